@@ -22,16 +22,15 @@ std::unique_ptr<SmartSearchBar> SmartSearchBar::Create(const XmlNode& inNode, co
 SmartSearchBar::SmartSearchBar(const std::string& inName, const STextBoxAttribute& inAttributes)
     : TextBox(inName, inAttributes)
 {
-    GetEditor().addKeyListener(this);
-    GetEditor().setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(kMaxLength, kAllowedCharacters),
-                               true);
+    AddEditorKeyListener(this);
+    SetEditorInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(kMaxLength, kAllowedCharacters));
 }
 
 SmartSearchBar::~SmartSearchBar()
 {
     stopTimer(kRefreshTimer);
     stopTimer(kReturnTimer);
-    GetEditor().removeKeyListener(this);
+    RemoveEditorKeyListener(this);
 }
 
 bool SmartSearchBar::RegisterSignalImpl(const std::string& inName)

@@ -55,7 +55,7 @@ public:
     }
     void SetRefreshDelay(int inMilliseconds) noexcept { mRefreshDelay = inMilliseconds; }
     int GetRefreshDelay() const noexcept { return mRefreshDelay; }
-    std::string GetShownText() const { return const_cast<SmartSearchBar*>(this)->GetEditor().getText().toStdString(); }
+    std::string GetShownText() const { return GetEditorText().toStdString(); }
 
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;

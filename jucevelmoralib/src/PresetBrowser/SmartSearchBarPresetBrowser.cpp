@@ -172,7 +172,7 @@ void SmartSearchBarPresetBrowser::UpdateAccessibilityTitle()
     else
         title += " Press Enter to filter by current name : " + text +
                  ", type in to change it, use arrow keys to select filters or tab to exit the editor. ";
-    GetEditor().setTitle(title);
+    SetEditorTitle(title);
 }
 
 void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
@@ -189,7 +189,7 @@ void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
 
 void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
 {
-    if (juce::Component::getCurrentlyFocusedComponent() == &GetEditor())
+    if (EditorHasFocus())
         RefreshSearch();
 }
 
@@ -225,8 +225,8 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey, juce::
     }
     const int code = inKey.getKeyCode();
     const bool modifier = HasModifier(inKey);
-    juce::TextEditor& editor = GetEditor();
-    const bool inEditor = editor.hasKeyboardFocus(true);
+    juce::TextEditor* editor = GetLiveEditor();
+    const bool inEditor = editor != nullptr && editor->hasKeyboardFocus(true);
     if (!inEditor)
     {
         if (code == juce::KeyPress::returnKey && !modifier)
@@ -247,14 +247,14 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey, juce::
     }
     else
     {
-        const int caret = editor.getCaretPosition();
-        const int length = editor.getTotalNumChars();
+        const int caret = editor->getCaretPosition();
+        const int length = editor->getTotalNumChars();
         if (!modifier && ((code == juce::KeyPress::leftKey && caret == 0) ||
                           (code == juce::KeyPress::rightKey && caret >= length - 1)))
             HandOverToStrip(code == juce::KeyPress::leftKey);
         if (code == juce::KeyPress::tabKey)
         {
-            editor.giveAwayKeyboardFocus();
+            editor->giveAwayKeyboardFocus();
             GrabFocusIfShowing(*this);
             return true;
         }

@@ -158,15 +158,13 @@ void BrowserCombobox::focusLost(FocusChangeType inCause)
 {
     if (mTextBox != nullptr)
     {
-        juce::TextEditor& editor = mTextBox->GetEditor();
-        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-        if (focused != nullptr && (focused == &editor || editor.isParentOf(focused)))
+        if (mTextBox->EditorHasFocus())
         {
             mTextBox->CommitEditorText();
             mTextBox->SetEditing(false);
         }
-        else
-            editor.moveCaretToEnd(false);
+        else if (juce::TextEditor* editor = mTextBox->GetLiveEditor())
+            editor->moveCaretToEnd(false);
     }
     SmartComponent::focusLost(inCause);
 }

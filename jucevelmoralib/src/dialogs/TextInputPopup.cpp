@@ -29,7 +29,7 @@ std::string TrimCSpaces(const std::string& inText)
 
 std::string CurrentText(TextBox& inBox)
 {
-    return inBox.IsEditing() ? inBox.GetEditor().getText().toStdString() : inBox.GetText();
+    return inBox.IsEditing() ? inBox.GetEditorText().toStdString() : inBox.GetText();
 }
 
 TextInputPopup::TextInputPopup(const std::string& inName) : ATopLevelMessagePopup(inName, kFlags) {}
@@ -132,8 +132,8 @@ void TextInputPopup::timerCallback()
     mTextBox->SetEditing(true);
     if (mTextBox->IsEditable() && mTextBox->isEnabled())
     {
-        juce::TextEditor& editor = mTextBox->GetEditor();
-        editor.setCaretPosition(editor.getTotalNumChars());
+        if (juce::TextEditor* editor = mTextBox->GetLiveEditor())
+            editor->setCaretPosition(editor->getTotalNumChars());
         mTextBox->repaint();
     }
 }

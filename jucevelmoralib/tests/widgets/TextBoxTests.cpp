@@ -460,6 +460,175 @@ TEST_F(TextBoxes, PlaceholderPicture)
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "textbox-placeholder"));
 }
 
+// How many pixels of two pictures of one size differ by more than the tolerance in a channel.
+int DifferingPixels(const juce::Image& inA, const juce::Image& inB, int inTolerance)
+{
+    int count = 0;
+    for (int y = 0; y < inA.getHeight(); ++y)
+        for (int x = 0; x < inA.getWidth(); ++x)
+        {
+            const juce::Colour a = inA.getPixelAt(x, y);
+            const juce::Colour b = inB.getPixelAt(x, y);
+            const int most = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                       std::abs(a.getBlue() - b.getBlue()), std::abs(a.getAlpha() - b.getAlpha())});
+            count += most > inTolerance ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F(TextBoxes, AtRestTheBoxPaintsItsTextAsTheEditorWould)
+{
+    struct Case
+    {
+        const char* mXml;
+        const char* mText;
+        int mWidth;
+        int mHeight;
+    };
+    const Case cases[] = {
+        {R"(<textbox editable="1" text-fontsize="13"/>)", "Warm Pad 2", 120, 24},
+        {R"(<textbox editable="1" text-fontsize="13" text-justify="36" justify-text-editor="1"/>)", "centred", 120, 24},
+        {R"(<textbox editable="1" text-fontsize="13" text-justify="34" justify-text-editor="1"/>)", "to the right", 120, 24},
+        // The font is taller than the box: the editor scrolls its line to the middle.
+        {R"(<textbox editable="1" text-fontsize="15"/>)", "Io", 60, 10},
+        // Longer than the box: the caret stays at the end and the text scrolls to show it.
+        {R"(<textbox editable="1" text-fontsize="13"/>)", "a name far too long for this box", 80, 24},
+        {R"(<textbox editable="1" text-fontsize="13" password-char="*"/>)", "secret", 120, 24},
+        {R"(<textbox editable="1" text-fontsize="13" empty-text="Search presets"/>)", "", 120, 24},
+        {R"(<textbox editable="1" text-fontsize="12" multiline="1" text-justify="9"/>)",
+         "A clean single saw through an open filter: the starting point for a new sound.", 150, 60},
+        {R"(<textbox editable="1" text-fontsize="12" multiline="1" text-justify="12" justify-text-editor="1"/>)",
+         "two lines\nof centred text", 150, 60},
+    };
+    for (const Case& c : cases)
+    {
+        std::string xml = c.mXml;
+        xml.insert(xml.size() - 2, R"( bg-color="FF3A4048" text-color="FFF0F0F0")");
+        auto resting = MakeBox(xml, c.mWidth, c.mHeight);
+        auto editing = MakeBox(xml, c.mWidth, c.mHeight);
+        resting->SetTextBoxText(c.mText);
+        editing->GetEditor();
+        editing->SetTextBoxText(c.mText);
+        auto blank = MakeBox(xml, c.mWidth, c.mHeight);
+        EXPECT_FALSE(resting->HasEditor()) << c.mXml;
+        const juce::Image rest = Testing::RenderComponent(*resting);
+        const juce::Image edit = Testing::RenderComponent(*editing);
+        EXPECT_LE(DifferingPixels(rest, edit, 2), 0) << c.mXml << " " << c.mText;
+        if (*c.mText != 0)
+            EXPECT_GT(DifferingPixels(rest, Testing::RenderComponent(*blank), 2), 0) << c.mXml << " shows its text";
+    }
+}
+
+TEST_F(TextBoxes, ASelectionLeftByAnEditShowsAtRest)
+{
+    // Selected, then edited no further: the editor goes, the selection stays in view.
+    auto resting = MakeBox(R"(<textbox editable="1" text-fontsize="13" highlight-color="FF806040"/>)");
+    auto editing = MakeBox(R"(<textbox editable="1" text-fontsize="13" highlight-color="FF806040"/>)");
+    editing->GetEditor();
+    for (TextBox* box : {resting.get(), editing.get()})
+    {
+        box->SetTextBoxText("Shared");
+        box->SetEditing(true);
+        box->GetLiveEditor()->setHighlightedRegion({0, 6});
+        box->SetEditing(false);
+    }
+    EXPECT_FALSE(resting->HasEditor());
+    EXPECT_TRUE(editing->HasEditor());
+    EXPECT_LE(DifferingPixels(Testing::RenderComponent(*resting), Testing::RenderComponent(*editing), 2), 0);
+}
+
+TEST_F(TextBoxes, TheEditorLivesOnlyWhileTheUserEdits)
+{
+    struct Case
+    {
+        const char* mEnd;
+        std::string mShown;
+        std::vector<std::string> mSeen;
+    };
+    const Case cases[] = {
+        {"return", "lead",
+         {"CurrentlyEditing 1", "CurrentlyEditing 0", "ReturnKeyPressed", "TextValidatedSuccessfully lead"}},
+        {"escape", "bass", {"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}},
+        {"slot", "lead", {"CurrentlyEditing 1", "CurrentlyEditing 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto box = MakeBox(R"(<textbox editable="1" immediate-text-update="0"/>)");
+        box->SetTextBoxText("bass");
+        SignalRecorder recorder;
+        Record(recorder, *box);
+        EXPECT_FALSE(box->HasEditor()) << c.mEnd;
+        box->SetEditing(true);
+        ASSERT_TRUE(box->HasEditor()) << c.mEnd;
+        juce::TextEditor& editor = *box->GetLiveEditor();
+        // What the user typed over the selected text.
+        EXPECT_EQ(editor.getHighlightedRegion(), juce::Range<int>(0, 4)) << c.mEnd;
+        editor.insertTextAtCaret("lead");
+        const std::string end = c.mEnd;
+        if (end == "return")
+            box->textEditorReturnKeyPressed(editor);
+        else if (end == "escape")
+            box->textEditorEscapeKeyPressed(editor);
+        else
+        {
+            box->CommitEditorText();
+            SlotOf<void(int)>(*box, "OpenEditor")(0);
+        }
+        RunPostedMessages();
+        EXPECT_FALSE(box->HasEditor()) << end;
+        EXPECT_FALSE(box->IsEditing()) << end;
+        EXPECT_FALSE(box->ListensForClicksOutside()) << end;
+        EXPECT_EQ(Shown(*box), c.mShown) << end;
+        EXPECT_EQ(box->GetEditorText().toStdString(), c.mShown) << end;
+        EXPECT_EQ(recorder.mSeen, c.mSeen) << end;
+    }
+}
+
+TEST_F(TextBoxes, AClickStartsAnEditorThatFocusLeavingEnds)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::Component window;
+    window.setBounds(100, 100, 300, 100);
+    auto box = MakeBox(R"(<textbox editable="1"/>)");
+    juce::TextEditor other;
+    window.addAndMakeVisible(*box);
+    window.addAndMakeVisible(other);
+    other.setBounds(150, 0, 100, 24);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    SignalRecorder recorder;
+    Record(recorder, *box);
+    EXPECT_FALSE(box->HasEditor());
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    ASSERT_TRUE(box->HasEditor());
+    EXPECT_TRUE(box->GetLiveEditor()->hasKeyboardFocus(true));
+    EXPECT_TRUE(box->ListensForClicksOutside());
+    box->GetLiveEditor()->setText("lead", true);
+    RunPostedMessages();
+    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    // Editing has ended, but what is typed still goes into the editor until the focus leaves it.
+    EXPECT_FALSE(box->IsEditing());
+    EXPECT_TRUE(box->HasEditor());
+    other.grabKeyboardFocus();
+    RunPostedMessages();
+    EXPECT_FALSE(box->HasEditor());
+    EXPECT_FALSE(box->ListensForClicksOutside());
+    EXPECT_EQ(Shown(*box), "lead");
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
+                                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
+    // A second click edits again, in a new editor, until the focus goes elsewhere.
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    ASSERT_TRUE(box->HasEditor());
+    EXPECT_EQ(box->GetLiveEditor()->getText(), "lead");
+    EXPECT_TRUE(box->GetLiveEditor()->hasKeyboardFocus(true));
+    other.grabKeyboardFocus();
+    RunPostedMessages();
+    EXPECT_FALSE(box->HasEditor());
+    window.removeFromDesktop();
+}
+
 class ControlledTextBoxes : public TextBoxes
 {
 protected:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 namespace Velmora::JuceVelmoraLib {
@@ -63,11 +64,11 @@ std::string TextBox::ConvertNumberText(const std::string& inText, bool inHexadec
 
 TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttributes)
     : SmartComponent(inName),
-      mEditor(DeclarativeUI::ToJuceText(inName + " TextEditor")),
       mDataType(inAttributes.mDataType),
       mEmptyText(inAttributes.mEmptyText),
       mForceEmptyText(inAttributes.mForceEmptyText)
 {
+    mEditorName = DeclarativeUI::ToJuceText(inName + " TextEditor");
     SetPaintsOwnDisabledLook();
     mBackgroundColour = GetBackground().GetColour();
 
@@ -79,23 +80,13 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
     }
     mNotificationsOn = true;
     mEditable = inAttributes.mEditable;
-    mEditor.setEnabled(mEditable);
     enablementChanged();
-    addAndMakeVisible(mEditor);
-    mEditor.setPopupMenuEnabled(false);
-    // JUCE's caret blinks on a timer of its own in every editor, focused or not: it exists only
-    // while the editor has the focus, so an idle box wakes nothing.
-    mEditor.setCaretVisible(false);
-    mEditor.addListener(this);
-    // The box takes every mouse event and forwards what the editor needs.
-    mEditor.setInterceptsMouseClicks(false, false);
-    mEditor.setWantsKeyboardFocus(false);
 
     const int maxLength = std::max(inAttributes.mMaxLength, 0);
     switch (mDataType)
     {
     case kFileName:
-        mEditor.setInputFilter(new RemoveCharactersFilter("\\/:*?\"<>|", maxLength), true);
+        SetEditorInputFilter(std::make_unique<RemoveCharactersFilter>("\\/:*?\"<>|", maxLength));
         break;
     case kLimitedString:
         SetInputRestrictions(maxLength,
@@ -111,29 +102,25 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
         SetInputRestrictions(maxLength, {});
         break;
     }
-    if (inAttributes.mPasswordChar != 0)
-        mEditor.setPasswordCharacter(inAttributes.mPasswordChar);
+    mPasswordChar = inAttributes.mPasswordChar;
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
                          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
-        mEditor.setColour(id, kTransparentBlack);
+        SetEditorColour(id, kTransparentBlack);
     mShowScrollBar = inAttributes.mShowScrollBar;
     mScrollBarWidth = inAttributes.mScrollBarWidth;
-    mEditor.setScrollbarsShown(mShowScrollBar);
-    if (mScrollBarWidth != -1)
-        mEditor.setScrollBarThickness(mScrollBarWidth);
 
     GetBackground().SetColour(juce::Colours::black);
     SetTextColour(juce::Colours::white);
     GetBorderPart().SetColour(juce::Colours::white);
 
     if (inAttributes.mHighlightColour)
-        mEditor.setColour(juce::TextEditor::highlightColourId, *inAttributes.mHighlightColour);
+        SetEditorColour(juce::TextEditor::highlightColourId, *inAttributes.mHighlightColour);
     if (inAttributes.mHighlightedTextColour)
-        mEditor.setColour(juce::TextEditor::highlightedTextColourId, *inAttributes.mHighlightedTextColour);
+        SetEditorColour(juce::TextEditor::highlightedTextColourId, *inAttributes.mHighlightedTextColour);
     mFocusedBorderColour = inAttributes.mFocusedBorderColour;
     mHideEditorIfNotFocused = inAttributes.mHideEditorIfNotFocused;
-    mEditor.setMultiLine(inAttributes.mMultiline, inAttributes.mMultiline);
-    mEditor.setReturnKeyStartsNewLine(inAttributes.mReturnStartsNewLine);
+    mMultiline = inAttributes.mMultiline;
+    mReturnStartsNewLine = inAttributes.mReturnStartsNewLine;
 
     SetEditing(false);
     mFitToText = inAttributes.mFitToText;
@@ -141,7 +128,6 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
     mDiscreteOffset = inAttributes.mDiscreteOffset;
     mJustifyTextEditor = inAttributes.mJustifyTextEditor;
     mDontEditOnSimpleClick = inAttributes.mDontEditOnSimpleClick;
-    mEditor.setEscapeAndReturnKeysConsumed(false);
     if (inAttributes.mUseIBeamCursor)
         setMouseCursor(juce::MouseCursor::IBeamCursor);
 }
@@ -150,7 +136,209 @@ TextBox::~TextBox()
 {
     if (mListensForClicksOutside)
         juce::Desktop::getInstance().removeGlobalMouseListener(&mMouseHandler);
-    mEditor.removeListener(this);
+    if (mEditor != nullptr)
+    {
+        mEditor->removeListener(this);
+        for (auto* listener : mEditorKeyListeners)
+            mEditor->removeKeyListener(listener);
+    }
+}
+
+TextBox::Editor& TextBox::MakeEditor()
+{
+    if (mEditor != nullptr)
+        return *mEditor;
+    mEditor = std::make_unique<Editor>(mEditorName);
+    Editor& editor = *mEditor;
+    editor.setEnabled(mEditable);
+    editor.setPopupMenuEnabled(false);
+    // JUCE's caret blinks on a timer of its own: it is shown only while the editor has the focus.
+    editor.setCaretVisible(false);
+    // The box takes every mouse event and forwards what the editor needs.
+    editor.setInterceptsMouseClicks(false, false);
+    editor.setWantsKeyboardFocus(false);
+    editor.setEscapeAndReturnKeysConsumed(false);
+    if (mInputFilter != nullptr)
+        editor.setInputFilter(mInputFilter.get(), false);
+    if (mPasswordChar != 0)
+        editor.setPasswordCharacter(mPasswordChar);
+    for (const auto& [id, colour] : mEditorColours)
+        editor.setColour(id, colour);
+    editor.setScrollbarsShown(mShowScrollBar);
+    if (mScrollBarWidth != -1)
+        editor.setScrollBarThickness(mScrollBarWidth);
+    editor.setMultiLine(mMultiline, mMultiline);
+    editor.setReturnKeyStartsNewLine(mReturnStartsNewLine);
+    editor.setFont(mEditorFont);
+    editor.setJustification(mEditorJustification);
+    editor.setBorder(mEditorBorder);
+    editor.setIndents(mLeftIndent, mTopIndent);
+    editor.setTextToShowWhenEmpty(mPlaceholder, mPlaceholderColour);
+    editor.setBounds(mEditorBounds);
+    editor.setText(mContent, false);
+    editor.setTitle(mEditorTitle);
+    editor.addListener(this);
+    for (auto* listener : mEditorKeyListeners)
+        editor.addKeyListener(listener);
+    editor.setVisible(mEditorVisible);
+    addChildComponent(editor);
+    repaint(mEditorBounds);
+    return editor;
+}
+
+juce::TextEditor* TextBox::GetLiveEditor() noexcept
+{
+    return mEditor.get();
+}
+
+juce::TextEditor& TextBox::GetEditor()
+{
+    mEditorKept = true;
+    return MakeEditor();
+}
+
+void TextBox::ReleaseEditorIfIdle()
+{
+    mReleasePending = false;
+    // An editor that still holds the keyboard focus stays: what is typed goes on into it, and it
+    // goes when the focus leaves.
+    if (mEditor == nullptr || mEditorKept || mEditing || EditorHasFocus())
+        return;
+    if (mHandlerDepth > 0)
+    {
+        mReleasePending = true;
+        return;
+    }
+    ReleaseEditor();
+}
+
+void TextBox::ReleaseEditor()
+{
+    std::unique_ptr<Editor> editor = std::move(mEditor);
+    mContent = editor->getText();
+    mRestCaret = editor->getCaretPosition();
+    mRestSelection = editor->getHighlightedRegion();
+    mRestViewPosition = {};
+    editor->removeListener(this);
+    for (auto* listener : mEditorKeyListeners)
+        editor->removeKeyListener(listener);
+    removeChildComponent(editor.get());
+    editor.reset();
+    UpdateRestingView();
+    UpdateClickOutsideListening();
+    repaint(mEditorBounds);
+}
+
+juce::String TextBox::GetEditorText() const
+{
+    return mEditor != nullptr ? mEditor->getText() : mContent;
+}
+
+void TextBox::SetEditorContent(const juce::String& inText)
+{
+    if (mEditor != nullptr)
+    {
+        mContent = inText;
+        mEditor->setText(inText, false);
+        return;
+    }
+    if (inText == mContent)
+        return;
+    // The editor's caret: kept at the end of a single line, else where it was.
+    if (mRestCaret >= mContent.length() && !mMultiline)
+        mRestCaret = inText.length();
+    mContent = inText;
+    mRestSelection = {};
+    UpdateRestingView();
+    repaint(mEditorBounds);
+}
+
+void TextBox::SetEditorInputFilter(std::unique_ptr<juce::TextEditor::InputFilter> inFilter)
+{
+    if (mEditor != nullptr)
+        mEditor->setInputFilter(inFilter.get(), false);
+    mInputFilter = std::move(inFilter);
+}
+
+void TextBox::AddEditorKeyListener(juce::KeyListener* inListener)
+{
+    mEditorKeyListeners.push_back(inListener);
+    if (mEditor != nullptr)
+        mEditor->addKeyListener(inListener);
+}
+
+void TextBox::RemoveEditorKeyListener(juce::KeyListener* inListener)
+{
+    std::erase(mEditorKeyListeners, inListener);
+    if (mEditor != nullptr)
+        mEditor->removeKeyListener(inListener);
+}
+
+void TextBox::SetEditorTitle(const juce::String& inTitle)
+{
+    mEditorTitle = inTitle;
+    if (mEditor != nullptr)
+        mEditor->setTitle(inTitle);
+}
+
+void TextBox::SetEditorColour(int inId, juce::Colour inColour)
+{
+    mEditorColours[inId] = inColour;
+    if (mEditor != nullptr)
+        mEditor->setColour(inId, inColour);
+}
+
+juce::Colour TextBox::GetEditorColour(int inId) const
+{
+    if (mEditor != nullptr)
+        return mEditor->findColour(inId);
+    const auto found = mEditorColours.find(inId);
+    return found != mEditorColours.end() ? found->second : getLookAndFeel().findColour(inId);
+}
+
+void TextBox::SetEditorFont(const juce::Font& inFont)
+{
+    mEditorFont = inFont;
+    if (mEditor != nullptr)
+        mEditor->applyFontToAllText(inFont, true);
+    else
+        UpdateRestingView();
+}
+
+void TextBox::SetEditorBounds(juce::Rectangle<int> inBounds)
+{
+    mEditorBounds = inBounds;
+    if (mEditor != nullptr)
+        mEditor->setBounds(inBounds);
+    else
+        UpdateRestingView();
+}
+
+void TextBox::SetEditorVisible(bool inVisible)
+{
+    mEditorVisible = inVisible;
+    if (mEditor != nullptr)
+        mEditor->setVisible(inVisible);
+}
+
+void TextBox::SetEditorEnabled(bool inEnabled)
+{
+    if (mEditor != nullptr)
+        mEditor->setEnabled(inEnabled);
+}
+
+void TextBox::SetEditorMultiLine(bool inMultiline)
+{
+    mMultiline = inMultiline;
+    if (mEditor != nullptr)
+        mEditor->setMultiLine(inMultiline, inMultiline);
+}
+
+void TextBox::SetEditorReturnStartsNewLine(bool inOn)
+{
+    mReturnStartsNewLine = inOn;
+    if (mEditor != nullptr)
+        mEditor->setReturnKeyStartsNewLine(inOn);
 }
 
 bool TextBox::IsEditableAndEnabled() const
@@ -160,12 +348,13 @@ bool TextBox::IsEditableAndEnabled() const
 
 bool TextBox::EditorHasFocus() const
 {
-    return mEditor.hasKeyboardFocus(true);
+    return mEditor != nullptr && mEditor->hasKeyboardFocus(true);
 }
 
 void TextBox::SetInputRestrictions(int inMaxLength, const juce::String& inAllowedCharacters)
 {
-    mEditor.setInputRestrictions(inMaxLength, inAllowedCharacters);
+    SetEditorInputFilter(
+        std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(inMaxLength, inAllowedCharacters));
 }
 
 void TextBox::SetTextBoxText(const std::string& inText)
@@ -173,25 +362,37 @@ void TextBox::SetTextBoxText(const std::string& inText)
     FilterInputText(inText);
     if (IsEllipsizing())
         mFullText = inText;
-    mEditor.moveCaretToStartOfLine(false);
+    if (mEditor != nullptr)
+        mEditor->moveCaretToStartOfLine(false);
+    else
+        SetRestingCaret(0);
 }
 
 void TextBox::SetTextColour(juce::Colour inColour)
 {
     GetTextPart().SetColour(inColour);
-    mEditor.setColour(juce::TextEditor::textColourId, GetTextPart().GetColour());
+    SetEditorColour(juce::TextEditor::textColourId, GetTextPart().GetColour());
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
-    const juce::String text = mEditor.getText();
-    mEditor.setText({}, false);
-    mEditor.setText(text, false);
+    if (mEditor != nullptr)
+    {
+        // The editor's text keeps the colour it was given in: set anew, it takes the new one.
+        const juce::String text = mEditor->getText();
+        mEditor->setText({}, false);
+        mEditor->setText(text, false);
+    }
     RepaintPaintArea();
 }
 
 void TextBox::SetEmptyText(const std::string& inText)
 {
     mEmptyText = inText;
-    mEditor.setTextToShowWhenEmpty(DeclarativeUI::ToJuceText(inText), GetTextPart().GetColour().withAlpha(static_cast<uint8_t>(0xB2)));
+    mPlaceholder = DeclarativeUI::ToJuceText(inText);
+    mPlaceholderColour = GetTextPart().GetColour().withAlpha(static_cast<uint8_t>(0xB2));
+    if (mEditor != nullptr)
+        mEditor->setTextToShowWhenEmpty(mPlaceholder, mPlaceholderColour);
+    else
+        repaint(mEditorBounds);
 }
 
 void TextBox::SetFont(const juce::Font& inFont)
@@ -200,17 +401,17 @@ void TextBox::SetFont(const juce::Font& inFont)
     // and the text drawn at the text part's default size.
     GetTextPart().SetFont(inFont);
     GetTextPart().SetFontSize(inFont.getHeight());
-    mEditor.applyFontToAllText(GetTextPart().GetScaledFont(), true);
+    SetEditorFont(GetTextPart().GetScaledFont());
 }
 
 void TextBox::UpdateEditorTitle()
 {
-    mEditor.setTitle(mEditor.getText());
+    SetEditorTitle(GetEditorText());
 }
 
 void TextBox::CommitEditorText()
 {
-    FilterInputText(mEditor.getText().toStdString());
+    FilterInputText(GetEditorText().toStdString());
 }
 
 void TextBox::FilterInputText(const std::string& inText)
@@ -223,7 +424,7 @@ void TextBox::FilterInputText(const std::string& inText)
             result.clear();
         else if (mDataType == kDecimal || mDataType == kHexadecimal)
             result = ConvertNumberText(inText, mDataType == kHexadecimal, "FilterInputText");
-        else if (auto* filter = mEditor.getInputFilter())
+        else if (auto* filter = mInputFilter.get())
         {
             // As if typed into an empty editor.
             juce::TextEditor scratch;
@@ -241,10 +442,10 @@ void TextBox::FilterInputText(const std::string& inText)
         mTextShortened = false;
         if (IsEllipsizing())
         {
-            const juce::Font font = mEditor.getFont();
+            const juce::Font font = mEditorFont;
             juce::String shown = DeclarativeUI::ToJuceText(display);
             bool cut = false;
-            while (shown.isNotEmpty() && std::ceil(font.getStringWidthFloat(shown)) > static_cast<float>(mEditor.getWidth()))
+            while (shown.isNotEmpty() && std::ceil(font.getStringWidthFloat(shown)) > static_cast<float>(mEditorBounds.getWidth()))
             {
                 shown = shown.dropLastCharacters(1);
                 cut = true;
@@ -259,8 +460,8 @@ void TextBox::FilterInputText(const std::string& inText)
         }
     }
     // Left alone when equal: the caret stays, and so do runs of other colours.
-    if (mEditor.getText() != DeclarativeUI::ToJuceText(display))
-        mEditor.setText(DeclarativeUI::ToJuceText(display), false);
+    if (GetEditorText() != DeclarativeUI::ToJuceText(display))
+        SetEditorContent(DeclarativeUI::ToJuceText(display));
     if (mHideEditorIfNotFocused && !mEditing)
         ShowEditorForText();
     if (GetNormalDrawable().GetText() != previous)
@@ -278,7 +479,7 @@ void TextBox::FilterInputText(const std::string& inText)
 void TextBox::ShowEditorForText()
 {
     const bool empty = GetNormalDrawable().GetText().empty();
-    mEditor.setVisible(empty);
+    SetEditorVisible(empty);
     SetTextDisplayed(!empty);
 }
 
@@ -298,7 +499,7 @@ void TextBox::UpdateClickOutsideListening()
 {
     // A click outside acts only while the box edits or its editor has the focus, so the desktop's
     // listener is held only then: while any is held, JUCE polls the pointer every 20 ms.
-    const bool wanted = mEditing || mEditor.hasKeyboardFocus(true);
+    const bool wanted = mEditing || EditorHasFocus();
     if (wanted == mListensForClicksOutside)
         return;
     mListensForClicksOutside = wanted;
@@ -310,42 +511,50 @@ void TextBox::UpdateClickOutsideListening()
 
 void TextBox::SetEditing(bool inEditing)
 {
+    const HandlerScope scope(*this);
     mEditing = inEditing;
+    if (inEditing)
+        MakeEditor();
     UpdateClickOutsideListening();
     UpdateBorderColour(inEditing);
     if (mHideEditorIfNotFocused)
     {
-        const bool visible = inEditing || mEditor.getText().isEmpty();
-        mEditor.setVisible(visible);
+        const bool visible = inEditing || GetEditorText().isEmpty();
+        SetEditorVisible(visible);
         SetTextDisplayed(!visible);
-        if (!inEditing && visible && mEditor.hasKeyboardFocus(true))
-            mEditor.giveAwayKeyboardFocus();
+        if (!inEditing && visible && EditorHasFocus())
+            mEditor->giveAwayKeyboardFocus();
     }
     if (inEditing && mStartEditingOnEdit)
         StartEditing();
     EmitCurrentlyEditing(inEditing ? 1 : 0);
+    if (!inEditing)
+        ReleaseEditorIfIdle();
 }
 
 void TextBox::StartEditing()
 {
     TellEditingStarted();
+    Editor& editor = MakeEditor();
     UpdateEditorTitle();
-    const bool wanted = mEditor.isEnabled() && mEditor.getWantsKeyboardFocus();
-    mEditor.setCaretVisible(true);
-    mEditor.setWantsKeyboardFocus(true);
-    if (mEditor.isShowing())
-        mEditor.grabKeyboardFocus();
-    mEditor.setWantsKeyboardFocus(wanted);
+    const bool wanted = editor.isEnabled() && editor.getWantsKeyboardFocus();
+    editor.setCaretVisible(true);
+    editor.setWantsKeyboardFocus(true);
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
+    editor.setWantsKeyboardFocus(wanted);
     UpdateClickOutsideListening();
     SelectAllText();
 }
 
 void TextBox::SelectAllText()
 {
+    if (mEditor == nullptr)
+        return;
     // What is typed from here on is undone apart from the text the session started with.
-    mEditor.newTransaction();
-    mEditor.setCaretPosition(0);
-    mEditor.moveCaretToEnd(true);
+    mEditor->newTransaction();
+    mEditor->setCaretPosition(0);
+    mEditor->moveCaretToEnd(true);
 }
 
 void TextBox::UpdateBorderColour(bool inFocused)
@@ -356,7 +565,7 @@ void TextBox::UpdateBorderColour(bool inFocused)
             GetBorderPart().SetColour(*mFocusedBorderColour);
         else
             GetBorderPart().ClearColour();
-        mEditor.setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour.value_or(GetTextPart().GetColour()));
+        SetEditorColour(juce::CaretComponent::caretColourId, mFocusedBorderColour.value_or(GetTextPart().GetColour()));
     }
     else if (mUnfocusedBorderColour)
         GetBorderPart().SetColour(*mUnfocusedBorderColour);
@@ -374,7 +583,7 @@ void TextBox::SetEditable(bool inEditable)
         SetEditing(false);
     }
     mNotificationsOn = true;
-    mEditor.setEnabled(inEditable);
+    SetEditorEnabled(inEditable);
     mEditable = inEditable;
     enablementChanged();
 }
@@ -397,6 +606,7 @@ void TextBox::textEditorTextChanged(juce::TextEditor& inEditor)
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
 {
+    const HandlerScope scope(*this);
     if (!inEditor.isEnabled() || inEditor.getReturnKeyStartsNewLine())
         return;
     if (mForceEmptyText && inEditor.isEmpty())
@@ -412,6 +622,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 {
+    const HandlerScope scope(*this);
     if (!inEditor.isEnabled())
         return;
     inEditor.setText(DeclarativeUI::ToJuceText(GetNormalDrawable().GetText()), false);
@@ -424,9 +635,10 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 
 void TextBox::textEditorFocusLost(juce::TextEditor& inEditor)
 {
+    const HandlerScope scope(*this);
     inEditor.setCaretVisible(false);
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused != this && focused != &mEditor)
+    if (focused != this && focused != mEditor.get())
     {
         mEditing = false;
         EmitCurrentlyEditing(0);
@@ -442,10 +654,12 @@ void TextBox::textEditorFocusLost(juce::TextEditor& inEditor)
     }
     if (mFocusLostSignal != nullptr)
         (*mFocusLostSignal)();
+    ReleaseEditorIfIdle();
 }
 
 void TextBox::mouseDown(const juce::MouseEvent& inEvent)
 {
+    const HandlerScope scope(*this);
     SmartComponent::mouseDown(inEvent);
     if (!IsEditableAndEnabled())
         return;
@@ -454,7 +668,8 @@ void TextBox::mouseDown(const juce::MouseEvent& inEvent)
     if (IsEllipsizing())
         FilterInputText(mFullText);
     SetEditing(mDontEditOnSimpleClick ? mEditing : true);
-    mEditor.mouseDown(inEvent.getEventRelativeTo(&mEditor));
+    if (mEditor != nullptr)
+        mEditor->mouseDown(inEvent.getEventRelativeTo(mEditor.get()));
     RepaintPaintArea();
 }
 
@@ -464,17 +679,19 @@ void TextBox::mouseDoubleClick(const juce::MouseEvent& inEvent)
     if (!IsEditableAndEnabled())
         return;
     SetEditing(true);
-    mEditor.moveCaretToStartOfLine(false);
-    mEditor.moveCaretToEnd(true);
+    if (mEditor == nullptr)
+        return;
+    mEditor->moveCaretToStartOfLine(false);
+    mEditor->moveCaretToEnd(true);
     RepaintPaintArea();
 }
 
 void TextBox::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    if (!IsEditableAndEnabled() || !mEditor.isEnabled() || mEditor.isReadOnly())
+    if (!IsEditableAndEnabled() || mEditor == nullptr || !mEditor->isEnabled() || mEditor->isReadOnly())
         return;
-    mEditor.mouseDrag(inEvent.getEventRelativeTo(&mEditor));
+    mEditor->mouseDrag(inEvent.getEventRelativeTo(mEditor.get()));
 }
 
 void TextBox::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
@@ -483,11 +700,11 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseW
         return;
     if (auto* parent = getParentComponent())
         parent->mouseWheelMove(inEvent.getEventRelativeTo(parent), inWheel);
-    if (!mShowScrollBar)
+    if (!mShowScrollBar || mEditor == nullptr)
         return;
     mWheelGuard = true;
     // What the editor's scroll view does not use comes back here, where the guard drops it.
-    mEditor.mouseWheelMove(inEvent.getEventRelativeTo(&mEditor), inWheel);
+    mEditor->mouseWheelMove(inEvent.getEventRelativeTo(mEditor.get()), inWheel);
     mWheelGuard = false;
 }
 
@@ -502,12 +719,13 @@ void TextBox::enablementChanged()
 
 void TextBox::focusGained(FocusChangeType inCause)
 {
-    if (mHideEditorIfNotFocused && !(mEditor.isVisible() && EditorHasFocus()))
+    if (mHideEditorIfNotFocused && !(mEditorVisible && EditorHasFocus()))
     {
         mEditing = true;
+        MakeEditor();
         UpdateClickOutsideListening();
         EmitCurrentlyEditing(1);
-        mEditor.setVisible(true);
+        SetEditorVisible(true);
         SetTextDisplayed(false);
     }
     StartEditing();
@@ -525,7 +743,7 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
 {
     if (IsEditableAndEnabled())
     {
-        if (mEditor.hasKeyboardFocus(true))
+        if (EditorHasFocus())
         {
             UpdateBorderColour(true);
             return;
@@ -540,18 +758,22 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
             GetBorderPart().ClearColour();
         RepaintPaintArea();
     }
-    mEditor.setCaretPosition(0);
+    if (mEditor != nullptr)
+        mEditor->setCaretPosition(0);
+    else
+        SetRestingCaret(0);
 }
 
 void TextBox::GlobalMouseHandler::mouseUp(const juce::MouseEvent& inEvent)
 {
-    juce::TextEditor& editor = mBox.mEditor;
-    if (inEvent.mouseWasDraggedSinceMouseDown() && !editor.getHighlightedRegion().isEmpty())
+    const HandlerScope scope(mBox);
+    juce::TextEditor* editor = mBox.mEditor.get();
+    if (inEvent.mouseWasDraggedSinceMouseDown() && editor != nullptr && !editor->getHighlightedRegion().isEmpty())
         return;
     const juce::Point<int> where = mBox.getLocalPoint(nullptr, inEvent.getScreenPosition());
     if (mBox.getLocalBounds().contains(where))
         return;
-    if (editor.hasKeyboardFocus(true) || mBox.mEditing)
+    if (mBox.EditorHasFocus() || mBox.mEditing)
     {
         mBox.SetValidateOnFocusLost(true);
         mBox.SetEditing(false);
@@ -570,13 +792,17 @@ juce::Rectangle<int> TextBox::TextRectangle() const
 void TextBox::ApplyDrawableToEditor()
 {
     SetTextDisplayed(false);
-    if (mEditor.isMultiLine() && GetTextPart().GetLayoutMode() == TextDrawable::kSingleLine)
+    if (mMultiline && GetTextPart().GetLayoutMode() == TextDrawable::kSingleLine)
         GetTextPart().SetLayoutMode(TextDrawable::kMultiline);
-    mEditor.setBounds(TextRectangle());
-    mEditor.setColour(juce::TextEditor::textColourId, GetTextPart().GetColour());
-    mEditor.applyFontToAllText(GetTextPart().GetScaledFont(), true);
+    SetEditorBounds(TextRectangle());
+    SetEditorColour(juce::TextEditor::textColourId, GetTextPart().GetColour());
+    SetEditorFont(GetTextPart().GetScaledFont());
     if (mJustifyTextEditor)
-        mEditor.setJustification(juce::Justification(GetTextPart().GetJustification()));
+    {
+        mEditorJustification = juce::Justification(GetTextPart().GetJustification());
+        if (mEditor != nullptr)
+            mEditor->setJustification(mEditorJustification);
+    }
     if (!mEmptyText.empty())
         SetEmptyText(mEmptyText);
     if (HasBorder())
@@ -597,17 +823,411 @@ void TextBox::ApplyDrawableToEditor()
 
 void TextBox::LayoutEditor()
 {
-    mEditor.setBounds(TextRectangle());
+    SetEditorBounds(TextRectangle());
     // The font first: after a change of size the editor still holds the font of the old scale, and
     // the text would be centred for that one.
     const juce::Font font = GetTextPart().GetScaledFont();
-    mEditor.applyFontToAllText(font, true);
-    if (!mEditor.isMultiLine())
+    SetEditorFont(font);
+    if (!mMultiline)
     {
-        mEditor.setBorder(juce::BorderSize<int>(0));
-        const int top = std::max(0, (mEditor.getHeight() - static_cast<int>(std::ceil(font.getHeight()))) / 2);
-        if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
-            mEditor.setIndents(4, top);
+        mEditorBorder = juce::BorderSize<int>(0);
+        const int top = std::max(0, (mEditorBounds.getHeight() - static_cast<int>(std::ceil(font.getHeight()))) / 2);
+        mLeftIndent = 4;
+        mTopIndent = top;
+        // The editor lays its view out again for a new border.
+        if (mEditor == nullptr)
+            UpdateRestingView();
+        if (mEditor != nullptr)
+        {
+            mEditor->setBorder(mEditorBorder);
+            if (mEditor->getLeftIndent() != mLeftIndent || mEditor->getTopIndent() != mTopIndent)
+                mEditor->setIndents(mLeftIndent, mTopIndent);
+        }
+    }
+}
+
+void TextBox::paint(juce::Graphics& ioGraphics)
+{
+    SmartComponent::paint(ioGraphics);
+    // Painted where the editor would lie over the box, as it would.
+    if (mEditor == nullptr && mEditorVisible && !mEditorBounds.isEmpty())
+        PaintRestingText(ioGraphics);
+}
+
+namespace {
+
+// A word, a run of blanks or a line break of the editor's text, with its width in the font.
+struct RestingAtom
+{
+    juce::String mText;
+    float mWidth = 0.0f;
+    bool IsWhitespace() const { return juce::CharacterFunctions::isWhitespace(mText[0]); }
+    bool IsNewLine() const { return mText[0] == '\r' || mText[0] == '\n'; }
+};
+
+juce::String MaskedText(const juce::String& inText, juce::juce_wchar inPasswordChar)
+{
+    if (inPasswordChar == 0)
+        return inText;
+    return juce::String::repeatedString(juce::String::charToString(inPasswordChar), inText.length());
+}
+
+// The editor's split of a text: blanks, line breaks ("\r\n" as one) and words.
+std::vector<RestingAtom> SplitAtoms(const juce::String& inText, const juce::Font& inFont, juce::juce_wchar inPasswordChar)
+{
+    std::vector<RestingAtom> atoms;
+    auto text = inText.getCharPointer();
+    while (!text.isEmpty())
+    {
+        int count = 0;
+        auto start = text;
+        if (text.isWhitespace() && *text != '\r' && *text != '\n')
+        {
+            do
+            {
+                ++text;
+                ++count;
+            } while (text.isWhitespace() && *text != '\r' && *text != '\n');
+        }
+        else if (*text == '\r')
+        {
+            ++text;
+            ++count;
+            if (*text == '\n')
+            {
+                ++start;
+                ++text;
+            }
+        }
+        else if (*text == '\n')
+        {
+            ++text;
+            ++count;
+        }
+        else
+        {
+            while (!(text.isEmpty() || text.isWhitespace()))
+            {
+                ++text;
+                ++count;
+            }
+        }
+        RestingAtom atom;
+        atom.mText = juce::String(start, static_cast<size_t>(count));
+        atom.mWidth = atom.IsNewLine() ? 0.0f : inFont.getStringWidthFloat(MaskedText(atom.mText, inPasswordChar));
+        atoms.push_back(std::move(atom));
+    }
+    return atoms;
+}
+
+// The editor's walk over its atoms: where each lands, line by line, wrapped and justified.
+class RestingLayout
+{
+public:
+    RestingLayout(const std::vector<RestingAtom>& inAtoms, const juce::Font& inFont, juce::Justification inJustification,
+                  juce::Point<float> inBottomRight, float inWrapWidth)
+        : mAtoms(inAtoms), mFont(inFont), mJustification(inJustification), mBottomRight(inBottomRight),
+          mWrapWidth(inWrapWidth)
+    {
+        if (!mAtoms.empty())
+            BeginNewLine();
+        mLineHeight = mFont.getHeight();
+    }
+
+    bool Next()
+    {
+        if (mIndex >= mAtoms.size())
+        {
+            MoveToEndOfLastAtom();
+            return false;
+        }
+        if (mAtom != nullptr)
+        {
+            mAtomX = mAtomRight;
+            mIndexInText += mAtom->mText.length();
+            if (mAtom->IsNewLine())
+                BeginNewLine();
+        }
+        mAtom = &mAtoms[mIndex];
+        mAtomRight = mAtomX + mAtom->mWidth;
+        ++mIndex;
+        if (ShouldWrap(mAtomRight))
+        {
+            if (mAtom->IsWhitespace())
+                mAtomRight = std::min(mAtomRight, mWrapWidth);
+            else if (!ShouldWrap(mAtom->mWidth))
+            {
+                BeginNewLine();
+                mAtomRight = mAtomX + mAtom->mWidth;
+            }
+        }
+        return true;
+    }
+
+    float YOffset()
+    {
+        if (mJustification.testFlags(juce::Justification::top) || mLineY >= mBottomRight.y)
+            return 0.0f;
+        while (Next())
+            if (mLineY >= mBottomRight.y)
+                return 0.0f;
+        const float bottom = std::max(0.0f, mBottomRight.y - mLineY - mLineHeight);
+        return mJustification.testFlags(juce::Justification::bottom) ? bottom : bottom * 0.5f;
+    }
+
+    int TotalTextHeight()
+    {
+        while (Next())
+        {
+        }
+        float height = mLineY + mLineHeight + YOffset();
+        if (mAtom != nullptr && mAtom->IsNewLine())
+            height += mLineHeight;
+        return juce::roundToInt(height);
+    }
+
+    int TextRight()
+    {
+        float right = 0.0f;
+        while (Next())
+            right = std::max(right, mAtomRight);
+        return juce::roundToInt(right);
+    }
+
+    // Where a caret before the character lands, and the line's height.
+    juce::Rectangle<float> CaretAt(int inIndex, juce::juce_wchar inPasswordChar)
+    {
+        while (Next())
+        {
+            if (mIndexInText + mAtom->mText.length() > inIndex)
+                return {IndexToX(inIndex, inPasswordChar), mLineY, 2.0f, mLineHeight};
+        }
+        return {mAtomX, mLineY, 2.0f, mLineHeight};
+    }
+
+    const RestingAtom& Atom() const { return *mAtom; }
+    float AtomX() const { return mAtomX; }
+    float Baseline() const { return static_cast<float>(juce::roundToInt(mLineY + mLineHeight - mMaxDescent)); }
+    juce::Range<int> AtomRange() const { return {mIndexInText, mIndexInText + mAtom->mText.length()}; }
+    juce::Rectangle<int> TextBounds(juce::Range<int> inRange, juce::juce_wchar inPasswordChar) const
+    {
+        const float start = IndexToX(inRange.getStart(), inPasswordChar);
+        const float end = IndexToX(inRange.getEnd(), inPasswordChar);
+        return juce::Rectangle<float>(start, mLineY, end - start, mLineHeight).getSmallestIntegerContainer();
+    }
+
+private:
+    bool ShouldWrap(float inX) const { return (inX - 0.0001f) >= mWrapWidth; }
+
+    float IndexToX(int inIndex, juce::juce_wchar inPasswordChar) const
+    {
+        if (inIndex <= mIndexInText)
+            return mAtomX;
+        if (inIndex >= mIndexInText + mAtom->mText.length())
+            return mAtomRight;
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(mFont, MaskedText(mAtom->mText, inPasswordChar), mAtomX, 0.0f);
+        if (inIndex - mIndexInText >= glyphs.getNumGlyphs())
+            return mAtomRight;
+        return std::min(mAtomRight, glyphs.getGlyph(inIndex - mIndexInText).getLeft());
+    }
+
+    float JustifiedX(float inLineWidth) const
+    {
+        if (mJustification.testFlags(juce::Justification::horizontallyCentred))
+            return std::max(0.0f, (mBottomRight.x - inLineWidth) * 0.5f);
+        if (mJustification.testFlags(juce::Justification::right))
+            return std::max(0.0f, mBottomRight.x - inLineWidth);
+        return 0.0f;
+    }
+
+    void MoveToEndOfLastAtom()
+    {
+        if (mAtom == nullptr)
+            return;
+        mAtomX = mAtomRight;
+        if (mAtom->IsNewLine())
+        {
+            mAtomX = JustifiedX(0.0f);
+            mLineY += mLineHeight;
+        }
+    }
+
+    void BeginNewLine()
+    {
+        mLineY += mLineHeight;
+        mLineHeight = mFont.getHeight();
+        mMaxDescent = mFont.getDescent();
+        float lineWidth = 0.0f;
+        float next = mAtom != nullptr ? mAtom->mWidth : 0.0f;
+        size_t index = mIndex;
+        while (!ShouldWrap(next))
+        {
+            lineWidth = next;
+            if (index >= mAtoms.size())
+                break;
+            next += mAtoms[index].mWidth;
+            if (ShouldWrap(next) || mAtoms[index].IsNewLine())
+                break;
+            ++index;
+        }
+        mAtomX = JustifiedX(lineWidth);
+    }
+
+    const std::vector<RestingAtom>& mAtoms;
+    const juce::Font& mFont;
+    juce::Justification mJustification;
+    juce::Point<float> mBottomRight;
+    float mWrapWidth;
+    size_t mIndex = 0;
+    int mIndexInText = 0;
+    const RestingAtom* mAtom = nullptr;
+    float mLineY = 0.0f;
+    float mLineHeight = 0.0f;
+    float mMaxDescent = 0.0f;
+    float mAtomX = 0.0f;
+    float mAtomRight = 0.0f;
+};
+
+// The editor's space between its scroll view's right edge and its text.
+constexpr int kRightEdgeSpace = 2;
+
+} // namespace
+
+juce::Rectangle<int> TextBox::RestingViewArea() const
+{
+    return mEditorBounds.withZeroOrigin()
+        .withTrimmedLeft(mEditorBorder.getLeft())
+        .withTrimmedTop(mEditorBorder.getTop())
+        .withTrimmedRight(mEditorBorder.getRight())
+        .withTrimmedBottom(mEditorBorder.getBottom());
+}
+
+void TextBox::UpdateRestingView()
+{
+    // As the editor keeps its caret in view after a change: the text scrolls in the view only so far.
+    if (mEditor != nullptr)
+        return;
+    const juce::Rectangle<int> view = RestingViewArea();
+    const float maxWidth = static_cast<float>(std::max(1, view.getWidth() - mLeftIndent - kRightEdgeSpace));
+    const float maxHeight = static_cast<float>(std::max(1, view.getHeight() - mTopIndent));
+    const float wrapWidth = mMultiline ? maxWidth : static_cast<float>(std::numeric_limits<int>::max());
+    const std::vector<RestingAtom> atoms = SplitAtoms(mContent, mEditorFont, mPasswordChar);
+    const auto layout = [&] { return RestingLayout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth); };
+    const int holderWidth = std::max(view.getWidth(), layout().TextRight() + mLeftIndent + kRightEdgeSpace);
+    const int holderHeight = layout().TotalTextHeight() + mTopIndent;
+    mRestCaret = std::clamp(mRestCaret, 0, mContent.length());
+    const juce::Rectangle<float> anchor = layout().CaretAt(mRestCaret, mPasswordChar);
+    const juce::Rectangle<int> caret = anchor.getSmallestIntegerContainer().translated(mLeftIndent, mTopIndent);
+    const int width = mEditorBounds.getWidth();
+    const auto proportion = [width](float inShare) { return juce::roundToInt(static_cast<float>(width) * inShare); };
+    juce::Point<int> position = mRestViewPosition;
+    const juce::Point<int> relative = caret.getPosition() - position;
+    if (relative.x < std::max(1, proportion(0.05f)))
+        position.x += relative.x - proportion(0.2f);
+    else if (relative.x > std::max(0, view.getWidth() - (mMultiline ? 2 : 10)))
+        position.x += relative.x + (mMultiline ? proportion(0.2f) : 10) - view.getWidth();
+    position.x = std::clamp(position.x, 0, std::max(0, holderWidth + 8 - view.getWidth()));
+    if (!mMultiline)
+        position.y = (mEditorBounds.getHeight() - holderHeight - mTopIndent) / -2;
+    else if (relative.y < 0)
+        position.y = std::max(0, relative.y + position.y);
+    else if (relative.y > std::max(0, view.getHeight() - caret.getHeight()))
+        position.y += relative.y + 2 + caret.getHeight() - view.getHeight();
+    mRestHolderSize = {holderWidth, holderHeight};
+    // The view cannot move past its content.
+    position.x = -std::max(std::min(0, view.getWidth() - holderWidth), std::min(0, -position.x));
+    position.y = -std::max(std::min(0, view.getHeight() - holderHeight), std::min(0, -position.y));
+    mRestViewPosition = position;
+}
+
+void TextBox::SetRestingCaret(int inIndex)
+{
+    mRestCaret = inIndex;
+    if (!mRestSelection.isEmpty())
+        repaint(mEditorBounds);
+    mRestSelection = {};
+    UpdateRestingView();
+}
+
+void TextBox::PaintRestingText(juce::Graphics& ioGraphics) const
+{
+    const juce::Graphics::ScopedSaveState state(ioGraphics);
+    ioGraphics.reduceClipRegion(mEditorBounds);
+    ioGraphics.setOrigin(mEditorBounds.getPosition());
+    const juce::Rectangle<int> view = RestingViewArea();
+    if (mContent.isEmpty())
+    {
+        const juce::Rectangle<int> area(mLeftIndent, mTopIndent, view.getWidth() - mLeftIndent,
+                                        mEditorBounds.getHeight() - mTopIndent);
+        if (mPlaceholder.isEmpty() || area.isEmpty())
+            return;
+        ioGraphics.setColour(mPlaceholderColour);
+        ioGraphics.setFont(mEditorFont);
+        ioGraphics.drawText(mPlaceholder, area, mEditorJustification, true);
+        return;
+    }
+    const float maxWidth = static_cast<float>(std::max(1, view.getWidth() - mLeftIndent - kRightEdgeSpace));
+    const float maxHeight = static_cast<float>(std::max(1, view.getHeight() - mTopIndent));
+    const float wrapWidth = mMultiline ? maxWidth : static_cast<float>(std::numeric_limits<int>::max());
+    const std::vector<RestingAtom> atoms = SplitAtoms(mContent, mEditorFont, mPasswordChar);
+    const float yOffset =
+        RestingLayout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth).YOffset();
+    ioGraphics.reduceClipRegion(view);
+    // The text is cut where the editor's content ends, as its holder of the text does.
+    ioGraphics.setOrigin(view.getPosition() - mRestViewPosition);
+    ioGraphics.reduceClipRegion(juce::Rectangle<int>(mRestHolderSize.x, mRestHolderSize.y));
+    ioGraphics.setOrigin({mLeftIndent, mTopIndent});
+    const auto transform = yOffset > 0.0f ? juce::AffineTransform::translation(0.0f, yOffset) : juce::AffineTransform();
+    const auto found = mEditorColours.find(juce::TextEditor::textColourId);
+    const juce::Colour textColour = found != mEditorColours.end() ? found->second : juce::Colours::black;
+    const juce::Colour selectedColour = GetEditorColour(juce::TextEditor::highlightedTextColourId);
+    if (!mRestSelection.isEmpty())
+    {
+        // A selection left by the last edit shows as an unfocused editor shows it.
+        juce::RectangleList<int> area;
+        RestingLayout walk(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth);
+        while (walk.Next())
+            if (mRestSelection.intersects(walk.AtomRange()))
+                area.add(walk.TextBounds(mRestSelection, mPasswordChar));
+        ioGraphics.setColour(GetEditorColour(juce::TextEditor::highlightColourId).withMultipliedAlpha(0.5f));
+        ioGraphics.fillPath(area.toPath(), transform);
+    }
+    ioGraphics.setFont(mEditorFont);
+    RestingLayout layout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth);
+    while (layout.Next())
+    {
+        const RestingAtom& atom = layout.Atom();
+        if (mPasswordChar == 0 && atom.IsWhitespace())
+            continue;
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText(mEditorFont, atom.IsNewLine() ? juce::String() : MaskedText(atom.mText, mPasswordChar),
+                             layout.AtomX(), layout.Baseline());
+        const juce::Range<int> range = layout.AtomRange();
+        if (mRestSelection.intersects(range))
+        {
+            // The unselected ends in the text colour, the selected middle in its own.
+            if (mRestSelection.getEnd() < range.getEnd())
+            {
+                juce::GlyphArrangement after(glyphs);
+                after.removeRangeOfGlyphs(0, mRestSelection.getEnd() - range.getStart());
+                glyphs.removeRangeOfGlyphs(mRestSelection.getEnd() - range.getStart(), -1);
+                ioGraphics.setColour(textColour);
+                after.draw(ioGraphics, transform);
+            }
+            if (mRestSelection.getStart() > range.getStart())
+            {
+                juce::GlyphArrangement before(glyphs);
+                before.removeRangeOfGlyphs(mRestSelection.getStart() - range.getStart(), -1);
+                glyphs.removeRangeOfGlyphs(0, mRestSelection.getStart() - range.getStart());
+                ioGraphics.setColour(textColour);
+                before.draw(ioGraphics, transform);
+            }
+            ioGraphics.setColour(selectedColour);
+        }
+        else
+            ioGraphics.setColour(textColour);
+        glyphs.draw(ioGraphics, transform);
     }
 }
 

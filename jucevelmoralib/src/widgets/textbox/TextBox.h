@@ -1,9 +1,11 @@
 #pragma once
 
-// The text entry widget: draws its own background, border and text through its drawable and holds
-// a toolkit text editor as a child for the editing itself. Five data types (free text, file name,
-// restricted text, decimal, hexadecimal) filter and convert what is typed; a placeholder shows
-// while empty; the editor may hide while not editing. Message thread only.
+// The text entry widget: draws its own background, border and text through its drawable. The
+// toolkit's text editor exists only while the user edits (every toolkit editor makes the desktop
+// poll the pointer for its whole life); at rest the box paints the text as that editor lays it out.
+// Five data types (free text, file name, restricted text, decimal, hexadecimal) filter and convert
+// what is typed; a placeholder shows while empty; the editor may hide while not editing. Message
+// thread only.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
@@ -11,9 +13,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -129,9 +133,26 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
     void InitAfterBuild() override { ApplyDrawableToEditor(); }
     void LayoutChildren() override;
+    void paint(juce::Graphics& ioGraphics) override;
     const AttributesMap& GetAttributesMap() const override;
 
-    juce::TextEditor& GetEditor() noexcept { return mEditor; }
+    // The toolkit editor, made when missing and then kept for the box's life: for owners that
+    // configure or drive the editor directly. The box itself makes one only while editing.
+    juce::TextEditor& GetEditor();
+    // The editor while one exists (editing, or kept), else null; never makes one.
+    juce::TextEditor* GetLiveEditor() noexcept;
+    bool HasEditor() const noexcept { return mEditor != nullptr; }
+    // The editor's text: the live editor's, else what it would start with.
+    juce::String GetEditorText() const;
+    // Replaces the editor's text without telling the listeners.
+    void SetEditorContent(const juce::String& inText);
+    void SetEditorInputFilter(std::unique_ptr<juce::TextEditor::InputFilter> inFilter);
+    juce::TextEditor::InputFilter* GetEditorInputFilter() const noexcept { return mInputFilter.get(); }
+    // Key listeners of the editor, attached to each editor the box makes.
+    void AddEditorKeyListener(juce::KeyListener* inListener);
+    void RemoveEditorKeyListener(juce::KeyListener* inListener);
+    void SetEditorTitle(const juce::String& inTitle);
+    bool EditorHasFocus() const;
     GlobalMouseHandler& GetMouseHandler() noexcept { return mMouseHandler; }
     // The mouse handler is the desktop's listener (while editing or focused).
     bool ListensForClicksOutside() const noexcept { return mListensForClicksOutside; }
@@ -153,7 +174,6 @@ public:
 protected:
     bool IsEditableAndEnabled() const;
     void UpdateClickOutsideListening();
-    bool EditorHasFocus() const;
     bool AreNotificationsOn() const noexcept { return mNotificationsOn; }
     // The whole text a press restores in an ellipsizing box.
     void SetFullText(std::string inText) { mFullText = std::move(inText); }
@@ -169,7 +189,6 @@ protected:
 private:
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
-
     // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.
     class Editor : public juce::TextEditor
     {
@@ -177,7 +196,64 @@ private:
         using juce::TextEditor::TextEditor;
         using juce::TextEditor::newTransaction;
     };
-    Editor mEditor;
+    Editor& MakeEditor();
+    // Ends the editor once the box neither edits nor holds the focus in it; inside a handler of
+    // the box, when that handler returns.
+    void ReleaseEditorIfIdle();
+    void ReleaseEditor();
+    void SetEditorColour(int inId, juce::Colour inColour);
+    juce::Colour GetEditorColour(int inId) const;
+    void SetEditorFont(const juce::Font& inFont);
+    void SetEditorBounds(juce::Rectangle<int> inBounds);
+    void SetEditorVisible(bool inVisible);
+    void SetEditorEnabled(bool inEnabled);
+    void SetEditorMultiLine(bool inMultiline);
+    void SetEditorReturnStartsNewLine(bool inOn);
+    // What the editor would paint at rest: its text as it lays it out, or the placeholder.
+    void PaintRestingText(juce::Graphics& ioGraphics) const;
+    // The editor's scroll view within its bounds, and where its view onto the text stands.
+    juce::Rectangle<int> RestingViewArea() const;
+    void UpdateRestingView();
+    void SetRestingCaret(int inIndex);
+    // Counts the box's handlers on the stack: the editor outlives the outermost one.
+    struct HandlerScope
+    {
+        explicit HandlerScope(TextBox& inBox) : mBox(inBox) { ++mBox.mHandlerDepth; }
+        ~HandlerScope()
+        {
+            if (--mBox.mHandlerDepth == 0 && mBox.mReleasePending)
+                mBox.ReleaseEditorIfIdle();
+        }
+        TextBox& mBox;
+    };
+
+    std::unique_ptr<Editor> mEditor;
+    bool mEditorKept = false;
+    int mHandlerDepth = 0;
+    bool mReleasePending = false;
+    // The editor's settings, given to every editor the box makes.
+    juce::String mEditorName;
+    juce::String mContent;
+    juce::String mEditorTitle;
+    std::unique_ptr<juce::TextEditor::InputFilter> mInputFilter;
+    juce::juce_wchar mPasswordChar = 0;
+    bool mMultiline = false;
+    bool mReturnStartsNewLine = false;
+    juce::Font mEditorFont;
+    juce::Justification mEditorJustification{juce::Justification::topLeft};
+    juce::String mPlaceholder;
+    juce::Colour mPlaceholderColour;
+    juce::BorderSize<int> mEditorBorder{1, 1, 1, 3};
+    int mLeftIndent = 4;
+    int mTopIndent = 4;
+    juce::Rectangle<int> mEditorBounds;
+    int mRestCaret = 0;
+    juce::Range<int> mRestSelection;
+    juce::Point<int> mRestViewPosition;
+    juce::Point<int> mRestHolderSize;
+    bool mEditorVisible = true;
+    std::map<int, juce::Colour> mEditorColours;
+    std::vector<juce::KeyListener*> mEditorKeyListeners;
     int32_t mDataType;
     bool mEditable = false;
     bool mShowScrollBar = false;

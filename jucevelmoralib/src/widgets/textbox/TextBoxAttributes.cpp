@@ -89,9 +89,9 @@ public:
         {
             map.Def(inName, AttributeType::Colour, juce::Colour(0x00FFFFFFu),
                     [inId](const AttributesHolder& inHolder)
-                    { return AttributeValue(dynamic_cast<const Self&>(inHolder).mEditor.findColour(inId)); },
+                    { return AttributeValue(dynamic_cast<const Self&>(inHolder).GetEditorColour(inId)); },
                     [inId](AttributesHolder& ioHolder, const AttributeValue& inValue)
-                    { dynamic_cast<Self&>(ioHolder).mEditor.setColour(inId, AttributeCast<juce::Colour>(inValue)); });
+                    { dynamic_cast<Self&>(ioHolder).SetEditorColour(inId, AttributeCast<juce::Colour>(inValue)); });
         };
         def("editable", false, [](const Self& inSelf) { return inSelf.IsEditableAndEnabled(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditable(inOn); });
@@ -101,10 +101,10 @@ public:
         def("focused-border-color", juce::Colour(0x00FFFFFFu),
             [](const Self& inSelf) { return inSelf.mFocusedBorderColour.value_or(juce::Colour(0x00FFFFFFu)); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mFocusedBorderColour = inColour; });
-        def("multiline", false, [](const Self& inSelf) { return inSelf.mEditor.isMultiLine(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.mEditor.setMultiLine(inOn, inOn); });
-        def("return-starts-new-line", false, [](const Self& inSelf) { return inSelf.mEditor.getReturnKeyStartsNewLine(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.mEditor.setReturnKeyStartsNewLine(inOn); });
+        def("multiline", false, [](const Self& inSelf) { return inSelf.mMultiline; },
+            +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorMultiLine(inOn); });
+        def("return-starts-new-line", false, [](const Self& inSelf) { return inSelf.mReturnStartsNewLine; },
+            +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorReturnStartsNewLine(inOn); });
         map.DefReadWrite("immediate-text-update", &Self::mImmediateTextUpdate, true);
         def("empty-text", std::string(), [](const Self& inSelf) { return inSelf.mEmptyText; },
             +[](Self& ioSelf, std::string inText) { ioSelf.SetEmptyText(inText); });

@@ -88,7 +88,7 @@ void TextBoxControlled::DecodeText()
         SetText(text);
         if (IsEllipsizing())
             SetFullText(text);
-        GetEditor().setText(juce::String::fromUTF8(text.c_str()), false);
+        SetEditorContent(juce::String::fromUTF8(text.c_str()));
         if (IsHideMode() && !IsEditing())
             ShowEditorForText();
         RepaintPaintArea();
