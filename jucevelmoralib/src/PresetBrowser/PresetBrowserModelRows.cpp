@@ -235,48 +235,29 @@ void PresetBrowserModel::LinkPresetToCharacteristics(const CharacteristicLists& 
     const auto key = KeyNumber(inKey);
     if (!key)
         return;
-    auto missing = [&] {
-        CharacteristicLists absent;
-        for (const auto& [type, names] : inByType)
-            for (const std::string& name : names)
-                if (const auto found = ioKeys.find({name, type}); found == ioKeys.end() || found->second == 0)
-                    absent[type].push_back(name);
-        return absent;
-    };
-    if (const CharacteristicLists absent = missing(); !absent.empty())
-    {
-        InsertCharacteristicsOfPreset(absent);
-        for (auto& [pair, characteristicKey] : LoadCharacteristicKeys())
-            ioKeys[pair] = characteristicKey;
-        if (!missing().empty())
-        {
-            // A name already filed under another type has no key under this one.
-            VLOG(kCategory, CLog::kError, "Some characteristics are missing in the database");
-            return;
-        }
-    }
-
-    std::optional<ScopedTransaction> transaction;
-    if (!mPopulating)
-        transaction.emplace(mDatabase);
-    bool failed = mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {*key}) != 0;
+    // Callers put the names into the vocabulary first and own the transaction, if any: a transaction
+    // begun here would collide with theirs on the same connection.
+    mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {*key});
     for (const auto& [type, names] : inByType)
     {
+        if (names.empty())
+            continue;
         std::vector<SqlValue> values;
+        std::string sql = "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (";
         for (const std::string& name : names)
         {
+            const int32_t characteristicKey = ioKeys[{name, type}];
+            if (characteristicKey == 0)
+            {
+                VLOG(kCategory, CLog::kError, "Some characteristics are missing in the database");
+                return;
+            }
+            sql += values.empty() ? "?,?" : "), (?,?";
             values.emplace_back(*key);
-            values.emplace_back(ioKeys.at({name, type}));
+            values.emplace_back(characteristicKey);
         }
-        if (values.empty())
-            continue;
-        std::string sql = "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (";
-        for (size_t i = 0; i < names.size(); ++i)
-            sql += i == 0 ? "?,?" : "), (?,?";
-        failed = mDatabase.execute(sql + ")", values) != 0 || failed;
+        mDatabase.execute(sql + ")", values);
     }
-    if (!failed && transaction)
-        transaction->Commit();
 }
 
 void PresetBrowserModel::SetPresetProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds)

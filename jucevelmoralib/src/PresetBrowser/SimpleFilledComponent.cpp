@@ -385,6 +385,19 @@ ToggleAttributes SimpleFilledComponent::ItemToggleLook() const
     toggle.mHoverTextColour = mData.mTextColourHover;
     toggle.mActiveBorderColour = mData.mBorderColourActive;
     toggle.mHoverBorderColour = mData.mBorderHoverColour;
+    // A tile drawn with a border gives its chips one too: in the active text colour unless an
+    // active border colour is given, and a hover border that is a fainter copy unless one is given.
+    if (GetBorderPart().GetThickness() > 0.0f)
+    {
+        if (mData.mBorderColourActive == NoButtonColour())
+            toggle.mActiveBorderColour = mData.mTextColourActive;
+        if (mData.mBorderHoverColour == NoButtonColour())
+        {
+            const float alpha = std::clamp(mData.mHighlightAlpha, 0.0f, 1.0f);
+            toggle.mHoverBorderColour =
+                toggle.mActiveBorderColour.withAlpha(static_cast<uint8_t>(std::lround(alpha * 255.0f)));
+        }
+    }
     toggle.mHoverActiveFillColour = mData.mHoverActiveColour;
     toggle.mImageOn = mData.mItemBgImageOn;
     toggle.mImageOff = mData.mItemBgImageOff;

@@ -490,6 +490,40 @@ TEST_F(FilterViewFixture, SlotsFillSelectAndRecolourTheItems)
     EXPECT_EQ(tile->GetSelectedNames(), (std::vector<std::string>{"Bass"}));
 }
 
+TEST_F(FilterViewFixture, ABorderedTileGivesItsItemsBorderColours)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        juce::Colour mActive;
+        juce::Colour mHover;
+    };
+    const Case cases[] = {
+        {"", NoButtonColour(), juce::Colour()}, // no border: no hover border is applied
+        {R"(border="1" border-thickness="2")", juce::Colour(0xFF00FF00u), juce::Colour(0x8000FF00u)},
+        {R"(border="1" border-thickness="2" border-color-active="FFFF0000")", juce::Colour(0xFFFF0000u),
+         juce::Colour(0x80FF0000u)},
+        {R"(border="1" border-thickness="2" border-hover-color="FF0000FF")", juce::Colour(0xFF00FF00u),
+         juce::Colour(0xFF0000FFu)},
+    };
+    for (const Case& check : cases)
+    {
+        auto tile = Tile(std::string(R"(item-h="20" text-color-active="FF00FF00" highlight-alpha="0.5" )") +
+                         check.mAttributes);
+        CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string("Bass"));
+        EditableButton& item = *tile->GetItems()[0];
+        EXPECT_EQ(item.GetBorderColour(true), check.mActive) << check.mAttributes;
+        item.SetToggled(false);
+        EXPECT_EQ(item.GetHoverDrawable().GetBorderPart().GetColour(), check.mHover) << check.mAttributes;
+    }
+
+    // A new active text colour becomes the border colour of a bordered tile without its own one.
+    auto tile = Tile(R"(item-h="20" border="1" border-thickness="2" highlight-alpha="0.5")");
+    CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string("Bass"));
+    CallSlot<void(const std::string&)>(*tile, "SetTextColorActive", std::string("FF0000FF"));
+    EXPECT_EQ(tile->GetItems()[0]->GetBorderColour(true), juce::Colour(0xFF0000FFu));
+}
+
 TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
 {
     PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));

@@ -581,8 +581,10 @@ TEST_F(PresetFilterQuery, StoringARowTakesNowForAMissingFileAndLinksItsCharacter
     id.mCharacteristics = {{"Genres", {"Ambient"}}};
     const std::string path = (mFolder.Path() / "missing" / "New One").string();
     const int64_t before = NowSeconds();
+    mLog.Clear();
     const unsigned key = mController.StorePresetInDatabase(id, path, 0, true);
     ASSERT_GT(key, 0u);
+    EXPECT_FALSE(mLog.Contains("could not begin a transaction")) << "linking stays inside the save's transaction";
     const Rows row = Query(mModel->GetDatabase(), "SELECT time_last_save, file_path FROM Preset_Id WHERE key_id = ?",
                            {static_cast<int64_t>(key)});
     ASSERT_EQ(row.size(), 1u);

@@ -25,6 +25,7 @@ protected:
         id.mSoundDesigner = inDesigner;
         id.mType = "Bass";
         id.mFactory = inFactory;
+        id.mCharacteristics = inCharacteristics; // puts them into the vocabulary before they are linked
         const int32_t key = mModel.AddOrUpdatePreset(id, "/presets/" + inPack + "/" + inName, 1);
         auto keys = mModel.LoadCharacteristicKeys();
         mModel.LinkPresetToCharacteristics(inCharacteristics, std::to_string(key), keys);

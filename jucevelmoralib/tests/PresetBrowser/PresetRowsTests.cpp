@@ -117,23 +117,30 @@ TEST_F(PresetRowsTest, RemovalLeavesNoRowWithTheKey)
     EXPECT_EQ(CountMessages(mLog, "[execute] UPDATE"), 0u);
 }
 
-TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedWhole)
+TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedAndStopAtTheFirstNameWithoutKey)
 {
     const std::string key = std::to_string(mModel.AddOrUpdatePreset(Identity("Keys"), PresetFile("Keys"), 1));
-    CharacteristicKeys keys;
+    mModel.InsertCharacteristicsOfPreset({{"A", {"x", "y"}}});
+    CharacteristicKeys keys = mModel.LoadCharacteristicKeys();
+    auto linked = [&] {
+        return Column(Db(), "SELECT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = "
+                            "pc.characteristic_key ORDER BY c.name");
+    };
+
+    // z is in no vocabulary: A is linked, the error is logged, z gets a 0 entry and B stays unlinked.
+    mLog.Clear();
     mModel.LinkPresetToCharacteristics({{"A", {"x", "y"}}, {"B", {"z"}}}, key, keys);
-    EXPECT_EQ(Column(Db(), "SELECT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = "
-                           "pc.characteristic_key ORDER BY c.name"),
-              (std::vector<std::string>{"x", "y", "z"}));
-    EXPECT_GT(keys.at({"z", "B"}), 0);
-
-    // "x" is filed under A: under C it has no key, so nothing is replaced.
-    mModel.LinkPresetToCharacteristics({{"A", {"y"}}, {"C", {"x"}}}, key, keys);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"x", "y"}));
     EXPECT_TRUE(mLog.Contains("Some characteristics are missing in the database"));
-    EXPECT_EQ(Count("Preset_Characteristics"), 3u);
+    ASSERT_EQ(keys.count({"z", "B"}), 1u);
+    EXPECT_EQ(keys.at({"z", "B"}), 0);
+    EXPECT_EQ(Count("Characteristics", "name = 'z'"), 0u);
 
+    // The old links go first; a missing name in the first type leaves the preset without links.
+    mModel.LinkPresetToCharacteristics({{"A", {"x", "w"}}, {"C", {"y"}}}, key, keys);
+    EXPECT_TRUE(linked().empty());
     mModel.LinkPresetToCharacteristics({{"A", {"y"}}}, key, keys);
-    EXPECT_EQ(Count("Preset_Characteristics"), 1u);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"y"}));
 }
 
 TEST_F(PresetRowsTest, UpdatesRenamesFavouritesAndFinders)
@@ -337,8 +344,14 @@ TEST_F(PresetRowsTest, WritesDuringPopulationOpenNoTransaction)
     mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
     EXPECT_EQ(CountMessages(mLog, "[execute] BEGIN"), 0u);
     mModel.mPopulating = false;
-    mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
+    // Linking never begins a transaction of its own: inside a caller's it must not collide with it.
+    {
+        ScopedTransaction transaction(Db());
+        mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
+        EXPECT_TRUE(transaction.Commit());
+    }
     EXPECT_EQ(CountMessages(mLog, "[execute] BEGIN IMMEDIATE"), 1u);
+    EXPECT_FALSE(mLog.Contains("could not begin a transaction"));
 }
 
 TEST_F(PresetRowsTest, ValueTuplesRenderWithTheirTextsQuoted)

@@ -103,10 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     id.mInstrumentKey = 13;
     id.mType = "Bass";
     id.mSoundDesigner = "Ann";
+    id.mCharacteristics = {{"Timbre", {"Warm"}}};
     const int32_t key = model.AddOrUpdatePreset(id, "/p/fuzz", 1);
     if (key != 0)
     {
-        model.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, std::to_string(key), names.mCharacteristics);
+        CharacteristicKeys keys = model.LoadCharacteristicKeys();
+        model.LinkPresetToCharacteristics(id.mCharacteristics, std::to_string(key), keys);
         model.RemovePresetFromDatabase(std::to_string(key), true);
     }
     database.EmptyDatabase();
