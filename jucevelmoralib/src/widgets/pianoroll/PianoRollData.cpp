@@ -139,11 +139,15 @@ std::string NoteLabel(int inNote)
 namespace {
 
 // A NaN start from a stored block sorts last, so the ordering stays strict.
+// Written without calls: a sort of a full pattern compares notes some ten thousand times.
 bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
 {
-    const auto key = [](const PianoRollNote& inNote)
-    { return std::isnan(inNote.mStart) ? std::numeric_limits<float>::infinity() : inNote.mStart; };
-    return key(inA) < key(inB);
+    const float a = inA.mStart;
+    const float b = inB.mStart;
+    // NaN never equals itself: a NaN start is before none, and every other start but infinity is before it.
+    if (a != a)
+        return false;
+    return b != b ? a < std::numeric_limits<float>::infinity() : a < b;
 }
 
 void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
