@@ -32,140 +32,14 @@ namespace Velmora::Fuzz {
 // were never checked; what the pools take away is a red zone around the texts SQLite hands out.
 // Every block handed out is counted: a harness whose connections all close checks after each input
 // that every block came back, which finds a statement or connection left open at that input.
-class SqlitePools
-{
-public:
-    static void Install(void* (*inGetFunction)(const char*))
-    {
-        using Config = int (*)(int, ...);
-        const auto config = reinterpret_cast<Config>(inGetFunction("sqlite3_config"));
-        static const Methods methods{Malloc, Free, Realloc, Size, Roundup, Init, Shutdown, nullptr};
-        constexpr int kConfigMalloc = 4;
-        Check(config != nullptr && config(kConfigMalloc, &methods) == 0);
-    }
-
-    static size_t Live()
-    {
-        std::lock_guard lock(Mutex());
-        return State().mLive;
-    }
-
-private:
-    struct Methods
-    {
-        void* (*xMalloc)(int);
-        void (*xFree)(void*);
-        void* (*xRealloc)(void*, int);
-        int (*xSize)(void*);
-        int (*xRoundup)(int);
-        int (*xInit)(void*);
-        void (*xShutdown)(void*);
-        void* pAppData;
-    };
-    static constexpr size_t kHeader = 16;
-    static constexpr size_t kGrain = 16;
-    static constexpr size_t kLargestPooled = 2048;
-    static constexpr size_t kSlab = size_t{1} << 20;
-
-    struct Pools
-    {
-        std::array<void*, kLargestPooled / kGrain + 1> mFree{};
-        std::vector<std::unique_ptr<char[]>> mSlabs;
-        size_t mSlabUsed = kSlab;
-        size_t mLive = 0;
-    };
-    static Pools& State()
-    {
-        static Pools pools;
-        return pools;
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static size_t Rounded(size_t inSize) { return (inSize + kGrain - 1) / kGrain * kGrain; }
-
-    static void* Malloc(int inSize)
-    {
-        if (inSize <= 0)
-            return nullptr;
-        const size_t size = Rounded(static_cast<size_t>(inSize));
-        char* block = nullptr;
-        std::lock_guard lock(Mutex());
-        Pools& pools = State();
-        if (size > kLargestPooled)
-            block = static_cast<char*>(std::malloc(kHeader + size));
-        else if (void*& head = pools.mFree[size / kGrain]; head != nullptr)
-        {
-            block = static_cast<char*>(head);
-            std::memcpy(&head, block + kHeader, sizeof(void*));
-        }
-        else
-        {
-            if (pools.mSlabUsed + kHeader + size > kSlab)
-            {
-                pools.mSlabs.push_back(std::make_unique<char[]>(kSlab));
-                pools.mSlabUsed = 0;
-            }
-            block = pools.mSlabs.back().get() + pools.mSlabUsed;
-            pools.mSlabUsed += kHeader + size;
-        }
-        if (block == nullptr)
-            return nullptr;
-        std::memcpy(block, &size, sizeof(size));
-        ++pools.mLive;
-        return block + kHeader;
-    }
-
-    static void Free(void* inBlock)
-    {
-        if (inBlock == nullptr)
-            return;
-        char* const block = static_cast<char*>(inBlock) - kHeader;
-        size_t size = 0;
-        std::memcpy(&size, block, sizeof(size));
-        std::lock_guard lock(Mutex());
-        Pools& pools = State();
-        --pools.mLive;
-        if (size > kLargestPooled)
-            std::free(block);
-        else
-        {
-            void*& head = pools.mFree[size / kGrain];
-            std::memcpy(block + kHeader, &head, sizeof(void*));
-            head = block;
-        }
-    }
-
-    static void* Realloc(void* inBlock, int inSize)
-    {
-        if (inBlock == nullptr)
-            return Malloc(inSize);
-        const size_t old = static_cast<size_t>(Size(inBlock));
-        if (inSize > 0 && Rounded(static_cast<size_t>(inSize)) == old)
-            return inBlock;
-        void* const moved = Malloc(inSize);
-        if (moved == nullptr)
-            return nullptr;
-        std::memcpy(moved, inBlock, std::min(old, static_cast<size_t>(inSize)));
-        Free(inBlock);
-        return moved;
-    }
-
-    static int Size(void* inBlock)
-    {
-        if (inBlock == nullptr)
-            return 0;
-        size_t size = 0;
-        std::memcpy(&size, static_cast<char*>(inBlock) - kHeader, sizeof(size));
-        return static_cast<int>(size);
-    }
-
-    static int Roundup(int inSize) { return static_cast<int>(Rounded(static_cast<size_t>(std::max(inSize, 0)))); }
-    static int Init(void*) { return 0; }
-    static void Shutdown(void*) {}
-};
+// The pools are compiled on their own, optimised and without coverage (SqlitePools.cpp): SQLite calls
+// them for every block, and their own branches say nothing of the input.
+namespace SqlitePools {
+// Makes the pools SQLite's memory; before the library's first connection.
+void Install(void* (*inGetFunction)(const char*));
+// Blocks handed out and not yet freed.
+size_t Live();
+} // namespace SqlitePools
 
 // Every Database loads SQLite and unloads it when the last one goes: a harness that opens databases
 // for each input would load and relocate the library every time. Held for the process, it stays,
