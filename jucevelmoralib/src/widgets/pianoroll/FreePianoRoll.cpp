@@ -187,8 +187,16 @@ void FreeRoll::WriteBlock()
 
 void FreeRoll::SnapPitches(PianoRollNotes& ioNotes) const
 {
+    // Each raw pitch is snapped once: a full pattern holds a thousand notes on at most 256 raw pitches.
+    std::array<int16_t, 256> snapped;
+    snapped.fill(-1);
     for (PianoRollNote& note : ioNotes)
-        note.mPitch = SnapPitch(note.mRawPitch);
+    {
+        int16_t& pitch = snapped[note.mRawPitch];
+        if (pitch < 0)
+            pitch = SnapPitch(note.mRawPitch);
+        note.mPitch = static_cast<uint8_t>(pitch);
+    }
 }
 
 void FreeRoll::CommitNotes()

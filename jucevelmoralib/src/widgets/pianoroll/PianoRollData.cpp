@@ -21,7 +21,6 @@ constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2
 using namespace PianoRollDataDetail;
 using JuceVelmoraLib::ReadLittleEndianFloat;
 using JuceVelmoraLib::ReadLittleEndianWord;
-using JuceVelmoraLib::WriteLittleEndianFloat;
 using JuceVelmoraLib::WriteLittleEndianWord;
 
 bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
@@ -33,12 +32,21 @@ void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 {
     const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
     WriteLittleEndianWord(mBytes.data(), count);
-    for (uint32_t i = 0; i < count; ++i)
+    // The words spelt out here: a full pattern is written after every edit.
+    const auto write = [](uint8_t* outBytes, float inValue) {
+        uint32_t word = 0;
+        std::memcpy(&word, &inValue, sizeof(word));
+        outBytes[0] = static_cast<uint8_t>(word);
+        outBytes[1] = static_cast<uint8_t>(word >> 8);
+        outBytes[2] = static_cast<uint8_t>(word >> 16);
+        outBytes[3] = static_cast<uint8_t>(word >> 24);
+    };
+    uint8_t* at = mBytes.data() + 4;
+    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
     {
         const PianoRollNote& note = inNotes.mNotes[i];
-        uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        WriteLittleEndianFloat(at, note.mStart);
-        WriteLittleEndianFloat(at + 4, note.mLength);
+        write(at, note.mStart);
+        write(at + 4, note.mLength);
         at[8] = note.mPitch;
         at[9] = note.mVelocity;
         at[10] = note.mChannel;
