@@ -168,7 +168,10 @@ void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
 
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
 {
-    std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
+    // Most edits leave the notes in order: one pass finds that, where a sort of a full pattern costs
+    // ten, and the notes of one start keep their order.
+    if (!std::is_sorted(ioNotes.begin(), ioNotes.end(), StartsBefore))
+        std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
     Trim(ioNotes, inMaxLength);
 }
 
