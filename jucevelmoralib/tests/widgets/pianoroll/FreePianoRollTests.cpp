@@ -257,6 +257,44 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
     }
 }
 
+// Ordering and trimming: starts in order with NaN last, notes at or past the length dropped, and a
+// pattern already in order left exactly as it is (its notes of one start keep their order, however
+// many there are).
+TEST(PianoRollNotesOrder, SortAndTrimOrdersTrimsAndKeepsAnOrderedPatternAsItIs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* mName;
+        std::vector<float> mStarts;
+        std::vector<float> mExpected;
+    };
+    const Case cases[] = {
+        {"out of order", {3.0f, 1.0f, 2.0f}, {1.0f, 2.0f, 3.0f}},
+        {"NaN goes last and is dropped", {nan, 1.0f, 0.0f}, {0.0f, 1.0f}},
+        {"at or past the length dropped", {31.0f, 32.0f, 40.0f, 0.5f}, {0.5f, 31.0f}},
+        {"in order", {0.0f, 1.0f, 1.0f, 2.0f}, {0.0f, 1.0f, 1.0f, 2.0f}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        PianoRollNotes notes;
+        for (const float start : test.mStarts)
+            notes.mNotes[notes.mCount++] = Note(start, 1.0f, 60);
+        SortAndTrim(notes, 32.0f);
+        ASSERT_EQ(notes.mCount, test.mExpected.size());
+        for (uint32_t i = 0; i < notes.mCount; ++i)
+            EXPECT_FLOAT_EQ(notes.mNotes[i].mStart, test.mExpected[i]) << i;
+    }
+    // Forty notes on one start, each on its own pitch: a sort of that many may exchange them.
+    PianoRollNotes chord;
+    for (int i = 0; i < 40; ++i)
+        chord.mNotes[chord.mCount++] = Note(i < 20 ? 0.0f : 4.0f, 1.0f, 40 + i);
+    const PianoRollNotes before = chord;
+    SortAndTrim(chord, 32.0f);
+    EXPECT_TRUE(chord.SameBytes(before));
+}
+
 // Legato as it was first written down: every selected note checked against all notes, and moved to
 // its place one swap at a time. The roll's row index must give the same notes, byte for byte.
 namespace LegatoReference {
