@@ -45,8 +45,7 @@ size_t Live();
 } // namespace SqlitePools
 
 // Every Database loads SQLite and unloads it when the last one goes: a harness that opens databases
-// for each input would load and relocate the library every time. Held for the process, it stays,
-// with its memory from the harness's pools (set before anything opens a connection).
+// for each input would load and relocate the library every time. Held for the process, it stays.
 inline DynamicLibrary& Sqlite()
 {
     static DynamicLibrary sqlite;
@@ -57,7 +56,6 @@ inline void KeepSqliteLoaded()
 {
     if (!Sqlite().Load(std::string(JuceVelmoraLib::kSqliteLibraryName)))
         std::abort();
-    SqlitePools::Install([](const char* inName) { return Sqlite().GetFunction(inName); });
 }
 
 template <class Function> Function* SqliteFunction(const char* inName)
@@ -68,12 +66,15 @@ template <class Function> Function* SqliteFunction(const char* inName)
 }
 
 // What every database harness does before its first input: no console output, and no trace line
-// composed for every statement (failures are still logged); SQLite held for the process.
+// composed for every statement (failures are still logged); SQLite held for the process, with its
+// memory from the harness's pools (set before anything opens a connection; the target links
+// SqlitePools.cpp).
 inline void PrepareDatabaseHarness()
 {
     CLog::GetInstance().SetConsoleOutput(false);
     CLog::GetInstance().SetCategoryLevel(JuceVelmoraLib::kDatabaseLogCategory, CLog::kError);
     KeepSqliteLoaded();
+    SqlitePools::Install([](const char* inName) { return Sqlite().GetFunction(inName); });
 }
 
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
