@@ -717,7 +717,16 @@ std::string FreeRoll::LoadFile(const std::string& inPath)
     if (stream == nullptr || !stream->openedOk())
         return fail(". The file may be corrupted.");
     juce::MidiFile midi;
-    if (file.getSize() > kLargestMidiFile || !midi.readFrom(*stream, true) || midi.getTimeFormat() <= 0)
+    bool read = false;
+    if (file.getSize() <= kLargestMidiFile)
+    {
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(file.getSize(), 0)));
+        bytes.resize(static_cast<size_t>(std::max(stream->read(bytes.data(), static_cast<int>(bytes.size())), 0)));
+        ReplaceMidiEscapeEvents(bytes);
+        juce::MemoryInputStream memory(bytes.data(), bytes.size(), false);
+        read = midi.readFrom(memory, true);
+    }
+    if (!read || midi.getTimeFormat() <= 0)
         return fail(". The file is not a valid MIDI file.");
     const double ticks = midi.getTimeFormat();
 

@@ -545,6 +545,64 @@ TEST_F(FreePianoRollImport, EveryTrackIsReadAndShiftedIntoTheRows)
     EXPECT_EQ(Stored().mCount, 2u);
 }
 
+// Escape events (F7, a length, that many bytes) carry no note: the bytes they hold are skipped, not
+// read as events (a note in them stays out), and reading them raises no JUCE assertion, wherever the
+// event ends, the end of the track included.
+TEST_F(FreePianoRollImport, EscapeEventsAreSkippedWhole)
+{
+    const std::vector<uint8_t> note = {0x00, 0x90, 0x40, 0x50};
+    const std::vector<uint8_t> rest = {0x30, 0x80, 0x40, 0x00, 0x00, 0xff, 0x2f, 0x00};
+    const std::vector<uint8_t> hiddenNote = {0x90, 0x3e, 0x50, 0x00, 0x80, 0x3e, 0x00};
+    struct Case
+    {
+        const char* mName;
+        std::vector<uint8_t> mEscape; // after the delta time
+        bool mAtTheEnd;
+    };
+    std::vector<uint8_t> long_(3 + 200, 0x11);
+    long_[0] = 0xf7;
+    long_[1] = 0x81; // 200 in two bytes
+    long_[2] = 0x48;
+    const Case cases[] = {
+        {"empty", {0xf7, 0x00}, false},
+        {"one byte", {0xf7, 0x01, 0x7f}, false},
+        {"two bytes", {0xf7, 0x02, 0xf8, 0xfa}, false},
+        {"a note's bytes", [&] { std::vector<uint8_t> e = {0xf7, 0x07}; e.insert(e.end(), hiddenNote.begin(), hiddenNote.end()); return e; }(), false},
+        {"two hundred bytes", long_, false},
+        {"the track's last byte", {0xf7}, true},
+        {"longer than the track", {0xf7, 0x7f, 0x01}, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        std::vector<uint8_t> track = note;
+        track.push_back(0x00);
+        track.insert(track.end(), test.mEscape.begin(), test.mEscape.end());
+        if (!test.mAtTheEnd)
+            track.insert(track.end(), rest.begin(), rest.end());
+        std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<uint8_t>(track.size() >> shift));
+        file.insert(file.end(), track.begin(), track.end());
+        std::filesystem::create_directories(folder);
+        const juce::File midi(juce::String((folder / "escape.mid").string()));
+        midi.replaceWithData(file.data(), file.size());
+
+        auto roll = Make();
+        Velmora::Testing::JuceAssertionCapture assertions;
+        EXPECT_EQ(roll->LoadFile(midi.getFullPathName().toStdString()), "");
+        EXPECT_TRUE(assertions.Failures().empty());
+        // Without its note-off (the track ends in the escape) the note is not taken.
+        ASSERT_EQ(roll->mNotes.mCount, test.mAtTheEnd ? 0u : 1u);
+        if (!test.mAtTheEnd)
+        {
+            EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 64);
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 0.0f);
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mLength, 0.5f);
+        }
+    }
+}
+
 TEST_F(FreePianoRollFixture, ALeftEdgeDragStopsAtTheShortestLengthWithoutAllocating)
 {
     auto roll = Make();
