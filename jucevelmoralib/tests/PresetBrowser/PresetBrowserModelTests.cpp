@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
@@ -221,6 +222,34 @@ TEST_F(PresetBrowserModelTest, FileThatIsNoDatabaseLeavesAnEmptyModel)
     std::ofstream(DatabasePath()) << "this is not a database, but a text file that is long enough to be read";
     auto model = MakeModel();
     EXPECT_GT(CountMessages(mLog, "[execute] query failed with error code 26"), 0u);
+    EXPECT_EQ(model->mInstrumentKeys, (std::vector<std::string>{"13"}));
+}
+
+TEST_F(PresetBrowserModelTest, UnreadableLayoutIsNotLaidOutAgain)
+{
+    {
+        Database database(DatabasePath(), 1000);
+        database.execute("PRAGMA journal_mode=DELETE");
+        for (const auto& table : GetPresetTables())
+            database.execute(table.mCreate);
+        database.SetUserVersion(kPresetDatabaseVersion);
+    }
+    // The header (and its version) stays; the first page's table of the layout becomes noise.
+    std::string bytes;
+    {
+        std::ifstream file(DatabasePath(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 4096u);
+    for (size_t at = 100; at < 4096; ++at)
+        bytes[at] = static_cast<char>(0xA5 ^ (at & 0xff));
+    std::ofstream(DatabasePath(), std::ios::binary | std::ios::trunc) << bytes;
+    mLog.Clear();
+
+    auto model = MakeModel();
+    EXPECT_EQ(model->GetDatabase().GetUserVersion(), kPresetDatabaseVersion);
+    EXPECT_GT(CountMessages(mLog, "[execute] query failed with error code 11"), 0u);
+    EXPECT_FALSE(mLog.Contains("CREATE TABLE"));
     EXPECT_EQ(model->mInstrumentKeys, (std::vector<std::string>{"13"}));
 }
 

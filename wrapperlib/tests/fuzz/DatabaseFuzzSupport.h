@@ -6,12 +6,20 @@
 #include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"
 
+// Types and constants only: the library itself is loaded at run time, as the product loads it.
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -20,28 +28,66 @@
 
 namespace Velmora::Fuzz {
 
+// SQLite's memory, from pools of the harness. The system's SQLite is built without its own pools of
+// small blocks, so every piece of every statement it parses (and of every schema it reads again from
+// a damaged file) is a malloc; under AddressSanitizer each malloc and free, with its quarantine and
+// its recorded stack, cost more than SQLite's work. SQLite is not instrumented, so its own accesses
+// were never checked; what the pools take away is a red zone around the texts SQLite hands out.
+// Every block handed out is counted: a harness whose connections all close checks after each input
+// that every block came back, which finds a statement or connection left open at that input.
+// The pools are compiled on their own, optimised and without coverage (SqlitePools.cpp): SQLite calls
+// them for every block, and their own branches say nothing of the input.
+namespace SqlitePools {
+// Makes the pools SQLite's memory; before the library's first connection.
+void Install(void* (*inGetFunction)(const char*));
+// Blocks handed out and not yet freed.
+size_t Live();
+} // namespace SqlitePools
+
 // Every Database loads SQLite and unloads it when the last one goes: a harness that opens databases
 // for each input would load and relocate the library every time. Held for the process, it stays.
-inline void KeepSqliteLoaded()
+inline DynamicLibrary& Sqlite()
 {
     static DynamicLibrary sqlite;
-    if (!sqlite.Load(std::string(JuceVelmoraLib::kSqliteLibraryName)))
+    return sqlite;
+}
+
+inline void KeepSqliteLoaded()
+{
+    if (!Sqlite().Load(std::string(JuceVelmoraLib::kSqliteLibraryName)))
         std::abort();
 }
 
+template <class Function> Function* SqliteFunction(const char* inName)
+{
+    auto* function = reinterpret_cast<Function*>(Sqlite().GetFunction(inName));
+    Check(function != nullptr);
+    return function;
+}
+
 // What every database harness does before its first input: no console output, and no trace line
-// composed for every statement (failures are still logged); SQLite held for the process.
+// composed for every statement (failures are still logged); SQLite held for the process, with its
+// memory from the harness's pools (set before anything opens a connection; the target links
+// SqlitePools.cpp).
 inline void PrepareDatabaseHarness()
 {
     CLog::GetInstance().SetConsoleOutput(false);
     CLog::GetInstance().SetCategoryLevel(JuceVelmoraLib::kDatabaseLogCategory, CLog::kError);
     KeepSqliteLoaded();
+    SqlitePools::Install([](const char* inName) { return Sqlite().GetFunction(inName); });
 }
 
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
 // picks a template made once (a current file with rows of every kind, a version-7 file, a file with
 // hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte
 // offset into the file, then the new byte), or takes the rest as the raw file.
+// The templates are real files, made by the product's own connection; the damaged files are not: once
+// the templates are made, SQLite's in-memory file system is its default, in which a path names a
+// memory file that every connection of the process opening that path shares. The harness keeps one
+// connection on the path, which holds the memory file between inputs and writes each input's bytes
+// into it, so that no input writes, locks, journals or removes a file on disk. The memory file has
+// no write-ahead log: the model's connection keeps the memory journal it finds, as it keeps the
+// journal of any file whose log cannot be set up.
 class DamagedPresetDatabases
 {
 public:
@@ -51,11 +97,21 @@ public:
         mTemplates[1] = MakeTemplate(7, false);
         mTemplates[2] = MakeTemplate(JuceVelmoraLib::kPresetDatabaseVersion, true);
         RemoveFiles();
+        HoldInMemory();
     }
+
+    ~DamagedPresetDatabases()
+    {
+        if (mHolder != nullptr)
+            SqliteFunction<int(sqlite3*)>("sqlite3_close")(mHolder);
+    }
+    DamagedPresetDatabases(const DamagedPresetDatabases&) = delete;
+    DamagedPresetDatabases& operator=(const DamagedPresetDatabases&) = delete;
 
     const std::string& Path() const { return mFileText; }
 
-    // The file the input describes, alone at the path (no journal or log of an earlier one).
+    // The file the input describes, at the path in memory (no journal of an earlier one: journals are
+    // in the memory of the connection that wrote them).
     void Write(const uint8_t* inData, size_t inSize)
     {
         const uint8_t choice = inData[0] % 4;
@@ -72,9 +128,7 @@ public:
                 file[offset] = inData[at + 3];
             }
         }
-        RemoveFiles();
-        std::ofstream(mFile, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        Store(file);
     }
 
     void RemoveFiles() const
@@ -85,6 +139,27 @@ public:
     }
 
 private:
+    void HoldInMemory()
+    {
+        sqlite3_vfs* const memory = SqliteFunction<sqlite3_vfs*(const char*)>("sqlite3_vfs_find")("memdb");
+        Check(memory != nullptr && SqliteFunction<int(sqlite3_vfs*, int)>("sqlite3_vfs_register")(memory, 1) == SQLITE_OK);
+        Check(SqliteFunction<int(const char*, sqlite3**)>("sqlite3_open")(mFileText.c_str(), &mHolder) == SQLITE_OK);
+        Check(SqliteFunction<int(sqlite3*, const char*, int, void*)>("sqlite3_file_control")(
+                  mHolder, "main", SQLITE_FCNTL_FILE_POINTER, &mMemoryFile) == SQLITE_OK &&
+              mMemoryFile != nullptr && mMemoryFile->pMethods != nullptr);
+        // The memory file's buffer is made now and only grows: an input's blocks then all come back.
+        Store(mTemplates[0]);
+    }
+
+    // The memory file holds exactly these bytes.
+    void Store(const std::vector<uint8_t>& inBytes)
+    {
+        const sqlite3_io_methods& methods = *mMemoryFile->pMethods;
+        Check(methods.xTruncate(mMemoryFile, 0) == SQLITE_OK);
+        if (!inBytes.empty())
+            Check(methods.xWrite(mMemoryFile, inBytes.data(), static_cast<int>(inBytes.size()), 0) == SQLITE_OK);
+    }
+
     // Small pages keep the templates, and so the patched region, small.
     std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
     {
@@ -135,6 +210,8 @@ private:
     std::filesystem::path mFile;
     std::string mFileText = mFile.string();
     std::array<std::vector<uint8_t>, 3> mTemplates;
+    sqlite3* mHolder = nullptr;
+    sqlite3_file* mMemoryFile = nullptr;
 };
 
 } // namespace Velmora::Fuzz

@@ -2,6 +2,9 @@
 // another when the first byte says so) and as a MIDI file to import; then edits the result with a
 // drag, arrow keys and the whole-pattern slots, and paints it. Nothing may crash, and the notes
 // must stay within the capacity, the track and the rows.
+// An input holds only the notes its block counts (the block is the exact size, zeros after them):
+// a count larger than the notes the input holds becomes that number, so that a short input is a
+// short pattern rather than a pile of a thousand zero notes, and the MIDI file follows those notes.
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -110,17 +114,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     roll->UpdateFromParam(2);
     roll->UpdateFromParam(3);
 
-    const size_t blockSize = (choice & 0x80) != 0 ? std::min(inSize, size_t{64}) : PianoRollData::kSize;
-    std::vector<char> block(blockSize, 0);
-    std::copy_n(inData, std::min(inSize, blockSize), block.begin());
+    // The bytes of the input the block takes; the MIDI file is the rest.
+    size_t used = 0;
+    std::vector<char> block;
+    if ((choice & 0x80) != 0)
+    {
+        used = std::min(inSize, size_t{64});
+        block.assign(inData, inData + used);
+    }
+    else
+    {
+        block.assign(PianoRollData::kSize, 0);
+        uint32_t count = 0;
+        for (size_t i = 0; i < 4 && i < inSize; ++i)
+            count |= uint32_t{inData[i]} << (8 * i);
+        const size_t held = inSize < 4 ? 0 : (inSize - 4) / PianoRollData::kNoteBytes;
+        const size_t counted = std::min<size_t>(count, kFreePianoRollNotes);
+        // A count beyond the capacity stays as it is when every note is there: the roll clamps it.
+        if (held < counted)
+            count = static_cast<uint32_t>(held);
+        used = std::min(inSize, 4 + PianoRollData::kNoteBytes * std::min(held, counted));
+        std::copy_n(inData, used, block.begin());
+        for (size_t i = 0; i < 4; ++i)
+            block[i] = static_cast<char>((count >> (8 * i)) & 0xff);
+    }
     generator.mParams[1].mData = block;
     roll->UpdateFromParam(1);
     Check(*roll);
 
-    if (inSize > blockSize && (choice & 0x40) != 0)
+    if (inSize > used && (choice & 0x40) != 0)
     {
         static const juce::File file(juce::String((Fuzz::ScratchFolder("pianorollfuzz") / "import.mid").string()));
-        file.replaceWithData(inData + blockSize, inSize - blockSize);
+        file.replaceWithData(inData + used, inSize - used);
         roll->LoadFile(file.getFullPathName().toStdString());
         Check(*roll);
     }

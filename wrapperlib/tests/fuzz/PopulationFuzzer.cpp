@@ -85,7 +85,7 @@ public:
 };
 
 // The controller, its model and its connection are made once, on the product's folder with one known
-// preset (so that the featured list has something to find) and before any scan. Every input then
+// preset (so that the featured list has something to find), which a first scan enters. Every input then
 // starts from the same rows: the connection keeps a copy of each table in its temporary schema, and
 // temporary triggers note the tables an input writes, which alone are refilled from their copies;
 // whatever the last input left in the folder goes. A new controller per input spent most of a run
@@ -105,7 +105,11 @@ public:
         mKnown = ReadBytes(KnownPreset());
         mController.Initialize(false, false, false);
         Check(mController.GetModel() != nullptr);
+        // The known preset has its row from the start: an input's scans then write only what it brings.
+        PresetBrowserController::KnownPresets presets;
+        mController.processPresetsFiles(Product(), presets, {}, false);
         Database& database = GetDatabase();
+        Check(Count(database, "SELECT COUNT(*) FROM Preset_Id WHERE instrument_key = 13") == 1u);
         std::vector<std::string> tables;
         database.execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
                          CollectFirstColumn, &tables);
@@ -217,7 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     const fs::path product = Product();
     Controller& controller = fixture.GetController();
     Database& database = fixture.GetDatabase();
+    // As the population does: the rows it has, then the folder.
     PresetBrowserController::KnownPresets presets;
+    controller.LoadKnownPresets(presets, PresetBrowserController::kAllInstruments);
 
     if (mode == 0)
     {

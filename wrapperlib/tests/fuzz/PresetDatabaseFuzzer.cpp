@@ -42,6 +42,8 @@ Velmora::Fuzz::DamagedPresetDatabases& Files()
     return files;
 }
 
+void Run(const uint8_t* inData, size_t inSize);
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -55,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     if (inSize == 0)
         return 0;
+    const size_t blocks = Velmora::Fuzz::SqlitePools::Live();
+    Run(inData, inSize);
+    // The model's connection is closed: every block SQLite took is back.
+    Check(Velmora::Fuzz::SqlitePools::Live() == blocks);
+    return 0;
+}
+
+namespace {
+
+void Run(const uint8_t* inData, size_t inSize)
+{
     Files().Write(inData, inSize);
     PresetBrowserModel model(Files().Path(), Folder().string(), {"Tessary V2"});
     Check(model.mInstrumentKeys == std::vector<std::string>{"13"});
@@ -112,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         model.RemovePresetFromDatabase(std::to_string(key), true);
     }
     database.EmptyDatabase();
-    return 0;
 }
+
+} // namespace

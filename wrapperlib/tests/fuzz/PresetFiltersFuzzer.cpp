@@ -40,6 +40,8 @@ bool Consistent(PresetBrowserController& ioBrowser)
            verdict == "ok";
 }
 
+void Run(const uint8_t* inData, size_t inSize);
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -53,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     if (inSize == 0)
         return 0;
+    const size_t blocks = Velmora::Fuzz::SqlitePools::Live();
+    Run(inData, inSize);
+    // The controller's connections are closed: every block SQLite took is back.
+    Check(Velmora::Fuzz::SqlitePools::Live() == blocks);
+    return 0;
+}
+
+namespace {
+
+void Run(const uint8_t* inData, size_t inSize)
+{
     Files().Write(inData, inSize);
     PresetBrowserController browser(Files().Path(), nullptr, {"Tessary V2"});
     browser.Initialize(false, false, false);
@@ -72,9 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             filter->SelectItem(filter->GetItems().front(), true, false, false);
     browser.UpdateSmartFilledControllers(true);
     if (!consistent)
-        return 0;
+        return;
     const auto& characteristics = browser.mCharacteristicsFilter.GetItems();
     for (const std::string& name : browser.mCharacteristicsFilter.GetMatchingNames())
         Check(std::find(characteristics.begin(), characteristics.end(), name) != characteristics.end());
-    return 0;
 }
+
+} // namespace

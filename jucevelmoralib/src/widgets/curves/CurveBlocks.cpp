@@ -22,18 +22,19 @@ float UnitValueOrZero(float inValue) noexcept
     return std::isnan(inValue) ? 0.0f : std::clamp(inValue, 0.0f, 1.0f);
 }
 
+// Spelt out byte by byte: the blocks of whole patterns go through these for every note they hold.
 uint32_t ReadLittleEndianWord(const uint8_t* inBytes) noexcept
 {
-    uint32_t word = 0;
-    for (int b = 0; b < 4; ++b)
-        word |= static_cast<uint32_t>(inBytes[b]) << (8 * b);
-    return word;
+    return static_cast<uint32_t>(inBytes[0]) | static_cast<uint32_t>(inBytes[1]) << 8 |
+           static_cast<uint32_t>(inBytes[2]) << 16 | static_cast<uint32_t>(inBytes[3]) << 24;
 }
 
 void WriteLittleEndianWord(uint8_t* outBytes, uint32_t inWord) noexcept
 {
-    for (int b = 0; b < 4; ++b)
-        outBytes[b] = static_cast<uint8_t>(inWord >> (8 * b));
+    outBytes[0] = static_cast<uint8_t>(inWord);
+    outBytes[1] = static_cast<uint8_t>(inWord >> 8);
+    outBytes[2] = static_cast<uint8_t>(inWord >> 16);
+    outBytes[3] = static_cast<uint8_t>(inWord >> 24);
 }
 
 float ReadLittleEndianFloat(const uint8_t* inBytes) noexcept

@@ -186,8 +186,16 @@ void FreeRoll::WriteBlock()
 
 void FreeRoll::SnapPitches(PianoRollNotes& ioNotes) const
 {
+    // Each raw pitch is snapped once: a full pattern holds a thousand notes on at most 256 raw pitches.
+    std::array<int16_t, 256> snapped;
+    snapped.fill(-1);
     for (PianoRollNote& note : ioNotes)
-        note.mPitch = SnapPitch(note.mRawPitch);
+    {
+        int16_t& pitch = snapped[note.mRawPitch];
+        if (pitch < 0)
+            pitch = SnapPitch(note.mRawPitch);
+        note.mPitch = static_cast<uint8_t>(pitch);
+    }
 }
 
 void FreeRoll::CommitNotes()
@@ -714,7 +722,16 @@ std::string FreeRoll::LoadFile(const std::string& inPath)
     if (stream == nullptr || !stream->openedOk())
         return fail(". The file may be corrupted.");
     juce::MidiFile midi;
-    if (file.getSize() > kLargestMidiFile || !midi.readFrom(*stream, true) || midi.getTimeFormat() <= 0)
+    bool read = false;
+    if (file.getSize() <= kLargestMidiFile)
+    {
+        std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(file.getSize(), 0)));
+        bytes.resize(static_cast<size_t>(std::max(stream->read(bytes.data(), static_cast<int>(bytes.size())), 0)));
+        ReplaceMidiEscapeEvents(bytes);
+        juce::MemoryInputStream memory(bytes.data(), bytes.size(), false);
+        read = midi.readFrom(memory, true);
+    }
+    if (!read || midi.getTimeFormat() <= 0)
         return fail(". The file is not a valid MIDI file.");
     const double ticks = midi.getTimeFormat();
 

@@ -21,7 +21,6 @@ constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2
 using namespace PianoRollDataDetail;
 using JuceVelmoraLib::ReadLittleEndianFloat;
 using JuceVelmoraLib::ReadLittleEndianWord;
-using JuceVelmoraLib::WriteLittleEndianFloat;
 using JuceVelmoraLib::WriteLittleEndianWord;
 
 bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
@@ -33,12 +32,21 @@ void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 {
     const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
     WriteLittleEndianWord(mBytes.data(), count);
-    for (uint32_t i = 0; i < count; ++i)
+    // The words spelt out here: a full pattern is written after every edit.
+    const auto write = [](uint8_t* outBytes, float inValue) {
+        uint32_t word = 0;
+        std::memcpy(&word, &inValue, sizeof(word));
+        outBytes[0] = static_cast<uint8_t>(word);
+        outBytes[1] = static_cast<uint8_t>(word >> 8);
+        outBytes[2] = static_cast<uint8_t>(word >> 16);
+        outBytes[3] = static_cast<uint8_t>(word >> 24);
+    };
+    uint8_t* at = mBytes.data() + 4;
+    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
     {
         const PianoRollNote& note = inNotes.mNotes[i];
-        uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        WriteLittleEndianFloat(at, note.mStart);
-        WriteLittleEndianFloat(at + 4, note.mLength);
+        write(at, note.mStart);
+        write(at + 4, note.mLength);
         at[8] = note.mPitch;
         at[9] = note.mVelocity;
         at[10] = note.mChannel;
@@ -139,11 +147,15 @@ std::string NoteLabel(int inNote)
 namespace {
 
 // A NaN start from a stored block sorts last, so the ordering stays strict.
+// Written without calls: a sort of a full pattern compares notes some ten thousand times.
 bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
 {
-    const auto key = [](const PianoRollNote& inNote)
-    { return std::isnan(inNote.mStart) ? std::numeric_limits<float>::infinity() : inNote.mStart; };
-    return key(inA) < key(inB);
+    const float a = inA.mStart;
+    const float b = inB.mStart;
+    // NaN never equals itself: a NaN start is before none, and every other start but infinity is before it.
+    if (a != a)
+        return false;
+    return b != b ? a < std::numeric_limits<float>::infinity() : a < b;
 }
 
 void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
@@ -154,9 +166,205 @@ void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
 
 } // namespace
 
+namespace {
+
+uint32_t BigEndianWord(const uint8_t* inBytes) noexcept
+{
+    return uint32_t{inBytes[0]} << 24 | uint32_t{inBytes[1]} << 16 | uint32_t{inBytes[2]} << 8 | inBytes[3];
+}
+
+struct VariableLength
+{
+    uint32_t mValue = 0;
+    int mBytes = 0; // 0: not a valid value
+};
+
+// As JUCE reads one: at most four bytes, the last without its top bit.
+VariableLength ReadVariableLength(const uint8_t* inBytes, int inAvailable) noexcept
+{
+    uint32_t value = 0;
+    for (int used = 0; used < std::min(inAvailable, 4); ++used)
+    {
+        value = (value << 7) + (inBytes[used] & 0x7fu);
+        if ((inBytes[used] & 0x80) == 0)
+            return {value, used + 1};
+    }
+    return {};
+}
+
+// An event of exactly inLength bytes that JUCE reads as one event of that length, with no note in it.
+void WriteEmptyEvent(uint8_t* outEvent, int inLength) noexcept
+{
+    std::memset(outEvent, 0, static_cast<size_t>(inLength));
+    if (inLength <= 3)
+    {
+        // Tune request, MTC quarter frame, song position: one, two and three bytes.
+        outEvent[0] = inLength == 1 ? 0xf6 : inLength == 2 ? 0xf1 : 0xf2;
+        return;
+    }
+    // A sequencer-specific meta event: FF 7F, a length in one byte (or four), zeros.
+    outEvent[0] = 0xff;
+    outEvent[1] = 0x7f;
+    if (inLength <= 5)
+    {
+        outEvent[2] = static_cast<uint8_t>(inLength - 3);
+        return;
+    }
+    const auto length = static_cast<uint32_t>(inLength - 6);
+    outEvent[2] = static_cast<uint8_t>(0x80 | ((length >> 21) & 0x7f));
+    outEvent[3] = static_cast<uint8_t>(0x80 | ((length >> 14) & 0x7f));
+    outEvent[4] = static_cast<uint8_t>(0x80 | ((length >> 7) & 0x7f));
+    outEvent[5] = static_cast<uint8_t>(length & 0x7f);
+}
+
+// The lengths of the short messages by status, as JUCE has them.
+int ShortMessageLength(uint8_t inStatus) noexcept
+{
+    if (inStatus < 0xc0 || (inStatus >= 0xe0 && inStatus < 0xf0))
+        return 3;
+    if (inStatus < 0xe0)
+        return 2;
+    static constexpr int kSystem[16] = {1, 2, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    return kSystem[inStatus & 0x0f];
+}
+
+void ReplaceEscapeEventsOfTrack(uint8_t* ioData, int inSize) noexcept
+{
+    uint8_t runningStatus = 0;
+    while (inSize > 0)
+    {
+        const VariableLength delay = ReadVariableLength(ioData, inSize);
+        if (delay.mBytes == 0)
+            return;
+        ioData += delay.mBytes;
+        inSize -= delay.mBytes;
+        if (inSize <= 0)
+            return;
+
+        if (ioData[0] == 0xf7)
+        {
+            const VariableLength escaped = ReadVariableLength(ioData + 1, inSize - 1);
+            const int64_t length =
+                escaped.mBytes == 0 ? inSize : std::min<int64_t>(inSize, 1 + escaped.mBytes + int64_t{escaped.mValue});
+            WriteEmptyEvent(ioData, static_cast<int>(length));
+        }
+
+        // What JUCE's message reader takes for this event.
+        uint8_t status = ioData[0];
+        const uint8_t* data = ioData;
+        int available = inSize;
+        int used = 0;
+        if (status < 0x80)
+        {
+            status = runningStatus;
+            used = -1;
+        }
+        else
+        {
+            --available;
+            ++data;
+        }
+        if (status < 0x80)
+            return;
+        if (status == 0xf0)
+        {
+            // A system-exclusive message: its length bytes, then up to an F7 or a byte with the top bit.
+            const uint8_t* end = data;
+            bool lengthRead = false;
+            while (end < data + available)
+            {
+                if (*end >= 0x80)
+                {
+                    if (*end == 0xf7)
+                    {
+                        ++end;
+                        break;
+                    }
+                    if (lengthRead)
+                        break;
+                }
+                else
+                    lengthRead = true;
+                ++end;
+            }
+            used += 1 + static_cast<int>(end - data);
+        }
+        else if (status == 0xff)
+        {
+            const VariableLength length = ReadVariableLength(data + 1, available - 1);
+            used += static_cast<int>(
+                std::min<int64_t>(available + 1, int64_t{length.mBytes} + 2 + int64_t{length.mValue}));
+        }
+        else
+            used += std::min(ShortMessageLength(status), available + 1);
+        if (used <= 0)
+            return;
+        inSize -= used;
+        ioData += used;
+        if ((status & 0xf0) != 0xf0)
+            runningStatus = status;
+    }
+}
+
+} // namespace
+
+void ReplaceMidiEscapeEvents(std::vector<uint8_t>& ioFile) noexcept
+{
+    constexpr uint32_t kHeader = 0x4d546864; // "MThd"
+    constexpr uint32_t kRiff = 0x52494646;   // "RIFF"
+    constexpr uint32_t kTrack = 0x4d54726b;  // "MTrk"
+    const size_t size = ioFile.size();
+    size_t at = 0;
+    const auto word = [&](uint32_t& outWord) {
+        if (size - at < 4)
+            return false;
+        outWord = BigEndianWord(ioFile.data() + at);
+        at += 4;
+        return true;
+    };
+    uint32_t chunk = 0;
+    if (!word(chunk))
+        return;
+    if (chunk != kHeader)
+    {
+        if (chunk != kRiff)
+            return;
+        bool found = false;
+        for (int i = 0; i < 8 && !found; ++i)
+        {
+            if (!word(chunk))
+                return;
+            found = chunk == kHeader;
+        }
+        if (!found)
+            return;
+    }
+    uint32_t headerLength = 0;
+    if (!word(headerLength) || headerLength > size - at || size - at < 6)
+        return;
+    // JUCE reads the three header fields and goes on from there, whatever the header's length says.
+    const uint32_t type = uint32_t{ioFile[at]} << 8 | ioFile[at + 1];
+    const uint32_t tracks = uint32_t{ioFile[at + 2]} << 8 | ioFile[at + 3];
+    at += 6;
+    if (type > 2 || (type == 0 && tracks != 1))
+        return;
+    for (uint32_t track = 0; track < tracks; ++track)
+    {
+        uint32_t length = 0;
+        if (!word(chunk) || !word(length) || size - at < length)
+            return;
+        if (chunk == kTrack && length > 0 && length <= 0x7fffffffu)
+            ReplaceEscapeEventsOfTrack(ioFile.data() + at, static_cast<int>(length));
+        at += length;
+    }
+}
+
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
 {
-    std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
+    // Most edits leave the notes in order: one pass finds that, where a sort of a full pattern costs
+    // ten, and the notes of one start keep their order.
+    if (!std::is_sorted(ioNotes.begin(), ioNotes.end(), StartsBefore))
+        std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
     Trim(ioNotes, inMaxLength);
 }
 

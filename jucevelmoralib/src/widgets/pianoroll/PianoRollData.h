@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::DeclarativeUI {
 
@@ -99,6 +100,12 @@ struct PianoRollRows
 
     static size_t Row(uint8_t inPitch) noexcept { return inPitch < 128 ? inPitch : 127; }
 };
+
+// A MIDI file's bytes, walked event by event as JUCE's reader walks them, with each escape event
+// (status F7, then a length and that many bytes) replaced by an event of the same length that carries
+// nothing: JUCE's reader takes F7 for a one-byte message (asserting in a debug build) and reads the
+// escaped bytes as events of their own. Bytes JUCE would not reach stay as they are.
+void ReplaceMidiEscapeEvents(std::vector<uint8_t>& ioFile) noexcept;
 
 // Sorts by start and drops the notes at or after the maximum length.
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;

@@ -271,6 +271,44 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
     }
 }
 
+// Ordering and trimming: starts in order with NaN last, notes at or past the length dropped, and a
+// pattern already in order left exactly as it is (its notes of one start keep their order, however
+// many there are).
+TEST(PianoRollNotesOrder, SortAndTrimOrdersTrimsAndKeepsAnOrderedPatternAsItIs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* mName;
+        std::vector<float> mStarts;
+        std::vector<float> mExpected;
+    };
+    const Case cases[] = {
+        {"out of order", {3.0f, 1.0f, 2.0f}, {1.0f, 2.0f, 3.0f}},
+        {"NaN goes last and is dropped", {nan, 1.0f, 0.0f}, {0.0f, 1.0f}},
+        {"at or past the length dropped", {31.0f, 32.0f, 40.0f, 0.5f}, {0.5f, 31.0f}},
+        {"in order", {0.0f, 1.0f, 1.0f, 2.0f}, {0.0f, 1.0f, 1.0f, 2.0f}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        PianoRollNotes notes;
+        for (const float start : test.mStarts)
+            notes.mNotes[notes.mCount++] = Note(start, 1.0f, 60);
+        SortAndTrim(notes, 32.0f);
+        ASSERT_EQ(notes.mCount, test.mExpected.size());
+        for (uint32_t i = 0; i < notes.mCount; ++i)
+            EXPECT_FLOAT_EQ(notes.mNotes[i].mStart, test.mExpected[i]) << i;
+    }
+    // Forty notes on one start, each on its own pitch: a sort of that many may exchange them.
+    PianoRollNotes chord;
+    for (int i = 0; i < 40; ++i)
+        chord.mNotes[chord.mCount++] = Note(i < 20 ? 0.0f : 4.0f, 1.0f, 40 + i);
+    const PianoRollNotes before = chord;
+    SortAndTrim(chord, 32.0f);
+    EXPECT_TRUE(chord.SameBytes(before));
+}
+
 // Legato as it was first written down: every selected note checked against all notes, and moved to
 // its place one swap at a time. The roll's row index must give the same notes, byte for byte.
 namespace LegatoReference {
@@ -519,6 +557,64 @@ TEST_F(FreePianoRollImport, EveryTrackIsReadAndShiftedIntoTheRows)
     EXPECT_EQ(roll->mNotes.mNotes[1].mChannel, 2);
     EXPECT_EQ(roll->mNotes.mNotes[1].mVelocity, 80);
     EXPECT_EQ(Stored().mCount, 2u);
+}
+
+// Escape events (F7, a length, that many bytes) carry no note: the bytes they hold are skipped, not
+// read as events (a note in them stays out), and reading them raises no JUCE assertion, wherever the
+// event ends, the end of the track included.
+TEST_F(FreePianoRollImport, EscapeEventsAreSkippedWhole)
+{
+    const std::vector<uint8_t> note = {0x00, 0x90, 0x40, 0x50};
+    const std::vector<uint8_t> rest = {0x30, 0x80, 0x40, 0x00, 0x00, 0xff, 0x2f, 0x00};
+    const std::vector<uint8_t> hiddenNote = {0x90, 0x3e, 0x50, 0x00, 0x80, 0x3e, 0x00};
+    struct Case
+    {
+        const char* mName;
+        std::vector<uint8_t> mEscape; // after the delta time
+        bool mAtTheEnd;
+    };
+    std::vector<uint8_t> long_(3 + 200, 0x11);
+    long_[0] = 0xf7;
+    long_[1] = 0x81; // 200 in two bytes
+    long_[2] = 0x48;
+    const Case cases[] = {
+        {"empty", {0xf7, 0x00}, false},
+        {"one byte", {0xf7, 0x01, 0x7f}, false},
+        {"two bytes", {0xf7, 0x02, 0xf8, 0xfa}, false},
+        {"a note's bytes", [&] { std::vector<uint8_t> e = {0xf7, 0x07}; e.insert(e.end(), hiddenNote.begin(), hiddenNote.end()); return e; }(), false},
+        {"two hundred bytes", long_, false},
+        {"the track's last byte", {0xf7}, true},
+        {"longer than the track", {0xf7, 0x7f, 0x01}, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        std::vector<uint8_t> track = note;
+        track.push_back(0x00);
+        track.insert(track.end(), test.mEscape.begin(), test.mEscape.end());
+        if (!test.mAtTheEnd)
+            track.insert(track.end(), rest.begin(), rest.end());
+        std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+        for (int shift = 24; shift >= 0; shift -= 8)
+            file.push_back(static_cast<uint8_t>(track.size() >> shift));
+        file.insert(file.end(), track.begin(), track.end());
+        std::filesystem::create_directories(folder);
+        const juce::File midi(juce::String((folder / "escape.mid").string()));
+        midi.replaceWithData(file.data(), file.size());
+
+        auto roll = Make();
+        Velmora::Testing::JuceAssertionCapture assertions;
+        EXPECT_EQ(roll->LoadFile(midi.getFullPathName().toStdString()), "");
+        EXPECT_TRUE(assertions.Failures().empty());
+        // Without its note-off (the track ends in the escape) the note is not taken.
+        ASSERT_EQ(roll->mNotes.mCount, test.mAtTheEnd ? 0u : 1u);
+        if (!test.mAtTheEnd)
+        {
+            EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 64);
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 0.0f);
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mLength, 0.5f);
+        }
+    }
 }
 
 TEST_F(FreePianoRollFixture, ALeftEdgeDragStopsAtTheShortestLengthWithoutAllocating)
