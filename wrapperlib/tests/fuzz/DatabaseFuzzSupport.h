@@ -77,6 +77,18 @@ inline void PrepareDatabaseHarness()
     SqlitePools::Install([](const char* inName) { return Sqlite().GetFunction(inName); });
 }
 
+// One input through inRun, which opens and closes its own connections: every block SQLite took
+// during it must be back in the pools afterwards (a statement or connection left open is a finding).
+template <class Run> int RunWithBalancedPools(const uint8_t* inData, size_t inSize, Run inRun)
+{
+    if (inSize == 0)
+        return 0;
+    const size_t blocks = SqlitePools::Live();
+    inRun(inData, inSize);
+    Check(SqlitePools::Live() == blocks);
+    return 0;
+}
+
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
 // picks a template made once (a current file with rows of every kind, a version-7 file, a file with
 // hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte

@@ -55,13 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    if (inSize == 0)
-        return 0;
-    const size_t blocks = Velmora::Fuzz::SqlitePools::Live();
-    Run(inData, inSize);
-    // The model's connection is closed: every block SQLite took is back.
-    Check(Velmora::Fuzz::SqlitePools::Live() == blocks);
-    return 0;
+    return Velmora::Fuzz::RunWithBalancedPools(inData, inSize, Run);
 }
 
 namespace {
