@@ -296,7 +296,16 @@ void ReplaceEscapeEventsOfTrack(uint8_t* ioData, int inSize) noexcept
                 std::min<int64_t>(available + 1, int64_t{length.mBytes} + 2 + int64_t{length.mValue}));
         }
         else
+        {
             used += std::min(ShortMessageLength(status), available + 1);
+            // JUCE takes the bytes after a channel status as its data even when they have the top bit
+            // (a note number of 144); zeros keep the event's length and running status and say nothing.
+            uint8_t* const bytes = ioData[0] < 0x80 ? ioData : ioData + 1;
+            const int count = ioData[0] < 0x80 ? used : used - 1;
+            const auto topBit = [](uint8_t inByte) { return inByte >= 0x80; };
+            if (status < 0xf0 && count > 0 && std::any_of(bytes, bytes + count, topBit))
+                std::fill(bytes, bytes + count, uint8_t{0});
+        }
         if (used <= 0)
             return;
         inSize -= used;

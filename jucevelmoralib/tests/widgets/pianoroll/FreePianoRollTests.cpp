@@ -561,8 +561,9 @@ TEST_F(FreePianoRollImport, EveryTrackIsReadAndShiftedIntoTheRows)
 
 // Escape events (F7, a length, that many bytes) carry no note: the bytes they hold are skipped, not
 // read as events (a note in them stays out), and reading them raises no JUCE assertion, wherever the
-// event ends, the end of the track included.
-TEST_F(FreePianoRollImport, EscapeEventsAreSkippedWhole)
+// event ends, the end of the track included. A channel message whose data bytes have the top bit
+// (JUCE reads them as data: a note 144) is taken as saying nothing, and asserts nothing either.
+TEST_F(FreePianoRollImport, EventsJuceWouldMisreadAreSkippedWhole)
 {
     const std::vector<uint8_t> note = {0x00, 0x90, 0x40, 0x50};
     const std::vector<uint8_t> rest = {0x30, 0x80, 0x40, 0x00, 0x00, 0xff, 0x2f, 0x00};
@@ -585,6 +586,10 @@ TEST_F(FreePianoRollImport, EscapeEventsAreSkippedWhole)
         {"two hundred bytes", long_, false},
         {"the track's last byte", {0xf7}, true},
         {"longer than the track", {0xf7, 0x7f, 0x01}, true},
+        // Channel messages whose data bytes have the top bit, which JUCE takes as data.
+        {"a note-on of note 144", {0x90, 0x90, 0x90}, false},
+        {"a note-on of velocity 144", {0x90, 0x40, 0x90}, false},
+        {"a controller of number 129", {0xb0, 0x81, 0x00}, false},
     };
     for (const Case& test : cases)
     {
