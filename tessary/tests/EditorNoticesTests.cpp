@@ -232,6 +232,24 @@ TEST_F(ProductInstance, MissingFilesReportedBeforeTheEditorShowInItsPresetBrowse
     EXPECT_EQ(Text("MessagePopup Buttons 2"), "Reinstall");
 }
 
+// The view a mapping tab change updates is the editor's root view, reached through the real preset
+// manager and controller: none before the editor exists, the root view once it is made; its update
+// repaints the editor, which stays open.
+TEST_F(ProductInstance, ThePresetManagerReachesTheEditorsRootViewOnceItExists)
+{
+    ASSERT_TRUE(initialised);
+    JuceVelmoraLib::IPresetManager* manager = controller->GetPresetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetControllerView(), nullptr);
+    ASSERT_NE(OpenEditor(), nullptr);
+    JuceVelmoraLib::IControllerView* view = manager->GetControllerView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, controller->GetControllerView());
+    view->UpdateView();
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_TRUE(Editor()->isShowing());
+}
+
 // The browser page opens on its first filter tab, and the category of the shown tab is the only one
 // whose tiles narrow to the names that still lead to presets: a click on another tab moves it, and a
 // return to the page starts again on the first tab.
