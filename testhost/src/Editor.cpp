@@ -89,8 +89,8 @@ std::vector<std::string> FailedProbes(const std::vector<uint32_t>& inPixels, int
     return failures;
 }
 
-// Comma-separated integers, exactly inCount of them.
-bool ReadNumbers(const std::string& inText, size_t inCount, std::vector<int>& outNumbers)
+// Comma-separated integers, at least one.
+bool ReadNumberList(const std::string& inText, std::vector<int>& outNumbers)
 {
     outNumbers.clear();
     size_t from = 0;
@@ -106,7 +106,13 @@ bool ReadNumbers(const std::string& inText, size_t inCount, std::vector<int>& ou
         outNumbers.push_back(value);
         from = comma + 1;
     }
-    return outNumbers.size() == inCount;
+    return true;
+}
+
+// Comma-separated integers, exactly inCount of them.
+bool ReadNumbers(const std::string& inText, size_t inCount, std::vector<int>& outNumbers)
+{
+    return ReadNumberList(inText, outNumbers) && outNumbers.size() == inCount;
 }
 
 } // namespace
@@ -178,15 +184,22 @@ bool ParseEditorSet(const std::string& inText, EditorStep& outStep)
 
 bool ParseEditorControlChange(const std::string& inText, EditorStep& outStep)
 {
+    return ParseEditorControlChanges(inText, outStep) && outStep.mLaterValues.empty();
+}
+
+bool ParseEditorControlChanges(const std::string& inText, EditorStep& outStep)
+{
     std::vector<int> numbers;
-    if (!ReadNumbers(inText, 3, numbers) || numbers[0] < 1 || numbers[0] > 16 || numbers[1] < 0 || numbers[1] > 127 ||
-        numbers[2] < 0 || numbers[2] > 127)
+    const auto isValue = [](int inValue) { return inValue >= 0 && inValue <= 127; };
+    if (!ReadNumberList(inText, numbers) || numbers.size() < 3 || numbers[0] < 1 || numbers[0] > 16 ||
+        !std::all_of(numbers.begin() + 1, numbers.end(), isValue))
         return false;
     outStep = EditorStep{};
     outStep.mKind = EditorStep::kControlChange;
     outStep.mX = numbers[0];
     outStep.mY = numbers[1];
     outStep.mDx = numbers[2];
+    outStep.mLaterValues.assign(numbers.begin() + 3, numbers.end());
     return true;
 }
 

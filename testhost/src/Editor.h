@@ -91,6 +91,8 @@ bool ParseEditorDrag(const std::string& inText, EditorStep& outStep);
 bool ParseEditorSet(const std::string& inText, EditorStep& outStep);
 // "CHANNEL,CC,VALUE" for a control change.
 bool ParseEditorControlChange(const std::string& inText, EditorStep& outStep);
+// "CHANNEL,CC,VALUE[,VALUE]...": the values after the first in mLaterValues.
+bool ParseEditorControlChanges(const std::string& inText, EditorStep& outStep);
 bool ParseEditorBox(const std::string& inText, EditorBox& outBox);
 
 // What one opening of the editor showed.

@@ -7,7 +7,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -359,24 +358,9 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         // CHANNEL,CC,VALUE as --cc reads it, maybe further values, then NAME=TEXT.
         const size_t equal = inValue.find('=');
         const size_t comma = equal == std::string::npos ? std::string::npos : inValue.rfind(',', equal);
-        std::vector<std::string> numbers = SplitNames(comma == std::string::npos ? "" : inValue.substr(0, comma));
-        std::vector<int> later;
-        for (size_t i = 3; i < numbers.size(); ++i)
-        {
-            int value = -1;
-            const auto [end, error] = std::from_chars(numbers[i].data(), numbers[i].data() + numbers[i].size(), value);
-            if (error != std::errc() || end != numbers[i].data() + numbers[i].size() || value < 0 || value > 127)
-                value = -1;
-            later.push_back(value);
-        }
-        const bool laterRead = std::all_of(later.begin(), later.end(), [](int inValue) { return inValue >= 0; });
-        if (numbers.size() > 3)
-            numbers.resize(3);
-        if (comma == std::string::npos || numbers.size() < 3 || !laterRead ||
-            !ParseEditorControlChange(numbers[0] + "," + numbers[1] + "," + numbers[2], step) || equal == comma + 1 ||
-            equal + 1 == inValue.size())
+        if (comma == std::string::npos || !ParseEditorControlChanges(inValue.substr(0, comma), step) ||
+            equal == comma + 1 || equal + 1 == inValue.size())
             outError = "--restored-cc wants CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
-        step.mLaterValues = later;
         step.mKind = EditorStep::kRestoredControlChange;
         if (comma != std::string::npos)
         {
