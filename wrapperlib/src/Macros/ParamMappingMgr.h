@@ -273,8 +273,12 @@ public:
     std::vector<MappingEntry> GetMappingEntries() const;
     void UpdateMappedComponents(ParamId inOwner, ParamId inTarget, int64_t inIndex);
     void UpdateMacroName(ParamId inNameParam);
-    // The link flag of a slot's mapping record, read by linked edits.
-    bool IsSlotLinked(uint32_t /*inSlot*/) const noexcept { return false; }
+    // The link flag of a slot's live mapping record, read by linked edits: the slot's hardware part
+    // button is held.
+    bool IsSlotLinked(uint32_t inSlot) const noexcept
+    {
+        return inSlot < kSlotCount && mMappingSets[inSlot].partButtonHeld;
+    }
 
     //--- Macros.
     MappingFamily* FindMacroFamily(MappingSet& ioSet, size_t inMacroIndex);

@@ -49,6 +49,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace juce {
@@ -1047,6 +1048,15 @@ protected:
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
     // controller; otherwise whether the queue took the bytes.
     virtual std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize);
+    // Whether the slot's engine takes parameter values: the engine host holds one in the slot and the
+    // slot's parameters are bound to it. True without an engine host (the push reports that).
+    bool SlotEngineTakesParameters(uint32_t inSlot);
+    // The changes that follow a change of a float value while no part is linked to the edit: each is
+    // applied with the change's own source. None in the base controller.
+    virtual std::vector<std::pair<ParamId, float>> GetFollowUpChanges(ParamId /*inId*/, float /*inValue*/) const
+    {
+        return {};
+    }
     // Message kinds 2, 4 and 5 (state data, unsupported sample rate, mono or stereo default preset),
     // handled by the parts that own them.
     virtual void HandleControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);

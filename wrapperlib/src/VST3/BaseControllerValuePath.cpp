@@ -205,6 +205,14 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
         parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
+    // A held part button links the edit to the parts; otherwise the product's follow-up changes come.
+    if (inValue.IsFloat() && !mParamMappingMgr.IsSlotLinked(0) && !mParamMappingMgr.IsSlotLinked(1) &&
+        !mParamMappingMgr.IsSlotLinked(2))
+        for (const auto& [id, value] : GetFollowUpChanges(inId, inValue.TryGetFloat().value_or(0.0f)))
+        {
+            ParamValue followUp(value);
+            SetParamValue(inSource, id, followUp);
+        }
     // A new MIDI channel from a macro or an RPN leaves no note hanging on the old one.
     if (inSource > ChangeSource::kEditWithoutGesture)
         if (const std::optional<ParamId> channel = GetReservedInternalParamId(MandatoryInternal::kMidiChannel, 0);
@@ -232,7 +240,13 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
 
     if (inSlot != 0 || IsInternal(inId))
     {
-        SendParamDataToEngine(inId, inValue);
+        // A macro or an RPN that moves a mapped source reaches the engine through the source's
+        // targets, not as the source itself.
+        ParamId target = kNoParamId;
+        if (inSource > ChangeSource::kEditWithoutGesture && mParamMappingMgr.GetMappedParamTarget(inId, target))
+            return true;
+        if (SlotEngineTakesParameters(inSlot))
+            SendParamDataToEngine(inId, inValue);
         return true;
     }
     if (mHostFamily == kHostFamilyDirectToProcessor && mParamIdAutomation != -1 &&
@@ -289,6 +303,18 @@ void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inVal
     else if (!*pushed)
         VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
              ", name:", GetParamName(inId), ")");
+}
+
+bool BaseController::SlotEngineTakesParameters(uint32_t inSlot)
+{
+    if (!mPlugInsManager)
+        return true;
+    if (inSlot >= mPlugInsManager->GetSlotCount())
+        return false;
+    // The audio thread exchanges the slot's records under this guard.
+    const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(inSlot));
+    const ProcessorInstance& current = mPlugInsManager->GetSlots()[inSlot];
+    return current.HasEngine() && !current.mBindingPending;
 }
 
 std::optional<bool> BaseController::PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize)

@@ -7,11 +7,13 @@
 #include "../Macros/MappingTestSupport.h"
 
 #include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,20 @@ using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 
 namespace {
+
+// Remembers the parameters whose values went into the engine queue.
+class PushRecordingController : public TestController
+{
+public:
+    std::vector<ParamId> mEnginePushes;
+
+protected:
+    std::optional<bool> PushParamDataToEngine(ParamId inId, const void* /*inData*/, size_t /*inSize*/) override
+    {
+        mEnginePushes.push_back(inId);
+        return true;
+    }
+};
 
 // Remembers the parameters whose changes reached the undo history.
 class UndoRecordingController : public TestController
@@ -130,6 +146,113 @@ TEST_F(ControllerMappings, AHostMoveOfAMacroLeavesNoUndoStepThroughItsTarget)
     EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [&](ParamId inId) { return inId == Id("Resonance"); }));
 }
 
+// --- Linked edits -----------------------------------------------------------------------------
+
+// A product whose change of the leader is followed by the same value in the follower.
+class FollowUpController : public TestController
+{
+public:
+    ParamId mLeader = kNoParamId;
+    ParamId mFollower = kNoParamId;
+
+protected:
+    std::vector<std::pair<ParamId, float>> GetFollowUpChanges(ParamId inId, float inValue) const override
+    {
+        if (inId != mLeader)
+            return {};
+        return {{mFollower, inValue}};
+    }
+};
+
+// MacroInstrumentContents with the three hardware part buttons.
+inline std::string PartButtonInstrumentContents()
+{
+    std::string contents = MacroInstrumentContents(2);
+    Velmora::ReplaceAll(contents, "</internal>",
+                        R"(<param name="ControllerTabSelect1" transmittedtoprocessor="0"/>)"
+                        R"(<param name="ControllerTabSelect2" transmittedtoprocessor="0"/>)"
+                        R"(<param name="ControllerTabSelect3" transmittedtoprocessor="0"/></internal>)");
+    return contents;
+}
+
+class ControllerLinkedEdits : public testing::Test
+{
+protected:
+    ControllerLinkedEdits()
+    {
+        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
+        mKey = ReadInstrument(mFolder, PartButtonInstrumentContents());
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), mKey);
+        mController->SetPresetManager(mPresets.get());
+        ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+        EXPECT_TRUE(mappings.Init(mPresets.get(), mKey));
+        const uint32_t instruments[] = {mKey};
+        EXPECT_TRUE(mappings.InitializeSlot(0, mKey, instruments));
+        mappings.ActivateStagingSet(0);
+        mappings.SetReady(true);
+        mController->mLeader = Id("Knob1");
+        mController->mFollower = Id("Knob2");
+        mController->RegisterController(Id("Knob2"), &mFollowerChanges);
+    }
+    ~ControllerLinkedEdits() override
+    {
+        mController->UnregisterController(Id("Knob2"), &mFollowerChanges);
+        mController->GetParamMappingMgr().Terminate();
+        mController->SetPresetManager(nullptr);
+    }
+
+    ParamId Id(const std::string& inName) { return *mController->FindParamIdByName(inName, 0); }
+    void Set(uint32_t inSource, const std::string& inName, float inValue)
+    {
+        ParamValue value(inValue);
+        mController->SetParamValue(inSource, Id(inName), value);
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Velmora::Testing::TempFolder mFolder{"linkededits"};
+    Steinberg::IPtr<FollowUpController> mController = MakeController<FollowUpController>();
+    Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    RecordingParamListener mFollowerChanges;
+    uint32_t mKey = 0;
+};
+
+// Without a held part button the product's follow-up changes come with the change's own source;
+// while any part button is held (slot 0's too) the edit is linked and they do not.
+TEST_F(ControllerLinkedEdits, AHeldPartButtonHoldsBackTheFollowUpChanges)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    float value = 0.1f;
+    for (const uint32_t source : {ChangeSource::kController, ChangeSource::kMacroGesture, ChangeSource::kHost})
+    {
+        SCOPED_TRACE(source);
+        value += 0.1f;
+        mFollowerChanges.mChanges.clear();
+        Set(source, "Knob1", value);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Knob2")), value);
+        ASSERT_FALSE(mFollowerChanges.mChanges.empty());
+        EXPECT_EQ(mFollowerChanges.mChanges.back().mSource, source);
+    }
+
+    const std::string buttons[] = {"ControllerTabSelect1", "ControllerTabSelect2", "ControllerTabSelect3"};
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        SCOPED_TRACE(slot);
+        Set(ChangeSource::kHost, buttons[slot], 1.0f);
+        ASSERT_TRUE(mappings.IsSlotLinked(slot));
+        const float before = mController->GetParamValue(Id("Knob2"));
+        Set(ChangeSource::kController, "Knob1", before + 0.05f);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Knob1")), before + 0.05f);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Knob2")), before) << "held back";
+        Set(ChangeSource::kHost, buttons[slot], 0.0f);
+        EXPECT_FALSE(mappings.IsSlotLinked(slot));
+    }
+
+    Set(ChangeSource::kController, "Knob1", 0.9f);
+    EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Knob2")), 0.9f) << "released, the follow-up comes again";
+}
+
 // --- The parameter a gesture shows to the host ------------------------------------------------
 
 // Slots 0 and 1 hold one instrument: MacroInstrumentContents with two sources of one mapping,
@@ -208,7 +331,7 @@ protected:
 
     ScopedTestMessageThread mMessageThread;
     Velmora::Testing::TempFolder mFolder{"gesturetargets"};
-    Steinberg::IPtr<TestController> mController = MakeController<TestController>();
+    Steinberg::IPtr<PushRecordingController> mController = MakeController<PushRecordingController>();
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
     std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
     Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
@@ -281,6 +404,51 @@ TEST_F(ControllerGestureTargets, TheStandInIsTheEditedParameterDuringTheGesture)
     EXPECT_EQ(mController->GetEditedParamId(), static_cast<int32_t>(Id("Cutoff")));
     mController->EndEdit(ChangeSource::kMacroGesture, Id("Sweep"));
     EXPECT_EQ(mController->GetEditedParamId(), -1);
+}
+
+// A part's source of one mapping that a macro or an RPN moves (sources 11 and above) stays out of
+// the engine queue while it is mapped: its target carries the change. Other sources, and the source
+// once unmapped, go on.
+TEST_F(ControllerGestureTargets, AMappedPartSourceMovedByAMacroStaysOutOfTheEngineQueue)
+{
+    mController->mInitialized = 1;
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    const ParamId source = Id("Sweep", 1);
+    const auto pushedOnce = [&](uint32_t inChangeSource, float inValue)
+    {
+        mController->mEnginePushes.clear();
+        ParamValue moved(inValue);
+        EXPECT_TRUE(mController->SetParamValue(inChangeSource, source, moved));
+        EXPECT_FLOAT_EQ(mController->GetParamValue(source), inValue) << "stored in any case";
+        return std::count(mController->mEnginePushes.begin(), mController->mEnginePushes.end(), source);
+    };
+
+    // The mapping tab shows part 1: its sources are the ones mapped now.
+    mPresets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+    ParamValue partTab(0.34f);
+    mController->SetParamValue(ChangeSource::kController, Id("MapControllerTab"), partTab);
+    ASSERT_EQ(mappings.GetCurrentSlot(), 1u);
+    ASSERT_TRUE(mappings.SetMappedParameterModel(source, Id("Cutoff", 1), 0));
+    ParamId target = kNoParamId;
+    ASSERT_TRUE(mappings.GetMappedParamTarget(source, target));
+    struct Case
+    {
+        uint32_t mSource;
+        long mPushes;
+    };
+    float value = 0.2f;
+    for (const Case c : {Case{ChangeSource::kMacroGesture, 0}, Case{12, 0}, Case{ChangeSource::kEditWithoutGesture, 1},
+                         Case{ChangeSource::kController, 1}, Case{ChangeSource::kMacroManager, 1}})
+    {
+        SCOPED_TRACE(c.mSource);
+        value += 0.1f;
+        EXPECT_EQ(pushedOnce(c.mSource, value), c.mPushes);
+    }
+
+    ASSERT_TRUE(mappings.SetMappedParameterModel(source, kNoParamId, 0));
+    ASSERT_FALSE(mappings.GetMappedParamTarget(source, target));
+    EXPECT_EQ(pushedOnce(ChangeSource::kMacroGesture, 0.15f), 1);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -101,8 +102,15 @@ public:
     bool mHasGuiRoot = false;
     // The product's swap hook throws this once.
     const char* mSwapHookThrows = nullptr;
+    // The identifiers whose values the controller handed to the engine queue, in order.
+    std::vector<ParamId> mEnginePushes;
 
 protected:
+    std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize) override
+    {
+        mEnginePushes.push_back(inId);
+        return BaseController::PushParamDataToEngine(inId, inData, inSize);
+    }
     void OnSlotEngineSwapped(uint32_t /*inSlot*/) override
     {
         if (const char* text = std::exchange(mSwapHookThrows, nullptr))

@@ -102,6 +102,44 @@ TEST_F(SlotInstrumentEngine, TheSameInstrumentTouchesNoEngineUnlessTheEngineHost
     Engines().SetStateWord(0);
 }
 
+// A part's value goes into the engine queue only while the part holds an engine that its parameters
+// are bound to: an empty part and a fresh engine take none (the binding hands them the values).
+TEST_F(SlotInstrumentEngine, APartsChangesReachTheQueueOnlyOnceItsEngineIsBoundToItsParameters)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    DefineInstrument(kLayerKey, {TestParam::Host("Level"), TestParam::Internal("Depth")});
+    SlotData part = Controller().MakeSlotData(1, 0);
+    BaseController::CreateSlotParameters(part, &Controller().GetReservedParamIds(0), kLayerKey);
+    const ParamId level = MakeParamId(1, 0);
+    const ParamId depth = MakeParamId(1, 0, true);
+    const auto pushedAfterEdits = [&]
+    {
+        Controller().mEnginePushes.clear();
+        float value = Controller().GetParamValue(level) + 0.125f;
+        for (const ParamId id : {level, depth})
+        {
+            Velmora::WrapperLib::ParamValue edit(value);
+            EXPECT_TRUE(Controller().SetParamValue(ChangeSource::kController, id, edit));
+            EXPECT_FLOAT_EQ(Controller().GetParamValue(id), value) << "stored in any case";
+            value += 0.125f;
+        }
+        return Controller().mEnginePushes;
+    };
+
+    ASSERT_FALSE(Current(1).HasEngine());
+    EXPECT_TRUE(pushedAfterEdits().empty()) << "no engine in the part";
+
+    ASSERT_TRUE(Engines().PutProcessorInstanceInSlot(Current(1), kLayerProcessor, kLayerKey));
+    ASSERT_TRUE(Current(1).mBindingPending);
+    EXPECT_TRUE(pushedAfterEdits().empty()) << "an engine not bound to the part's parameters";
+
+    Engines().BindSlotParameters(Current(1), Controller().GetSlotContext(1));
+    ASSERT_FALSE(Current(1).mBindingPending);
+    EXPECT_EQ(pushedAfterEdits(), (std::vector<ParamId>{level, depth}));
+    EXPECT_EQ(Engines().GetSwapLock(1).GetValue(), SlotLockWord::kFree) << "the slot's guard is given back";
+}
+
 TEST_F(SlotInstrumentEngine, SlotZeroGetsTheMainProcessorsEngineWhenTheEngineHostAsks)
 {
     Start();
