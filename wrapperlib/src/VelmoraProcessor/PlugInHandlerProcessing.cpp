@@ -158,6 +158,8 @@ void PlugInHandler::Reset()
 
 int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
 {
+    const bool lendInputs = mLendInputs;
+    mLendInputs = false;
     if (!mInitialised || mProcessor == nullptr)
         return 0;
     RealtimeThreadScope realtime;
@@ -175,6 +177,8 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
         engine.SetParameterData(packet.mParamId - offset, packet.mData, &size);
     }
 
+    if (lendInputs)
+        mRebufferizer.LendInputsOnce();
     const int32_t result =
         mRebufferizer.Process(ioData, this, &PlugInHandler::CurrentValueOf, this, &PlugInHandler::ProcessBlockOf) ? 1
                                                                                                                   : 0;

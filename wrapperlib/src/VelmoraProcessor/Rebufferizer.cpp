@@ -89,6 +89,7 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mInfo = inInfo;
     mIdOffset = inIdOffset;
     mInputs.Resize(mInfo.mInputChannelNumber);
+    mLentInputs.assign(mInfo.mInputChannelNumber, nullptr);
     mSideChains.Resize(mInfo.mSideChainChannelNumber);
     mOutputs.Resize(mInfo.mOutputChannelNumber);
     mFeedback.Resize(mInfo.mFeedbackStreamNumber);
@@ -176,6 +177,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     RealtimeThreadScope realtime;
+    const bool inputsLent = mInputsLent;
+    mInputsLent = false;
     if (ioHost.mNumInputs > mInfo.mInputChannelNumber)
     {
         CLog::GetInstance().Log("process", CLog::kError, "Data input (", ioHost.mNumInputs,
@@ -266,7 +269,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
+        // Copies always go to the storage: an engine that threw in a lent block left the lent
+        // pointers in the record.
+        mBlockIn.mInputs = mInputs.Pointers();
+        if (inputsLent && fills && mFill == 0)
+            LendInputs(ioHost, hostOffset, count);
+        else
+            CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
         CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
         if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
         {
@@ -314,6 +323,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
             inProcessBlock(inEngineContext, mBlockIn);
+            mBlockIn.mInputs = mInputs.Pointers();
             ++mBlocksThisCall;
             if (!small)
                 ++mSequence;
@@ -651,6 +661,43 @@ void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, Pro
     }
     PlayOutList(ioFrom.mParamsOut, inKeepLater, ioHost.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity,
                 inHostOffset, inCount);
+}
+
+// A channel is read in place unless a host output or feedback stream shares its samples of this
+// block: the play-out writes those before the engine runs. Such a channel, and one without a
+// buffer, goes through the storage as before.
+void Rebufferizer::LendInputs(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inCount) noexcept
+{
+    const auto overlaps = [&](const float* inChannel, float* const* inOthers, uint32_t inOtherCount)
+    {
+        const auto begin = reinterpret_cast<std::uintptr_t>(inChannel + inHostOffset);
+        const auto end = begin + inCount * sizeof(float);
+        for (uint32_t i = 0; inOthers != nullptr && i < inOtherCount; ++i)
+            if (inOthers[i] != nullptr)
+            {
+                const auto otherBegin = reinterpret_cast<std::uintptr_t>(inOthers[i] + inHostOffset);
+                if (otherBegin < end && begin < otherBegin + inCount * sizeof(float))
+                    return true;
+            }
+        return false;
+    };
+    const uint32_t channels = inHost.mInputs != nullptr ? inHost.mNumInputs : 0;
+    for (uint32_t channel = 0; channel < mLentInputs.size(); ++channel)
+    {
+        float* const storage = mInputs.mPointers[channel];
+        float* const host = channel < channels ? inHost.mInputs[channel] : nullptr;
+        if (host == nullptr || overlaps(host, inHost.mOutputs, inHost.mNumOutputs) ||
+            overlaps(host, inHost.mFeedbackStreams, inHost.mNumFeedbackStreams))
+        {
+            if (host != nullptr)
+                std::memcpy(storage, host + inHostOffset, inCount * sizeof(float));
+            mLentInputs[channel] = storage;
+        }
+        else
+            mLentInputs[channel] = host + inHostOffset;
+    }
+    if (!mLentInputs.empty())
+        mBlockIn.mInputs = mLentInputs.data();
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.
