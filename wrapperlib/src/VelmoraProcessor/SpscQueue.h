@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -96,28 +95,28 @@ public:
         // One reading of the free room: the consumer may free more between two readings.
         const size_t room = GetFreeCount();
         const size_t count = inCount < room ? inCount : room;
-        const auto write = static_cast<size_t>(mWrite.load(std::memory_order_relaxed));
-        // At most two runs of cells: up to the end of the storage, then from its start.
-        const size_t first = count < mCellCount - write ? count : mCellCount - write;
-        std::copy_n(inSamples, first, mCells.get() + write);
-        std::copy_n(inSamples + first, count - first, mCells.get());
-        const size_t next = write + count;
-        mWrite.store(next >= mCellCount ? next - mCellCount : next, std::memory_order_release);
+        uint64_t write = mWrite.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < count; ++i)
+        {
+            mCells[write] = inSamples[i];
+            write = write + 1 == mCellCount ? 0 : write + 1;
+        }
+        mWrite.store(write, std::memory_order_release);
         return count;
     }
 
     // Consumer: takes up to inCount samples; returns how many it took.
     size_t Pop(float* outSamples, size_t inCount) noexcept
     {
-        const auto read = static_cast<size_t>(mRead.load(std::memory_order_relaxed));
-        const auto write = static_cast<size_t>(mWrite.load(std::memory_order_acquire));
-        const size_t available = write >= read ? write - read : write + mCellCount - read;
-        const size_t count = inCount < available ? inCount : available;
-        const size_t first = count < mCellCount - read ? count : mCellCount - read;
-        std::copy_n(mCells.get() + read, first, outSamples);
-        std::copy_n(mCells.get(), count - first, outSamples + first);
-        const size_t next = read + count;
-        mRead.store(next >= mCellCount ? next - mCellCount : next, std::memory_order_release);
+        uint64_t read = mRead.load(std::memory_order_relaxed);
+        const uint64_t write = mWrite.load(std::memory_order_acquire);
+        size_t count = 0;
+        while (count < inCount && read != write)
+        {
+            outSamples[count++] = mCells[read];
+            read = read + 1 == mCellCount ? 0 : read + 1;
+        }
+        mRead.store(read, std::memory_order_release);
         return count;
     }
 
