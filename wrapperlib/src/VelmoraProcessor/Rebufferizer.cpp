@@ -668,26 +668,40 @@ void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, Pro
 // buffer, goes through the storage as before.
 void Rebufferizer::LendInputs(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inCount) noexcept
 {
-    const auto overlaps = [&](const float* inChannel, float* const* inOthers, uint32_t inOtherCount)
+    // The block's start in every output and feedback stream, once: two spans of inCount samples
+    // overlap when their starts lie less than a span apart.
+    constexpr uint32_t kMostOthers = 16;
+    std::array<std::uintptr_t, kMostOthers> others{};
+    uint32_t otherCount = 0;
+    bool tooMany = false;
+    const auto gather = [&](float* const* inChannels, uint32_t inChannelCount)
     {
-        const auto begin = reinterpret_cast<std::uintptr_t>(inChannel + inHostOffset);
-        const auto end = begin + inCount * sizeof(float);
-        for (uint32_t i = 0; inOthers != nullptr && i < inOtherCount; ++i)
-            if (inOthers[i] != nullptr)
+        for (uint32_t i = 0; inChannels != nullptr && i < inChannelCount; ++i)
+            if (inChannels[i] != nullptr)
             {
-                const auto otherBegin = reinterpret_cast<std::uintptr_t>(inOthers[i] + inHostOffset);
-                if (otherBegin < end && begin < otherBegin + inCount * sizeof(float))
-                    return true;
+                if (otherCount == kMostOthers)
+                    tooMany = true;
+                else
+                    others[otherCount++] = reinterpret_cast<std::uintptr_t>(inChannels[i] + inHostOffset);
             }
-        return false;
     };
+    gather(inHost.mOutputs, inHost.mNumOutputs);
+    gather(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams);
+    const std::uintptr_t span = std::uintptr_t{inCount} * sizeof(float);
+
     const uint32_t channels = inHost.mInputs != nullptr ? inHost.mNumInputs : 0;
     for (uint32_t channel = 0; channel < mLentInputs.size(); ++channel)
     {
         float* const storage = mInputs.mPointers[channel];
         float* const host = channel < channels ? inHost.mInputs[channel] : nullptr;
-        if (host == nullptr || overlaps(host, inHost.mOutputs, inHost.mNumOutputs) ||
-            overlaps(host, inHost.mFeedbackStreams, inHost.mNumFeedbackStreams))
+        bool shared = tooMany;
+        if (host != nullptr)
+        {
+            const auto start = reinterpret_cast<std::uintptr_t>(host + inHostOffset);
+            for (uint32_t i = 0; i < otherCount; ++i)
+                shared |= start - others[i] + span - 1 < 2 * span - 1;
+        }
+        if (host == nullptr || shared)
         {
             if (host != nullptr)
                 std::memcpy(storage, host + inHostOffset, inCount * sizeof(float));
