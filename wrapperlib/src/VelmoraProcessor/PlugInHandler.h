@@ -179,9 +179,6 @@ public:
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
     const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
-    // Audio thread, right before Process: the record's inputs are the caller's own buffers, which
-    // nobody reads after that call (Rebufferizer::LendInputsOnce).
-    void LendInputsOnce() noexcept { mLendInputs = true; }
     // The rebufferizer's lag (engines of information version 2 on); 0 before initialisation and for
     // engines that process the host's blocks directly. Read on the thread that runs the handler.
     uint32_t GetLatencySamples() const noexcept
@@ -222,7 +219,6 @@ private:
     std::chrono::steady_clock::time_point mAsyncLoadStart;
     bool mAsyncLoading = false;
     IPerformanceManager* mPerformanceManager;
-    bool mLendInputs = false; // for the next Process only
     std::atomic<const ParameterDescriptors*> mParameterDescriptors{nullptr};
 };
 

@@ -158,8 +158,6 @@ void PlugInHandler::Reset()
 
 int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
 {
-    const bool lendInputs = mLendInputs;
-    mLendInputs = false;
     if (!mInitialised || mProcessor == nullptr)
         return 0;
     RealtimeThreadScope realtime;
@@ -177,8 +175,6 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
         engine.SetParameterData(packet.mParamId - offset, packet.mData, &size);
     }
 
-    if (lendInputs)
-        mRebufferizer.LendInputsOnce();
     const int32_t result =
         mRebufferizer.Process(ioData, this, &PlugInHandler::CurrentValueOf, this, &PlugInHandler::ProcessBlockOf) ? 1
                                                                                                                   : 0;

@@ -283,17 +283,12 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     if (job0.mActive)
     {
         FoldInputs(job0);
-        // Slot 0's second engine reads the same scratch pairs after it; its folded buffer is its own.
-        if (job0.mInputsOwn && (job0.mFoldedChannels > 0 || !job3.mActive))
-            job0.mHandler->LendInputsOnce();
         RunJobEngine(job0);
         TearDownJob(ioHost, job0, ioRecord);
     }
     if (job3.mActive)
     {
         FoldInputs(job3);
-        if (job3.mInputsOwn)
-            job3.mHandler->LendInputsOnce();
         RunJobEngine(job3);
         TearDownJob(ioHost, job3, ioRecord);
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)

@@ -81,9 +81,6 @@ public:
         // into its inputs right before it runs (none: it hears them as they are).
         std::array<float*, 4> mFoldedPairs{};
         uint32_t mFoldedChannels = 0;
-        // Slot 0's inputs are the mixer's scratch or folded buffers, none of them the shared
-        // silence: its engine may read them in place unless another job reads them after it.
-        bool mInputsOwn = false;
     };
 
     // Called on "Slot B" right before and after each of its job runs (tests arm a guard there).

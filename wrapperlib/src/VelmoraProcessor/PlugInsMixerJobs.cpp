@@ -337,7 +337,6 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
         {
             record.mNumInputs = given;
             job.mInputs = job.mFoldedPairs;
-            job.mInputsOwn = std::find(pairs.begin(), pairs.end(), silence) == pairs.end();
         }
         else
         {
@@ -346,14 +345,10 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
             job.mFoldedChannels = record.mNumInputs;
             Stereo& folded = (*mFolded)[inJob == 3 ? 1 : 0];
             job.mInputs = {folded.Left(), folded.Right(), nullptr, nullptr};
-            job.mInputsOwn = true;
         }
     }
     else
-    {
         job.mFoldedChannels = 0;
-        job.mInputsOwn = false;
-    }
     return code;
 }
 

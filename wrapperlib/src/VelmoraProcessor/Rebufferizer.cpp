@@ -89,7 +89,6 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mInfo = inInfo;
     mIdOffset = inIdOffset;
     mInputs.Resize(mInfo.mInputChannelNumber);
-    mLentInputs.assign(mInfo.mInputChannelNumber, nullptr);
     mSideChains.Resize(mInfo.mSideChainChannelNumber);
     mOutputs.Resize(mInfo.mOutputChannelNumber);
     mFeedback.Resize(mInfo.mFeedbackStreamNumber);
@@ -177,8 +176,6 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     RealtimeThreadScope realtime;
-    const bool inputsLent = mInputsLent;
-    mInputsLent = false;
     if (ioHost.mNumInputs > mInfo.mInputChannelNumber)
     {
         CLog::GetInstance().Log("process", CLog::kError, "Data input (", ioHost.mNumInputs,
@@ -269,13 +266,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        // Copies always go to the storage: an engine that threw in a lent block left the lent
-        // pointers in the record.
-        mBlockIn.mInputs = mInputs.Pointers();
-        if (inputsLent && fills && mFill == 0)
-            LendInputs(ioHost, hostOffset, count);
-        else
-            CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
+        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
         CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
         if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
         {
@@ -323,7 +314,6 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
             inProcessBlock(inEngineContext, mBlockIn);
-            mBlockIn.mInputs = mInputs.Pointers();
             ++mBlocksThisCall;
             if (!small)
                 ++mSequence;
@@ -661,57 +651,6 @@ void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, Pro
     }
     PlayOutList(ioFrom.mParamsOut, inKeepLater, ioHost.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity,
                 inHostOffset, inCount);
-}
-
-// A channel is read in place unless a host output or feedback stream shares its samples of this
-// block: the play-out writes those before the engine runs. Such a channel, and one without a
-// buffer, goes through the storage as before.
-void Rebufferizer::LendInputs(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inCount) noexcept
-{
-    // The block's start in every output and feedback stream, once: two spans of inCount samples
-    // overlap when their starts lie less than a span apart.
-    constexpr uint32_t kMostOthers = 16;
-    std::array<std::uintptr_t, kMostOthers> others{};
-    uint32_t otherCount = 0;
-    bool tooMany = false;
-    const auto gather = [&](float* const* inChannels, uint32_t inChannelCount)
-    {
-        for (uint32_t i = 0; inChannels != nullptr && i < inChannelCount; ++i)
-            if (inChannels[i] != nullptr)
-            {
-                if (otherCount == kMostOthers)
-                    tooMany = true;
-                else
-                    others[otherCount++] = reinterpret_cast<std::uintptr_t>(inChannels[i] + inHostOffset);
-            }
-    };
-    gather(inHost.mOutputs, inHost.mNumOutputs);
-    gather(inHost.mFeedbackStreams, inHost.mNumFeedbackStreams);
-    const std::uintptr_t span = std::uintptr_t{inCount} * sizeof(float);
-
-    const uint32_t channels = inHost.mInputs != nullptr ? inHost.mNumInputs : 0;
-    for (uint32_t channel = 0; channel < mLentInputs.size(); ++channel)
-    {
-        float* const storage = mInputs.mPointers[channel];
-        float* const host = channel < channels ? inHost.mInputs[channel] : nullptr;
-        bool shared = tooMany;
-        if (host != nullptr)
-        {
-            const auto start = reinterpret_cast<std::uintptr_t>(host + inHostOffset);
-            for (uint32_t i = 0; i < otherCount; ++i)
-                shared |= start - others[i] + span - 1 < 2 * span - 1;
-        }
-        if (host == nullptr || shared)
-        {
-            if (host != nullptr)
-                std::memcpy(storage, host + inHostOffset, inCount * sizeof(float));
-            mLentInputs[channel] = storage;
-        }
-        else
-            mLentInputs[channel] = host + inHostOffset;
-    }
-    if (!mLentInputs.empty())
-        mBlockIn.mInputs = mLentInputs.data();
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.

@@ -57,10 +57,6 @@ public:
     // declaration is processed and ends the declaration (one engine block of lag from then on).
     bool Process(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                  void* inEngineContext, ProcessBlockFunction inProcessBlock);
-    // For the next Process only: the host record's input channels are the caller's own buffers,
-    // which nobody reads after that call, so an engine block taken whole from them is read there in
-    // place instead of being copied (an engine that writes into its inputs then harms no one).
-    void LendInputsOnce() noexcept { mInputsLent = true; }
 
     const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
     uint32_t GetBlockSize() const noexcept { return mInfo.mBlockSize; }
@@ -125,13 +121,10 @@ private:
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
                  uint32_t inHostOffset, uint32_t inCount);
     void KeepEngineOutputs();
-    void LendInputs(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inCount) noexcept;
     void RestartEngineBlock() noexcept;
 
     Processor::Info_V6 mInfo;
     ChannelGroup mInputs;
-    std::vector<float*> mLentInputs; // the engine's input pointers while the host's are lent
-    bool mInputsLent = false;
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;

@@ -235,10 +235,10 @@ TEST(PlugInsMixer, RoutingIntoSlotZerosInputPairs)
     }
 }
 
-// Slot 0's engines may read the mixer's scratch pairs in place, but an engine that writes into its
-// inputs changes nothing that another job or a later block hears: neither the shared silence of a
-// play-both routing nor the pairs that slot 0's second engine reads after the current one. With no
-// note anywhere and slot 0's two engines writing 1.0 into their inputs, the host hears silence.
+// An engine that writes into its inputs changes nothing that another job or a later block hears:
+// neither the shared silence of a play-both routing nor the pairs that slot 0's second engine reads
+// after the current one. With no note anywhere and slot 0's two engines writing 1.0 into their
+// inputs, the host hears silence.
 TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
 {
     constexpr int32_t kBoth = EngineTransitionRecord::kBothRun;

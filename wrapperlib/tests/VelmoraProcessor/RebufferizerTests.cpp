@@ -42,14 +42,12 @@ struct RecordingEngine
         float mPosition = 0.0f;
         uint32_t mPositionOffset = 0;
         float mPositionAtOffset = 0.0f;
-        const float* mInputAddress = nullptr;
     };
 
     std::vector<Block> mBlocks;
     std::map<uint32_t, float> mValues;
     uint64_t mRendered = 0;
     bool mEcho = true;
-    bool mOverwritesInput = false; // writes into input channel 0 after reading it
 
     static float CurrentValue(void* inEngine, uint32_t inId)
     {
@@ -65,10 +63,7 @@ struct RecordingEngine
         block.mParams.assign(ioBlock.mParamsIn.mPackets, ioBlock.mParamsIn.mPackets + ioBlock.mParamsIn.mCount);
         block.mMidi.assign(ioBlock.mMidiIn.mPackets, ioBlock.mMidiIn.mPackets + ioBlock.mMidiIn.mCount);
         if (ioBlock.mNumInputs > 0)
-        {
             block.mInput.assign(ioBlock.mInputs[0], ioBlock.mInputs[0] + ioBlock.mNumSamples);
-            block.mInputAddress = ioBlock.mInputs[0];
-        }
         block.mNumSideChains = ioBlock.mNumAuxChannels;
         if (ioBlock.mNumAuxChannels > 0)
             block.mSideChain.assign(ioBlock.mAuxInputs[0], ioBlock.mAuxInputs[0] + ioBlock.mNumSamples);
@@ -87,8 +82,6 @@ struct RecordingEngine
             ioBlock.mFeedbackStreams[0][i] = static_cast<float>(engine.mRendered + i);
         }
         engine.mRendered += ioBlock.mNumSamples;
-        if (engine.mOverwritesInput && ioBlock.mNumInputs > 0)
-            std::fill_n(ioBlock.mInputs[0], ioBlock.mNumSamples, -1.0f);
         if (engine.mEcho)
             for (const MIDIPacket& packet : block.mMidi)
                 ioBlock.mMidiOut.mPackets[ioBlock.mMidiOut.mCount++] = packet;
@@ -505,88 +498,6 @@ TEST(Rebufferizer, ClearForgetsTheGatheredBlock)
     ASSERT_EQ(rig.mEngine.mBlocks.size(), 2u);
     EXPECT_TRUE(rig.mEngine.mBlocks[1].mMidi.empty());
     EXPECT_EQ(*std::max_element(rig.mOutput.begin(), rig.mOutput.end()), 0.0f);
-}
-
-struct LendCase
-{
-    const char* mName;
-    uint32_t mBlockSize;
-    uint32_t mHostBlock;
-    std::vector<bool> mLent;          // per host block
-    std::vector<int64_t> mReadInPlace; // per engine block: host offset read in place, -1 copied
-};
-
-// A caller that lends its input channels has a whole engine block that starts a host block's
-// chunk at an empty fill read there in place; any other block, and every block of a call that
-// lends nothing, is copied. The engine hears the same input and the host the same output either
-// way, and an engine that writes into a copied input leaves the host's channel as it was.
-TEST(Rebufferizer, LentInputsAreReadInPlaceOnlyForAWholeEngineBlock)
-{
-    const LendCase cases[] = {
-        {"64 in 64, lent", 64, 64, {true, true, true}, {0, 0, 0}},
-        {"64 in 64, lent once", 64, 64, {true, false, true}, {0, -1, 0}},
-        {"nothing lent", 64, 64, {false, false}, {-1, -1}},
-        {"100 in 64: whole blocks only", 64, 100, {true, true, true}, {0, -1, 28, -1}},
-        {"48 in 64: never whole", 64, 48, {true, true, true}, {-1, -1}},
-    };
-    for (const LendCase& testCase : cases)
-    {
-        SCOPED_TRACE(testCase.mName);
-        Rig lent(testCase.mBlockSize);
-        Rig reference(testCase.mBlockSize);
-        lent.mEngine.mOverwritesInput = true;
-        std::vector<int64_t> inPlace;
-        for (const bool lend : testCase.mLent)
-        {
-            const size_t before = lent.mEngine.mBlocks.size();
-            const uint64_t position = lent.mPosition;
-            lent.Start(testCase.mHostBlock);
-            if (lend)
-                lent.mRebufferizer.LendInputsOnce();
-            ASSERT_TRUE(lent.Run());
-            ASSERT_TRUE(reference.Block(testCase.mHostBlock));
-            const float* host = lent.mHost.Input(0).data();
-            bool copiedOnly = true;
-            for (size_t k = before; k < lent.mEngine.mBlocks.size(); ++k)
-            {
-                const float* address = lent.mEngine.mBlocks[k].mInputAddress;
-                const bool inHost = address >= host && address < host + HostRecord::kMaxSamples;
-                inPlace.push_back(inHost ? address - host : -1);
-                copiedOnly = copiedOnly && !inHost;
-            }
-            if (copiedOnly)
-                for (uint32_t i = 0; i < testCase.mHostBlock; ++i)
-                    ASSERT_EQ(lent.mHost.Input(0)[i], static_cast<float>(position + i + 1)) << "host input " << i;
-        }
-        EXPECT_EQ(inPlace, testCase.mReadInPlace);
-        ExpectContinuousInput(lent.mEngine, testCase.mBlockSize);
-        EXPECT_EQ(lent.mOutput, reference.mOutput);
-    }
-}
-
-// A lent input channel that shares its samples with a host output is copied: the play-out writes
-// the output before the engine runs, and the engine still hears the input as it was given.
-TEST(Rebufferizer, ALentInputThatAnOutputOverlapsIsCopied)
-{
-    for (const int32_t shift : {0, 32, -32})
-    {
-        SCOPED_TRACE(shift);
-        Rig rig(64);
-        // The output channel is moved into the input's buffer, the host's in-place processing.
-        rig.mHost.Data().mOutputs[0] = rig.mHost.Input(0).data() + 64 + shift;
-        for (int block = 0; block < 3; ++block)
-        {
-            rig.mHost.StartBlock(64);
-            std::fill(rig.mHost.Input(0).begin(), rig.mHost.Input(0).end(), 0.0f);
-            for (uint32_t i = 0; i < 64; ++i)
-                rig.mHost.Input(0)[64 + i] = static_cast<float>(block * 64 + i + 1);
-            rig.mHost.Data().mInputs[0] = rig.mHost.Input(0).data() + 64;
-            rig.mRebufferizer.LendInputsOnce();
-            ASSERT_TRUE(rig.mRebufferizer.Process(rig.mHost.Data(), &rig.mEngine, &RecordingEngine::CurrentValue,
-                                                  &rig.mEngine, &RecordingEngine::ProcessBlock));
-        }
-        ExpectContinuousInput(rig.mEngine, 64);
-    }
 }
 
 // An engine that declares five further MIDI outputs gets four, with the message of the record.
