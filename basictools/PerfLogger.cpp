@@ -6,7 +6,16 @@
 #include <thread>
 #include <utility>
 
+#include <cstdio>
+#include <cstring>
+
 #include <time.h>
+
+#if defined(__x86_64__) && defined(__linux__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define VELMORA_PERF_COUNTER_CLOCK 1
+#endif
 
 namespace Velmora {
 
@@ -17,6 +26,134 @@ static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 static_assert(std::atomic<double>::is_always_lock_free);
 
 constexpr std::int64_t kNotStarted = std::numeric_limits<std::int64_t>::min();
+
+std::int64_t MonotonicNow() noexcept
+{
+#if defined(CLOCK_MONOTONIC)
+    // The clock steady_clock reads, without the library call around it.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+#if defined(VELMORA_PERF_COUNTER_CLOCK)
+
+// The processor's time-stamp counter scaled to nanoseconds of the monotonic clock: one instruction
+// where clock_gettime costs two to three times as much, and the audio thread reads the clock eight
+// times a block. Used only where the counter is invariant (constant rate in every power state) and
+// the kernel's own clock source is that counter, which the kernel keeps only after finding it
+// synchronised between processors; the vDSO then reads the very same counter. Elsewhere the
+// monotonic clock is read directly.
+class CounterClock
+{
+public:
+    CounterClock() noexcept
+    {
+        if (!IsInvariant() || !IsKernelClockSource())
+            return;
+        const Pair first = ReadPair();
+        // About 2 ms between the two pairs: the error of each (a few tens of nanoseconds) is then
+        // some 1e-5 of the scale.
+        while (MonotonicNow() - first.mNanoseconds < kCalibrationNanoseconds)
+        {
+        }
+        const Pair second = ReadPair();
+        const auto ticks = static_cast<std::int64_t>(second.mTicks - first.mTicks);
+        const std::int64_t nanoseconds = second.mNanoseconds - first.mNanoseconds;
+        if (ticks <= 0 || nanoseconds <= 0)
+            return;
+        const auto scale = static_cast<std::uint64_t>((static_cast<unsigned __int128>(nanoseconds) << kScaleBits) /
+                                                      static_cast<unsigned __int128>(ticks));
+        // A rate outside 50 MHz to 20 GHz is not a time-stamp counter to trust.
+        if (scale < (std::uint64_t{1} << kScaleBits) / 20 || scale > (std::uint64_t{20} << kScaleBits))
+            return;
+        mBaseTicks = second.mTicks;
+        mBaseNanoseconds = second.mNanoseconds;
+        mScale = scale;
+        mUsable = true;
+    }
+
+    bool IsUsable() const noexcept { return mUsable; }
+
+    std::int64_t Now() const noexcept
+    {
+        // Signed: another processor's counter may read a few ticks behind the base.
+        const auto ticks = static_cast<std::int64_t>(__rdtsc() - mBaseTicks);
+        return mBaseNanoseconds +
+               static_cast<std::int64_t>((static_cast<__int128>(ticks) * static_cast<__int128>(mScale)) >> kScaleBits);
+    }
+
+private:
+    static constexpr int kScaleBits = 32;
+    static constexpr std::int64_t kCalibrationNanoseconds = 2'000'000;
+
+    struct Pair
+    {
+        std::uint64_t mTicks = 0;
+        std::int64_t mNanoseconds = 0;
+    };
+
+    // A counter read between two reads of the monotonic clock, the tightest of a few tries (a
+    // preemption between the reads widens one try, not all of them).
+    static Pair ReadPair() noexcept
+    {
+        Pair best;
+        std::int64_t bestWidth = std::numeric_limits<std::int64_t>::max();
+        for (int attempt = 0; attempt < 16; ++attempt)
+        {
+            const std::int64_t before = MonotonicNow();
+            const std::uint64_t ticks = __rdtsc();
+            const std::int64_t after = MonotonicNow();
+            if (after - before < bestWidth)
+            {
+                bestWidth = after - before;
+                best = {ticks, before + (after - before) / 2};
+            }
+        }
+        return best;
+    }
+
+    static bool IsInvariant() noexcept
+    {
+        unsigned eax = 0;
+        unsigned ebx = 0;
+        unsigned ecx = 0;
+        unsigned edx = 0;
+        if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u)
+            return false;
+        __cpuid(0x80000007u, eax, ebx, ecx, edx);
+        return (edx & (1u << 8)) != 0;
+    }
+
+    static bool IsKernelClockSource() noexcept
+    {
+        std::FILE* file = std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "r");
+        if (file == nullptr)
+            return false;
+        char name[32] = {};
+        const bool read = std::fgets(name, sizeof(name), file) != nullptr;
+        std::fclose(file);
+        return read && std::strcmp(name, "tsc\n") == 0;
+    }
+
+    bool mUsable = false;
+    std::uint64_t mBaseTicks = 0;
+    std::int64_t mBaseNanoseconds = 0;
+    std::uint64_t mScale = 0; // nanoseconds per tick, times 2^kScaleBits
+};
+
+// Calibrated once, on first use: a client's construction sees to it off the audio thread.
+const CounterClock& TheCounterClock() noexcept
+{
+    static const CounterClock clock;
+    return clock;
+}
+
+#endif
 
 } // namespace
 
@@ -95,16 +232,11 @@ struct PerfLogger::Client::Counter
 
 std::int64_t PerfLogger::SteadyNow() noexcept
 {
-#if defined(CLOCK_MONOTONIC)
-    // The clock steady_clock reads, without the library call around it: the audio thread reads it
-    // several times a block.
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-#else
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+#if defined(VELMORA_PERF_COUNTER_CLOCK)
+    if (const CounterClock& clock = TheCounterClock(); clock.IsUsable())
+        return clock.Now();
 #endif
+    return MonotonicNow();
 }
 
 PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabled, Clock inClock)
@@ -113,6 +245,10 @@ PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabl
       mClock(inClock != nullptr ? inClock : &SteadyNow),
       mName(mCounterNames.empty() ? std::string() : mCounterNames.front())
 {
+#if defined(VELMORA_PERF_COUNTER_CLOCK)
+    if (mClock == &SteadyNow)
+        TheCounterClock();
+#endif
     mLogger->Register(this);
 }
 

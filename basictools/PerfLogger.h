@@ -34,7 +34,8 @@ public:
         std::int64_t mBudget = 0;
     };
 
-    // Nanoseconds from a monotonic clock; tests may give a client a clock of their own.
+    // Nanoseconds of the monotonic clock (CLOCK_MONOTONIC), read from the processor's time-stamp
+    // counter where the kernel's clock is that counter; tests may give a client a clock of their own.
     using Clock = std::int64_t (*)() noexcept;
     static std::int64_t SteadyNow() noexcept;
 

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 using Velmora::PerfLogger;
 using Velmora::Testing::AllocationCounter;
@@ -158,6 +162,42 @@ TEST(PerfLogger, ClientsRegisterRenameAndUnregisterAndTheLoggerDiesWithTheLast)
 
     Client fresh({"again"}, true);
     EXPECT_EQ(CRefCountedSingleton<PerfLogger>::GetExisting()->GetClientNames(), (std::vector<std::string>{"again"}));
+}
+
+// The default clock, whichever source it reads, gives nanoseconds of CLOCK_MONOTONIC: its values
+// stay beside that clock's, it keeps pace with it over a wait, and it never runs backwards.
+TEST(PerfLogger, TheDefaultClockGivesNanosecondsOfTheMonotonicClock)
+{
+    const auto monotonic = []
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    };
+    Client client({"process"}, true);
+    const std::int64_t monotonicStart = monotonic();
+    const std::int64_t start = client.Now();
+    EXPECT_LT(std::llabs(start - monotonicStart), 1'000'000) << "not an epoch of its own";
+
+    std::int64_t previous = start;
+    for (int read = 0; read < 100'000; ++read)
+    {
+        const std::int64_t now = PerfLogger::SteadyNow();
+        ASSERT_GE(now, previous) << "read " << read;
+        previous = now;
+    }
+
+    client.Start(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int64_t monotonicEnd = monotonic();
+    const std::int64_t measured = client.Record(0);
+    const std::int64_t end = client.Now();
+    const std::int64_t monotonicElapsed = monotonicEnd - monotonicStart;
+    // 0.1% of the wait and a scheduling step apart at most.
+    EXPECT_LT(std::llabs((end - start) - monotonicElapsed), monotonicElapsed / 1000 + 200'000);
+    EXPECT_GE(measured, 50'000'000);
+    EXPECT_LE(measured, end - start);
+    EXPECT_EQ(client.GetStatistics(0).mTotal, static_cast<double>(measured));
 }
 
 TEST(PerfLogger, StartRecordAndSetBudgetAllocateNothing)

@@ -261,9 +261,4 @@ bool PlugInHandler::Terminate()
     return true;
 }
 
-const Info_V6& PlugInHandler::GetInfo() const
-{
-    return mInfo;
-}
-
 } // namespace Velmora::WrapperLib

@@ -85,8 +85,9 @@ public:
     // Terminates the processor; the handler may be initialised again afterwards.
     virtual bool Terminate();
 
-    // The handler's copy of the engine's information; readable in every state.
-    virtual const Processor::Info_V6& GetInfo() const;
+    // The handler's copy of the engine's information; readable in every state. Inline: the audio
+    // path reads it several times per slot and block.
+    const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
 
     // Told when a smooth engine exchange completed: true for the slot's new engine, false for the
     // one it replaced. Nothing to do for a single engine. Audio thread.

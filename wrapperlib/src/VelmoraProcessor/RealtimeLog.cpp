@@ -100,20 +100,11 @@ bool Pop(Line& outLine)
 
 } // namespace
 
-RealtimeThreadScope::RealtimeThreadScope() noexcept : mWasMarked(CLog::IsRealtimeThread())
+void RealtimeThreadScope::Mark() noexcept
 {
-    // Nested inside another scope (the audio path marks each of its layers): nothing to do.
-    if (mWasMarked)
-        return;
     if (CLog::GetRealtimeSink() != &Push)
         CLog::SetRealtimeSink(&Push);
     CLog::SetRealtimeThread(true);
-}
-
-RealtimeThreadScope::~RealtimeThreadScope()
-{
-    if (!mWasMarked)
-        CLog::SetRealtimeThread(false);
 }
 
 size_t DrainRealtimeLog()

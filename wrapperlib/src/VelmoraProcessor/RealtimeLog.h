@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/CLog.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -19,12 +21,23 @@ inline constexpr size_t kRealtimeLogCapacity = 1024; // lines held between two d
 class RealtimeThreadScope
 {
 public:
-    RealtimeThreadScope() noexcept;
-    ~RealtimeThreadScope();
+    // Inline: the audio path nests a scope in each of its layers, and a nested one only looks.
+    RealtimeThreadScope() noexcept : mWasMarked(CLog::IsRealtimeThread())
+    {
+        if (!mWasMarked)
+            Mark();
+    }
+    ~RealtimeThreadScope()
+    {
+        if (!mWasMarked)
+            CLog::SetRealtimeThread(false);
+    }
     RealtimeThreadScope(const RealtimeThreadScope&) = delete;
     RealtimeThreadScope& operator=(const RealtimeThreadScope&) = delete;
 
 private:
+    static void Mark() noexcept;
+
     bool mWasMarked;
 };
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -232,6 +233,59 @@ TEST(PlugInsMixer, RoutingIntoSlotZerosInputPairs)
             }
         }
     }
+}
+
+// An engine that writes into its inputs changes nothing that another job or a later block hears:
+// neither the shared silence of a play-both routing nor the pairs that slot 0's second engine reads
+// after the current one. With no note anywhere and slot 0's two engines writing 1.0 into their
+// inputs, the host hears silence.
+TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
+{
+    constexpr int32_t kBoth = EngineTransitionRecord::kBothRun;
+    constexpr int32_t kSecond = EngineTransitionRecord::kSecondRuns;
+    struct Row
+    {
+        int32_t mKind;
+        std::array<int32_t, 3> mStates;
+    };
+    const Row rows[] = {
+        {EngineTransitionRecord::kNoTransition, {0, 0, 0}},
+        {EngineTransitionRecord::kNoTransition, {kBoth, kBoth, 0}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kBoth, 0}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, kBoth}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kSecond, 0}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, 0}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, 0, 0}},
+        {EngineTransitionRecord::kNoTransition, {0, 0, 0}},
+    };
+    MixerHost host(ThreeSlotOptions());
+    host.PrepareSecondEngine(0);
+    host.Hooks().mInputWriters[0] = host.Manager().GetSlots()[0].mHandler->GetProcessor();
+    host.Hooks().mInputWriters[1] = host.Manager().GetPendingSlots()[0].mHandler->GetProcessor();
+    for (const Row& row : rows)
+        for (int block = 0; block < 3; ++block)
+        {
+            auto& transition = host.Transition();
+            transition.mKind = row.mKind;
+            for (uint32_t slot = 0; slot < 3; ++slot)
+            {
+                transition.mState[slot] = row.mStates[slot];
+                transition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
+                transition.mGain[slot] = 1.0f;
+            }
+            transition.mHeldNoteCount = 1;
+            host.Host().Start(64);
+            host.Mixer().Process(host.Host().Data(), transition);
+            const std::string where = "kind " + std::to_string(row.mKind) + ", states " +
+                                      std::to_string(row.mStates[0]) + std::to_string(row.mStates[1]) +
+                                      std::to_string(row.mStates[2]) + ", block " + std::to_string(block);
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                const std::vector<float>& output = host.Host().OutputChannel(channel);
+                EXPECT_EQ(std::count(output.begin(), output.begin() + 64, 0.0f), 64) << where << ", channel " << channel;
+            }
+        }
+    EXPECT_GT(host.Hooks().Calls(Op::ProcessBlockV8), 0u);
 }
 
 // With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.

@@ -570,6 +570,12 @@ struct TestProcessor final : public IProcessor_V4
         if (ioData == nullptr)
             return 0;
         Render(*ioData);
+        const void* self = static_cast<IProcessor*>(this);
+        if ((gHooks.mInputWriters[0].load() == self || gHooks.mInputWriters[1].load() == self) &&
+            ioData->mInputs != nullptr)
+            for (uint32_t channel = 0; channel < ioData->mNumInputs; ++channel)
+                if (ioData->mInputs[channel] != nullptr)
+                    std::fill_n(ioData->mInputs[channel], ioData->mNumSamples, 1.0f);
         return 1;
     }
 

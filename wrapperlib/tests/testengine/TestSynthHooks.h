@@ -190,6 +190,9 @@ struct Hooks
     std::atomic<uint32_t> mThrowingBlocks{0};
     // When not 0, only the processor of this serial number throws them.
     std::atomic<uint32_t> mThrowingSerial{0};
+    // The processors (IProcessor addresses) whose block operations, after rendering, leave 1.0 in
+    // every input channel of the block: an engine that uses its inputs as scratch.
+    std::atomic<const void*> mInputWriters[2] = {nullptr, nullptr};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
     // This many engine blocks (of any processor of the library) put a NaN into output 0 and an
@@ -241,6 +244,8 @@ struct Hooks
         mNonFiniteSample = 0;
         mThrowingBlocks = 0;
         mThrowingSerial = 0;
+        for (auto& writer : mInputWriters)
+            writer = nullptr;
         for (auto& thread : mInitThreads)
             thread = 0;
         mInitThreadCount = 0;
