@@ -34,6 +34,7 @@ namespace Velmora::DeclarativeUI {
 class BaseView;
 class ISampleMemory;
 class ISmartComponentListener;
+class IParamTooltipListener;
 class ITextTooltipListener;
 class ParamTooltipManager;
 class SShared;
@@ -161,7 +162,7 @@ public:
     std::function<OwnedPart<JuceVelmoraLib::ColorSelector, juce::Component>()> mColorSelector;
     std::function<std::unique_ptr<juce::Component>()> mTooltipDisplay;
     std::function<std::unique_ptr<ITextTooltipListener>(juce::Component& inDisplay)> mTextTooltipManager;
-    std::function<OwnedPart<ParamTooltipManager, ISmartComponentListener>(SmartComponent& inMessageManager)>
+    std::function<OwnedPart<ParamTooltipManager, IParamTooltipListener>(SmartComponent& inMessageManager)>
         mParamTooltipManager;
     std::function<std::unique_ptr<SmartComponent>(const XmlNode& inNode, const std::string& inName, SShared& ioShared)>
         mMessageManager;

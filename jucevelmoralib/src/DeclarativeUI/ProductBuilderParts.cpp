@@ -62,6 +62,8 @@
 #include "jucevelmoralib/src/Debug/DebugController.h"
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/Store/Lumaket.h"
+#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/actions/LinkAndHelperActions.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -376,6 +378,11 @@ void RegisterProductBuilderParts()
                        AddActions(parts);
                        AddSharedComponents(parts);
                        AddDeveloperTools(parts);
+                       // The preset toolbar's tool windows live a floor above it.
+                       JuceVelmoraLib::BrowserToolbarPreset::SetSoundDesignWindowMaker(
+                           JuceVelmoraLib::SoundDesignManager::MakeToolbarSoundDesignerWindow);
+                       JuceVelmoraLib::BrowserToolbarPreset::SetTutoEditorWindowMaker(
+                           Tutorials::TutoEditor::MakeToolbarTutoEditorWindow);
                    });
 }
 

@@ -93,7 +93,7 @@ public:
     using XmlNode = rapidxml::xml_node<>;
     using Document = xml_tools::XmlDocumentHolder;
     using ColorSelectorPart = OwnedPart<JuceVelmoraLib::ColorSelector, juce::Component>;
-    using ParamTooltipManagerPart = OwnedPart<ParamTooltipManager, ISmartComponentListener>;
+    using ParamTooltipManagerPart = OwnedPart<ParamTooltipManager, IParamTooltipListener>;
 
     // Throws when the MIDI assignment manager does not work with 16 channels of 130 controllers.
     UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager, JuceVelmoraLib::IMidiAssignmentManager& inMidiManager,

@@ -88,7 +88,7 @@ void UIBuilder::BuildMessageManager(const XmlNode& inNode)
     // A second message manager takes the registry entry over: the entry must never name a destroyed one.
     mShared.GetComponents()[std::string(kMessageManagerName)] = mMessageManager.get();
     mParamTooltipManager = CreateParamTooltipManager(*mMessageManager);
-    mShared.mParamTooltipListener = mParamTooltipManager.get();
+    mShared.mParamTooltipListener = mParamTooltipManager.base();
     mTextTooltipManager = CreateTextTooltipManager(*mMessageManager);
     mShared.mTextTooltipListener = mTextTooltipManager.get();
 }

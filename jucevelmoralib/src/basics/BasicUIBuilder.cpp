@@ -2,7 +2,6 @@
 
 #include "jucevelmoralib/src/basics/BasicModel.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -27,7 +26,6 @@ BasicPresetManager& PresetManager()
 BasicUIBuilder::BasicUIBuilder(DeclarativeUI::SmartComponent* inRootView, int32_t inSlotIndex)
     : UIBuilder(PresetManager(), BasicMidiAssignmentManager::GetInstance(), inRootView, inSlotIndex)
 {
-    DeclarativeUI::RegisterProductBuilderParts();
 }
 
 BasicUIBuilder::~BasicUIBuilder()
