@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/graphics/Gradient.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -335,7 +334,7 @@ void DiscreteParamConverter::FillChildrenAndRegister()
 
 int32_t DiscreteParamConverter::GetCurrentItem()
 {
-    return JuceVelmoraLib::DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
+    return DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
 }
 
 void DiscreteParamConverter::SetParamFromIndex(int32_t inIndex)

@@ -14,6 +14,16 @@
 
 namespace Velmora::DeclarativeUI {
 
+int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept
+{
+    if (inCount < 1)
+        return 0;
+    const float scaled = inValue * static_cast<float>(inCount);
+    if (!(scaled >= 0.0f))
+        return 0;
+    return scaled >= static_cast<float>(inCount) ? inCount - 1 : static_cast<int32_t>(scaled);
+}
+
 IViewControlled::IViewControlled(IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,
                                  SmartComponent* inComponent)
     : mGenerator(inGenerator), mComponent(inComponent)

@@ -175,4 +175,7 @@ private:
     SmartComponent* mComponent;
 };
 
+// The index of a normalised value among n values: truncated, held to 0..n-1; 0 below one value.
+int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept;
+
 } // namespace Velmora::DeclarativeUI

@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 
 #include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/DeclarativeUI/IParamButton.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -28,7 +28,6 @@ namespace {
 using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
-using JuceVelmoraLib::ButtonControlled;
 
 constexpr uint32_t kTransparentWhite = 0x00FFFFFFu;
 // JUCE's own popup test is the right button only on Linux; Ctrl-click counts here as well.
@@ -201,8 +200,10 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
                 const int32_t group =
                     XMLUtils::GetAttribute<int32_t>("group", &inChild, nullptr, constants, 0, XMLUtils::kNoIntMaximum);
                 for (const auto& name : NameList(inChild, "title", ioShared))
-                    ioAttributes.mSrcSelects.push_back(
-                        {source, &RequiredAs<ButtonControlled>(ioShared, name, inName, "ButtonControlled"), group});
+                {
+                    auto& button = RequiredAs<IParamButton>(ioShared, name, inName, "ButtonControlled");
+                    ioAttributes.mSrcSelects.push_back({source, &button.GetButtonComponent(), &button, group});
+                }
                 for (const auto& name : NameList(inChild, "amount", ioShared))
                 {
                     SmartComponent& component = GetRequiredComponent(ioShared, name, inName, {});
@@ -435,20 +436,20 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
                           " discrete values. It should have " + std::to_string(mNbDest + 1) +
                           " values. (counting the value 0 for no dest)");
 
-    const auto selectionValue = [](ButtonControlled& ioButton, size_t inIndex)
+    const auto selectionValue = [](IParamButton& ioButton, size_t inIndex)
     {
-        const int32_t count = ioButton.GetParamNbValues();
-        ioButton.mOnValue = count - 1 == 0 ? 0.0f : static_cast<float>(inIndex + 1) / static_cast<float>(count - 1);
+        const int32_t count = ioButton.GetButtonView().GetParamNbValues();
+        ioButton.SetOnValue(count - 1 == 0 ? 0.0f : static_cast<float>(inIndex + 1) / static_cast<float>(count - 1));
     };
     for (const auto& select : mSrcSelects)
     {
-        if (select.mButton->GetParamIdFromIdx(0) != sourceParam)
+        if (select.mButton->GetButtonView().GetParamIdFromIdx(0) != sourceParam)
             MODULATION_THROW(inName + ": src " + std::to_string(select.mSource) + ": component " +
-                          select.mButton->getName().toStdString() + " should be a buttoncontrolled" +
+                          select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
                           " connected to the current-mod-src param.");
         selectionValue(*select.mButton, select.mSource);
         if (mHoverOnSrc)
-            select.mButton->AddListener(this);
+            select.mComponent->AddListener(this);
     }
     for (const auto& amount : mSrcAmounts)
     {
@@ -493,11 +494,11 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
     if (destParam != kNoParamId)
         for (const auto& select : mDestSelects)
         {
-            if (auto* button = dynamic_cast<ButtonControlled*>(select.mComponent))
+            if (auto* button = dynamic_cast<IParamButton*>(select.mComponent))
             {
-                if (button->GetParamIdFromIdx(0) != destParam)
+                if (button->GetButtonView().GetParamIdFromIdx(0) != destParam)
                     MODULATION_THROW(inName + ": dest " + std::to_string(select.mIndex) + ": 'select' component " +
-                                  button->getName().toStdString() + " should be a buttoncontrolled" +
+                                  select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
                                   " connected to the current-mod-dest param.");
                 selectionValue(*button, select.mIndex);
             }
@@ -521,8 +522,8 @@ std::vector<std::pair<Slots*, std::string>> ModulationManager::GroupMembers(cons
 {
     std::vector<std::pair<Slots*, std::string>> members;
     for (const auto& select : mSrcSelects)
-        if (select.mButton != nullptr && Contains(inGroups, select.mGroup))
-            members.emplace_back(select.mButton, select.mButton->getName().toStdString());
+        if (select.mComponent != nullptr && Contains(inGroups, select.mGroup))
+            members.emplace_back(select.mComponent, select.mComponent->getName().toStdString());
     for (const auto& dest : mDests)
         if (std::any_of(dest.mGroups.begin(), dest.mGroups.end(), [&](int32_t inGroup) { return Contains(inGroups, inGroup); }))
             members.emplace_back(dest.mComponent, dest.mComponent->getName().toStdString());
@@ -642,7 +643,7 @@ int64_t ModulationManager::SelectedIndex(uint32_t inParamId)
     const int32_t count = GetParamNbValues(inParamId);
     if (count < 1)
         return -1;
-    const int32_t item = JuceVelmoraLib::DiscreteIndexOf(GetParamController(inParamId).GetValue(), count);
+    const int32_t item = DiscreteIndexOf(GetParamController(inParamId).GetValue(), count);
     return item >= 1 ? item - 1 : -1;
 }
 
@@ -658,10 +659,10 @@ void ModulationManager::WriteSelection(Position inPosition, float inValue)
         UpdateFromParam(id);
 }
 
-void ModulationManager::SetButtonColour(ButtonControlled& ioButton, uint32_t inColour)
+void ModulationManager::SetButtonColour(IParamButton& ioButton, uint32_t inColour)
 {
-    ioButton.SetColourOverride(juce::Colour(inColour));
-    ioButton.repaint();
+    ioButton.SetOverrideColour(juce::Colour(inColour));
+    ioButton.GetButtonComponent().repaint();
 }
 
 // ---- Selection and routing ----
@@ -818,7 +819,7 @@ void ModulationManager::NotifyAssignments(size_t inDest, float inNeutral)
 void ModulationManager::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     for (const auto& select : mSrcSelects)
-        if (select.mButton == inComponent)
+        if (select.mComponent == inComponent)
         {
             mHoveredSrc = static_cast<int64_t>(select.mSource);
             startTimer(kSrcFocusTimer, kHoverDelayMs);
@@ -856,7 +857,7 @@ void ModulationManager::onSmartComponentMouseEnter(SmartComponent* inComponent, 
 void ModulationManager::onSmartComponentMouseExit(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     for (const auto& select : mSrcSelects)
-        if (select.mButton == inComponent)
+        if (select.mComponent == inComponent)
         {
             if (mHoveredSrc >= 0)
             {
@@ -1025,7 +1026,7 @@ void ModulationManager::onSmartComponentDeleted(SmartComponent* inComponent)
              select != mDestSelects.end())
         mDestSelects.erase(select);
     if (const auto select = std::find_if(mSrcSelects.begin(), mSrcSelects.end(),
-                                         [&](const SrcSelectEntry& inEntry) { return inEntry.mButton == inComponent; });
+                                         [&](const SrcSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
         select != mSrcSelects.end())
         mSrcSelects.erase(select);
     if (const auto amount = std::find_if(mSrcAmounts.begin(), mSrcAmounts.end(),

@@ -27,12 +27,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib {
-class ButtonControlled;
-}
-
 namespace Velmora::DeclarativeUI {
 
+class IParamButton;
 class ModulationManagerDest;
 class SShared;
 
@@ -56,7 +53,9 @@ struct ModulationManagerAttributes
     struct SrcSelectEntry
     {
         size_t mSource = 0;
-        JuceVelmoraLib::ButtonControlled* mButton = nullptr;
+        // The button as a component, kept apart: it is compared while the button is being deleted.
+        SmartComponent* mComponent = nullptr;
+        IParamButton* mButton = nullptr;
         int32_t mGroup = 0;
     };
     struct SrcAmountEntry
@@ -202,7 +201,7 @@ private:
     // Writes a selection parameter; when the write did not come back as a change, applies it here.
     void WriteSelection(Position inPosition, float inValue);
     int64_t SelectedIndex(uint32_t inParamId);
-    void SetButtonColour(JuceVelmoraLib::ButtonControlled& ioButton, uint32_t inColour);
+    void SetButtonColour(IParamButton& ioButton, uint32_t inColour);
     void SetMatrixValue(Position inPosition, uint32_t inParamId, float inValue);
     void RemoveSource(size_t inSource, size_t inDest, float inNeutral);
     std::vector<std::pair<Slots*, std::string>> GroupMembers(const std::vector<int32_t>& inGroups) const;

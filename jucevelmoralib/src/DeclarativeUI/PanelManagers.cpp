@@ -3,7 +3,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -58,7 +57,7 @@ std::vector<SmartComponent*> NamedChildren(const XmlNode& inNode, const char* in
 
 int32_t DiscreteIndex(IParameterController& inController)
 {
-    return JuceVelmoraLib::DiscreteIndexOf(inController.GetValue(), inController.GetItemCount());
+    return DiscreteIndexOf(inController.GetValue(), inController.GetItemCount());
 }
 
 void SetShown(SmartComponent* inComponent, bool inShown)

@@ -3,7 +3,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/CException.h"
@@ -217,7 +216,7 @@ void ExclusiveComboboxValue::OnParamChanged(uint32_t inParamId)
     const auto last = mLastItem.find(inParamId);
     if (last == mLastItem.end())
         return;
-    const int32_t item = JuceVelmoraLib::DiscreteIndexOf(GetParamController(inParamId).GetValue(), GetParamNbValues());
+    const int32_t item = DiscreteIndexOf(GetParamController(inParamId).GetValue(), GetParamNbValues());
     for (JuceVelmoraLib::Combobox* combobox : mComboboxes)
     {
         if (combobox == nullptr)

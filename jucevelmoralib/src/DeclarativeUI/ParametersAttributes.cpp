@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -189,7 +189,7 @@ void AddMultipleParameterNodes(const XmlNode& inNode, std::string_view inCompone
     AddParameterNodes(inNode, inComponentName, ioShared, ioIds, ioNames, true);
 }
 
-void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, ParamTooltipManager* inManager,
+void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, IParamTooltipListener* inManager,
                           const SParameterAttribute& inAttribute)
 {
     if (inManager == nullptr || !inAttribute.mTooltip || inView == nullptr)
@@ -197,7 +197,7 @@ void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, 
     if (inAttribute.mTooltipPopup != 2)
         inView->SetTooltipPopup(inAttribute.mTooltipPopup == 1);
     inView->SetTooltipDescription(inAttribute.mTooltipDescription);
-    inManager->Register(inComponent, inView);
+    inManager->WatchView(inComponent, inView);
 }
 
 IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerGenerator* inGenerator,

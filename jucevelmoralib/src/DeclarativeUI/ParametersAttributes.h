@@ -15,7 +15,7 @@ namespace Velmora::DeclarativeUI {
 class IParameterControllerGenerator;
 class SShared;
 class SmartComponent;
-class ParamTooltipManager;
+class IParamTooltipListener;
 
 // The parameter attributes of one widget node, read before the widget is built.
 struct SParameterAttribute
@@ -55,7 +55,7 @@ void AddMultipleParameterNodes(const rapidxml::xml_node<>& inNode, std::string_v
                                std::vector<uint32_t>& ioIds, std::vector<std::string>& ioNames);
 
 // Applies the tooltip settings to the view and registers it (once) with the manager.
-void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, ParamTooltipManager* inManager,
+void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, IParamTooltipListener* inManager,
                           const SParameterAttribute& inAttribute);
 
 // Parameter attributes with the role names a list view expects, in the order of its positions.

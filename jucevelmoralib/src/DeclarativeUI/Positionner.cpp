@@ -3,7 +3,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -175,7 +174,7 @@ void PositionnerControlled::onSmartComponentResized(SmartComponent* inComponent)
 
 void PositionnerControlled::ApplyParameterLayout()
 {
-    ApplyLayout(JuceVelmoraLib::DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues()));
+    ApplyLayout(DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues()));
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -1,10 +1,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 
-#include "jucevelmoralib/src/Debug/DebugWindow.h"
+#include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 
@@ -349,17 +348,17 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
 
 bool ViewComp::ShowLoadingErrorInPopup(const std::string& inError)
 {
-    auto* popup = dynamic_cast<JuceVelmoraLib::MessagePopup*>(GetChild("MessagePopup", true));
-    if (popup == nullptr)
+    SmartComponent* popup = GetChild("MessagePopup", true);
+    const auto& show = BuilderParts::Global().mShowLoadingErrorPopup;
+    if (popup == nullptr || !show)
         return false;
+    const juce::Component::SafePointer<juce::Component> previous = mMessagePopup;
     mMessagePopup = popup;
-    popup->SetPopupType(JuceVelmoraLib::IMessagePopup::kErrorKind);
-    popup->SetMessage("Error on GUI loading: " + inError);
-    popup->SetButton(0, "Ok", [] { return true; }, true, true);
     juce::Component::SafePointer<ViewComp> self(this);
-    popup->SetButton(1, "Reinstall", [self] { return self == nullptr || self->Reinstall(); }, true, true);
-    popup->Show();
-    return true;
+    if (show(*popup, "Error on GUI loading: " + inError, [self] { return self == nullptr || self->Reinstall(); }))
+        return true;
+    mMessagePopup = previous;
+    return false;
 }
 
 void ViewComp::ShowLoadingError(const std::string& inError)
@@ -607,7 +606,7 @@ void BaseView::RebuildHelper::timerCallback()
         target->Rebuild();
         return;
     }
-    const Debug::DebugWindow* window = builder->GetDebugWindow();
+    const juce::Component* window = builder->GetDebugWindowFrame();
     const bool reopen = window != nullptr;
     const juce::Rectangle<int> bounds = reopen ? window->getBounds() : juce::Rectangle<int>();
     if (reopen)
@@ -616,7 +615,7 @@ void BaseView::RebuildHelper::timerCallback()
     if (reopen && target->GetBuilder() != nullptr)
     {
         target->GetBuilder()->OpenDebugWindow(false);
-        if (Debug::DebugWindow* reopened = target->GetBuilder()->GetDebugWindow())
+        if (juce::Component* reopened = target->GetBuilder()->GetDebugWindowFrame())
             reopened->setBounds(bounds);
         if (target->isShowing())
             target->grabKeyboardFocus();

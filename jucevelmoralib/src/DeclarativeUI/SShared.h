@@ -25,7 +25,7 @@ class SmartComponent;
 class ISmartComponentListener;
 class ISampleMemory;
 class ITextTooltipListener;
-class ParamTooltipManager;
+class IParamTooltipListener;
 
 // A component shared by the builds of one GUI file: named, with signals of its own.
 class SharedComponent : public Signals
@@ -119,7 +119,7 @@ public:
     bool mCheckBounds = true;
     // What the shared components made (the builder owns them); widgets built later use them.
     SmartComponent* mMessageManager = nullptr;
-    ParamTooltipManager* mParamTooltipListener = nullptr;
+    IParamTooltipListener* mParamTooltipListener = nullptr;
     ITextTooltipListener* mTextTooltipListener = nullptr;
     std::vector<ISampleMemory*> mSampleMemories;
     // The missing-sample popup of the build, which the edit controller hands its samples managers.

@@ -28,6 +28,18 @@ public:
     virtual void Watch(SmartComponent& ioComponent) = 0;
 };
 
+class IViewControlled;
+
+// The parameter tooltip manager: shows the parameter infos of the views registered with it.
+class IParamTooltipListener : public ISmartComponentListener
+{
+public:
+    using ISmartComponentListener::ISmartComponentListener;
+    // Registers the view as the component's tooltip source; false when the component already had one
+    // (the first stays) or is none.
+    virtual bool WatchView(SmartComponent* inComponent, IViewControlled* inView) = 0;
+};
+
 // The message manager's switch for a GUI hosted in another program's window.
 class IHostedAware
 {

@@ -1,10 +1,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/IMotionBlurable.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/BlurableComponent.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -30,7 +29,6 @@ namespace {
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 using XmlNode = rapidxml::xml_node<>;
-using JuceVelmoraLib::BlurableComponent;
 
 bool PlainBool(const XmlNode& inNode, std::string_view inName, bool inDefault)
 {
@@ -449,7 +447,7 @@ void TabbedGroupControlled::LoadAttributes(const XmlNode& inNode, const std::str
 
 int32_t TabbedGroupControlled::GetParameterIndex()
 {
-    return JuceVelmoraLib::DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
+    return DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
 }
 
 float TabbedGroupControlled::GetValueForIndex(int32_t inIndex)
@@ -582,7 +580,7 @@ void SlidingTabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByCli
     {
         if (target == mTarget)
             return finish();
-        if (auto* blurable = dynamic_cast<BlurableComponent*>(FirstPage(mCurrent)))
+        if (auto* blurable = dynamic_cast<IMotionBlurable*>(FirstPage(mCurrent)))
             blurable->StopMotionBlur();
         mCurrent = mTarget;
     }
@@ -662,8 +660,8 @@ void SlidingTabbedGroupControlled::timerCallback()
         const float speed = std::abs(eased - mLastEased);
         mLastEased = eased;
         for (SmartComponent* page : {out, in})
-            if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
-                blurable->SetMotionBlur(mHorizontal ? BlurableComponent::kHorizontal : BlurableComponent::kVertical,
+            if (auto* blurable = dynamic_cast<IMotionBlurable*>(page))
+                blurable->SetMotionBlur(mHorizontal ? IMotionBlurable::kHorizontal : IMotionBlurable::kVertical,
                                         static_cast<float>(mHorizontal ? page->getWidth() : page->getHeight()) * 0.04f *
                                             speed);
         const int x = static_cast<int>(ox);
@@ -688,7 +686,7 @@ void SlidingTabbedGroupControlled::timerCallback()
     if (mStep == mStepCount)
     {
         for (SmartComponent* page : {out, in})
-            if (auto* blurable = dynamic_cast<BlurableComponent*>(page))
+            if (auto* blurable = dynamic_cast<IMotionBlurable*>(page))
                 blurable->StopMotionBlur();
         EmitSwitchVisible(mTarget);
         EmitChangeFinishedForComponent(mTarget);

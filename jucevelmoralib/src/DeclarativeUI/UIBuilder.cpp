@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
-#include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
@@ -15,8 +14,6 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/ColorSelector.h"
-#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
@@ -21,7 +22,8 @@
 
 namespace juce {
 class Component;
-}
+class DocumentWindow;
+} // namespace juce
 
 namespace Velmora::Debug {
 class DebugWindow;
@@ -90,6 +92,8 @@ class UIBuilder : public IParameterControllerGenerator
 public:
     using XmlNode = rapidxml::xml_node<>;
     using Document = xml_tools::XmlDocumentHolder;
+    using ColorSelectorPart = OwnedPart<JuceVelmoraLib::ColorSelector, juce::Component>;
+    using ParamTooltipManagerPart = OwnedPart<ParamTooltipManager, IParamTooltipListener>;
 
     // Throws when the MIDI assignment manager does not work with 16 channels of 130 controllers.
     UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager, JuceVelmoraLib::IMidiAssignmentManager& inMidiManager,
@@ -147,8 +151,9 @@ public:
     // One element: the generic "component" tag, tags that belong to their parent, XML-file
     // components, then the widget from the factory, attached, with its own children.
     virtual void BuildComponentNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth);
-    // The widget factory: the tag's hash picks a row, whose text must then match; unknown tags go to
-    // the slider, instrument-family and product hooks. None when nothing knows the tag.
+    // The widget factory: the tag's hash picks a registered row, whose text must then match; other
+    // tags go to the registered families in their order, then to the slider, instrument-family and
+    // product hooks. None when nothing knows the tag (nothing is known before a registration).
     virtual std::unique_ptr<SmartComponent> CreateWidget(const XmlNode& inNode, std::string_view inTag,
                                                          const std::string& inName, bool& ioBuildChildren);
     // Predefined styles: the children of a "predefined-styles" element (styles, style files, "for",
@@ -264,6 +269,7 @@ public:
     // The GUI's tutorial action, none when the description has none or it declined to exist.
     Tutorials::TutorialAction* GetTutorialAction() const noexcept { return mTutorialAction; }
     Debug::DebugWindow* GetDebugWindow() const noexcept { return mDebugWindow.get(); }
+    juce::DocumentWindow* GetDebugWindowFrame() const noexcept { return mDebugWindow.base(); }
     // Exchange the observer attached to every registered component (none detaches).
     void SetDebugObserver(ISmartComponentListener* inObserver);
     void SetComponentsObserver(ISmartComponentListener* inObserver);
@@ -288,7 +294,7 @@ protected:
     // Switches the image manager to an image set.
     virtual void SetImageSet(const std::string& inPath);
     // Puts the new debug window on the desktop at its place, with the native title bar.
-    virtual void PlaceDebugWindow(Debug::DebugWindow& ioWindow);
+    virtual void PlaceDebugWindow(juce::DocumentWindow& ioWindow);
     // The skin menu's rebuild through the base view: the watched files copied, then the rebuild
     // requested. Nothing without a base view.
     virtual void RequestSkinRebuild();
@@ -302,13 +308,13 @@ protected:
     // Before each shared-components pass: the tooltip objects and an unplaced message manager go.
     virtual void ResetSharedComponents();
     // Creators of the objects whose classes belong to the tooltips, the status line and the sample
-    // widgets. Until those exist they make nothing, and the elements that ask for them build nothing.
+    // widgets: the registered parts make them.
     virtual std::unique_ptr<juce::Component> CreateTooltipDisplay();
-    virtual std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component& /*inDisplay*/);
-    virtual std::unique_ptr<ParamTooltipManager> CreateParamTooltipManager(SmartComponent& /*inMessageManager*/);
+    virtual std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component& inDisplay);
+    virtual ParamTooltipManagerPart CreateParamTooltipManager(SmartComponent& inMessageManager);
     virtual std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode);
     // The developer's colour picker, a desktop window.
-    virtual std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector();
+    virtual ColorSelectorPart CreateColorSelector();
     // "swappable_sample_memory" or "multi_sample_memory".
     virtual std::unique_ptr<ISampleMemory> CreateSampleMemory(std::string_view inTag, const XmlNode& inNode);
     // Where the message manager goes at the end of the build: the component of that name (empty: the
@@ -327,6 +333,9 @@ protected:
     // Actions that derived builders add; none here.
     virtual std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& /*inNode*/,
                                                                          const std::string& /*inTitle*/);
+
+    // The parts registered for the process.
+    virtual const BuilderParts& GetParts() const { return BuilderParts::Global(); }
 
     // Per-tag build times (microseconds), reported after each build.
     std::map<std::string, int32_t, std::less<>> mComponentTimes;
@@ -397,7 +406,7 @@ private:
     ISmartComponentListener* mComponentsObserver = nullptr;
     ISmartComponentListener* mDebugObserver = nullptr;
     std::unordered_set<const SmartComponent*> mDebugObserved;
-    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
+    OwnedPart<Debug::DebugWindow, juce::DocumentWindow> mDebugWindow;
     // The actions registered in the action table belong to the builder.
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     Tutorials::TutorialAction* mTutorialAction = nullptr;
@@ -406,9 +415,9 @@ private:
     std::unique_ptr<juce::Component> mTooltipDisplay;
     std::unique_ptr<SmartComponent> mMessageManager; // until it is placed in the tree
     std::string mMessageManagerParent;
-    std::unique_ptr<JuceVelmoraLib::ColorSelector> mColorSelector;
+    ColorSelectorPart mColorSelector;
     std::vector<std::unique_ptr<ISampleMemory>> mSampleMemories;
-    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
+    ParamTooltipManagerPart mParamTooltipManager;
     std::unique_ptr<ITextTooltipListener> mTextTooltipManager;
 };
 

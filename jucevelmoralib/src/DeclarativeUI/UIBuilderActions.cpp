@@ -2,29 +2,13 @@
 // non-visual actions, each registered under its title.
 
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
-#include "jucevelmoralib/src/DeclarativeUI/Animation.h"
-#include "jucevelmoralib/src/DeclarativeUI/ComponentFlasher.h"
-#include "jucevelmoralib/src/DeclarativeUI/DispatchActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/FunctionGenerator.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/KnobMover.h"
 #include "jucevelmoralib/src/DeclarativeUI/Layout.h"
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
-#include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParamGroupActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
-#include "jucevelmoralib/src/DeclarativeUI/RelativePositionner.h"
-#include "jucevelmoralib/src/DeclarativeUI/SignalDispatcher.h"
 #include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/actions/LinkAndHelperActions.h"
-#include "jucevelmoralib/src/actions/PanelPresetActions.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -59,41 +43,6 @@ std::string CannotConnect(std::string_view inSignal, std::string_view inSource, 
     return "Cannot connect signal " + std::string(inSignal) + " from component  (" + std::string(inSource) +
            ") to slot " + std::string(inSlot) + " for component (" + std::string(inDestination) + ")";
 }
-
-constexpr uint64_t kTabbedGroup = UIBuilder::HashTag("tabbed_group");
-constexpr uint64_t kSlidingTabbedGroup = UIBuilder::HashTag("sliding_tabbed_group");
-constexpr uint64_t kResizableTabbedGroup = UIBuilder::HashTag("resizable_tabbed_group");
-constexpr uint64_t kLayout = UIBuilder::HashTag("layout");
-constexpr uint64_t kPositionner = UIBuilder::HashTag("positionner");
-constexpr uint64_t kRelativePositionner = UIBuilder::HashTag("relative-positionner");
-constexpr uint64_t kAnimatedLayout = UIBuilder::HashTag("animated-layout");
-constexpr uint64_t kComponentAnimator = UIBuilder::HashTag("component-animator");
-constexpr uint64_t kEnvelopePanels = UIBuilder::HashTag("envelopepanelmanager");
-constexpr uint64_t kMsegPanels = UIBuilder::HashTag("msegpanelmanager");
-constexpr uint64_t kEnvelopeTabs = UIBuilder::HashTag("env_tabbed_group");
-
-// Whether a tab group's first "default" child names the group's parameter.
-bool HasGroupParameter(const rapidxml::xml_node<>& inNode)
-{
-    const auto* fallback = inNode.first_node("default");
-    return fallback != nullptr && fallback->first_attribute("param") != nullptr;
-}
-constexpr uint64_t kSignalConverter = UIBuilder::HashTag("discrete_signal_converter");
-constexpr uint64_t kParamConverter = UIBuilder::HashTag("discrete_param_converter");
-constexpr uint64_t kConstantConverter = UIBuilder::HashTag("discrete_constant_converter");
-constexpr uint64_t kNotifier = UIBuilder::HashTag("param_changed_notifier");
-constexpr uint64_t kSignalDispatcher = UIBuilder::HashTag("signal_dispatcher");
-constexpr uint64_t kDataDispatcher = UIBuilder::HashTag("data_dispatcher");
-constexpr uint64_t kMouseDispatcher = UIBuilder::HashTag("mouse_dispatcher");
-constexpr uint64_t kMultiListener = UIBuilder::HashTag("multicomponentlistener");
-constexpr uint64_t kLinkedParams = UIBuilder::HashTag("linkedcompparamdispatcher");
-constexpr uint64_t kExclusiveCombobox = UIBuilder::HashTag("exclusive_combobox");
-constexpr uint64_t kModulationManager = UIBuilder::HashTag("modulationmanager");
-constexpr uint64_t kComponentFlasher = UIBuilder::HashTag("component-flasher");
-constexpr uint64_t kFunctionGenerator = UIBuilder::HashTag("function-generator");
-constexpr uint64_t kKnobMover = UIBuilder::HashTag("knob-mover");
-constexpr uint64_t kAnimation = UIBuilder::HashTag("animation");
-constexpr uint64_t kMultiStepAnimator = UIBuilder::HashTag("ms-component-animator");
 
 } // namespace
 
@@ -211,147 +160,31 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
         return;
     }
     std::unique_ptr<ISmartComponentListener> action;
+    const BuilderParts& parts = GetParts();
+    const ActionRequest request{*this, inNode, inTag, title, mRootView};
     // The hash picks the row; the text confirms it, so a colliding tag is not taken for another.
-    const auto is = [&](uint64_t inHash, std::string_view inText) { return inTag == inText && HashTag(inTag) == inHash; };
-    const auto requiredComponent = [&]
-    { return GetComponentFromAttribute(inNode.first_attribute("component"), "component", title, true); };
-    switch (HashTag(inTag))
+    if (const BuilderParts::ActionRow* row = parts.FindActionRow(HashTag(inTag)))
     {
-        case kTabbedGroup:
-            if (is(kTabbedGroup, "tabbed_group"))
-            {
-                if (HasGroupParameter(inNode))
-                    action = TabbedGroupControlled::Create(inNode, title, mShared);
-                else
-                    action = TabbedGroup::Create(inNode, title, mShared);
-            }
-            break;
-        case kSlidingTabbedGroup:
-            if (is(kSlidingTabbedGroup, "sliding_tabbed_group"))
-                action = SlidingTabbedGroupControlled::Create(inNode, title, mShared);
-            break;
-        case kResizableTabbedGroup:
-            if (is(kResizableTabbedGroup, "resizable_tabbed_group"))
-            {
-                if (HasGroupParameter(inNode))
-                    action = ResizableTabbedGroupControlled::Create(inNode, title, mShared);
-                else
-                    action = ResizableTabbedGroup::Create(inNode, title, mShared);
-            }
-            break;
-        case kLayout:
-            if (is(kLayout, "layout"))
-                action = Layout::Create(inNode, title, mShared);
-            break;
-        case kPositionner:
-            if (is(kPositionner, "positionner"))
-                action = Positionner::Create(inNode, title, mShared);
-            break;
-        case kRelativePositionner:
-            if (is(kRelativePositionner, "relative-positionner"))
-                action = RelativePositionner::Create(inNode, title, mShared);
-            break;
-        case kAnimatedLayout:
-            if (is(kAnimatedLayout, "animated-layout"))
-                action = AnimatedLayout::Create(inNode, title, mShared);
-            break;
-        case kComponentAnimator:
-            if (is(kComponentAnimator, "component-animator"))
-                action = ComponentAnimator::Create(inNode, title, mShared);
-            break;
-        case kEnvelopePanels:
-            if (is(kEnvelopePanels, "envelopepanelmanager"))
-                action = EnvelopePanelManager::Create(inNode, title, mShared, *mRootView);
-            break;
-        case kMsegPanels:
-            if (is(kMsegPanels, "msegpanelmanager"))
-                action = MsegPanelManager::Create(inNode, title, mShared, *mRootView);
-            break;
-        case kEnvelopeTabs:
-            if (is(kEnvelopeTabs, "env_tabbed_group"))
-                action = EnvelopeTabbedGroup::Create(inNode, title, mShared, *mRootView);
-            break;
-        case kSignalConverter:
-            if (is(kSignalConverter, "discrete_signal_converter"))
-                action = BuildDiscreteConverter(inNode, title, false);
-            break;
-        case kConstantConverter:
-            if (is(kConstantConverter, "discrete_constant_converter"))
-                action = BuildDiscreteConverter(inNode, title, false);
-            break;
-        case kParamConverter:
-            if (is(kParamConverter, "discrete_param_converter"))
-                action = BuildDiscreteConverter(inNode, title, true);
-            break;
-        case kNotifier:
-            if (is(kNotifier, "param_changed_notifier"))
-                action = ParamChangedNotifier::Create(inNode, title, mShared);
-            break;
-        case kSignalDispatcher:
-            if (is(kSignalDispatcher, "signal_dispatcher"))
-                action = SignalDispatcher::Create(inNode, title, mShared);
-            break;
-        case kDataDispatcher:
-            if (is(kDataDispatcher, "data_dispatcher"))
-                action = DataDispatcher::Create(inNode, title, mShared);
-            break;
-        case kMouseDispatcher:
-            if (is(kMouseDispatcher, "mouse_dispatcher"))
-                action = MouseDispatcher::Create(inNode, title, mShared);
-            break;
-        case kMultiListener:
-            if (is(kMultiListener, "multicomponentlistener"))
-                action = MultiComponentListener::Create(inNode, title, mShared);
-            break;
-        case kLinkedParams:
-            if (is(kLinkedParams, "linkedcompparamdispatcher"))
-                action = LinkedComponentParamDispatcher::Create(inNode, title, mShared);
-            break;
-        case kExclusiveCombobox:
-            if (is(kExclusiveCombobox, "exclusive_combobox"))
-                action = ExclusiveComboboxValue::Create(inNode, title, mShared);
-            break;
-        case kModulationManager:
-            if (is(kModulationManager, "modulationmanager"))
-                action = ModulationManager::Create(inNode, title, mShared);
-            break;
-        case kComponentFlasher:
-            if (is(kComponentFlasher, "component-flasher"))
-                action = ComponentFlasher::Create(inNode, title, mShared);
-            break;
-        case kFunctionGenerator:
-            if (is(kFunctionGenerator, "function-generator"))
-                action = FunctionGenerator::Create(inNode, title, mShared);
-            break;
-        case kKnobMover:
-            if (is(kKnobMover, "knob-mover"))
-                action = KnobMover::Create(inNode, title, requiredComponent(), mShared);
-            break;
-        case kAnimation:
-            if (is(kAnimation, "animation"))
-                action = Animation::Create(inNode, title, requiredComponent(), mShared);
-            break;
-        case kMultiStepAnimator:
-            if (is(kMultiStepAnimator, "ms-component-animator"))
-                action = MultipleStepComponentAnimator::Create(inNode, title, mShared);
-            break;
-        default:
-            action = JuceVelmoraLib::CreatePanelPresetAction(inNode, inTag, title, mPresetManager, mShared);
+        if (row->mTag == inTag && row->mCreate)
+            action = row->mCreate(request);
+    }
+    else
+    {
+        for (const auto& family : parts.GetActionFamilies())
             if (action == nullptr)
-                action = JuceVelmoraLib::CreateLinkAndHelperAction(inNode, inTag, title, mPresetManager, mShared);
-            if (action == nullptr)
-                action = CreateProductAction(inNode, title);
-            break;
+                action = family(request);
+        if (action == nullptr)
+            action = CreateProductAction(inNode, title);
     }
     // A GUI without the tutorial's display components gets a logged error from the action, not a throw;
     // a tutorial action that declines to exist leaves the GUI without tutorials.
-    if (action == nullptr && inTag == "tuto_action")
+    if (action == nullptr && inTag == "tuto_action" && parts.mTutorialAction)
     {
-        auto tutorial = Tutorials::TutorialAction::Create(inNode, title, &mPresetManager, mShared);
-        mTutorialAction = tutorial.get();
-        if (tutorial == nullptr)
+        Tutorials::TutorialAction* tutorial = nullptr;
+        action = parts.mTutorialAction(request, tutorial);
+        mTutorialAction = tutorial;
+        if (action == nullptr)
             return;
-        action = std::move(tutorial);
     }
     if (action == nullptr)
     {

@@ -1,46 +1,12 @@
 // The "components" element: the component walk, the widget factory and XML-file components.
 
-#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
-#include "jucevelmoralib/src/actions/PanelPresetActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Midi/MidiAssignmentResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
-#include "jucevelmoralib/src/dialogs/PopupWidgets.h"
-#include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
-#include "jucevelmoralib/src/Tutorials/TutoListComponent.h"
-#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
-#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
-#include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
-#include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
-#include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/BlurableComponent.h"
-#include "jucevelmoralib/src/widgets/GeneralWidgets.h"
-#include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
-#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
-#include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
-#include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
-#include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
-#include "jucevelmoralib/src/widgets/indicators/IndicatorWidgets.h"
-#include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
-#include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
-#include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
-#include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
-#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
-#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
-#include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
-#include "jucevelmoralib/src/widgets/modulation/ModulationWidgets.h"
-#include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
-#include "jucevelmoralib/src/widgets/sliders/Sliders.h"
-#include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -198,139 +164,30 @@ void UIBuilder::BuildComponentNode(const XmlNode& inNode, SmartComponent& ioPare
 std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, std::string_view inTag,
                                                         const std::string& inName, bool& ioBuildChildren)
 {
-    // Only a secondary part's builder replaces these panels; the main part's come from the product.
-    const auto placeholderForSecondaryPart = [&]() -> std::unique_ptr<SmartComponent>
-    {
-        if (GetSlotIndex() == 0)
-            return nullptr;
-        ioBuildChildren = false;
-        return std::make_unique<SmartComponent>(inName);
-    };
+    const BuilderParts& parts = GetParts();
+    const WidgetRequest request{*this, inNode, inTag, inName, ioBuildChildren};
     if (!inTag.empty())
     {
         // The hash picks the row; the text is compared too, so a colliding tag is not built as another.
-        switch (HashTag(inTag))
+        if (const BuilderParts::Row* row = parts.FindWidgetRow(HashTag(inTag)); row != nullptr && row->mTag == inTag)
         {
-        case HashTag("smartcomponent"):
-        case HashTag("label"):
-        case HashTag("tuto_title"):
-            if (inTag == "smartcomponent" || inTag == "label" || inTag == "tuto_title")
+            // Only a secondary part's builder replaces these panels; the main part's come from the product.
+            if (row->mSecondaryPartPlaceholder && GetSlotIndex() != 0)
+            {
+                ioBuildChildren = false;
                 return std::make_unique<SmartComponent>(inName);
-            break;
-        case HashTag("presetbrowser"):
-        case HashTag("preset-viewer"):
-        case HashTag("toolbar_midiconfig"):
-            if (inTag == "presetbrowser" || inTag == "preset-viewer" || inTag == "toolbar_midiconfig")
-                if (auto placeholder = placeholderForSecondaryPart())
-                    return placeholder;
-            if (inTag == "toolbar_midiconfig")
-                return JuceVelmoraLib::CreateMidiAssignmentWidget(inNode, inTag, inName, &mPresetManager, &mMidiManager,
-                                                                  this, mShared);
-            break;
-        case HashTag("midiassignmentresultlist"):
-        case HashTag("midiassignmentresultlistheader"):
-            if (inTag == "midiassignmentresultlist" || inTag == "midiassignmentresultlistheader")
-                return JuceVelmoraLib::CreateMidiAssignmentWidget(inNode, inTag, inName, &mPresetManager, &mMidiManager,
-                                                                  this, mShared);
-            break;
-        case HashTag("shadower"):
-            if (inTag == "shadower")
-                return std::make_unique<JuceVelmoraLib::Shadower>(inName);
-            break;
-        case HashTag("glower"):
-            if (inTag == "glower")
-                return std::make_unique<JuceVelmoraLib::Glower>(inName);
-            break;
-        case HashTag("blurable-component"):
-            if (inTag == "blurable-component")
-                return std::make_unique<JuceVelmoraLib::BlurableComponent>(inName);
-            break;
-        case HashTag("smartcomponentover"):
-            if (inTag == "smartcomponentover")
-                return std::make_unique<SmartComponentOver>(inName);
-            break;
-        case HashTag("smartcomponentmousegroup"):
-            if (inTag == "smartcomponentmousegroup")
-                return std::make_unique<SmartComponentMouseGroup>(inName);
-            break;
-        case HashTag("dropcomponentmousegroup"):
-            if (inTag == "dropcomponentmousegroup")
-                return std::make_unique<DropComponentMouseGroup>(inName);
-            break;
-        default:
-            break;
+            }
+            if (row->mCreate)
+                if (auto widget = row->mCreate(request))
+                    return widget;
         }
     }
-    if (auto button = CreateButtonWidget(inNode, inTag, inName, &mMidiManager, mShared))
-        return button;
-    if (auto slider = JuceVelmoraLib::CreateLegacySliderWidget(inNode, inTag, inName, &mMidiManager, mShared))
-        return slider;
-    if (auto widget = CreateChoiceOrTextWidget(inNode, inTag, inName, &mMidiManager, mShared))
-        return widget;
-    if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
-        return beside;
-    if (auto effect = CreateEffectScreenWidget(inNode, inTag, inName, mShared))
-        return effect;
-    if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
-        return display;
-    if (auto keyboard = CreateKeyboardWidget(inNode, inTag, inName, mShared))
-        return keyboard;
-    if (auto legacy = CreateLegacyInstrumentWidget(inNode, inTag, inName, mShared, GetProductName()))
-        return legacy;
-    if (auto curve = CreateCurveEditorWidget(inNode, inTag, inName, mShared, ioBuildChildren))
-        return curve;
-    if (auto editor = CreateDirectEditorWidget(inNode, inTag, inName, &mMidiManager, mShared))
-        return editor;
-    if (auto envelope = CreateEnvelopeEditorWidget(inNode, inTag, inName, mShared))
-        return envelope;
-    if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
-        return popup;
-    if (inTag == Tutorials::TutoListComponent::kTag)
+    for (const auto& family : parts.GetWidgetFamilies())
     {
-        // Its children are text styles, not components.
-        ioBuildChildren = false;
-        return Tutorials::TutoListComponent::Create(inNode, inName, mShared);
+        std::unique_ptr<SmartComponent> widget;
+        if (family(request, widget))
+            return widget;
     }
-    if (inTag == Tutorials::TutoFocusComponent::kTag)
-        return Tutorials::TutoFocusComponent::Create(inNode, inName, mShared);
-    if (inTag == Tutorials::TutoTextDisplay::kTag)
-    {
-        // Its children are text styles too.
-        ioBuildChildren = false;
-        return Tutorials::TutoTextDisplay::Create(inNode, inName, mShared);
-    }
-    if (inTag == Tutorials::TutoZoneSelection::kTag)
-        return Tutorials::TutoZoneSelection::Create(inNode, inName, mShared);
-    if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
-        return status;
-    if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))
-        return samples;
-    if (auto waveform = CreateWaveformWidget(inNode, inTag, inName, mShared, this))
-        return waveform;
-    if (auto indicator = CreateIndicatorWidget(inNode, inTag, inName, mShared))
-        return indicator;
-    if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
-        return icon;
-    if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
-                                               ioBuildChildren))
-        return widget;
-    if (auto filters = JuceVelmoraLib::CreatePresetBrowserWidget(inNode, inTag, inName, mPresetManager, mShared))
-        return filters;
-    if (auto toolbar = JuceVelmoraLib::CreatePresetToolbarWidget(inNode, inTag, inName, mPresetManager, mShared, this))
-        return toolbar;
-    if (auto browser = JuceVelmoraLib::CreateMultiColumnBrowserWidget(inNode, inTag, inName, mShared))
-        return browser;
-    if (auto browser = JuceVelmoraLib::CreateMultiColumnPresetBrowserWidget(inNode, inTag, inName, mPresetManager, mShared))
-        return browser;
-    if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
-        return userPresets;
-    if (auto modulation = CreateModulationWidget(inNode, inTag, inName, mShared))
-        return modulation;
-    if (auto general = JuceVelmoraLib::CreateGeneralWidget(inNode, inTag, inName, mPresetManager, &mMidiManager, *this,
-                                                           mShared))
-        return general;
-    if (auto roll = CreatePianoRollWidget(inNode, inTag, inName, mShared))
-        return roll;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {
@@ -349,10 +206,10 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
 bool UIBuilder::CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,
                              const std::string& inName)
 {
-    if (inTag != "slider" && inTag != "softbar" && !IsSliderViewTag(inTag))
-        return false;
-    outWidget = DeclarativeUI::CreateSlider(inNode, inName, &mMidiManager, mShared);
-    return true;
+    const auto& slider = GetParts().mSlider;
+    // The slider framework never reads whether the children are built: it builds none.
+    bool buildChildren = false;
+    return slider && slider(WidgetRequest{*this, inNode, inTag, inName, buildChildren}, outWidget);
 }
 
 std::unique_ptr<SmartComponent> UIBuilder::CreateInstrumentFamilyWidget(const XmlNode& /*inNode*/,

@@ -1,12 +1,8 @@
 // Developer tools of the builder: modes switched on by marker files, the debug window and the
 // observers attached to every component.
 
-#include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Store/Lumaket.h"
-#include "jucevelmoralib/src/widgets/buttons/Button.h"
-#include "jucevelmoralib/src/widgets/indicators/AboutPanel.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -28,15 +24,23 @@ bool UIBuilder::IsModeEnabled(std::string_view inMode)
 
 void UIBuilder::OpenDebugWindow(bool inDeveloper)
 {
-    if (mDebugWindow != nullptr)
+    if (mDebugWindow)
         return;
-    mDebugWindow = std::make_unique<Debug::DebugWindow>(mPresetManager, inDeveloper);
-    mDebugWindow->SetCloseAction([this] { CloseDebugWindow(); });
-    PlaceDebugWindow(*mDebugWindow);
-    SetDebugObserver(&mDebugWindow->GetController());
+    const auto& create = GetParts().mDebugWindow;
+    if (!create)
+    {
+        VLOG_AT("gui", CLog::kError, "No debug window registered");
+        return;
+    }
+    BuilderParts::DebugWindowPart part = create(mPresetManager, inDeveloper, [this] { CloseDebugWindow(); });
+    if (!part.mWindow)
+        return;
+    mDebugWindow = std::move(part.mWindow);
+    PlaceDebugWindow(*mDebugWindow.base());
+    SetDebugObserver(part.mObserver);
 }
 
-void UIBuilder::PlaceDebugWindow(Debug::DebugWindow& ioWindow)
+void UIBuilder::PlaceDebugWindow(juce::DocumentWindow& ioWindow)
 {
     ioWindow.setBounds(100, 100, 500, 680);
     ioWindow.setUsingNativeTitleBar(true);
@@ -46,7 +50,7 @@ void UIBuilder::PlaceDebugWindow(Debug::DebugWindow& ioWindow)
 
 void UIBuilder::ToggleDebugWindow(bool inDeveloper)
 {
-    if (mDebugWindow == nullptr)
+    if (!mDebugWindow)
         OpenDebugWindow(inDeveloper);
     else
         CloseDebugWindow();
@@ -56,21 +60,19 @@ void UIBuilder::CloseStoreOverlays()
 {
     const auto& components = mShared.GetComponents();
     const auto found = components.find("Lumaket");
-    if (found == components.end())
+    if (found == components.end() || found->second == nullptr)
         return;
-    if (auto* store = dynamic_cast<JuceVelmoraLib::Lumaket*>(found->second))
-        store->CloseOverlays();
+    if (const auto& close = GetParts().mCloseStoreOverlays)
+        close(*found->second);
 }
 
 void UIBuilder::OpenAboutBox()
 {
     const auto& components = mShared.GetComponents();
     const auto found = components.find("AboutPanel");
-    if (auto* about = found != components.end() ? dynamic_cast<JuceVelmoraLib::AboutPanel*>(found->second) : nullptr)
-    {
-        about->Show();
+    const auto& show = GetParts().mShowAboutPanel;
+    if (found != components.end() && found->second != nullptr && show && show(*found->second))
         return;
-    }
     VLOG_AT("gui", CLog::kError, "No component called AboutPanel");
 }
 
@@ -82,13 +84,14 @@ void UIBuilder::CloseDebugWindow()
 
 void UIBuilder::DetachObserver(ISmartComponentListener*& ioObserver, bool inDebug)
 {
+    const auto& captureAltClick = GetParts().mCaptureAltClick;
     if (ioObserver != nullptr)
         for (const auto& [name, component] : mShared.GetComponents())
             if (component != nullptr)
             {
                 component->RemoveListener(ioObserver);
-                if (auto* button = inDebug ? dynamic_cast<JuceVelmoraLib::Button*>(component) : nullptr)
-                    button->SetAltClickCaptured(false);
+                if (inDebug && captureAltClick)
+                    captureAltClick(*component, false);
             }
     if (inDebug)
         mDebugObserved.clear();
@@ -103,16 +106,17 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
     mDebugObserver = inObserver;
     if (mDebugObserver == nullptr)
         return;
-    if (auto* controller = dynamic_cast<JuceVelmoraLib::Debug::DebugController*>(mDebugObserver))
-        controller->SetBaseView(mBaseView);
+    if (const auto& setView = GetParts().mSetObserverView)
+        setView(*mDebugObserver, mBaseView);
+    const auto& captureAltClick = GetParts().mCaptureAltClick;
     for (const auto& [name, component] : mShared.GetComponents())
         if (component != nullptr)
         {
             component->AddListener(mDebugObserver);
             mDebugObserved.insert(component);
             // An Alt-click on a watched button picks it for the debug window instead of toggling it.
-            if (auto* button = dynamic_cast<JuceVelmoraLib::Button*>(component))
-                button->SetAltClickCaptured(true);
+            if (captureAltClick)
+                captureAltClick(*component, true);
         }
 }
 

@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/widgets/WindowResizerButton.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -146,7 +145,8 @@ void UIBuilder::SetResolution(const std::string& inName)
     for (ResolutionListener* listener : mResolutionListeners)
         listener->OnResolutionChanged();
     // The new resolution restored the root view's base size.
-    JuceVelmoraLib::ApplyWindowResizers(*this);
+    if (const auto& applyResizers = GetParts().mApplyWindowResizers)
+        applyResizers(*this);
 }
 
 void UIBuilder::UpdateRootCompSize()

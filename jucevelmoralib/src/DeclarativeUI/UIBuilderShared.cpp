@@ -7,10 +7,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/widgets/ColorSelector.h"
-#include "jucevelmoralib/src/widgets/status/MessageManager.h"
-#include "jucevelmoralib/src/widgets/status/Tooltips.h"
-#include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 
 #include "basictools/CException.h"
 
@@ -21,6 +17,14 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 constexpr std::string_view kMessageManagerName = "Message Manager";
+
+// A part no registration filled: the element that needs it cannot be built.
+template <class Part> const Part& Require(const Part& inPart, std::string_view inWhat)
+{
+    if (!inPart)
+        VELMORA_THROW("sharedcomponent - No " + std::string(inWhat) + " registered");
+    return inPart;
+}
 } // namespace
 
 void UIBuilder::BuildSharedComponentsNode(const XmlNode& inNode)
@@ -84,7 +88,7 @@ void UIBuilder::BuildMessageManager(const XmlNode& inNode)
     // A second message manager takes the registry entry over: the entry must never name a destroyed one.
     mShared.GetComponents()[std::string(kMessageManagerName)] = mMessageManager.get();
     mParamTooltipManager = CreateParamTooltipManager(*mMessageManager);
-    mShared.mParamTooltipListener = mParamTooltipManager.get();
+    mShared.mParamTooltipListener = mParamTooltipManager.base();
     mTextTooltipManager = CreateTextTooltipManager(*mMessageManager);
     mShared.mTextTooltipListener = mTextTooltipManager.get();
 }
@@ -129,36 +133,37 @@ void UIBuilder::PlaceMessageManager()
     manager.RefreshState();
 }
 
-std::unique_ptr<JuceVelmoraLib::ColorSelector> UIBuilder::CreateColorSelector()
+UIBuilder::ColorSelectorPart UIBuilder::CreateColorSelector()
 {
-    return std::make_unique<JuceVelmoraLib::ColorSelector>();
+    return Require(GetParts().mColorSelector, "colour selector")();
 }
 
 std::unique_ptr<juce::Component> UIBuilder::CreateTooltipDisplay()
 {
-    return std::make_unique<Tooltip>();
+    return Require(GetParts().mTooltipDisplay, "tooltip display")();
 }
 
 std::unique_ptr<SmartComponent> UIBuilder::CreateMessageManager(const XmlNode& inNode)
 {
+    const auto& create = Require(GetParts().mMessageManager, "message manager");
     if (const auto* parent = inNode.first_attribute("parent"))
         SetMessageManagerParent(mShared.SubstituteConstants(xml_tools::ValueOf(*parent)));
-    return JuceVelmoraLib::MessageManager::Create(inNode, std::string(kMessageManagerName), mShared);
+    return create(inNode, std::string(kMessageManagerName), mShared);
 }
 
 std::unique_ptr<ITextTooltipListener> UIBuilder::CreateTextTooltipManager(juce::Component& inDisplay)
 {
-    return std::make_unique<TextTooltipManager>(&inDisplay);
+    return Require(GetParts().mTextTooltipManager, "text tooltip manager")(inDisplay);
 }
 
-std::unique_ptr<ParamTooltipManager> UIBuilder::CreateParamTooltipManager(SmartComponent& inMessageManager)
+UIBuilder::ParamTooltipManagerPart UIBuilder::CreateParamTooltipManager(SmartComponent& inMessageManager)
 {
-    return std::make_unique<ParamTooltipManager>(&inMessageManager);
+    return Require(GetParts().mParamTooltipManager, "parameter tooltip manager")(inMessageManager);
 }
 
 std::unique_ptr<ISampleMemory> UIBuilder::CreateSampleMemory(std::string_view /*inTag*/, const XmlNode& inNode)
 {
-    return JuceVelmoraLib::MultiSampleMemory::Create(inNode, mShared);
+    return Require(GetParts().mSampleMemory, "sample memory")(inNode, mShared);
 }
 
 ISampleMemory* UIBuilder::GetSampleMemory(const XmlNode& inNode) const

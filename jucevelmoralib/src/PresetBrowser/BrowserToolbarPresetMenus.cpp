@@ -12,8 +12,6 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
-#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
-#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -41,15 +39,16 @@ BrowserToolbarPreset::UrlOpener& CurrentUrlOpener()
 
 BrowserToolbarPreset::SoundDesignWindowMaker& CurrentSoundDesignMaker()
 {
-    // The sound-designer window, unless a test puts another in.
-    static BrowserToolbarPreset::SoundDesignWindowMaker maker = SoundDesignManager::MakeToolbarSoundDesignerWindow;
+    // The sound-designer window, given by the product's builder parts, unless a test puts another in.
+    static BrowserToolbarPreset::SoundDesignWindowMaker maker;
     return maker;
 }
 
 BrowserToolbarPreset::TutoEditorWindowMaker& CurrentTutoEditorMaker()
 {
-    // The tutorial editor over the toolbar's GUI, unless a test puts another in.
-    static BrowserToolbarPreset::TutoEditorWindowMaker maker = Tutorials::TutoEditor::MakeToolbarTutoEditorWindow;
+    // The tutorial editor over the toolbar's GUI, given by the product's builder parts, unless a test
+    // puts another in.
+    static BrowserToolbarPreset::TutoEditorWindowMaker maker;
     return maker;
 }
 

@@ -2,6 +2,7 @@
 
 // A component that can draw itself and its children smeared along one direction while it moves.
 
+#include "jucevelmoralib/src/DeclarativeUI/IMotionBlurable.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 
@@ -13,25 +14,14 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-class BlurableComponent : public DeclarativeUI::SmartComponent
+class BlurableComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::IMotionBlurable
 {
 public:
-    enum Direction : int32_t
-    {
-        kNone = 0,
-        kHorizontal = 1,
-        kVertical = 2,
-        // OpenGL only: horizontally into a texture, then vertically.
-        kBoth = 3,
-    };
-
     explicit BlurableComponent(const std::string& inName);
     ~BlurableComponent() override;
 
-    // The first call stops it and its children taking clicks while it moves; repaints on a change.
-    void SetMotionBlur(int32_t inDirection, float inAmount);
-    // Gives the clicks back and repaints when the blur was on.
-    void StopMotionBlur();
+    void SetMotionBlur(int32_t inDirection, float inAmount) override;
+    void StopMotionBlur() override;
 
     int32_t GetBlurDirection() const noexcept { return mDirection; }
     float GetBlurAmount() const noexcept { return mAmount; }

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Debug/WidgetEditor.h"
 #include "jucevelmoralib/src/Debug/WidgetEditorCatalogPanel.h"
 #include "jucevelmoralib/src/Debug/WidgetEditorPanel.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 
 #include "jucevelmoralib/src/basics/BasicUIBuilder.h"
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
@@ -116,6 +117,7 @@ class WidgetEditorTest : public ::testing::Test
 protected:
     WidgetEditorTest()
     {
+        DeclarativeUI::RegisterProductBuilderParts();
         mPreviousResources = Resources::GetInstance().GetResourcesFolder();
         const fs::path data = Velmora::Testing::TestDataFolder() / "widget-editor";
         fs::create_directories(mFolder / "gui_xml");

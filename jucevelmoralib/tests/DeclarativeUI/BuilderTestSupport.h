@@ -38,7 +38,7 @@ public:
     using WithFakeParameters::WithFakeParameters;
 
 protected:
-    void PlaceDebugWindow(Debug::DebugWindow& ioWindow) override { ioWindow.setBounds(100, 100, 500, 680); }
+    void PlaceDebugWindow(juce::DocumentWindow& ioWindow) override { ioWindow.setBounds(100, 100, 500, 680); }
 };
 
 } // namespace Velmora::Testing

@@ -1,8 +1,10 @@
 // The "components" element: the walk with its layout constants, the widget factory and its hooks,
 // and GUI files placed as components.
 
+#include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -274,6 +276,117 @@ TEST_F(SecondaryPart, PanelsOfTheMainPartBecomeEmptyPlaceholders)
     }
     EXPECT_EQ(builder.GetComponent("never"), nullptr);
     EXPECT_TRUE(builder.asked.empty());
+}
+
+// The parts the factory, the action table and the shared components learn by registration.
+
+// A builder that reads its own parts instead of the process's.
+class OwnPartsBuilder : public Testing::WithFakeParameters<UIBuilder>
+{
+public:
+    using WithFakeParameters::WithFakeParameters;
+    using UIBuilder::BuildSharedComponentsNode;
+
+    BuilderParts parts;
+
+protected:
+    const BuilderParts& GetParts() const override { return parts; }
+};
+
+TEST_F(ComponentNodes, WithNothingRegisteredEveryElementFailsAsUnknown)
+{
+    struct Case
+    {
+        const char* element;
+        void (*build)(OwnPartsBuilder&, SmartComponent&, const UIBuilder::XmlNode&);
+        const char* error;
+    };
+    const auto components = [](OwnPartsBuilder& ioBuilder, SmartComponent& ioRoot, const UIBuilder::XmlNode& inNode)
+    { ioBuilder.BuildComponentsNode(inNode, ioRoot, 0); };
+    const auto actions = [](OwnPartsBuilder& ioBuilder, SmartComponent&, const UIBuilder::XmlNode& inNode)
+    { ioBuilder.BuildActionsNode(inNode); };
+    const auto shared = [](OwnPartsBuilder& ioBuilder, SmartComponent&, const UIBuilder::XmlNode& inNode)
+    { ioBuilder.BuildSharedComponentsNode(*inNode.first_node()); };
+    const Case cases[] = {
+        {R"(<label title="a" x="0" y="0" w="1" h="1"/>)", components, "[XML] (0) Node not existing label title = a"},
+        {R"(<slider title="s" x="0" y="0" w="1" h="1"/>)", components, "[XML] (0) Node not existing slider title = s"},
+        {R"(<layout title="l"/>)", actions, "Actions - Node not existing layout title = l"},
+        {R"(<tuto_action title="t"/>)", actions, "Actions - Node not existing tuto_action title = t"},
+        {"<color_selector/>", shared, "sharedcomponent - No colour selector registered"},
+        {"<text_tooltip/>", shared, "sharedcomponent - No tooltip display registered"},
+        {R"(<messagemanager x="0" y="0" w="1" h="1"/>)", shared, "sharedcomponent - No message manager registered"},
+    };
+    for (const auto& c : cases)
+    {
+        SmartComponent parent("root");
+        parent.setSize(100, 100);
+        OwnPartsBuilder empty(presets, midi, &parent, 0);
+        const auto document = xml_tools::ParseString(std::string("<root>") + c.element + "</root>");
+        EXPECT_EQ(ThrownText([&] { c.build(empty, parent, *document.GetFirstElement()); }), c.error) << c.element;
+        EXPECT_EQ(parent.getNumChildComponents(), 0) << c.element;
+    }
+}
+
+TEST_F(ComponentNodes, RowsGoByHashAndTextAndFamiliesByOrder)
+{
+    SmartComponent parent("root");
+    parent.setSize(100, 100);
+    OwnPartsBuilder own(presets, midi, &parent, 0);
+    std::vector<std::string> asked;
+    const auto named = [](const WidgetRequest& inRequest) { return std::make_unique<SmartComponent>(inRequest.mName); };
+    // "Ez" and "FY" share their hash.
+    own.parts.AddWidgetRow("Ez", named);
+    own.parts.AddWidgetRow("declines", [](const WidgetRequest&) { return std::unique_ptr<SmartComponent>(); });
+    EXPECT_EQ(ThrownText([&] { own.parts.AddWidgetRow("FY", named); }), "Widget row FY has the hash of Ez");
+    own.parts.AddWidgetFamily(
+        [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>&)
+        {
+            asked.push_back("first " + std::string(inRequest.mTag));
+            return false;
+        });
+    // Answers for "FY" without a widget: the search ends there.
+    own.parts.AddWidgetFamily(
+        [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>& outWidget)
+        {
+            asked.push_back("second " + std::string(inRequest.mTag));
+            if (inRequest.mTag == "declines")
+                outWidget = std::make_unique<SmartComponent>(inRequest.mName);
+            return inRequest.mTag == "FY" || outWidget != nullptr;
+        });
+    own.parts.AddWidgetFamily(
+        [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>&)
+        {
+            asked.push_back("third " + std::string(inRequest.mTag));
+            return false;
+        });
+    const auto build = [&](const std::string& inXml)
+    {
+        const auto document = xml_tools::ParseString("<components>" + inXml + "</components>");
+        own.BuildComponentsNode(*document.GetFirstElement(), parent, 0);
+    };
+    build(R"(<Ez title="row" x="0" y="0" w="1" h="1"/><declines title="family" x="0" y="0" w="1" h="1"/>)");
+    EXPECT_NE(own.GetComponent("row"), nullptr);
+    EXPECT_NE(own.GetComponent("family"), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"first declines", "second declines"}));
+    asked.clear();
+    EXPECT_EQ(ThrownText([&] { build(R"(<FY title="x" x="0" y="0" w="1" h="1"/>)"); }),
+              "[XML] (0) Node not existing FY title = x");
+    EXPECT_EQ(asked, (std::vector<std::string>{"first FY", "second FY"}));
+}
+
+TEST(ProductBuilderParts, RegisteringAgainChangesNothing)
+{
+    RegisterProductBuilderParts();
+    const BuilderParts& parts = BuilderParts::Global();
+    const size_t families = parts.GetWidgetFamilies().size();
+    const size_t actionFamilies = parts.GetActionFamilies().size();
+    EXPECT_NO_THROW(RegisterProductBuilderParts());
+    EXPECT_EQ(parts.GetWidgetFamilies().size(), families);
+    EXPECT_EQ(parts.GetActionFamilies().size(), actionFamilies);
+    ASSERT_NE(parts.FindWidgetRow(UIBuilder::HashTag("label")), nullptr);
+    EXPECT_EQ(parts.FindWidgetRow(UIBuilder::HashTag("label"))->mTag, "label");
+    ASSERT_NE(parts.FindActionRow(UIBuilder::HashTag("layout")), nullptr);
+    EXPECT_TRUE(parts.mSlider && parts.mTutorialAction && parts.mColorSelector && parts.mDebugWindow);
 }
 
 // GUI files placed as components.

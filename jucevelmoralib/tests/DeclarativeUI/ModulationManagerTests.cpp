@@ -260,6 +260,31 @@ TEST_F(Modulation, NoAssignedSourceGivesOneDisabledItem)
     EXPECT_EQ(menus[0].items, (std::vector<std::pair<int, std::string>>{{1, "No modulation assigned"}}));
 }
 
+TEST_F(Modulation, SourceButtonsShowWhetherTheyModulateTheShownDestination)
+{
+    auto& manager = Make(R"(src-color-assigned="#FFFF0000" src-color-default="#FF00FF00")");
+    const juce::Colour assigned(0xFFFF0000u);
+    const juce::Colour unassigned(0xFF00FF00u);
+    const auto colourOf = [this](size_t inSource)
+    { return dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[inSource]).GetColourOverride(); };
+    // Pair (s, d) is 100 + s + 3 d: source 1 modulates destination 1.
+    Amount(104) = 0.9f;
+    Select(manager, 2, 1.0f);
+    ASSERT_EQ(manager.GetCurrentDest(), 1);
+    EXPECT_EQ(colourOf(0), unassigned);
+    EXPECT_EQ(colourOf(1), assigned);
+    EXPECT_EQ(colourOf(2), unassigned);
+    // An amount that changes recolours its source at once.
+    CallSlot<void(int, float)>(manager, "SrcAmountChanged", 103, 0.7f);
+    EXPECT_EQ(colourOf(0), assigned);
+    CallSlot<void(int, float)>(manager, "SrcAmountChanged", 104, 0.5f);
+    EXPECT_EQ(colourOf(1), unassigned);
+    // No destination shown: every source the default.
+    Select(manager, 2, 0.0f);
+    for (size_t s = 0; s < 3; ++s)
+        EXPECT_EQ(colourOf(s), unassigned) << s;
+}
+
 TEST_F(Modulation, GroupsReceiveTransferredSlotsAndCombineSignals)
 {
     for (const char* name : {"M0", "M1", "M2"})

@@ -3,6 +3,7 @@
 // A table of fake parameters and a generator whose controllers read it and record every write.
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 
 #include <cmath>
 #include <cstdint>
@@ -208,6 +209,10 @@ public:
     }
 
     Generator generator;
+
+private:
+    // Every widget family and action of the library, before the first build.
+    [[maybe_unused]] const bool mPartsRegistered = (DeclarativeUI::RegisterProductBuilderParts(), true);
 };
 
 } // namespace Velmora::Testing

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,23 @@ protected:
 
     Testing::FakeParameterGenerator generator;
 };
+
+TEST(DiscreteIndex, TruncatesAndHoldsTheIndexInsideTheValues)
+{
+    struct Case
+    {
+        float value;
+        int32_t count;
+        int32_t index;
+    };
+    const Case cases[] = {
+        {0.0f, 4, 0},     {0.2499f, 4, 0}, {0.25f, 4, 1},  {0.5f, 4, 2},
+        {0.999f, 4, 3},   {1.0f, 4, 3},    {1.5f, 4, 3},   {-0.1f, 4, 0},
+        {std::nanf(""), 4, 0}, {0.7f, 1, 0}, {0.7f, 0, 0}, {0.7f, -3, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiscreteIndexOf(c.value, c.count), c.index) << c.value << " of " << c.count;
+}
 
 TEST_F(ParameterViews, OnlyTheFirstValidIdIsActiveAndOnlyValidIdsHaveControllers)
 {

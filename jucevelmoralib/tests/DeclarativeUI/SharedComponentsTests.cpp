@@ -104,7 +104,7 @@ public:
 
 protected:
     // Test displays have no window manager, which a desktop window needs.
-    std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector() override
+    ColorSelectorPart CreateColorSelector() override
     {
         return std::make_unique<JuceVelmoraLib::ColorSelector>(false);
     }
@@ -116,7 +116,7 @@ protected:
     {
         return textTooltips ? std::make_unique<StandInTextTooltips>(inDisplay) : nullptr;
     }
-    std::unique_ptr<ParamTooltipManager> CreateParamTooltipManager(SmartComponent&) override
+    ParamTooltipManagerPart CreateParamTooltipManager(SmartComponent&) override
     {
         return std::make_unique<ParamTooltipManager>();
     }

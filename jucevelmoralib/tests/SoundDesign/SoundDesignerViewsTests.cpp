@@ -1,5 +1,6 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 #include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
 #include "jucevelmoralib/src/SoundDesign/SDLookAndFeel.h"
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
@@ -79,7 +80,8 @@ TEST_F(SoundDesignerWindowTest, TabsFollowTheModeAndTheContentIsSplitFromItsHeig
 TEST_F(SoundDesignerWindowTest, ThePresetToolbarsMakerPutsABuiltWindowOnTheDesktop)
 {
     Velmora::Testing::DesktopLock desktop;
-    // The toolbar's default maker, put back for the tests after this one.
+    // The toolbar's maker as the product's builder parts give it, put back for the tests after this one.
+    Velmora::DeclarativeUI::RegisterProductBuilderParts();
     const BrowserToolbarPreset::SoundDesignWindowMaker maker = BrowserToolbarPreset::SetSoundDesignWindowMaker({});
     BrowserToolbarPreset::SetSoundDesignWindowMaker(maker);
     ASSERT_TRUE(maker);

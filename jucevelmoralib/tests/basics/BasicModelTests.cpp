@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/basics/BasicUIBuilder.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
@@ -57,7 +58,11 @@ public:
 class BasicModel : public ::testing::Test
 {
 protected:
-    void SetUp() override { Access::Clear(); }
+    void SetUp() override
+    {
+        Access::Clear();
+        DeclarativeUI::RegisterProductBuilderParts();
+    }
     void TearDown() override { Access::Clear(); }
 };
 

@@ -8,6 +8,7 @@
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -93,6 +94,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
+    // The builder's widget families and actions, once for every input.
+    Velmora::DeclarativeUI::RegisterProductBuilderParts();
     gFolder = Velmora::Fuzz::ScratchFolder("modfuzz");
     return 0;
 }

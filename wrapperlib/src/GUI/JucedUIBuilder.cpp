@@ -7,6 +7,8 @@
 #include "Params/ItemList.h"
 #include "VST3/BaseController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
+
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
@@ -42,6 +44,7 @@ JucedUIBuilder::JucedUIBuilder(BaseController& ioController, DeclarativeUI::Smar
       mMacroManager(ioController.GetParamMappingMgr()),
       mSlotIndex(inSlotIndex)
 {
+    DeclarativeUI::RegisterProductBuilderParts();
 }
 
 std::unique_ptr<DeclarativeUI::IParameterController> JucedUIBuilder::MakeController(

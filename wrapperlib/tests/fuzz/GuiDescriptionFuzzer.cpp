@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
@@ -85,7 +86,7 @@ protected:
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
     // Off the desktop: no window per input, and no display needed.
-    std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector() override
+    ColorSelectorPart CreateColorSelector() override
     {
         return std::make_unique<JuceVelmoraLib::ColorSelector>(false);
     }
@@ -160,6 +161,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
+    // The builder's widget families and actions, once for every input.
+    Velmora::DeclarativeUI::RegisterProductBuilderParts();
     gFolder = Fuzz::ScratchFolder("guifuzz");
     std::filesystem::create_directories(gFolder / "gui");
     WriteFixture("gui/more.xml", R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");

@@ -11,16 +11,6 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept
-{
-    if (inCount < 1)
-        return 0;
-    const float scaled = inValue * static_cast<float>(inCount);
-    if (!(scaled >= 0.0f))
-        return 0;
-    return scaled >= static_cast<float>(inCount) ? inCount - 1 : static_cast<int32_t>(scaled);
-}
-
 void ButtonTimerReset::timerCallback()
 {
     stopTimer();

@@ -3,6 +3,7 @@
 // The button bound to a parameter ("buttoncontrolled", "icon-buttoncontrolled"): its state shows
 // the parameter, and each click writes the parameter inside its own edit gesture.
 
+#include "jucevelmoralib/src/DeclarativeUI/IParamButton.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -38,7 +39,10 @@ public:
     float mStartOpacity = 0.0f;
 };
 
-class ButtonControlled : public Button, public DeclarativeUI::IViewControlled, public ButtonControlledAttributes
+class ButtonControlled : public Button,
+                         public DeclarativeUI::IViewControlled,
+                         public ButtonControlledAttributes,
+                         public DeclarativeUI::IParamButton
 {
 public:
     ButtonControlled(const std::string& inName, bool inToggleable, DeclarativeUI::IParameterControllerGenerator* inGenerator,
@@ -85,6 +89,11 @@ public:
 
     ButtonTimerReset& GetResetTimer() noexcept { return mResetTimer; }
 
+    DeclarativeUI::SmartComponent& GetButtonComponent() noexcept override { return *this; }
+    DeclarativeUI::IViewControlled& GetButtonView() noexcept override { return *this; }
+    void SetOnValue(float inValue) noexcept override { mOnValue = inValue; }
+    void SetOverrideColour(juce::Colour inColour) noexcept override { SetColourOverride(inColour); }
+
 protected:
     DeclarativeUI::MidiAssignable* GetMainLearnRecord() override { return GetLearnRecord(GetMainParamId()); }
 
@@ -93,7 +102,7 @@ private:
     bool mMouseDownTaken = false;
 };
 
-// The index of a normalised value among n values: truncated, held to 0..n-1; 0 below one value.
-int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept;
+// The widgets reach the parameter views' index rule under their own namespace.
+using DeclarativeUI::DiscreteIndexOf;
 
 } // namespace Velmora::JuceVelmoraLib

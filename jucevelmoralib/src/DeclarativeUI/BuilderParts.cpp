@@ -1,0 +1,65 @@
+#include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+
+#include "basictools/CException.h"
+
+#include <utility>
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+template <class Rows, class Creator>
+void AddRow(Rows& ioRows, std::string_view inTag, Creator inCreate, std::string_view inTable)
+{
+    const uint64_t hash = UIBuilder::HashTag(inTag);
+    if (const auto found = ioRows.find(hash); found != ioRows.end())
+        VELMORA_THROW(std::string(inTable) + " row " + std::string(inTag) + " has the hash of " + found->second.mTag);
+    auto& row = ioRows[hash];
+    row.mTag = std::string(inTag);
+    row.mCreate = std::move(inCreate);
+}
+
+} // namespace
+
+BuilderParts& BuilderParts::Global()
+{
+    static BuilderParts parts;
+    return parts;
+}
+
+void BuilderParts::AddWidgetRow(std::string_view inTag, WidgetRow inCreate, bool inSecondaryPartPlaceholder)
+{
+    AddRow(mWidgetRows, inTag, std::move(inCreate), "Widget");
+    mWidgetRows[UIBuilder::HashTag(inTag)].mSecondaryPartPlaceholder = inSecondaryPartPlaceholder;
+}
+
+void BuilderParts::AddWidgetFamily(WidgetFamily inFamily)
+{
+    mWidgetFamilies.push_back(std::move(inFamily));
+}
+
+void BuilderParts::AddActionRow(std::string_view inTag, ActionCreator inCreate)
+{
+    AddRow(mActionRows, inTag, std::move(inCreate), "Action");
+}
+
+void BuilderParts::AddActionFamily(ActionCreator inFamily)
+{
+    mActionFamilies.push_back(std::move(inFamily));
+}
+
+const BuilderParts::Row* BuilderParts::FindWidgetRow(uint64_t inHash) const
+{
+    const auto found = mWidgetRows.find(inHash);
+    return found == mWidgetRows.end() ? nullptr : &found->second;
+}
+
+const BuilderParts::ActionRow* BuilderParts::FindActionRow(uint64_t inHash) const
+{
+    const auto found = mActionRows.find(inHash);
+    return found == mActionRows.end() ? nullptr : &found->second;
+}
+
+} // namespace Velmora::DeclarativeUI
