@@ -41,6 +41,19 @@ endif()
 if(NOT out MATCHES "${OUTPUT}")
   message(FATAL_ERROR "the output does not match: ${OUTPUT}")
 endif()
+# A JUCE assertion of the plug-in's JUCE is a fault of ours. Left out: the host's own hosting code
+# (juce_VST3PluginFormat: its check of a junk module, and of the component handler called from the
+# plug-in's own message thread, which is the only message thread a Linux plug-in has before an editor
+# hands it the host's run loop), and the OpenGL context's attachment, which asks for the message
+# thread itself where the editor attaches it inside the host's attach call (on the host's thread,
+# under the message manager's lock, before the host's thread has become the message thread).
+string(REGEX MATCHALL "JUCE Assertion failure in [^\n]*" assertions "${out}\n${err}")
+list(FILTER assertions EXCLUDE REGEX "juce_VST3PluginFormat[.]cpp|juce_OpenGLContext[.]cpp:425")
+if(assertions)
+  list(REMOVE_DUPLICATES assertions)
+  string(REPLACE ";" "\n" assertions "${assertions}")
+  message(FATAL_ERROR "JUCE assertions:\n${assertions}")
+endif()
 if(CLEAN_LOG)
   string(REGEX MATCHALL "[^\n]*[|] (gui|description) +[|] (warning|error) [^\n]*" noise "${out}\n${err}")
   if(noise)

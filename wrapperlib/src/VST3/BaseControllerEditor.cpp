@@ -153,7 +153,9 @@ void BaseController::OnEditorFocusTimer()
         mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
         return;
     }
-    mViewComp->grabKeyboardFocus();
+    // A view not yet on the screen cannot take the focus: the next tick asks again.
+    if (mViewComp->isShowing())
+        mViewComp->grabKeyboardFocus();
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)
