@@ -270,7 +270,11 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     // The pointer waits off the window: one left over an earlier run's knob would show its popup.
     const auto parkPointer = [&] { MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
                                                kWindowY + std::max(editor->getHeight(), 10) + 100); };
-    juce::Component window;
+    // Opaque, so it paints what the editor leaves uncovered (all of it once the editor is gone).
+    struct HostWindow : juce::Component
+    {
+        void paint(juce::Graphics& ioGraphics) override { ioGraphics.fillAll(juce::Colours::black); }
+    } window;
     window.setOpaque(true);
     window.addAndMakeVisible(*editor);
     window.setBounds(kWindowX, kWindowY, std::max(editor->getWidth(), 10), std::max(editor->getHeight(), 10));
