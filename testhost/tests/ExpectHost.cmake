@@ -7,6 +7,7 @@
 #   [-DCLEAN_LOG=ON: a warning or error of the plug-in's "gui" or "description" categories fails]
 #   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
 #    library into the program data); the run fails when it does]
+#   [-DLAUNCHER=path: the host runs through this program (own-display.sh: a display of its own)]
 if(DEFINED PREFS)
   set(prefs "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences version=\"1\">\n")
   foreach(entry IN LISTS PREFS)
@@ -30,7 +31,7 @@ if(DEFINED SETUP)
     message(FATAL_ERROR "${SETUP}: exit code ${setup_rc}\n${setup_err}")
   endif()
 endif()
-execute_process(COMMAND ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${LAUNCHER} ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(DEFINED REPORT)
   file(WRITE "${REPORT}" "${out}")

@@ -86,6 +86,7 @@ void SmartSearchBarPresetBrowser::HideDialog()
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
+    mSuggestionsDismissed = false;
     if (!GetShownText().empty())
         ShowResultsUnderField(GetShownText());
     TextBox::mouseDown(inEvent);
@@ -94,7 +95,7 @@ void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
 void SmartSearchBarPresetBrowser::RefreshSearch()
 {
     const std::string text = GetShownText();
-    if (text.empty() || mDialog == nullptr)
+    if (text.empty() || mDialog == nullptr || mSuggestionsDismissed)
     {
         HideDialog();
         return;
@@ -195,9 +196,16 @@ void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
 
 void SmartSearchBarPresetBrowser::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 {
+    mSuggestionsDismissed = true;
     HideDialog();
     StartEditing();
     TextBox::textEditorEscapeKeyPressed(inEditor);
+}
+
+void SmartSearchBarPresetBrowser::textEditorTextChanged(juce::TextEditor& inEditor)
+{
+    mSuggestionsDismissed = false;
+    SmartSearchBar::textEditorTextChanged(inEditor);
 }
 
 void SmartSearchBarPresetBrowser::SetValidateOnFocusLost(bool inValidate)
@@ -263,6 +271,7 @@ bool SmartSearchBarPresetBrowser::keyPressed(const juce::KeyPress& inKey, juce::
     {
         if (code == juce::KeyPress::escapeKey && mDialog->IsShown())
         {
+            mSuggestionsDismissed = true;
             HideDialog();
             StartEditing();
             return true;

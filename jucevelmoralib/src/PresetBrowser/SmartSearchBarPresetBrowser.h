@@ -36,6 +36,7 @@ public:
     // Finds "SearchResultDialog" (CException when missing or of another type) and the active-filter strip.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorTextChanged(juce::TextEditor& inEditor) override;
     // A click outside the field asks for its text at the next loss of focus: the suggestions close first.
     void SetValidateOnFocusLost(bool inValidate) override;
     void UpdateAccessibilityTitle();
@@ -67,6 +68,9 @@ private:
     boost::signals2::signal<void(int)> mFilterValidated;
     boost::signals2::signal<void()> mDeleteKeyPressed;
     SearchResultDialog* mDialog = nullptr;
+    // Escape closed the suggestions: the typing pause still due filters the list but does not open
+    // them again; the next change of the text or a click on the field does.
+    bool mSuggestionsDismissed = false;
     juce::Component* mDialogParent;
     ActiveFiltersComponent* mStrip = nullptr;
     PresetBrowserController& mBrowser;

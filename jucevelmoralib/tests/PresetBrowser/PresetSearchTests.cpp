@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <boost/signals2/signal.hpp>
@@ -235,6 +236,34 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     tile.mouseDown(Velmora::Testing::MakeMouseEvent(tile, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
     EXPECT_EQ(mBrowser.mResultFocus, 2);
+}
+
+// Escape inside the typing pause, in the editor or on the field over open suggestions: the pause
+// still due filters the list but brings back no suggestions; the next change of the text does.
+TEST_F(PresetSearch, EscapeKeepsTheSuggestionsClosedThroughTheTypingPauseStillDue)
+{
+    for (const bool dialogOpen : {false, true})
+    {
+        SCOPED_TRACE(dialogOpen ? "Escape on the field" : "Escape in the editor");
+        Type(dialogOpen ? "pa" : "");
+        ASSERT_EQ(mDialog.IsShown(), dialogOpen);
+        mBar.GetEditor().setText("pad", true);
+        Velmora::Testing::RunPostedMessages();
+        if (dialogOpen)
+            EXPECT_TRUE(Press(juce::KeyPress::escapeKey));
+        else
+            mBar.textEditorEscapeKeyPressed(mBar.GetEditor());
+        EXPECT_FALSE(mDialog.IsShown());
+        mEvents.clear();
+        mBar.timerCallback(SmartSearchBar::kRefreshTimer);
+        EXPECT_FALSE(mDialog.IsShown());
+        EXPECT_FALSE(mDialog.isVisible());
+        EXPECT_NE(std::find(mEvents.begin(), mEvents.end(), "Search " + mBar.GetShownText()), mEvents.end())
+            << "the list follows the text";
+        Type("pa");
+        EXPECT_TRUE(mDialog.IsShown()) << "typing again opens them";
+        Type("");
+    }
 }
 
 TEST_F(PresetSearch, AskingForTheTextAtTheNextFocusLossClosesTheSuggestionsAndReportsOnce)
