@@ -1,17 +1,17 @@
 // Feeds damaged preset database files to the preset browser model (DatabaseFuzzSupport.h tells how an
-// input becomes a file). Bits 2 to 7 of the first byte choose what meets the file:
-// - below 4 (one input in sixteen): the model is built on it. Whatever the file holds, opening it,
-//   checking its version, emptying and creating the layout, recording the instruments, counting the
-//   tables and running a bound search must not crash; the model must list exactly the declared
-//   instrument, and a readable, writable file never stays without tables. The patches land anywhere,
-//   so the layout itself is damaged; every template and the raw file meet the open step.
-// - otherwise the patches keep the layout of the current template or of the one with hostile names
-//   and damage the rows, which the model of the running browser, kept for the run as the plug-in
-//   keeps it, reads and writes. The low three of those bits pick one part: the bound search read as
-//   texts, with the identity rows; the bound search read as result rows; the name tables, status,
-//   tags, playlists, subtypes and variations; the information records and their characteristics; a
-//   preset added, linked and removed; or the file emptied (one value in sixteen). The current
-//   template holds rows of every kind for the patches to damage.
+// input becomes a file).
+// - One input in thirty-two (by a hash of the whole input): the model is built on the file. Whatever
+//   the file holds, opening it, checking its version, emptying and creating the layout, recording the
+//   instruments, counting the tables and running a bound search must not crash; the model must list
+//   exactly the declared instrument, and a readable, writable file never stays without tables. The
+//   patches land anywhere, so the layout itself is damaged; every template and the raw file meet it.
+// - The others damage the rows of the current template or of the one with hostile names, keeping the
+//   layout, and meet the model of the running browser, kept for the run as the plug-in keeps it, in
+//   one part of its readers and writers that bits 2 to 4 of the first byte pick: the bound search read
+//   as texts, with the identity rows; the bound search read as result rows; the name tables, status
+//   and tags; the playlists, subtypes and variations; the information records, with or without their
+//   characteristics applied; a preset added, linked and removed. One in thirty-two of them (by the
+//   hash) empties the file instead. The current template holds rows of every kind to damage.
 // The browser controller's filter pass over the same files is presetfiltersfuzzer's.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -213,7 +213,9 @@ uint8_t KeptChoice(const uint8_t* inData)
 
 void Run(const uint8_t* inData, size_t inSize)
 {
-    const uint8_t choice = inData[0] >> 2;
+    // The shares of the open step and of emptying (each as long as all the readers together) follow
+    // from the whole input, not from its first byte: the inputs that take them find much coverage,
+    // and a corpus would soon be mostly theirs.
     uint32_t hash = 2166136261u;
     for (size_t at = 0; at < inSize; ++at)
         hash = (hash ^ inData[at]) * 16777619u;
@@ -222,10 +224,7 @@ void Run(const uint8_t* inData, size_t inSize)
         Open(inData, inSize);
         return;
     }
-    // Emptying takes as long as all the readers: one input in sixteen.
-    uint8_t part = choice & 7;
-    if (part == 7 && (choice & 8) != 0)
-        part = 6;
+    const uint8_t part = hash % 32 == 1 ? 7 : static_cast<uint8_t>(((inData[0] >> 2) & 7) % 7);
     const uint8_t kept = KeptChoice(inData);
     Files().Write(inData, inSize, true);
     Read(*Browser(kept), part, inData, inSize);
