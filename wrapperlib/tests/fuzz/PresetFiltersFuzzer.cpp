@@ -3,13 +3,14 @@
 // presets; on a file that passes SQLite's integrity check the two bank lists must also agree and every
 // matching characteristic must be listed.
 // Most inputs damage the data pages only of the current template or of the one with hostile names,
-// and meet the controller of the running browser, kept for the run (one for each template); bits 2
-// and 3 of the first byte pick the part: the names, descriptions, groups, counts and store packs of
-// every filter category; the result list; or each category's first name selected, with the result
-// list and the names that still match recomputed (the selection is cleared again afterwards). One
-// input in thirty-two, and every file whose presets would send the queries to the browser's worker
-// thread, meets a controller opened on it for that input alone, which lists every category, selects
-// each category's first name and recomputes the lists; its patches land anywhere.
+// and meet the controller of the running browser, kept for the run (one for each template), in one
+// part of its pass: bit 2 of the first byte picks the names, descriptions, groups, counts and store
+// packs of every filter category, or the result list; one input in eight of them (by a hash of the
+// whole input) has each category's first name selected instead, with the result list and the names
+// that still match recomputed (the selection is cleared again afterwards). One input in thirty-two
+// (by the hash), and every file whose presets would send the queries to the browser's worker thread,
+// meets a controller opened on it for that input alone, which lists every category, selects each
+// category's first name and recomputes the lists; its patches land anywhere.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -172,8 +173,9 @@ namespace {
 
 void Run(const uint8_t* inData, size_t inSize)
 {
-    // The share of opened controllers follows from the whole input, not from its first byte: the
-    // inputs that open one find much of the coverage, and a corpus would soon be mostly theirs.
+    // The shares of opened controllers and of selections (each a few times as long as the other parts)
+    // follow from the whole input, not from its first byte: the inputs that take them find much of
+    // the coverage, and a corpus would soon be mostly theirs.
     uint32_t hash = 2166136261u;
     for (size_t at = 0; at < inSize; ++at)
         hash = (hash ^ inData[at]) * 16777619u;
@@ -193,7 +195,7 @@ void Run(const uint8_t* inData, size_t inSize)
     if (largest >= static_cast<uint64_t>(PresetBrowserController::kWorkerLibrarySize))
         Open();
     else
-        Filter(browser, (inData[0] >> 2) & 3);
+        Filter(browser, hash % 8 == 1 ? 2 : (inData[0] >> 2) & 1);
     Settle(kept);
 }
 
