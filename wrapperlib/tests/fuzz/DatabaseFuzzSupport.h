@@ -26,7 +26,6 @@
 
 #include "FuzzCheck.h"
 
-
 namespace Velmora::Fuzz {
 
 // SQLite's memory, from pools of the harness. The system's SQLite is built without its own pools of
@@ -93,10 +92,11 @@ template <class Run> int RunWithBalancedPools(const uint8_t* inData, size_t inSi
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
 // picks a template made once (a current file with rows of every kind, a version-7 file, a file with
 // hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte
-// offset, then the new byte), or takes the rest as the raw file. A patch of the whole file nearly
-// always lands in the layout (page 1 and the other pages of sqlite_master fill most of a small file),
-// after which SQLite reads the layout again for every statement and every statement fails; a patch of
-// the data pages only keeps the layout and damages what the rows hold. The harness says which.
+// offset, then the new byte), or takes the rest as the raw file. Page 1 and the other pages of
+// sqlite_master are a third of a template, so an input of a few patches of the whole file nearly always
+// damages the layout, after which SQLite reads the layout again for every statement and every statement
+// fails; patches of the data pages only keep the layout and damage what the rows hold. The harness
+// says which.
 // The templates are real files, made by the product's own connection; the damaged files are not: once
 // the templates are made, SQLite's in-memory file system is its default, in which a path names a
 // memory file that every connection of the process opening that path shares. The harness keeps one

@@ -58,8 +58,9 @@ std::unique_ptr<PresetBrowserModel>& Browser(uint8_t inChoice)
     return models[inChoice];
 }
 
-// The kept model's connection reads its template again: it holds that layout, the page-sized block
-// its file keeps from its first write on (which compacting frees) and no page.
+// The kept model's connection reads its template again (DatabaseFuzzSupport.h): it holds that layout
+// read afresh, the page-sized block a connection keeps from its first write on (until the file is
+// compacted: the write makes it there after every input) and no page.
 void Settle(uint8_t inChoice)
 {
     Files().Restore(inChoice);
@@ -83,12 +84,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Browser(choice) =
             std::make_unique<PresetBrowserModel>(Files().Path(), Folder().string(), std::vector<std::string>{"Tessary V2"});
     }
-    // Each part on each template: what SQLite makes once for a connection (a temporary database,
-    // caches of what it met) is made before the first input counts its blocks.
+    // Each part on each template, as an input runs it: what SQLite makes once for a connection is made
+    // before the first input counts its blocks.
     for (const uint8_t choice : {uint8_t{0}, uint8_t{2}})
         for (uint8_t part = 0; part < 8; ++part)
         {
-            const uint8_t input = static_cast<uint8_t>((8 | part) << 2 | choice);
+            const uint8_t input = static_cast<uint8_t>(part << 2 | choice);
             Files().Write(&input, 1, true);
             Read(*Browser(choice), part, &input, 1);
             Settle(choice);

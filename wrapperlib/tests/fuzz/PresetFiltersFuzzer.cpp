@@ -123,8 +123,9 @@ void Filter(PresetBrowserController& ioBrowser, uint8_t inPart)
     }
 }
 
-// The kept controller's connection reads its template again: it holds that layout, the page-sized
-// block its file keeps from its first write on and no page (DatabaseFuzzSupport.h).
+// The kept controller's connection reads its template again (DatabaseFuzzSupport.h): it holds that
+// layout read afresh, the page-sized block a connection keeps from its first write on (until the file
+// is compacted: the write makes it there after every input) and no page.
 void Settle(uint8_t inChoice)
 {
     Files().Restore(inChoice);
