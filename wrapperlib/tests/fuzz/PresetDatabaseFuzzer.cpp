@@ -5,6 +5,8 @@
 //   instruments, counting the tables and running a bound search must not crash; the model must list
 //   exactly the declared instrument, and a readable, writable file never stays without tables. The
 //   patches land anywhere, so the layout itself is damaged; every template and the raw file meet it.
+//   One input in sixty-four more opens a model on damaged rows under a whole layout (the indexes of
+//   the browser built over them, the instrument written among them).
 // - The others damage the rows of the current template or of the one with hostile names, keeping the
 //   layout, and meet the model of the running browser, kept for the run as the plug-in keeps it, in
 //   one part of its readers and writers that bits 2 to 4 of the first byte pick: the bound search read
@@ -105,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 namespace {
 
 // The model built on the file: its open step, then a count of the tables and a bound search.
-void Open(const uint8_t* inData, size_t inSize)
+void Open(const uint8_t* inData, size_t inSize, bool inKeepLayout)
 {
-    Files().Write(inData, inSize);
+    Files().Write(inData, inSize, inKeepLayout);
     PresetBrowserModel model(Files().Path(), Folder().string(), {"Tessary V2"});
     Check(model.mInstrumentKeys == std::vector<std::string>{"13"});
 
@@ -220,9 +222,9 @@ void Run(const uint8_t* inData, size_t inSize)
     uint32_t hash = 2166136261u;
     for (size_t at = 0; at < inSize; ++at)
         hash = (hash ^ inData[at]) * 16777619u;
-    if (hash % 32 == 0)
+    if (hash % 32 == 0 || hash % 64 == 34)
     {
-        Open(inData, inSize);
+        Open(inData, inSize, hash % 32 != 0);
         return;
     }
     const uint8_t part = hash % 32 == 1 ? 7 : static_cast<uint8_t>(((inData[0] >> 2) & 7) % 7);

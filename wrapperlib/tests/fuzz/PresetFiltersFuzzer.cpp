@@ -10,7 +10,8 @@
 // that still match recomputed (the selection is cleared again afterwards). One input in thirty-two
 // (by the hash), and every file whose presets would send the queries to the browser's worker thread,
 // meets a controller opened on it for that input alone, which lists every category, selects each
-// category's first name and recomputes the lists; its patches land anywhere.
+// category's first name and recomputes the lists; its patches land anywhere. One input in sixty-four
+// more opens a controller on damaged rows under a whole layout.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -180,9 +181,9 @@ void Run(const uint8_t* inData, size_t inSize)
     uint32_t hash = 2166136261u;
     for (size_t at = 0; at < inSize; ++at)
         hash = (hash ^ inData[at]) * 16777619u;
-    if (hash % 32 == 0)
+    if (hash % 32 == 0 || hash % 64 == 34)
     {
-        Files().Write(inData, inSize);
+        Files().Write(inData, inSize, hash % 32 != 0);
         Open();
         return;
     }
