@@ -89,6 +89,17 @@ template <class Run> int RunWithBalancedPools(const uint8_t* inData, size_t inSi
     return 0;
 }
 
+// A hash (FNV-1a) of the whole input: the database harnesses give their slow parts a share of the inputs
+// by it rather than by a byte of the input, whose value a corpus of the inputs that found the coverage
+// of those parts would soon make most of the run.
+inline uint32_t InputHash(const uint8_t* inData, size_t inSize)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t at = 0; at < inSize; ++at)
+        hash = (hash ^ inData[at]) * 16777619u;
+    return hash;
+}
+
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
 // picks a template made once (a current file with rows of every kind, a version-7 file, a file with
 // hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte

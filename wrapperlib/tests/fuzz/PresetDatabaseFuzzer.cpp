@@ -216,12 +216,8 @@ uint8_t KeptChoice(const uint8_t* inData)
 
 void Run(const uint8_t* inData, size_t inSize)
 {
-    // The shares of the open step and of emptying (each as long as all the readers together) follow
-    // from the whole input, not from its first byte: the inputs that take them find much coverage,
-    // and a corpus would soon be mostly theirs.
-    uint32_t hash = 2166136261u;
-    for (size_t at = 0; at < inSize; ++at)
-        hash = (hash ^ inData[at]) * 16777619u;
+    // The open step and emptying each take as long as all the readers together.
+    const uint32_t hash = Velmora::Fuzz::InputHash(inData, inSize);
     if (hash % 32 == 0 || hash % 64 == 34)
     {
         Open(inData, inSize, hash % 32 != 0);

@@ -152,9 +152,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         Browser(choice)->CheckInitializationDone();
         Check(Browser(choice)->GetModel() != nullptr);
     }
-    // Each part on each template, as an input runs it: what SQLite and the controller make once (a
-    // connection's temporary database, the lists of a first pass) is made before the first input
-    // counts its blocks.
+    // Each part on each template, as an input runs it: what SQLite and the controller make once (the
+    // lists of a first pass, what a connection keeps of the statements it met) is made before the
+    // first input counts its blocks.
     for (const uint8_t choice : {uint8_t{0}, uint8_t{2}})
         for (uint8_t part = 0; part < 3; ++part)
         {
@@ -175,12 +175,8 @@ namespace {
 
 void Run(const uint8_t* inData, size_t inSize)
 {
-    // The shares of opened controllers and of selections (each a few times as long as the other parts)
-    // follow from the whole input, not from its first byte: the inputs that take them find much of
-    // the coverage, and a corpus would soon be mostly theirs.
-    uint32_t hash = 2166136261u;
-    for (size_t at = 0; at < inSize; ++at)
-        hash = (hash ^ inData[at]) * 16777619u;
+    // Opened controllers and selections take a few times as long as the other parts.
+    const uint32_t hash = Velmora::Fuzz::InputHash(inData, inSize);
     if (hash % 32 == 0 || hash % 64 == 34)
     {
         Files().Write(inData, inSize, hash % 32 != 0);
