@@ -89,10 +89,25 @@ template <class Run> int RunWithBalancedPools(const uint8_t* inData, size_t inSi
     return 0;
 }
 
+// A hash (FNV-1a) of the whole input: the database harnesses give their slow parts a share of the inputs
+// by it rather than by a byte of the input, whose value a corpus of the inputs that found the coverage
+// of those parts would soon make most of the run.
+inline uint32_t InputHash(const uint8_t* inData, size_t inSize)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t at = 0; at < inSize; ++at)
+        hash = (hash ^ inData[at]) * 16777619u;
+    return hash;
+}
+
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input
 // picks a template made once (a current file with rows of every kind, a version-7 file, a file with
 // hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte
-// offset into the file, then the new byte), or takes the rest as the raw file.
+// offset, then the new byte), or takes the rest as the raw file. Page 1 and the other pages of
+// sqlite_master are a third of a template, so an input of a few patches of the whole file nearly always
+// damages the layout, after which SQLite reads the layout again for every statement and every statement
+// fails; patches of the data pages only keep the layout and damage what the rows hold. The harness
+// says which.
 // The templates are real files, made by the product's own connection; the damaged files are not: once
 // the templates are made, SQLite's in-memory file system is its default, in which a path names a
 // memory file that every connection of the process opening that path shares. The harness keeps one
@@ -105,9 +120,11 @@ class DamagedPresetDatabases
 public:
     explicit DamagedPresetDatabases(std::filesystem::path inFile) : mFile(std::move(inFile))
     {
-        mTemplates[0] = MakeTemplate(JuceVelmoraLib::kPresetDatabaseVersion, false);
-        mTemplates[1] = MakeTemplate(7, false);
-        mTemplates[2] = MakeTemplate(JuceVelmoraLib::kPresetDatabaseVersion, true);
+        for (size_t index = 0; index < mTemplates.size(); ++index)
+        {
+            mTemplates[index] = MakeTemplate(index == 1 ? 7 : JuceVelmoraLib::kPresetDatabaseVersion, index == 2);
+            mDataOffsets[index] = FindDataOffsets(mTemplates[index]);
+        }
         RemoveFiles();
         HoldInMemory();
     }
@@ -122,25 +139,51 @@ public:
 
     const std::string& Path() const { return mFileText; }
 
+    // The template the first byte picks (0 current, 1 version 7, 2 hostile names), 3 for a raw file.
+    static uint8_t Choice(const uint8_t* inData) { return inData[0] % 4; }
+
     // The file the input describes, at the path in memory (no journal of an earlier one: journals are
-    // in the memory of the connection that wrote them).
-    void Write(const uint8_t* inData, size_t inSize)
+    // in the memory of the connection that wrote them). With inKeepLayout the patches land on the data
+    // pages only, of the current template or of the one with hostile names (Choice & 2).
+    void Write(const uint8_t* inData, size_t inSize, bool inKeepLayout = false)
     {
-        const uint8_t choice = inData[0] % 4;
-        std::vector<uint8_t> file;
+        const uint8_t choice = inKeepLayout ? Choice(inData) & 2 : Choice(inData);
+        std::vector<uint8_t>& file = mFileBytes;
         if (choice == 3)
             file.assign(inData + 1, inData + inSize);
         else
         {
             file = mTemplates[choice];
-            for (size_t at = 1; at + 4 <= inSize && !file.empty(); at += 4)
+            const std::vector<uint32_t>& data = mDataOffsets[choice];
+            const size_t span = inKeepLayout ? data.size() : file.size();
+            for (size_t at = 1; at + 4 <= inSize && span != 0; at += 4)
             {
                 const size_t offset =
-                    (size_t(inData[at]) | size_t(inData[at + 1]) << 8 | size_t(inData[at + 2]) << 16) % file.size();
-                file[offset] = inData[at + 3];
+                    (size_t(inData[at]) | size_t(inData[at + 1]) << 8 | size_t(inData[at + 2]) << 16) % span;
+                file[inKeepLayout ? data[offset] : offset] = inData[at + 3];
+            }
+            // A connection kept between inputs drops the pages it holds when the file's change counter
+            // moves, and keeps the layout it read from the file Restore wrote last.
+            if (inKeepLayout)
+            {
+                for (const size_t counter : {size_t{24}, size_t{92}})
+                    file[counter + 3] = static_cast<uint8_t>(file[counter + 3] + 1);
+                SetLayoutCounter(file);
             }
         }
         Store(file);
+    }
+
+    // The template itself with a new layout counter, for a connection kept between inputs to read
+    // after each input: it then reads the layout afresh (SQLite fills an index's or a table's column
+    // texts when a statement first needs them, and frees them only with the layout) and, once it freed
+    // its cache, holds no page: after every input it holds the same blocks.
+    void Restore(uint8_t inChoice)
+    {
+        ++mLayoutGeneration;
+        mFileBytes = mTemplates[inChoice];
+        SetLayoutCounter(mFileBytes);
+        Store(mFileBytes);
     }
 
     void RemoveFiles() const
@@ -219,9 +262,53 @@ private:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
+    // The layout counter of the header (the schema cookie) moved on by the generation.
+    void SetLayoutCounter(std::vector<uint8_t>& ioFile) const
+    {
+        uint32_t cookie = uint32_t(ioFile[40]) << 24 | uint32_t(ioFile[41]) << 16 | uint32_t(ioFile[42]) << 8 | ioFile[43];
+        cookie += mLayoutGeneration;
+        for (size_t at = 0; at < 4; ++at)
+            ioFile[40 + at] = static_cast<uint8_t>(cookie >> (24 - 8 * at));
+    }
+
+    // The byte offsets of the template just made outside sqlite_master's pages (page 1 among them).
+    std::vector<uint32_t> FindDataOffsets(const std::vector<uint8_t>& inFile)
+    {
+        using namespace JuceVelmoraLib;
+        std::vector<std::string> layoutPages;
+        {
+            Database database(mFileText, 1000);
+            Check(database.execute("SELECT pageno FROM dbstat WHERE name IN ('sqlite_schema', 'sqlite_master')",
+                                   CollectFirstColumn, &layoutPages) == 0 &&
+                  !layoutPages.empty());
+        }
+        const std::vector<uint8_t>& file = inFile;
+        Check(file.size() >= 100);
+        const size_t pageSize = size_t(file[16]) << 8 | file[17];
+        Check(pageSize >= 512 && file.size() % pageSize == 0);
+        std::vector<bool> layout(file.size() / pageSize, false);
+        for (const std::string& page : layoutPages)
+        {
+            const size_t number = std::stoul(page);
+            Check(number >= 1 && number <= layout.size());
+            layout[number - 1] = true;
+        }
+        Check(layout[0]);
+        std::vector<uint32_t> offsets;
+        for (size_t page = 0; page < layout.size(); ++page)
+            if (!layout[page])
+                for (size_t at = page * pageSize; at < (page + 1) * pageSize; ++at)
+                    offsets.push_back(static_cast<uint32_t>(at));
+        return offsets;
+    }
+
     std::filesystem::path mFile;
     std::string mFileText = mFile.string();
     std::array<std::vector<uint8_t>, 3> mTemplates;
+    std::array<std::vector<uint32_t>, 3> mDataOffsets;
+    uint32_t mLayoutGeneration = 0;
+    // The bytes of the file each input makes, kept for their room.
+    std::vector<uint8_t> mFileBytes;
     sqlite3* mHolder = nullptr;
     sqlite3_file* mMemoryFile = nullptr;
 };
