@@ -138,6 +138,19 @@ std::vector<float> ImpulsesWithSlotZeroInputs(uint32_t inInputs, const char* inN
     return heard;
 }
 
+// A transition of the given kind and slot states, without fades, at full gain, one note held.
+void SetSteadyTransition(EngineTransitionRecord& outTransition, int32_t inKind, const std::array<int32_t, 3>& inStates)
+{
+    outTransition.mKind = inKind;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        outTransition.mState[slot] = inStates[slot];
+        outTransition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
+        outTransition.mGain[slot] = 1.0f;
+    }
+    outTransition.mHeldNoteCount = 1;
+}
+
 } // namespace
 
 // A slot-0 engine with fewer inputs than the other slots' pairs hears them mixed down, and the set-up
@@ -205,14 +218,7 @@ TEST(PlugInsMixer, RoutingIntoSlotZerosInputPairs)
     for (const Row& row : rows)
     {
         auto& transition = host.Transition();
-        transition.mKind = row.mKind;
-        for (uint32_t slot = 0; slot < 3; ++slot)
-        {
-            transition.mState[slot] = row.mStates[slot];
-            transition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
-            transition.mGain[slot] = 1.0f;
-        }
-        transition.mHeldNoteCount = 1;
+        SetSteadyTransition(transition, row.mKind, row.mStates);
         host.Host().Start(64);
         mixer.Process(host.Host().Data(), transition);
         const auto& job = mixer.GetJob(row.mJob);
@@ -266,14 +272,7 @@ TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
         for (int block = 0; block < 3; ++block)
         {
             auto& transition = host.Transition();
-            transition.mKind = row.mKind;
-            for (uint32_t slot = 0; slot < 3; ++slot)
-            {
-                transition.mState[slot] = row.mStates[slot];
-                transition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
-                transition.mGain[slot] = 1.0f;
-            }
-            transition.mHeldNoteCount = 1;
+            SetSteadyTransition(transition, row.mKind, row.mStates);
             host.Host().Start(64);
             host.Mixer().Process(host.Host().Data(), transition);
             const std::string where = "kind " + std::to_string(row.mKind) + ", states " +
