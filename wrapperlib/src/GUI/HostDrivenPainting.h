@@ -14,10 +14,8 @@ namespace Velmora::WrapperLib {
 class HostDrivenPainting
 {
 public:
-    // The rate the windows' own timer ticks at while a host's run loop drives them: the safety net for
-    // a paint no callback is followed by. At one tick a second such a paint, under a starved machine,
-    // stood for up to a second (a second instance's editor was photographed before its page switch).
-    static constexpr double kIdleTickHz = 20.0;
+    // The rate the windows' own timer ticks at while a host's run loop drives them.
+    static constexpr double kIdleTickHz = 1.0;
 
     // A host's run loop is about to drive the plug-in's windows: those created from now on tick
     // at the idle rate. Counted: each call is matched by one Unslow.

@@ -47,24 +47,22 @@ TEST(HostDrivenPainting, DisplaysTickAtTheIdleRateUntilTheLastRunLoopGoes)
 }
 
 // JUCE's window reads its timer's rate from the display list when it is made: a window made while
-// slowed paints at most at its idle rate (else only through the host-driven paint), one made at the
-// display's own rate paints at that rate. A JUCE whose windows stopped reading the rate fails here.
+// slowed leaves what it has to paint for its idle tick (or for the host-driven paint), one made at
+// the display's own rate paints at once. A JUCE whose windows stopped reading the rate fails here.
 TEST(HostDrivenPainting, AWindowMadeWhileSlowedPaintsOnlyAtItsIdleTick)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     Testing::DesktopLock desktop;
-    // Always dirty: it paints at every tick of its window's timer.
     struct Counting : juce::Component
     {
         void paint(juce::Graphics& ioGraphics) override
         {
             ++mPaints;
             ioGraphics.fillAll(juce::Colours::darkgrey);
-            repaint();
         }
         int mPaints = 0;
     };
-    const auto paintsInASecond = [](bool inSlowed)
+    const auto paintsSoon = [](bool inSlowed)
     {
         if (inSlowed)
             HostDrivenPainting::Slow();
@@ -74,19 +72,16 @@ TEST(HostDrivenPainting, AWindowMadeWhileSlowedPaintsOnlyAtItsIdleTick)
         window.addToDesktop(0);
         window.setVisible(true);
         window.repaint();
-        Testing::PumpFor(std::chrono::seconds(1));
+        // Well before a one-second tick, well after a hundredth of a second one.
+        Testing::PumpFor(std::chrono::milliseconds(400));
         const int paints = window.mPaints;
         window.removeFromDesktop();
         if (inSlowed)
             HostDrivenPainting::Unslow();
         return paints;
     };
-    // A timer never ticks faster than its rate; the display's own rate here is a hundred a second.
-    const int idleBound = static_cast<int>(HostDrivenPainting::kIdleTickHz) + 2;
-    EXPECT_GT(paintsInASecond(false), idleBound);
-    const int slowed = paintsInASecond(true);
-    EXPECT_GT(slowed, 0);
-    EXPECT_LE(slowed, idleBound);
+    EXPECT_GT(paintsSoon(false), 0);
+    EXPECT_EQ(paintsSoon(true), 0);
 }
 
 } // namespace
