@@ -1,7 +1,5 @@
 #include "GUI/HostRunLoop.h"
 
-#include "GUI/HostDrivenPainting.h"
-
 #include "VST3/MessageThread.h"
 
 #include "basictools/CLog.h"
@@ -29,20 +27,8 @@ class RunLoopHandler : public Steinberg::FObject,
                        private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    RunLoopHandler()
-    {
-        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
-        // The host's thread will drive the plug-in's own JUCE: its windows paint after each callback.
-        mSlowed = PluginMessageThread::IsRunning() || PluginMessageThread::IsHostDriven();
-        if (mSlowed)
-            HostDrivenPainting::Slow();
-    }
-    ~RunLoopHandler() override
-    {
-        if (mSlowed)
-            HostDrivenPainting::Unslow();
-        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
-    }
+    RunLoopHandler() { juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this); }
+    ~RunLoopHandler() override { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this); }
 
     void PLUGIN_API onFDIsSet(FileDescriptor inFd) override
     {
@@ -51,7 +37,6 @@ public:
                       {
                           PluginMessageThread::HandOverToCurrentThread();
                           juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
-                          HostDrivenPainting::PaintPending();
                           return 0;
                       });
     }
@@ -65,7 +50,6 @@ public:
                           if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
                               juce::MessageManager::getInstance()->isThisTheMessageThread())
                               DispatchPendingMessages();
-                          HostDrivenPainting::PaintPending();
                           if (PluginMessageThread::IsHostDriven())
                               StopTickLater();
                           return 0;
@@ -158,7 +142,6 @@ private:
     IRunLoop* mRegistered = nullptr;
     bool mTicking = false;
     bool mStopPosted = false;
-    bool mSlowed = false;
 };
 
 Steinberg::IPtr<RunLoopHandler>& Handler()
