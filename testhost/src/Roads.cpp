@@ -206,7 +206,8 @@ void InstancesRoad(Road& ioRoad)
                                             Keys(EditorStep::kType, "Shared"), Keys(EditorStep::kKey, "Escape")};
     const auto saveInFirst = [&]
     {
-        ioRoad.Picture(ioRoad.Open(*first, "first", SaveAs("Shared One")), "first", "editor-instances-first-100.png");
+        ioRoad.Picture(ioRoad.Open(*first, "first", SaveAs("Shared One") + std::vector{Click(kRestX, kRestY)}), "first",
+                       "editor-instances-first-100.png");
         return std::pair<bool, std::string>{true, "the first instance's editor opened, saved and closed"};
     };
     const auto wait = []
