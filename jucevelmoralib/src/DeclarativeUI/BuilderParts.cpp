@@ -11,7 +11,7 @@ namespace Velmora::DeclarativeUI {
 namespace {
 
 template <class Rows, class Creator>
-void AddRow(Rows& ioRows, std::string_view inTag, Creator inCreate, std::string_view inTable)
+auto& AddRow(Rows& ioRows, std::string_view inTag, Creator inCreate, std::string_view inTable)
 {
     const uint64_t hash = UIBuilder::HashTag(inTag);
     if (const auto found = ioRows.find(hash); found != ioRows.end())
@@ -19,6 +19,7 @@ void AddRow(Rows& ioRows, std::string_view inTag, Creator inCreate, std::string_
     auto& row = ioRows[hash];
     row.mTag = std::string(inTag);
     row.mCreate = std::move(inCreate);
+    return row;
 }
 
 } // namespace
@@ -31,8 +32,7 @@ BuilderParts& BuilderParts::Global()
 
 void BuilderParts::AddWidgetRow(std::string_view inTag, WidgetRow inCreate, bool inSecondaryPartPlaceholder)
 {
-    AddRow(mWidgetRows, inTag, std::move(inCreate), "Widget");
-    mWidgetRows[UIBuilder::HashTag(inTag)].mSecondaryPartPlaceholder = inSecondaryPartPlaceholder;
+    AddRow(mWidgetRows, inTag, std::move(inCreate), "Widget").mSecondaryPartPlaceholder = inSecondaryPartPlaceholder;
 }
 
 void BuilderParts::AddWidgetFamily(WidgetFamily inFamily)
