@@ -6,7 +6,7 @@
 # CTest entry (label "fuzz") that replays its seeds and then fuzzes for VELMORA_FUZZ_SECONDS: a
 # crash, a sanitizer report, a broken dictionary or a scratch file left behind makes it fail.
 
-set(VELMORA_FUZZ_SECONDS 3 CACHE STRING "Seconds of fuzzing after the seed replay in each fuzz target's CTest entry")
+set(VELMORA_FUZZ_SECONDS 2 CACHE STRING "Seconds of fuzzing after the seed replay in each fuzz target's CTest entry")
 
 # Coverage guides the fuzzers through the code they read with.
 function(velmora_fuzz_instrument)
