@@ -103,6 +103,24 @@ TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
     bridge.ClearSlotQueues(0, true);
 }
 
+namespace
+{
+
+// Both sides spin while they make progress; one that keeps finding the ring full or empty sleeps a
+// moment, so that the two still meet when they share a core with each other or with other work.
+void WaitIfStalled(size_t inMoved, int& ioMisses)
+{
+    if (inMoved != 0)
+        ioMisses = 0;
+    else if (++ioMisses >= 64)
+    {
+        ioMisses = 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
+} // namespace
+
 // The feedback ring between the audio thread and the message thread: every sample arrives once and in
 // order, and a push reads no further than its own block even while the reader frees room mid-push.
 TEST(ProcessDataManagerThread, FloatRingProducerAgainstConsumer)
@@ -115,21 +133,26 @@ TEST(ProcessDataManagerThread, FloatRingProducerAgainstConsumer)
         {
             std::vector<float> block(kBlock); // exactly one block: reading past it is caught
             float next = 0.0f;
+            int misses = 0;
             while (next < kTotal)
             {
                 for (size_t i = 0; i < kBlock; ++i)
                     block[i] = next + static_cast<float>(i);
-                next += static_cast<float>(ring.Push(block.data(), block.size()));
+                const size_t pushed = ring.Push(block.data(), block.size());
+                next += static_cast<float>(pushed);
+                WaitIfStalled(pushed, misses);
             }
         });
     std::vector<float> taken(37);
     float expected = 0.0f;
     bool inOrder = true;
+    int misses = 0;
     while (expected < kTotal && inOrder)
     {
         const size_t count = ring.Pop(taken.data(), taken.size());
         for (size_t i = 0; i < count && inOrder; ++i)
             inOrder = taken[i] == expected++;
+        WaitIfStalled(count, misses);
     }
     producer.join();
     EXPECT_TRUE(inOrder) << "sample " << expected - 1.0f << " out of order";
