@@ -175,6 +175,26 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/VelmoraSuiteTests.cmake]==])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
+# CTest entries of this folder that run for tens of seconds: they start first, so that a parallel
+# run does not end on one of them with the other processors idle. A fresh clone has no timings of
+# earlier runs, which CTest would otherwise order by. Call after the entries are declared: an entry
+# that CTest itself lists from a test executable gets its cost when CTest reads the folder.
+function(velmora_long_tests)
+  set(listed)
+  foreach(name IN LISTS ARGN)
+    if(TEST "${name}")
+      set_tests_properties("${name}" PROPERTIES COST 1000)
+    else()
+      string(APPEND listed "set_tests_properties([==[${name}]==] PROPERTIES COST 1000)\n")
+    endif()
+  endforeach()
+  if(listed)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/long-tests.cmake")
+    file(WRITE "${script}" "${listed}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
+endfunction()
+
 # A static library made of every .cpp below one source folder (header-only folders give an
 # INTERFACE library). New files join the build without editing any CMakeLists.
 function(velmora_folder_library name folder)
