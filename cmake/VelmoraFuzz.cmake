@@ -15,6 +15,23 @@ function(velmora_fuzz_instrument)
   endforeach()
 endfunction()
 
+# The targets that read with the GUI library share one precompiled header of JUCE's GUI module and
+# the standard and Boost headers their harnesses reach, compiled once with the targets' own flags:
+# the libraries' headers cannot serve them, being compiled with -fPIC and -fsanitize=fuzzer-no-link
+# where a target has -fPIE and -fsanitize=fuzzer. The targets given must share JUCE's definitions.
+function(velmora_fuzz_gui_pch)
+  foreach(target IN LISTS ARGN)
+    get_property(owner GLOBAL PROPERTY VELMORA_FUZZ_GUI_PCH)
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE <juce_gui_basics/juce_gui_basics.h> <boost/signals2/signal.hpp>
+        <functional> <map> <memory> <string> <string_view> <vector>)
+      set_property(GLOBAL PROPERTY VELMORA_FUZZ_GUI_PCH ${target})
+    endif()
+  endforeach()
+endfunction()
+
 # velmora_add_fuzzer(<name> SOURCES <files> [LIBS <targets>] [INCLUDES <folders>] [DEFINITIONS <defs>]
 #                    [DICT <file>] [SEEDS <folders>] [OPTIONS <libFuzzer flags>])
 # Relative DICT and SEEDS paths are taken from the current source folder. OPTIONS (for example
