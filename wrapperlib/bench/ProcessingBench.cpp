@@ -114,6 +114,14 @@ void RunEngineBlock(IProcessor_V4& ioEngine, ProcessDataWithBuffers& ioBlock)
     ioEngine.GetMidiOutput(&events, &count);
 }
 
+// One host block of an engine driven directly: its engine block, then the question any host of an
+// engine that may load in the background asks it once per block (the test synth's version does).
+void RunDirectHostBlock(IProcessor_V4& ioEngine, ProcessDataWithBuffers& ioBlock)
+{
+    RunEngineBlock(ioEngine, ioBlock);
+    benchmark::DoNotOptimize(ioEngine.IsAsyncLoading());
+}
+
 // The same engine called directly for each 64-sample block, as the handler does for one engine block.
 void EngineDirect(benchmark::State& ioState)
 {
@@ -255,7 +263,7 @@ struct DirectEngines
     void Block()
     {
         for (auto& processor : mEngines)
-            RunEngineBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
+            RunDirectHostBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
     }
     std::vector<ProcessorPtr> mEngines;
     Record mBlock;
@@ -379,7 +387,7 @@ void WholePathAgainstItsEngines(benchmark::State& ioState)
     const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
     const auto alone = [&] {
         for (IProcessor_V4* processor : processors)
-            RunEngineBlock(*processor, block.mData);
+            RunDirectHostBlock(*processor, block.mData);
     };
     host.Host().Data().numSamples = 64;
     const auto [wholeTime, directTime] = TimeInTurn(ioState, whole, alone);

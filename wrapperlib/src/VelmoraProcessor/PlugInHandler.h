@@ -179,6 +179,17 @@ public:
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
     const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
+    // Audio thread: the host bus layout this engine's blocks last found unsupported, so that each
+    // such notice is logged once per layout rather than on every block.
+    struct LayoutNotice
+    {
+        static constexpr uint32_t kNone = 0xFFFFFFFFu;
+        bool mNoOutputBus = false;
+        uint32_t mInputs = kNone;
+        uint32_t mOutputs = kNone;
+        uint32_t mSideChains = kNone;
+    };
+    LayoutNotice& GetLayoutNotice() noexcept { return mLayoutNotice; }
     // The rebufferizer's lag (engines of information version 2 on); 0 before initialisation and for
     // engines that process the host's blocks directly. Read on the thread that runs the handler.
     uint32_t GetLatencySamples() const noexcept
@@ -218,6 +229,7 @@ private:
     TransitionTriggerSet mTransitionTriggers;
     std::chrono::steady_clock::time_point mAsyncLoadStart;
     bool mAsyncLoading = false;
+    LayoutNotice mLayoutNotice;
     IPerformanceManager* mPerformanceManager;
     std::atomic<const ParameterDescriptors*> mParameterDescriptors{nullptr};
 };

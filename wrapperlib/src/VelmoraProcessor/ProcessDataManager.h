@@ -193,9 +193,9 @@ public:
     bool SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
                                  uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams);
     // Maps the host's audio buses onto the record, whose declared input and side-chain counts the
-    // caller has set.
+    // caller has set. An unsupported layout is logged once, when the handler's blocks first meet it.
     void SetUpAudio(const Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
-                    const PlugInHandler& inHandler);
+                    PlugInHandler& inHandler);
     // Interface messages and values, values forwarded from another slot's set-up, then the host's
     // changes (may be null) through MIDI assignments, the off pulses, partners and macros.
     bool SetUpParams(Steinberg::Vst::IParameterChanges* inChanges, Processor::ProcessDataWithBuffers& ioRecord,

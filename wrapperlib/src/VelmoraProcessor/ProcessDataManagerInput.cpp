@@ -78,7 +78,7 @@ void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint
 }
 
 void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                    const PlugInHandler& inHandler)
+                                    PlugInHandler& inHandler)
 {
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
     const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
@@ -102,13 +102,19 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
     if (sideChainBus == nullptr)
         ioRecord.mNumAuxChannels = 0;
 
+    PlugInHandler::LayoutNotice& notice = inHandler.GetLayoutNotice();
+    constexpr uint32_t kNone = PlugInHandler::LayoutNotice::kNone;
     if (!hasOutput)
     {
-        CLog::GetInstance().Log("process", CLog::kInfo, "no output bus ...");
+        if (!notice.mNoOutputBus)
+            CLog::GetInstance().Log("process", CLog::kInfo, "no output bus ...");
+        notice.mNoOutputBus = true;
     }
     else
     {
+        notice.mNoOutputBus = false;
         const uint32_t inputs = ioRecord.mNumInputs;
+        uint32_t unsupportedInputs = kNone;
         if (inputs == 0)
             ioRecord.mInputs = nullptr;
         else if (inputs <= 2)
@@ -123,20 +129,28 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
                 CopyChannels(ioRecord.mInputs, *inputBus, inputs);
         }
         else
+            unsupportedInputs = inputs;
+        if (unsupportedInputs != notice.mInputs && unsupportedInputs != kNone)
             CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", inputs);
+        notice.mInputs = unsupportedInputs;
 
         const uint32_t outputs = ioRecord.mNumOutputs;
         const AudioBusBuffers& outputBus = inHost.outputs[0];
+        uint32_t unsupportedOutputs = kNone;
         if ((outputs == 1 || outputs == 2) && outputBus.channelBuffers32 != nullptr)
             CopyChannels(ioRecord.mOutputs, outputBus, outputs);
         else
+            unsupportedOutputs = outputs;
+        if (unsupportedOutputs != notice.mOutputs && unsupportedOutputs != kNone)
             CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", outputs);
+        notice.mOutputs = unsupportedOutputs;
 
         const uint32_t sideChains = ioRecord.mNumAuxChannels;
+        uint32_t unsupportedSideChains = kNone;
         if (sideChains == 0)
             ioRecord.mAuxInputs = nullptr;
         else if (sideChains > 2)
-            CLog::GetInstance().Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
+            unsupportedSideChains = sideChains;
         else if (sideChainBus->numChannels < static_cast<int32_t>(sideChains) ||
                  sideChainBus->channelBuffers32 == nullptr || sideChainBus->channelBuffers32[0] == nullptr)
         {
@@ -145,6 +159,9 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
         }
         else
             CopyChannels(ioRecord.mAuxInputs, *sideChainBus, sideChains);
+        if (unsupportedSideChains != notice.mSideChains && unsupportedSideChains != kNone)
+            CLog::GetInstance().Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
+        notice.mSideChains = unsupportedSideChains;
     }
 
     const uint32_t streams = inHandler.GetInfo().mFeedbackStreamNumber;

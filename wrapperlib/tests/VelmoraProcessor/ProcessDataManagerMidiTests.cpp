@@ -228,6 +228,51 @@ TEST(ProcessDataManagerMidi, AudioBusMapping)
     EXPECT_EQ(record.mData.mInputs, nullptr);
 }
 
+// A bus layout the engine cannot take is logged once, when the blocks first meet it, not on every
+// block; a layout that changes and comes back is logged again.
+TEST(ProcessDataManagerMidi, AnUnsupportedLayoutIsLoggedOncePerLayout)
+{
+    RealtimeLogCapture capture({"process"});
+    BridgeHost host;
+    ProcessDataManager& bridge = host.Bridge();
+    auto& record = host.Record(0);
+    capture.Drain();
+    capture.Clear(); // the engine's loading
+    Velmora::WrapperLib::Testing::HostBlock stereo(2, 2, 2);
+    Velmora::WrapperLib::Testing::HostBlock threeOutputs(3, 2);
+    Velmora::WrapperLib::Testing::HostBlock noOutput(2, 2);
+    noOutput.Data().numOutputs = 0;
+    struct Step
+    {
+        Velmora::WrapperLib::Testing::HostBlock& mHost;
+        uint32_t mEngineInputs;
+        uint32_t mEngineSideChains;
+        int mBlocks;
+    };
+    const Step steps[] = {
+        {stereo, 4, 0, 3},       // four inputs: once
+        {stereo, 2, 0, 1},       // supported
+        {stereo, 4, 0, 2},       // four inputs again: once more
+        {threeOutputs, 2, 0, 3}, // three outputs
+        {stereo, 2, 3, 3},       // a three-channel side-chain
+        {noOutput, 2, 0, 3},     // no output bus
+        {stereo, 2, 0, 2},       // supported: nothing
+    };
+    for (const Step& step : steps)
+        for (int block = 0; block < step.mBlocks; ++block)
+        {
+            record.Prepare(host.Handler(0), 64);
+            record.mData.mNumInputs = step.mEngineInputs;
+            record.mData.mNumAuxChannels = step.mEngineSideChains;
+            bridge.SetUpAudio(step.mHost.Data(), record.mData, host.Handler(0));
+        }
+    capture.Drain();
+    EXPECT_THAT(capture.MessagesIn("process"),
+                ElementsAre("nb of channels not supported: 4", "nb of channels not supported: 4",
+                            "nb of channels not supported: 3", "nb of aux channels not supported: 3",
+                            "no output bus ..."));
+}
+
 // Through the bridge a note sounds at its own sample: the probe engine's impulse comes at sample 40
 // of the block after the one that held the note (the engine's one block of lag).
 TEST(ProcessDataManagerMidi, NotesSoundAtTheirSample)
