@@ -13,6 +13,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
+#include "basictools/MultiThreadLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +172,13 @@ public:
     {
         if (inOptions.mConfigure)
             inOptions.mConfigure(mLibrary->Hooks().mConfig);
-        Velmora::Testing::LoadMainContentsText(
-            mFolder, inOptions.mContents.empty() ? ControllerContents(inOptions.mThreeSlots) : inOptions.mContents);
+        // Over processor lists left by an earlier test's contents, the engine host would have
+        // other slots than the test expects: the test ends here instead.
+        if (Velmora::Testing::ReadMainContentsText(mFolder, inOptions.mContents.empty()
+                                                               ? ControllerContents(inOptions.mThreeSlots)
+                                                               : inOptions.mContents) != MultiThreadLoader::kSucceeded)
+            throw std::runtime_error("the engine host's contents were not read: this process read other contents "
+                                     "before (the test needs a process of its own)");
         mController = MakeController<EngineController>();
         mController->mHostName = inOptions.mHostName;
         SlotData data = mController->MakeSlotData(0, 0);

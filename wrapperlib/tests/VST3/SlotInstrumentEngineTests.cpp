@@ -49,7 +49,7 @@ protected:
     }
     EngineController& Controller() { return mHost->Controller(); }
     PlugInsManager& Engines() { return *Controller().GetPlugInsManager(); }
-    ProcessorInstance& Current(uint32_t inSlot) { return Engines().GetSlots()[inSlot]; }
+    ProcessorInstance& Current(uint32_t inSlot) { return Engines().GetSlots().at(inSlot); }
 
     ScopedTestMessageThread mMessageThread;
     std::unique_ptr<EngineControllerHost> mHost;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::Testing
@@ -62,20 +63,31 @@ inline std::string EditedText(std::string inText, const std::string& inWhat, con
 }
 
 // Reads a contents file as the product's own instrument (key 13, main load): its processors go into
-// the process-wide descriptor list. Once per test program process.
-inline void LoadMainContents(const std::string& inPath)
+// the process-wide descriptor list. Once per test program process: a second file's processors
+// collide with the first's, and its read fails.
+inline int ReadMainContents(const std::string& inPath)
 {
     Resources::GetInstance().AddNewResourcesPath(VELMORA_TEST_ENGINE_DIR);
     WrapperLib::ContentLoader loader(kMainKey, true, {});
-    ASSERT_EQ(loader.Load(inPath, "Host"), MultiThreadLoader::kSucceeded) << inPath;
+    return loader.Load(inPath, "Host");
+}
+
+inline void LoadMainContents(const std::string& inPath)
+{
+    ASSERT_EQ(ReadMainContents(inPath), MultiThreadLoader::kSucceeded) << inPath;
 }
 
 // The same for a text, written to a temporary folder first.
-inline void LoadMainContentsText(const TempFolder& inFolder, std::string inText)
+inline int ReadMainContentsText(const TempFolder& inFolder, std::string inText)
 {
     const std::string path = (inFolder.Path() / "Contents.xml").string();
     std::ofstream(path) << inText;
-    LoadMainContents(path);
+    return ReadMainContents(path);
+}
+
+inline void LoadMainContentsText(const TempFolder& inFolder, std::string inText)
+{
+    ASSERT_EQ(ReadMainContentsText(inFolder, std::move(inText)), MultiThreadLoader::kSucceeded);
 }
 
 // The hooks of a loaded engine library, reached through a handle of the test's own; the handle is given back
