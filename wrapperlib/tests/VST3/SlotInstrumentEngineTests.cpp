@@ -78,6 +78,34 @@ TEST_F(SlotInstrumentEngine, APartSwitchedToAnotherInstrumentGetsItsProcessorsEn
     EXPECT_EQ(Engines().GetProcessLock(1).GetValue(), SlotLockWord::kFree) << "the slot's guard is given back";
 }
 
+// A second instance in the process reads no contents of its own: it builds its engine host over the
+// processor list the first one read, with the same slots, and switches its parts on its own.
+TEST_F(SlotInstrumentEngine, ASecondInstanceInTheProcessGetsTheSameSlotsAndSwitchesItsOwnPart)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    Steinberg::IPtr<EngineController> second = MakeController<EngineController>();
+    SlotData data = second->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &second->GetReservedParamIds(0), EngineControllerHost::kKey);
+    second->mInitialized = 1;
+    ASSERT_TRUE(second->InitProcessing());
+    PlugInsManager& secondEngines = *second->GetPlugInsManager();
+    ASSERT_EQ(secondEngines.GetSlotCount(), Engines().GetSlotCount());
+    ASSERT_EQ(secondEngines.GetSlotCount(), 3u);
+
+    second->SetSlotInstrument(1, kLayerKey);
+    EXPECT_EQ(secondEngines.GetSlots().at(1).mProcessorId, kLayerProcessor);
+    EXPECT_TRUE(secondEngines.GetSlots().at(1).HasEngine());
+    EXPECT_FALSE(Current(1).HasEngine()) << "the first instance's part is its own";
+
+    Controller().SetSlotInstrument(1, kLayerKey);
+    EXPECT_EQ(Current(1).mProcessorId, kLayerProcessor);
+    EXPECT_TRUE(Current(1).HasEngine());
+    EXPECT_NE(Current(1).mHandler.get(), secondEngines.GetSlots().at(1).mHandler.get());
+    second = nullptr;
+    EXPECT_TRUE(Current(1).HasEngine()) << "the second instance's end leaves the first one's engines";
+}
+
 TEST_F(SlotInstrumentEngine, TheSameInstrumentTouchesNoEngineUnlessTheEngineHostAsks)
 {
     Start();
