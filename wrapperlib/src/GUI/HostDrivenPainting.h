@@ -1,0 +1,36 @@
+#pragma once
+
+namespace Velmora::WrapperLib {
+
+// Painting of the plug-in's windows while a host's run loop drives its JUCE (Linux).
+//
+// JUCE's X11 windows paint what was marked dirty on a display-rate timer of their own (100 times a
+// second when the display names no rate), which wakes the host's thread even when nothing moves.
+// While a host's run loop drives JUCE, every message, timer, display event and host call reaches
+// the plug-in through that loop or a host call, so the plug-in paints what those marked dirty
+// right after each of them, and the windows' own timer only ticks at a slow idle rate as a safety
+// net. Without a host's run loop (the plug-in's own thread) JUCE paints as it always does.
+// Message thread, except where said.
+class HostDrivenPainting
+{
+public:
+    // The rate the windows' own timer ticks at while a host's run loop drives them.
+    static constexpr double kIdleTickHz = 1.0;
+
+    // A host's run loop is about to drive the plug-in's windows: those created from now on tick
+    // at the idle rate. Counted: each call is matched by one Unslow.
+    static void Slow();
+    // The last run loop is gone: the displays get their own rates back.
+    static void Unslow();
+    // Whether windows created now tick at the idle rate.
+    static bool IsSlowed();
+
+    // Paints what is pending in every window of the plug-in and sends it to the display. Nothing
+    // unless a host's thread drives JUCE and the caller is that thread.
+    static void PaintPending();
+    // The same from a host call on any thread: on the message thread at once, on another thread
+    // (which holds the message lock) through a wake of the message thread, at most one waiting.
+    static void PaintPendingAfterHostCall();
+};
+
+} // namespace Velmora::WrapperLib
