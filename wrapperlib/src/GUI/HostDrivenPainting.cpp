@@ -7,7 +7,10 @@
 
 #include "VST3/MessageThread.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +43,80 @@ bool sPainting = false;
 
 } // namespace
 
+namespace {
+
+// Wakes the host's loop once, a frame after a paint: what the paint itself marked dirty (a
+// component that repaints while painting) is painted by the callback that brings the wake.
+class FrameWake : public juce::Timer
+{
+public:
+    void timerCallback() override
+    {
+        // The wake is all: the run loop paints after every callback.
+        stopTimer();
+    }
+};
+
+std::unique_ptr<FrameWake>& GetFrameWake()
+{
+    static std::unique_ptr<FrameWake> wake;
+    return wake;
+}
+
+bool QueuedDisplayEvents(juce::XWindowSystem& ioWindows)
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued(ioWindows.getDisplay(), QueuedAlready) > 0;
+}
+
+juce::XWindowSystem* DisplayWindows()
+{
+    juce::XWindowSystem* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    return windows != nullptr && windows->getDisplay() != nullptr ? windows : nullptr;
+}
+
+// Whether a host's thread drives the plug-in's JUCE and the caller is that thread.
+bool OnHostDrivenMessageThread()
+{
+    if (!PluginMessageThread::IsHostDriven())
+        return false;
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+void PostWake()
+{
+    if (sWakePosted.exchange(true))
+        return;
+    if (!PostToMessageThread([] { sWakePosted.store(false); }))
+        sWakePosted.store(false);
+}
+
+// Paints what is pending in every window; returns whether a paint went to the display.
+bool PaintWindows(juce::XWindowSystem& ioWindows)
+{
+    bool sent = false;
+    for (int index = juce::ComponentPeer::getNumPeers(); --index >= 0;)
+    {
+        juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(index);
+        if (peer == nullptr)
+            continue;
+        const auto window = static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle()));
+        // A paint still on its way holds the next one back until the display has taken it.
+        ioWindows.processPendingPaintsForWindow(window);
+        const int before = ioWindows.getNumPaintsPendingForWindow(window);
+        peer->performAnyPendingRepaintsNow();
+        sent = sent || ioWindows.getNumPaintsPendingForWindow(window) > before;
+    }
+    // The pixels are only queued in the connection: nothing else would send them before the next
+    // event.
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xFlush(ioWindows.getDisplay());
+    return sent;
+}
+
+} // namespace
+
 void HostDrivenPainting::Slow()
 {
     SlowState& state = GetSlowState();
@@ -65,6 +142,8 @@ void HostDrivenPainting::Unslow()
             if (displays.getReference(index).verticalFrequencyHz == std::optional<double>(kIdleTickHz))
                 displays.getReference(index).verticalFrequencyHz = state.mRates[static_cast<size_t>(index)];
     state.mRates.clear();
+    // The wake's timer must not outlive the JUCE it runs on.
+    GetFrameWake().reset();
 }
 
 bool HostDrivenPainting::IsSlowed()
@@ -72,56 +151,86 @@ bool HostDrivenPainting::IsSlowed()
     return GetSlowState().mCount > 0;
 }
 
-void HostDrivenPainting::PaintPending()
+bool HostDrivenPainting::HasQueuedDisplayEvents()
 {
-    if (sPainting || !PluginMessageThread::IsHostDriven())
-        return;
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || !manager->isThisTheMessageThread() || juce::ComponentPeer::getNumPeers() == 0)
-        return;
-    juce::XWindowSystem* windows = juce::XWindowSystem::getInstanceWithoutCreating();
-    if (windows == nullptr || windows->getDisplay() == nullptr)
-        return;
-    // A paint that asks for another paint waits for the next callback.
+    juce::XWindowSystem* windows = DisplayWindows();
+    return windows != nullptr && QueuedDisplayEvents(*windows);
+}
+
+bool HostDrivenPainting::DispatchQueuedEventsAndPaint()
+{
+    juce::XWindowSystem* windows = DisplayWindows();
+    if (sPainting || windows == nullptr)
+        return false;
+    // A paint that asks for another paint waits for the frame's wake.
     struct Painting
     {
         Painting() { sPainting = true; }
         ~Painting() { sPainting = false; }
     } painting;
-    for (int index = juce::ComponentPeer::getNumPeers(); --index >= 0;)
+    const int connection = juce::X11Symbols::getInstance()->xConnectionNumber(windows->getDisplay());
+    bool sent = false;
+    // A paint's check for its completion reads the connection too: what it left in the queue is
+    // dispatched in the next round. Bounded, so a flood of events cannot hold the host's thread.
+    for (int round = 0; round < 4; ++round)
     {
-        juce::ComponentPeer* peer = juce::ComponentPeer::getPeer(index);
-        if (peer == nullptr)
-            continue;
-        // A paint still on its way holds the next one back until the display has taken it.
-        windows->processPendingPaintsForWindow(
-            static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(peer->getNativeHandle())));
-        peer->performAnyPendingRepaintsNow();
+        if (QueuedDisplayEvents(*windows))
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
+        else if (round > 0)
+            break;
+        if (juce::ComponentPeer::getNumPeers() > 0)
+            sent = PaintWindows(*windows) || sent;
+        // The display may have gone with the last window's events.
+        windows = DisplayWindows();
+        if (windows == nullptr)
+            return sent;
     }
-    // The pixels are only queued in the connection: nothing else would send them before the next
-    // event.
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xFlush(windows->getDisplay());
+    // Still more: the loop comes back for them.
+    if (QueuedDisplayEvents(*windows))
+        PostWake();
+    return sent;
+}
+
+void HostDrivenPainting::PaintPending()
+{
+    if (!OnHostDrivenMessageThread())
+        return;
+    if (DispatchQueuedEventsAndPaint() && juce::ComponentPeer::getNumPeers() > 0)
+    {
+        std::unique_ptr<FrameWake>& wake = GetFrameWake();
+        if (wake == nullptr)
+            wake = std::make_unique<FrameWake>();
+        if (!wake->isTimerRunning())
+            wake->startTimer(kFrameMs);
+    }
 }
 
 void HostDrivenPainting::PaintPendingAfterHostCall()
 {
-    if (!PluginMessageThread::IsHostDriven())
+    if (!PluginMessageThread::IsHostDriven() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr)
-        return;
-    if (manager->isThisTheMessageThread())
+    if (!OnHostDrivenMessageThread())
     {
-        PaintPending();
+        // Another thread's call under the message lock: the message thread paints once it has the
+        // lock back, woken by one message (the run loop paints after every callback).
+        if (juce::ComponentPeer::getNumPeers() > 0)
+            PostWake();
         return;
     }
-    // Another thread's call under the message lock: the message thread paints once it has the
-    // lock back, woken by one message (the run loop paints after every callback).
-    if (juce::ComponentPeer::getNumPeers() == 0 || sWakePosted.exchange(true))
+    juce::XWindowSystem* windows = DisplayWindows();
+    if (sPainting || windows == nullptr || juce::ComponentPeer::getNumPeers() == 0)
         return;
-    if (!PostToMessageThread([] { sWakePosted.store(false); }))
-        sWakePosted.store(false);
+    struct Painting
+    {
+        Painting() { sPainting = true; }
+        ~Painting() { sPainting = false; }
+    } painting;
+    PaintWindows(*windows);
+    // A sync in the call (a window made, raised or destroyed) reads the connection: the events it
+    // left in Xlib's queue would wait for the next event on the descriptor. They are dispatched
+    // after the host's call, in the callback that brings the wake.
+    if (QueuedDisplayEvents(*windows))
+        PostWake();
 }
 
 } // namespace Velmora::WrapperLib

@@ -25,12 +25,27 @@ public:
     // Whether windows created now tick at the idle rate.
     static bool IsSlowed();
 
-    // Paints what is pending in every window of the plug-in and sends it to the display. Nothing
-    // unless a host's thread drives JUCE and the caller is that thread.
+    // After a callback of the host's run loop: first dispatches the display events that an Xlib
+    // call outside JUCE's display callback (a sync in a host call, a paint's check for its
+    // completion) read into Xlib's queue, where the descriptor no longer tells the loop about
+    // them; then paints what is pending in every window of the plug-in and sends it to the
+    // display. A frame after a paint the loop is woken once more, for what the paint itself
+    // marked dirty. Nothing unless a host's thread drives JUCE and the caller is that thread.
     static void PaintPending();
-    // The same from a host call on any thread: on the message thread at once, on another thread
-    // (which holds the message lock) through a wake of the message thread, at most one waiting.
+    // The same from a host call on any thread: on the message thread it paints at once and, when
+    // display events wait in Xlib's queue, wakes the loop to dispatch them outside the host's
+    // call; on another thread (which holds the message lock) it wakes the message thread, at most
+    // one wake waiting.
     static void PaintPendingAfterHostCall();
+
+    // The step PaintPending runs, for a thread that drives JUCE's loop itself; message thread.
+    // Returns whether it sent a paint to the display.
+    static bool DispatchQueuedEventsAndPaint();
+    // Whether display events wait in Xlib's queue, read off the connection but not dispatched.
+    static bool HasQueuedDisplayEvents();
+
+    // How long after a paint the loop is woken once more.
+    static constexpr int kFrameMs = 10;
 };
 
 } // namespace Velmora::WrapperLib

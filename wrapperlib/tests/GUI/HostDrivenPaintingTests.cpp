@@ -1,13 +1,16 @@
 // The slow paint timer of the plug-in's windows while a host's run loop drives them: the displays'
-// rates while slowed and after, and what a window made meanwhile does before its idle tick.
+// rates while slowed and after, what a window made meanwhile does before its idle tick, and the
+// display events a sync leaves in Xlib's queue.
+
+// JUCE's window system and the X symbols it loads, for the sync a host's call makes.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "GUI/HostDrivenPainting.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 #include <vector>
@@ -82,6 +85,76 @@ TEST(HostDrivenPainting, AWindowMadeWhileSlowedPaintsOnlyAtItsIdleTick)
     };
     EXPECT_GT(paintsSoon(false), 0);
     EXPECT_EQ(paintsSoon(true), 0);
+}
+
+struct CountingWindow : juce::Component
+{
+    void paint(juce::Graphics& ioGraphics) override
+    {
+        ++mPaints;
+        ioGraphics.fillAll(juce::Colours::darkgrey);
+    }
+    ::Window Handle() const
+    {
+        return static_cast<::Window>(reinterpret_cast<juce::pointer_sized_uint>(getPeer()->getNativeHandle()));
+    }
+    int mPaints = 0;
+};
+
+// Two instances' windows: when one instance's editor over the other one's goes, the server tells
+// the other window what to paint again. JUCE syncs with the display when a window is made, raised or
+// destroyed, in the host's call that opens or closes an editor, outside its display callback: the
+// sync reads those events into Xlib's queue, the descriptor stays quiet, and neither the host's
+// loop nor the windows' idle tick brings them. Only the paint after the host's callback does.
+TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    Testing::DesktopLock desktop;
+    HostDrivenPainting::Slow();
+    CountingWindow first;
+    CountingWindow second;
+    const juce::Point<int> place = Testing::TopLeftAwayFromPointerWarps(180, 60);
+    for (CountingWindow* window : {&second, &first})
+    {
+        window->setOpaque(true);
+        // Side by side: the server only tells a window what it shows of itself.
+        window->setBounds(juce::Rectangle<int>(80, 60).withPosition(place + juce::Point<int>(window == &first ? 100 : 0, 0)));
+        window->addToDesktop(0);
+        window->setVisible(true);
+    }
+    juce::XWindowSystem* windows = juce::XWindowSystem::getInstanceWithoutCreating();
+    ASSERT_NE(windows, nullptr);
+    ::Display* display = windows->getDisplay();
+    ASSERT_NE(display, nullptr);
+    // Both shown once, as the callbacks of their opening paint them.
+    ASSERT_TRUE(Testing::PumpUntil(
+        [&]
+        {
+            HostDrivenPainting::DispatchQueuedEventsAndPaint();
+            return first.mPaints > 0 && second.mPaints > 0 && !HostDrivenPainting::HasQueuedDisplayEvents();
+        },
+        std::chrono::seconds(5)));
+    Testing::PumpFor(std::chrono::milliseconds(100));
+    HostDrivenPainting::DispatchQueuedEventsAndPaint();
+
+    // The second window is shown again (as when the editor over it goes) and a sync follows.
+    const int before = second.mPaints;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xClearArea(display, second.Handle(), 0, 0, 0, 0, True);
+        juce::X11Symbols::getInstance()->xSync(display, False);
+    }
+    ASSERT_TRUE(HostDrivenPainting::HasQueuedDisplayEvents());
+    // JUCE's own loop: the descriptor has nothing to read, the idle tick nothing marked to paint.
+    Testing::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(second.mPaints, before) << "the queued events were dispatched without the paint after the callback";
+    EXPECT_TRUE(HostDrivenPainting::DispatchQueuedEventsAndPaint());
+    EXPECT_GT(second.mPaints, before);
+    EXPECT_FALSE(HostDrivenPainting::HasQueuedDisplayEvents());
+
+    first.removeFromDesktop();
+    second.removeFromDesktop();
+    HostDrivenPainting::Unslow();
 }
 
 } // namespace
