@@ -9,6 +9,7 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -92,9 +93,22 @@ void PostWake()
         sWakePosted.store(false);
 }
 
-// Paints what is pending in every window; returns whether a paint went to the display.
-bool PaintWindows(juce::XWindowSystem& ioWindows)
+// The time of the last paint sent to the display, in JUCE's milliseconds.
+double sLastPaintMs = -1.0e9;
+
+enum class Painted
 {
+    kNothing,
+    kSent,
+    // Within a frame of the last paint: the frame's wake paints.
+    kDeferred
+};
+
+// Paints what is pending in every window, at most once a frame, as the windows' own timer would.
+Painted PaintWindows(juce::XWindowSystem& ioWindows)
+{
+    if (juce::Time::getMillisecondCounterHiRes() - sLastPaintMs < HostDrivenPainting::kFrameMs)
+        return Painted::kDeferred;
     bool sent = false;
     for (int index = juce::ComponentPeer::getNumPeers(); --index >= 0;)
     {
@@ -110,9 +124,68 @@ bool PaintWindows(juce::XWindowSystem& ioWindows)
     }
     // The pixels are only queued in the connection: nothing else would send them before the next
     // event.
-    juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xFlush(ioWindows.getDisplay());
-    return sent;
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        juce::X11Symbols::getInstance()->xFlush(ioWindows.getDisplay());
+    }
+    if (!sent)
+        return Painted::kNothing;
+    sLastPaintMs = juce::Time::getMillisecondCounterHiRes();
+    return Painted::kSent;
+}
+
+Painted Later(Painted inFirst, Painted inSecond)
+{
+    return inSecond == Painted::kNothing ? inFirst : inSecond;
+}
+
+// A frame after a paint (or when one waits for its frame) the loop comes back once.
+void WakeNextFrame(Painted inPainted)
+{
+    if (inPainted == Painted::kNothing || juce::ComponentPeer::getNumPeers() == 0)
+        return;
+    std::unique_ptr<FrameWake>& wake = GetFrameWake();
+    if (wake == nullptr)
+        wake = std::make_unique<FrameWake>();
+    if (wake->isTimerRunning())
+        return;
+    const double since = juce::Time::getMillisecondCounterHiRes() - sLastPaintMs;
+    wake->startTimer(std::clamp(HostDrivenPainting::kFrameMs - static_cast<int>(since), 1, HostDrivenPainting::kFrameMs));
+}
+
+// Dispatches the display events waiting in Xlib's queue and paints.
+Painted DispatchQueuedEventsAndPaintWindows()
+{
+    juce::XWindowSystem* windows = DisplayWindows();
+    if (sPainting || windows == nullptr)
+        return Painted::kNothing;
+    // A paint that asks for another paint waits for the frame's wake.
+    struct Painting
+    {
+        Painting() { sPainting = true; }
+        ~Painting() { sPainting = false; }
+    } painting;
+    const int connection = juce::X11Symbols::getInstance()->xConnectionNumber(windows->getDisplay());
+    Painted painted = Painted::kNothing;
+    // A paint's check for its completion reads the connection too: what it left in the queue is
+    // dispatched in the next round. Bounded, so a flood of events cannot hold the host's thread.
+    for (int round = 0; round < 4; ++round)
+    {
+        if (QueuedDisplayEvents(*windows))
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
+        else if (round > 0)
+            break;
+        if (juce::ComponentPeer::getNumPeers() > 0)
+            painted = Later(painted, PaintWindows(*windows));
+        // The display may have gone with the last window's events.
+        windows = DisplayWindows();
+        if (windows == nullptr)
+            break;
+    }
+    // Still more: the loop comes back for them.
+    if (windows != nullptr && QueuedDisplayEvents(*windows))
+        PostWake();
+    return painted;
 }
 
 } // namespace
@@ -159,50 +232,14 @@ bool HostDrivenPainting::HasQueuedDisplayEvents()
 
 bool HostDrivenPainting::DispatchQueuedEventsAndPaint()
 {
-    juce::XWindowSystem* windows = DisplayWindows();
-    if (sPainting || windows == nullptr)
-        return false;
-    // A paint that asks for another paint waits for the frame's wake.
-    struct Painting
-    {
-        Painting() { sPainting = true; }
-        ~Painting() { sPainting = false; }
-    } painting;
-    const int connection = juce::X11Symbols::getInstance()->xConnectionNumber(windows->getDisplay());
-    bool sent = false;
-    // A paint's check for its completion reads the connection too: what it left in the queue is
-    // dispatched in the next round. Bounded, so a flood of events cannot hold the host's thread.
-    for (int round = 0; round < 4; ++round)
-    {
-        if (QueuedDisplayEvents(*windows))
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(connection);
-        else if (round > 0)
-            break;
-        if (juce::ComponentPeer::getNumPeers() > 0)
-            sent = PaintWindows(*windows) || sent;
-        // The display may have gone with the last window's events.
-        windows = DisplayWindows();
-        if (windows == nullptr)
-            return sent;
-    }
-    // Still more: the loop comes back for them.
-    if (QueuedDisplayEvents(*windows))
-        PostWake();
-    return sent;
+    return DispatchQueuedEventsAndPaintWindows() == Painted::kSent;
 }
 
 void HostDrivenPainting::PaintPending()
 {
     if (!OnHostDrivenMessageThread())
         return;
-    if (DispatchQueuedEventsAndPaint() && juce::ComponentPeer::getNumPeers() > 0)
-    {
-        std::unique_ptr<FrameWake>& wake = GetFrameWake();
-        if (wake == nullptr)
-            wake = std::make_unique<FrameWake>();
-        if (!wake->isTimerRunning())
-            wake->startTimer(kFrameMs);
-    }
+    WakeNextFrame(DispatchQueuedEventsAndPaintWindows());
 }
 
 void HostDrivenPainting::PaintPendingAfterHostCall()
@@ -225,7 +262,7 @@ void HostDrivenPainting::PaintPendingAfterHostCall()
         Painting() { sPainting = true; }
         ~Painting() { sPainting = false; }
     } painting;
-    PaintWindows(*windows);
+    WakeNextFrame(PaintWindows(*windows));
     // A sync in the call (a window made, raised or destroyed) reads the connection: the events it
     // left in Xlib's queue would wait for the next event on the descriptor. They are dispatched
     // after the host's call, in the callback that brings the wake.
