@@ -255,14 +255,11 @@ void HostDrivenPainting::PaintPendingAfterHostCall()
         return;
     }
     juce::XWindowSystem* windows = DisplayWindows();
-    if (sPainting || windows == nullptr || juce::ComponentPeer::getNumPeers() == 0)
+    if (windows == nullptr || juce::ComponentPeer::getNumPeers() == 0)
         return;
-    struct Painting
-    {
-        Painting() { sPainting = true; }
-        ~Painting() { sPainting = false; }
-    } painting;
-    WakeNextFrame(PaintWindows(*windows));
+    // Painted by the frame's wake, in the host's loop rather than inside its call: a host that
+    // writes many values in a row (automation) pays for one paint a frame, after its writes.
+    WakeNextFrame(Painted::kDeferred);
     // A sync in the call (a window made, raised or destroyed) reads the connection: the events it
     // left in Xlib's queue would wait for the next event on the descriptor. They are dispatched
     // after the host's call, in the callback that brings the wake.

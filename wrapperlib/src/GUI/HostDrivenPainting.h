@@ -32,10 +32,10 @@ public:
     // display. A frame after a paint the loop is woken once more, for what the paint itself
     // marked dirty. Nothing unless a host's thread drives JUCE and the caller is that thread.
     static void PaintPending();
-    // The same from a host call on any thread: on the message thread it paints at once and, when
-    // display events wait in Xlib's queue, wakes the loop to dispatch them outside the host's
-    // call; on another thread (which holds the message lock) it wakes the message thread, at most
-    // one wake waiting.
+    // After a host call, on any thread: what the call marked dirty is painted by the loop a
+    // moment later, at most a frame after the last paint (on another thread, which holds the
+    // message lock, through one wake of the message thread, at most one waiting); display events
+    // that the call left in Xlib's queue wake the loop at once, to be dispatched outside the call.
     static void PaintPendingAfterHostCall();
 
     // The step PaintPending runs, for a thread that drives JUCE's loop itself; message thread.

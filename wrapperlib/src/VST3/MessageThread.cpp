@@ -196,7 +196,7 @@ HostCallScope::HostCallScope()
 
 HostCallScope::~HostCallScope()
 {
-    // What the call marked dirty shows now, not at the windows' idle tick.
+    // What the call marked dirty shows within a frame, not at the windows' idle tick.
     if (--tHostCallDepth == 0)
         GuardBoundary("painting after a host call", 0,
                       []
