@@ -8,8 +8,8 @@ namespace Velmora::WrapperLib {
 // second when the display names no rate), which wakes the host's thread even when nothing moves.
 // While a host's run loop drives JUCE, every message, timer, display event and host call reaches
 // the plug-in through that loop or a host call, so the plug-in paints what those marked dirty
-// right after each of them, and the windows' own timer only ticks at a slow idle rate as a safety
-// net. Without a host's run loop (the plug-in's own thread) JUCE paints as it always does.
+// right after each callback (a host call's within a frame, from the loop), at most once a frame,
+// and the windows' own timer only ticks at a slow idle rate as a safety net. Without a host's run loop (the plug-in's own thread) JUCE paints as it always does.
 // Message thread, except where said.
 class HostDrivenPainting
 {
@@ -44,7 +44,7 @@ public:
     // Whether display events wait in Xlib's queue, read off the connection but not dispatched.
     static bool HasQueuedDisplayEvents();
 
-    // How long after a paint the loop is woken once more.
+    // The shortest time between two paints, and how long after a paint the loop is woken again.
     static constexpr int kFrameMs = 10;
 };
 
