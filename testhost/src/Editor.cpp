@@ -586,17 +586,16 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     }
 
     // At rest: nothing moves, the host only runs its loop; the process's CPU time over that span.
-    if (opening.mPainted && inRestSeconds > 0.0)
+    const auto cpu = []
     {
-        parkPointer();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    };
+    const auto restPercent = [&]
+    {
         Pump(std::chrono::milliseconds(500));
-        const auto cpu = []
-        {
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-        };
         const double cpuBefore = cpu();
         const auto wallBefore = Clock::now();
         // As a host's loop does: asleep until a message, a timer or an event of the display is due
@@ -605,12 +604,22 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         while (Clock::now() < restEnd)
             juce::dispatchNextMessageOnSystemQueue(false);
         const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-        opening.mRestCpuPercent = 100.0 * (cpu() - cpuBefore) / wall;
+        return 100.0 * (cpu() - cpuBefore) / wall;
+    };
+    const bool rest = opening.mPainted && inRestSeconds > 0.0;
+    if (rest)
+    {
+        parkPointer();
+        opening.mRestCpuPercent = restPercent();
     }
 
     // Closing: the view leaves the window and the host releases it, as a host's window close does.
     window.removeChildComponent(editor.get());
     editor.reset();
+    // The same rest with the editor closed and the host's window still up: what is left is the
+    // host's own share, so the difference is the editor's.
+    if (rest)
+        opening.mClosedRestCpuPercent = restPercent();
     window.removeFromDesktop();
     Pump(std::chrono::milliseconds(100));
     return opening;

@@ -109,6 +109,8 @@ struct EditorOpening
     double mFirstPaintMs = -1.0;
     // With a rest asked for: the process's CPU time over the rest's wall time, in percent of one core.
     double mRestCpuPercent = -1.0;
+    // The same rest once the editor has closed, the host's window still up.
+    double mClosedRestCpuPercent = -1.0;
     // One line per step: true when it held, with what was seen.
     std::vector<std::pair<bool, std::string>> mSteps;
 };

@@ -578,8 +578,10 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         }
         if (seen.mRestCpuPercent >= 0.0)
         {
-            char text[96];
-            std::snprintf(text, sizeof(text), "%.2f %% of one core over %.1f s", seen.mRestCpuPercent, options.mRestSeconds);
+            char text[160];
+            std::snprintf(text, sizeof(text), "%.2f %% of one core over %.1f s; editor closed %.2f %%, the editor's share %.2f %%",
+                          seen.mRestCpuPercent, options.mRestSeconds, seen.mClosedRestCpuPercent,
+                          seen.mRestCpuPercent - seen.mClosedRestCpuPercent);
             report.Pass("rest", text);
         }
         if (opening == openings && image.isValid() && !options.mReference.empty())

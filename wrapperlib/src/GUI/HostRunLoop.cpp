@@ -1,5 +1,7 @@
 #include "GUI/HostRunLoop.h"
 
+#include "GUI/HostDrivenPainting.h"
+
 #include "VST3/MessageThread.h"
 
 #include "basictools/CLog.h"
@@ -27,8 +29,20 @@ class RunLoopHandler : public Steinberg::FObject,
                        private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    RunLoopHandler() { juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this); }
-    ~RunLoopHandler() override { juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this); }
+    RunLoopHandler()
+    {
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+        // The host's thread will drive the plug-in's own JUCE: its windows paint after each callback.
+        mSlowed = PluginMessageThread::IsRunning() || PluginMessageThread::IsHostDriven();
+        if (mSlowed)
+            HostDrivenPainting::Slow();
+    }
+    ~RunLoopHandler() override
+    {
+        if (mSlowed)
+            HostDrivenPainting::Unslow();
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+    }
 
     void PLUGIN_API onFDIsSet(FileDescriptor inFd) override
     {
@@ -37,6 +51,7 @@ public:
                       {
                           PluginMessageThread::HandOverToCurrentThread();
                           juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
+                          HostDrivenPainting::PaintPending();
                           return 0;
                       });
     }
@@ -50,6 +65,7 @@ public:
                           if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
                               juce::MessageManager::getInstance()->isThisTheMessageThread())
                               DispatchPendingMessages();
+                          HostDrivenPainting::PaintPending();
                           if (PluginMessageThread::IsHostDriven())
                               StopTickLater();
                           return 0;
@@ -142,6 +158,7 @@ private:
     IRunLoop* mRegistered = nullptr;
     bool mTicking = false;
     bool mStopPosted = false;
+    bool mSlowed = false;
 };
 
 Steinberg::IPtr<RunLoopHandler>& Handler()

@@ -11,7 +11,8 @@ namespace Velmora::WrapperLib {
 // changes), and a timer tick drains JUCE's queue until the host's thread has taken JUCE over. The
 // first callback on the host's thread stops the plug-in's own message thread and makes the host's
 // thread JUCE's message thread, as JUCE's own VST3 client does; the tick then stops, since the
-// descriptors bring every message, timer and display event. When the last run loop goes, the
+// descriptors bring every message, timer and display event. After each callback the plug-in's
+// windows paint what it marked dirty (HostDrivenPainting). When the last run loop goes, the
 // plug-in's thread takes over again. Without a run loop
 // (a frame that offers none) the plug-in's thread keeps running. Process-wide; message thread.
 class HostRunLoop

@@ -141,13 +141,15 @@ tresult PLUGIN_API JucedBaseView::attached(void* inParent, FIDString inType)
                              mPlatformType = inType;
                              setOpaque(true);
                              setVisible(false);
+                             // Before the window is made: a window driven by the host's run loop
+                             // takes the idle rate for its own paint timer when it is made.
+                             AttachRunLoop();
                              // The root view becomes a child window of the host's X11 window.
                              addToDesktop(0, inParent);
                              setVisible(true);
                              toFront(false);
                              mNativeParent = inParent;
                              systemWindow = inParent;
-                             AttachRunLoop();
                              attachedToParent();
                              setVisible(true);
                              if (JucedViewComp* slot = GetJucedViewComp())

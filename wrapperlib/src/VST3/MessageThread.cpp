@@ -1,5 +1,7 @@
 #include "VST3/MessageThread.h"
 
+#include "GUI/HostDrivenPainting.h"
+
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 
@@ -180,13 +182,29 @@ int DispatchPendingMessages()
     return count;
 }
 
+namespace {
+// Host calls nest (a call made while another one runs on the same thread); the outermost paints.
+thread_local int tHostCallDepth = 0;
+} // namespace
+
 HostCallScope::HostCallScope()
 {
+    ++tHostCallDepth;
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !IsOnMessageThread())
         mLock = std::make_unique<juce::MessageManagerLock>();
 }
 
-HostCallScope::~HostCallScope() = default;
+HostCallScope::~HostCallScope()
+{
+    // What the call marked dirty shows within a frame, not at the windows' idle tick.
+    if (--tHostCallDepth == 0)
+        GuardBoundary("painting after a host call", 0,
+                      []
+                      {
+                          HostDrivenPainting::PaintPendingAfterHostCall();
+                          return 0;
+                      });
+}
 
 void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
                              const CallSite& inWhere) noexcept

@@ -61,7 +61,8 @@ int DispatchPendingMessages();
 
 // Holds the message-manager lock for a host call: on the message thread itself, or when the
 // calling thread already holds the lock, it takes nothing. Without a message manager it holds
-// nothing.
+// nothing. At the end of a thread's outermost scope, what the call marked dirty in the editor's
+// windows is painted a moment later while a host's run loop drives them.
 class HostCallScope
 {
 public:
