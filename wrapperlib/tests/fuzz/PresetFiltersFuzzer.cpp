@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
@@ -176,9 +177,22 @@ void FreshLayouts()
     Settle(kKeptTemplates[1], false);
 }
 
-// Each part on each template with each category on screen, as an input runs it: what SQLite and the
-// controller make once (the lists of a first pass, what a connection keeps of the statements it met,
-// the column texts of the layout the statements need) is there before an input counts its blocks.
+void Run(const uint8_t* inData, size_t inSize);
+
+// The inputs whose statements were the first to need a column text of a layout: the warm pass runs
+// them again, so that the texts they need stay filled in.
+std::vector<std::vector<uint8_t>>& WarmInputs()
+{
+    static std::vector<std::vector<uint8_t>> inputs;
+    return inputs;
+}
+// The column texts of two layouts are far fewer.
+constexpr size_t kMaxWarmInputs = 256;
+
+// Each part on each template with each category on screen, as an input runs it, and the inputs kept
+// for it: what SQLite and the controller make once (the lists of a first pass, what a connection
+// keeps of the statements it met, the column texts of the layout the statements need) is there
+// before an input counts its blocks.
 void Warm()
 {
     for (const uint8_t choice : kKeptTemplates)
@@ -189,13 +203,13 @@ void Warm()
                 Filter(*Browser(choice), part, shown);
                 Settle(choice, false);
             }
+    for (const std::vector<uint8_t>& input : WarmInputs())
+        Run(input.data(), input.size());
 }
 
 // Blocks SQLite holds right after FreshLayouts, and after the warm pass since.
 size_t gFreshBlocks = 0;
 size_t gWarmBlocks = 0;
-
-void Run(const uint8_t* inData, size_t inSize);
 
 } // namespace
 
@@ -225,7 +239,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 // a column text of the layout that an input's statement was the first to need (SQLite frees those
 // only with the layout): when the count differs, both layouts are read afresh, which must give the
 // count of fresh layouts exactly (a block still held is a statement or connection left open), and
-// the warm pass runs again.
+// the warm pass runs again, with the input among its own.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     if (inSize == 0)
@@ -235,6 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     {
         FreshLayouts();
         Check(Velmora::Fuzz::SqlitePools::Live() == gFreshBlocks);
+        if (WarmInputs().size() < kMaxWarmInputs)
+            WarmInputs().emplace_back(inData, inData + inSize);
         Warm();
         gWarmBlocks = Velmora::Fuzz::SqlitePools::Live();
     }
