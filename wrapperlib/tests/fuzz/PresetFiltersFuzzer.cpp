@@ -9,10 +9,11 @@
 // that still match; one input in thirty-two has each category's first name selected instead, with
 // the lists recomputed (the selection is cleared again afterwards). As in the running browser, only
 // the category on screen (by the hash) computes the names that still match. One input in sixty-four
-// (by the hash), and every file whose presets would send the queries to the browser's worker thread,
-// meets a controller opened on it for that input alone, which lists every category, selects each
-// category's first name and recomputes the lists; its patches land anywhere. One input in 128 more
-// opens a controller on damaged rows under a whole layout.
+// (by the hash), and one in eight of the files whose presets would send the queries to the browser's
+// worker thread (the others run no part), meets a controller opened on it for that input alone, which
+// lists every category, selects each category's first name and recomputes the lists; the patches of
+// the first land anywhere. One input in 128 more opens a controller on damaged rows under a whole
+// layout.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -274,11 +275,16 @@ void Run(const uint8_t* inData, size_t inSize)
     Files().Write(inData, inSize, true);
     PresetBrowserController& browser = *Browser(kept);
     // A library that large sends the queries to the worker, whose own connection would outlive the
-    // input: such a file meets a controller of its own.
+    // input: such a file meets a controller of its own, one in eight of them (by the hash). The corpus
+    // soon holds many such files, each many times as long as a part: their share would otherwise
+    // follow the corpus (a fifth of the inputs and two thirds of the run after ten minutes).
     uint64_t largest = 0;
     browser.GetModel()->GetDatabase().execute("SELECT max(key_id) FROM Preset_Id", ReadSingleNumber, &largest);
     if (largest >= static_cast<uint64_t>(PresetBrowserController::kWorkerLibrarySize))
-        Open();
+    {
+        if ((hash >> 24) % 8 == 0)
+            Open();
+    }
     else
         Filter(browser, hash % 32 == 1 ? 2 : ((hash >> 16) & 3) == 0 ? 0 : 1, hash >> 20);
     Settle(kept, false);
