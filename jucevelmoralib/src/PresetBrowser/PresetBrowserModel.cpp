@@ -68,11 +68,11 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const 
             CreateTables();
     }
 
-    // Only a file that counts no tables gets the layout: one whose tables cannot even be counted (its
-    // layout unreadable, the file busy) would fail every statement of it, each with an error line.
+    // A count that gives no row (the count failed: layout unreadable, file busy) leaves 0 as well: the
+    // layout is then tried, since a file that may have lost its tables must not stay without them.
     uint64_t tableCount = 0;
-    if (mDatabase.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", ReadSingleNumber, &tableCount) == 0 &&
-        tableCount == 0)
+    mDatabase.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", ReadSingleNumber, &tableCount);
+    if (tableCount == 0)
         CreateTables();
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);

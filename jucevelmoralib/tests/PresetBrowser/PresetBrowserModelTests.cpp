@@ -225,7 +225,8 @@ TEST_F(PresetBrowserModelTest, FileThatIsNoDatabaseLeavesAnEmptyModel)
     EXPECT_EQ(model->mInstrumentKeys, (std::vector<std::string>{"13"}));
 }
 
-TEST_F(PresetBrowserModelTest, UnreadableLayoutIsNotLaidOutAgain)
+// A table count that gives no row counts as no table: the layout is tried, statement by statement.
+TEST_F(PresetBrowserModelTest, UnreadableLayoutIsLaidOutAgain)
 {
     {
         Database database(DatabasePath(), 1000);
@@ -249,7 +250,8 @@ TEST_F(PresetBrowserModelTest, UnreadableLayoutIsNotLaidOutAgain)
     auto model = MakeModel();
     EXPECT_EQ(model->GetDatabase().GetUserVersion(), kPresetDatabaseVersion);
     EXPECT_GT(CountMessages(mLog, "[execute] query failed with error code 11"), 0u);
-    EXPECT_FALSE(mLog.Contains("CREATE TABLE"));
+    for (const auto& table : GetPresetTables())
+        EXPECT_TRUE(mLog.Contains(std::string(table.mCreate))) << table.mCreate;
     EXPECT_EQ(model->mInstrumentKeys, (std::vector<std::string>{"13"}));
 }
 

@@ -177,10 +177,12 @@ public:
     // The template itself with a new layout counter, for a connection kept between inputs to read
     // after each input: it then reads the layout afresh (SQLite fills an index's or a table's column
     // texts when a statement first needs them, and frees them only with the layout) and, once it freed
-    // its cache, holds no page: after every input it holds the same blocks.
-    void Restore(uint8_t inChoice)
+    // its cache, holds no page: after every input it holds the same blocks. Without inFreshLayout the
+    // counter stays, and a kept connection keeps the layout it read and what it filled in since.
+    void Restore(uint8_t inChoice, bool inFreshLayout = true)
     {
-        ++mLayoutGeneration;
+        if (inFreshLayout)
+            ++mLayoutGeneration;
         mFileBytes = mTemplates[inChoice];
         SetLayoutCounter(mFileBytes);
         Store(mFileBytes);
