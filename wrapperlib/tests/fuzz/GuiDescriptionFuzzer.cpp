@@ -63,7 +63,7 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    void Write(const uint8_t* inData, size_t inSize) const
+    void Write(const uint8_t* inData, size_t inSize)
     {
         size_t written = 0;
         while (written < inSize)
@@ -72,13 +72,17 @@ public:
             Fuzz::Check(n > 0);
             written += static_cast<size_t>(n);
         }
-        Fuzz::Check(::ftruncate(mFd, static_cast<off_t>(inSize)) == 0);
+        // A longer input has already extended the file; only a shorter one leaves old bytes behind.
+        if (inSize < mSize)
+            Fuzz::Check(::ftruncate(mFd, static_cast<off_t>(inSize)) == 0);
+        mSize = inSize;
     }
     const std::string& Path() const { return mPath; }
 
 private:
     std::string mPath;
     int mFd;
+    size_t mSize = 0;
 };
 
 // What every input meets the same way, made once. The MIDI manager's configurations only change on a
