@@ -34,10 +34,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,56 @@ using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
 std::filesystem::path gFolder;
+
+// A scratch file kept open for the whole run: each input overwrites it in place, so no run pays for an
+// open, a truncation to empty and a close (on ext4 that close flushes the file to the disk).
+class ScratchFile
+{
+public:
+    explicit ScratchFile(const std::filesystem::path& inPath)
+        : mPath(inPath.string()), mFd(::open(mPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600))
+    {
+        Fuzz::Check(mFd >= 0);
+    }
+    ~ScratchFile() { ::close(mFd); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    void Write(const uint8_t* inData, size_t inSize)
+    {
+        size_t written = 0;
+        while (written < inSize)
+        {
+            const ssize_t n = ::pwrite(mFd, inData + written, inSize - written, static_cast<off_t>(written));
+            Fuzz::Check(n > 0);
+            written += static_cast<size_t>(n);
+        }
+        // A longer input has already extended the file; only a shorter one leaves old bytes behind.
+        if (inSize < mSize)
+            Fuzz::Check(::ftruncate(mFd, static_cast<off_t>(inSize)) == 0);
+        mSize = inSize;
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+    int mFd;
+    size_t mSize = 0;
+};
+
+// What every input meets the same way, made once. The MIDI manager's configurations only change on a
+// user's request; a build can only switch the assign mode off and clear the selection, which each
+// input starts from anyway.
+struct Fixture
+{
+    ScratchFile mMain{gFolder / "gui" / "main.xml"};
+    // One file under both names: the picture and strip readers meet the same bytes.
+    ScratchFile mPicture{gFolder / "picture.png"};
+    const std::string mStrip = (gFolder / "strip.astr").string();
+    Testing::FakeMidiAssignmentManager mMidi;
+    juce::Image mImage{juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType()};
+};
+Fixture* gFixture = nullptr;
 
 class FuzzView : public SmartComponent, public IViewControlled
 {
@@ -184,6 +237,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WriteFixture("gui_xml/skins/Light.XML", R"(<rootnode><skin/></rootnode>)");
     WriteFixture("gui_xml/skins/Next.xml", R"(<rootnode syntax_version="2"><skin/></rootnode>)");
     Resources::GetInstance().AddNewResourcesPath(gFolder.string());
+    // Left to the process's end: the message manager and JUCE's statics go at exit in an order of their own.
+    gFixture = new Fixture;
+    std::filesystem::create_hard_link(gFixture->mPicture.Path(), gFixture->mStrip);
     return 0;
 }
 
@@ -192,12 +248,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     if (inSize < 1)
         return 0;
     const uint8_t choice = inData[0];
-    const std::string path = (gFolder / "gui" / "main.xml").string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(inData + 1), static_cast<std::streamsize>(inSize - 1));
+    Fixture& fixture = *gFixture;
+    fixture.mMain.Write(inData + 1, inSize - 1);
 
     JuceVelmoraLib::IPresetManager presets;
-    Testing::FakeMidiAssignmentManager midi;
+    Testing::FakeMidiAssignmentManager& midi = fixture.mMidi;
+    midi.SetMidiAssignMode(false);
+    midi.SetParamIdSelectedForMidiCCAssignment(JuceVelmoraLib::kNoMidiParamId, false);
     SmartComponent root("root");
     root.setSize(200, 120);
     FuzzBuilder builder(presets, midi, &root, (choice & 1) != 0 ? 1 : 0);
@@ -208,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     builder.generator.mParams[1] = {"Mode", {"a", "b", "c"}, 0.5f, 0.0f, 0, 1, "b"};
     builder.generator.mParams[2] = {"Size", {"90%", "100%"}, 1.0f, 1.0f, 0, 1, "100%"};
     builder.generator.mParams[3] = {"Text", {}, 0.0f, 0.0f, 8};
-    builder.BuildUI(path, "", "", false, nullptr);
+    builder.BuildUI(fixture.mMain.Path(), "", "", false, nullptr);
     // Whatever happened, no template may outlive the documents it points into.
     if (!builder.GetCurrentFile().empty() || !builder.GetShared().GetComponentTemplates().empty())
         std::abort();
@@ -217,16 +274,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         if (manager->getName() != "Message Manager")
             std::abort();
     root.setSize(160, 90);
-    juce::Image picture(juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType());
-    juce::Graphics graphics(picture);
+    fixture.mImage.clear(fixture.mImage.getBounds());
+    juce::Graphics graphics(fixture.mImage);
     root.paintEntireComponent(graphics, false);
     // The same bytes as picture and strip files, whose headers are read without decoding.
-    for (const char* name : {"picture.png", "strip.astr"})
-    {
-        const auto file = gFolder / name;
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
-        JuceVelmoraLib::VelmoraImageManager::ReadImageFileSize(file.string());
-    }
+    fixture.mPicture.Write(inData, inSize);
+    for (const std::string* name : {&fixture.mPicture.Path(), &fixture.mStrip})
+        JuceVelmoraLib::VelmoraImageManager::ReadImageFileSize(*name);
     return 0;
 }
