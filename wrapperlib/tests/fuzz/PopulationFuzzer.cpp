@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,19 +37,23 @@ fs::path& Folder()
     return folder;
 }
 
-fs::path DatabasePath()
+// Made once: every input asks for them several times, and the folder sweep for every entry.
+const fs::path& DatabasePath()
 {
-    return Folder() / "db.db3";
+    static const fs::path path = Folder() / "db.db3";
+    return path;
 }
 
-fs::path Product()
+const fs::path& Product()
 {
-    return Folder() / "Tessary V2";
+    static const fs::path path = Folder() / "Tessary V2";
+    return path;
 }
 
-fs::path KnownPreset()
+const fs::path& KnownPreset()
 {
-    return Product() / "Factory/Core/Known";
+    static const fs::path path = Product() / "Factory/Core/Known";
+    return path;
 }
 
 void Write(const fs::path& inPath, const uint8_t* inData, size_t inSize)
@@ -118,6 +124,8 @@ public:
         for (const std::string& table : tables)
         {
             const std::string name = QuoteSqlIdentifier(table);
+            mRefills[table] = "DELETE FROM main." + name + "; INSERT INTO main." + name + " SELECT * FROM temp." +
+                              QuoteSqlIdentifier("start " + table) + ";";
             copies += "CREATE TEMP TABLE " + QuoteSqlIdentifier("start " + table) + " AS SELECT * FROM main." + name + ";";
             for (const char* event : {"INSERT", "UPDATE", "DELETE"})
                 copies += "CREATE TEMP TRIGGER " + QuoteSqlIdentifier("touched " + table + " " + event) + " AFTER " +
@@ -162,9 +170,9 @@ public:
         std::string refill = "BEGIN IMMEDIATE;";
         for (const std::string& table : touched)
         {
-            const std::string name = QuoteSqlIdentifier(table);
-            refill += "DELETE FROM main." + name + "; INSERT INTO main." + name + " SELECT * FROM temp." +
-                      QuoteSqlIdentifier("start " + table) + ";";
+            const auto known = mRefills.find(table);
+            Check(known != mRefills.end());
+            refill += known->second;
         }
         Check(database.execute(refill + mSequence + "DELETE FROM temp.touched; COMMIT") == 0);
     }
@@ -179,15 +187,17 @@ private:
 
     static bool Kept(const fs::path& inPath)
     {
-        const std::string database = DatabasePath().string();
-        const std::string path = inPath.string();
-        return path == database || path == database + "-wal" || path == database + "-shm" || inPath == Product() ||
-               inPath == Product() / "Factory" || inPath == Product() / "Factory/Core" || inPath == KnownPreset();
+        static const std::set<std::string, std::less<>> kept = {
+            DatabasePath().string(), DatabasePath().string() + "-wal", DatabasePath().string() + "-shm",
+            Product().string(), (Product() / "Factory").string(), (Product() / "Factory/Core").string(),
+            KnownPreset().string()};
+        return kept.count(inPath.native()) != 0;
     }
 
     std::string mKnown;
     IPresetManager mManager;
     Controller mController{DatabasePath().string(), &mManager};
+    std::map<std::string, std::string> mRefills;
     std::string mSequence;
     uint64_t mSchemaVersion = 0;
 };
