@@ -31,6 +31,9 @@ void FunctionEditor::PaintBackground(juce::Graphics& ioGraphics)
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float m = margin;
+    // The grid is inset by the margin on each side: an editor with no room inside it draws no grid.
+    if (w < 2.0f * m || h < 2.0f * m)
+        return;
     const uint64_t columns = std::max<uint64_t>(1, mGridColumnsShown);
     juce::Colour colour = mGridColour;
     for (uint64_t i = 0; i <= columns; ++i)

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
@@ -803,4 +804,21 @@ TEST_F(FunctionEditorTest, PictureInLoopableMode)
     editor->SetSustainPoint(3);
     editor->SetLoopStartPoint(1);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*editor, "function-editor-loopable"));
+}
+
+// The grid is inset by the margin (20 pixels here) on each side: an editor narrower or lower than
+// twice that paints its background and no grid (no rectangle of negative size reaches the graphics).
+TEST_F(FunctionEditorTest, AnEditorWithNoRoomInsideItsMarginDrawsNoGrid)
+{
+    for (const auto& [width, height] : {std::pair{39, 140}, std::pair{340, 39}, std::pair{1, 1}})
+    {
+        auto editor = Make<ParamDataFunctionEditor>(Xml("bg-color=\"FF102030\" grid-color=\"FFFFFFFF\""), width, height);
+        juce::Image image(juce::Image::ARGB, 8, 8, true);
+        Testing::JuceAssertionCapture assertions;
+        {
+            juce::Graphics graphics(image);
+            editor->PaintBackground(graphics);
+        }
+        EXPECT_EQ(assertions.Failures(), std::vector<std::string>{}) << width << " x " << height;
+    }
 }
