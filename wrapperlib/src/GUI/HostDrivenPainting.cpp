@@ -42,10 +42,6 @@ juce::Array<juce::Displays::Display>& DisplayList()
 std::atomic<bool> sWakePosted{false};
 bool sPainting = false;
 
-} // namespace
-
-namespace {
-
 // Wakes the host's loop once, a frame after a paint: what the paint itself marked dirty (a
 // component that repaints while painting) is painted by the callback that brings the wake.
 class FrameWake : public juce::Timer

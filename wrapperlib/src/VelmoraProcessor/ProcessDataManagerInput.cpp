@@ -104,6 +104,13 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
 
     PlugInHandler::LayoutNotice& notice = inHandler.GetLayoutNotice();
     constexpr uint32_t kNone = PlugInHandler::LayoutNotice::kNone;
+    // An unsupported channel count is logged when it first comes, not again while it stays.
+    const auto LogLayoutOnce = [](uint32_t& ioLast, uint32_t inUnsupported, const char* inText)
+    {
+        if (inUnsupported != kNone && inUnsupported != ioLast)
+            CLog::GetInstance().Log("process", CLog::kInfo, inText, inUnsupported);
+        ioLast = inUnsupported;
+    };
     if (!hasOutput)
     {
         if (!notice.mNoOutputBus)
@@ -130,9 +137,7 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
         }
         else
             unsupportedInputs = inputs;
-        if (unsupportedInputs != notice.mInputs && unsupportedInputs != kNone)
-            CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", inputs);
-        notice.mInputs = unsupportedInputs;
+        LogLayoutOnce(notice.mInputs, unsupportedInputs, "nb of channels not supported: ");
 
         const uint32_t outputs = ioRecord.mNumOutputs;
         const AudioBusBuffers& outputBus = inHost.outputs[0];
@@ -141,9 +146,7 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
             CopyChannels(ioRecord.mOutputs, outputBus, outputs);
         else
             unsupportedOutputs = outputs;
-        if (unsupportedOutputs != notice.mOutputs && unsupportedOutputs != kNone)
-            CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", outputs);
-        notice.mOutputs = unsupportedOutputs;
+        LogLayoutOnce(notice.mOutputs, unsupportedOutputs, "nb of channels not supported: ");
 
         const uint32_t sideChains = ioRecord.mNumAuxChannels;
         uint32_t unsupportedSideChains = kNone;
@@ -159,9 +162,7 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
         }
         else
             CopyChannels(ioRecord.mAuxInputs, *sideChainBus, sideChains);
-        if (unsupportedSideChains != notice.mSideChains && unsupportedSideChains != kNone)
-            CLog::GetInstance().Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
-        notice.mSideChains = unsupportedSideChains;
+        LogLayoutOnce(notice.mSideChains, unsupportedSideChains, "nb of aux channels not supported: ");
     }
 
     const uint32_t streams = inHandler.GetInfo().mFeedbackStreamNumber;
