@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,9 +73,18 @@ inline int ReadMainContents(const std::string& inPath)
     return loader.Load(inPath, "Host");
 }
 
+// Contents are read once per process: after another test's read, a test would go on over that test's
+// processor lists, so it ends here (it needs a process of its own, as CTest gives it).
+inline void ThrowUnlessRead(int inResult, const std::string& inWhat)
+{
+    if (inResult != MultiThreadLoader::kSucceeded)
+        throw std::runtime_error("the engine contents " + inWhat + " were not read (a process reads its contents "
+                                 "once: a test after another test's read needs a process of its own)");
+}
+
 inline void LoadMainContents(const std::string& inPath)
 {
-    ASSERT_EQ(ReadMainContents(inPath), MultiThreadLoader::kSucceeded) << inPath;
+    ThrowUnlessRead(ReadMainContents(inPath), inPath);
 }
 
 // The same for a text, written to a temporary folder first.
@@ -87,7 +97,7 @@ inline int ReadMainContentsText(const TempFolder& inFolder, std::string inText)
 
 inline void LoadMainContentsText(const TempFolder& inFolder, std::string inText)
 {
-    ASSERT_EQ(ReadMainContentsText(inFolder, std::move(inText)), MultiThreadLoader::kSucceeded);
+    ThrowUnlessRead(ReadMainContentsText(inFolder, std::move(inText)), "text");
 }
 
 // The hooks of a loaded engine library, reached through a handle of the test's own; the handle is given back
