@@ -74,6 +74,8 @@ public:
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
         bool mFailed = false;
+        // The engine run wrote every sample of the block into both output channels.
+        bool mFilledOutputs = false;
         std::array<float*, 2> mOutputs{};
         std::array<float*, 4> mInputs{};
         std::array<float*, 2> mSideChains{};
@@ -147,6 +149,7 @@ private:
     void RunJobEngine(SlotJob& ioJob);
     // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
     static void FoldInputs(SlotJob& ioJob) noexcept;
+    void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
