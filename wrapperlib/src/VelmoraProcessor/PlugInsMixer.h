@@ -146,7 +146,8 @@ private:
     int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
-    void RunJobEngine(SlotJob& ioJob);
+    // The engine run of a job; its duration in nanoseconds.
+    int64_t RunJobEngine(SlotJob& ioJob);
     // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
     static void FoldInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;

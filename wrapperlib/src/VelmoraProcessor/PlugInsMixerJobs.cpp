@@ -436,7 +436,7 @@ void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t in
     }
 }
 
-void PlugInsMixer::RunJobEngine(SlotJob& ioJob)
+int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
 {
     const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
     PlugInHandler& handler = *ioJob.mHandler;
@@ -454,9 +454,7 @@ void PlugInsMixer::RunJobEngine(SlotJob& ioJob)
     ioJob.mFilledOutputs = processed == 1 && handler.GetInfo().mVersion >= kFirstRecordVersion &&
                            record.mNumOutputs >= 2 && record.mOutputs != nullptr && record.mOutputs[0] != nullptr &&
                            record.mOutputs[1] != nullptr;
-    if (record.mNumSamples > 0)
-        ioJob.mLoad = static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
-                                         (static_cast<double>(record.mNumSamples) * 1'000'000.0));
+    return duration;
 }
 
 void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord)
