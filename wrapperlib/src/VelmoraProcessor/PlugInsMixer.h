@@ -165,7 +165,9 @@ private:
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
 
-    using Channel = std::array<float, kMaxBlockSize>;
+    // 64 floats longer than a block: successive channels then start in different sets of the
+    // processor's cache, where channels 16 KB apart would all compete for the same few.
+    using Channel = std::array<float, kMaxBlockSize + 64>;
     struct alignas(16) Stereo
     {
         alignas(16) Channel mLeft{};
