@@ -111,12 +111,6 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     ResetTransport(ioHost);
     AdvanceTick(ioHost, ioRecord, samples);
     const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
-    if (slots >= 2 && samples > 0)
-        for (uint32_t buffer = 0; buffer + 1 < slots && buffer < kScratchBuffers; ++buffer)
-        {
-            std::fill_n((*mScratch)[buffer].Left(), samples, 0.0f);
-            std::fill_n((*mScratch)[buffer].Right(), samples, 0.0f);
-        }
 
     mSlotBLoad = 0.0f;
     int result = 0;
@@ -141,6 +135,22 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
 
     PublishLoad(mPerfLogger->Record(kProcessCounter), samples, ioHost);
     return result > 0;
+}
+
+// The scratch pairs of slots 1 and 2 are silent where their jobs did not play: zeroed only when the
+// job's engine run did not overwrite the whole block, as it does every block while the slot plays.
+void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept
+{
+    if (inSlots < 2 || inSamples == 0)
+        return;
+    for (uint32_t buffer = 0; buffer + 1 < inSlots && buffer < kScratchBuffers; ++buffer)
+    {
+        const SlotJob& writer = mJobs[buffer + 1];
+        if (writer.mActive && writer.mFilledOutputs)
+            continue;
+        std::fill_n((*mScratch)[buffer].Left(), inSamples, 0.0f);
+        std::fill_n((*mScratch)[buffer].Right(), inSamples, 0.0f);
+    }
 }
 
 int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
@@ -207,7 +217,10 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     if (ioRecord.mState[0] == Record::kCurrentRuns)
         job1.mActive = job2.mActive = job3.mActive = false;
     if (!job0.mActive && !job3.mActive)
+    {
+        SilenceUnfilledScratch(inSlots, inSamples);
         return 0;
+    }
 
     std::array<int32_t, EngineTransitionRecord::kSlotCount> slotCodes{};
     if (inSlots >= 2)
@@ -262,6 +275,8 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
             RunJobEngine(job2);
         TearDownJob(ioHost, job2, ioRecord);
     }
+
+    SilenceUnfilledScratch(inSlots, inSamples);
 
     // A slot that plays two engines sums them before slot 0 takes them in.
     if (ioRecord.mState[0] != Record::kBothRun && inSamples > 0)

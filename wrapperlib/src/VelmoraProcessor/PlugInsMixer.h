@@ -74,6 +74,8 @@ public:
         float mLoad = 0.0f;
         // Set by the worker when the job's engine threw.
         bool mFailed = false;
+        // The engine run wrote every sample of the block into both output channels.
+        bool mFilledOutputs = false;
         std::array<float*, 2> mOutputs{};
         std::array<float*, 4> mInputs{};
         std::array<float*, 2> mSideChains{};
@@ -144,9 +146,11 @@ private:
     int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
-    void RunJobEngine(SlotJob& ioJob);
+    // The engine run of a job; its duration in nanoseconds.
+    int64_t RunJobEngine(SlotJob& ioJob);
     // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
     static void FoldInputs(SlotJob& ioJob) noexcept;
+    void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
@@ -161,7 +165,9 @@ private:
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
 
-    using Channel = std::array<float, kMaxBlockSize>;
+    // 64 floats longer than a block: successive channels then start in different sets of the
+    // processor's cache, where channels 16 KB apart would all compete for the same few.
+    using Channel = std::array<float, kMaxBlockSize + 64>;
     struct alignas(16) Stereo
     {
         alignas(16) Channel mLeft{};

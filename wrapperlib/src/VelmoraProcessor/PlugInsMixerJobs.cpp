@@ -436,21 +436,25 @@ void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t in
     }
 }
 
-void PlugInsMixer::RunJobEngine(SlotJob& ioJob)
+int64_t PlugInsMixer::RunJobEngine(SlotJob& ioJob)
 {
     const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
     PlugInHandler& handler = *ioJob.mHandler;
+    ioJob.mFilledOutputs = false;
     mPerfLogger->Start(counter);
     handler.ProcessPreProcessor(*ioJob.mRecord);
-    handler.Process(*ioJob.mRecord);
+    const int32_t processed = handler.Process(*ioJob.mRecord);
     const uint64_t samples =
         static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
     const int64_t duration = mPerfLogger->Record(counter);
     ioJob.mCostPerSample = samples > 0 ? duration / static_cast<int64_t>(samples) : 0;
     const ProcessDataWithBuffers& record = *ioJob.mRecord;
-    if (record.mNumSamples > 0)
-        ioJob.mLoad = static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
-                                         (static_cast<double>(record.mNumSamples) * 1'000'000.0));
+    // The rebufferizer plays out the whole block into every output channel it is given, or nothing
+    // when it refuses the block; an engine called without it may leave samples as they were.
+    ioJob.mFilledOutputs = processed == 1 && handler.GetInfo().mVersion >= kFirstRecordVersion &&
+                           record.mNumOutputs >= 2 && record.mOutputs != nullptr && record.mOutputs[0] != nullptr &&
+                           record.mOutputs[1] != nullptr;
+    return duration;
 }
 
 void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord)

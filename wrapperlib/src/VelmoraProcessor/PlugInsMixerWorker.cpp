@@ -152,7 +152,12 @@ void PlugInsMixer::SlotThreadMain(uint32_t inJob)
             // An engine's exception ends here: the audio thread silences the block.
             try
             {
-                RunJobEngine(job);
+                const int64_t duration = RunJobEngine(job);
+                // The load of "Slot B" in this block, which the audio thread publishes.
+                const ProcessDataWithBuffers& record = *job.mRecord;
+                if (record.mNumSamples > 0)
+                    job.mLoad = static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
+                                                   (static_cast<double>(record.mNumSamples) * 1'000'000.0));
             }
             catch (const std::exception& inError)
             {

@@ -66,18 +66,17 @@ void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo
 
 } // namespace
 
-void Rebufferizer::ChannelGroup::Resize(uint32_t inCount)
+void Rebufferizer::ChannelGroup::Place(float* inFirst, uint32_t inCount)
 {
-    mBlocks.resize(inCount);
     mPointers.clear();
-    for (ChannelBlock& block : mBlocks)
-        mPointers.push_back(block.data());
+    for (uint32_t channel = 0; channel < inCount; ++channel)
+        mPointers.push_back(inFirst + static_cast<size_t>(channel) * kChannelStride);
 }
 
 void Rebufferizer::ChannelGroup::Zero() noexcept
 {
-    for (ChannelBlock& block : mBlocks)
-        block.fill(0.0f);
+    for (float* channel : mPointers)
+        std::fill_n(channel, kChannelBlockSize, 0.0f);
 }
 
 Rebufferizer::Rebufferizer() : mPending(kPendingCapacity), mHostMarks(kPendingCapacity, 0) {}
@@ -88,10 +87,19 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
 {
     mInfo = inInfo;
     mIdOffset = inIdOffset;
-    mInputs.Resize(mInfo.mInputChannelNumber);
-    mSideChains.Resize(mInfo.mSideChainChannelNumber);
-    mOutputs.Resize(mInfo.mOutputChannelNumber);
-    mFeedback.Resize(mInfo.mFeedbackStreamNumber);
+    const std::array<uint32_t, 4> counts{mInfo.mInputChannelNumber, mInfo.mSideChainChannelNumber,
+                                         mInfo.mOutputChannelNumber, mInfo.mFeedbackStreamNumber};
+    size_t channels = 0;
+    for (const uint32_t count : counts)
+        channels += count;
+    mChannelStorage.assign(channels * kChannelStride, 0.0f);
+    float* next = mChannelStorage.data();
+    const std::array<ChannelGroup*, 4> groups{&mInputs, &mSideChains, &mOutputs, &mFeedback};
+    for (size_t group = 0; group < groups.size(); ++group)
+    {
+        groups[group]->Place(next, counts[group]);
+        next += static_cast<size_t>(counts[group]) * kChannelStride;
+    }
 
     mBlockIn.mInputs = mInputs.Pointers();
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;

@@ -287,6 +287,56 @@ TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
     EXPECT_GT(host.Hooks().Calls(Op::ProcessBlockV8), 0u);
 }
 
+// A slot whose job does not run in a block is heard by slot 0 as silence, not as what it played the
+// block before, whether that job last ran on the audio thread or on "Slot B". The probing slot's
+// right channel is a ramp that slot 0 passes on; while the message thread holds the slot's lock the
+// host hears nothing of it once slot 0's block of lag has gone by.
+TEST(PlugInsMixer, ASlotWhoseJobDoesNotRunIsHeardAsSilence)
+{
+    MixerHost host(ThreeSlotOptions());
+    host.Mixer().SetActive(true);
+    ASSERT_TRUE(host.Mixer().IsWorkerAlive());
+    const auto silentSamples = [&]
+    {
+        const std::vector<float>& right = host.Host().OutputChannel(1);
+        return std::count(right.begin(), right.begin() + 64, 0.0f);
+    };
+    for (const bool multiThread : {false, true})
+        for (const uint32_t quiet : {1u, 2u})
+        {
+            const std::string where =
+                std::string(multiThread ? "Slot B" : "audio thread") + ", slot " + std::to_string(quiet);
+            host.Transition().mMultiThread = multiThread;
+            for (const uint32_t slot : {1u, 2u})
+            {
+                const float probe = slot == quiet ? 1.0f : 0.0f;
+                ASSERT_TRUE(
+                    host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(slot, "Probe"), &probe, sizeof(probe)));
+            }
+            for (int block = 0; block < 4; ++block)
+            {
+                host.Host().Start(64);
+                ASSERT_TRUE(host.Block(64)) << where;
+            }
+            EXPECT_LT(silentSamples(), 64) << where;
+
+            SlotLockWord& lock = host.Manager().GetProcessLock(quiet);
+            lock.TakeOnOtherThread();
+            for (int block = 0; block < 3; ++block)
+            {
+                host.Host().Start(64);
+                EXPECT_TRUE(host.Block(64)) << where;
+                EXPECT_FALSE(host.Mixer().GetJob(quiet).mActive) << where;
+                if (block > 0)
+                {
+                    EXPECT_EQ(silentSamples(), 64) << where << ", block " << block;
+                }
+            }
+            lock.ReleaseFromOtherThread();
+        }
+    host.Mixer().SetActive(false);
+}
+
 // With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.
 TEST(PlugInsMixer, OneSlotAndBlockLimits)
 {
