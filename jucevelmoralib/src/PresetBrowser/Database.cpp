@@ -2,12 +2,14 @@
 
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -28,6 +30,19 @@ constexpr int kSqliteDone = 101;
 constexpr int kMaxReruns = 3;
 constexpr auto kRerunDelay = std::chrono::milliseconds(50);
 constexpr std::string_view kCategory = kDatabaseLogCategory;
+// Kept statements per connection: the population's texts fit many times over; texts built with
+// their own lists of keys come and go.
+constexpr size_t kMaxCachedStatements = 256;
+constexpr size_t kMaxCachedText = 4096;
+
+// Nothing but blanks from inFrom to inEnd: the text held a single statement.
+bool OnlyBlanks(const char* inFrom, const char* inEnd)
+{
+    for (; inFrom < inEnd; ++inFrom)
+        if (*inFrom != ' ' && (*inFrom < '\t' || *inFrom > '\r'))
+            return false;
+    return true;
+}
 
 // The next "?" at or after inFrom that stands outside quoted literals and names; npos when none.
 size_t FindPlaceholder(std::string_view inSql, size_t inFrom, char& ioQuote)
@@ -196,6 +211,8 @@ struct Database::Api
     int (*column_count)(sqlite3_stmt*) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
+    int (*reset)(sqlite3_stmt*) = nullptr;
+    int (*clear_bindings)(sqlite3_stmt*) = nullptr;
     // Optional: without it a long query cannot be stopped from another thread, only finished.
     void (*interrupt)(sqlite3*) = nullptr;
 
@@ -215,7 +232,8 @@ struct Database::Api
                Find(ioLibrary, bind_text, "sqlite3_bind_text") && Find(ioLibrary, bind_int64, "sqlite3_bind_int64") &&
                Find(ioLibrary, bind_null, "sqlite3_bind_null") && Find(ioLibrary, column_count, "sqlite3_column_count") &&
                Find(ioLibrary, column_text, "sqlite3_column_text") &&
-               Find(ioLibrary, column_name, "sqlite3_column_name") &&
+               Find(ioLibrary, column_name, "sqlite3_column_name") && Find(ioLibrary, reset, "sqlite3_reset") &&
+               Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
                (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true);
     }
 
@@ -260,10 +278,66 @@ Database::~Database()
     if (!mLoaded)
         return;
     if (mDefaultConnection != nullptr)
+    {
+        DropCachedStatements(mDefaultConnection);
         mApi->close(mDefaultConnection);
+    }
     for (const auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
+        {
+            DropCachedStatements(connection);
             mApi->close(connection);
+        }
+}
+
+sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql)
+{
+    std::lock_guard lock(mStatementsMutex);
+    const auto cache = mStatements.find(inConnection);
+    if (cache == mStatements.end())
+        return nullptr;
+    const auto found = cache->second.find(inSql);
+    if (found == cache->second.end())
+        return nullptr;
+    found->second.mLastUse = ++mStatementUses;
+    return std::exchange(found->second.mStatement, nullptr);
+}
+
+void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement)
+{
+    std::lock_guard lock(mStatementsMutex);
+    StatementCache& cache = mStatements[inConnection];
+    if (const auto found = cache.find(inSql); found != cache.end())
+    {
+        // A second copy (the text ran twice at once) is not kept.
+        if (found->second.mStatement != nullptr)
+            mApi->finalize(inStatement);
+        else
+            found->second.mStatement = inStatement;
+        return;
+    }
+    if (cache.size() >= kMaxCachedStatements)
+    {
+        const auto oldest = std::min_element(cache.begin(), cache.end(), [](const auto& inLeft, const auto& inRight) {
+            return inLeft.second.mLastUse < inRight.second.mLastUse;
+        });
+        if (oldest->second.mStatement != nullptr)
+            mApi->finalize(oldest->second.mStatement);
+        cache.erase(oldest);
+    }
+    cache.emplace(std::string(inSql), CachedStatement{inStatement, ++mStatementUses});
+}
+
+void Database::DropCachedStatements(sqlite3* inConnection)
+{
+    std::lock_guard lock(mStatementsMutex);
+    const auto cache = mStatements.find(inConnection);
+    if (cache == mStatements.end())
+        return;
+    for (const auto& [text, kept] : cache->second)
+        if (kept.mStatement != nullptr)
+            mApi->finalize(kept.mStatement);
+    mStatements.erase(cache);
 }
 
 void Database::openDatabase()
@@ -389,23 +463,37 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
     size_t valueIndex = 0;
     std::vector<char*> texts;
     std::vector<char*> names;
+    bool first = true;
     while (next < end)
     {
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        const int prepared = mApi->prepare_v2(inConnection, next, static_cast<int>(end - next), &statement, &tail);
-        if (prepared != kSqliteOk)
-            return keepError(prepared);
-        next = tail != nullptr && tail > next ? tail : end;
+        // A text of one statement that ran before runs its kept statement.
+        sqlite3_stmt* statement = first ? TakeCachedStatement(inConnection, inSql) : nullptr;
+        bool keep = statement != nullptr;
+        if (statement != nullptr)
+            next = end;
+        else
+        {
+            const char* tail = nullptr;
+            const int prepared = mApi->prepare_v2(inConnection, next, static_cast<int>(end - next), &statement, &tail);
+            if (prepared != kSqliteOk)
+                return keepError(prepared);
+            next = tail != nullptr && tail > next ? tail : end;
+            keep = first && statement != nullptr && inSql.size() <= kMaxCachedText && OnlyBlanks(next, end);
+        }
+        first = false;
         if (statement == nullptr)
             continue; // blanks or a comment
 
-        // The statement is finalized on every path out of this block.
+        // The statement is finalized on every path out of this block but a completed run of a kept one.
         struct Finalizer
         {
             Api& mApi;
             sqlite3_stmt* mStatement;
-            ~Finalizer() { mApi.finalize(mStatement); }
+            ~Finalizer()
+            {
+                if (mStatement != nullptr)
+                    mApi.finalize(mStatement);
+            }
         } finalizer{*mApi, statement};
 
         const int parameters = mApi->bind_parameter_count(statement);
@@ -459,6 +547,13 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
                 outError = "query aborted";
                 return kSqliteAbort;
             }
+        }
+        if (keep)
+        {
+            // Reset, the statement holds no lock; without bindings, no pointer into the values.
+            mApi->reset(statement);
+            mApi->clear_bindings(statement);
+            KeepStatement(inConnection, inSql, std::exchange(finalizer.mStatement, nullptr));
         }
     }
     if (valueIndex != inValues.size())
@@ -572,6 +667,7 @@ void Database::CloseThreadConnection()
     // gets the same address would count as inside a transaction.
     if (mTransactions.erase(connection) != 0)
         VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
+    DropCachedStatements(connection);
     mApi->close(connection);
 }
 

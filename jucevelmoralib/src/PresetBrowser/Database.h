@@ -3,6 +3,7 @@
 #include "basictools/DynamicLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -184,6 +185,26 @@ private:
     int32_t LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
                        std::span<const SqlValue> inValues);
 
+    // Statements of one-statement texts, kept per connection once run, so that a text run again is
+    // not parsed again. A statement is taken out while it runs (another thread sharing the
+    // connection, or a callback running the same text, prepares its own) and goes back reset and
+    // without bindings.
+    struct CachedStatement
+    {
+        sqlite3_stmt* mStatement = nullptr;
+        uint64_t mLastUse = 0;
+    };
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view inText) const noexcept { return std::hash<std::string_view>{}(inText); }
+    };
+    using StatementCache = std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>>;
+    sqlite3_stmt* TakeCachedStatement(sqlite3* inConnection, std::string_view inSql);
+    void KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement);
+    // Finalizes the connection's kept statements: a connection closes only without any.
+    void DropCachedStatements(sqlite3* inConnection);
+
     std::unique_ptr<Api> mApi;
     DynamicLibrary mSharedSQLite;
     sqlite3* mDefaultConnection = nullptr;
@@ -194,6 +215,10 @@ private:
     bool mLoaded = false;
     std::mutex mTransactionsMutex;
     std::unordered_map<sqlite3*, bool> mTransactions;
+    // Taken alone, never while waiting for SQLite.
+    std::mutex mStatementsMutex;
+    std::unordered_map<sqlite3*, StatementCache> mStatements;
+    uint64_t mStatementUses = 0;
 };
 
 // The calling thread's own connection for the life of the object: every thread but the message
