@@ -290,8 +290,10 @@ Database::~Database()
         }
 }
 
-sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql)
+sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql,
+                                           CachedStatement*& outEntry)
 {
+    outEntry = nullptr;
     std::lock_guard lock(mStatementsMutex);
     const auto cache = mStatements.find(inConnection);
     if (cache == mStatements.end())
@@ -299,33 +301,49 @@ sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_v
     const auto found = cache->second.find(inSql);
     if (found == cache->second.end())
         return nullptr;
-    found->second.mLastUse = ++mStatementUses;
-    return std::exchange(found->second.mStatement, nullptr);
+    outEntry = &found->second;
+    ++outEntry->mHolders;
+    outEntry->mLastUse = ++mStatementUses;
+    return std::exchange(outEntry->mStatement, nullptr);
 }
 
-void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement)
+void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement,
+                             CachedStatement* inEntry)
 {
     std::lock_guard lock(mStatementsMutex);
-    StatementCache& cache = mStatements[inConnection];
-    if (const auto found = cache.find(inSql); found != cache.end())
-    {
+    const auto keepIn = [&](CachedStatement& ioEntry) {
+        if (inStatement == nullptr)
+            return;
         // A second copy (the text ran twice at once) is not kept.
-        if (found->second.mStatement != nullptr)
+        if (ioEntry.mStatement != nullptr)
             mApi->finalize(inStatement);
         else
-            found->second.mStatement = inStatement;
+            ioEntry.mStatement = inStatement;
+    };
+    if (inEntry != nullptr)
+    {
+        --inEntry->mHolders;
+        keepIn(*inEntry);
         return;
     }
-    if (cache.size() >= kMaxCachedStatements)
-    {
-        const auto oldest = std::min_element(cache.begin(), cache.end(), [](const auto& inLeft, const auto& inRight) {
-            return inLeft.second.mLastUse < inRight.second.mLastUse;
-        });
-        if (oldest->second.mStatement != nullptr)
-            mApi->finalize(oldest->second.mStatement);
-        cache.erase(oldest);
-    }
-    cache.emplace(std::string(inSql), CachedStatement{inStatement, ++mStatementUses});
+    if (inStatement == nullptr)
+        return;
+    StatementCache& cache = mStatements[inConnection];
+    const auto [entry, added] = cache.try_emplace(std::string(inSql));
+    entry->second.mLastUse = ++mStatementUses;
+    keepIn(entry->second);
+    if (!added || cache.size() <= kMaxCachedStatements)
+        return;
+    auto oldest = cache.end();
+    for (auto at = cache.begin(); at != cache.end(); ++at)
+        if (at != entry && at->second.mHolders == 0 &&
+            (oldest == cache.end() || at->second.mLastUse < oldest->second.mLastUse))
+            oldest = at;
+    if (oldest == cache.end())
+        return;
+    if (oldest->second.mStatement != nullptr)
+        mApi->finalize(oldest->second.mStatement);
+    cache.erase(oldest);
 }
 
 void Database::DropCachedStatements(sqlite3* inConnection)
@@ -466,9 +484,28 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
     bool first = true;
     while (next < end)
     {
+        // The statement is finalized on every path out of this block but a completed run of a text of
+        // one statement, which keeps it for the next run of the same text.
+        struct Finalizer
+        {
+            Database& mDatabase;
+            sqlite3* mConnection;
+            std::string_view mSql;
+            sqlite3_stmt* mStatement = nullptr;
+            CachedStatement* mEntry = nullptr;
+            bool mCompleted = false;
+            ~Finalizer()
+            {
+                if (!mCompleted && mStatement != nullptr)
+                    mDatabase.mApi->finalize(std::exchange(mStatement, nullptr));
+                if (mCompleted || mEntry != nullptr)
+                    mDatabase.KeepStatement(mConnection, mSql, mStatement, mEntry);
+            }
+        } finalizer{*this, inConnection, inSql};
+
         // A text of one statement that ran before runs its kept statement.
-        sqlite3_stmt* statement = first ? TakeCachedStatement(inConnection, inSql) : nullptr;
-        bool keep = statement != nullptr;
+        sqlite3_stmt* statement = first ? TakeCachedStatement(inConnection, inSql, finalizer.mEntry) : nullptr;
+        bool keep = finalizer.mEntry != nullptr;
         if (statement != nullptr)
             next = end;
         else
@@ -478,23 +515,12 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
             if (prepared != kSqliteOk)
                 return keepError(prepared);
             next = tail != nullptr && tail > next ? tail : end;
-            keep = first && statement != nullptr && inSql.size() <= kMaxCachedText && OnlyBlanks(next, end);
+            keep = keep || (first && statement != nullptr && inSql.size() <= kMaxCachedText && OnlyBlanks(next, end));
         }
+        finalizer.mStatement = statement;
         first = false;
         if (statement == nullptr)
             continue; // blanks or a comment
-
-        // The statement is finalized on every path out of this block but a completed run of a kept one.
-        struct Finalizer
-        {
-            Api& mApi;
-            sqlite3_stmt* mStatement;
-            ~Finalizer()
-            {
-                if (mStatement != nullptr)
-                    mApi.finalize(mStatement);
-            }
-        } finalizer{*mApi, statement};
 
         const int parameters = mApi->bind_parameter_count(statement);
         for (int index = 1; index <= parameters; ++index, ++valueIndex)
@@ -553,7 +579,7 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
             // Reset, the statement holds no lock; without bindings, no pointer into the values.
             mApi->reset(statement);
             mApi->clear_bindings(statement);
-            KeepStatement(inConnection, inSql, std::exchange(finalizer.mStatement, nullptr));
+            finalizer.mCompleted = true;
         }
     }
     if (valueIndex != inValues.size())

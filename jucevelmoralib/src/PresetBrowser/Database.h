@@ -193,6 +193,8 @@ private:
     {
         sqlite3_stmt* mStatement = nullptr;
         uint64_t mLastUse = 0;
+        // Runs holding this entry: it is not evicted while one does.
+        int mHolders = 0;
     };
     struct TextHash
     {
@@ -200,8 +202,11 @@ private:
         size_t operator()(std::string_view inText) const noexcept { return std::hash<std::string_view>{}(inText); }
     };
     using StatementCache = std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>>;
-    sqlite3_stmt* TakeCachedStatement(sqlite3* inConnection, std::string_view inSql);
-    void KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement);
+    // The kept statement of the text, if any; outEntry is set (and held) when the text has an entry.
+    sqlite3_stmt* TakeCachedStatement(sqlite3* inConnection, std::string_view inSql, CachedStatement*& outEntry);
+    // Puts a statement that completed its run back (none: only lets go of the entry).
+    void KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement,
+                       CachedStatement* inEntry);
     // Finalizes the connection's kept statements: a connection closes only without any.
     void DropCachedStatements(sqlite3* inConnection);
 
