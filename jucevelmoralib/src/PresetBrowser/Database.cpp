@@ -346,6 +346,18 @@ void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqli
     cache.erase(oldest);
 }
 
+void Database::ReleaseKeptStatements()
+{
+    std::lock_guard lock(mStatementsMutex);
+    for (auto& [connection, cache] : mStatements)
+        for (auto entry = cache.begin(); entry != cache.end();)
+        {
+            if (entry->second.mStatement != nullptr)
+                mApi->finalize(std::exchange(entry->second.mStatement, nullptr));
+            entry = entry->second.mHolders == 0 ? cache.erase(entry) : std::next(entry);
+        }
+}
+
 void Database::DropCachedStatements(sqlite3* inConnection)
 {
     std::lock_guard lock(mStatementsMutex);

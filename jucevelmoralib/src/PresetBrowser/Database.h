@@ -158,6 +158,10 @@ public:
     bool EmptyDatabase();
     // 0 passive, 1 full; on the calling thread's connection.
     void Checkpoint(uint8_t inMode);
+    // Finalizes the statements every connection keeps between runs of a text (those of runs under way
+    // stay); each is prepared again when its text next runs. All of SQLite's memory for statements is
+    // then back.
+    void ReleaseKeptStatements();
 
     // The calling thread's own connection, until CloseThreadConnection. Prefer ThreadConnectionScope.
     void OpenThreadConnection();

@@ -503,6 +503,8 @@ TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)
     ASSERT_EQ(database.execute(kCreateItems), 0);
     ASSERT_EQ(database.execute(insert, {SqlValue("new")}), 0);
     EXPECT_EQ(Query(database, star), (Rows{{"new"}}));
+    database.ReleaseKeptStatements();
+    EXPECT_EQ(Query(database, star), (Rows{{"new"}})) << "a released text is prepared again";
 
     // VACUUM refuses to run while any statement of the connection is still running.
     mLog.Clear();
