@@ -298,12 +298,12 @@ sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_v
     const auto cache = mStatements.find(inConnection);
     if (cache == mStatements.end())
         return nullptr;
-    const auto found = cache->second.find(inSql);
-    if (found == cache->second.end())
+    const auto found = cache->second.mEntries.find(inSql);
+    if (found == cache->second.mEntries.end())
         return nullptr;
     outEntry = &found->second;
     ++outEntry->mHolders;
-    outEntry->mLastUse = ++mStatementUses;
+    cache->second.mUses.splice(cache->second.mUses.end(), cache->second.mUses, outEntry->mUse);
     return std::exchange(outEntry->mStatement, nullptr);
 }
 
@@ -329,32 +329,42 @@ void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqli
     if (inStatement == nullptr)
         return;
     StatementCache& cache = mStatements[inConnection];
-    const auto [entry, added] = cache.try_emplace(std::string(inSql));
-    entry->second.mLastUse = ++mStatementUses;
+    const auto [entry, added] = cache.mEntries.try_emplace(std::string(inSql));
     keepIn(entry->second);
-    if (!added || cache.size() <= kMaxCachedStatements)
+    if (!added)
         return;
-    auto oldest = cache.end();
-    for (auto at = cache.begin(); at != cache.end(); ++at)
-        if (at != entry && at->second.mHolders == 0 &&
-            (oldest == cache.end() || at->second.mLastUse < oldest->second.mLastUse))
-            oldest = at;
-    if (oldest == cache.end())
+    entry->second.mUse = cache.mUses.insert(cache.mUses.end(), &entry->first);
+    if (cache.mEntries.size() <= kMaxCachedStatements)
         return;
-    if (oldest->second.mStatement != nullptr)
-        mApi->finalize(oldest->second.mStatement);
-    cache.erase(oldest);
+    // The least recently used entry that no run holds goes.
+    for (auto use = cache.mUses.begin(); use != cache.mUses.end(); ++use)
+    {
+        const auto oldest = cache.mEntries.find(**use);
+        if (oldest == entry || oldest->second.mHolders != 0)
+            continue;
+        if (oldest->second.mStatement != nullptr)
+            mApi->finalize(oldest->second.mStatement);
+        cache.mUses.erase(use);
+        cache.mEntries.erase(oldest);
+        return;
+    }
 }
 
 void Database::ReleaseKeptStatements()
 {
     std::lock_guard lock(mStatementsMutex);
     for (auto& [connection, cache] : mStatements)
-        for (auto entry = cache.begin(); entry != cache.end();)
+        for (auto entry = cache.mEntries.begin(); entry != cache.mEntries.end();)
         {
             if (entry->second.mStatement != nullptr)
                 mApi->finalize(std::exchange(entry->second.mStatement, nullptr));
-            entry = entry->second.mHolders == 0 ? cache.erase(entry) : std::next(entry);
+            if (entry->second.mHolders != 0)
+            {
+                ++entry;
+                continue;
+            }
+            cache.mUses.erase(entry->second.mUse);
+            entry = cache.mEntries.erase(entry);
         }
 }
 
@@ -364,7 +374,7 @@ void Database::DropCachedStatements(sqlite3* inConnection)
     const auto cache = mStatements.find(inConnection);
     if (cache == mStatements.end())
         return;
-    for (const auto& [text, kept] : cache->second)
+    for (const auto& [text, kept] : cache->second.mEntries)
         if (kept.mStatement != nullptr)
             mApi->finalize(kept.mStatement);
     mStatements.erase(cache);

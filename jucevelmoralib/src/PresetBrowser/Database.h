@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -196,16 +197,22 @@ private:
     struct CachedStatement
     {
         sqlite3_stmt* mStatement = nullptr;
-        uint64_t mLastUse = 0;
         // Runs holding this entry: it is not evicted while one does.
         int mHolders = 0;
+        // Its place in the order of use (the key's text).
+        std::list<const std::string*>::iterator mUse;
     };
     struct TextHash
     {
         using is_transparent = void;
         size_t operator()(std::string_view inText) const noexcept { return std::hash<std::string_view>{}(inText); }
     };
-    using StatementCache = std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>>;
+    struct StatementCache
+    {
+        std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> mEntries;
+        // Least recently used first.
+        std::list<const std::string*> mUses;
+    };
     // The kept statement of the text, if any; outEntry is set (and held) when the text has an entry.
     sqlite3_stmt* TakeCachedStatement(sqlite3* inConnection, std::string_view inSql, CachedStatement*& outEntry);
     // Puts a statement that completed its run back (none: only lets go of the entry).
@@ -227,7 +234,6 @@ private:
     // Taken alone, never while waiting for SQLite.
     std::mutex mStatementsMutex;
     std::unordered_map<sqlite3*, StatementCache> mStatements;
-    uint64_t mStatementUses = 0;
 };
 
 // The calling thread's own connection for the life of the object: every thread but the message

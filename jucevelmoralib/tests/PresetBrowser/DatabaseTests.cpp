@@ -512,6 +512,41 @@ TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)
     EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
 }
 
+// A connection keeps a bounded number of texts: many more texts than that evict the least recently
+// used, but never the one a run still holds (here the outer run, while its callback runs the others).
+TEST_F(DatabaseTest, ManyTextsEvictTheOldestButNotOneStillRunning)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    ASSERT_EQ(database.execute("INSERT INTO Items VALUES ('a'), ('b')"), 0);
+    static constexpr std::string_view outer = "SELECT name FROM Items ORDER BY name";
+    ASSERT_EQ(Column(database, outer), (std::vector<std::string>{"a", "b"}));
+    struct Run
+    {
+        Database& mDatabase;
+        int mWrong = 0;
+        int mRows = 0;
+    } run{database};
+    ASSERT_EQ(database.execute(outer,
+                               [](void* ioRun, int, char**, char**) {
+                                   auto& state = *static_cast<Run*>(ioRun);
+                                   ++state.mRows;
+                                   for (int text = 0; text < 600; ++text)
+                                   {
+                                       const std::string number = std::to_string(state.mRows * 1000 + text);
+                                       if (Column(state.mDatabase, "SELECT " + number) != std::vector<std::string>{number})
+                                           ++state.mWrong;
+                                   }
+                                   return 0;
+                               },
+                               &run),
+              0);
+    EXPECT_EQ(run.mRows, 2);
+    EXPECT_EQ(run.mWrong, 0);
+    EXPECT_EQ(Column(database, outer), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Column(database, "SELECT 1000"), (std::vector<std::string>{"1000"})) << "an evicted text runs again";
+}
+
 // Threads without a connection of their own share the default one: each must get the result of its
 // own values, also when they run the same text at once. A thread's connection that ran texts closes.
 TEST_F(DatabaseTest, SameTextAtOnceOnASharedConnectionKeepsEachCallsValues)
