@@ -2,12 +2,14 @@
 
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -28,6 +30,19 @@ constexpr int kSqliteDone = 101;
 constexpr int kMaxReruns = 3;
 constexpr auto kRerunDelay = std::chrono::milliseconds(50);
 constexpr std::string_view kCategory = kDatabaseLogCategory;
+// Kept statements per connection: the population's texts fit many times over; texts built with
+// their own lists of keys come and go.
+constexpr size_t kMaxCachedStatements = 256;
+constexpr size_t kMaxCachedText = 4096;
+
+// Nothing but blanks from inFrom to inEnd: the text held a single statement.
+bool OnlyBlanks(const char* inFrom, const char* inEnd)
+{
+    for (; inFrom < inEnd; ++inFrom)
+        if (*inFrom != ' ' && (*inFrom < '\t' || *inFrom > '\r'))
+            return false;
+    return true;
+}
 
 // The next "?" at or after inFrom that stands outside quoted literals and names; npos when none.
 size_t FindPlaceholder(std::string_view inSql, size_t inFrom, char& ioQuote)
@@ -196,6 +211,8 @@ struct Database::Api
     int (*column_count)(sqlite3_stmt*) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
+    int (*reset)(sqlite3_stmt*) = nullptr;
+    int (*clear_bindings)(sqlite3_stmt*) = nullptr;
     // Optional: without it a long query cannot be stopped from another thread, only finished.
     void (*interrupt)(sqlite3*) = nullptr;
 
@@ -215,7 +232,8 @@ struct Database::Api
                Find(ioLibrary, bind_text, "sqlite3_bind_text") && Find(ioLibrary, bind_int64, "sqlite3_bind_int64") &&
                Find(ioLibrary, bind_null, "sqlite3_bind_null") && Find(ioLibrary, column_count, "sqlite3_column_count") &&
                Find(ioLibrary, column_text, "sqlite3_column_text") &&
-               Find(ioLibrary, column_name, "sqlite3_column_name") &&
+               Find(ioLibrary, column_name, "sqlite3_column_name") && Find(ioLibrary, reset, "sqlite3_reset") &&
+               Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
                (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true);
     }
 
@@ -260,10 +278,106 @@ Database::~Database()
     if (!mLoaded)
         return;
     if (mDefaultConnection != nullptr)
+    {
+        DropCachedStatements(mDefaultConnection);
         mApi->close(mDefaultConnection);
+    }
     for (const auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
+        {
+            DropCachedStatements(connection);
             mApi->close(connection);
+        }
+}
+
+sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql,
+                                           CachedStatement*& outEntry)
+{
+    outEntry = nullptr;
+    std::lock_guard lock(mStatementsMutex);
+    const auto cache = mStatements.find(inConnection);
+    if (cache == mStatements.end())
+        return nullptr;
+    const auto found = cache->second.mEntries.find(inSql);
+    if (found == cache->second.mEntries.end())
+        return nullptr;
+    outEntry = &found->second;
+    ++outEntry->mHolders;
+    cache->second.mUses.splice(cache->second.mUses.end(), cache->second.mUses, outEntry->mUse);
+    return std::exchange(outEntry->mStatement, nullptr);
+}
+
+void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement,
+                             CachedStatement* inEntry)
+{
+    std::lock_guard lock(mStatementsMutex);
+    const auto keepIn = [&](CachedStatement& ioEntry) {
+        if (inStatement == nullptr)
+            return;
+        // A second copy (the text ran twice at once) is not kept.
+        if (ioEntry.mStatement != nullptr)
+            mApi->finalize(inStatement);
+        else
+            ioEntry.mStatement = inStatement;
+    };
+    if (inEntry != nullptr)
+    {
+        --inEntry->mHolders;
+        keepIn(*inEntry);
+        return;
+    }
+    if (inStatement == nullptr)
+        return;
+    StatementCache& cache = mStatements[inConnection];
+    const auto [entry, added] = cache.mEntries.try_emplace(std::string(inSql));
+    keepIn(entry->second);
+    if (!added)
+        return;
+    entry->second.mUse = cache.mUses.insert(cache.mUses.end(), &entry->first);
+    if (cache.mEntries.size() <= kMaxCachedStatements)
+        return;
+    // The least recently used entry that no run holds goes.
+    for (auto use = cache.mUses.begin(); use != cache.mUses.end(); ++use)
+    {
+        const auto oldest = cache.mEntries.find(**use);
+        if (oldest == entry || oldest->second.mHolders != 0)
+            continue;
+        if (oldest->second.mStatement != nullptr)
+            mApi->finalize(oldest->second.mStatement);
+        cache.mUses.erase(use);
+        cache.mEntries.erase(oldest);
+        return;
+    }
+}
+
+void Database::ReleaseKeptStatements()
+{
+    std::lock_guard lock(mStatementsMutex);
+    for (auto& [connection, cache] : mStatements)
+        for (auto entry = cache.mEntries.begin(); entry != cache.mEntries.end();)
+        {
+            if (entry->second.mStatement != nullptr)
+                mApi->finalize(std::exchange(entry->second.mStatement, nullptr));
+            if (entry->second.mHolders != 0)
+            {
+                ++entry;
+                continue;
+            }
+            cache.mUses.erase(entry->second.mUse);
+            entry = cache.mEntries.erase(entry);
+        }
+}
+
+void Database::DropCachedStatements(sqlite3* inConnection)
+{
+    std::lock_guard lock(mStatementsMutex);
+    const auto cache = mStatements.find(inConnection);
+    if (cache == mStatements.end())
+        return;
+    for (const auto& [text, kept] : cache->second.mEntries)
+        if (kept.mStatement != nullptr)
+            mApi->finalize(kept.mStatement);
+    mStatements.erase(cache);
 }
 
 void Database::openDatabase()
@@ -389,24 +503,46 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
     size_t valueIndex = 0;
     std::vector<char*> texts;
     std::vector<char*> names;
+    bool first = true;
     while (next < end)
     {
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        const int prepared = mApi->prepare_v2(inConnection, next, static_cast<int>(end - next), &statement, &tail);
-        if (prepared != kSqliteOk)
-            return keepError(prepared);
-        next = tail != nullptr && tail > next ? tail : end;
-        if (statement == nullptr)
-            continue; // blanks or a comment
-
-        // The statement is finalized on every path out of this block.
+        // The statement is finalized on every path out of this block but a completed run of a text of
+        // one statement, which keeps it for the next run of the same text.
         struct Finalizer
         {
-            Api& mApi;
-            sqlite3_stmt* mStatement;
-            ~Finalizer() { mApi.finalize(mStatement); }
-        } finalizer{*mApi, statement};
+            Database& mDatabase;
+            sqlite3* mConnection;
+            std::string_view mSql;
+            sqlite3_stmt* mStatement = nullptr;
+            CachedStatement* mEntry = nullptr;
+            bool mCompleted = false;
+            ~Finalizer()
+            {
+                if (!mCompleted && mStatement != nullptr)
+                    mDatabase.mApi->finalize(std::exchange(mStatement, nullptr));
+                if (mCompleted || mEntry != nullptr)
+                    mDatabase.KeepStatement(mConnection, mSql, mStatement, mEntry);
+            }
+        } finalizer{*this, inConnection, inSql};
+
+        // A text of one statement that ran before runs its kept statement.
+        sqlite3_stmt* statement = first ? TakeCachedStatement(inConnection, inSql, finalizer.mEntry) : nullptr;
+        bool keep = finalizer.mEntry != nullptr;
+        if (statement != nullptr)
+            next = end;
+        else
+        {
+            const char* tail = nullptr;
+            const int prepared = mApi->prepare_v2(inConnection, next, static_cast<int>(end - next), &statement, &tail);
+            if (prepared != kSqliteOk)
+                return keepError(prepared);
+            next = tail != nullptr && tail > next ? tail : end;
+            keep = keep || (first && statement != nullptr && inSql.size() <= kMaxCachedText && OnlyBlanks(next, end));
+        }
+        finalizer.mStatement = statement;
+        first = false;
+        if (statement == nullptr)
+            continue; // blanks or a comment
 
         const int parameters = mApi->bind_parameter_count(statement);
         for (int index = 1; index <= parameters; ++index, ++valueIndex)
@@ -459,6 +595,13 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
                 outError = "query aborted";
                 return kSqliteAbort;
             }
+        }
+        if (keep)
+        {
+            // Reset, the statement holds no lock; without bindings, no pointer into the values.
+            mApi->reset(statement);
+            mApi->clear_bindings(statement);
+            finalizer.mCompleted = true;
         }
     }
     if (valueIndex != inValues.size())
@@ -572,6 +715,7 @@ void Database::CloseThreadConnection()
     // gets the same address would count as inside a transaction.
     if (mTransactions.erase(connection) != 0)
         VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
+    DropCachedStatements(connection);
     mApi->close(connection);
 }
 

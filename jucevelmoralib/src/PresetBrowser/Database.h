@@ -3,7 +3,9 @@
 #include "basictools/DynamicLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -157,6 +159,10 @@ public:
     bool EmptyDatabase();
     // 0 passive, 1 full; on the calling thread's connection.
     void Checkpoint(uint8_t inMode);
+    // Finalizes the statements every connection keeps between runs of a text (those of runs under way
+    // stay); each is prepared again when its text next runs. All of SQLite's memory for statements is
+    // then back.
+    void ReleaseKeptStatements();
 
     // The calling thread's own connection, until CloseThreadConnection. Prefer ThreadConnectionScope.
     void OpenThreadConnection();
@@ -184,6 +190,37 @@ private:
     int32_t LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
                        std::span<const SqlValue> inValues);
 
+    // Statements of one-statement texts, kept per connection once run, so that a text run again is
+    // not parsed again. A statement is taken out while it runs (another thread sharing the
+    // connection, or a callback running the same text, prepares its own) and goes back reset and
+    // without bindings.
+    struct CachedStatement
+    {
+        sqlite3_stmt* mStatement = nullptr;
+        // Runs holding this entry: it is not evicted while one does.
+        int mHolders = 0;
+        // Its place in the order of use (the key's text).
+        std::list<const std::string*>::iterator mUse;
+    };
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view inText) const noexcept { return std::hash<std::string_view>{}(inText); }
+    };
+    struct StatementCache
+    {
+        std::unordered_map<std::string, CachedStatement, TextHash, std::equal_to<>> mEntries;
+        // Least recently used first.
+        std::list<const std::string*> mUses;
+    };
+    // The kept statement of the text, if any; outEntry is set (and held) when the text has an entry.
+    sqlite3_stmt* TakeCachedStatement(sqlite3* inConnection, std::string_view inSql, CachedStatement*& outEntry);
+    // Puts a statement that completed its run back (none: only lets go of the entry).
+    void KeepStatement(sqlite3* inConnection, std::string_view inSql, sqlite3_stmt* inStatement,
+                       CachedStatement* inEntry);
+    // Finalizes the connection's kept statements: a connection closes only without any.
+    void DropCachedStatements(sqlite3* inConnection);
+
     std::unique_ptr<Api> mApi;
     DynamicLibrary mSharedSQLite;
     sqlite3* mDefaultConnection = nullptr;
@@ -194,6 +231,9 @@ private:
     bool mLoaded = false;
     std::mutex mTransactionsMutex;
     std::unordered_map<sqlite3*, bool> mTransactions;
+    // Taken alone, never while waiting for SQLite.
+    std::mutex mStatementsMutex;
+    std::unordered_map<sqlite3*, StatementCache> mStatements;
 };
 
 // The calling thread's own connection for the life of the object: every thread but the message

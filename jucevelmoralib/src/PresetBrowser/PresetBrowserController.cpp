@@ -403,18 +403,25 @@ void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
         {"Preset_ProductIds", "preset_key", "key_id", "Preset_Id", nullptr},
         {"Variations", "instrument_id", "key_id", "Instruments", nullptr},
     };
+    // The texts are made once: every population and every edit of a preset's names purges.
+    static const std::vector<std::string> kStatements = [] {
+        std::vector<std::string> statements;
+        for (const Purge& purge : kPurges)
+        {
+            std::string sql = std::string("DELETE FROM ") + purge.mTable + " WHERE " + purge.mKeyColumn +
+                              " NOT IN (SELECT DISTINCT " + purge.mColumn + " FROM " + purge.mReferencing + ")";
+            if (purge.mCondition != nullptr)
+                sql += std::string(" AND ") + purge.mCondition;
+            statements.push_back(std::move(sql));
+        }
+        return statements;
+    }();
     Database& database = mModel->GetDatabase();
     std::optional<ScopedTransaction> transaction;
     if (inUseTransaction && !mIsUpdatingDatabase.load())
         transaction.emplace(database);
-    for (const Purge& purge : kPurges)
-    {
-        std::string sql = std::string("DELETE FROM ") + purge.mTable + " WHERE " + purge.mKeyColumn +
-                          " NOT IN (SELECT DISTINCT " + purge.mColumn + " FROM " + purge.mReferencing + ")";
-        if (purge.mCondition != nullptr)
-            sql += std::string(" AND ") + purge.mCondition;
+    for (const std::string& sql : kStatements)
         database.execute(sql);
-    }
     if (transaction)
         transaction->Commit();
 }

@@ -188,14 +188,27 @@ bool EqualIgnoringCase(std::string_view inLeft, std::string_view inRight)
     });
 }
 
-// The folders directly inside a folder, in directory order.
-std::vector<fs::path> SubFolders(const fs::path& inFolder)
+// A folder met by the scan, and where it lies in canonical form.
+struct SubFolder
 {
-    std::vector<fs::path> folders;
+    fs::path mPath;
+    fs::path mCanonical;
+};
+
+// The folders directly inside a folder, in directory order. Inside a canonical folder only a link needs
+// resolving: a walk that resolved every folder from the root read each of its parents again.
+std::vector<SubFolder> SubFolders(const fs::path& inFolder, const fs::path& inCanonicalFolder)
+{
+    std::vector<SubFolder> folders;
     std::error_code error;
     for (fs::directory_iterator entry(inFolder, error), end; !error && entry != end; entry.increment(error))
         if (std::error_code kind; entry->is_directory(kind))
-            folders.push_back(entry->path());
+        {
+            const fs::path& path = entry->path();
+            const bool link = entry->is_symlink(kind) || kind;
+            folders.push_back({path, link ? fs::path(GetCanonicalPath(path.string(), false))
+                                          : inCanonicalFolder / path.filename()});
+        }
     return folders;
 }
 
@@ -324,23 +337,24 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         adds.push_back({std::move(id), path, time, inPlaylist});
         return path;
     };
-    const auto classifyFolder = [&](const fs::path& inBank, bool inPlaylist,
+    const auto classifyFolder = [&](const SubFolder& inBank, bool inPlaylist,
                                     PlaylistController::FoundCopies* outCopies) {
         std::error_code listError;
-        for (fs::directory_iterator entry(GetCanonicalPath(inBank.string(), false), listError), end;
+        for (fs::directory_iterator entry(inBank.mCanonical, listError), end;
              !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
             if (std::optional<std::string> accepted = classify(*entry, inPlaylist); accepted && outCopies != nullptr)
-                outCopies->emplace_back(inBank.filename().string(), std::move(*accepted));
+                outCopies->emplace_back(inBank.mPath.filename().string(), std::move(*accepted));
     };
     std::vector<PlaylistController::FoundPlaylist> playlists;
 
-    for (const fs::path& category : SubFolders(inInstrumentFolder))
+    const fs::path canonicalFolder = GetCanonicalPath(inInstrumentFolder.string(), false);
+    for (const SubFolder& category : SubFolders(inInstrumentFolder, canonicalFolder))
     {
-        if (category.filename() == "Playlists")
+        if (category.mPath.filename() == "Playlists")
         {
             // Files lying loose beside the playlists are strays of older versions.
             std::error_code listError;
-            for (fs::directory_iterator entry(category, listError), end; !listError && entry != end;
+            for (fs::directory_iterator entry(category.mPath, listError), end; !listError && entry != end;
                  entry.increment(listError))
             {
                 std::error_code kind;
@@ -351,24 +365,24 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
                     removeError != std::errc::no_such_file_or_directory)
                     LogSkippedFile("boost::filesystem::remove", entry->path(), removeError);
             }
-            for (const fs::path& playlist : SubFolders(category))
+            for (const SubFolder& playlist : SubFolders(category.mPath, category.mCanonical))
             {
                 // The folder's own name, with or without a trailing separator.
                 PlaylistController::FoundPlaylist found{(inInstrumentFolder / "").parent_path().filename().string(),
-                                                        playlist.filename().string(), {}};
-                for (const fs::path& song : SubFolders(playlist))
+                                                        playlist.mPath.filename().string(), {}};
+                for (const SubFolder& song : SubFolders(playlist.mPath, playlist.mCanonical))
                 {
                     PlaylistController::FoundCopies copies;
-                    for (const fs::path& bank : SubFolders(song))
+                    for (const SubFolder& bank : SubFolders(song.mPath, song.mCanonical))
                         classifyFolder(bank, true, &copies);
-                    found.mSongs.emplace_back(song.filename().string(), std::move(copies));
+                    found.mSongs.emplace_back(song.mPath.filename().string(), std::move(copies));
                 }
                 playlists.push_back(std::move(found));
             }
             continue;
         }
-        for (const fs::path& bank : SubFolders(category))
-            if (inBankFilter.empty() || EqualIgnoringCase(bank.filename().string(), inBankFilter))
+        for (const SubFolder& bank : SubFolders(category.mPath, category.mCanonical))
+            if (inBankFilter.empty() || EqualIgnoringCase(bank.mPath.filename().string(), inBankFilter))
                 classifyFolder(bank, false, nullptr);
     }
 

@@ -454,6 +454,134 @@ TEST_F(DatabaseTest, EmptyDatabaseDropsEverythingWhateverTheNames)
     EXPECT_EQ(database.GetUserVersion(), 7) << "the version is the model's to rewrite";
 }
 
+// A text run again reuses what its first run prepared: it must still see the values of its own call,
+// the table as it is now, and leave nothing running behind it.
+TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    constexpr std::string_view insert = "INSERT INTO Items VALUES (?)";
+    for (const char* name : {"b", "a", "c"})
+        ASSERT_EQ(database.execute(insert, {SqlValue(name)}), 0);
+    constexpr std::string_view select = "SELECT name FROM Items WHERE name = ?";
+    for (const char* name : {"a", "c", "zz", "b"})
+        EXPECT_EQ(Column(database, select, {SqlValue(name)}),
+                  std::string_view(name) == "zz" ? std::vector<std::string>{} : std::vector<std::string>{name});
+    EXPECT_EQ(database.execute(select, {}), kSqliteMisuse) << "no value is left bound from the last call";
+    EXPECT_EQ(Column(database, select, {SqlValue("a")}), (std::vector<std::string>{"a"}));
+
+    // The callback runs the same text while the outer run is still stepping.
+    static constexpr std::string_view all = "SELECT name FROM Items ORDER BY name";
+    struct Nested
+    {
+        Database& mDatabase;
+        std::vector<std::string> mOuter;
+        size_t mInner = 0;
+    } nested{database, {}, 0};
+    ASSERT_EQ(database.execute(all,
+                               [](void* ioNested, int, char** inTexts, char**) {
+                                   auto& state = *static_cast<Nested*>(ioNested);
+                                   state.mOuter.emplace_back(inTexts[0]);
+                                   state.mInner += Column(state.mDatabase, all).size();
+                                   return 0;
+                               },
+                               &nested),
+              0);
+    EXPECT_EQ(nested.mOuter, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(nested.mInner, 9u);
+    // A run its callback stopped leaves nothing running either.
+    EXPECT_EQ(database.execute(all, [](void*, int, char**, char**) { return 1; }, nullptr), 4);
+
+    constexpr std::string_view star = "SELECT * FROM Items ORDER BY name LIMIT 1";
+    EXPECT_EQ(Query(database, star), (Rows{{"a"}}));
+    ASSERT_EQ(database.execute("ALTER TABLE Items ADD COLUMN extra TEXT DEFAULT 'e'"), 0);
+    EXPECT_EQ(Query(database, star), (Rows{{"a", "e"}}));
+    ASSERT_EQ(database.execute("DROP TABLE Items"), 0);
+    mLog.Clear();
+    EXPECT_EQ(database.execute(star), 1);
+    EXPECT_TRUE(mLog.Contains("[execute] query failed with error code 1 (no such table: Items): " + std::string(star)));
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    ASSERT_EQ(database.execute(insert, {SqlValue("new")}), 0);
+    EXPECT_EQ(Query(database, star), (Rows{{"new"}}));
+    database.ReleaseKeptStatements();
+    EXPECT_EQ(Query(database, star), (Rows{{"new"}})) << "a released text is prepared again";
+
+    // VACUUM refuses to run while any statement of the connection is still running.
+    mLog.Clear();
+    EXPECT_TRUE(database.EmptyDatabase());
+    EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
+}
+
+// A connection keeps a bounded number of texts: many more texts than that evict the least recently
+// used, but never the one a run still holds (here the outer run, while its callback runs the others).
+TEST_F(DatabaseTest, ManyTextsEvictTheOldestButNotOneStillRunning)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    ASSERT_EQ(database.execute("INSERT INTO Items VALUES ('a'), ('b')"), 0);
+    static constexpr std::string_view outer = "SELECT name FROM Items ORDER BY name";
+    ASSERT_EQ(Column(database, outer), (std::vector<std::string>{"a", "b"}));
+    struct Run
+    {
+        Database& mDatabase;
+        int mWrong = 0;
+        int mRows = 0;
+    } run{database};
+    ASSERT_EQ(database.execute(outer,
+                               [](void* ioRun, int, char**, char**) {
+                                   auto& state = *static_cast<Run*>(ioRun);
+                                   ++state.mRows;
+                                   for (int text = 0; text < 600; ++text)
+                                   {
+                                       const std::string number = std::to_string(state.mRows * 1000 + text);
+                                       if (Column(state.mDatabase, "SELECT " + number) != std::vector<std::string>{number})
+                                           ++state.mWrong;
+                                   }
+                                   return 0;
+                               },
+                               &run),
+              0);
+    EXPECT_EQ(run.mRows, 2);
+    EXPECT_EQ(run.mWrong, 0);
+    EXPECT_EQ(Column(database, outer), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Column(database, "SELECT 1000"), (std::vector<std::string>{"1000"})) << "an evicted text runs again";
+}
+
+// Threads without a connection of their own share the default one: each must get the result of its
+// own values, also when they run the same text at once. A thread's connection that ran texts closes.
+TEST_F(DatabaseTest, SameTextAtOnceOnASharedConnectionKeepsEachCallsValues)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    constexpr int kThreads = 4;
+    constexpr int kRuns = 300;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kThreads; ++t)
+        readers.emplace_back([&, t] {
+            for (int run = 0; run < kRuns; ++run)
+            {
+                const std::string value = std::to_string(t * 100000 + run);
+                std::string echoed;
+                if (database.execute("SELECT ? || ''", {SqlValue(value)}, ReadSingleText, &echoed) != 0 ||
+                    echoed != value)
+                    ++wrong;
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    std::thread writer([&] {
+        ThreadConnectionScope connection(database);
+        for (int row = 0; row < 3; ++row)
+            database.execute("INSERT INTO Items VALUES (?)", {SqlValue(std::to_string(row))});
+    });
+    writer.join();
+    EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM Items"), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
+}
+
 TEST_F(DatabaseTest, UserVersionRoundTrips)
 {
     Database database(DatabasePath(), 1000);

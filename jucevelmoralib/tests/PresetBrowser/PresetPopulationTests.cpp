@@ -229,6 +229,47 @@ TEST_F(PresetPopulation, AGeneratedTreeIsReadOnceAndThenOnlyWhereItChanged)
     EXPECT_EQ(Status("DBUpdate"), "0");
 }
 
+// Rows hold canonical paths whichever way the scan reaches a file: through a linked instrument folder
+// named with "./", a linked category, a linked bank, a linked playlist song, or plain folders.
+TEST_F(PresetPopulation, RowsHoldCanonicalPathsWhateverLinksTheScanPassesThrough)
+{
+    WritePreset(Product("Factory/Core/Plain"), MakeId("Plain", "Core", true, "Ann"));
+    WritePreset(mFolder / "elsewhere/Bank/Far Bank", MakeId("Far Bank", "Bank", false, "Ann"));
+    WritePreset(mFolder / "elsewhere/Category/Banked/Far Category", MakeId("Far Category", "Banked", false, "Ann"));
+    WritePreset(mFolder / "elsewhere/Song/Mine/Far Copy", MakeId("Far Copy", "Mine", false, "Ann"));
+    fs::create_directories(Product("User"));
+    fs::create_directory_symlink(mFolder / "elsewhere/Bank", Product("User/Linked"));
+    fs::create_directory_symlink(mFolder / "elsewhere/Category", Product("Linked Category"));
+    fs::create_directories(Product("Playlists/Gig"));
+    fs::create_directory_symlink(mFolder / "elsewhere/Song", Product("Playlists/Gig/Opener"));
+    fs::create_directory_symlink(Product(), mFolder / "product link");
+
+    PopulatingController controller(DatabasePath(), &mReader, Now());
+    controller.Initialize(false, false, false);
+    PresetBrowserController::KnownPresets known;
+    std::vector<PresetBrowserController::PlaylistController::FoundPlaylist> playlists;
+    EXPECT_TRUE(controller.processPresetsFiles(mFolder / "product link/./", known, {}, false, &playlists));
+
+    const Rows rows = Select("SELECT name, file_path FROM Preset_Id ORDER BY name");
+    const Rows expected{{"Far Bank", fs::canonical(mFolder / "elsewhere/Bank/Far Bank").string()},
+                        {"Far Category", fs::canonical(mFolder / "elsewhere/Category/Banked/Far Category").string()},
+                        {"Far Copy", fs::canonical(mFolder / "elsewhere/Song/Mine/Far Copy").string()},
+                        {"Plain", fs::canonical(Product("Factory/Core/Plain")).string()}};
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(playlists.size(), 1u);
+    ASSERT_EQ(playlists[0].mSongs.size(), 1u);
+    EXPECT_EQ(playlists[0].mSongs[0].first, "Opener");
+    EXPECT_EQ(playlists[0].mSongs[0].second,
+              (PresetBrowserController::PlaylistController::FoundCopies{{"Mine", fs::canonical(mFolder / "elsewhere/Song/Mine/Far Copy").string()}}));
+
+    // The same files met again through the links are known: nothing is read or written.
+    known.clear();
+    controller.LoadKnownPresets(known, PresetBrowserController::kAllInstruments);
+    mReader.mReads = 0;
+    EXPECT_FALSE(controller.processPresetsFiles(mFolder / "product link", known, {}, false));
+    EXPECT_EQ(mReader.mReads.load(), 0);
+}
+
 TEST_F(PresetPopulation, AKnownRowIsReadAgainOnlyWhenItsStoredTimeIsAnotherNumber)
 {
     constexpr int64_t kFileTime = 1'700'000'000;

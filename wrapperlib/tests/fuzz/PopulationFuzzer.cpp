@@ -124,8 +124,8 @@ public:
         for (const std::string& table : tables)
         {
             const std::string name = QuoteSqlIdentifier(table);
-            mRefills[table] = "DELETE FROM main." + name + "; INSERT INTO main." + name + " SELECT * FROM temp." +
-                              QuoteSqlIdentifier("start " + table) + ";";
+            mRefills[table] = {"DELETE FROM main." + name,
+                               "INSERT INTO main." + name + " SELECT * FROM temp." + QuoteSqlIdentifier("start " + table)};
             copies += "CREATE TEMP TABLE " + QuoteSqlIdentifier("start " + table) + " AS SELECT * FROM main." + name + ";";
             for (const char* event : {"INSERT", "UPDATE", "DELETE"})
                 copies += "CREATE TEMP TRIGGER " + QuoteSqlIdentifier("touched " + table + " " + event) + " AFTER " +
@@ -138,8 +138,8 @@ public:
         if (sequence != 0)
         {
             copies += "CREATE TEMP TABLE \"start sqlite_sequence\" AS SELECT * FROM main.sqlite_sequence;";
-            mSequence = "DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM "
-                        "temp.\"start sqlite_sequence\";";
+            mSequence = {"DELETE FROM main.sqlite_sequence",
+                         "INSERT INTO main.sqlite_sequence SELECT * FROM temp.\"start sqlite_sequence\""};
         }
         Check(database.execute(copies) == 0);
         mSchemaVersion = SchemaVersion();
@@ -167,14 +167,20 @@ public:
         Database& database = GetDatabase();
         std::vector<std::string> touched;
         database.execute("SELECT name FROM temp.touched", CollectFirstColumn, &touched);
-        std::string refill = "BEGIN IMMEDIATE;";
+        // One statement per call: the connection keeps each one prepared for the next input.
+        const auto run = [&](const std::string& inSql) { Check(database.execute(inSql) == 0); };
+        run("BEGIN IMMEDIATE");
         for (const std::string& table : touched)
         {
             const auto known = mRefills.find(table);
             Check(known != mRefills.end());
-            refill += known->second;
+            for (const std::string& statement : known->second)
+                run(statement);
         }
-        Check(database.execute(refill + mSequence + "DELETE FROM temp.touched; COMMIT") == 0);
+        for (const std::string& statement : mSequence)
+            run(statement);
+        run("DELETE FROM temp.touched");
+        run("COMMIT");
     }
 
 private:
@@ -197,8 +203,8 @@ private:
     std::string mKnown;
     IPresetManager mManager;
     Controller mController{DatabasePath().string(), &mManager};
-    std::map<std::string, std::string> mRefills;
-    std::string mSequence;
+    std::map<std::string, std::vector<std::string>> mRefills;
+    std::vector<std::string> mSequence;
     uint64_t mSchemaVersion = 0;
 };
 

@@ -62,12 +62,14 @@ std::unique_ptr<PresetBrowserModel>& Browser(uint8_t inChoice)
 
 // The kept model's connection reads its template again (DatabaseFuzzSupport.h): it holds that layout
 // read afresh, the page-sized block a connection keeps from its first write on (until the file is
-// compacted: the write makes it there after every input) and no page.
+// compacted: the write makes it there after every input), no page, and of the statements it keeps
+// between runs of a text only this one's own shrink.
 void Settle(uint8_t inChoice)
 {
     Files().Restore(inChoice);
     Database& database = Browser(inChoice)->GetDatabase();
     database.execute("DELETE FROM Status WHERE rowid = 0");
+    database.ReleaseKeptStatements();
     database.execute("PRAGMA shrink_memory");
 }
 

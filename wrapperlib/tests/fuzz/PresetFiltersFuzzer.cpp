@@ -162,12 +162,14 @@ constexpr std::array<uint8_t, 2> kKeptTemplates = {0, 2};
 // The kept controller's connection meets its template again (DatabaseFuzzSupport.h) and holds no
 // page, and the page-sized block a connection keeps from its first write on (until the file is
 // compacted: the write makes it there after every input). With inFreshLayout it reads the layout
-// afresh, which frees the column texts SQLite filled in since; otherwise they stay.
+// afresh, which frees the column texts SQLite filled in since; otherwise they stay. Of the statements
+// the connection keeps between runs of a text, only the shrink's own stays.
 void Settle(uint8_t inChoice, bool inFreshLayout)
 {
     Files().Restore(inChoice, inFreshLayout);
     Database& database = Browser(inChoice)->GetModel()->GetDatabase();
     database.execute("DELETE FROM Status WHERE rowid = 0");
+    database.ReleaseKeptStatements();
     database.execute("PRAGMA shrink_memory");
 }
 
