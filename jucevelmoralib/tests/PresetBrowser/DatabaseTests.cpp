@@ -549,7 +549,7 @@ TEST_F(DatabaseTest, ManyTextsEvictTheOldestButNotOneStillRunning)
 
 // Threads without a connection of their own share the default one: each must get the result of its
 // own values, also when they run the same text at once. A thread's connection that ran texts closes.
-TEST_F(DatabaseTest, SameTextAtOnceOnASharedConnectionKeepsEachCallsValues)
+TEST_F(DatabaseTest, SameTextOnFourThreadsSharingAConnectionKeepsEachCallsValues)
 {
     Database database(DatabasePath(), 1000);
     ASSERT_EQ(database.execute(kCreateItems), 0);
