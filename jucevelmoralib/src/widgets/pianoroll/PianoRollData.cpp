@@ -5,6 +5,8 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +23,7 @@ constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2
 using namespace PianoRollDataDetail;
 using JuceVelmoraLib::ReadLittleEndianFloat;
 using JuceVelmoraLib::ReadLittleEndianWord;
+using JuceVelmoraLib::WriteLittleEndianFloat;
 using JuceVelmoraLib::WriteLittleEndianWord;
 
 bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
@@ -28,30 +31,39 @@ bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
     return std::memcmp(this, &inOther, sizeof(PianoRollNotes)) == 0;
 }
 
+namespace {
+
+// On a little-endian machine a note's first twelve bytes are its stored record: start, length, pitch,
+// velocity, channel, flags. A full pattern is written after every edit, so each note is copied whole.
+constexpr bool kNoteIsItsRecord =
+    std::endian::native == std::endian::little && offsetof(PianoRollNote, mStart) == 0 &&
+    offsetof(PianoRollNote, mLength) == 4 && offsetof(PianoRollNote, mPitch) == 8 &&
+    offsetof(PianoRollNote, mVelocity) == 9 && offsetof(PianoRollNote, mChannel) == 10 &&
+    offsetof(PianoRollNote, mFlags) == 11 && PianoRollData::kNoteBytes == 12;
+
+} // namespace
+
 void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 {
     const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
     WriteLittleEndianWord(mBytes.data(), count);
-    // The words spelt out here: a full pattern is written after every edit.
-    const auto write = [](uint8_t* outBytes, float inValue) {
-        uint32_t word = 0;
-        std::memcpy(&word, &inValue, sizeof(word));
-        outBytes[0] = static_cast<uint8_t>(word);
-        outBytes[1] = static_cast<uint8_t>(word >> 8);
-        outBytes[2] = static_cast<uint8_t>(word >> 16);
-        outBytes[3] = static_cast<uint8_t>(word >> 24);
-    };
     uint8_t* at = mBytes.data() + 4;
-    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
+    if constexpr (kNoteIsItsRecord)
     {
-        const PianoRollNote& note = inNotes.mNotes[i];
-        write(at, note.mStart);
-        write(at + 4, note.mLength);
-        at[8] = note.mPitch;
-        at[9] = note.mVelocity;
-        at[10] = note.mChannel;
-        at[11] = note.mFlags;
+        for (const PianoRollNote* note = inNotes.mNotes.data(), *end = note + count; note != end; ++note, at += kNoteBytes)
+            std::memcpy(at, note, kNoteBytes);
     }
+    else
+        for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
+        {
+            const PianoRollNote& note = inNotes.mNotes[i];
+            WriteLittleEndianFloat(at, note.mStart);
+            WriteLittleEndianFloat(at + 4, note.mLength);
+            at[8] = note.mPitch;
+            at[9] = note.mVelocity;
+            at[10] = note.mChannel;
+            at[11] = note.mFlags;
+        }
 }
 
 uint32_t PianoRollData::Count() const noexcept
@@ -66,19 +78,27 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
     const auto usable = [](float inValue) { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
     const uint32_t count = Count();
     outNotes.mCount = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    const uint8_t* at = mBytes.data() + 4;
+    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
     {
-        const uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        if (!usable(ReadLittleEndianFloat(at)) || !usable(ReadLittleEndianFloat(at + 4)))
+        PianoRollNote note;
+        if constexpr (kNoteIsItsRecord)
+            std::memcpy(&note, at, kNoteBytes);
+        else
+        {
+            note.mStart = ReadLittleEndianFloat(at);
+            note.mLength = ReadLittleEndianFloat(at + 4);
+            note.mPitch = at[8];
+            note.mVelocity = at[9];
+            note.mChannel = at[10];
+            note.mFlags = at[11];
+        }
+        if (!usable(note.mStart) || !usable(note.mLength))
             continue;
-        PianoRollNote& note = outNotes.mNotes[outNotes.mCount++];
-        note.mStart = ReadLittleEndianFloat(at);
-        note.mLength = ReadLittleEndianFloat(at + 4);
-        note.mPitch = std::min<uint8_t>(at[8], 127);
-        note.mVelocity = at[9];
-        note.mChannel = at[10];
-        note.mFlags = static_cast<uint8_t>(at[11] & ~PianoRollNote::kSelected);
+        note.mPitch = std::min<uint8_t>(note.mPitch, 127);
+        note.mFlags = static_cast<uint8_t>(note.mFlags & ~PianoRollNote::kSelected);
         note.mRawPitch = note.mPitch;
+        outNotes.mNotes[outNotes.mCount++] = note;
     }
 }
 

@@ -174,6 +174,39 @@ TEST_F(FreePianoRollFixture, ThreeNotesPackToTheLittleEndianLayout)
     EXPECT_EQ(data.mBytes[40], 0xEE) << "entries past the count stay as they were";
 }
 
+// A block written by hand reads field by field: a pitch past the MIDI range stops at 127, the selected
+// bit goes and the other bits stay, a note whose time is unusable is left out without a trace.
+TEST_F(FreePianoRollFixture, AStoredRecordReadsBackFieldByField)
+{
+    PianoRollData data;
+    const std::vector<uint8_t> head = {3,    0,    0,    0,                                // count
+                                       0,    0,    0x20, 0x40, 0, 0, 0x80, 0x3E, 200, 90, 3, 0x07, // 2.5, 0.25
+                                       0,    0,    0xC0, 0x7F, 0, 0, 0x80, 0x3F, 64,  1,  0, 0,    // NaN start
+                                       0,    0,    0xF8, 0x41, 0, 0, 0x80, 0x3F, 75,  127, 16, 0x01}; // 31, 1
+    std::copy(head.begin(), head.end(), data.mBytes.begin());
+    PianoRollNotes notes;
+    notes.mNotes.fill(Note(9.0f, 9.0f, 9, true, 9));
+    notes.mNotes[2] = PianoRollNote{};
+    data.Unpack(notes);
+    ASSERT_EQ(notes.mCount, 2u);
+    PianoRollNote first = Note(2.5f, 0.25f, 127, false, 90);
+    first.mChannel = 3;
+    first.mFlags = PianoRollNote::kHighlighted | PianoRollNote::kHovered;
+    PianoRollNote second = Note(31.0f, 1.0f, 75, false, 127);
+    second.mChannel = 16;
+    EXPECT_EQ(std::memcmp(&notes.mNotes[0], &first, sizeof(PianoRollNote)), 0);
+    EXPECT_EQ(std::memcmp(&notes.mNotes[1], &second, sizeof(PianoRollNote)), 0);
+    const PianoRollNote empty{};
+    EXPECT_EQ(std::memcmp(&notes.mNotes[2], &empty, sizeof(PianoRollNote)), 0) << "the unusable note leaves no bytes";
+    // Written again, the read notes give their own record.
+    PianoRollData again;
+    again.Pack(notes);
+    const std::vector<uint8_t> written(again.mBytes.begin(), again.mBytes.begin() + 28);
+    const std::vector<uint8_t> expected = {2, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x80, 0x3E, 127, 90, 3, 0x06,
+                                           0, 0, 0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 127, 16, 0};
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacity)
 {
     auto roll = Make();
