@@ -537,7 +537,7 @@ void FreeRoll::Legato()
     SnapPitches(Displayed());
     SortAndTrim(mNotes, static_cast<float>(mMaxLength));
     // The pitches stay as they are from here on: each note's overlaps are looked for in its row alone.
-    mLegatoRows.Build(mNotes);
+    mRowIndex.Build(mNotes);
     PianoRollNote* const notes = mNotes.mNotes.data();
     const auto maxLength = static_cast<float>(mMaxLength);
     bool changed = false;
@@ -558,8 +558,8 @@ void FreeRoll::Legato()
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
             notes[i].mLength = length;
-        if (ResolveOverlaps(i, &mLegatoRows))
-            MoveLaterInOrder(mNotes, i, &mLegatoRows);
+        if (ResolveOverlaps(i, &mRowIndex))
+            MoveLaterInOrder(mNotes, i, &mRowIndex);
         changed = true;
     }
     if (changed)

@@ -160,8 +160,9 @@ public:
     PianoRollNotes mWorking;
     PianoRollNotes mClipboard;
     PianoRollNotes mSaved;
-    // Legato's index of the main notes by row.
-    PianoRollRows mLegatoRows;
+    // The index by row of the notes an edit resolves overlaps in (legato's main notes, a drag's or an
+    // arrow key's displayed notes), built when the edit starts resolving.
+    PianoRollRows mRowIndex;
     float mClipboardLength = 0.0f;
     PianoRollData mBlock;
     bool mWorkingMode = false;

@@ -482,6 +482,98 @@ TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
     }
 }
 
+// An arrow key's move and a drag of either edge resolve the overlaps of each selected note; looked for
+// in the note's row alone, they must give the notes of the full comparison, byte for byte. Crowded
+// random patterns, some selected (the arrow) or all (the drags).
+TEST_F(FreePianoRollFixture, MovesAndEdgeDragsResolveByRowsAsAgainstEveryNote)
+{
+    std::mt19937 random(1461);
+    const float starts[] = {0.0f, 0.0f, 1.0f, 2.0f, 2.5f, 4.0f, 8.0f, 15.0f};
+    const float lengths[] = {0.0f, 0.05f, 0.5f, 1.0f, 2.0f, 4.0f, 16.0f};
+    const float maxLength = 32.0f;
+    int dragged = 0;
+    for (int pattern = 0; pattern < 40; ++pattern)
+    {
+        const uint32_t count = 1 + random() % (pattern % 4 == 0 ? 1024 : 64);
+        const int rows = 1 + pattern % 4;
+        std::vector<PianoRollNote> notes;
+        for (uint32_t i = 0; i < count; ++i)
+            notes.push_back(Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
+                                 72 + static_cast<int>(random() % rows), i == 0 || random() % 3 == 0));
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+
+        // Up: the selected notes (at least 0.1 long first) go one row up, less at the top row.
+        {
+            auto roll = Make();
+            Load(*roll, notes);
+            for (size_t i = 0; i < notes.size(); ++i)
+                roll->mNotes.mNotes[i].mFlags = notes[i].mFlags;
+            PianoRollNotes expected = roll->mNotes;
+            int semitones = 1;
+            for (PianoRollNote& note : expected)
+                if (note.IsSelected())
+                {
+                    note.mLength = std::max(note.mLength, 0.1f);
+                    semitones = std::min(semitones, 75 - note.mPitch);
+                }
+            for (PianoRollNote& note : expected)
+                if (note.IsSelected())
+                    note.mPitch = note.mRawPitch = static_cast<uint8_t>(note.mRawPitch + semitones);
+            for (uint32_t i = 0; i < expected.mCount; ++i)
+                if (expected.mNotes[i].IsSelected())
+                    LegatoReference::Resolve(expected, i, maxLength);
+            SortAndTrim(expected, maxLength);
+            roll->PlaceKeyCursor();
+            ASSERT_TRUE(roll->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+            EXPECT_TRUE(roll->mWorking.SameBytes(expected));
+        }
+
+        // Either edge of the last note of a whole length dragged by two steps, all notes selected.
+        const auto last = std::find_if(notes.rbegin(), notes.rend(), [](const PianoRollNote& inNote)
+                                       { return inNote.mLength >= 1.0f && inNote.End() == std::floor(inNote.End()); });
+        if (last == notes.rend())
+            continue;
+        for (const bool endEdge : {true, false})
+        {
+            auto roll = Make();
+            Load(*roll, notes);
+            ASSERT_TRUE(roll->keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)));
+            const auto press = At(endEdge ? last->End() - 0.05f : last->mStart + 0.05f, last->mPitch);
+            roll->mouseDown(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+            // An earlier note of the row under the pointer takes the press.
+            if (roll->mMode != (endEdge ? Roll::EditMode::ResizeEnd : Roll::EditMode::ResizeStart))
+                continue;
+            ++dragged;
+            PianoRollNotes expected = roll->mNotes;
+            const float steps = endEdge ? 2.0f : -2.0f;
+            if (endEdge)
+                for (uint32_t i = expected.mCount; i-- > 0;)
+                {
+                    PianoRollNote& note = expected.mNotes[i];
+                    note.mLength = steps < 0.1f - note.mLength ? 0.1f : note.mLength + std::min(steps, maxLength - note.mStart);
+                    LegatoReference::Resolve(expected, i, maxLength);
+                }
+            else
+                for (uint32_t i = 0; i < expected.mCount; ++i)
+                {
+                    PianoRollNote& note = expected.mNotes[i];
+                    float w = steps;
+                    if (note.mLength - w < 0.1f)
+                        w = note.mLength - 0.1f;
+                    else if (note.mStart + w < 0.0f)
+                        w = -note.mStart;
+                    note.mStart += w;
+                    note.mLength -= w;
+                    LegatoReference::Resolve(expected, i, maxLength);
+                }
+            roll->mouseDrag(MakeMouseEvent(*roll, press.translated(10.0f * steps, 0.0f),
+                                           juce::ModifierKeys::leftButtonModifier, press));
+            EXPECT_TRUE(roll->mWorking.SameBytes(expected)) << (endEdge ? "end" : "start");
+        }
+    }
+    EXPECT_GE(dragged, 20) << "the drags reached the edges they aimed at";
+}
+
 // A stored note may be a million steps long: painted, it stays within what the renderer can draw.
 TEST_F(FreePianoRollFixture, ANoteReachingFarPastTheWidgetPaintsWithoutAssertions)
 {
