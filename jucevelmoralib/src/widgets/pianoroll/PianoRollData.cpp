@@ -410,43 +410,64 @@ void PianoRollRows::Build(const PianoRollNotes& inNotes) noexcept
         const uint16_t slot = next[Row(inNotes.mNotes[i].mPitch)]++;
         mOrder[slot] = static_cast<uint16_t>(i);
         mSlot[i] = slot;
+        mSequence[i] = static_cast<uint16_t>(i);
     }
 }
 
-void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex, PianoRollRows* ioRows) noexcept
+void PianoRollRows::Reorder(PianoRollNotes& ioNotes) noexcept
 {
+    // Each cycle of the sequence once: every record moves once, and the sequence ends as it began.
     PianoRollNote* const notes = ioNotes.mNotes.data();
+    uint16_t* const sequence = mSequence.data();
+    for (uint32_t place = 0; place < ioNotes.mCount; ++place)
+    {
+        if (sequence[place] == place)
+            continue;
+        const PianoRollNote first = notes[place];
+        uint32_t at = place;
+        while (sequence[at] != place)
+        {
+            const uint32_t from = sequence[at];
+            notes[at] = notes[from];
+            sequence[at] = static_cast<uint16_t>(at);
+            at = from;
+        }
+        notes[at] = first;
+        sequence[at] = static_cast<uint16_t>(at);
+    }
+}
+
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows) noexcept
+{
+    const PianoRollNote* const notes = inNotes.mNotes.data();
+    uint16_t* const sequence = ioRows.mSequence.data();
+    const uint16_t index = sequence[inPlace];
+    const PianoRollNote& moved = notes[index];
     // StartsBefore(next, moved) for every next: a NaN start is never before, and none is before a NaN's.
-    const float movedStart = std::isnan(notes[inIndex].mStart) ? std::numeric_limits<float>::infinity() : notes[inIndex].mStart;
-    uint32_t place = inIndex;
-    while (place + 1 < ioNotes.mCount && notes[place + 1].mStart < movedStart)
-        ++place;
-    if (place == inIndex)
-        return;
-    const PianoRollNote moved = notes[inIndex];
-    std::memmove(notes + inIndex, notes + inIndex + 1, (place - inIndex) * sizeof(PianoRollNote));
-    notes[place] = moved;
-    if (ioRows == nullptr)
-        return;
-    // The passed notes keep their slots with their new indices; the moved one goes on past the notes
-    // of its row that it passed.
-    uint16_t* const order = ioRows->mOrder.data();
-    uint16_t* const slots = ioRows->mSlot.data();
-    uint16_t slot = slots[inIndex];
-    for (uint32_t i = inIndex; i < place; ++i)
+    const float movedStart = std::isnan(moved.mStart) ? std::numeric_limits<float>::infinity() : moved.mStart;
+    const auto row = static_cast<uint8_t>(PianoRollRows::Row(moved.mPitch));
+    // The notes of its row that it passes: in the row they are the ones right after it.
+    uint32_t passedInRow = 0;
+    uint32_t place = inPlace;
+    for (const uint32_t last = inNotes.mCount - 1; place < last; ++place)
     {
-        slots[i] = slots[i + 1];
-        order[slots[i]] = static_cast<uint16_t>(i);
+        const PianoRollNote& next = notes[sequence[place + 1]];
+        if (!(next.mStart < movedStart))
+            break;
+        if ((next.mPitch < 128 ? next.mPitch : uint8_t{127}) == row)
+            ++passedInRow;
     }
-    const uint16_t rowEnd = ioRows->mFirst[PianoRollRows::Row(moved.mPitch) + 1];
-    while (slot + 1 < rowEnd && order[slot + 1] < place)
-    {
-        order[slot] = order[slot + 1];
-        slots[order[slot]] = slot;
-        ++slot;
-    }
-    order[slot] = static_cast<uint16_t>(place);
-    slots[place] = slot;
+    if (place == inPlace)
+        return;
+    std::memmove(sequence + inPlace, sequence + inPlace + 1, (place - inPlace) * sizeof(uint16_t));
+    sequence[place] = index;
+    uint16_t* const order = ioRows.mOrder.data();
+    uint16_t* const slots = ioRows.mSlot.data();
+    const uint16_t slot = slots[index];
+    std::memmove(order + slot, order + slot + 1, passedInRow * sizeof(uint16_t));
+    order[slot + passedInRow] = index;
+    for (uint32_t s = slot; s <= slot + passedInRow; ++s)
+        slots[order[s]] = static_cast<uint16_t>(s);
 }
 
 } // namespace Velmora::DeclarativeUI

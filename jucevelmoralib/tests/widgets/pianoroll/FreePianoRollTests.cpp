@@ -289,18 +289,31 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
         for (const float start : test.mStarts)
             moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
         PianoRollNotes sorted = moved;
+        const PianoRollNotes before = moved;
         PianoRollRows rows;
         rows.Build(moved);
-        MoveLaterInOrder(moved, test.mMoved, &rows);
+        MoveLaterInOrder(moved, test.mMoved, rows);
+        EXPECT_TRUE(moved.SameBytes(before)) << "the records stay where they are";
+        const PianoRollRows followed = rows;
+        rows.Reorder(moved);
         SortAndTrim(sorted, 32.0f);
         ASSERT_EQ(moved.mCount, sorted.mCount);
         for (uint32_t i = 0; i < sorted.mCount; ++i)
             EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
-        // The rows followed the move as if made again.
+        // The rows followed the move as if made again on the reordered notes: each slot holds the note
+        // standing at the rebuilt slot's place.
         PianoRollRows rebuilt;
         rebuilt.Build(moved);
-        EXPECT_EQ(rows.mOrder, rebuilt.mOrder) << test.mMoved;
-        EXPECT_EQ(rows.mSlot, rebuilt.mSlot) << test.mMoved;
+        std::array<uint16_t, kFreePianoRollNotes> placeOf{};
+        for (uint32_t place = 0; place < moved.mCount; ++place)
+            placeOf[followed.mSequence[place]] = static_cast<uint16_t>(place);
+        EXPECT_EQ(followed.mFirst, rebuilt.mFirst) << test.mMoved;
+        for (uint32_t slot = 0; slot < moved.mCount; ++slot)
+        {
+            EXPECT_EQ(placeOf[followed.mOrder[slot]], rebuilt.mOrder[slot]) << test.mMoved << " slot " << slot;
+            EXPECT_EQ(followed.mSlot[followed.mOrder[slot]], slot) << test.mMoved << " slot " << slot;
+        }
+        EXPECT_EQ(rows.mSequence, rebuilt.mSequence) << "reordered, the sequence is the notes' own order";
     }
 }
 
