@@ -178,6 +178,52 @@ bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
     return b != b ? a < std::numeric_limits<float>::infinity() : a < b;
 }
 
+// A key per start whose order is StartsBefore's: floats in their order (-0 as +0), NaN with +infinity.
+uint32_t StartKey(float inStart) noexcept
+{
+    const float start = inStart != inStart ? std::numeric_limits<float>::infinity() : (inStart == 0.0f ? 0.0f : inStart);
+    const auto bits = std::bit_cast<uint32_t>(start);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Puts each place's record there: sequence[place] is the index of the note that goes to that place.
+// Each cycle once; the sequence ends as the identity.
+void PutInSequence(PianoRollNote* ioNotes, uint32_t inCount, uint16_t* ioSequence) noexcept
+{
+    for (uint32_t place = 0; place < inCount; ++place)
+    {
+        if (ioSequence[place] == place)
+            continue;
+        const PianoRollNote first = ioNotes[place];
+        uint32_t at = place;
+        while (ioSequence[at] != place)
+        {
+            const uint32_t from = ioSequence[at];
+            ioNotes[at] = ioNotes[from];
+            ioSequence[at] = static_cast<uint16_t>(at);
+            at = from;
+        }
+        ioNotes[at] = first;
+        ioSequence[at] = static_cast<uint16_t>(at);
+    }
+}
+
+// The library's sort of the records by StartsBefore, run on keyed indices (the key in the high word,
+// compared alone): the sort's steps depend on nothing but the comparisons, so the notes end in the
+// very order the records' sort gives (notes of one start included), and a move is one word.
+void SortByStart(PianoRollNotes& ioNotes) noexcept
+{
+    const uint32_t count = ioNotes.mCount;
+    std::array<uint64_t, kFreePianoRollNotes> keyed;
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = uint64_t{StartKey(ioNotes.mNotes[i].mStart)} << 32 | i;
+    std::sort(keyed.begin(), keyed.begin() + count, [](uint64_t inA, uint64_t inB) { return (inA >> 32) < (inB >> 32); });
+    std::array<uint16_t, kFreePianoRollNotes> sequence;
+    for (uint32_t i = 0; i < count; ++i)
+        sequence[i] = static_cast<uint16_t>(keyed[i]);
+    PutInSequence(ioNotes.mNotes.data(), count, sequence.data());
+}
+
 void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
 {
     while (ioNotes.mCount > 0 && !(ioNotes.mNotes[ioNotes.mCount - 1].mStart < inMaxLength))
@@ -393,7 +439,7 @@ void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
     // Most edits leave the notes in order: one pass finds that, where a sort of a full pattern costs
     // ten, and the notes of one start keep their order.
     if (!std::is_sorted(ioNotes.begin(), ioNotes.end(), StartsBefore))
-        std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
+        SortByStart(ioNotes);
     Trim(ioNotes, inMaxLength);
 }
 
@@ -416,25 +462,7 @@ void PianoRollRows::Build(const PianoRollNotes& inNotes) noexcept
 
 void PianoRollRows::Reorder(PianoRollNotes& ioNotes) noexcept
 {
-    // Each cycle of the sequence once: every record moves once, and the sequence ends as it began.
-    PianoRollNote* const notes = ioNotes.mNotes.data();
-    uint16_t* const sequence = mSequence.data();
-    for (uint32_t place = 0; place < ioNotes.mCount; ++place)
-    {
-        if (sequence[place] == place)
-            continue;
-        const PianoRollNote first = notes[place];
-        uint32_t at = place;
-        while (sequence[at] != place)
-        {
-            const uint32_t from = sequence[at];
-            notes[at] = notes[from];
-            sequence[at] = static_cast<uint16_t>(at);
-            at = from;
-        }
-        notes[at] = first;
-        sequence[at] = static_cast<uint16_t>(at);
-    }
+    PutInSequence(ioNotes.mNotes.data(), ioNotes.mCount, mSequence.data());
 }
 
 void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows) noexcept

@@ -355,6 +355,45 @@ TEST(PianoRollNotesOrder, SortAndTrimOrdersTrimsAndKeepsAnOrderedPatternAsItIs)
     EXPECT_TRUE(chord.SameBytes(before));
 }
 
+// The sort must leave the notes in the order the library's sort of the records themselves gives, notes
+// of one start included (an unstable sort may exchange those): patterns up to the capacity on a few
+// starts, with the starts a stored or edited pattern may hold (zero of either sign, NaN, infinity).
+TEST(PianoRollNotesOrder, SortingGivesTheOrderOfTheRecordsOwnSort)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float starts[] = {0.0f, -0.0f, 0.5f, 1.0f, 1.0f, 2.0f, 7.25f, 31.0f, 33.0f, nan, infinity, -infinity, -1.0f};
+    const auto before = [infinity](const PianoRollNote& inA, const PianoRollNote& inB)
+    {
+        if (std::isnan(inA.mStart))
+            return false;
+        return std::isnan(inB.mStart) ? inA.mStart < infinity : inA.mStart < inB.mStart;
+    };
+    std::mt19937 random(1462);
+    for (int pattern = 0; pattern < 60; ++pattern)
+    {
+        const uint32_t count = pattern == 0 ? kFreePianoRollNotes : 2 + random() % (pattern % 3 == 0 ? 1023 : 40);
+        const size_t kinds = 2 + static_cast<size_t>(pattern) % (std::size(starts) - 1);
+        PianoRollNotes notes;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            // Each note told apart by its velocity and pitch.
+            notes.mNotes[notes.mCount++] = Note(starts[random() % kinds], 1.0f, static_cast<int>(i % 128), false,
+                                                static_cast<int>(i / 128));
+        }
+        // A pattern in order stays as it is (the other test); any other goes through the sort.
+        PianoRollNotes expected = notes;
+        if (!std::is_sorted(expected.begin(), expected.end(), before))
+            std::sort(expected.begin(), expected.end(), before);
+        while (expected.mCount > 0 && !(expected.mNotes[expected.mCount - 1].mStart < 32.0f))
+            --expected.mCount;
+        SortAndTrim(notes, 32.0f);
+        ASSERT_EQ(notes.mCount, expected.mCount) << "pattern " << pattern;
+        EXPECT_EQ(std::memcmp(notes.mNotes.data(), expected.mNotes.data(), sizeof(PianoRollNote) * notes.mCount), 0)
+            << "pattern " << pattern;
+    }
+}
+
 // Legato as it was first written down: every selected note checked against all notes, and moved to
 // its place one swap at a time. The roll's row index must give the same notes, byte for byte.
 namespace LegatoReference {
