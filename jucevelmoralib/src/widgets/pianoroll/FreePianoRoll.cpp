@@ -544,6 +544,9 @@ void FreeRoll::Legato()
     const uint32_t count = mNotes.mCount;
     const auto maxLength = static_cast<float>(mMaxLength);
     bool changed = false;
+    // The notes after the current place stand in start order until a note is pushed past the end: a
+    // moved note goes in where its start puts it.
+    bool restInOrder = true;
     for (uint32_t place = 0; place < count; ++place)
     {
         const uint16_t index = sequence[place];
@@ -576,8 +579,11 @@ void FreeRoll::Legato()
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
             mNotes.mNotes[index].mLength = length;
-        if (ResolveOverlaps(index, &mRowIndex))
-            MoveLaterInOrder(mNotes, place, mRowIndex);
+        bool pushed = false;
+        const bool started = ResolveOverlaps(index, &mRowIndex, &pushed);
+        restInOrder = restInOrder && !pushed;
+        if (started)
+            MoveLaterInOrder(mNotes, place, mRowIndex, restInOrder);
         changed = true;
     }
     mRowIndex.Reorder(mNotes);

@@ -268,7 +268,7 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
     NotifyRange(mLiveRange.data());
 }
 
-bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows)
+bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows, bool* outPushed)
 {
     PianoRollNotes& notes = Displayed();
     if (inIndex >= notes.mCount)
@@ -302,7 +302,11 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows)
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
+        {
             other.mStart = maxLength + 1.0f;
+            if (outPushed != nullptr)
+                *outPushed = true;
+        }
         else
             other.mLength = moved.mStart - other.mStart;
         return moved.mLength > 0.0f;

@@ -465,33 +465,53 @@ void PianoRollRows::Reorder(PianoRollNotes& ioNotes) noexcept
     PutInSequence(ioNotes.mNotes.data(), ioNotes.mCount, mSequence.data());
 }
 
-void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows) noexcept
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows, bool inRestInOrder) noexcept
 {
     const PianoRollNote* const notes = inNotes.mNotes.data();
     uint16_t* const sequence = ioRows.mSequence.data();
+    uint16_t* const order = ioRows.mOrder.data();
+    uint16_t* const slots = ioRows.mSlot.data();
     const uint16_t index = sequence[inPlace];
     const PianoRollNote& moved = notes[index];
     // StartsBefore(next, moved) for every next: a NaN start is never before, and none is before a NaN's.
     const float movedStart = std::isnan(moved.mStart) ? std::numeric_limits<float>::infinity() : moved.mStart;
-    const auto row = static_cast<uint8_t>(PianoRollRows::Row(moved.mPitch));
+    const size_t row = PianoRollRows::Row(moved.mPitch);
+    const uint16_t slot = slots[index];
     // The notes of its row that it passes: in the row they are the ones right after it.
     uint32_t passedInRow = 0;
     uint32_t place = inPlace;
-    for (const uint32_t last = inNotes.mCount - 1; place < last; ++place)
+    if (inRestInOrder)
     {
-        const PianoRollNote& next = notes[sequence[place + 1]];
-        if (!(next.mStart < movedStart))
-            break;
-        if ((next.mPitch < 128 ? next.mPitch : uint8_t{127}) == row)
+        // The passed notes are those after it whose starts are before its start, in the sequence and in
+        // the row alike.
+        uint32_t low = inPlace + 1;
+        uint32_t high = inNotes.mCount;
+        while (low < high)
+        {
+            const uint32_t middle = low + (high - low) / 2;
+            if (notes[sequence[middle]].mStart < movedStart)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        place = low - 1;
+        const uint32_t rowEnd = ioRows.mFirst[row + 1];
+        while (slot + 1 + passedInRow < rowEnd && notes[order[slot + 1 + passedInRow]].mStart < movedStart)
             ++passedInRow;
     }
+    else
+        for (const uint32_t last = inNotes.mCount - 1; place < last; ++place)
+        {
+            const PianoRollNote& next = notes[sequence[place + 1]];
+            if (!(next.mStart < movedStart))
+                break;
+            if ((next.mPitch < 128 ? next.mPitch : uint8_t{127}) == row)
+                ++passedInRow;
+        }
     if (place == inPlace)
         return;
     std::memmove(sequence + inPlace, sequence + inPlace + 1, (place - inPlace) * sizeof(uint16_t));
     sequence[place] = index;
-    uint16_t* const order = ioRows.mOrder.data();
-    uint16_t* const slots = ioRows.mSlot.data();
-    const uint16_t slot = slots[index];
     std::memmove(order + slot, order + slot + 1, passedInRow * sizeof(uint16_t));
     order[slot + passedInRow] = index;
     for (uint32_t s = slot; s <= slot + passedInRow; ++s)

@@ -116,7 +116,9 @@ void ReplaceMidiEscapeEvents(std::vector<uint8_t>& ioFile) noexcept;
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
 // Notes standing in start order (the rows' sequence) but one whose start grew: moves the note at that
 // place to where the start puts it (as SortAndTrim would, without the trim), the notes it passes each
-// going back by one place; its row follows. The records stay where they are.
-void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows) noexcept;
+// going back by one place; its row follows. The records stay where they are. inRestInOrder: the notes
+// after the place stand in start order (none NaN), so the place is searched for instead of walked to.
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows,
+                      bool inRestInOrder = false) noexcept;
 
 } // namespace Velmora::DeclarativeUI

@@ -467,15 +467,17 @@ TEST_F(FreePianoRollFixture, LegatoByRowsGivesTheNotesOfTheFullComparison)
     std::mt19937 random(146);
     const float starts[] = {0.0f, 0.0f, 0.5f, 1.0f, 2.0f, 3.25f, 4.0f, 8.0f, 15.5f, 16.0f, 31.0f, 33.0f};
     const float lengths[] = {0.0f, 0.05f, 0.5f, 1.0f, 2.5f, 8.0f, 40.0f};
-    for (int pattern = 0; pattern < 48; ++pattern)
+    for (int pattern = 0; pattern < 64; ++pattern)
     {
         const uint32_t count = pattern == 0 ? kFreePianoRollNotes : 1 + random() % (pattern % 8 == 0 ? 1024 : 64);
         const int rows = 1 + pattern % 5;
+        // The last patterns have no selection: legato takes every note, and none is pushed out.
+        const bool someSelected = pattern < 48;
         std::vector<PianoRollNote> notes;
         for (uint32_t i = 0; i < count; ++i)
             notes.push_back(pattern == 0 ? Note(0.0f, 0.0f, 0)
                                          : Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
-                                                60 + static_cast<int>(random() % rows), random() % 3 == 0));
+                                                60 + static_cast<int>(random() % rows), someSelected && random() % 3 == 0));
         auto roll = Make();
         SetIndex(*roll, kLength, 15);
         Load(*roll, notes);
