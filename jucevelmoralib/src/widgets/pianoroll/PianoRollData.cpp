@@ -483,21 +483,21 @@ void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRoll
     if (inRestInOrder)
     {
         // The passed notes are those after it whose starts are before its start, in the sequence and in
-        // the row alike.
-        uint32_t low = inPlace + 1;
-        uint32_t high = inNotes.mCount;
-        while (low < high)
+        // the row alike (the row's notes after it stand after it in the sequence).
+        const auto firstNotBefore = [&](const uint16_t* inIndices, uint32_t inLow, uint32_t inHigh)
         {
-            const uint32_t middle = low + (high - low) / 2;
-            if (notes[sequence[middle]].mStart < movedStart)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        place = low - 1;
-        const uint32_t rowEnd = ioRows.mFirst[row + 1];
-        while (slot + 1 + passedInRow < rowEnd && notes[order[slot + 1 + passedInRow]].mStart < movedStart)
-            ++passedInRow;
+            while (inLow < inHigh)
+            {
+                const uint32_t middle = inLow + (inHigh - inLow) / 2;
+                if (notes[inIndices[middle]].mStart < movedStart)
+                    inLow = middle + 1;
+                else
+                    inHigh = middle;
+            }
+            return inLow;
+        };
+        place = firstNotBefore(sequence, inPlace + 1, inNotes.mCount) - 1;
+        passedInRow = firstNotBefore(order, slot + 1u, ioRows.mFirst[row + 1]) - (slot + 1u);
     }
     else
         for (const uint32_t last = inNotes.mCount - 1; place < last; ++place)

@@ -268,7 +268,8 @@ TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
     EXPECT_EQ(Stored().mCount, 4u);
 }
 
-// A note whose start grew goes to the place the full sort would give it.
+// A note whose start grew goes to the place the full sort would give it, whether the notes after it
+// are walked or (standing in order, as here) searched.
 TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
 {
     struct Case
@@ -284,37 +285,39 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
         {{0.0f, 4.0f, 1.0f, 2.0f, 3.0f, 5.0f}, 1},
     };
     for (const Case& test : cases)
-    {
-        PianoRollNotes moved;
-        for (const float start : test.mStarts)
-            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
-        PianoRollNotes sorted = moved;
-        const PianoRollNotes before = moved;
-        PianoRollRows rows;
-        rows.Build(moved);
-        MoveLaterInOrder(moved, test.mMoved, rows);
-        EXPECT_TRUE(moved.SameBytes(before)) << "the records stay where they are";
-        const PianoRollRows followed = rows;
-        rows.Reorder(moved);
-        SortAndTrim(sorted, 32.0f);
-        ASSERT_EQ(moved.mCount, sorted.mCount);
-        for (uint32_t i = 0; i < sorted.mCount; ++i)
-            EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
-        // The rows followed the move as if made again on the reordered notes: each slot holds the note
-        // standing at the rebuilt slot's place.
-        PianoRollRows rebuilt;
-        rebuilt.Build(moved);
-        std::array<uint16_t, kFreePianoRollNotes> placeOf{};
-        for (uint32_t place = 0; place < moved.mCount; ++place)
-            placeOf[followed.mSequence[place]] = static_cast<uint16_t>(place);
-        EXPECT_EQ(followed.mFirst, rebuilt.mFirst) << test.mMoved;
-        for (uint32_t slot = 0; slot < moved.mCount; ++slot)
+        for (const bool restInOrder : {false, true})
         {
-            EXPECT_EQ(placeOf[followed.mOrder[slot]], rebuilt.mOrder[slot]) << test.mMoved << " slot " << slot;
-            EXPECT_EQ(followed.mSlot[followed.mOrder[slot]], slot) << test.mMoved << " slot " << slot;
+            SCOPED_TRACE(restInOrder ? "searched" : "walked");
+            PianoRollNotes moved;
+            for (const float start : test.mStarts)
+                moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
+            PianoRollNotes sorted = moved;
+            const PianoRollNotes before = moved;
+            PianoRollRows rows;
+            rows.Build(moved);
+            MoveLaterInOrder(moved, test.mMoved, rows, restInOrder);
+            EXPECT_TRUE(moved.SameBytes(before)) << "the records stay where they are";
+            const PianoRollRows followed = rows;
+            rows.Reorder(moved);
+            SortAndTrim(sorted, 32.0f);
+            ASSERT_EQ(moved.mCount, sorted.mCount);
+            for (uint32_t i = 0; i < sorted.mCount; ++i)
+                EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
+            // The rows followed the move as if made again on the reordered notes: each slot holds the note
+            // standing at the rebuilt slot's place.
+            PianoRollRows rebuilt;
+            rebuilt.Build(moved);
+            std::array<uint16_t, kFreePianoRollNotes> placeOf{};
+            for (uint32_t place = 0; place < moved.mCount; ++place)
+                placeOf[followed.mSequence[place]] = static_cast<uint16_t>(place);
+            EXPECT_EQ(followed.mFirst, rebuilt.mFirst) << test.mMoved;
+            for (uint32_t slot = 0; slot < moved.mCount; ++slot)
+            {
+                EXPECT_EQ(placeOf[followed.mOrder[slot]], rebuilt.mOrder[slot]) << test.mMoved << " slot " << slot;
+                EXPECT_EQ(followed.mSlot[followed.mOrder[slot]], slot) << test.mMoved << " slot " << slot;
+            }
+            EXPECT_EQ(rows.mSequence, rebuilt.mSequence) << "reordered, the sequence is the notes' own order";
         }
-        EXPECT_EQ(rows.mSequence, rebuilt.mSequence) << "reordered, the sequence is the notes' own order";
-    }
 }
 
 // Ordering and trimming: starts in order with NaN last, notes at or past the length dropped, and a
