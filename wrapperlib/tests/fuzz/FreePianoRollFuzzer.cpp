@@ -21,9 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -106,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     generator.mParams[2] = {"Track length", std::vector<std::string>(32, "v"), 0.0f, 0.0f, 0, 31};
     generator.mParams[3] = {"Scale", std::vector<std::string>(18, "v"), 0.0f, 0.0f, 0, choice % 18};
     SShared shared{nullptr, 0, &generator};
-    const auto document = xml_tools::ParseString(R"(<freepianoroll rows-count="24" min-midi-note="48">
+    // The widget's description is only read: parsed once.
+    static const auto document = xml_tools::ParseString(R"(<freepianoroll rows-count="24" min-midi-note="48">
         <multiple_params param="1" title="Data"/><multiple_params param="2" title="TrackLength"/>
         <multiple_params param="3" title="Scale"/></freepianoroll>)");
     auto roll = Roll::Create(*document.GetFirstElement(), "roll", shared);
@@ -134,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         if (held < counted)
             count = static_cast<uint32_t>(held);
         used = std::min(inSize, 4 + PianoRollData::kNoteBytes * std::min(held, counted));
-        std::copy_n(inData, used, block.begin());
+        std::memcpy(block.data(), inData, used);
         for (size_t i = 0; i < 4; ++i)
             block[i] = static_cast<char>((count >> (8 * i)) & 0xff);
     }
@@ -144,9 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 
     if (inSize > used && (choice & 0x40) != 0)
     {
-        static const juce::File file(juce::String((Fuzz::ScratchFolder("pianorollfuzz") / "import.mid").string()));
-        file.replaceWithData(inData + used, inSize - used);
-        roll->LoadFile(file.getFullPathName().toStdString());
+        // Written in place: the file is the harness's own, and a temporary file renamed over it would
+        // cost more than the import.
+        static const std::string path = (Fuzz::ScratchFolder("pianorollfuzz") / "import.mid").string();
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (descriptor < 0 || ::write(descriptor, inData + used, inSize - used) != static_cast<ssize_t>(inSize - used))
+            std::abort();
+        ::close(descriptor);
+        roll->LoadFile(path);
         Check(*roll);
     }
 

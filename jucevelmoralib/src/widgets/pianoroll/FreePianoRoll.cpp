@@ -537,31 +537,56 @@ void FreeRoll::Legato()
     SnapPitches(Displayed());
     SortAndTrim(mNotes, static_cast<float>(mMaxLength));
     // The pitches stay as they are from here on: each note's overlaps are looked for in its row alone.
-    mLegatoRows.Build(mNotes);
-    PianoRollNote* const notes = mNotes.mNotes.data();
+    // The records stay where they are until the end; the rows' sequence says where each stands.
+    mRowIndex.Build(mNotes);
+    const PianoRollNote* const notes = mNotes.mNotes.data();
+    const uint16_t* const sequence = mRowIndex.mSequence.data();
+    const uint32_t count = mNotes.mCount;
     const auto maxLength = static_cast<float>(mMaxLength);
     bool changed = false;
-    for (uint32_t i = 0; i < mNotes.mCount; ++i)
+    // The notes after the current place stand in start order until a note is pushed past the end: a
+    // moved note goes in where its start puts it.
+    bool restInOrder = true;
+    for (uint32_t place = 0; place < count; ++place)
     {
-        if (!notes[i].IsSelected())
+        const uint16_t index = sequence[place];
+        if ((notes[index].mFlags & PianoRollNote::kSelected) == 0)
             continue;
-        const float start = notes[i].mStart;
+        const float start = notes[index].mStart;
+        // The first later start of a selected note, else of any note (a later start less this one is
+        // positive: found, the length is set).
         float length = -1.0f;
-        const auto follows = [&](const PianoRollNote& inNote) { return inNote.mStart > start && inNote.mStart < maxLength; };
-        for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (follows(notes[j]) && notes[j].IsSelected())
-                length = notes[j].mStart - start;
-        for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (follows(notes[j]))
-                length = notes[j].mStart - start;
+        for (uint32_t j = place + 1; j < count; ++j)
+        {
+            const PianoRollNote& next = notes[sequence[j]];
+            if (next.mStart > start && next.mStart < maxLength && (next.mFlags & PianoRollNote::kSelected) != 0)
+            {
+                length = next.mStart - start;
+                break;
+            }
+        }
+        if (length < 0.0f)
+            for (uint32_t j = place + 1; j < count; ++j)
+            {
+                const PianoRollNote& next = notes[sequence[j]];
+                if (next.mStart > start && next.mStart < maxLength)
+                {
+                    length = next.mStart - start;
+                    break;
+                }
+            }
         if (length < 0.0f && start < static_cast<float>(mTrackLength))
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
-            notes[i].mLength = length;
-        if (ResolveOverlaps(i, &mLegatoRows))
-            MoveLaterInOrder(mNotes, i, &mLegatoRows);
+            mNotes.mNotes[index].mLength = length;
+        bool pushed = false;
+        const bool started = ResolveOverlaps(index, &mRowIndex, &pushed);
+        restInOrder = restInOrder && !pushed;
+        if (started)
+            MoveLaterInOrder(mNotes, place, mRowIndex, restInOrder);
         changed = true;
     }
+    mRowIndex.Reorder(mNotes);
     if (changed)
     {
         SortAndTrim(mNotes, static_cast<float>(mMaxLength));

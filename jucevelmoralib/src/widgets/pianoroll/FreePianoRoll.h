@@ -160,8 +160,9 @@ public:
     PianoRollNotes mWorking;
     PianoRollNotes mClipboard;
     PianoRollNotes mSaved;
-    // Legato's index of the main notes by row.
-    PianoRollRows mLegatoRows;
+    // The index by row of the notes an edit resolves overlaps in (legato's main notes, a drag's or an
+    // arrow key's displayed notes), built when the edit starts resolving.
+    PianoRollRows mRowIndex;
     float mClipboardLength = 0.0f;
     PianoRollData mBlock;
     bool mWorkingMode = false;
@@ -197,9 +198,9 @@ private:
     void ResizeSelectedNotes(float inDelta, bool inResolve);
     void MoveSelectedNotes(int inSemitones, float inSteps);
     // Whether the note's own start moved (the notes may then be out of order). Notes it overrides are
-    // pushed past the end, for the next trim to drop. With the rows of the displayed notes, only the
-    // note's own row is looked at.
-    bool ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows = nullptr);
+    // pushed past the end, for the next trim to drop (outPushed, when given, is then set). With the
+    // rows of the displayed notes, only the note's own row is looked at.
+    bool ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows = nullptr, bool* outPushed = nullptr);
     void ArrowEdit(float inSteps, int inSemitones, float inLength, float inFraction, bool inOnGrid);
     void RemoveSelectedFrom(PianoRollNotes& ioNotes) noexcept;
 };

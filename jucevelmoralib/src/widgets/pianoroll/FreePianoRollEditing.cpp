@@ -197,6 +197,9 @@ void FreeRoll::mouseDown(const juce::MouseEvent& inEvent)
 
 void FreeRoll::ResizeSelectedNotes(float inDelta, bool inResolve)
 {
+    // Resizing keeps every pitch: the rows stay valid through the whole pass.
+    if (inResolve)
+        mRowIndex.Build(Displayed());
     for (uint32_t i = mWorking.mCount; i-- > 0;)
     {
         PianoRollNote& note = mWorking.mNotes[i];
@@ -207,7 +210,7 @@ void FreeRoll::ResizeSelectedNotes(float inDelta, bool inResolve)
         else
             note.mLength += std::min(inDelta, static_cast<float>(mMaxLength) - note.mStart);
         if (inResolve)
-            ResolveOverlaps(i);
+            ResolveOverlaps(i, &mRowIndex);
     }
 }
 
@@ -256,14 +259,16 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
             note.mRawPitch = static_cast<uint8_t>(std::clamp(note.mRawPitch + semitones, 0, 127));
             note.mPitch = SnapPitch(note.mRawPitch);
         }
+    // The pitches are final from here on.
+    mRowIndex.Build(Displayed());
     for (uint32_t i = 0; i < mWorking.mCount; ++i)
         if (mWorking.mNotes[i].IsSelected())
-            ResolveOverlaps(i);
+            ResolveOverlaps(i, &mRowIndex);
     mLiveRange = {mRange[0] + steps, mRange[1] + steps};
     NotifyRange(mLiveRange.data());
 }
 
-bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows)
+bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows, bool* outPushed)
 {
     PianoRollNotes& notes = Displayed();
     if (inIndex >= notes.mCount)
@@ -297,24 +302,37 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows)
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
+        {
             other.mStart = maxLength + 1.0f;
+            if (outPushed != nullptr)
+                *outPushed = true;
+        }
         else
             other.mLength = moved.mStart - other.mStart;
         return moved.mLength > 0.0f;
     };
     if (!(moved.mLength > 0.0f))
         return false;
+    // Most notes lie clear of the note: those are passed over before the full test, which would leave
+    // them as they are. Written out here: a crowded row is walked once for every note of it.
     if (inRows != nullptr)
     {
         const uint16_t* const end = inRows->RowEnd(moved.mPitch);
         for (const uint16_t* other = inRows->RowBegin(moved.mPitch); other != end; ++other)
-            if (!resolve(*other))
+        {
+            const PianoRollNote& next = all[*other];
+            if (next.mStart < moved.mStart + moved.mLength && moved.mStart < next.mStart + next.mLength &&
+                !resolve(*other))
                 break;
+        }
     }
     else
         for (uint32_t j = 0; j < notes.mCount; ++j)
-            if (!resolve(j))
+        {
+            const PianoRollNote& next = all[j];
+            if (next.mStart < moved.mStart + moved.mLength && moved.mStart < next.mStart + next.mLength && !resolve(j))
                 break;
+        }
     return started;
 }
 
@@ -347,6 +365,7 @@ void FreeRoll::mouseDrag(const juce::MouseEvent& inEvent)
                 ResizeSelectedNotes(steps, true);
                 break;
             }
+            mRowIndex.Build(Displayed());
             for (uint32_t i = 0; i < mWorking.mCount; ++i)
             {
                 PianoRollNote& note = mWorking.mNotes[i];
@@ -359,7 +378,7 @@ void FreeRoll::mouseDrag(const juce::MouseEvent& inEvent)
                     w = -note.mStart;
                 note.mStart += w;
                 note.mLength -= w;
-                ResolveOverlaps(i);
+                ResolveOverlaps(i, &mRowIndex);
             }
             break;
         }

@@ -5,7 +5,9 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -21,6 +23,7 @@ constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2
 using namespace PianoRollDataDetail;
 using JuceVelmoraLib::ReadLittleEndianFloat;
 using JuceVelmoraLib::ReadLittleEndianWord;
+using JuceVelmoraLib::WriteLittleEndianFloat;
 using JuceVelmoraLib::WriteLittleEndianWord;
 
 bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
@@ -28,30 +31,39 @@ bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
     return std::memcmp(this, &inOther, sizeof(PianoRollNotes)) == 0;
 }
 
+namespace {
+
+// On a little-endian machine a note's first twelve bytes are its stored record: start, length, pitch,
+// velocity, channel, flags. A full pattern is written after every edit, so each note is copied whole.
+constexpr bool kNoteIsItsRecord =
+    std::endian::native == std::endian::little && offsetof(PianoRollNote, mStart) == 0 &&
+    offsetof(PianoRollNote, mLength) == 4 && offsetof(PianoRollNote, mPitch) == 8 &&
+    offsetof(PianoRollNote, mVelocity) == 9 && offsetof(PianoRollNote, mChannel) == 10 &&
+    offsetof(PianoRollNote, mFlags) == 11 && PianoRollData::kNoteBytes == 12;
+
+} // namespace
+
 void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 {
     const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
     WriteLittleEndianWord(mBytes.data(), count);
-    // The words spelt out here: a full pattern is written after every edit.
-    const auto write = [](uint8_t* outBytes, float inValue) {
-        uint32_t word = 0;
-        std::memcpy(&word, &inValue, sizeof(word));
-        outBytes[0] = static_cast<uint8_t>(word);
-        outBytes[1] = static_cast<uint8_t>(word >> 8);
-        outBytes[2] = static_cast<uint8_t>(word >> 16);
-        outBytes[3] = static_cast<uint8_t>(word >> 24);
-    };
     uint8_t* at = mBytes.data() + 4;
-    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
+    if constexpr (kNoteIsItsRecord)
     {
-        const PianoRollNote& note = inNotes.mNotes[i];
-        write(at, note.mStart);
-        write(at + 4, note.mLength);
-        at[8] = note.mPitch;
-        at[9] = note.mVelocity;
-        at[10] = note.mChannel;
-        at[11] = note.mFlags;
+        for (const PianoRollNote* note = inNotes.mNotes.data(), *end = note + count; note != end; ++note, at += kNoteBytes)
+            std::memcpy(at, note, kNoteBytes);
     }
+    else
+        for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
+        {
+            const PianoRollNote& note = inNotes.mNotes[i];
+            WriteLittleEndianFloat(at, note.mStart);
+            WriteLittleEndianFloat(at + 4, note.mLength);
+            at[8] = note.mPitch;
+            at[9] = note.mVelocity;
+            at[10] = note.mChannel;
+            at[11] = note.mFlags;
+        }
 }
 
 uint32_t PianoRollData::Count() const noexcept
@@ -66,19 +78,27 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
     const auto usable = [](float inValue) { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
     const uint32_t count = Count();
     outNotes.mCount = 0;
-    for (uint32_t i = 0; i < count; ++i)
+    const uint8_t* at = mBytes.data() + 4;
+    for (uint32_t i = 0; i < count; ++i, at += kNoteBytes)
     {
-        const uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        if (!usable(ReadLittleEndianFloat(at)) || !usable(ReadLittleEndianFloat(at + 4)))
+        PianoRollNote note;
+        if constexpr (kNoteIsItsRecord)
+            std::memcpy(&note, at, kNoteBytes);
+        else
+        {
+            note.mStart = ReadLittleEndianFloat(at);
+            note.mLength = ReadLittleEndianFloat(at + 4);
+            note.mPitch = at[8];
+            note.mVelocity = at[9];
+            note.mChannel = at[10];
+            note.mFlags = at[11];
+        }
+        if (!usable(note.mStart) || !usable(note.mLength))
             continue;
-        PianoRollNote& note = outNotes.mNotes[outNotes.mCount++];
-        note.mStart = ReadLittleEndianFloat(at);
-        note.mLength = ReadLittleEndianFloat(at + 4);
-        note.mPitch = std::min<uint8_t>(at[8], 127);
-        note.mVelocity = at[9];
-        note.mChannel = at[10];
-        note.mFlags = static_cast<uint8_t>(at[11] & ~PianoRollNote::kSelected);
+        note.mPitch = std::min<uint8_t>(note.mPitch, 127);
+        note.mFlags = static_cast<uint8_t>(note.mFlags & ~PianoRollNote::kSelected);
         note.mRawPitch = note.mPitch;
+        outNotes.mNotes[outNotes.mCount++] = note;
     }
 }
 
@@ -156,6 +176,52 @@ bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
     if (a != a)
         return false;
     return b != b ? a < std::numeric_limits<float>::infinity() : a < b;
+}
+
+// A key per start whose order is StartsBefore's: floats in their order (-0 as +0), NaN with +infinity.
+uint32_t StartKey(float inStart) noexcept
+{
+    const float start = inStart != inStart ? std::numeric_limits<float>::infinity() : (inStart == 0.0f ? 0.0f : inStart);
+    const auto bits = std::bit_cast<uint32_t>(start);
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Puts each place's record there: sequence[place] is the index of the note that goes to that place.
+// Each cycle once; the sequence ends as the identity.
+void PutInSequence(PianoRollNote* ioNotes, uint32_t inCount, uint16_t* ioSequence) noexcept
+{
+    for (uint32_t place = 0; place < inCount; ++place)
+    {
+        if (ioSequence[place] == place)
+            continue;
+        const PianoRollNote first = ioNotes[place];
+        uint32_t at = place;
+        while (ioSequence[at] != place)
+        {
+            const uint32_t from = ioSequence[at];
+            ioNotes[at] = ioNotes[from];
+            ioSequence[at] = static_cast<uint16_t>(at);
+            at = from;
+        }
+        ioNotes[at] = first;
+        ioSequence[at] = static_cast<uint16_t>(at);
+    }
+}
+
+// The library's sort of the records by StartsBefore, run on keyed indices (the key in the high word,
+// compared alone): the sort's steps depend on nothing but the comparisons, so the notes end in the
+// very order the records' sort gives (notes of one start included), and a move is one word.
+void SortByStart(PianoRollNotes& ioNotes) noexcept
+{
+    const uint32_t count = ioNotes.mCount;
+    std::array<uint64_t, kFreePianoRollNotes> keyed;
+    for (uint32_t i = 0; i < count; ++i)
+        keyed[i] = uint64_t{StartKey(ioNotes.mNotes[i].mStart)} << 32 | i;
+    std::sort(keyed.begin(), keyed.begin() + count, [](uint64_t inA, uint64_t inB) { return (inA >> 32) < (inB >> 32); });
+    std::array<uint16_t, kFreePianoRollNotes> sequence;
+    for (uint32_t i = 0; i < count; ++i)
+        sequence[i] = static_cast<uint16_t>(keyed[i]);
+    PutInSequence(ioNotes.mNotes.data(), count, sequence.data());
 }
 
 void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
@@ -373,7 +439,7 @@ void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
     // Most edits leave the notes in order: one pass finds that, where a sort of a full pattern costs
     // ten, and the notes of one start keep their order.
     if (!std::is_sorted(ioNotes.begin(), ioNotes.end(), StartsBefore))
-        std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
+        SortByStart(ioNotes);
     Trim(ioNotes, inMaxLength);
 }
 
@@ -390,43 +456,66 @@ void PianoRollRows::Build(const PianoRollNotes& inNotes) noexcept
         const uint16_t slot = next[Row(inNotes.mNotes[i].mPitch)]++;
         mOrder[slot] = static_cast<uint16_t>(i);
         mSlot[i] = slot;
+        mSequence[i] = static_cast<uint16_t>(i);
     }
 }
 
-void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex, PianoRollRows* ioRows) noexcept
+void PianoRollRows::Reorder(PianoRollNotes& ioNotes) noexcept
 {
-    PianoRollNote* const notes = ioNotes.mNotes.data();
+    PutInSequence(ioNotes.mNotes.data(), ioNotes.mCount, mSequence.data());
+}
+
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows, bool inRestInOrder) noexcept
+{
+    const PianoRollNote* const notes = inNotes.mNotes.data();
+    uint16_t* const sequence = ioRows.mSequence.data();
+    uint16_t* const order = ioRows.mOrder.data();
+    uint16_t* const slots = ioRows.mSlot.data();
+    const uint16_t index = sequence[inPlace];
+    const PianoRollNote& moved = notes[index];
     // StartsBefore(next, moved) for every next: a NaN start is never before, and none is before a NaN's.
-    const float movedStart = std::isnan(notes[inIndex].mStart) ? std::numeric_limits<float>::infinity() : notes[inIndex].mStart;
-    uint32_t place = inIndex;
-    while (place + 1 < ioNotes.mCount && notes[place + 1].mStart < movedStart)
-        ++place;
-    if (place == inIndex)
-        return;
-    const PianoRollNote moved = notes[inIndex];
-    std::memmove(notes + inIndex, notes + inIndex + 1, (place - inIndex) * sizeof(PianoRollNote));
-    notes[place] = moved;
-    if (ioRows == nullptr)
-        return;
-    // The passed notes keep their slots with their new indices; the moved one goes on past the notes
-    // of its row that it passed.
-    uint16_t* const order = ioRows->mOrder.data();
-    uint16_t* const slots = ioRows->mSlot.data();
-    uint16_t slot = slots[inIndex];
-    for (uint32_t i = inIndex; i < place; ++i)
+    const float movedStart = std::isnan(moved.mStart) ? std::numeric_limits<float>::infinity() : moved.mStart;
+    const size_t row = PianoRollRows::Row(moved.mPitch);
+    const uint16_t slot = slots[index];
+    // The notes of its row that it passes: in the row they are the ones right after it.
+    uint32_t passedInRow = 0;
+    uint32_t place = inPlace;
+    if (inRestInOrder)
     {
-        slots[i] = slots[i + 1];
-        order[slots[i]] = static_cast<uint16_t>(i);
+        // The passed notes are those after it whose starts are before its start, in the sequence and in
+        // the row alike (the row's notes after it stand after it in the sequence).
+        const auto firstNotBefore = [&](const uint16_t* inIndices, uint32_t inLow, uint32_t inHigh)
+        {
+            while (inLow < inHigh)
+            {
+                const uint32_t middle = inLow + (inHigh - inLow) / 2;
+                if (notes[inIndices[middle]].mStart < movedStart)
+                    inLow = middle + 1;
+                else
+                    inHigh = middle;
+            }
+            return inLow;
+        };
+        place = firstNotBefore(sequence, inPlace + 1, inNotes.mCount) - 1;
+        passedInRow = firstNotBefore(order, slot + 1u, ioRows.mFirst[row + 1]) - (slot + 1u);
     }
-    const uint16_t rowEnd = ioRows->mFirst[PianoRollRows::Row(moved.mPitch) + 1];
-    while (slot + 1 < rowEnd && order[slot + 1] < place)
-    {
-        order[slot] = order[slot + 1];
-        slots[order[slot]] = slot;
-        ++slot;
-    }
-    order[slot] = static_cast<uint16_t>(place);
-    slots[place] = slot;
+    else
+        for (const uint32_t last = inNotes.mCount - 1; place < last; ++place)
+        {
+            const PianoRollNote& next = notes[sequence[place + 1]];
+            if (!(next.mStart < movedStart))
+                break;
+            if ((next.mPitch < 128 ? next.mPitch : uint8_t{127}) == row)
+                ++passedInRow;
+        }
+    if (place == inPlace)
+        return;
+    std::memmove(sequence + inPlace, sequence + inPlace + 1, (place - inPlace) * sizeof(uint16_t));
+    sequence[place] = index;
+    std::memmove(order + slot, order + slot + 1, passedInRow * sizeof(uint16_t));
+    order[slot + passedInRow] = index;
+    for (uint32_t s = slot; s <= slot + passedInRow; ++s)
+        slots[order[s]] = static_cast<uint16_t>(s);
 }
 
 } // namespace Velmora::DeclarativeUI

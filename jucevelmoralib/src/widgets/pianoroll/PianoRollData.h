@@ -85,18 +85,23 @@ bool IsBlackKey(int inNote) noexcept;
 // "C3" for 60, "C-2" for 0.
 std::string NoteLabel(int inNote);
 
-// The indices of the notes grouped by pitch, in index order within each pitch: overlaps are only
-// looked for among the notes of one row. Valid while no pitch changes and the notes move only
-// through MoveLaterInOrder.
+// The indices of the notes grouped by pitch, in the order of the sequence within each pitch: overlaps
+// are only looked for among the notes of one row. The sequence is the order the notes stand in while a
+// pass moves some of them later (MoveLaterInOrder) without moving their records, so that an index names
+// the same note throughout; Reorder then puts the records in that order. Valid while no pitch changes.
 struct PianoRollRows
 {
     std::array<uint16_t, kFreePianoRollNotes> mOrder{};
     std::array<uint16_t, kFreePianoRollNotes> mSlot{}; // where each index stands in mOrder
     std::array<uint16_t, 129> mFirst{};                // first slot of each pitch; the last is the count
+    std::array<uint16_t, kFreePianoRollNotes> mSequence{}; // the index of the note at each place
 
+    // Rows of the notes as they stand; the sequence is their own order.
     void Build(const PianoRollNotes& inNotes) noexcept;
     const uint16_t* RowBegin(uint8_t inPitch) const noexcept { return mOrder.data() + mFirst[Row(inPitch)]; }
     const uint16_t* RowEnd(uint8_t inPitch) const noexcept { return mOrder.data() + mFirst[Row(inPitch) + 1]; }
+    // Puts the notes in the order of the sequence. The rows must be built again before further use.
+    void Reorder(PianoRollNotes& ioNotes) noexcept;
 
     static size_t Row(uint8_t inPitch) noexcept { return inPitch < 128 ? inPitch : 127; }
 };
@@ -109,8 +114,11 @@ void ReplaceMidiEscapeEvents(std::vector<uint8_t>& ioFile) noexcept;
 
 // Sorts by start and drops the notes at or after the maximum length.
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
-// Notes in start order but one whose start grew: moves that one to its place (as SortAndTrim would,
-// without the trim), the notes it passes each going back by one; the rows, when given, follow.
-void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex, PianoRollRows* ioRows = nullptr) noexcept;
+// Notes standing in start order (the rows' sequence) but one whose start grew: moves the note at that
+// place to where the start puts it (as SortAndTrim would, without the trim), the notes it passes each
+// going back by one place; its row follows. The records stay where they are. inRestInOrder: the notes
+// after the place stand in start order (none NaN), so the place is searched for instead of walked to.
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows,
+                      bool inRestInOrder = false) noexcept;
 
 } // namespace Velmora::DeclarativeUI

@@ -174,6 +174,39 @@ TEST_F(FreePianoRollFixture, ThreeNotesPackToTheLittleEndianLayout)
     EXPECT_EQ(data.mBytes[40], 0xEE) << "entries past the count stay as they were";
 }
 
+// A block written by hand reads field by field: a pitch past the MIDI range stops at 127, the selected
+// bit goes and the other bits stay, a note whose time is unusable is left out without a trace.
+TEST_F(FreePianoRollFixture, AStoredRecordReadsBackFieldByField)
+{
+    PianoRollData data;
+    const std::vector<uint8_t> head = {3,    0,    0,    0,                                // count
+                                       0,    0,    0x20, 0x40, 0, 0, 0x80, 0x3E, 200, 90, 3, 0x07, // 2.5, 0.25
+                                       0,    0,    0xC0, 0x7F, 0, 0, 0x80, 0x3F, 64,  1,  0, 0,    // NaN start
+                                       0,    0,    0xF8, 0x41, 0, 0, 0x80, 0x3F, 75,  127, 16, 0x01}; // 31, 1
+    std::copy(head.begin(), head.end(), data.mBytes.begin());
+    PianoRollNotes notes;
+    notes.mNotes.fill(Note(9.0f, 9.0f, 9, true, 9));
+    notes.mNotes[2] = PianoRollNote{};
+    data.Unpack(notes);
+    ASSERT_EQ(notes.mCount, 2u);
+    PianoRollNote first = Note(2.5f, 0.25f, 127, false, 90);
+    first.mChannel = 3;
+    first.mFlags = PianoRollNote::kHighlighted | PianoRollNote::kHovered;
+    PianoRollNote second = Note(31.0f, 1.0f, 75, false, 127);
+    second.mChannel = 16;
+    EXPECT_EQ(std::memcmp(&notes.mNotes[0], &first, sizeof(PianoRollNote)), 0);
+    EXPECT_EQ(std::memcmp(&notes.mNotes[1], &second, sizeof(PianoRollNote)), 0);
+    const PianoRollNote empty{};
+    EXPECT_EQ(std::memcmp(&notes.mNotes[2], &empty, sizeof(PianoRollNote)), 0) << "the unusable note leaves no bytes";
+    // Written again, the read notes give their own record.
+    PianoRollData again;
+    again.Pack(notes);
+    const std::vector<uint8_t> written(again.mBytes.begin(), again.mBytes.begin() + 28);
+    const std::vector<uint8_t> expected = {2, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x80, 0x3E, 127, 90, 3, 0x06,
+                                           0, 0, 0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 127, 16, 0};
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacity)
 {
     auto roll = Make();
@@ -235,7 +268,8 @@ TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
     EXPECT_EQ(Stored().mCount, 4u);
 }
 
-// A note whose start grew goes to the place the full sort would give it.
+// A note whose start grew goes to the place the full sort would give it, whether the notes after it
+// are walked or (standing in order, as here) searched.
 TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
 {
     struct Case
@@ -251,24 +285,39 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
         {{0.0f, 4.0f, 1.0f, 2.0f, 3.0f, 5.0f}, 1},
     };
     for (const Case& test : cases)
-    {
-        PianoRollNotes moved;
-        for (const float start : test.mStarts)
-            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
-        PianoRollNotes sorted = moved;
-        PianoRollRows rows;
-        rows.Build(moved);
-        MoveLaterInOrder(moved, test.mMoved, &rows);
-        SortAndTrim(sorted, 32.0f);
-        ASSERT_EQ(moved.mCount, sorted.mCount);
-        for (uint32_t i = 0; i < sorted.mCount; ++i)
-            EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
-        // The rows followed the move as if made again.
-        PianoRollRows rebuilt;
-        rebuilt.Build(moved);
-        EXPECT_EQ(rows.mOrder, rebuilt.mOrder) << test.mMoved;
-        EXPECT_EQ(rows.mSlot, rebuilt.mSlot) << test.mMoved;
-    }
+        for (const bool restInOrder : {false, true})
+        {
+            SCOPED_TRACE(restInOrder ? "searched" : "walked");
+            PianoRollNotes moved;
+            for (const float start : test.mStarts)
+                moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
+            PianoRollNotes sorted = moved;
+            const PianoRollNotes before = moved;
+            PianoRollRows rows;
+            rows.Build(moved);
+            MoveLaterInOrder(moved, test.mMoved, rows, restInOrder);
+            EXPECT_TRUE(moved.SameBytes(before)) << "the records stay where they are";
+            const PianoRollRows followed = rows;
+            rows.Reorder(moved);
+            SortAndTrim(sorted, 32.0f);
+            ASSERT_EQ(moved.mCount, sorted.mCount);
+            for (uint32_t i = 0; i < sorted.mCount; ++i)
+                EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
+            // The rows followed the move as if made again on the reordered notes: each slot holds the note
+            // standing at the rebuilt slot's place.
+            PianoRollRows rebuilt;
+            rebuilt.Build(moved);
+            std::array<uint16_t, kFreePianoRollNotes> placeOf{};
+            for (uint32_t place = 0; place < moved.mCount; ++place)
+                placeOf[followed.mSequence[place]] = static_cast<uint16_t>(place);
+            EXPECT_EQ(followed.mFirst, rebuilt.mFirst) << test.mMoved;
+            for (uint32_t slot = 0; slot < moved.mCount; ++slot)
+            {
+                EXPECT_EQ(placeOf[followed.mOrder[slot]], rebuilt.mOrder[slot]) << test.mMoved << " slot " << slot;
+                EXPECT_EQ(followed.mSlot[followed.mOrder[slot]], slot) << test.mMoved << " slot " << slot;
+            }
+            EXPECT_EQ(rows.mSequence, rebuilt.mSequence) << "reordered, the sequence is the notes' own order";
+        }
 }
 
 // Ordering and trimming: starts in order with NaN last, notes at or past the length dropped, and a
@@ -307,6 +356,45 @@ TEST(PianoRollNotesOrder, SortAndTrimOrdersTrimsAndKeepsAnOrderedPatternAsItIs)
     const PianoRollNotes before = chord;
     SortAndTrim(chord, 32.0f);
     EXPECT_TRUE(chord.SameBytes(before));
+}
+
+// The sort must leave the notes in the order the library's sort of the records themselves gives, notes
+// of one start included (an unstable sort may exchange those): patterns up to the capacity on a few
+// starts, with the starts a stored or edited pattern may hold (zero of either sign, NaN, infinity).
+TEST(PianoRollNotesOrder, SortingGivesTheOrderOfTheRecordsOwnSort)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float starts[] = {0.0f, -0.0f, 0.5f, 1.0f, 1.0f, 2.0f, 7.25f, 31.0f, 33.0f, nan, infinity, -infinity, -1.0f};
+    const auto before = [infinity](const PianoRollNote& inA, const PianoRollNote& inB)
+    {
+        if (std::isnan(inA.mStart))
+            return false;
+        return std::isnan(inB.mStart) ? inA.mStart < infinity : inA.mStart < inB.mStart;
+    };
+    std::mt19937 random(1462);
+    for (int pattern = 0; pattern < 60; ++pattern)
+    {
+        const uint32_t count = pattern == 0 ? kFreePianoRollNotes : 2 + random() % (pattern % 3 == 0 ? 1023 : 40);
+        const size_t kinds = 2 + static_cast<size_t>(pattern) % (std::size(starts) - 1);
+        PianoRollNotes notes;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            // Each note told apart by its velocity and pitch.
+            notes.mNotes[notes.mCount++] = Note(starts[random() % kinds], 1.0f, static_cast<int>(i % 128), false,
+                                                static_cast<int>(i / 128));
+        }
+        // A pattern in order stays as it is (the other test); any other goes through the sort.
+        PianoRollNotes expected = notes;
+        if (!std::is_sorted(expected.begin(), expected.end(), before))
+            std::sort(expected.begin(), expected.end(), before);
+        while (expected.mCount > 0 && !(expected.mNotes[expected.mCount - 1].mStart < 32.0f))
+            --expected.mCount;
+        SortAndTrim(notes, 32.0f);
+        ASSERT_EQ(notes.mCount, expected.mCount) << "pattern " << pattern;
+        EXPECT_EQ(std::memcmp(notes.mNotes.data(), expected.mNotes.data(), sizeof(PianoRollNote) * notes.mCount), 0)
+            << "pattern " << pattern;
+    }
 }
 
 // Legato as it was first written down: every selected note checked against all notes, and moved to
@@ -382,15 +470,17 @@ TEST_F(FreePianoRollFixture, LegatoByRowsGivesTheNotesOfTheFullComparison)
     std::mt19937 random(146);
     const float starts[] = {0.0f, 0.0f, 0.5f, 1.0f, 2.0f, 3.25f, 4.0f, 8.0f, 15.5f, 16.0f, 31.0f, 33.0f};
     const float lengths[] = {0.0f, 0.05f, 0.5f, 1.0f, 2.5f, 8.0f, 40.0f};
-    for (int pattern = 0; pattern < 48; ++pattern)
+    for (int pattern = 0; pattern < 64; ++pattern)
     {
         const uint32_t count = pattern == 0 ? kFreePianoRollNotes : 1 + random() % (pattern % 8 == 0 ? 1024 : 64);
         const int rows = 1 + pattern % 5;
+        // The last patterns have no selection: legato takes every note, and none is pushed out.
+        const bool someSelected = pattern < 48;
         std::vector<PianoRollNote> notes;
         for (uint32_t i = 0; i < count; ++i)
             notes.push_back(pattern == 0 ? Note(0.0f, 0.0f, 0)
                                          : Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
-                                                60 + static_cast<int>(random() % rows), random() % 3 == 0));
+                                                60 + static_cast<int>(random() % rows), someSelected && random() % 3 == 0));
         auto roll = Make();
         SetIndex(*roll, kLength, 15);
         Load(*roll, notes);
@@ -447,6 +537,98 @@ TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
         }
         EXPECT_LE(DataWrites() - before, 2u) << test.mName;
     }
+}
+
+// An arrow key's move and a drag of either edge resolve the overlaps of each selected note; looked for
+// in the note's row alone, they must give the notes of the full comparison, byte for byte. Crowded
+// random patterns, some selected (the arrow) or all (the drags).
+TEST_F(FreePianoRollFixture, MovesAndEdgeDragsResolveByRowsAsAgainstEveryNote)
+{
+    std::mt19937 random(1461);
+    const float starts[] = {0.0f, 0.0f, 1.0f, 2.0f, 2.5f, 4.0f, 8.0f, 15.0f};
+    const float lengths[] = {0.0f, 0.05f, 0.5f, 1.0f, 2.0f, 4.0f, 16.0f};
+    const float maxLength = 32.0f;
+    int dragged = 0;
+    for (int pattern = 0; pattern < 40; ++pattern)
+    {
+        const uint32_t count = 1 + random() % (pattern % 4 == 0 ? 1024 : 64);
+        const int rows = 1 + pattern % 4;
+        std::vector<PianoRollNote> notes;
+        for (uint32_t i = 0; i < count; ++i)
+            notes.push_back(Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
+                                 72 + static_cast<int>(random() % rows), i == 0 || random() % 3 == 0));
+        SCOPED_TRACE("pattern " + std::to_string(pattern));
+
+        // Up: the selected notes (at least 0.1 long first) go one row up, less at the top row.
+        {
+            auto roll = Make();
+            Load(*roll, notes);
+            for (size_t i = 0; i < notes.size(); ++i)
+                roll->mNotes.mNotes[i].mFlags = notes[i].mFlags;
+            PianoRollNotes expected = roll->mNotes;
+            int semitones = 1;
+            for (PianoRollNote& note : expected)
+                if (note.IsSelected())
+                {
+                    note.mLength = std::max(note.mLength, 0.1f);
+                    semitones = std::min(semitones, 75 - note.mPitch);
+                }
+            for (PianoRollNote& note : expected)
+                if (note.IsSelected())
+                    note.mPitch = note.mRawPitch = static_cast<uint8_t>(note.mRawPitch + semitones);
+            for (uint32_t i = 0; i < expected.mCount; ++i)
+                if (expected.mNotes[i].IsSelected())
+                    LegatoReference::Resolve(expected, i, maxLength);
+            SortAndTrim(expected, maxLength);
+            roll->PlaceKeyCursor();
+            ASSERT_TRUE(roll->keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+            EXPECT_TRUE(roll->mWorking.SameBytes(expected));
+        }
+
+        // Either edge of the last note of a whole length dragged by two steps, all notes selected.
+        const auto last = std::find_if(notes.rbegin(), notes.rend(), [](const PianoRollNote& inNote)
+                                       { return inNote.mLength >= 1.0f && inNote.End() == std::floor(inNote.End()); });
+        if (last == notes.rend())
+            continue;
+        for (const bool endEdge : {true, false})
+        {
+            auto roll = Make();
+            Load(*roll, notes);
+            ASSERT_TRUE(roll->keyPressed(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0)));
+            const auto press = At(endEdge ? last->End() - 0.05f : last->mStart + 0.05f, last->mPitch);
+            roll->mouseDown(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+            // An earlier note of the row under the pointer takes the press.
+            if (roll->mMode != (endEdge ? Roll::EditMode::ResizeEnd : Roll::EditMode::ResizeStart))
+                continue;
+            ++dragged;
+            PianoRollNotes expected = roll->mNotes;
+            const float steps = endEdge ? 2.0f : -2.0f;
+            if (endEdge)
+                for (uint32_t i = expected.mCount; i-- > 0;)
+                {
+                    PianoRollNote& note = expected.mNotes[i];
+                    note.mLength = steps < 0.1f - note.mLength ? 0.1f : note.mLength + std::min(steps, maxLength - note.mStart);
+                    LegatoReference::Resolve(expected, i, maxLength);
+                }
+            else
+                for (uint32_t i = 0; i < expected.mCount; ++i)
+                {
+                    PianoRollNote& note = expected.mNotes[i];
+                    float w = steps;
+                    if (note.mLength - w < 0.1f)
+                        w = note.mLength - 0.1f;
+                    else if (note.mStart + w < 0.0f)
+                        w = -note.mStart;
+                    note.mStart += w;
+                    note.mLength -= w;
+                    LegatoReference::Resolve(expected, i, maxLength);
+                }
+            roll->mouseDrag(MakeMouseEvent(*roll, press.translated(10.0f * steps, 0.0f),
+                                           juce::ModifierKeys::leftButtonModifier, press));
+            EXPECT_TRUE(roll->mWorking.SameBytes(expected)) << (endEdge ? "end" : "start");
+        }
+    }
+    EXPECT_GE(dragged, 20) << "the drags reached the edges they aimed at";
 }
 
 // A stored note may be a million steps long: painted, it stays within what the renderer can draw.
