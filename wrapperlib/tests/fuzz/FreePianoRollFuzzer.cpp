@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     roll->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
     roll->keyPressed(juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
     roll->keyPressed(juce::KeyPress('d', juce::ModifierKeys::commandModifier, 0));
-    // Legato over a crowded roll is most of a run's time (each note against those on its row, moved
+    // Legato over a crowded roll is the costliest step of a run (each note against those on its row, moved
     // to its place): it runs on every roll of a few notes and on an eighth of the others.
     if (roll->mNotes.mCount <= kLegatoAlways || (choice & 0x38) == 0x38)
         roll->Legato();
