@@ -40,45 +40,13 @@ void CopyChannels(float** outChannels, const AudioBusBuffers& inBus, uint32_t in
 
 
 
-} // namespace
-
-bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
-{
-    RealtimeThreadScope realtime;
-    if (!IsSetUp())
-        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
-    if (inSlot >= kSlotCount)
-    {
-        CLog::GetInstance().Log(
-            "process", CLog::kError,
-            "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
-            "functions has been called from the wrong thread");
-        return false;
-    }
-    // Messages a tear-down never handed back are freed, not forgotten.
-    EmptyRecordLists(ioRecord, inSlot);
-
-    SetUpAudio(inHost, ioRecord, inHandler);
-    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
-
-    ioRecord.mMidiOut.mCount = 0;
-    UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
-    return result;
-}
-
-void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
-{
-    HandBackInputMessages(ioRecord, inSlot);
-    ioRecord.mMidiIn.mCount = 0;
-    ioRecord.mMidiOut.mCount = 0;
-    ioRecord.mParamsIn.mCount = 0;
-    ioRecord.mParamsOut.mCount = 0;
-    ioRecord.mMessagesOut.mCount = 0;
-}
-
-void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                    PlugInHandler& inHandler)
+// SetUpAudio's work, taken in line by the block set-up: at short blocks a call of its own costs
+// about as much as the mapping.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void MapAudioBuses(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                          PlugInHandler& inHandler)
 {
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
     const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
@@ -169,6 +137,49 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
     ioRecord.mNumFeedbackStreams = streams;
     if (streams != 0)
         ioRecord.mFeedbackStreams = const_cast<float**>(inHandler.GetFeedbackBuffers().data());
+}
+
+} // namespace
+
+bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
+{
+    RealtimeThreadScope realtime;
+    if (!IsSetUp())
+        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
+    if (inSlot >= kSlotCount)
+    {
+        CLog::GetInstance().Log(
+            "process", CLog::kError,
+            "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
+            "functions has been called from the wrong thread");
+        return false;
+    }
+    // Messages a tear-down never handed back are freed, not forgotten.
+    EmptyRecordLists(ioRecord, inSlot);
+
+    MapAudioBuses(inHost, ioRecord, inHandler);
+    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
+
+    ioRecord.mMidiOut.mCount = 0;
+    UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
+    return result;
+}
+
+void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                    PlugInHandler& inHandler)
+{
+    MapAudioBuses(inHost, ioRecord, inHandler);
+}
+
+void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+{
+    HandBackInputMessages(ioRecord, inSlot);
+    ioRecord.mMidiIn.mCount = 0;
+    ioRecord.mMidiOut.mCount = 0;
+    ioRecord.mParamsIn.mCount = 0;
+    ioRecord.mParamsOut.mCount = 0;
+    ioRecord.mMessagesOut.mCount = 0;
 }
 
 void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
