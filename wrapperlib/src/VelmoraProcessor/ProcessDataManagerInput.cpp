@@ -195,8 +195,10 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionCode);
     while (ioTransitionCode != 2 && queues.mMidiInput.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+    // Most blocks bring no event: the conversion is not entered for them.
     if (inHost.inputEvents != nullptr)
-        ConvertHostEvents(inHost, ioRecord, inSlot, inHandler, ioTransitionCode);
+        if (const int32_t count = inHost.inputEvents->getEventCount(); count > 0)
+            ConvertHostEvents(*inHost.inputEvents, count, ioRecord, inSlot, inHandler, ioTransitionCode);
 }
 
 uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
@@ -208,11 +210,12 @@ uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
     return value ? static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f) : 0;
 }
 
-void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                           uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
+void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
+                                           ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                                           int32_t& ioTransitionCode)
 {
-    Steinberg::Vst::IEventList& events = *inHost.inputEvents;
-    int32_t count = events.getEventCount();
+    Steinberg::Vst::IEventList& events = inEvents;
+    int32_t count = inCount;
     const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
                                                                             ProcessDataWithBuffers::kMidiInCapacity);
     if (count > static_cast<int32_t>(room))
