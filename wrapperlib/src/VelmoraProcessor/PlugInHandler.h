@@ -112,8 +112,16 @@ public:
     // The shared pre-processor's block, run by the handler that drives it; 0 here.
     virtual int32_t ProcessPreProcessor(Processor::ProcessDataWithBuffers& ioData);
     // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
-    // load's duration when it ends. On the audio path.
-    bool PollAsyncLoad();
+    // load's duration when it ends. On the audio path, every block: only a change leaves the line.
+    bool PollAsyncLoad()
+    {
+        if (!mInitialised || mProcessor == nullptr || mInfo.mVersion < 7)
+            return false;
+        const bool loading = static_cast<Processor::IProcessor_V4&>(*mProcessor).IsAsyncLoading();
+        if (loading != mAsyncLoading)
+            NoteAsyncLoadChange(loading);
+        return loading;
+    }
     // One step of the engine's asynchronous load (version 7 and later). On the audio path.
     void AsyncLoadStep();
     // Tell an engine of information version 6 and later that it enters or leaves the engine cache.
@@ -211,6 +219,8 @@ private:
     // The processor's table from the operations of information version 2 on; only the operations
     // of its own version are called.
     Processor::IProcessor_V4& Engine() const noexcept;
+    // The start or the end of an asynchronous load: the start is noted, the end logged and reported.
+    void NoteAsyncLoadChange(bool inLoading);
 
     // Declared first: released last, after every other member.
     Processor::ProcessorPtr mProcessor;

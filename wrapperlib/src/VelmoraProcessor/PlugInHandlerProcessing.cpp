@@ -281,34 +281,26 @@ void PlugInHandler::AsyncLoadStep()
         Engine().AsyncLoadStep();
 }
 
-bool PlugInHandler::PollAsyncLoad()
+void PlugInHandler::NoteAsyncLoadChange(bool inLoading)
 {
-    if (!mInitialised || mProcessor == nullptr || mInfo.mVersion < 7)
-        return false;
     RealtimeThreadScope realtime;
-    const bool loading = Engine().IsAsyncLoading();
-    if (loading != mAsyncLoading)
+    const auto now = std::chrono::steady_clock::now();
+    if (inLoading)
+        mAsyncLoadStart = now;
+    else
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (loading)
-            mAsyncLoadStart = now;
-        else
+        const int64_t elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - mAsyncLoadStart).count();
+        CLog::GetInstance().Log("timing", CLog::kNotice, mName, ": async load duration: ", elapsed, " ms.");
+        if (mPerformanceManager != nullptr)
         {
-            const int64_t elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(now - mAsyncLoadStart).count();
-            CLog::GetInstance().Log("timing", CLog::kNotice, mName, ": async load duration: ", elapsed, " ms.");
-            if (mPerformanceManager != nullptr)
-            {
-                // Composed without allocating: this runs on the audio path.
-                RealtimeText label;
-                label.AppendText(mName);
-                label.AppendText(": async load duration");
-                mPerformanceManager->AddMeasure(label.View(), "ms", elapsed);
-            }
+            // Composed without allocating: this runs on the audio path.
+            RealtimeText label;
+            label.AppendText(mName);
+            label.AppendText(": async load duration");
+            mPerformanceManager->AddMeasure(label.View(), "ms", elapsed);
         }
     }
-    mAsyncLoading = loading;
-    return loading;
+    mAsyncLoading = inLoading;
 }
 
 } // namespace Velmora::WrapperLib

@@ -23,6 +23,7 @@ namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
+class IEventList;
 } // namespace Steinberg::Vst
 
 namespace Velmora::WrapperLib
@@ -306,8 +307,10 @@ private:
                           int32_t inPointCount, int32_t inSampleOffset, MacroReservation& ioReservation,
                           Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler);
     void UpdateLinkedValues(float inValue, ParamId inId, int inDepth);
-    void ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
-                           uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode);
+    // The host's inCount (> 0) input events into the record.
+    void ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
+                           Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                           int32_t& ioTransitionCode);
     uint32_t SelectedMidiChannel() const noexcept;
     void ForwardOutputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                                const ParameterDescriptors& inDescriptors);

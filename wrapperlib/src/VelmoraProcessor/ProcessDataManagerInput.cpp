@@ -40,45 +40,13 @@ void CopyChannels(float** outChannels, const AudioBusBuffers& inBus, uint32_t in
 
 
 
-} // namespace
-
-bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
-{
-    RealtimeThreadScope realtime;
-    if (!IsSetUp())
-        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
-    if (inSlot >= kSlotCount)
-    {
-        CLog::GetInstance().Log(
-            "process", CLog::kError,
-            "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
-            "functions has been called from the wrong thread");
-        return false;
-    }
-    // Messages a tear-down never handed back are freed, not forgotten.
-    EmptyRecordLists(ioRecord, inSlot);
-
-    SetUpAudio(inHost, ioRecord, inHandler);
-    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
-
-    ioRecord.mMidiOut.mCount = 0;
-    UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
-    return result;
-}
-
-void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
-{
-    HandBackInputMessages(ioRecord, inSlot);
-    ioRecord.mMidiIn.mCount = 0;
-    ioRecord.mMidiOut.mCount = 0;
-    ioRecord.mParamsIn.mCount = 0;
-    ioRecord.mParamsOut.mCount = 0;
-    ioRecord.mMessagesOut.mCount = 0;
-}
-
-void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                    PlugInHandler& inHandler)
+// SetUpAudio's work, taken in line by the block set-up: at short blocks a call of its own costs
+// about as much as the mapping.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void MapAudioBuses(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                          PlugInHandler& inHandler)
 {
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
     const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
@@ -171,6 +139,49 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
         ioRecord.mFeedbackStreams = const_cast<float**>(inHandler.GetFeedbackBuffers().data());
 }
 
+} // namespace
+
+bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
+{
+    RealtimeThreadScope realtime;
+    if (!IsSetUp())
+        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
+    if (inSlot >= kSlotCount)
+    {
+        CLog::GetInstance().Log(
+            "process", CLog::kError,
+            "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
+            "functions has been called from the wrong thread");
+        return false;
+    }
+    // Messages a tear-down never handed back are freed, not forgotten.
+    EmptyRecordLists(ioRecord, inSlot);
+
+    MapAudioBuses(inHost, ioRecord, inHandler);
+    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
+
+    ioRecord.mMidiOut.mCount = 0;
+    UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
+    return result;
+}
+
+void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                    PlugInHandler& inHandler)
+{
+    MapAudioBuses(inHost, ioRecord, inHandler);
+}
+
+void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+{
+    HandBackInputMessages(ioRecord, inSlot);
+    ioRecord.mMidiIn.mCount = 0;
+    ioRecord.mMidiOut.mCount = 0;
+    ioRecord.mParamsIn.mCount = 0;
+    ioRecord.mParamsOut.mCount = 0;
+    ioRecord.mMessagesOut.mCount = 0;
+}
+
 void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
                                    uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
 {
@@ -184,8 +195,10 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionCode);
     while (ioTransitionCode != 2 && queues.mMidiInput.Pop(packet))
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+    // Most blocks bring no event: the conversion is not entered for them.
     if (inHost.inputEvents != nullptr)
-        ConvertHostEvents(inHost, ioRecord, inSlot, inHandler, ioTransitionCode);
+        if (const int32_t count = inHost.inputEvents->getEventCount(); count > 0)
+            ConvertHostEvents(*inHost.inputEvents, count, ioRecord, inSlot, inHandler, ioTransitionCode);
 }
 
 uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
@@ -197,11 +210,12 @@ uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
     return value ? static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f) : 0;
 }
 
-void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                           uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
+void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
+                                           ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                                           int32_t& ioTransitionCode)
 {
-    Steinberg::Vst::IEventList& events = *inHost.inputEvents;
-    int32_t count = events.getEventCount();
+    Steinberg::Vst::IEventList& events = inEvents;
+    int32_t count = inCount;
     const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
                                                                             ProcessDataWithBuffers::kMidiInCapacity);
     if (count > static_cast<int32_t>(room))

@@ -283,18 +283,16 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         }
         GatherMidi(ioHost, hostOffset, count);
 
+        if (!noLag)
+            PlayOut(mBlockOut, true, ioHost, hostOffset, count);
         if (!fills)
         {
-            if (!noLag)
-                PlayOut(mBlockOut, true, ioHost, hostOffset, count);
             mFill += count;
             hostOffset += count;
             remaining = 0;
         }
         else
         {
-            if (!noLag)
-                PlayOut(mBlockOut, true, ioHost, hostOffset, count);
             mBlockIn.mTransport.mTempo = mBlockTempo;
             mBlockIn.mTransport.mPlaying = mBlockPlaying;
             if (version >= 3)
@@ -639,7 +637,11 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
     AddPending(PendingEntry{inId, inTarget, inValue, mSequence});
 }
 
-void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
+// Taken in line by Process: at short blocks its call cost as much as the copies it makes.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
                            uint32_t inHostOffset, uint32_t inCount)
 {
     CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
