@@ -7,6 +7,7 @@
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataQueues.h"
 #include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/AlwaysInline.h"
 #include "basictools/CLog.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -42,10 +43,7 @@ void CopyChannels(float** outChannels, const AudioBusBuffers& inBus, uint32_t in
 
 // SetUpAudio's work, taken in line by the block set-up: at short blocks a call of its own costs
 // about as much as the mapping.
-#if defined(__GNUC__)
-[[gnu::always_inline]]
-#endif
-inline void MapAudioBuses(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+VELMORA_ALWAYS_INLINE void MapAudioBuses(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
                           PlugInHandler& inHandler)
 {
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
@@ -214,7 +212,6 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
                                            ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
                                            int32_t& ioTransitionCode)
 {
-    Steinberg::Vst::IEventList& events = inEvents;
     int32_t count = inCount;
     const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
                                                                             ProcessDataWithBuffers::kMidiInCapacity);
@@ -229,7 +226,7 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
     for (int32_t index = 0; index < count; ++index)
     {
         Event event{};
-        if (events.getEvent(index, event) != Steinberg::kResultOk)
+        if (inEvents.getEvent(index, event) != Steinberg::kResultOk)
         {
             CLog::GetInstance().Log("process", CLog::kError, "error when reading event");
             continue;

@@ -1,6 +1,7 @@
 #include "VelmoraProcessor/Rebufferizer.h"
 
 #include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/AlwaysInline.h"
 #include "basictools/CLog.h"
 
 #include <algorithm>
@@ -638,10 +639,7 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
 }
 
 // Taken in line by Process: at short blocks its call cost as much as the copies it makes.
-#if defined(__GNUC__)
-[[gnu::always_inline]]
-#endif
-inline void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
                            uint32_t inHostOffset, uint32_t inCount)
 {
     CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
