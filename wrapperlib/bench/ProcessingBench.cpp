@@ -234,6 +234,9 @@ void PlayEightNotes(MixerHost& ioHost)
         ioHost.Host().Input().AddNoteOn(0, static_cast<int16_t>(48 + 3 * note), 0.7f, note);
     ioHost.Block(64);
     ioHost.Host().Start(64);
+    // What a sender thread would have sent by now: the queues of a playing instance stand empty.
+    ioHost.mMidiOut.TakeNotes();
+    ioHost.mMidiOut.TakeParameters();
 }
 
 // The same engines called directly, each for one 64-sample engine block.

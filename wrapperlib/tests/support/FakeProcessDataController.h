@@ -51,7 +51,11 @@ public:
     std::atomic<bool> mTablesChanged{false};
     std::atomic<int> mComputeCalls{0};
 
-    bool TakeTablesChanged() noexcept override { return mTablesChanged.exchange(false); }
+    // As the real tables: the locked exchange only when there is a change to take.
+    bool TakeTablesChanged() noexcept override
+    {
+        return mTablesChanged.load(std::memory_order_relaxed) && mTablesChanged.exchange(false);
+    }
     size_t ComputeTargetValues(ParamId inSource, float inValue, const ParamShadowTables& inShadows, LookupMaps& ioMaps,
                                std::span<TargetValue> outTargets) noexcept override;
     std::optional<ParamId> GetMappedParamTarget(ParamId inSource) const noexcept override;

@@ -561,7 +561,18 @@ struct TestProcessor final : public IProcessor_V4
     {
         Call call(*this, inOp);
 #if defined(__SSE__)
-        gHooks.mLastBlockFpControl.store(_mm_getcsr(), std::memory_order_relaxed);
+        const uint32_t control = _mm_getcsr();
+        gHooks.mLastBlockFpControl.store(control, std::memory_order_relaxed);
+        if ((control & 0x8040u) != 0x8040u || (control & 0x6000u) != 0)
+            gHooks.mUnflushedBlocks.fetch_add(1, std::memory_order_relaxed);
+        struct LeaveControl
+        {
+            ~LeaveControl()
+            {
+                if (const uint32_t left = gHooks.mBlockLeavesFpControl.load(std::memory_order_relaxed); left != 0)
+                    _mm_setcsr(left);
+            }
+        } leaveControl;
 #endif
         if (!BlockOperationFits(inOp, mInfoVersion))
             gHooks.mWrongBlockOperation.fetch_add(1, std::memory_order_relaxed);

@@ -186,6 +186,12 @@ struct Hooks
     std::atomic<uint64_t> mReleaseThread{0};
     // The SSE control and status register as the last block operation found it (0 elsewhere).
     std::atomic<uint32_t> mLastBlockFpControl{0};
+    // Block operations that found the register without flush-to-zero and denormals-are-zero, or
+    // rounding other than to nearest.
+    std::atomic<uint32_t> mUnflushedBlocks{0};
+    // When not 0, every block operation leaves the register at this word: an engine that changes
+    // the environment and does not restore it.
+    std::atomic<uint32_t> mBlockLeavesFpControl{0};
     // This many block operations (of any processor of the library) throw std::runtime_error.
     std::atomic<uint32_t> mThrowingBlocks{0};
     // When not 0, only the processor of this serial number throws them.
@@ -239,6 +245,8 @@ struct Hooks
         mTerminateThread = 0;
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
+        mUnflushedBlocks = 0;
+        mBlockLeavesFpControl = 0;
         mBlockSizeAnswer = 0;
         mNonFiniteBlocks = 0;
         mNonFiniteSample = 0;
