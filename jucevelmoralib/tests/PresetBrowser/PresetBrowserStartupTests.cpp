@@ -160,7 +160,9 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         EXPECT_EQ(controller->HasPopulationTask(), c.mPopulates && c.mInBackground);
         EXPECT_EQ(controller->IsTimerRunning(), c.mTimerMs != 0);
         if (c.mTimerMs != 0)
+        {
             EXPECT_EQ(controller->GetTimerInterval(), c.mTimerMs);
+        }
         EXPECT_EQ(controller->IsUpdatingDatabase(), c.mStillUpdating);
         EXPECT_EQ(controller->GetModel()->mPopulating.load(), c.mStillUpdating) << "the model's writes follow";
         EXPECT_EQ(StatusValue(*controller, "DBUpdate"), c.mRowAfter);

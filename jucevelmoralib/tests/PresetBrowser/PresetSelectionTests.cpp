@@ -407,7 +407,9 @@ TEST_F(PresetSelectionTest, StepTableWrapsSkipsKeyZeroAndCarriesFractions)
         EXPECT_EQ(selected.mName, "P" + std::to_string(c.mPending));
         EXPECT_NEAR(mController.GetBrowseAccumulator(), c.mAccumulator, 1e-5f);
         if (c.mSteps.size() == 2)
+        {
             EXPECT_EQ(pendings.front(), c.mCurrent) << "the first 0.3 moves nothing";
+        }
     }
 
     SetRows({});
@@ -920,7 +922,9 @@ TEST_F(PresetSelectionTest, TheHighlightedNodeHoversItsButtonAndItsTagOrPlaylist
         mController.BrowseTurn(-1, false);
         EXPECT_EQ(mController.mHovers, std::vector<std::string>{std::string(level.mButton) + " in"});
         if (level.mKind == PresetBrowserController::kNodeMyFavorites)
+        {
             EXPECT_EQ(tags.mHighlighted, (std::vector<std::string>{"", "dark", ""})) << "the tag by its name";
+        }
     }
 
     mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);

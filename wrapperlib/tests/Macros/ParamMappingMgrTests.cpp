@@ -444,7 +444,9 @@ TEST_F(MappingManager, ATabChangeLoadsTheShownSlotTellsTheBrowserAndUpdatesTheVi
         EXPECT_EQ(manager.GetDisplayedSlot(), 1u);
         EXPECT_EQ(log.Contains("LoadCurrentSlot 1 Mappings (0) and macros (0)"), c.mLoads);
         if (c.mWithBrowser)
+        {
             EXPECT_EQ(browser->mSelectedParts, c.mToldParts);
+        }
         EXPECT_EQ(presets.mView.mUpdates, c.mViewUpdates);
         EXPECT_EQ(log.Contains("The preset Browser Controller hasn't been created yet"), c.mReported);
         manager.Terminate();

@@ -645,7 +645,9 @@ TEST_F(ControllerProcess, ANoteSoundsWhereTheProbePredicts)
     EXPECT_EQ(left[expected], 1.0f);
     for (size_t i = 0; i < left.size(); ++i)
         if (i != expected)
+        {
             ASSERT_EQ(left[i], 0.0f) << i;
+        }
 
     // The note becomes "MidiEvent" on the message thread, not on the audio thread.
     EXPECT_TRUE(listener.mChanges.empty());

@@ -357,7 +357,9 @@ TEST_F(ControllerLifecycle, EveryFailureReturnsFalseAndTheInstanceStillTerminate
             EXPECT_EQ(controller->initialize(nullptr), kResultFalse);
             EXPECT_FALSE(controller->IsInitialized());
             if (!entry.mLogged.empty())
+            {
                 EXPECT_TRUE(log.Contains(entry.mLogged));
+            }
             EXPECT_EQ(controller->terminate(), kResultOk);
             EXPECT_EQ(RunningInstances::GetCount(), 0);
         }
@@ -571,7 +573,9 @@ TEST_F(ControllerLifecycle, AReadOnlyBundleStillInitialises)
     EXPECT_TRUE(log.Contains("Sending statistic for predbc_ko.info"));
     // Running as root the marker goes anyway; otherwise the failure is logged.
     if (fs::exists(install / "predbc_ko.info"))
+    {
         EXPECT_TRUE(log.Contains("Failed to remove install check file: "));
+    }
     EXPECT_EQ(controller->terminate(), kResultOk);
     fs::permissions(bundle.Path(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(install, fs::perms::owner_all, fs::perm_options::add);
@@ -648,7 +652,9 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
         EXPECT_EQ(OutputMidiManager::ParseControllerNames(path, entry.mMainFile), entry.mNames);
         if (!entry.mLogged.empty())
+        {
             EXPECT_TRUE(log.Contains(entry.mLogged));
+        }
     }
     // A main file must name its default controller.
     write("main.xml", R"(<rootnode><controller name="A"/></rootnode>)");

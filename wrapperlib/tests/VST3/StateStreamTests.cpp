@@ -225,7 +225,9 @@ TEST_F(HostState, TheMidiConfigurationTravelsExceptUnmodifiedInTheStandaloneAppl
         const JuceVelmoraLib::PresetData saved = Read(GetState(*this));
         EXPECT_EQ(saved.mStringValues.count("__STATE__RESERVED__MIDICONFIG") != 0, c.mSaved) << c.mHost;
         if (c.mSaved)
+        {
             EXPECT_NE(saved.mStringValues.at("__STATE__RESERVED__MIDICONFIG"), "<stale/>") << c.mHost;
+        }
     }
 }
 

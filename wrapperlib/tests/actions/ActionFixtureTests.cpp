@@ -79,13 +79,20 @@ TEST(ActionFixture, BothSyntaxesDeclareTheSameActions)
         EXPECT_EQ(cache->GetCounts().at(fx).mMaxCount, 6u);
 
         const auto& actions = reader.mSlot.mActions;
+        // The object's dynamic type, read off a named reference (typeid of a dereference in place
+        // draws a warning that the expression is evaluated).
+        const auto typeOf = [](const auto& inPointer) -> const std::type_info&
+        {
+            const auto& object = *inPointer;
+            return typeid(object);
+        };
         ASSERT_EQ(actions.size(), 4u);
-        EXPECT_EQ(typeid(*actions[0]), typeid(XMLDataLoader));
-        EXPECT_EQ(typeid(*actions[1]), typeid(ParamSplitter));
-        EXPECT_EQ(typeid(*actions[2]), typeid(CustomablePresetParam));
-        EXPECT_EQ(typeid(*actions[3]), typeid(DiscreteParamSwapper));
+        EXPECT_EQ(typeOf(actions[0]), typeid(XMLDataLoader));
+        EXPECT_EQ(typeOf(actions[1]), typeid(ParamSplitter));
+        EXPECT_EQ(typeOf(actions[2]), typeid(CustomablePresetParam));
+        EXPECT_EQ(typeOf(actions[3]), typeid(DiscreteParamSwapper));
         ASSERT_EQ(reader.mSlot.mLocks.size(), 1u);
-        EXPECT_EQ(typeid(*reader.mSlot.mLocks[0]), typeid(PresetParametersLock));
+        EXPECT_EQ(typeOf(reader.mSlot.mLocks[0]), typeid(PresetParametersLock));
 
         const auto& presets = dynamic_cast<const CustomablePresetParam&>(*actions[2]).GetPresets();
         ASSERT_EQ(presets.size(), 2u);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Velmora::DeclarativeUI {
 
@@ -40,6 +41,7 @@ constexpr bool kNoteIsItsRecord =
     offsetof(PianoRollNote, mLength) == 4 && offsetof(PianoRollNote, mPitch) == 8 &&
     offsetof(PianoRollNote, mVelocity) == 9 && offsetof(PianoRollNote, mChannel) == 10 &&
     offsetof(PianoRollNote, mFlags) == 11 && PianoRollData::kNoteBytes == 12;
+static_assert(std::is_trivially_copyable_v<PianoRollNote>, "notes are copied as their bytes");
 
 } // namespace
 
@@ -83,7 +85,7 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
     {
         PianoRollNote note;
         if constexpr (kNoteIsItsRecord)
-            std::memcpy(&note, at, kNoteBytes);
+            std::memcpy(static_cast<void*>(&note), at, kNoteBytes); // the rest of the note is set below
         else
         {
             note.mStart = ReadLittleEndianFloat(at);

@@ -465,7 +465,9 @@ TEST_F(FunctionEditorTest, DuplicateFitsOnlyUnderHalfTheLimit)
             continue;
         const auto& points = editor->GetPoints();
         if (count > 1)
+        {
             EXPECT_FLOAT_EQ(points[1].mX, 0.5f / static_cast<float>(count)) << "the first half is squeezed";
+        }
         EXPECT_FLOAT_EQ(points[count].mX, 0.5f) << "the copy of the first point starts the second half";
         EXPECT_FLOAT_EQ(points[count].mY, points[0].mY);
         EXPECT_EQ(Stored().mCount, after);
