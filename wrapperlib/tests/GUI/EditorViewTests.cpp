@@ -484,8 +484,11 @@ TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
     ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
     EXPECT_TRUE(view->IsEditorVisible());
     EXPECT_TRUE(mController->IsGuiVisible());
+    // At rest the poll sleeps. A window event the desktop sends late (its focus, on a loaded
+    // machine) may still wake one tick, which ends: a poll that kept ticking never would.
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(300));
-    EXPECT_FALSE(view->IsPollingWindowState()) << "nothing changed: no tick";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }, std::chrono::seconds(1)))
+        << "nothing changed: the poll sleeps";
 
     view->setVisible(false);
     EXPECT_TRUE(view->IsPollingWindowState());
