@@ -123,7 +123,8 @@ private:
         unsigned ebx = 0;
         unsigned ecx = 0;
         unsigned edx = 0;
-        if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000007u)
+        // One compiler's header gives the highest leaf as int, the other's as unsigned.
+        if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000007u)
             return false;
         __cpuid(0x80000007u, eax, ebx, ecx, edx);
         return (edx & (1u << 8)) != 0;
