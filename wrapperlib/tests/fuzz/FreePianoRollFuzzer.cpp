@@ -26,9 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 using namespace Velmora;
@@ -150,12 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     {
         // Written in place: the file is the harness's own, and a temporary file renamed over it would
         // cost more than the import.
-        static const std::string path = (Fuzz::ScratchFolder("pianorollfuzz") / "import.mid").string();
-        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (descriptor < 0 || ::write(descriptor, inData + used, inSize - used) != static_cast<ssize_t>(inSize - used))
-            std::abort();
-        ::close(descriptor);
-        roll->LoadFile(path);
+        static Fuzz::ScratchFile file(Fuzz::ScratchFolder("pianorollfuzz") / "import.mid");
+        file.Write(inData + used, inSize - used);
+        roll->LoadFile(file.Path());
         Check(*roll);
     }
 

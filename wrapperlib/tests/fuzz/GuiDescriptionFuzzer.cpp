@@ -34,13 +34,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -49,50 +47,14 @@ using namespace Velmora::DeclarativeUI;
 
 std::filesystem::path gFolder;
 
-// A scratch file kept open for the whole run: each input overwrites it in place, so no run pays for an
-// open, a truncation to empty and a close (on ext4 that close flushes the file to the disk).
-class ScratchFile
-{
-public:
-    explicit ScratchFile(const std::filesystem::path& inPath)
-        : mPath(inPath.string()), mFd(::open(mPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600))
-    {
-        Fuzz::Check(mFd >= 0);
-    }
-    ~ScratchFile() { ::close(mFd); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    void Write(const uint8_t* inData, size_t inSize)
-    {
-        size_t written = 0;
-        while (written < inSize)
-        {
-            const ssize_t n = ::pwrite(mFd, inData + written, inSize - written, static_cast<off_t>(written));
-            Fuzz::Check(n > 0);
-            written += static_cast<size_t>(n);
-        }
-        // A longer input has already extended the file; only a shorter one leaves old bytes behind.
-        if (inSize < mSize)
-            Fuzz::Check(::ftruncate(mFd, static_cast<off_t>(inSize)) == 0);
-        mSize = inSize;
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-    int mFd;
-    size_t mSize = 0;
-};
-
 // What every input meets the same way, made once. The MIDI manager's configurations only change on a
 // user's request; a build can only switch the assign mode off and clear the selection, which each
 // input starts from anyway.
 struct Fixture
 {
-    ScratchFile mMain{gFolder / "gui" / "main.xml"};
+    Fuzz::ScratchFile mMain{gFolder / "gui" / "main.xml"};
     // One file under both names: the picture and strip readers meet the same bytes.
-    ScratchFile mPicture{gFolder / "picture.png"};
+    Fuzz::ScratchFile mPicture{gFolder / "picture.png"};
     const std::string mStrip = (gFolder / "strip.astr").string();
     Testing::FakeMidiAssignmentManager mMidi;
     juce::Image mImage{juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType()};

@@ -555,26 +555,19 @@ void FreeRoll::Legato()
         const float start = notes[index].mStart;
         // The first later start of a selected note, else of any note (a later start less this one is
         // positive: found, the length is set).
-        float length = -1.0f;
-        for (uint32_t j = place + 1; j < count; ++j)
+        const auto laterStart = [&](uint8_t inFlags)
         {
-            const PianoRollNote& next = notes[sequence[j]];
-            if (next.mStart > start && next.mStart < maxLength && (next.mFlags & PianoRollNote::kSelected) != 0)
-            {
-                length = next.mStart - start;
-                break;
-            }
-        }
-        if (length < 0.0f)
             for (uint32_t j = place + 1; j < count; ++j)
             {
                 const PianoRollNote& next = notes[sequence[j]];
-                if (next.mStart > start && next.mStart < maxLength)
-                {
-                    length = next.mStart - start;
-                    break;
-                }
+                if (next.mStart > start && next.mStart < maxLength && (next.mFlags & inFlags) == inFlags)
+                    return next.mStart - start;
             }
+            return -1.0f;
+        };
+        float length = laterStart(PianoRollNote::kSelected);
+        if (length < 0.0f)
+            length = laterStart(0);
         if (length < 0.0f && start < static_cast<float>(mTrackLength))
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)

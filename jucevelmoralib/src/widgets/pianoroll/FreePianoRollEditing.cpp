@@ -280,14 +280,17 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows, bool
     // False once the note has no length left: it overlaps nothing any more.
     const auto resolve = [&](uint32_t inOther)
     {
+        PianoRollNote& other = all[inOther];
+        // Most notes lie clear of the note: tested first, as a crowded row is walked once for each of
+        // its notes.
+        if (!(other.mStart < moved.End() && moved.mStart < other.End()))
+            return true;
         if (inOther == inIndex)
             return true;
-        PianoRollNote& other = all[inOther];
         // A note already pushed past the end waits for the next trim.
         if (!(other.mStart < maxLength))
             return true;
-        if (other.mPitch != moved.mPitch || !(other.mLength > 0.0f) ||
-            !(other.mStart < moved.End() && moved.mStart < other.End()))
+        if (other.mPitch != moved.mPitch || !(other.mLength > 0.0f))
             return true;
         if (other.IsSelected())
         {
@@ -313,26 +316,17 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows, bool
     };
     if (!(moved.mLength > 0.0f))
         return false;
-    // Most notes lie clear of the note: those are passed over before the full test, which would leave
-    // them as they are. Written out here: a crowded row is walked once for every note of it.
     if (inRows != nullptr)
     {
         const uint16_t* const end = inRows->RowEnd(moved.mPitch);
         for (const uint16_t* other = inRows->RowBegin(moved.mPitch); other != end; ++other)
-        {
-            const PianoRollNote& next = all[*other];
-            if (next.mStart < moved.mStart + moved.mLength && moved.mStart < next.mStart + next.mLength &&
-                !resolve(*other))
+            if (!resolve(*other))
                 break;
-        }
     }
     else
         for (uint32_t j = 0; j < notes.mCount; ++j)
-        {
-            const PianoRollNote& next = all[j];
-            if (next.mStart < moved.mStart + moved.mLength && moved.mStart < next.mStart + next.mLength && !resolve(j))
+            if (!resolve(j))
                 break;
-        }
     return started;
 }
 

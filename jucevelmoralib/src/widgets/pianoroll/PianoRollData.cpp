@@ -507,7 +507,7 @@ void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRoll
             const PianoRollNote& next = notes[sequence[place + 1]];
             if (!(next.mStart < movedStart))
                 break;
-            if ((next.mPitch < 128 ? next.mPitch : uint8_t{127}) == row)
+            if (PianoRollRows::Row(next.mPitch) == row)
                 ++passedInRow;
         }
     if (place == inPlace)
