@@ -15,11 +15,11 @@ FeedbackStream::~FeedbackStream() = default;
 
 void FeedbackStream::SetSampleRate(float inSampleRate)
 {
-    if (inSampleRate == GetSampleRate() && mRing != nullptr)
+    if (!NeedsRing(inSampleRate))
         return;
     const auto cells = static_cast<size_t>(std::max(0.0f, std::floor(inSampleRate * kSeconds)));
     auto ring = std::make_unique<SpscFloatRing>(cells);
-    // The audio thread and the displays hold the flag for one push or pop at most.
+    // The displays hold the flag for one pop at most.
     bool expected = false;
     while (!mBusy.compare_exchange_weak(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
     {
@@ -34,11 +34,7 @@ void FeedbackStream::SetSampleRate(float inSampleRate)
 
 size_t FeedbackStream::Push(const float* inSamples, size_t inCount) noexcept
 {
-    if (!TryAcquire())
-        return 0;
-    const size_t pushed = mRing != nullptr ? mRing->Push(inSamples, inCount) : 0;
-    Release();
-    return pushed;
+    return mRing != nullptr ? mRing->Push(inSamples, inCount) : 0;
 }
 
 size_t FeedbackStream::Pop(float* outSamples, size_t inCount) noexcept

@@ -9,10 +9,12 @@ namespace Velmora::WrapperLib
 
 class SpscFloatRing;
 
-// One engine feedback stream's display ring: 0.2 s of signal. The audio thread writes it only when
-// it can take mBusy at once; a ring is replaced only while its replacer holds mBusy, and a display
-// pops only while it holds it (one try per tick, so neither side ever waits on a display). A stream
-// parameter carries the record's address, so records never move while a display may hold it.
+// One engine feedback stream's display ring: 0.2 s of signal. The audio thread writes it under its
+// slot's process lock, and a ring is replaced only while its replacer holds that lock (the bridge's
+// SetFeedbackStreams takes it), so a push never meets a ring being replaced and takes no flag of its
+// own. The replacer also holds mBusy, and a display pops only while it holds mBusy (one try per tick,
+// so neither side ever waits on a display). A stream parameter carries the record's address, so
+// records never move while a display may hold it.
 class FeedbackStream
 {
 public:
@@ -23,10 +25,12 @@ public:
     FeedbackStream(const FeedbackStream&) = delete;
     FeedbackStream& operator=(const FeedbackStream&) = delete;
 
-    // Message thread: a new ring of floor(rate x 0.2) + 1 cells when the rate changed.
+    // Message thread, while nothing pushes: a new ring of floor(rate x 0.2) + 1 cells when the rate
+    // changed or no ring was made yet.
     void SetSampleRate(float inSampleRate);
+    bool NeedsRing(float inSampleRate) const noexcept { return mRing == nullptr || inSampleRate != GetSampleRate(); }
     float GetSampleRate() const noexcept { return mSampleRate.load(std::memory_order_acquire); }
-    // Audio thread: appends what fits; nothing while the ring is being replaced or read.
+    // Audio thread, under its slot's lock: appends what fits.
     size_t Push(const float* inSamples, size_t inCount) noexcept;
     // The consumer while no display reads: takes up to inCount samples.
     size_t Pop(float* outSamples, size_t inCount) noexcept;
@@ -36,7 +40,7 @@ public:
     size_t GetAvailable() noexcept;
     size_t GetCapacity() const noexcept { return mCapacity.load(std::memory_order_acquire); }
     // The flag itself, for a side that holds it over more than one call (and for tests that play
-    // the audio thread mid-push).
+    // a replacement under way).
     bool TryAcquire() noexcept
     {
         bool expected = false;

@@ -139,19 +139,21 @@ bool BaseController::InitProcessing()
         GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kMidiEvent, 0).value_or(kNoParamId),
         std::memory_order_relaxed);
 
-    const OtherThreadSlotLock guard(mPlugInsManager->GetProcessLock(0));
-    if (mPlugInsManager->GetSlotCount() > 0)
-        if (const PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get())
-        {
-            const Processor::Info_V6& info = handler->GetInfo();
-            mProcessDataManager->SetFeedbackStreamCount(0, info.mFeedbackStreamNumber);
-            for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(0); ++stream)
-                mProcessDataManager->GetFeedbackStream(0, stream).SetSampleRate(0.0f);
-            mMinSampleRate = info.mMinSampleRate;
-            mMaxSampleRate = info.mMaxSampleRate;
-            SendSampleRateRange();
-            DeclareEngineBuses(info);
-        }
+    {
+        const OtherThreadSlotLock guard(mPlugInsManager->GetProcessLock(0));
+        if (mPlugInsManager->GetSlotCount() > 0)
+            if (const PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get())
+            {
+                const Processor::Info_V6& info = handler->GetInfo();
+                mProcessDataManager->SetFeedbackStreamCount(0, info.mFeedbackStreamNumber);
+                mMinSampleRate = info.mMinSampleRate;
+                mMaxSampleRate = info.mMaxSampleRate;
+                SendSampleRateRange();
+                DeclareEngineBuses(info);
+            }
+    }
+    // Takes the lock itself when a ring must be made.
+    mProcessDataManager->SetFeedbackSampleRate(0, 0.0f);
     return result;
 }
 

@@ -155,8 +155,7 @@ void BaseController::RebindSlotStreams(uint32_t inSlot, bool inEngineChanged)
                 streams = handler->GetInfo().mFeedbackStreamNumber;
         }
         mProcessDataManager->SetFeedbackStreamCount(inSlot, streams);
-        for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(inSlot); ++stream)
-            mProcessDataManager->GetFeedbackStream(inSlot, stream).SetSampleRate(mPlugInsManager->GetSampleRate());
+        mProcessDataManager->SetFeedbackSampleRate(inSlot, mPlugInsManager->GetSampleRate());
     }
     // A content error in the streams leaves the slot without displays, not the load unfinished.
     try

@@ -144,8 +144,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             if (mProcessDataManager)
             {
                 for (uint32_t slot = 0; slot < ProcessDataManager::kSlotCount; ++slot)
-                    for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(slot); ++stream)
-                        mProcessDataManager->GetFeedbackStream(slot, stream).SetSampleRate(clamped);
+                    mProcessDataManager->SetFeedbackSampleRate(slot, clamped);
                 // A content error in one slot's streams fails the call, not the steps after it.
                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
                     if (slot == 0 || mSlots[slot].instrumentId != 0)

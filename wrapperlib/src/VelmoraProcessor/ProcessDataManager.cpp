@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 #include <thread>
 
 namespace Velmora::WrapperLib
@@ -367,6 +368,31 @@ void ProcessDataManager::SetFeedbackStreamCount(uint32_t inSlot, size_t inCount)
 {
     if (inSlot < kSlotCount)
         mQueues[inSlot].mFeedbackCount.store(std::min(inCount, kMaxFeedbackStreams), std::memory_order_release);
+}
+
+void ProcessDataManager::SetFeedbackSampleRate(uint32_t inSlot, float inSampleRate)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    auto streams = std::span(mQueues[inSlot].mFeedback).first(GetFeedbackStreamCount(inSlot));
+    if (std::none_of(streams.begin(), streams.end(),
+                     [&](const FeedbackStream& inStream) { return inStream.NeedsRing(inSampleRate); }))
+        return;
+    // Without an engine host, or past its slots, no engine runs for the slot, so nothing pushes.
+    if (mPlugInsManager == nullptr || inSlot >= PlugInsManager::kMaxSlots)
+    {
+        for (FeedbackStream& stream : streams)
+            stream.SetSampleRate(inSampleRate);
+        return;
+    }
+    // A load may keep the audio thread off the slot's new engine with the lock's request until its
+    // values are in: the request leaves as it came.
+    SlotLockWord& lock = mPlugInsManager->GetProcessLock(inSlot);
+    const bool heldBack = lock.IsRequested();
+    const OtherThreadSlotLock held(lock);
+    for (FeedbackStream& stream : streams)
+        stream.SetSampleRate(inSampleRate);
+    lock.SetRequest(heldBack);
 }
 
 size_t ProcessDataManager::GetFeedbackStreamCount(uint32_t inSlot) const noexcept

@@ -164,6 +164,10 @@ public:
 
     // The slot's feedback streams: how many the slot's engine has (at most kMaxFeedbackStreams).
     void SetFeedbackStreamCount(uint32_t inSlot, size_t inCount);
+    // Message thread: the rate of the slot's counted streams. A ring that must be made again is
+    // replaced under the slot's process lock, the one the audio thread pushes under; the caller
+    // must not hold it.
+    void SetFeedbackSampleRate(uint32_t inSlot, float inSampleRate);
     size_t GetFeedbackStreamCount(uint32_t inSlot) const noexcept;
     FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
 

@@ -26,6 +26,7 @@ using Velmora::Testing::RealtimeLogCapture;
 using PluginParamId = Velmora::WrapperLib::ParamId;
 using Velmora::WrapperLib::PayloadRing;
 using Velmora::WrapperLib::ProcessDataManager;
+using Velmora::WrapperLib::SlotLockWord;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -381,35 +382,60 @@ TEST(ProcessDataManager, FeedbackStreamsReachTheirRings)
     capture.Drain();
     EXPECT_THAT(capture.MessagesIn("param"), Contains("Too many feedback streams in the engine"));
     bridge.SetFeedbackStreamCount(0, 1);
-    stream.SetSampleRate(96000.0f);
+    bridge.SetFeedbackSampleRate(0, 96000.0f);
     EXPECT_EQ(stream.GetCapacity(), 19200u);
 }
 
-// A rate change replaces the ring while the audio thread keeps pushing: the push must skip the
-// ring being replaced and never touch a freed one (ThreadSanitizer and AddressSanitizer watch).
-TEST(ProcessDataManagerThread, FeedbackRingReplacedWhileTheAudioThreadPushes)
+// A ring made again takes the slot's process lock; a load that holds the audio thread off the slot's
+// new engine with the lock's request until its values are in keeps that hold.
+TEST(ProcessDataManager, ARingMadeAgainKeepsTheHoldOnTheSlot)
 {
-    ProcessDataManager::FeedbackStream stream;
-    stream.SetSampleRate(48000.0f);
+    BridgeHost host;
+    ProcessDataManager& bridge = host.Bridge();
+    SlotLockWord& lock = host.Manager().GetProcessLock(0);
+    for (const bool heldBack : {true, false})
+    {
+        lock.SetRequest(heldBack);
+        bridge.SetFeedbackSampleRate(0, heldBack ? 96000.0f : 44100.0f);
+        EXPECT_EQ(bridge.GetFeedbackStream(0, 0).GetCapacity(), heldBack ? 19200u : 8820u);
+        EXPECT_EQ(lock.IsRequested(), heldBack);
+        EXPECT_EQ(lock.GetValue(), SlotLockWord::kFree);
+    }
+}
+
+// A rate change replaces the ring while the audio thread keeps running the slot as the mixer does,
+// under the slot's process lock: the push takes no flag of its own, so it must never meet a ring
+// being replaced or a freed one (ThreadSanitizer and AddressSanitizer watch).
+TEST(ProcessDataManagerThread, FeedbackRingReplacedWhileTheAudioThreadRunsTheSlot)
+{
+    BridgeHost host;
+    ProcessDataManager& bridge = host.Bridge();
+    ProcessDataManager::FeedbackStream& stream = bridge.GetFeedbackStream(0, 0);
+    SlotLockWord& lock = host.Manager().GetProcessLock(0);
     std::atomic<bool> stop{false};
-    std::atomic<size_t> pushed{0};
+    std::atomic<size_t> blocks{0};
     std::thread audio(
         [&]
         {
-            const std::vector<float> block(64, 1.0f);
             while (!stop.load(std::memory_order_acquire))
-                pushed.fetch_add(stream.Push(block.data(), block.size()), std::memory_order_relaxed);
+                if (lock.TryTakeOnAudioThread())
+                {
+                    host.Run(0);
+                    lock.ReleaseFromAudioThread();
+                    blocks.fetch_add(1, std::memory_order_release);
+                }
         });
     std::vector<float> taken(1024);
+    size_t popped = 0;
     for (int change = 0; change < 200; ++change)
     {
-        stream.SetSampleRate(change % 2 == 0 ? 96000.0f : 24000.0f);
+        bridge.SetFeedbackSampleRate(0, change % 2 == 0 ? 96000.0f : 24000.0f);
         EXPECT_EQ(stream.GetCapacity(), change % 2 == 0 ? 19200u : 4800u);
-        stream.Pop(taken.data(), taken.size());
+        stream.TryPop(taken.data(), taken.size(), popped);
     }
-    // Pushes land in the newest ring once the changes stop.
-    const size_t before = pushed.load();
-    while (pushed.load() == before)
+    // Blocks land in the newest ring once the changes stop.
+    const size_t before = blocks.load(std::memory_order_acquire);
+    while (blocks.load(std::memory_order_acquire) < before + 2)
         std::this_thread::yield();
     stop.store(true, std::memory_order_release);
     audio.join();

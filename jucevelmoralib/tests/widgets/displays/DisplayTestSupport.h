@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,5 +97,27 @@ inline std::vector<float> Sine(double inFrequency, double inRate, size_t inCount
         samples[i] = inAmplitude * static_cast<float>(std::sin(2.0 * M_PI * inFrequency * static_cast<double>(i) / inRate));
     return samples;
 }
+
+// The slot lock between a stream's writer and a ring's replacer, as the audio path has it: the
+// audio thread pushes only when it takes the lock at once, a replacement waits for it.
+struct StreamSlotLock
+{
+    void Push(WrapperLib::FeedbackStream& ioStream, const std::vector<float>& inBlock)
+    {
+        if (mHeld.exchange(true, std::memory_order_acquire))
+            return;
+        ioStream.Push(inBlock.data(), inBlock.size());
+        mHeld.store(false, std::memory_order_release);
+    }
+    void SetSampleRate(WrapperLib::FeedbackStream& ioStream, float inSampleRate)
+    {
+        while (mHeld.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+        ioStream.SetSampleRate(inSampleRate);
+        mHeld.store(false, std::memory_order_release);
+    }
+
+    std::atomic<bool> mHeld{false};
+};
 
 } // namespace Velmora::Testing

@@ -48,10 +48,9 @@ TEST(FeedbackStreamReader, ABusyRingSkipsTheTick)
     reader.Bind(&stream);
     std::vector<float> samples;
     size_t count = 0;
-    ASSERT_TRUE(stream.TryAcquire()); // the audio thread mid-push
+    ASSERT_TRUE(stream.TryAcquire()); // a ring replacement under way
     EXPECT_EQ(reader.Read(samples, 100, count), FeedbackStreamReader::ReadResult::kBusy);
     EXPECT_TRUE(samples.empty());
-    // The audio thread's push skips a ring a display holds, and never waits.
     stream.Release();
     EXPECT_EQ(reader.Read(samples, 30, count), FeedbackStreamReader::ReadResult::kRead);
     EXPECT_EQ(count, 30u);
@@ -66,20 +65,21 @@ TEST(FeedbackStreamReaderThreads, ProducerReadersAndARingReplacementRunTogether)
 {
     WrapperLib::FeedbackStream stream;
     stream.SetSampleRate(4800.0f);
+    Testing::StreamSlotLock slot;
     std::atomic<bool> stop{false};
     std::thread producer(
         [&]
         {
             const std::vector<float> block = Testing::Sine(441.0, 48000.0, 64);
             while (!stop.load())
-                stream.Push(block.data(), block.size());
+                slot.Push(stream, block);
         });
     std::atomic<bool> replaced{false};
     std::thread replacer(
         [&]
         {
             for (int i = 0; i < 100; ++i)
-                stream.SetSampleRate(i % 2 == 0 ? 2400.0f : 4800.0f);
+                slot.SetSampleRate(stream, i % 2 == 0 ? 2400.0f : 4800.0f);
             replaced.store(true);
         });
     FeedbackStreamReader first;

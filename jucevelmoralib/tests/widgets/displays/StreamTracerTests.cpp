@@ -310,6 +310,7 @@ TEST_F(Tracers, TracerAndScopeReadWhileAProducerPushesAndTheRingIsReplacedThread
     scope->SetShowingOverride(true);
     scope->LayoutChildren();
     scope->UpdateFromParam(10);
+    Testing::StreamSlotLock slot;
     std::atomic<bool> stop{false};
     std::thread producer(
         [&]
@@ -317,15 +318,15 @@ TEST_F(Tracers, TracerAndScopeReadWhileAProducerPushesAndTheRingIsReplacedThread
             const std::vector<float> block = Testing::Sine(441.0, 4800.0, 32);
             while (!stop.load())
             {
-                audio.Push(block.data(), block.size());
-                values.Push(block.data(), block.size());
+                slot.Push(audio, block);
+                slot.Push(values, block);
             }
         });
     std::thread replacer(
         [&]
         {
             for (int i = 0; i < 100; ++i)
-                audio.SetSampleRate(i % 2 == 0 ? 2400.0f : 4800.0f);
+                slot.SetSampleRate(audio, i % 2 == 0 ? 2400.0f : 4800.0f);
         });
     for (int tick = 0; tick < 500; ++tick)
     {
