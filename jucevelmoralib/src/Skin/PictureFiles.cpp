@@ -428,6 +428,11 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
         (std::memcmp(screen, "GIF87a", 6) != 0 && std::memcmp(screen, "GIF89a", 6) != 0) ||
         LittleEndian16(screen + 6) == 0 || LittleEndian16(screen + 8) == 0)
         return {};
+    // The picture is the logical screen, which is also the size a reader of the header is told.
+    const uint32_t screenWidth = LittleEndian16(screen + 6);
+    const uint32_t screenHeight = LittleEndian16(screen + 8);
+    if (!FitsDecodeLimit(screenWidth, screenHeight, inDescription))
+        return {};
     uint8_t palette[256 * 3] = {};
     if ((screen[10] & 0x80) != 0 && !reader.Read(palette, 3 * (size_t{2} << (screen[10] & 7))))
         return {};
@@ -459,6 +464,8 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
         uint8_t descriptor[9];
         if (!reader.Read(descriptor, sizeof(descriptor)))
             return {};
+        const uint32_t left = LittleEndian16(descriptor);
+        const uint32_t top = LittleEndian16(descriptor + 2);
         const uint32_t width = LittleEndian16(descriptor + 4);
         const uint32_t height = LittleEndian16(descriptor + 6);
         if (width == 0 || height == 0 || !FitsDecodeLimit(width, height, inDescription))
@@ -488,18 +495,21 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
             for (uint32_t y = 0; y < height; ++y)
                 rows[y] = y;
 
-        // Pixels the data does not reach stay clear.
-        juce::Image image(transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(width),
-                          static_cast<int>(height), true);
+        // The image lies on the screen at its position; what falls outside the screen is not drawn,
+        // and pixels the data or the image does not reach stay clear.
+        const bool covers = left == 0 && top == 0 && width >= screenWidth && height >= screenHeight;
+        juce::Image image(transparent >= 0 || !covers ? juce::Image::ARGB : juce::Image::RGB,
+                          static_cast<int>(screenWidth), static_cast<int>(screenHeight), true);
         const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
         for (size_t pixel = 0; pixel < decoded; ++pixel)
         {
             const uint8_t index = indexes[pixel];
-            if (index == transparent)
+            const uint32_t x = left + static_cast<uint32_t>(pixel % width);
+            const uint32_t y = top + rows[pixel / width];
+            if (index == transparent || x >= screenWidth || y >= screenHeight)
                 continue;
             const uint8_t* rgb = palette + 3 * size_t{index};
-            bitmap.setPixelColour(static_cast<int>(pixel % width), static_cast<int>(rows[pixel / width]),
-                                  juce::Colour(rgb[0], rgb[1], rgb[2]));
+            bitmap.setPixelColour(static_cast<int>(x), static_cast<int>(y), juce::Colour(rgb[0], rgb[1], rgb[2]));
         }
         return image;
     }

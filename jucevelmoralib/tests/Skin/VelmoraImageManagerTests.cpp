@@ -240,6 +240,42 @@ TEST_F(ImageManagerTest, GifImages)
     const uint32_t rowColours[] = {kRed, kGreen, kBlue, kRed, kGreen, kBlue, kRed, kGreen};
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(image.getPixelAt(0, y).getARGB(), rowColours[y]) << "row " << y;
+
+    // The picture is the logical screen, the size its header gives: the image lies on it at its
+    // position, clipped to it, and the screen it leaves is clear.
+    struct Placed
+    {
+        uint16_t mScreenWidth, mScreenHeight, mLeft, mTop;
+        juce::Point<int> mRed; // where the image's first pixel lands
+        uint32_t mCorner;      // the screen's last pixel
+    };
+    const Placed placements[] = {
+        {6, 4, 1, 1, {1, 1}, 0},      // inside a larger screen
+        {6, 4, 3, 3, {3, 3}, kGreen}, // running over the screen's corner
+        {2, 1, 0, 0, {0, 0}, kGreen}, // an image larger than its screen
+    };
+    for (const Placed& placed : placements)
+    {
+        // A 4 x 2 image: red, then green everywhere else.
+        Bytes gif = Testing::MakeGif(4, 2, {0, 1, 1, 1, 1, 1, 1, 1}, palette);
+        const auto put16 = [&](size_t inAt, uint16_t inValue)
+        {
+            gif[inAt] = static_cast<uint8_t>(inValue);
+            gif[inAt + 1] = static_cast<uint8_t>(inValue >> 8);
+        };
+        constexpr size_t kDescriptor = 13 + 12 + 1; // header, palette, separator
+        put16(6, placed.mScreenWidth);
+        put16(8, placed.mScreenHeight);
+        put16(kDescriptor, placed.mLeft);
+        put16(kDescriptor + 2, placed.mTop);
+        image = decode(gif);
+        const std::string where = std::to_string(placed.mLeft) + "," + std::to_string(placed.mTop);
+        ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(placed.mScreenWidth, placed.mScreenHeight)) << where;
+        EXPECT_EQ(image.getPixelAt(placed.mRed.x, placed.mRed.y).getARGB(), kRed) << where;
+        EXPECT_EQ(image.getPixelAt(0, 0).getARGB(), placed.mLeft == 0 ? kRed : 0u) << where;
+        EXPECT_EQ(image.getPixelAt(placed.mScreenWidth - 1, placed.mScreenHeight - 1).getARGB(), placed.mCorner)
+            << where;
+    }
 }
 
 TEST_F(ImageManagerTest, DamagedPicturesGiveNoImage)

@@ -93,6 +93,11 @@ void PlayEvents(OutputHWManager& ioManager, SysexComponent& ioRoot, WrapperLib::
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     static Fixture* fixture = new Fixture;
+    // The host double keeps every write and call for its tests: over a run of inputs that grows the
+    // harness, not the product.
+    fixture->host.mWrites.clear();
+    fixture->host.mCalls.clear();
+    fixture->host.mHardwareTexts.clear();
     OutputHWManager manager(&fixture->host);
     auto root = std::make_unique<SysexComponent>("Fuzz Keys");
     SysexShared shared(&manager, &fixture->host, root.get());
