@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
 
 #include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/graphics/DrawableXml.h"
 
 #include "basictools/CException.h"
@@ -281,7 +282,8 @@ void TextDrawable::LayoutText(juce::GlyphArrangement& outGlyphs, const std::stri
     const juce::Rectangle<float> area = GetPixelBounds();
     const juce::Justification justification(GetJustification());
     const bool ellipsis = IsEllipsized() && inAllowEllipsis;
-    const juce::String text = juce::String::fromUTF8(ApplyLetterCase(inText, GetLetterCase()).c_str());
+    // Whole UTF-8 only reaches the toolkit (text from descriptions and slots may not be).
+    const juce::String text = DeclarativeUI::ToJuceText(ApplyLetterCase(inText, GetLetterCase()));
     juce::Font font = GetScaledFont();
 
     switch (GetLayoutMode())

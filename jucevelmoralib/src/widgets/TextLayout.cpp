@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -15,11 +16,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr std::string_view kSource = "jucevelmoralib/src/widgets/TextLayout";
-
-juce::String FromUtf8(const std::string& inText)
-{
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
-}
 
 bool IsWhite(char inCharacter)
 {
@@ -199,7 +195,7 @@ void TextLayout::UpdateTextLayout()
                     text = controller.GetValueText();
             }
         }
-        mString.append(FromUtf8(text), font, run.mColour.value_or(defaultColour));
+        mString.append(DeclarativeUI::ToJuceText(text), font, run.mColour.value_or(defaultColour));
     }
     mString.setJustification(juce::Justification(part.GetJustification()));
     const juce::Rectangle<float> area = TextArea();

@@ -179,6 +179,29 @@ TEST(DrawablePictures, GlowingTextGlowsAtATenthOfItsAlpha)
     EXPECT_TRUE(ComponentMatchesReferencePicture(component, "drawable-text-glow"));
 }
 
+// Text that is not whole UTF-8 (a description's or a slot's may not be) draws nothing: the
+// toolkit's copy of such text runs past the end of its buffer.
+TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsNothing)
+{
+    Testing::PinTestFonts();
+    const auto drawnPixels = [](const std::string& inText)
+    {
+        ADrawable drawable("text");
+        ReadInto(drawable, R"(text="x" text-color="FFFF0000" text-fontsize="16")", {0, 0, 60, 24});
+        drawable.SetText(inText);
+        PaintedComponent component = Host(60, 24, drawable);
+        const juce::Image picture = RenderComponent(component);
+        int drawn = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x)
+                drawn += AlphaAt(picture, x, y) != 0 ? 1 : 0;
+        return drawn;
+    };
+    EXPECT_GT(drawnPixels("Cut"), 20);
+    for (const std::string text : {std::string("Cut\xF0"), std::string("\xFF\xFF" "ab"), std::string("Cu\xE2\x82")})
+        EXPECT_EQ(drawnPixels(text), 0) << text.size() << " bytes";
+}
+
 TEST(DrawablePictures, AngularGradientSweepsClockwiseFromItsEndPoint)
 {
     // Centre in the middle, start ray pointing up: a quarter turn is right, half below, three
