@@ -198,7 +198,7 @@ TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsNothing)
         return drawn;
     };
     EXPECT_GT(drawnPixels("Cut"), 20);
-    for (const std::string text : {std::string("Cut\xF0"), std::string("\xFF\xFF" "ab"), std::string("Cu\xE2\x82")})
+    for (const std::string& text : {std::string("Cut\xF0"), std::string("\xFF\xFF" "ab"), std::string("Cu\xE2\x82")})
         EXPECT_EQ(drawnPixels(text), 0) << text.size() << " bytes";
 }
 
