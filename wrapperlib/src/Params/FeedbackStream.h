@@ -11,7 +11,7 @@ class SpscFloatRing;
 
 // One engine feedback stream's display ring: 0.2 s of signal. The audio thread writes it under its
 // slot's process lock, and a ring is replaced only while its replacer holds that lock (the bridge's
-// SetFeedbackStreams takes it), so a push never meets a ring being replaced and takes no flag of its
+// SetFeedbackSampleRate takes it), so a push never meets a ring being replaced and takes no flag of its
 // own. The replacer also holds mBusy, and a display pops only while it holds mBusy (one try per tick,
 // so neither side ever waits on a display). A stream parameter carries the record's address, so
 // records never move while a display may hold it.
