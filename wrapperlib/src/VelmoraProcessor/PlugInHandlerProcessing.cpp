@@ -3,16 +3,11 @@
 
 #include "VelmoraProcessor/PlugInHandler.h"
 
+#include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/EngineInfo.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "basictools/CLog.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#else
-#include <cfenv>
-#endif
 
 namespace Velmora::WrapperLib
 {
@@ -23,47 +18,6 @@ namespace
 {
 
 constexpr std::string_view kCategory = "process";
-
-// The platform's default floating-point environment with denormal numbers flushed to zero, for
-// the life of one engine block; the caller's environment comes back afterwards.
-class DenormalsFlushed
-{
-public:
-#if defined(__SSE__)
-    // MXCSR: all exceptions masked, round to nearest, plus flush-to-zero and denormals-are-zero.
-    static constexpr unsigned kDefaultControl = 0x1F80;
-    static constexpr unsigned kFlushToZero = 0x8000;
-    static constexpr unsigned kDenormalsAreZero = 0x0040;
-
-    DenormalsFlushed() noexcept : mSaved(_mm_getcsr())
-    {
-        _mm_setcsr(kDefaultControl | kFlushToZero | kDenormalsAreZero);
-    }
-    ~DenormalsFlushed()
-    {
-        _mm_setcsr(mSaved);
-    }
-
-private:
-    unsigned mSaved;
-#else
-    DenormalsFlushed() noexcept
-    {
-        std::fegetenv(&mSaved);
-        std::fesetenv(FE_DFL_ENV);
-    }
-    ~DenormalsFlushed()
-    {
-        std::fesetenv(&mSaved);
-    }
-
-private:
-    std::fenv_t mSaved;
-#endif
-public:
-    DenormalsFlushed(const DenormalsFlushed&) = delete;
-    DenormalsFlushed& operator=(const DenormalsFlushed&) = delete;
-};
 
 int32_t RunBlockOperation(IProcessor_V4& ioEngine, uint32_t inVersion, ProcessDataWithBuffers& ioBlock)
 {

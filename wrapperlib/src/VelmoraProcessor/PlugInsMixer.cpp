@@ -3,6 +3,7 @@
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
+#include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
@@ -88,6 +89,8 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord)
 {
     RealtimeThreadScope realtime;
+    // One switch of the floating-point word for the whole block: the engine blocks find it set.
+    const DenormalsFlushed denormalsFlushed;
     const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
 
     if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)

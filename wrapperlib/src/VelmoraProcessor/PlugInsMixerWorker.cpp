@@ -8,6 +8,7 @@
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
+#include "VelmoraProcessor/DenormalsFlushed.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
@@ -135,6 +136,8 @@ void PlugInsMixer::SlotThreadMain(uint32_t inJob)
     RaisePriority();
     SetCurrentThreadName(inJob == 1 ? "Slot A" : "Slot B");
     RealtimeThreadScope realtime;
+    // The worker's own word for its life: its engine blocks find it set.
+    const DenormalsFlushed denormalsFlushed;
     SlotJob& job = mJobs[inJob];
     std::atomic<bool>& quit = mQuit[inJob - 1];
     mWorkerAlive.store(true, std::memory_order_release);

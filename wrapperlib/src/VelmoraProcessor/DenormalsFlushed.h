@@ -1,0 +1,61 @@
+#pragma once
+
+// The platform's default floating-point environment with denormal numbers flushed to zero, for the
+// life of a scope; the caller's environment comes back afterwards. A scope opened inside another
+// finds the word already set and leaves it alone (the control word's load is the costly part), and
+// puts it back only when the code it guards left another one behind.
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#else
+#include <cfenv>
+#endif
+
+namespace Velmora::WrapperLib
+{
+
+class DenormalsFlushed
+{
+public:
+#if defined(__SSE__)
+    // MXCSR: all exceptions masked, round to nearest, plus flush-to-zero and denormals-are-zero.
+    static constexpr unsigned kDefaultControl = 0x1F80;
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kFlushed = kDefaultControl | kFlushToZero | kDenormalsAreZero;
+    // The low six bits are sticky exception flags, status rather than control.
+    static constexpr unsigned kControlBits = 0xFFC0;
+
+    DenormalsFlushed() noexcept : mSaved(_mm_getcsr())
+    {
+        if ((mSaved & kControlBits) != kFlushed)
+            _mm_setcsr(kFlushed);
+    }
+    ~DenormalsFlushed()
+    {
+        if ((_mm_getcsr() & kControlBits) != (mSaved & kControlBits))
+            _mm_setcsr(mSaved);
+    }
+
+private:
+    unsigned mSaved;
+#else
+    DenormalsFlushed() noexcept
+    {
+        std::fegetenv(&mSaved);
+        std::fesetenv(FE_DFL_ENV);
+    }
+    ~DenormalsFlushed()
+    {
+        std::fesetenv(&mSaved);
+    }
+
+private:
+    std::fenv_t mSaved;
+#endif
+public:
+    DenormalsFlushed(const DenormalsFlushed&) = delete;
+    DenormalsFlushed& operator=(const DenormalsFlushed&) = delete;
+};
+
+} // namespace Velmora::WrapperLib
