@@ -540,10 +540,9 @@ uint64_t PerformanceManagersThread::GetPassCount() noexcept { return Instance().
 void PerformanceManagersThread::WakeUp() noexcept
 {
     PerformanceManagersThread& self = Instance();
-    // Pairs with the fence of the thread's sleep: either it sees the record just queued, or this
-    // sees it asleep.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (self.mSleeping.load(std::memory_order_relaxed))
+    // A read-modify-write of the flag the thread's sleep also writes by one: of the two, the later
+    // sees the earlier, so either the thread sees the record just queued or this sees it asleep.
+    if (self.mSleeping.fetch_add(0, std::memory_order_acq_rel) != 0)
         self.Wake();
 }
 
@@ -625,11 +624,10 @@ void PerformanceManagersThread::Run()
         }
         // Nothing came since the last pass: sleep until something does.
         const uint32_t word = mWakeWord.load(std::memory_order_acquire);
-        mSleeping.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        mSleeping.exchange(1, std::memory_order_acq_rel);
         if (!mExit.load() && !AnyPendingRecords())
             mWakeWord.wait(word, std::memory_order_acquire);
-        mSleeping.store(false, std::memory_order_relaxed);
+        mSleeping.store(0, std::memory_order_relaxed);
     }
     mRunning.exchange(false);
 }

@@ -256,7 +256,7 @@ private:
 
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mExit{false};
-    std::atomic<bool> mSleeping{false};
+    std::atomic<uint32_t> mSleeping{0};
     // The word the thread sleeps on; every wake-up moves it.
     std::atomic<uint32_t> mWakeWord{0};
     std::atomic<uint64_t> mPasses{0};
