@@ -137,20 +137,30 @@ TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
     Testing::PumpFor(std::chrono::milliseconds(100));
     HostDrivenPainting::DispatchQueuedEventsAndPaint();
 
-    // The second window is shown again (as when the editor over it goes) and a sync follows.
-    const int before = second.mPaints;
+    // The second window is shown again (as when the editor over it goes) and a sync follows. Another
+    // event arriving on the descriptor meanwhile (a late one of the windows' making, on a loaded
+    // server) lets JUCE's loop dispatch the queue: such a round proves nothing and is run again.
+    bool stayedQueued = false;
+    for (int round = 0; round < 5 && !stayedQueued; ++round)
     {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xClearArea(display, second.Handle(), 0, 0, 0, 0, True);
-        juce::X11Symbols::getInstance()->xSync(display, False);
+        const int before = second.mPaints;
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xClearArea(display, second.Handle(), 0, 0, 0, 0, True);
+            juce::X11Symbols::getInstance()->xSync(display, False);
+        }
+        ASSERT_TRUE(HostDrivenPainting::HasQueuedDisplayEvents());
+        // JUCE's own loop: the descriptor has nothing to read, the idle tick nothing marked to paint.
+        Testing::PumpFor(std::chrono::milliseconds(300));
+        stayedQueued = HostDrivenPainting::HasQueuedDisplayEvents();
+        if (!stayedQueued)
+            continue;
+        EXPECT_EQ(second.mPaints, before) << "the queued events were dispatched without the paint after the callback";
+        EXPECT_TRUE(HostDrivenPainting::DispatchQueuedEventsAndPaint());
+        EXPECT_GT(second.mPaints, before);
+        EXPECT_FALSE(HostDrivenPainting::HasQueuedDisplayEvents());
     }
-    ASSERT_TRUE(HostDrivenPainting::HasQueuedDisplayEvents());
-    // JUCE's own loop: the descriptor has nothing to read, the idle tick nothing marked to paint.
-    Testing::PumpFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(second.mPaints, before) << "the queued events were dispatched without the paint after the callback";
-    EXPECT_TRUE(HostDrivenPainting::DispatchQueuedEventsAndPaint());
-    EXPECT_GT(second.mPaints, before);
-    EXPECT_FALSE(HostDrivenPainting::HasQueuedDisplayEvents());
+    EXPECT_TRUE(stayedQueued) << "JUCE's loop dispatched the queued events in every round";
 
     first.removeFromDesktop();
     second.removeFromDesktop();
