@@ -130,8 +130,12 @@ Painted PaintWindows(juce::XWindowSystem& ioWindows)
     return Painted::kSent;
 }
 
-Painted Later(Painted inFirst, Painted inSecond)
+// Two rounds' outcome: a paint sent in either was sent (a later round within its frame only defers
+// what is left, and both wake the loop a frame after the paint).
+Painted Combined(Painted inFirst, Painted inSecond)
 {
+    if (inFirst == Painted::kSent || inSecond == Painted::kSent)
+        return Painted::kSent;
     return inSecond == Painted::kNothing ? inFirst : inSecond;
 }
 
@@ -172,7 +176,7 @@ Painted DispatchQueuedEventsAndPaintWindows()
         else if (round > 0)
             break;
         if (juce::ComponentPeer::getNumPeers() > 0)
-            painted = Later(painted, PaintWindows(*windows));
+            painted = Combined(painted, PaintWindows(*windows));
         // The display may have gone with the last window's events.
         windows = DisplayWindows();
         if (windows == nullptr)
