@@ -293,7 +293,9 @@ void DraggableSlotContainer::ApplyOrder()
     }
     if (!valid)
     {
-        for (size_t i = 0; i < n; ++i)
+        // A byte names one of 256 positions: a longer block's identity would repeat them.
+        mOrder.resize(std::min<size_t>(n, 256));
+        for (size_t i = 0; i < mOrder.size(); ++i)
             mOrder[i] = static_cast<uint8_t>(i);
         order.SetDataValue(mOrder.data(), mOrder.size(), false);
         return;

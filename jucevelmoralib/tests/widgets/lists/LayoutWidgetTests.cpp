@@ -189,7 +189,11 @@ TEST_F(Slots, AnInvalidOrderIsRepairedAndWrittenBack)
 {
     auto& container = Container();
     // A repeat, a byte not below the size, and a short block with a byte not below its own size:
-    // each is replaced by the identity as long as the block.
+    // each is replaced by the identity as long as the block. A block longer than the 256 positions a
+    // byte can name gets the identity of those 256 (its own length would repeat them).
+    std::string identity256 = "data 10 ";
+    for (int i = 0; i < 256; ++i)
+        identity256 += juce::String::toHexString(i).paddedLeft('0', 2).toStdString();
     const struct
     {
         std::vector<char> mBytes;
@@ -198,6 +202,7 @@ TEST_F(Slots, AnInvalidOrderIsRepairedAndWrittenBack)
         {{0, 0, 1, 2}, "data 10 00010203"},
         {{0, 1, 2, 4}, "data 10 00010203"},
         {{0, 1, 3}, "data 10 000102"},
+        {std::vector<char>(300, 0), identity256},
     };
     for (const auto& c : cases)
     {
