@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/AFont.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
-
-#include <utf8cpp/utf8.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -57,10 +57,9 @@ juce::Font AFont::GetFont(const std::string& inName)
         return found->second;
 
     juce::Font font;
-    // Only whole UTF-8 reaches JUCE's string: its copy of invalid UTF-8 can run past the text.
-    if (utf8::is_valid(inName.begin(), inName.end()) && inName.find('\0') == std::string::npos &&
-        mAvailableFontNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
-        font.setTypefaceName(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
+    // A broken name names no installed family (its replaced form might).
+    if (IsWholeUtf8(inName) && mAvailableFontNames.contains(ToJuceText(inName)))
+        font.setTypefaceName(ToJuceText(inName));
     else
     {
         VLOG(kCategory, CLog::kInfo, "Font ", inName, " not available on the system");

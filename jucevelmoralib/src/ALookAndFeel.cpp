@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
 #include "basictools/CException.h"
@@ -9,8 +10,6 @@
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
-
-#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -103,19 +102,6 @@ constexpr std::array<FixedColourId, 17> kFixedColourIds = {{
 juce::uint8 ScaledAlpha(juce::uint8 inAlpha, double inFactor)
 {
     return static_cast<juce::uint8>(std::min(255L, std::lround(inAlpha * inFactor)));
-}
-
-// Whole UTF-8 without NUL: JUCE's copy of invalid UTF-8 can run past the text.
-bool IsDrawableText(std::string_view inText)
-{
-    return inText.find('\0') == std::string_view::npos && utf8::is_valid(inText.begin(), inText.end());
-}
-
-juce::String FromUtf8(const std::string& inText)
-{
-    if (!IsDrawableText(inText))
-        return {};
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
 }
 
 // The font the registry gives under that name, or the fallback when it cannot give one.
@@ -286,7 +272,7 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         const auto found = mStrings.find(key);
         if (found == mStrings.end())
             VELMORA_THROW("Attribute " + key + " not initialized on lookandfeel <string>");
-        if (!IsDrawableText(value))
+        if (!IsWholeUtf8(value))
             VELMORA_THROW("Attribute " + key + " of lookandfeel <string> is not valid UTF-8");
         found->second = value;
     }
@@ -858,7 +844,7 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& ioGraphics, const juce::
             juce::Font glyphFont = GetGlyphFont();
             glyphFont.setHeight(font.getHeight());
             ioGraphics.setFont(glyphFont);
-            ioGraphics.drawFittedText(FromUtf8(tickGlyph), iconArea.toNearestInt(), juce::Justification::centredLeft,
+            ioGraphics.drawFittedText(ToJuceText(tickGlyph), iconArea.toNearestInt(), juce::Justification::centredLeft,
                                       1);
             ioGraphics.setFont(font);
         }
@@ -879,7 +865,7 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& ioGraphics, const juce::
             juce::Font glyphFont = GetGlyphFont();
             glyphFont.setHeight(font.getHeight());
             ioGraphics.setFont(glyphFont);
-            ioGraphics.drawFittedText(FromUtf8(subMenuGlyph), textX, ry,
+            ioGraphics.drawFittedText(ToJuceText(subMenuGlyph), textX, ry,
                                       std::max(0, juce::roundToInt(0.97 * textW)), rh,
                                       juce::Justification::centredRight, 1);
             ioGraphics.setFont(font);

@@ -2,13 +2,12 @@
 
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
-
-#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,14 +85,6 @@ int Place(double inValue, double inFactor)
 }
 
 } // namespace
-
-// Whole UTF-8 without NUL only: JUCE's copy of invalid UTF-8 can run past the text.
-juce::String ToJuceText(std::string_view inText)
-{
-    if (inText.find('\0') != std::string_view::npos || !utf8::is_valid(inText.begin(), inText.end()))
-        return {};
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
-}
 
 std::string AttributeNameFromCamelCase(std::string_view inCamel)
 {
@@ -580,7 +571,7 @@ namespace {
 
 bool IsOpenableLink(const std::string& inUrl)
 {
-    const auto lower = juce::String(inUrl).trimStart().toLowerCase();
+    const auto lower = ToJuceText(inUrl).trimStart().toLowerCase();
     return lower.startsWith("http://") || lower.startsWith("https://") || lower.startsWith("mailto:");
 }
 
@@ -599,8 +590,11 @@ void SmartComponent::SetLinkOpener(LinkOpener inOpener)
 
 bool SmartComponent::OpenLinkWithDesktop(const std::string& inUrl)
 {
+    // A broken address opens nothing: its replaced form would lead elsewhere.
+    if (!IsWholeUtf8(inUrl))
+        return false;
     juce::ChildProcess process;
-    return process.start(juce::StringArray{"xdg-open", juce::String(inUrl)}, 0);
+    return process.start(juce::StringArray{"xdg-open", ToJuceText(inUrl)}, 0);
 }
 
 std::string SmartComponent::DescribeForLog(int inX, int inY) const
@@ -688,7 +682,7 @@ void SmartComponent::mouseMove(const juce::MouseEvent& inEvent)
         ForEachListener([&](ISmartComponentListener& ioListener)
                         { ioListener.onSmartComponentMouseMove(this, inEvent); });
     if ((mBuildFlags & 1u) != 0)
-        getTopLevelComponent()->setName(DescribeForLog(inEvent.x, inEvent.y));
+        getTopLevelComponent()->setName(ToJuceText(DescribeForLog(inEvent.x, inEvent.y)));
 }
 
 void SmartComponent::mouseDoubleClick(const juce::MouseEvent& inEvent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/graphics/ADrawable.h"
 
@@ -24,10 +25,6 @@ class BaseLookAndFeel;
 }
 
 namespace Velmora::DeclarativeUI {
-
-// A toolkit text from UTF-8: empty for text that is not whole UTF-8 or holds a NUL (JUCE's own copy of
-// invalid UTF-8 can read past the end of the text).
-juce::String ToJuceText(std::string_view inText);
 
 class SmartComponent;
 class SShared;

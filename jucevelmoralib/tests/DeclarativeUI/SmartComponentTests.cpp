@@ -614,14 +614,19 @@ TEST(SmartComponentText, FittingKeepsTheParentsRecordInStep)
 
 TEST(SmartComponentText, MalformedUtf8NeverReachesTheToolkit)
 {
-    // A cut-off sequence: JUCE's copy of it would read past the text.
+    // A cut-off sequence: JUCE's copy of it would read past the text. It reaches the toolkit with a
+    // mark (U+FFFD) in its place.
+    const std::string mark = "\xEF\xBF\xBD";
     SmartComponent component("cut\xC3");
-    EXPECT_TRUE(component.getName().isEmpty());
+    EXPECT_EQ(component.getName().toStdString(), "cut" + mark);
     component.GetAttributesMap().GetAttribute("title").mSetter(component, AttributeValue(std::string("t\xE2\x82")));
-    EXPECT_TRUE(component.getName().isEmpty());
+    EXPECT_EQ(component.getName().toStdString(), "t" + mark);
     component.GetAttributesMap().GetAttribute("title").mSetter(component, AttributeValue(std::string("caf\xC3\xA9")));
     EXPECT_EQ(component.getName(), juce::String::fromUTF8("caf\xC3\xA9"));
     component.SetFitWidthToText(true);
+    component.SetText("abc" + mark);
+    const int repaired = component.getWidth();
+    EXPECT_GT(repaired, 0);
     component.SetText("abc\xF0");
-    EXPECT_EQ(component.getWidth(), 0);
+    EXPECT_EQ(component.getWidth(), repaired);
 }

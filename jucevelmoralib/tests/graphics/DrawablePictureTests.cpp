@@ -179,27 +179,55 @@ TEST(DrawablePictures, GlowingTextGlowsAtATenthOfItsAlpha)
     EXPECT_TRUE(ComponentMatchesReferencePicture(component, "drawable-text-glow"));
 }
 
-// Text that is not whole UTF-8 (a description's or a slot's may not be) draws nothing: the
-// toolkit's copy of such text runs past the end of its buffer.
-TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsNothing)
+// Text that is not whole UTF-8 (a description's or a slot's may not be) draws a mark (U+FFFD) where
+// each broken sequence was, exactly as its repaired form: the toolkit never sees the broken bytes,
+// whose copy ran past the end of its buffer.
+TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsReplacementMarks)
 {
     Testing::PinTestFonts();
-    const auto drawnPixels = [](const std::string& inText)
+    const auto picture = [](const std::string& inText)
     {
         ADrawable drawable("text");
-        ReadInto(drawable, R"(text="x" text-color="FFFF0000" text-fontsize="16")", {0, 0, 60, 24});
+        ReadInto(drawable, R"(text="x" text-color="FFFF0000" text-fontsize="16")", {0, 0, 80, 24});
         drawable.SetText(inText);
-        PaintedComponent component = Host(60, 24, drawable);
-        const juce::Image picture = RenderComponent(component);
+        PaintedComponent component = Host(80, 24, drawable);
+        return RenderComponent(component);
+    };
+    const auto drawnPixels = [](const juce::Image& inPicture)
+    {
         int drawn = 0;
-        for (int y = 0; y < 24; ++y)
-            for (int x = 0; x < 60; ++x)
-                drawn += AlphaAt(picture, x, y) != 0 ? 1 : 0;
+        for (int y = 0; y < inPicture.getHeight(); ++y)
+            for (int x = 0; x < inPicture.getWidth(); ++x)
+                drawn += AlphaAt(inPicture, x, y) != 0 ? 1 : 0;
         return drawn;
     };
-    EXPECT_GT(drawnPixels("Cut"), 20);
-    for (const std::string& text : {std::string("Cut\xF0"), std::string("\xFF\xFF" "ab"), std::string("Cu\xE2\x82")})
-        EXPECT_EQ(drawnPixels(text), 0) << text.size() << " bytes";
+    const auto samePixels = [](const juce::Image& inA, const juce::Image& inB)
+    {
+        for (int y = 0; y < inA.getHeight(); ++y)
+            for (int x = 0; x < inA.getWidth(); ++x)
+                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const std::string mark = "\xEF\xBF\xBD";
+    const int cut = drawnPixels(picture("Cut"));
+    EXPECT_GT(cut, 20);
+    struct Case
+    {
+        std::string broken;
+        std::string repaired;
+    };
+    const Case cases[] = {
+        {"Cut\xF0", "Cut" + mark},
+        {"\xFF\xFF" "ab", mark + mark + "ab"},
+        {"Cu\xE2\x82", "Cu" + mark},
+    };
+    for (const Case& c : cases)
+    {
+        const juce::Image broken = picture(c.broken);
+        EXPECT_TRUE(samePixels(broken, picture(c.repaired))) << c.broken.size() << " bytes";
+        EXPECT_GT(drawnPixels(broken), 0) << c.broken.size() << " bytes";
+    }
 }
 
 TEST(DrawablePictures, AngularGradientSweepsClockwiseFromItsEndPoint)

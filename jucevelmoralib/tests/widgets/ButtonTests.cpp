@@ -321,14 +321,17 @@ TEST_F(Buttons, IconButtonsTakeTheirOwnLookUnlessTheXmlGivesOne)
     EXPECT_EQ(styled->GetBackground().GetColour().getARGB(), 0xFF102030u);
 }
 
-TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsNothing)
+TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsTheirRepairedForm)
 {
     auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
                              100, 40);
-    // A cut three-byte sequence, as a slot may pass it on.
+    // A cut three-byte sequence, as a slot may pass it on: a mark (U+FFFD) takes its place.
+    SlotOf<void(const std::string&)>(*button, "SetIconText")(std::string("\xEF\xBF\xBD"));
+    const float repaired = button->GetIconBox().getWidth();
+    EXPECT_GT(repaired, 0.08f);
     SlotOf<void(const std::string&)>(*button, "SetIconText")(std::string("\xE2\x82", 2));
     EXPECT_TRUE(button->HasIcon());
-    EXPECT_NEAR(button->GetIconBox().getWidth(), 0.08f, 1e-6);
+    EXPECT_FLOAT_EQ(button->GetIconBox().getWidth(), repaired);
     EXPECT_TRUE(Testing::RenderComponent(*button).isValid());
 }
 

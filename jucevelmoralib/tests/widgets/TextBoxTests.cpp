@@ -118,15 +118,16 @@ TEST_F(TextBoxes, BadAttributesFailTheBuild)
     EXPECT_EQ(box->GetEditor().getPasswordCharacter(), '*');
 }
 
-// A name or placeholder of broken UTF-8 (from a damaged GUI description) reaches JUCE as no text,
-// never as bytes its string conversion asserts on and may read past.
-TEST_F(TextBoxes, TextsThatAreNotUtf8BecomeEmptyWithoutAnAssertion)
+// A name or placeholder of broken UTF-8 (from a damaged GUI description) reaches JUCE with a mark
+// (U+FFFD) for each broken sequence, never as bytes its string conversion asserts on and may read past.
+TEST_F(TextBoxes, TextsThatAreNotUtf8ShowMarksWithoutAnAssertion)
 {
     Testing::JuceAssertionCapture assertions;
+    const std::string mark = "\xEF\xBF\xBD";
     TextBox box("box\xFF\xFE", TextBox::STextBoxAttribute{});
     box.SetEmptyText("\xC3");
-    EXPECT_TRUE(box.GetEditor().getName().isEmpty());
-    EXPECT_TRUE(box.GetEditor().getTextToShowWhenEmpty().isEmpty());
+    EXPECT_EQ(box.GetEditor().getName().toStdString(), "box" + mark + mark + " TextEditor");
+    EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), mark);
     box.SetEmptyText("caf\xC3\xA9");
     EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), "caf\xC3\xA9");
     EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();

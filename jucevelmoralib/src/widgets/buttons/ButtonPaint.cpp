@@ -2,12 +2,11 @@
 // knob) and the automatic layout of its icon and text.
 
 #include "jucevelmoralib/src/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CSingleton.h"
-
-#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +18,6 @@ namespace {
 bool IsSet(juce::Colour inColour)
 {
     return inColour != NoButtonColour();
-}
-
-// Whole UTF-8 only: JUCE's copy of invalid UTF-8 can run past the text (the icon text comes from
-// the GUI description and from slots).
-juce::String GlyphText(const std::string& inText)
-{
-    if (!utf8::is_valid(inText.begin(), inText.end()))
-        return {};
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
 }
 
 bool IsSvgPath(const std::string& inPath)
@@ -147,7 +137,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     if (GetTextPart().HasGlow())
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addCurtailedLineOfText(mIconFont, GlyphText(mIconText), 0.0f, 0.0f,
+        glyphs.addCurtailedLineOfText(mIconFont, ToJuceText(mIconText), 0.0f, 0.0f,
                                       box.getWidth(), false);
         glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
                              justification);
@@ -173,7 +163,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     }
     ioGraphics.setColour(colour);
     ioGraphics.setFont(mIconFont);
-    ioGraphics.drawText(GlyphText(mIconText),
+    ioGraphics.drawText(ToJuceText(mIconText),
                         juce::Rectangle<int>(static_cast<int>(box.getX()), static_cast<int>(box.getY()),
                                              static_cast<int>(box.getWidth()), static_cast<int>(box.getHeight())),
                         justification, false);
@@ -277,7 +267,7 @@ void Button::UpdateIconLayout()
     mIconBox = {0.0f, 0.0f, 0.0f, 1.0f};
     const juce::Rectangle<float> text(GetTextX(), GetTextY(), GetTextWidth(), GetTextHeight());
     const float glyph =
-        std::ceil(mIconFont.getStringWidthFloat(GlyphText(mIconText))) / width;
+        std::ceil(mIconFont.getStringWidthFloat(ToJuceText(mIconText))) / width;
     const float before = mIconMarginBefore == -1.0f ? 8.0f / width : mIconMarginBefore;
     const float after = mIconMarginAfter == -1.0f ? 8.0f / width : mIconMarginAfter;
     const float scale = GetScale();

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -180,20 +181,27 @@ TEST_F(StatusLine, AFittingTextDoesNotScroll)
     EXPECT_FALSE(made->isTimerRunning());
 }
 
-// A lead byte at the end of a text made JUCE's copy read past it; such a text measures as empty.
-TEST_F(StatusLine, ATextThatIsNotWholeUtf8MeasuresAsEmpty)
+// A lead byte at the end of a text made JUCE's copy read past it; such a text measures as its
+// repaired form, with a mark (U+FFFD) for the broken sequence.
+TEST_F(StatusLine, ATextThatIsNotWholeUtf8MeasuresAsItsRepairedForm)
 {
     auto made = LabelFrom("<l/>", shared);
     made->setSize(400, 20);
-    made->SetText("");
-    made->Measure();
-    const float emptyWidth = made->GetMeasuredTextWidth();
-    for (const char* text : {"abc\xF0", "\xC3", "ok\xE2\x82"})
+    const auto width = [&](const std::string& inText)
     {
-        SCOPED_TRACE(text);
-        made->SetText(text);
+        made->SetText(inText);
         made->Measure();
-        EXPECT_FLOAT_EQ(made->GetMeasuredTextWidth(), emptyWidth);
+        return made->GetMeasuredTextWidth();
+    };
+    const std::string mark = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc\xF0", "abc" + mark}, {"\xC3", mark}, {"ok\xE2\x82", "ok" + mark}};
+    for (const auto& [broken, repaired] : cases)
+    {
+        SCOPED_TRACE(repaired);
+        const float expected = width(repaired);
+        EXPECT_GT(expected, width(""));
+        EXPECT_FLOAT_EQ(width(broken), expected);
         EXPECT_FALSE(made->NeedsScrolling());
     }
 }
