@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/JuceText.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -90,7 +91,7 @@ ComponentAttributeEditor* DebugComponentEditor::FindRow(std::string_view inName)
 void DebugComponentEditor::SetRowText(std::string_view inName, const std::string& inText)
 {
     if (ComponentAttributeEditor* row = FindRow(inName))
-        row->GetTextEditor().setText(juce::String(inText), true);
+        row->GetTextEditor().setText(ToJuceText(inText), true);
 }
 
 int DebugComponentEditor::GetRowValue(std::string_view inName) const

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/AccessibleTiles.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -117,9 +118,9 @@ void AccessibilityLayersManager::LoadComponentEntry(const void* inNode, const st
             LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The shortcut " + text + " is already used ");
         mShortcuts.emplace(key, Shortcut{text, component});
     }
-    component->setTitle(name);
-    component->setDescription(description);
-    component->setHelpText(help);
+    component->setTitle(ToJuceText(name));
+    component->setDescription(ToJuceText(description));
+    component->setHelpText(ToJuceText(help));
     if (auto* tiles = dynamic_cast<AccessibleTiles*>(component))
     {
         if (const auto* arrows = node.first_attribute("simplefilled-arrow-keys-navigation"))

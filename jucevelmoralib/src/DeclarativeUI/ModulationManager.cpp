@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/IParamButton.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
 
@@ -975,7 +976,8 @@ juce::PopupMenu ModulationManager::BuildRemovalMenu(size_t inDest, std::vector<s
     for (size_t k = 0; k < outAssigned.size(); ++k)
     {
         const size_t entry = outAssigned[k] + 1;
-        menu.addItem(static_cast<int>(k + 1), "Remove " + (entry < names.size() ? names[entry] : std::string()));
+        menu.addItem(static_cast<int>(k + 1),
+                     ToJuceText("Remove " + (entry < names.size() ? names[entry] : std::string())));
     }
     menu.addSeparator();
     const auto count = static_cast<int>(outAssigned.size());

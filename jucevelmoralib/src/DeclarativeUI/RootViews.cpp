@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/BuilderParts.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
@@ -45,7 +46,7 @@ int64_t NowMicros() noexcept
 
 bool IsWebAddress(const std::string& inUrl)
 {
-    const auto lower = juce::String(inUrl).toLowerCase();
+    const auto lower = ToJuceText(inUrl).toLowerCase();
     return lower.startsWith("http://") || lower.startsWith("https://");
 }
 
@@ -650,7 +651,8 @@ void BaseView::paintOverChildren(juce::Graphics& ioGraphics)
     ioGraphics.drawText("Unexpected error on gui loading", juce::Rectangle<int>(w / 4, h / 4, w / 2, h / 8),
                         juce::Justification::centred);
     const std::string text = mBuilder != nullptr ? mBuilder->GetLastError() : std::string("Unkwown error");
-    ioGraphics.drawMultiLineText(text, w / 4 + w / 16, h / 4 + h / 8, w / 2 - w / 8, juce::Justification::left);
+    ioGraphics.drawMultiLineText(ToJuceText(text), w / 4 + w / 16, h / 4 + h / 8, w / 2 - w / 8,
+                                 juce::Justification::left);
 }
 
 void BaseView::UpdateForDisplayScale()

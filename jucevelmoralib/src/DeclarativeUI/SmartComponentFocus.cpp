@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/JuceText.h"
 
 #include "basictools/CLog.h"
 
@@ -89,9 +90,9 @@ void SmartComponent::SmartComponentAH::Press()
 void SmartComponent::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
                                            const std::string& inHelp, bool inNotify)
 {
-    setTitle(juce::String::fromUTF8(inTitle.c_str()));
-    setDescription(juce::String::fromUTF8(inDescription.c_str()));
-    setHelpText(juce::String::fromUTF8(inHelp.c_str()));
+    setTitle(ToJuceText(inTitle));
+    setDescription(ToJuceText(inDescription));
+    setHelpText(ToJuceText(inHelp));
     if (inNotify)
         if (juce::AccessibilityHandler* handler = getAccessibilityHandler())
             handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Midi/MidiAssignmentCells.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 
@@ -110,7 +111,7 @@ void MidiAssignementCC::textEditorFocusLost(juce::TextEditor& /*inEditor*/)
 void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 {
     TextBox::textEditorEscapeKeyPressed(inEditor);
-    GetEditor().setText(juce::String(mLastText), true);
+    GetEditor().setText(ToJuceText(mLastText), true);
 }
 
 void MidiAssignementCC::CommitCC()

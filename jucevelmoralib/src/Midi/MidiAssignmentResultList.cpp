@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/Midi/VelmoraToolbarMidiConfig.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -507,8 +508,8 @@ void MidiAssignmentResultList::ChooseParameterFromMenu(std::function<void(std::o
             if (controller == nullptr || !controller->IsMidiAssignable())
                 continue;
             ids.push_back(id);
-            menu.addItem(static_cast<int>(ids.size()), juce::String(controller->GetMidiPrefixName() + controller->GetName()),
-                         true, false);
+            menu.addItem(static_cast<int>(ids.size()),
+                         ToJuceText(controller->GetMidiPrefixName() + controller->GetName()), true, false);
         }
     ShowAssignmentMenu(menu, juce::PopupMenu::Options(),
                        [ids, done = std::move(inDone)](int inItem)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -531,7 +532,8 @@ juce::PopupMenu PresetMultiLoaderComponent::BuildGroupMenu() const
                 firstFree = static_cast<int>(j);
             continue;
         }
-        menu.addItem(static_cast<int>(j) + 1, "G" + std::to_string(j + 1) + ": " + table[j].mPresetId.mName);
+        menu.addItem(static_cast<int>(j) + 1,
+                     ToJuceText("G" + std::to_string(j + 1) + ": " + table[j].mPresetId.mName));
     }
     menu.addSeparator();
     menu.addItem(firstFree + 1, "Create New group");

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -127,7 +128,7 @@ void PresetPopupMenu::BuildPackMenu()
             if (!menu.containsAnyActiveItems())
                 continue;
             const bool ticked = pack == mSelectedPresetId.mBank && mSelectedPresetId.mFactory == inFactory;
-            mMenu.addSubMenu(pack, menu, true, nullptr, ticked);
+            mMenu.addSubMenu(ToJuceText(pack), menu, true, nullptr, ticked);
         }
     };
     addPacks(factoryPacks, 0, true);
@@ -213,7 +214,7 @@ void PresetPopupMenu::BuildMenu(const std::string& inPack, int inFactoryFilter, 
                 mRows.push_back({result.mId, -1});
                 ++mFilterRowCount;
                 if (!result.mId.mName.empty())
-                    filter.addItem(id, result.mId.mName, true, IsSelected(result.mId, mSelectedPresetId));
+                    filter.addItem(id, ToJuceText(result.mId.mName), true, IsSelected(result.mId, mSelectedPresetId));
             }
         if (filter.containsAnyActiveItems())
             menu.addSubMenu("Filter", filter, true, nullptr, complex);
@@ -254,7 +255,7 @@ void PresetPopupMenu::BuildMenu(const std::string& inPack, int inFactoryFilter, 
             juce::PopupMenu sub;
             AddPresetItems(inPack, inFactoryFilter, entry.type, entry.subtype, {}, sub);
             if (sub.containsAnyActiveItems())
-                menu.addSubMenu(entry.label, sub, true, nullptr, entry.ticked);
+                menu.addSubMenu(ToJuceText(entry.label), sub, true, nullptr, entry.ticked);
         }
     }
     else
@@ -278,11 +279,11 @@ void PresetPopupMenu::BuildMenu(const std::string& inPack, int inFactoryFilter, 
                     juce::PopupMenu sub;
                     AddPresetItems(inPack, inFactoryFilter, {}, {}, list, sub);
                     if (sub.containsAnyActiveItems())
-                        entryMenu.addSubMenu(JoinedWithBlanks(subEntry), sub);
+                        entryMenu.addSubMenu(ToJuceText(JoinedWithBlanks(subEntry)), sub);
                 }
             }
             if (entryMenu.containsAnyActiveItems())
-                menu.addSubMenu(JoinedWithBlanks(entry.name), entryMenu);
+                menu.addSubMenu(ToJuceText(JoinedWithBlanks(entry.name)), entryMenu);
         }
     }
     outMenu = std::move(menu);
@@ -324,17 +325,17 @@ void PresetPopupMenu::AddPresetItems(const std::string& inPack, int inFactoryFil
                 const int id = static_cast<int>(mRows.size()) + 1;
                 mRows.push_back({row, part});
                 parts.addItem(id,
-                              GetSlotNamesForInstrument(static_cast<uint32_t>(part),
-                                                        static_cast<uint32_t>(mInstrumentKey))
-                                  .mDisplayName,
+                              ToJuceText(GetSlotNamesForInstrument(static_cast<uint32_t>(part),
+                                                                   static_cast<uint32_t>(mInstrumentKey))
+                                             .mDisplayName),
                               true, sameName && part == mSelectedPart);
             }
-            outMenu.addSubMenu(row.mName, parts, true, nullptr, sameName);
+            outMenu.addSubMenu(ToJuceText(row.mName), parts, true, nullptr, sameName);
             continue;
         }
         const int id = static_cast<int>(mRows.size()) + 1;
         mRows.push_back({row, 0});
-        outMenu.addItem(id, row.mName, true, IsSelected(row, mSelectedPresetId));
+        outMenu.addItem(id, ToJuceText(row.mName), true, IsSelected(row, mSelectedPresetId));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -111,7 +112,7 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
     PresetBrowserController* controller = &ioController;
     for (const std::string& bank : banks)
     {
-        juce::PopupMenu::Item item(juce::String::fromUTF8(bank.c_str()));
+        juce::PopupMenu::Item item(ToJuceText(bank));
         item.setAction([controller, bank, inPaths] { controller->AddPresetsToBank(bank, inPaths); });
         menu.addItem(std::move(item));
     }

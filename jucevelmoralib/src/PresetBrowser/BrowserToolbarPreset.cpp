@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
@@ -401,7 +402,7 @@ void BrowserToolbarPreset::SetButtonTitle(const std::string& inText, bool inNoti
     juce::Component* titled = mPresetButton;
     if (!mPresetButton->isEnabled() && !mPresetButton->getProperties().getWithDefault("clicks-when-disabled", false))
         titled = this;
-    titled->setTitle(juce::String::fromUTF8(inText.c_str()));
+    titled->setTitle(ToJuceText(inText));
     if (inNotify)
         if (juce::AccessibilityHandler* handler = titled->getAccessibilityHandler())
             handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
@@ -504,7 +505,7 @@ void BrowserToolbarPreset::UpdatePartName(const PresetDataId& inId, int inSlot, 
         width = static_cast<float>(mPresetButton->getWidth());
     const std::string text =
         ShortenName(identity.mName, mPresetManager.IsPresetModified(), width, [&font](const std::string& inText) {
-            return font.getStringWidthFloat(juce::String::fromUTF8(inText.c_str()));
+            return font.getStringWidthFloat(ToJuceText(inText));
         });
     if (text != mPresetButton->GetText())
         SetButtonTitle(text, true);
@@ -788,13 +789,13 @@ void BrowserToolbarPreset::PreviousNextReloadTimer()
     if (mPresetButton != nullptr)
     {
         mPresetButton->SetText(selected.mName);
-        mPresetButton->setTitle(juce::String::fromUTF8(selected.mName.c_str()));
+        mPresetButton->setTitle(ToJuceText(selected.mName));
         if (juce::AccessibilityHandler* handler = mPresetButton->getAccessibilityHandler())
         {
             if (mPresetButton->hasKeyboardFocus(false))
                 handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
             else
-                juce::AccessibilityHandler::postAnnouncement(juce::String::fromUTF8(selected.mName.c_str()),
+                juce::AccessibilityHandler::postAnnouncement(ToJuceText(selected.mName),
                                                              juce::AccessibilityHandler::AnnouncementPriority::medium);
             mSkipAccessibilityNotice = true;
         }

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentInfoUrl.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -73,11 +74,6 @@ bool HasEnabledItem(const juce::PopupMenu& inMenu)
             return true;
     }
     return false;
-}
-
-juce::String Text(const std::string& inText)
-{
-    return juce::String::fromUTF8(inText.c_str());
 }
 
 // JUCE triggers only items with an id; the choice is known through the item's action alone.
@@ -309,7 +305,7 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& ioMenu
     juce::PopupMenu banks;
     const int factorySelector = mPresetManager.IsSoundDesignMode() ? 2 : 1;
     for (const std::string& bank : controller.GetVisibleBankNames(factorySelector, 2, kProductInstrumentKey))
-        AddAction(banks, Text(bank), true, false, [self, bank] {
+        AddAction(banks, ToJuceText(bank), true, false, [self, bank] {
             if (self != nullptr)
                 self->onExportPack(bank);
         });
@@ -364,7 +360,7 @@ void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& ioMenu, const 
             // A malformed colour in the database costs the icon, not the menu.
             VLOG("gui", CLog::kWarning, "Tag icon of ", tag.mName, ": ", inError.what());
         }
-        juce::PopupMenu::Item item(Text(tag.mDisplayName));
+        juce::PopupMenu::Item item(ToJuceText(tag.mDisplayName));
         item.itemID = NextActionId();
         item.setEnabled(true).setTicked(ticked).setImage(std::move(icon));
         item.setAction([self, inId, name = tag.mName, ticked] {
@@ -395,7 +391,7 @@ void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& ioMenu, c
     juce::PopupMenu playlists;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     for (const std::string& name : names)
-        AddAction(playlists, Text(name), true, false, [self, inId, name] {
+        AddAction(playlists, ToJuceText(name), true, false, [self, inId, name] {
             if (self == nullptr)
                 return;
             if (auto* playlist = dynamic_cast<PlaylistController*>(self->GetController().GetPlaylistController()))
@@ -430,7 +426,7 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& ioMenu)
     {
         const DeclarativeUI::SShared& context = mUIBuilder->GetShared();
         for (const DeclarativeUI::ResolutionRecord& resolution : context.mResolutions)
-            AddAction(sizes, Text(resolution.mName), true, resolution.mName == context.mCurrentResolution,
+            AddAction(sizes, ToJuceText(resolution.mName), true, resolution.mName == context.mCurrentResolution,
                           [self, name = resolution.mName] {
                               if (self != nullptr && self->mUIBuilder != nullptr)
                                   self->mUIBuilder->SetResolution(name);
@@ -447,7 +443,7 @@ void BrowserToolbarPreset::BuildSettingsMenuSkins(juce::PopupMenu& ioMenu)
     juce::PopupMenu skins;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     for (const DeclarativeUI::SkinRecord& skin : context.mSkins)
-        AddAction(skins, Text(skin.mDisplayName), true, skin.mName == context.mCurrentSkin, [self, skin] {
+        AddAction(skins, ToJuceText(skin.mDisplayName), true, skin.mName == context.mCurrentSkin, [self, skin] {
             if (self != nullptr && self->mUIBuilder != nullptr)
                 self->mUIBuilder->SetSkin(skin.mName, true);
         });

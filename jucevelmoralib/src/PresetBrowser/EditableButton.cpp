@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
@@ -102,7 +103,7 @@ void EditableButton::MakeEditor()
     inner.setColour(juce::TextEditor::highlightColourId, normal);
     inner.setColour(juce::TextEditor::highlightedTextColourId, normal.contrasting(0.8f));
     mEditor->SetTextColour(ADrawable::GetTextColour());
-    mEditor->SetInputRestrictions(mMaxTextLength, juce::String::fromUTF8(mAllowedCharacters.c_str()));
+    mEditor->SetInputRestrictions(mMaxTextLength, ToJuceText(mAllowedCharacters));
     mEditor->SetEditable(mEditable);
     mEditor->setEnabled(mEditable);
     addChildComponent(*mEditor);

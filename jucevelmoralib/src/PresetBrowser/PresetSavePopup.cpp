@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -57,7 +58,7 @@ void ShowText(TextBox* ioBox, const std::string& inText)
         return;
     ioBox->SetTextBoxText(inText);
     if (ioBox->IsEditing())
-        ioBox->GetEditor().setText(juce::String::fromUTF8(inText.c_str()), false);
+        ioBox->GetEditor().setText(ToJuceText(inText), false);
 }
 
 void ShowText(BrowserCombobox* ioSelector, const std::string& inText)

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
@@ -41,11 +42,6 @@ constexpr int kFirstTagId = 2;
 constexpr int kDeleteId = 100000;
 constexpr int kNewPlaylistId = 100001;
 constexpr int kFirstPlaylistId = 200000;
-
-juce::String ToJuce(const std::string& inText)
-{
-    return juce::String(juce::CharPointer_UTF8(inText.c_str()));
-}
 
 std::string PresetCountText(int inCount)
 {
@@ -394,7 +390,7 @@ void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool 
 {
     const auto apply = [this](const std::string& inTitle, const juce::String& inDescription)
     {
-        setTitle(ToJuce(inTitle));
+        setTitle(ToJuceText(inTitle));
         setDescription(inDescription);
         setHelpText({});
         if (hasKeyboardFocus(false))
@@ -413,7 +409,7 @@ void PresetsResultList::UpdateAccessibleTitle(const std::string& inPrefix, bool 
         return;
     const SBrowserRow& row = mRows[static_cast<size_t>(last)];
     const std::string title = row.name + (row.isFavorite ? ", liked" : "");
-    if (inForce || getTitle() != ToJuce(title))
+    if (inForce || getTitle() != ToJuceText(title))
         apply(title, {});
 }
 
@@ -562,7 +558,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     for (size_t i = 0; i < tags.size(); ++i)
     {
         const bool ticked = info.tags.count(tags[i].mName) > 0;
-        juce::PopupMenu::Item item(ToJuce(tags[i].mDisplayName));
+        juce::PopupMenu::Item item(ToJuceText(tags[i].mDisplayName));
         item.setID(kFirstTagId + static_cast<int>(i)).setEnabled(true).setTicked(ticked);
         try
         {
@@ -581,7 +577,7 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
         if (model != nullptr)
             playlists = model->GetPlaylistNames("13");
         for (size_t i = 0; i < playlists.size(); ++i)
-            sub.addItem(kFirstPlaylistId + static_cast<int>(i), ToJuce(playlists[i]));
+            sub.addItem(kFirstPlaylistId + static_cast<int>(i), ToJuceText(playlists[i]));
         if (!playlists.empty())
             sub.addSeparator();
         sub.addItem(kNewPlaylistId, "+ New Playlist");

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -192,8 +193,8 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         tile->SetIndex(static_cast<int>(mItems.size()));
         tile->setWantsKeyboardFocus(true);
         const std::string word = kSpokenWords[static_cast<int>(suggestion.mCategory)];
-        tile->setTitle((sectionIndex == 5 ? std::string("Search in lumaket") : "Filter by " + word) + " : " +
-                       suggestion.mName + ". Press Enter to add this filter");
+        tile->setTitle(ToJuceText((sectionIndex == 5 ? std::string("Search in lumaket") : "Filter by " + word) +
+                                  " : " + suggestion.mName + ". Press Enter to add this filter"));
         mItems.push_back(tile);
         ++counts[static_cast<size_t>(sectionIndex)];
         lastTiles[static_cast<size_t>(sectionIndex)] = tile;

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleBrowserToolbarPreset.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -41,11 +42,11 @@ SimpleBrowserToolbarPreset::FilterMenu SimpleBrowserToolbarPreset::BuildFilterMe
     int number = kAllItem + 1;
     juce::PopupMenu banks;
     for (const std::string& bank : result.mBanks)
-        banks.addItem(number++, juce::String::fromUTF8(bank.c_str()), true, mListFilterMode == 1 && bank == firstBank);
+        banks.addItem(number++, ToJuceText(bank), true, mListFilterMode == 1 && bank == firstBank);
     menu.addSubMenu("Banks", banks, true);
     juce::PopupMenu types;
     for (const std::string& type : result.mTypes)
-        types.addItem(number++, juce::String::fromUTF8(type.c_str()), true, mListFilterMode == 2 && type == firstType);
+        types.addItem(number++, ToJuceText(type), true, mListFilterMode == 2 && type == firstType);
     menu.addSubMenu("Types", types, true);
     if (mSettings.mInlineDelete)
     {

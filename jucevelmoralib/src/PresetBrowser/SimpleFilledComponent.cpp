@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
@@ -495,7 +496,7 @@ void SimpleFilledComponent::SetNames(const std::vector<std::string>& inNames, in
             throw std::out_of_range("SmartFilledComponent: index out of range");
         EditableButton& item = *mItems[i];
         item.SetText(names[i]);
-        item.setTitle(juce::String::fromUTF8((names[i] + mAccessibilitySuffix).c_str()));
+        item.setTitle(ToJuceText(names[i] + mAccessibilitySuffix));
         const bool placeholder = names[i] == GetPlaceholderText();
         if (!placeholder && item.IsEditingText())
             item.EndEditing();
@@ -779,7 +780,7 @@ void SimpleFilledComponent::Relayout()
             if (mData.mDynamicWidth)
             {
                 int measured = static_cast<int>(std::ceil(item.GetTextPart().GetScaledFont().getStringWidthFloat(
-                                   juce::String::fromUTF8(item.GetDisplayedText().c_str())))) +
+                                   ToJuceText(item.GetDisplayedText())))) +
                                10;
                 if (GetRoundedCorners() != 0)
                     measured += static_cast<int>(GetRoundedCornersSize());
@@ -847,7 +848,7 @@ int SimpleFilledComponent::FlowLayout()
             item.setVisible(true);
         }
         int w = static_cast<int>(std::ceil(item.GetTextPart().GetScaledFont().getStringWidthFloat(
-                    juce::String::fromUTF8(item.GetDisplayedText().c_str())))) +
+                    ToJuceText(item.GetDisplayedText())))) +
                 10;
         if (item.GetRoundedCorners() != 0)
             w += static_cast<int>(static_cast<float>(mData.mItemRoundedCornersSize) * GetScale());
@@ -929,7 +930,7 @@ void SimpleFilledComponent::RefreshItemTitle(size_t inIndex, bool inSelected, bo
         title->GetTextPart().SetJustification(mData.mTitleJustification);
         addChildComponent(*title);
     }
-    title->setName(juce::String::fromUTF8(name.c_str()));
+    title->setName(ToJuceText(name));
     if (auto* button = dynamic_cast<Button*>(title.get()))
         button->SetToggled(inSelected);
     title->SetText(item.GetText());
@@ -948,7 +949,7 @@ void SimpleFilledComponent::PlaceItemTitle(size_t inIndex)
     const auto scaled = [this](int inValue) { return static_cast<int>(static_cast<float>(inValue) * mZoom); };
     const int width = mData.mIsTitleButton
                           ? static_cast<int>(std::ceil(title.GetTextPart().GetScaledFont().getStringWidthFloat(
-                                juce::String::fromUTF8(item.GetText().c_str())))) +
+                                ToJuceText(item.GetText())))) +
                                 20
                           : scaled(mTitleBounds[2]);
     title.setBounds(scaled(mTitleBounds[0]) + item.getX(), scaled(mTitleBounds[1]) + item.getY(), width,

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
@@ -173,13 +174,13 @@ void SmartSearchBarPresetBrowser::UpdateAccessibilityTitle()
     else
         title += " Press Enter to filter by current name : " + text +
                  ", type in to change it, use arrow keys to select filters or tab to exit the editor. ";
-    SetEditorTitle(title);
+    SetEditorTitle(ToJuceText(title));
 }
 
 void SmartSearchBarPresetBrowser::focusGained(FocusChangeType inCause)
 {
     HideDialog();
-    const juce::String title = "Preset Searchbar : " + DescribeFilters();
+    const juce::String title = ToJuceText("Preset Searchbar : " + DescribeFilters());
     setTitle(title);
     setDescription({});
     setHelpText({});

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
 
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
 
 #include "basictools/CLog.h"
@@ -53,7 +54,7 @@ void BottomInfoBar::ShowMessage(int inLevel, const std::string& inText)
 {
     if (inLevel < 0 || inLevel > 4)
         return;
-    mLabel.setText(juce::String::fromUTF8(inText.c_str()), juce::dontSendNotification);
+    mLabel.setText(ToJuceText(inText), juce::dontSendNotification);
     mMessageColour = LevelColour(inLevel);
 }
 

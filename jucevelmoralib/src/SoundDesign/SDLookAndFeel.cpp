@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/SoundDesign/SDLookAndFeel.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/ToolButtonLook.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -119,7 +120,7 @@ bool ComboBoxSoundDesigner::FillItems()
     std::sort(names.begin(), names.end());
     int id = 1;
     for (const std::string& name : names)
-        addItem(juce::String::fromUTF8(name.c_str()), id++);
+        addItem(ToJuceText(name), id++);
     addSeparator();
     addItem("Full Result List", id++);
     addItem("From Selection", id);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -146,7 +147,7 @@ void CustomLabelListener::mouseDown(const juce::MouseEvent& inEvent)
 LinePresetToValidate::LinePresetToValidate(GroupPresetToValidate& inGroup, const PresetCheckResult& inResult, int inRow)
     : mResult(inResult), mLabel(inGroup, inRow, inResult.mKeyPath), mGroup(inGroup), mFixable(inGroup.IsFixable())
 {
-    mLabel.setText(juce::String::fromUTF8(inResult.mMessage.c_str()), juce::dontSendNotification);
+    mLabel.setText(ToJuceText(inResult.mMessage), juce::dontSendNotification);
     mLabel.setColour(juce::Label::textColourId, juce::Colour(0xFFFFFFFF));
     addAndMakeVisible(mLabel);
     if (mFixable)
@@ -196,7 +197,7 @@ GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<Prese
     {
         mFixAllButton.addListener(this);
         mFixAllButton.addMouseListener(this, false);
-        mFixAllButton.setName(juce::String::fromUTF8(name.c_str()));
+        mFixAllButton.setName(ToJuceText(name));
         mFixAllButton.setButtonText("Fix All");
         mFixAllButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008000));
         mFixAllButton.setColour(juce::TextButton::textColourOffId, juce::Colour(0xFFFFFFFF));
@@ -208,7 +209,7 @@ GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<Prese
     addAndMakeVisible(mFoldToggle);
     mTitle.setFont(juce::Font(20.0f));
     mTitle.setColour(juce::Label::textColourId, juce::Colour(0xFFFFFFFF));
-    mTitle.setText(juce::String::fromUTF8((name + " (" + std::to_string(mResults.size()) + ") ").c_str()),
+    mTitle.setText(ToJuceText(name + " (" + std::to_string(mResults.size()) + ") "),
                    juce::dontSendNotification);
     addAndMakeVisible(mTitle);
     addAndMakeVisible(mList);
@@ -268,7 +269,7 @@ juce::Component* GroupPresetToValidate::refreshComponentForRow(int inRow, bool i
     if (line != nullptr)
     {
         line->mResult = result;
-        line->mLabel.setText(juce::String::fromUTF8(result.mMessage.c_str()), juce::dontSendNotification);
+        line->mLabel.setText(ToJuceText(result.mMessage), juce::dontSendNotification);
         line->mLabel.mRow = inRow;
         line->mLabel.mPresetPath = result.mKeyPath;
     }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/SoundDesign/TabUtils.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -100,7 +101,7 @@ TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(i
     // Every entry but the last; key 0 has no name, so the selection of id 1 finds nothing.
     for (uint32_t key = 0; key + 1 < kInstrumentCount; ++key)
         if (const std::string_view name = InstrumentTable[key].mName; !name.empty())
-            mInstrument.addItem(juce::String(std::string(name)), static_cast<int>(key) + 1);
+            mInstrument.addItem(ToJuceText(name), static_cast<int>(key) + 1);
     mInstrument.setSelectedId(1, juce::dontSendNotification);
     centred(mInstrument);
     MakeGreen(mInstrumentButton, mLookAndFeel);
@@ -123,7 +124,7 @@ TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(i
         label(mVariationLabel, "Target variation : ");
         int variationId = 1;
         for (const auto& name : variations->mVariationNames)
-            mVariation.addItem(juce::String(std::string(name)), variationId++);
+            mVariation.addItem(ToJuceText(name), variationId++);
         addAndMakeVisible(mVariation);
         mVariationButton.setButtonText("Convert to variation");
         button(mVariationButton);
@@ -140,7 +141,7 @@ TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(i
             designers.insert(preset.mSoundDesigner);
         int designerId = 2;
         for (const std::string& designer : designers)
-            mDesigners.addItem(juce::String::fromUTF8(designer.c_str()), designerId++);
+            mDesigners.addItem(ToJuceText(designer), designerId++);
     }
     catch (const std::exception& inError)
     {

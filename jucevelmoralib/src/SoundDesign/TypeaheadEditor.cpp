@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/SoundDesign/TypeaheadEditor.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -26,7 +27,7 @@ void TypeaheadPopupMenu::paintListBoxItem(int inRow, juce::Graphics& ioGraphics,
         return;
     ioGraphics.fillAll(inSelected ? juce::Colours::white : juce::Colours::black);
     ioGraphics.setColour(inSelected ? juce::Colours::black : juce::Colours::white);
-    ioGraphics.drawText(juce::String::fromUTF8(mItems[static_cast<size_t>(inRow)].c_str()), 0, 0, inWidth, inHeight,
+    ioGraphics.drawText(ToJuceText(mItems[static_cast<size_t>(inRow)]), 0, 0, inWidth, inHeight,
                         juce::Justification::left, true);
 }
 
@@ -97,7 +98,7 @@ void TypeaheadEditor::ClosePopup()
 
 void TypeaheadEditor::Choose(std::string inItem)
 {
-    mTextField.setText(juce::String::fromUTF8(inItem.c_str()), false);
+    mTextField.setText(ToJuceText(inItem), false);
     DropPopup();
 }
 

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -141,7 +142,8 @@ void PackInfoViewer::UpdatePriceAndCount()
         if (mPrice != nullptr)
         {
             const juce::Font font = ResultListFont(mPrice->GetFontName(), mPrice->GetFontSize());
-            const int x = mPrice->getX() + static_cast<int>(std::ceil(font.getStringWidthFloat(priceText))) +
+            const int x = mPrice->getX() +
+                          static_cast<int>(std::ceil(font.getStringWidthFloat(ToJuceText(priceText)))) +
                           static_cast<int>(8.0f * GetScale());
             if (x != mCount->getX())
             {

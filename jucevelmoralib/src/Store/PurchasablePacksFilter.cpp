@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Store/PurchasablePacksFilter.h"
 
 #include "basictools/CException.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/Store/CatalogueSource.h"
@@ -33,7 +34,7 @@ Kind* FindDrawable(const DeclarativeUI::SmartComponent& inTile, const std::strin
 
 float TextWidth(const ADrawable& inDrawable, const std::string& inText)
 {
-    return inDrawable.GetTextPart().GetScaledFont().getStringWidthFloat(juce::String::fromUTF8(inText.c_str()));
+    return inDrawable.GetTextPart().GetScaledFont().getStringWidthFloat(ToJuceText(inText));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/ToolButtonLook.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
@@ -20,7 +21,7 @@ void TELookAndFeel::drawButtonBackground(juce::Graphics& ioGraphics, juce::Butto
 
 juce::String StepItemTitle(const std::string& inTitle)
 {
-    return juce::String::fromUTF8(inTitle.c_str()).substring(0, 50).removeCharacters("\n");
+    return JuceVelmoraLib::ToJuceText(inTitle).substring(0, 50).removeCharacters("\n");
 }
 
 TutoStepItem::TutoStepItem(const juce::String& inName, TutoEditorController* inController, int inStepNumber,

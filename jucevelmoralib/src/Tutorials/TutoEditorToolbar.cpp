@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorToolbar.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
@@ -133,7 +134,7 @@ juce::PopupMenu TutoEditorToolbar::BuildMenu() const
     {
         const auto names = action->GetTutorialNames();
         for (size_t i = 0; i < names.size(); ++i)
-            load.addItem(kFirstTutorial + static_cast<int>(i), juce::String::fromUTF8(names[i].c_str()));
+            load.addItem(kFirstTutorial + static_cast<int>(i), JuceVelmoraLib::ToJuceText(names[i]));
     }
     menu.addSubMenu("Load", load);
     menu.addSeparator();
@@ -197,7 +198,7 @@ void TutoEditorToolbar::HandleMenuResult(int inResult)
         return;
     }
     mController->LoadTutoFromName(names[index]);
-    mTitleLabel.setText(juce::String::fromUTF8(names[index].c_str()), juce::dontSendNotification);
+    mTitleLabel.setText(JuceVelmoraLib::ToJuceText(names[index]), juce::dontSendNotification);
     mSaveButton.setVisible(true);
     mMigrationButton.setVisible(false);
 }
@@ -279,7 +280,7 @@ bool TutoEditorToolbar::ConfirmName()
     action->ReloadTutorials();
     mController->SetTutoAction(action);
     mController->LoadTutoFromPath(path);
-    mTitleLabel.setText(juce::String::fromUTF8(name.c_str()), juce::dontSendNotification);
+    mTitleLabel.setText(JuceVelmoraLib::ToJuceText(name), juce::dontSendNotification);
     EndNameEntry();
     return true;
 }
@@ -429,7 +430,7 @@ bool TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog)
     if (inDialog == nullptr)
         return false;
     const auto say = [inDialog](const std::string& inText) {
-        inDialog->SetDescription(juce::String::fromUTF8(inText.c_str()), inDialog->getHeight() - 70);
+        inDialog->SetDescription(JuceVelmoraLib::ToJuceText(inText), inDialog->getHeight() - 70);
     };
     if (mImport != nullptr)
     {
@@ -485,7 +486,7 @@ void TutoEditorToolbar::FinishImport(const TutoParserImport::Result& inResult)
     JuceVelmoraLib::VelmoraDialog* dialog = mImportDialog;
     mImportDialog = nullptr;
     if (dialog != nullptr)
-        dialog->SetDescription(juce::String::fromUTF8(inResult.mMessage.c_str()), dialog->getHeight() - 70);
+        dialog->SetDescription(JuceVelmoraLib::ToJuceText(inResult.mMessage), dialog->getHeight() - 70);
     VLOG("gui", inResult.mSucceeded ? CLog::kInfo : CLog::kWarning, "[ParseTutorials] ", inResult.mMessage);
     if (!inResult.mSucceeded)
         return;

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Tutorials/TutoGLDrawing.h"
 #include "jucevelmoralib/src/Tutorials/TutoOutline.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -490,14 +491,14 @@ bool TutoFocusComponent::hitTest(int inX, int inY)
             auto& box = tooltip.mZone.mScaledRect;
             if (!tooltip.mHasNoCoords)
             {
-                glyphs.addJustifiedText(font, juce::String::fromUTF8(tooltip.mText.c_str()), static_cast<float>(box.getX()),
+                glyphs.addJustifiedText(font, JuceVelmoraLib::ToJuceText(tooltip.mText), static_cast<float>(box.getX()),
                                         static_cast<float>(box.getY()), static_cast<float>(box.getWidth()),
                                         juce::Justification(36));
                 box.setHeight(static_cast<int>(glyphs.getBoundingBox(0, -1, true).getHeight()));
             }
             else
             {
-                glyphs.addJustifiedText(font, juce::String::fromUTF8(tooltip.mText.c_str()),
+                glyphs.addJustifiedText(font, JuceVelmoraLib::ToJuceText(tooltip.mText),
                                         static_cast<float>(zone.mScaledRect.getX()), 0.0f,
                                         static_cast<float>(zone.mScaledRect.getWidth()), juce::Justification(36));
                 const int h = static_cast<int>(glyphs.getBoundingBox(0, -1, true).getHeight());
@@ -597,7 +598,7 @@ void TutoFocusComponent::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.fillRoundedRectangle(square, 4.0f);
         ioGraphics.setColour(juce::Colour(mLabelTextColour));
         ioGraphics.setFont(badgeFont);
-        ioGraphics.drawFittedText(juce::String::fromUTF8(zone.mId.c_str()), square.toNearestInt(),
+        ioGraphics.drawFittedText(JuceVelmoraLib::ToJuceText(zone.mId), square.toNearestInt(),
                                   juce::Justification(36), 1, 0.0f);
     }
     if (!mTooltipsShown)
@@ -611,7 +612,7 @@ void TutoFocusComponent::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.setColour(juce::Colour(mFocusColour));
         ioGraphics.fillRoundedRectangle(tooltip.mZone.mScaledRect.toFloat(), 4.0f);
         ioGraphics.setColour(juce::Colour(mLabelTextColour));
-        ioGraphics.drawFittedText(juce::String::fromUTF8(tooltip.mText.c_str()), tooltip.mZone.mScaledRect,
+        ioGraphics.drawFittedText(JuceVelmoraLib::ToJuceText(tooltip.mText), tooltip.mZone.mScaledRect,
                                   juce::Justification(36), 5);
     }
 }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ void TutoStepEditor::Refresh()
         for (size_t i = 0; i < items.size(); ++i)
         {
             auto view = std::make_unique<TutoEditor::SubstepComponent>(mController, static_cast<int>(i));
-            view->GetTextEditor().setText(juce::String::fromUTF8(items[i].mText.c_str()), true);
+            view->GetTextEditor().setText(JuceVelmoraLib::ToJuceText(items[i].mText), true);
             view->GetStyleBox().setSelectedId(items[i].mStyleId, juce::sendNotificationAsync);
             mSubsteps.addAndMakeVisible(*view);
             mSubstepViews.push_back(std::move(view));
@@ -259,11 +260,11 @@ void TutoStepEditor::Refresh()
     std::string title = hasStep ? steps[*current].mTitle : std::string();
     std::erase_if(title, [](char inCharacter) { return inCharacter == '\n' || inCharacter == '\r'; });
     // Setting the text runs the title check, as typing does.
-    mTitleEditor.setText(juce::String::fromUTF8(title.c_str()), true);
+    mTitleEditor.setText(JuceVelmoraLib::ToJuceText(title), true);
     mTitleLabel.setText("Step " + juce::String(hasStep ? static_cast<int>(*current) + 1 : 1) + " title ",
                         juce::dontSendNotification);
     const std::string preset = hasStep ? steps[*current].mPreset : std::string();
-    mPresetLabel.setText(preset.empty() ? juce::String() : "Preload preset: " + juce::String::fromUTF8(preset.c_str()),
+    mPresetLabel.setText(preset.empty() ? juce::String() : "Preload preset: " + JuceVelmoraLib::ToJuceText(preset),
                          juce::dontSendNotification);
     RefreshSignalRows();
 }
@@ -292,7 +293,7 @@ void TutoStepEditor::CheckSpell()
     mWarningLabels.clear();
     for (const auto& warning : warnings)
     {
-        auto label = std::make_unique<juce::Label>(juce::String(), juce::String::fromUTF8(warning.c_str()));
+        auto label = std::make_unique<juce::Label>(juce::String(), JuceVelmoraLib::ToJuceText(warning));
         label->setFont(juce::Font(16.0f));
         mWarnings.addAndMakeVisible(*label);
         mWarningLabels.push_back(std::move(label));

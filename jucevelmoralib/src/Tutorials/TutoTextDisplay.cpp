@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -72,7 +73,7 @@ float MeasureTutoText(const juce::Font& inFont, const std::string& inText, float
     if (inText.empty())
         return 0.0f;
     juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText(inFont, juce::String::fromUTF8(inText.c_str()), 0.0f, 0.0f, inWidth, inJustification);
+    glyphs.addJustifiedText(inFont, JuceVelmoraLib::ToJuceText(inText), 0.0f, 0.0f, inWidth, inJustification);
     return glyphs.getBoundingBox(0, -1, true).getHeight();
 }
 
@@ -162,7 +163,7 @@ void TutoTextDisplay::Rebuild()
             const TutoTextStyle& style = mStyles[std::min(kind, mStyles.size() - 1)];
             child->SetText(item.mText);
             const juce::Font font = style.mFont.withPointHeight(style.mFontSize * scale);
-            const juce::String text = juce::String::fromUTF8(item.mText.c_str());
+            const juce::String text = JuceVelmoraLib::ToJuceText(item.mText);
             const int height = static_cast<int>(MeasureTutoText(
                 font, (style.mUppercase ? text.toUpperCase() : text).toStdString(), static_cast<float>(width),
                 juce::Justification(64)));

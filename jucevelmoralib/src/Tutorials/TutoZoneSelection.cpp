@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoGLDrawing.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -378,8 +379,8 @@ void TutoZoneSelection::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.setColour(juce::Colour(0xFF000000u));
         ioGraphics.setFont(GetTextPart().GetScaledFont().withPointHeight(side));
         const int box = static_cast<int>(side);
-        ioGraphics.drawFittedText(juce::String(zone.mId), static_cast<int>(x), static_cast<int>(y), box, box,
-                                  juce::Justification::centred, 1);
+        ioGraphics.drawFittedText(JuceVelmoraLib::ToJuceText(zone.mId), static_cast<int>(x), static_cast<int>(y), box,
+                                  box, juce::Justification::centred, 1);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistComponent.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -74,9 +75,9 @@ void PresetsDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     nameFont.setItalic(mEntry.isEmptySlot);
     ioGraphics.setFont(nameFont);
     ioGraphics.setColour(Faded(mEntry.isEmptySlot ? mTextColour : ADrawable::GetTextColour(), f));
-    ioGraphics.drawText(juce::String::fromUTF8(mEntry.name.c_str()), m + w, 0, third, h, justification, true);
+    ioGraphics.drawText(ToJuceText(mEntry.name), m + w, 0, third, h, justification, true);
     ioGraphics.setColour(Faded(mTextColour, f));
-    ioGraphics.drawText(juce::String::fromUTF8(mEntry.typeName.c_str()), m + w + third, 0, third, h, justification,
+    ioGraphics.drawText(ToJuceText(mEntry.typeName), m + w + third, 0, third, h, justification,
                         true);
 }
 
@@ -458,10 +459,10 @@ void PlaylistComponent::OpenPlaylistMenu()
         return;
     const std::string label = mController->GetPlaylistLabel(false);
     juce::PopupMenu menu;
-    menu.addItem(1, "Rename " + label);
-    menu.addItem(2, "Save " + label + " As");
-    menu.addItem(3, "Export " + label);
-    menu.addItem(4, "Delete " + label);
+    menu.addItem(1, ToJuceText("Rename " + label));
+    menu.addItem(2, ToJuceText("Save " + label + " As"));
+    menu.addItem(3, ToJuceText("Export " + label));
+    menu.addItem(4, ToJuceText("Delete " + label));
     mController->AddPlaylistMenuEntries(menu, *this, mController->GetCurrentPlaylist());
     ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
                         [safe = SafePointer<PlaylistComponent>(this)](int inResult)

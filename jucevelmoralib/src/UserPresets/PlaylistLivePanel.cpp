@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -474,7 +475,7 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
         juce::PopupMenu menu;
         const auto& playlists = mController->GetPlaylists();
         for (size_t i = 0; i < playlists.size(); ++i)
-            menu.addItem(static_cast<int>(i) + 1, playlists[i].name, true,
+            menu.addItem(static_cast<int>(i) + 1, ToJuceText(playlists[i].name), true,
                          playlists[i].name == mController->GetCurrentPlaylist());
         ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(mChooseButton),
                             [safe = SafePointer<PlaylistLivePanel>(this)](int inResult)

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Json/JsonFile.h"
 #include "jucevelmoralib/src/Json/TagFile.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDragSource.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
@@ -39,8 +40,8 @@ void GrabFocus(juce::Component* ioComponent)
 TagDetailComponent::TagDetailComponent(const std::string& inName, TagsController::TagInfo inTag)
     : Button(inName, true), mTag(std::move(inTag))
 {
-    setTitle(mTag.display_name);
-    setDescription("Opens the " + mTag.display_name + " preset tag");
+    setTitle(ToJuceText(mTag.display_name));
+    setDescription(ToJuceText("Opens the " + mTag.display_name + " preset tag"));
 }
 
 void TagDetailComponent::PaintBackground(juce::Graphics& ioGraphics)

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/actions/ActionSupport.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -176,7 +177,7 @@ juce::PopupMenu GroupVoiceManager::BuildAssignMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader("Assign To");
     for (const int32_t group : groups)
-        menu.addItem(group + 1, mGroupPrefix + std::to_string(group + 1), true, false);
+        menu.addItem(group + 1, ToJuceText(mGroupPrefix + std::to_string(group + 1)), true, false);
     if (static_cast<int32_t>(groups.size()) != mVoiceCount)
     {
         menu.addSeparator();

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -323,10 +324,10 @@ juce::PopupMenu BrowserCombobox::BuildTypesMenu()
     {
         juce::PopupMenu sub;
         for (const std::string& subtype : byType[t])
-            sub.addItem(item++, juce::String(juce::CharPointer_UTF8(subtype.c_str())));
+            sub.addItem(item++, ToJuceText(subtype));
         sub.addItem(mFirstNewEntryItem + static_cast<int>(t), " + New");
         mNewEntryTypes.push_back(mItems[t]);
-        menu.addSubMenu(juce::String(juce::CharPointer_UTF8(mItems[t].c_str())), sub);
+        menu.addSubMenu(ToJuceText(mItems[t]), sub);
     }
     menu.setLookAndFeel(&getLookAndFeel());
     return menu;
@@ -372,7 +373,7 @@ void BrowserCombobox::OpenDropDown(bool inFromTextBox)
     {
         const std::string shown = mTextBox != nullptr ? mTextBox->GetText() : std::string();
         for (size_t i = 0; i < mItems.size(); ++i)
-            menu.addItem(static_cast<int>(i + 1), juce::String(juce::CharPointer_UTF8(mItems[i].c_str())), true,
+            menu.addItem(static_cast<int>(i + 1), ToJuceText(mItems[i]), true,
                          mItems[i] == shown);
     }
     const auto options = juce::PopupMenu::Options()

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include <memory>
 
 namespace Velmora::JuceVelmoraLib {
@@ -8,9 +10,9 @@ namespace {
 
 void RunJuceChooser(const FileChooserRequest& inRequest, FileChooserDone inDone)
 {
-    auto chooser = std::make_shared<juce::FileChooser>(juce::String::fromUTF8(inRequest.mTitle.c_str()),
+    auto chooser = std::make_shared<juce::FileChooser>(ToJuceText(inRequest.mTitle),
                                                        inRequest.mStart,
-                                                       juce::String::fromUTF8(inRequest.mPatterns.c_str()));
+                                                       ToJuceText(inRequest.mPatterns));
     // The chooser lives until its answer: the callback holds it, and JUCE drops the callback once run.
     chooser->launchAsync(inRequest.mFlags, [chooser, done = std::move(inDone)](const juce::FileChooser& inChooser)
                          { done(inChooser.getResults()); });

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
@@ -136,7 +137,7 @@ void IMessagePopup::FitToMessage(const std::string& inText)
     const juce::Font font = mMessage->GetTextPart().GetScaledFont();
     juce::GlyphArrangement glyphs;
     const juce::Justification justification(mMessage->GetTextPart().GetJustification());
-    glyphs.addJustifiedText(font, juce::String::fromUTF8(inText.c_str()), 0.0f, 0.0f,
+    glyphs.addJustifiedText(font, ToJuceText(inText), 0.0f, 0.0f,
                             static_cast<float>(mMessage->getWidth()), justification.getOnlyHorizontalFlags());
     const float textHeight = glyphs.getBoundingBox(0, -1, true).getHeight();
     const int messageHeight = static_cast<int>(0.15f * static_cast<float>(mHeightWithoutMessage) + textHeight);

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/CaseChecker.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -155,16 +156,16 @@ void VelmoraDialog::AddTextField(const std::string& inName, const std::string& i
                                  const std::string& inInitialText, int inHeight, int inMaxLength, Callback inCallback,
                                  bool inSkipValidation)
 {
-    auto editor = std::make_unique<juce::TextEditor>(juce::String::fromUTF8(inName.c_str()));
+    auto editor = std::make_unique<juce::TextEditor>(ToJuceText(inName));
     juce::TextEditor& field = *editor;
     addAndMakeVisible(field);
     field.setWantsKeyboardFocus(true);
     mEditLength = inMaxLength;
     field.setInputRestrictions(inMaxLength);
     field.addListener(this);
-    field.setText(juce::String::fromUTF8(inInitialText.c_str()), true);
+    field.setText(ToJuceText(inInitialText), true);
     field.setSize(getWidth() - 2 * mPaddingW, inHeight);
-    const juce::String labelText = juce::String::fromUTF8(inLabelText.c_str());
+    const juce::String labelText = ToJuceText(inLabelText);
     auto label = std::make_unique<juce::Label>(labelText, labelText);
     label->attachToComponent(&field, true);
     addAndMakeVisible(*label);
@@ -220,7 +221,7 @@ void VelmoraDialog::OpenWindow(juce::Colour inBackground)
         mWindow->setAlwaysOnTop(true);
     mWindow->addComponentListener(this);
     mWindow->setContentNonOwned(this, true);
-    mWindow->setName(juce::String::fromUTF8(mTitle.c_str()));
+    mWindow->setName(ToJuceText(mTitle));
     mWindow->centreAroundComponent(mCentreAround, mWindow->getWidth(), mWindow->getHeight());
     mWindow->setUsingNativeTitleBar(false);
     mWindow->setDropShadowEnabled(true);
@@ -378,7 +379,7 @@ OkCancelDialog::OkCancelDialog(const std::string& inName, const juce::String& in
     VelmoraDialog::SetDescription(inDescription, 50);
     mPaddingW = 20;
     const auto orDefault = [](const std::string& inText, const char* inDefault)
-    { return juce::String::fromUTF8(inText.empty() ? inDefault : inText.c_str()); };
+    { return ToJuceText(inText.empty() ? inDefault : inText); };
     AddButton(orDefault(inThirdText, "Don't show this again"), std::move(inThirdCallback));
     AddButton(orDefault(inCancelText, "Cancel"), [](VelmoraDialog*) { return true; });
     AddButton(orDefault(inOkText, "Ok"), std::move(inOkCallback));
@@ -392,7 +393,7 @@ std::unique_ptr<OkCancelDialog> OkCancelDialog::Create(const XmlNode& inNode, co
     xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "window-title", inName);
     const auto* label = inNode.first_attribute("label");
     const juce::String description =
-        label == nullptr ? juce::String() : juce::String::fromUTF8(std::string(xml_tools::ValueOf(*label)).c_str());
+        label == nullptr ? juce::String() : ToJuceText(std::string(xml_tools::ValueOf(*label)));
     const auto accept = [](VelmoraDialog*) { return true; };
     auto dialog = std::make_unique<OkCancelDialog>(inName, description, accept, "", "", false, accept, "");
     dialog->SetTitle(std::string(xml_tools::ValueOf(*title)));
@@ -422,7 +423,7 @@ bool OkCancelDialog::ValidateText(const std::string& inText)
     std::string message;
     const bool valid = CaseChecker::ValidateName(inText, mEditLength, message);
     if (!valid)
-        SetErrorDescription(juce::String::fromUTF8(message.c_str()), false);
+        SetErrorDescription(ToJuceText(message), false);
     return valid;
 }
 

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -434,11 +435,13 @@ void AWindow::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.setColour(mAttributes.mTitleTextColour);
     ioGraphics.setFont(GetTextPart().GetScaledFont());
     if (mAttributes.mTitleTextX < 0.0f)
-        ioGraphics.drawText(mAttributes.mWindowTitle, 0, 0, getWidth(), titleHeight, juce::Justification(36), false);
+        ioGraphics.drawText(ToJuceText(mAttributes.mWindowTitle), 0, 0, getWidth(), titleHeight,
+                            juce::Justification(36), false);
     else
     {
         const int x = static_cast<int>(GetScale() * mAttributes.mTitleTextX);
-        ioGraphics.drawText(mAttributes.mWindowTitle, x, 0, getWidth() - x, titleHeight, juce::Justification(33), false);
+        ioGraphics.drawText(ToJuceText(mAttributes.mWindowTitle), x, 0, getWidth() - x, titleHeight,
+                            juce::Justification(33), false);
     }
 }
 

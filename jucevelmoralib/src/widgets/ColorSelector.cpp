@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "basictools/platform/HostInfo.h"
 #include "basictools/xml_tools.h"
 
@@ -89,7 +91,7 @@ std::string ColorSelector::ColourFileText(const std::vector<std::pair<juce::Colo
 void ColorSelector::UpdateTitle()
 {
     if (mCurrent >= 0 && static_cast<size_t>(mCurrent) < mColours.size())
-        setName("Color Selector : " + juce::String(mColours[static_cast<size_t>(mCurrent)].second));
+        setName("Color Selector : " + ToJuceText(mColours[static_cast<size_t>(mCurrent)].second));
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -150,7 +151,7 @@ void CopyBlockComponent::FillCopyMenu(juce::PopupMenu& ioMenu, int inFirstId, co
             continue;
         const std::string text = mMenuItemNames.empty() ? inTitle + mBlockName + " " + IndexName(i + 1)
                                                         : mMenuItemNames[static_cast<size_t>(i)];
-        ioMenu.addItem(inFirstId + i, juce::String::fromUTF8(text.c_str()), true, false);
+        ioMenu.addItem(inFirstId + i, ToJuceText(text), true, false);
     }
     ioMenu.setLookAndFeel(&getLookAndFeel());
 }

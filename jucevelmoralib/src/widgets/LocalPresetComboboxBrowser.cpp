@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -18,11 +19,6 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kGlobalName = "Global";
-
-juce::String Text(const std::string& inText)
-{
-    return juce::String::fromUTF8(inText.c_str());
-}
 
 bool IsColourSet(juce::Colour inColour)
 {
@@ -47,7 +43,7 @@ LocalPresetPopupItem::LocalPresetPopupItem(std::shared_ptr<LocalPresetMenu> inMe
 
 void LocalPresetPopupItem::getIdealSize(int& outWidth, int& outHeight)
 {
-    outWidth = static_cast<int>(std::ceil(mFont.getStringWidthFloat(Text(mText))) + 50.0f);
+    outWidth = static_cast<int>(std::ceil(mFont.getStringWidthFloat(ToJuceText(mText))) + 50.0f);
     outHeight = mItemHeight;
 }
 
@@ -72,7 +68,7 @@ void LocalPresetPopupItem::paint(juce::Graphics& ioGraphics)
     const int innerHeight = std::max(h - 2, 0);
     const int left = std::min(innerWidth, innerHeight * 5 / 4);
     const int right = std::min(mDeletable ? static_cast<int>(w * 0.12) + 3 : 3, innerWidth - left);
-    ioGraphics.drawFittedText(Text(mText), left + 1, 1, innerWidth - left - right, innerHeight,
+    ioGraphics.drawFittedText(ToJuceText(mText), left + 1, 1, innerWidth - left - right, innerHeight,
                               juce::Justification::centredLeft, 1);
     if (mDeletable)
     {
@@ -254,7 +250,7 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
     LocalPresetManager& manager = *mLocalPresetManager;
     manager.RefreshPresetLists();
     if (!mHeader.empty())
-        menu->mMenu.addSectionHeader(Text(mHeader));
+        menu->mMenu.addSectionHeader(ToJuceText(mHeader));
     if (mCurrentIndex >= 0 && manager.GetPresetNameFromIdx(mCurrentIndex) != mCurrentName)
         mCurrentIndex = -1;
 
@@ -266,13 +262,13 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
         {
             const std::string sub = inEntry.substr(0, slash);
             if (sub != folder)
-                menu->mMenu.addSectionHeader(Text(sub));
+                menu->mMenu.addSectionHeader(ToJuceText(sub));
             folder = sub;
             text = inEntry.substr(slash + 1);
         }
         menu->mMenu.addCustomItem(id, std::make_unique<LocalPresetPopupItem>(menu, text, inDeletable,
                                                                              id == mCurrentIndex + 1),
-                                  nullptr, Text(text));
+                                  nullptr, ToJuceText(text));
         ++id;
     };
     for (const std::string& entry : manager.GetFactoryPresets())
@@ -291,7 +287,7 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
     if (!mCustomItem.empty())
     {
         menu->mMenu.addSeparator();
-        menu->mMenu.addItem(count + (mShowSave ? 3 : 1), Text(mCustomItem));
+        menu->mMenu.addItem(count + (mShowSave ? 3 : 1), ToJuceText(mCustomItem));
     }
     return menu;
 }

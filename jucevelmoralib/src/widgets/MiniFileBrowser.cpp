@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
@@ -37,7 +38,7 @@ std::string ExtensionOf(const std::string& inPattern)
 {
     const std::string name = fs::path(inPattern).filename().string();
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : juce::String(name.substr(dot)).toLowerCase().toStdString();
+    return dot == std::string::npos ? std::string() : ToJuceText(name.substr(dot)).toLowerCase().toStdString();
 }
 
 std::string FileNameOf(const std::string& inPath)
@@ -310,7 +311,7 @@ juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& o
                                  if (self != nullptr)
                                      action();
                              });
-        menu.addItem(static_cast<int>(outActions.size()), juce::String::fromUTF8(inLabel.c_str()));
+        menu.addItem(static_cast<int>(outActions.size()), ToJuceText(inLabel));
     };
     for (const Entry& entry : mEntries)
         switch (entry.mKind)

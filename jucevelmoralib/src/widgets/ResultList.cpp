@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -340,9 +341,9 @@ void ResultList::UpdateAccessibleTitle(const std::string& /*inText*/, bool /*inN
             title += ", ";
         title += mRowsModel.GetCellText(last, static_cast<int>(c));
     }
-    if (getTitle() != juce::String(juce::CharPointer_UTF8(title.c_str())))
+    if (getTitle() != ToJuceText(title))
     {
-        setTitle(juce::String(juce::CharPointer_UTF8(title.c_str())));
+        setTitle(ToJuceText(title));
         setDescription({});
         setHelpText({});
     }
@@ -437,7 +438,7 @@ int ResultList::TextWidth(int inRow, int inColumn) const
 {
     const juce::Font font = ResultListFont(mFont, GetFontHeight());
     const std::string text = mRowsModel.GetCellText(inRow, inColumn);
-    return static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String(juce::CharPointer_UTF8(text.c_str())))));
+    return static_cast<int>(std::ceil(font.getStringWidthFloat(ToJuceText(text))));
 }
 
 void ResultList::PaintBackground(juce::Graphics& ioGraphics)
@@ -506,7 +507,7 @@ void ResultList::PaintBackground(juce::Graphics& ioGraphics)
             {
                 ioGraphics.setColour(firstColour);
                 ioGraphics.setFont(ResultListFont("fontawesome-webfont.ttf", 1.3f * fontHeight));
-                ioGraphics.drawText(juce::String(juce::CharPointer_UTF8(mNonClickableIcon.c_str())),
+                ioGraphics.drawText(ToJuceText(mNonClickableIcon),
                                     mColumns[0].mTextX, r * rowH, GetColumnTextWidth(0) - rowH / 2, rowH,
                                     juce::Justification(juce::Justification::centredRight), false);
             }
@@ -530,7 +531,7 @@ void ResultList::PaintBackground(juce::Graphics& ioGraphics)
                 textWidth = std::max(0, textWidth - mMarqueeOffsets[c]);
                 ellipsis = !mMarqueeEnabled;
             }
-            ioGraphics.drawText(juce::String(juce::CharPointer_UTF8(text.c_str())), x, r * rowH, textWidth, rowH,
+            ioGraphics.drawText(ToJuceText(text), x, r * rowH, textWidth, rowH,
                                 juce::Justification(column.mJustification), ellipsis);
         }
     }
@@ -733,7 +734,7 @@ ResultList::DragImage ResultList::CreateDragImage(juce::Point<int> inPressPositi
         const auto draw = [&](int inColumn, int inX)
         {
             const std::string text = mRowsModel.GetCellText(row, inColumn);
-            graphics.drawText(juce::String(juce::CharPointer_UTF8(text.c_str())), inX, i * rowH, width / 2 - margin,
+            graphics.drawText(ToJuceText(text), inX, i * rowH, width / 2 - margin,
                               rowH, juce::Justification(juce::Justification::centredLeft), false);
         };
         draw(0, margin);
@@ -942,7 +943,7 @@ void ResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* in
         {
             juce::PopupMenu menu;
             for (size_t i = 0; i < column.mOptions.size(); ++i)
-                menu.addItem(static_cast<int>(i + 1), juce::String(juce::CharPointer_UTF8(column.mOptions[i].c_str())),
+                menu.addItem(static_cast<int>(i + 1), ToJuceText(column.mOptions[i]),
                              true, i == column.mSelectedOption);
             menu.setLookAndFeel(&getLookAndFeel());
             const auto options = juce::PopupMenu::Options()
@@ -1011,7 +1012,7 @@ void ResultListHeader::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.fillRect(ioGraphics.getClipBounds());
     const auto text = [&](const std::string& inText, int inX, int inY, int inWidth, int inHeight, int inJustification)
     {
-        ioGraphics.drawText(juce::String(juce::CharPointer_UTF8(inText.c_str())), inX, inY, inWidth, inHeight,
+        ioGraphics.drawText(ToJuceText(inText), inX, inY, inWidth, inHeight,
                             juce::Justification(inJustification), false);
     };
     if (mDisplayTitle)

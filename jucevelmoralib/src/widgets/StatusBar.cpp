@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 #include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
@@ -64,7 +65,7 @@ void StatusBar::Start(double* inProgress, bool inShowPercentage, const std::stri
     mShowsPercentage = inShowPercentage;
     mShownStatus = inShowPercentage ? std::string() : inStatus;
     if (!inShowPercentage)
-        mBar->setTextToDisplay(juce::String::fromUTF8(inStatus.c_str()));
+        mBar->setTextToDisplay(ToJuceText(inStatus));
     mBar->setBounds(0, 1, getWidth() - 1, getHeight() - 2);
     addAndMakeVisible(*mBar);
 }

@@ -257,6 +257,56 @@ TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
     EXPECT_EQ(said.size(), 2u);
 }
 
+// A preset's name and type come from its file or the database and may not be whole UTF-8: the
+// list paints and announces them with a mark where each broken sequence was, as their repaired
+// forms (the toolkit's own copy of the broken bytes ran past its buffer).
+TEST_F(ResultListFixture, ANameThatIsNotWholeUtf8ShowsAMarkWhereEachSequenceIsBroken)
+{
+    const std::string mark = "\xEF\xBF\xBD";
+    const auto show = [this](const std::string& inName, const std::string& inType)
+    {
+        SBrowserRow row;
+        row.name = inName;
+        row.typeText = inType;
+        ResultRow result;
+        result.mId = PresetDataId(inName, "Mine", 0);
+        result.mPresetKey = 1;
+        result.mFilePath = "/presets/Mine/" + inName + ".tpreset";
+        mModel->mResultRows = {result};
+        mList.SetRows({row});
+        mList.SetSelectedRows({0}, false);
+        mList.UpdateAccessibleTitle({}, true);
+        return Velmora::Testing::RenderComponent(mList);
+    };
+    const auto same = [](const juce::Image& inA, const juce::Image& inB)
+    {
+        for (int y = 0; y < inA.getHeight(); ++y)
+            for (int x = 0; x < inA.getWidth(); ++x)
+                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    const struct
+    {
+        std::string mName;
+        std::string mShownName;
+        std::string mType;
+        std::string mShownType;
+    } cases[] = {
+        {"Warm\xC3", "Warm" + mark, "Pad", "Pad"},
+        {"\xED\xA0\x80 Bass", mark + " Bass", "Bass\xF0\x9F", "Bass" + mark},
+        {"Lead\xFF\xFE!", "Lead" + mark + mark + "!", "\x80", mark},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mShownName);
+        const juce::Image broken = show(c.mName, c.mType);
+        EXPECT_EQ(mList.getTitle().toStdString(), c.mShownName);
+        const juce::Image repaired = show(c.mShownName, c.mShownType);
+        EXPECT_TRUE(same(broken, repaired));
+    }
+}
+
 TEST_F(ResultListFixture, ContextMenuOffersDeletionOnlyWhereItIsAllowed)
 {
     const struct

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
@@ -453,7 +454,7 @@ void CableManager::ShowInputMenu(CableInput& ioJack, int inPosition)
     const int current = ItemIndexOf(id);
     const auto items = GetParamItems(id);
     juce::PopupMenu menu;
-    menu.addSectionHeader(GetParamName(id));
+    menu.addSectionHeader(ToJuceText(GetParamName(id)));
     for (const auto& sub : mOutputSubMenus)
     {
         juce::PopupMenu entries;
@@ -464,9 +465,9 @@ void CableManager::ShowInputMenu(CableInput& ioJack, int inPosition)
             ticked = ticked || on;
             const std::string text =
                 entry.mIndex >= 0 && static_cast<size_t>(entry.mIndex) < items.size() ? items[static_cast<size_t>(entry.mIndex)] : "";
-            entries.addItem(entry.mIndex + 10, text, entry.mEnabled, on);
+            entries.addItem(entry.mIndex + 10, ToJuceText(text), entry.mEnabled, on);
         }
-        menu.addSubMenu(sub.mTitle, entries, sub.mEnabled, nullptr, ticked);
+        menu.addSubMenu(ToJuceText(sub.mTitle), entries, sub.mEnabled, nullptr, ticked);
     }
     menu.addSeparator();
     if (current != ioJack.mNoneIndex)
@@ -497,17 +498,18 @@ void CableManager::ShowOutputMenu(CableOutput& ioJack, int inItem)
 {
     const auto items = OutputItems();
     juce::PopupMenu menu;
-    menu.addSectionHeader(static_cast<size_t>(inItem) < items.size() ? items[static_cast<size_t>(inItem)] : "");
+    menu.addSectionHeader(
+        ToJuceText(static_cast<size_t>(inItem) < items.size() ? items[static_cast<size_t>(inItem)] : ""));
     for (const auto& sub : mInputSubMenus)
     {
         juce::PopupMenu entries;
         for (const auto& entry : sub.mEntries)
             entries.addItem(entry.mIndex + 10,
-                            static_cast<size_t>(entry.mIndex) < mParamIds.size()
-                                ? GetParamName(mParamIds[static_cast<size_t>(entry.mIndex)])
-                                : std::string(),
+                            ToJuceText(static_cast<size_t>(entry.mIndex) < mParamIds.size()
+                                           ? GetParamName(mParamIds[static_cast<size_t>(entry.mIndex)])
+                                           : std::string()),
                             entry.mEnabled, false);
-        menu.addSubMenu(sub.mTitle, entries, sub.mEnabled);
+        menu.addSubMenu(ToJuceText(sub.mTitle), entries, sub.mEnabled);
     }
     if (std::any_of(mParamIds.begin(), mParamIds.end(), [&](uint32_t inId) { return ItemIndexOf(inId) == inItem; }))
     {

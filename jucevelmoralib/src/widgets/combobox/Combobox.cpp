@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
@@ -219,7 +220,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
     if (mHeader)
-        menu.addSectionHeader(mHeaderName.empty() ? controller.GetName() : mHeaderName);
+        menu.addSectionHeader(ToJuceText(mHeaderName.empty() ? controller.GetName() : mHeaderName));
     const int itemHeight = mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio)
                                            : getHeight();
     for (size_t j = 0; j < mNbMainListItems; ++j)
@@ -229,7 +230,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
         const bool current = static_cast<int32_t>(j) == mDisplayValue;
         if (!mUsesIcon)
         {
-            menu.addItem(static_cast<int>(j) + 1, juce::String::fromUTF8(text.c_str()), current || !isDisabled(value),
+            menu.addItem(static_cast<int>(j) + 1, ToJuceText(text), current || !isDisabled(value),
                          current && sameModel);
             continue;
         }
@@ -255,16 +256,16 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
         {
             const int32_t value = valueAt(static_cast<size_t>(display));
             const bool current = display == mDisplayValue;
-            subMenu.addItem(++next, juce::String::fromUTF8(MenuText(value, items).c_str()),
+            subMenu.addItem(++next, ToJuceText(MenuText(value, items)),
                             current || !isDisabled(value), current);
         }
-        menu.addSubMenu(juce::String::fromUTF8(sub.mTitle.c_str()), subMenu, sub.mEnabled);
+        menu.addSubMenu(ToJuceText(sub.mTitle), subMenu, sub.mEnabled);
     }
     if (GetParamSlots().size() >= 2 && mHasAdditionalParam)
     {
         const uint32_t extra = GetParamIdFromIdx(1);
         menu.addSeparator();
-        menu.addItem(++next, juce::String::fromUTF8(GetParamName(extra).c_str()), true,
+        menu.addItem(++next, ToJuceText(GetParamName(extra)), true,
                      GetParamController(extra).GetValue() > 0.5f);
     }
     return menu;

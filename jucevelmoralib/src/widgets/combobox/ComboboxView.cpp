@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -129,7 +130,7 @@ juce::Rectangle<int> ComboboxView::GetDropDownBox() const
         return {};
     const float scale = GetScale();
     const juce::Font font = mDropDownFont.withHeight(GlyphFontHeight());
-    const float box = std::max(font.getHeight(), font.getStringWidthFloat(juce::String::fromUTF8(mDropDownIcon.c_str())));
+    const float box = std::max(font.getHeight(), font.getStringWidthFloat(ToJuceText(mDropDownIcon)));
     int x = mDropDownOnLeft ? static_cast<int>(scale * static_cast<float>(mDropDownIconOffsetX))
                             : getWidth() - static_cast<int>(scale * static_cast<float>(mDropDownIconOffsetX) + box);
     if (mResponsiveDropDown)
@@ -160,7 +161,7 @@ void ComboboxView::PaintBackground(juce::Graphics& ioGraphics)
         const juce::Rectangle<int> box = GetDropDownBox();
         ioGraphics.setFont(mDropDownFont.withHeight(GlyphFontHeight()));
         ioGraphics.setColour(GetDropDownGlyphColour());
-        ioGraphics.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()), box, juce::Justification::left, false);
+        ioGraphics.drawText(ToJuceText(mDropDownIcon), box, juce::Justification::left, false);
     }
     PaintOverlay(ioGraphics);
     PaintDisabledOverlay(ioGraphics);

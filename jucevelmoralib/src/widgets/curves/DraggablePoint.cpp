@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/graphics/CirclePath.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -294,7 +295,8 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
     {
         ioGraphics.setFont(ioGraphics.getCurrentFont().withHeight(std::clamp(d * 0.8f, 0.1f, 10000.0f)));
         ioGraphics.setColour(point);
-        ioGraphics.drawFittedText(GetText(), 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1, 0.0f);
+        ioGraphics.drawFittedText(ToJuceText(GetText()), 0, 0, getWidth(), getHeight(), juce::Justification::centred, 1,
+                                  0.0f);
     }
 }
 

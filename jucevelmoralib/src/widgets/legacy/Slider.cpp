@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -636,7 +637,7 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& inEvent)
     {
         if (mFocusedBgColour)
             mTextEditor->setColour(juce::TextEditor::backgroundColourId, *mFocusedBgColour);
-        mTextEditor->setText(juce::String::fromUTF8(GetValueText(kNoParamId).c_str()), true);
+        mTextEditor->setText(ToJuceText(GetValueText(kNoParamId)), true);
         mTextEditor->setVisible(true);
         mTextEditor->removeListener(this);
         mTextEditor->addListener(this);

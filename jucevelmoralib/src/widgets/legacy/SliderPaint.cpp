@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CLog.h"
@@ -308,7 +309,7 @@ void Slider::PaintDraggableText(juce::Graphics& ioGraphics)
     ioGraphics.setColour(GetTextColour());
     ioGraphics.setFont(GetTextPart().GetScaledFont());
     const std::string text = mNbSteps == -1 ? GetValueText(kNoParamId) : GetText();
-    ioGraphics.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(),
+    ioGraphics.drawFittedText(ToJuceText(text), getLocalBounds(),
                               juce::Justification(GetTextPart().GetJustification()), 1, 0.0f);
     if (PaintOverlay(ioGraphics))
         ioGraphics.fillRect(getLocalBounds());
@@ -345,7 +346,7 @@ void Slider::PaintDraggableIcon(juce::Graphics& ioGraphics, float inValue)
     }
     ioGraphics.setColour(GetTextColour());
     ioGraphics.setFont(font);
-    ioGraphics.drawText(juce::String::fromUTF8(GetText().c_str()),
+    ioGraphics.drawText(ToJuceText(GetText()),
                         juce::Rectangle<int>(0, yv - Trunc(0.5f * fontHeight), std::min(w, h), Trunc(fontHeight)),
                         juce::Justification(GetTextPart().GetJustification()), false);
 }

@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
@@ -393,7 +394,7 @@ void PianoRoll::DrawNote(juce::Graphics& g, const std::string& inText, juce::Jus
     {
         g.setColour(GetTextColour());
         g.setFont(GetTextPart().GetScaledFont());
-        g.drawText(inText,
+        g.drawText(ToJuceText(inText),
                    juce::Rectangle<float>(inX + 0.1f * inColumnWidth, inY + 0.025f * inRowHeight, 0.8f * box.getWidth(),
                                           0.95f * inRowHeight)
                        .toNearestInt(),

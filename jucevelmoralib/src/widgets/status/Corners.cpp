@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CTiming.h"
@@ -153,7 +154,7 @@ std::unique_ptr<ScaleCornerComponent> ScaleCornerComponent::Create(const rapidxm
     auto corner = std::make_unique<ScaleCornerComponent>(inName);
     if (const auto* resizers = inNode.first_attribute("resizers"))
         for (const auto& name : juce::StringArray::fromTokens(
-                 juce::String::fromUTF8(ioShared.SubstituteConstants(resizers->value()).c_str()), ",", ""))
+                 ToJuceText(ioShared.SubstituteConstants(resizers->value())), ",", ""))
             corner->mResizerNames.push_back(name.toStdString());
     corner->mMinScale = WidgetAttributeReader(inNode, ioShared).Number("min-scale", 0.25f);
     if (inBuilder != nullptr)

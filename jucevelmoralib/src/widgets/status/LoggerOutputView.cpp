@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/status/LoggerOutputView.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include <array>
 #include <string_view>
 
@@ -93,7 +95,7 @@ void LoggerOutputView::InsertPendingLines()
     if (lines.empty() || mEditor == nullptr)
         return;
     for (const auto& line : lines)
-        mEditor->insertTextAtCaret(juce::String::fromUTF8(line.data(), static_cast<int>(line.size())));
+        mEditor->insertTextAtCaret(ToJuceText(line));
     const int excess = mDocument.getNumLines() - kMaxDocumentLines;
     if (excess > 0)
         mDocument.deleteSection(0, juce::CodeDocument::Position(mDocument, excess, 0).getPosition());

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/status/TooltipComponent.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
 
@@ -119,7 +121,7 @@ void TooltipComponent::SetContent(const std::vector<ParameterInfo>& inRecords)
     mHeight = h;
     mArrowInset = mArrowDepth = h * kThird;
     const juce::Font font = GetTextPart().GetScaledFont();
-    const int textWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(text.c_str()))));
+    const int textWidth = static_cast<int>(std::ceil(font.getStringWidthFloat(ToJuceText(text))));
     setSize(WidthFor(h, textWidth), static_cast<int>(h));
     if (mResetSide)
     {
@@ -210,7 +212,7 @@ void TooltipComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.fillPath(path);
     ioGraphics.setColour(GetTextColour());
     ioGraphics.setFont(GetTextPart().GetScaledFont());
-    ioGraphics.drawText(juce::String::fromUTF8(GetText().c_str()), box, juce::Justification::centred, true);
+    ioGraphics.drawText(ToJuceText(GetText()), box, juce::Justification::centred, true);
 }
 
 void TooltipComponent::timerCallback()

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
@@ -57,7 +58,7 @@ void Tooltip::SetText(const std::string& inText)
     mText = inText;
     juce::AttributedString text;
     text.setJustification(juce::Justification::centred);
-    text.append(juce::String::fromUTF8(inText.c_str()), juce::Font(14.0f));
+    text.append(ToJuceText(inText), juce::Font(14.0f));
     mLayout.createLayout(text, 256.0f, 10000000.0f);
 }
 

@@ -1,10 +1,12 @@
 #include "jucevelmoralib/src/widgets/status/VelmoraViewport.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include <algorithm>
 
 namespace Velmora::JuceVelmoraLib {
 
-VelmoraViewport::VelmoraViewport(const std::string& inName) : juce::Viewport(juce::String::fromUTF8(inName.c_str())) {}
+VelmoraViewport::VelmoraViewport(const std::string& inName) : juce::Viewport(ToJuceText(inName)) {}
 
 void VelmoraViewport::SetScrollBarThickness(int inThickness)
 {

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/status/WebBrowser.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "basictools/CLog.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -28,7 +30,7 @@ void WebBrowser::SetWidgetAttributes(const XmlNode*, const XmlNode*, Declarative
 
 bool WebBrowser::IsWebAddress(const std::string& inUrl)
 {
-    const juce::String url = juce::String::fromUTF8(inUrl.c_str()).trimStart();
+    const juce::String url = ToJuceText(inUrl).trimStart();
     return url.startsWithIgnoreCase("http://") || url.startsWithIgnoreCase("https://");
 }
 

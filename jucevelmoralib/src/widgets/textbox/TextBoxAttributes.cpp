@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -29,9 +30,7 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
     {
         const std::string text = reader.Text("password-char");
         // A malformed text is refused before the toolkit decodes it.
-        const bool valid = juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size()));
-        const juce::String decoded = valid ? juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()))
-                                           : juce::String();
+        const juce::String decoded = IsWholeUtf8(text) ? ToJuceText(text) : juce::String();
         if (decoded.length() != 1 || decoded[0] > 0xFFFF)
             throw CException(tag + ": password-char: must be only one unicode character.", "GetTextBoxAttribute",
                              __LINE__);

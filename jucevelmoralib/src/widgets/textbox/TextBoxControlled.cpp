@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
@@ -88,7 +89,7 @@ void TextBoxControlled::DecodeText()
         SetText(text);
         if (IsEllipsizing())
             SetFullText(text);
-        SetEditorContent(juce::String::fromUTF8(text.c_str()));
+        SetEditorContent(ToJuceText(text));
         if (IsHideMode() && !IsEditing())
             ShowEditorForText();
         RepaintPaintArea();
@@ -226,7 +227,7 @@ void CodeBox::SetColouredText(const std::string& inText)
     {
         editor.setColour(juce::TextEditor::textColourId, colour);
         editor.moveCaretToEnd();
-        editor.insertTextAtCaret(juce::String::fromUTF8(run.c_str()));
+        editor.insertTextAtCaret(ToJuceText(run));
     }
     editor.setColour(juce::TextEditor::textColourId, juce::Colour(kPlainColour));
 }

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/graphics/CirclePath.h"
 
@@ -436,7 +437,7 @@ void WithFader::PaintText(juce::Graphics& ioGraphics, const juce::Rectangle<floa
         return;
     ioGraphics.setColour(slider.GetNormalDrawable().GetTextColour());
     ioGraphics.setFont(HandleTextFont());
-    ioGraphics.drawText(juce::String::fromUTF8(text.c_str()), inArea, juce::Justification::centred, true);
+    ioGraphics.drawText(ToJuceText(text), inArea, juce::Justification::centred, true);
 }
 
 void WithFader::PaintArrows(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inBand) const
@@ -446,8 +447,8 @@ void WithFader::PaintArrows(juce::Graphics& ioGraphics, const juce::Rectangle<fl
     const juce::Font font = mArrowsFont.withHeight(mArrowsSize * s);
     const float fh = mArrowsSize * s;
     const int fhR = juce::roundToInt(fh);
-    const auto next = juce::String::fromUTF8(mNextIcon.c_str());
-    const auto previous = juce::String::fromUTF8(mPrevIcon.c_str());
+    const auto next = ToJuceText(mNextIcon);
+    const auto previous = ToJuceText(mPrevIcon);
     const float wn = font.getStringWidthFloat(next);
     const float wp = font.getStringWidthFloat(previous);
     const float pw = static_cast<float>(mPaddingWidth) * s;

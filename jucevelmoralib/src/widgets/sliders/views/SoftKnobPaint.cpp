@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Skin/ShadowRendering.h"
 
 #include "basictools/CSingleton.h"
@@ -480,7 +481,7 @@ void DrawRotatedText(juce::Graphics& ioGraphics, const std::string& inText, cons
     if (inAngle != 0.0f)
         ioGraphics.addTransform(juce::AffineTransform::rotation(inAngle, inPivot.x, inPivot.y));
     ioGraphics.setFont(inFont);
-    ioGraphics.drawText(juce::String::fromUTF8(inText.c_str()), inBox, juce::Justification::centred, false);
+    ioGraphics.drawText(ToJuceText(inText), inBox, juce::Justification::centred, false);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -54,7 +55,7 @@ TextSlider::~TextSlider()
 
 float TextSlider::LeadingNumber(const std::string& inText)
 {
-    const juce::String text = juce::String::fromUTF8(inText.c_str());
+    const juce::String text = ToJuceText(inText);
     auto pointer = text.getCharPointer();
     return static_cast<float>(juce::CharacterFunctions::readDoubleValue(pointer));
 }
@@ -367,7 +368,7 @@ void TextSlider::Paint(juce::Graphics& ioGraphics)
         {
             const float s = ArrowPixelSize();
             const juce::Font font = mArrowsFont.withHeight(std::clamp(s, 0.1f, 10000.0f));
-            const juce::String icon = juce::String::fromUTF8(mArrowIcon.c_str());
+            const juce::String icon = ToJuceText(mArrowIcon);
             const int m = static_cast<int>(std::max(font.getStringWidthFloat(icon), s));
             ioGraphics.setColour(colour);
             ioGraphics.setFont(font);
@@ -412,7 +413,7 @@ void TextSlider::PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inA, 
     ioGraphics.setFont(text.GetScaledFont());
     ioGraphics.setColour(inA.overlaidWith(inB));
     const std::string marker = GetDisplayText(inParamId, mDisplayMapping, mDisplayUnit, mPrecisionDisplayed);
-    ioGraphics.drawText(juce::String::fromUTF8(marker.c_str()), 0, getHeight() / 2, getWidth(), getHeight() / 2,
+    ioGraphics.drawText(ToJuceText(marker), 0, getHeight() / 2, getWidth(), getHeight() / 2,
                         juce::Justification(text.GetJustification()), true);
 }
 
