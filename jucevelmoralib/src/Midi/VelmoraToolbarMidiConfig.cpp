@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Midi/VelmoraToolbarMidiConfig.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -315,7 +316,7 @@ juce::PopupMenu VelmoraToolbarMidiConfig::BuildMenu()
             mMenuConfigs.push_back({entry, factory});
             const bool ticked = entry == name && current.mFactory == factory;
             menu.addItem(kFirstConfigItem + static_cast<int>(mMenuConfigs.size()) - 1,
-                         juce::String(entry + (isDefault ? " (default)" : "")), true, ticked);
+                         ToJuceText(entry + (isDefault ? " (default)" : "")), true, ticked);
         }
     }
     return menu;
@@ -632,8 +633,9 @@ void VelmoraToolbarMidiConfig::ExportCurrentConfig()
     FileChooserRequest request;
     request.mTitle = "Export MIDI Configuration";
     request.mPatterns = mFileExtension.empty() ? "*" : "*." + mFileExtension;
-    request.mStart = mLastExportFolder.getChildFile(
-        juce::String(mMidiAssignmentManager->GetCurrentMidiConfigName() + "." + mFileExtension));
+    // A name the toolkit cannot name leaves the chooser in the folder, without one.
+    const std::string name = mMidiAssignmentManager->GetCurrentMidiConfigName() + "." + mFileExtension;
+    request.mStart = IsWholeUtf8(name) ? mLastExportFolder.getChildFile(ToJuceText(name)) : mLastExportFolder;
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;
     LaunchFileChooser(request,

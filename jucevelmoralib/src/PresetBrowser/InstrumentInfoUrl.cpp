@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentInfoUrl.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 
 #include <nlohmann/json.hpp>
@@ -18,9 +19,10 @@ std::optional<juce::URL> GetInstrumentInfoUrl(IPresetManager& ioPresetManager, i
     if (member == info.end() || !member->is_string())
         return std::nullopt;
     const std::string& text = member->get_ref<const std::string&>();
-    if (!juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size())))
+    // A broken address is no link: a replaced one would lead elsewhere.
+    if (!IsWholeUtf8(text))
         return std::nullopt;
-    const juce::URL url(juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())));
+    const juce::URL url(ToJuceText(text));
     if (url.toString(false).isEmpty())
         return std::nullopt;
     return url;

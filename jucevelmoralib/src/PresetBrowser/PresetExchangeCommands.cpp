@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetExchangeCommands.h"
 
 #include "basictools/CLog.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -172,7 +173,8 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
     PresetBrowserController& browser = *mManager.GetPresetBrowserController();
     FileChooserRequest request;
     request.mTitle = inTitle;
-    request.mStart = mLastFolder.getChildFile(juce::String::fromUTF8(inFileName.c_str()));
+    // A suggested name the toolkit cannot name leaves the chooser in the folder, without one.
+    request.mStart = IsWholeUtf8(inFileName) ? mLastFolder.getChildFile(ToJuceText(inFileName)) : mLastFolder;
     request.mPatterns = browser.mImportFilePattern;
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;
@@ -323,7 +325,9 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
 {
     PresetBrowserController& browser = *mManager.GetPresetBrowserController();
     const fs::path path(inPath);
-    mLastFolder = juce::File(juce::String::fromUTF8(inPath.c_str())).getParentDirectory();
+    // The import reads the path as it is; only a folder the toolkit can name is kept for the next chooser.
+    if (const std::optional<juce::File> file = ToJuceFile(inPath))
+        mLastFolder = file->getParentDirectory();
     const std::string extension = LowerCase(path.extension().string());
     auto* playlists = dynamic_cast<IPlaylistController*>(browser.GetPlaylistController());
     const std::string playlistExtension = playlists != nullptr ? playlists->GetPlaylistExtension() : ".zplst";

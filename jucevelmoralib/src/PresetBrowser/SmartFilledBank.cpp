@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
@@ -138,15 +139,15 @@ template <class Base> juce::PopupMenu ISmartFilledBank<Base>::BuildBankMenu(cons
     const bool designer = manager != nullptr && manager->IsSoundDesignMode();
     // Deleting a bank that is not a user bank would remove shipped presets: only the sound designer may.
     if (userBank || designer)
-        menu.addItem(juce::PopupMenu::Item(juce::String::fromUTF8(("Delete bank " + inName).c_str()))
+        menu.addItem(juce::PopupMenu::Item(ToJuceText("Delete bank " + inName))
                          .setID(kDeleteBank)
                          .setImage(Copy(mDeleteIcon)));
     if (!userBank)
         return menu;
-    menu.addItem(juce::PopupMenu::Item(juce::String::fromUTF8(("Rename bank " + inName).c_str()))
+    menu.addItem(juce::PopupMenu::Item(ToJuceText("Rename bank " + inName))
                      .setID(kRenameBank)
                      .setImage(Copy(mRenameIcon)));
-    menu.addItem(juce::PopupMenu::Item(juce::String::fromUTF8(("Export bank " + inName).c_str()))
+    menu.addItem(juce::PopupMenu::Item(ToJuceText("Export bank " + inName))
                      .setID(kExportBank)
                      .setImage(Copy(mExportIcon)));
     menu.addItem(juce::PopupMenu::Item("Import image").setID(kImportImage).setImage(Copy(mImportImageIcon)));
@@ -306,13 +307,16 @@ bool ISmartFilledBank<Base>::SetBankImage(const std::string& inBankName, const s
         std::random_device random;
         const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
                                                            std::to_string(random()));
+        if (const std::optional<juce::File> file = ToJuceFile(temporary.string()))
         {
-            juce::FileOutputStream stream(juce::File(juce::String::fromUTF8(temporary.string().c_str())), 16384);
+            juce::FileOutputStream stream(*file, 16384);
             juce::PNGImageFormat png;
             written = stream.openedOk() && png.writeImageToStream(*inImage, stream);
             stream.flush();
             written = written && !stream.getStatus().failed();
         }
+        else
+            written = false;
         if (written)
             fs::rename(temporary, target, error);
         if (!written || error)
@@ -366,7 +370,7 @@ void SmartFilledBankImage::DecorateItem(EditableButton& ioItem, const std::strin
 {
     SmartFilledWithImage::DecorateItem(ioItem, inName, inSelected, inKnown);
     SetAccessibilitySuffix(kBankSuffix);
-    ioItem.setTitle(juce::String::fromUTF8((inName + kBankSuffix).c_str()));
+    ioItem.setTitle(ToJuceText(inName + kBankSuffix));
 }
 
 void SmartFilledBankImage::OnBankImageChanged(const std::string& inImagePath)

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
 #include "basictools/CLog.h"
@@ -61,12 +62,15 @@ uint32_t LittleEndian32(const uint8_t* inBytes) noexcept
 }
 
 // The file opened for reading; null for a path that is not absolute, so that nothing is ever read
-// relative to the host's working folder.
+// relative to the host's working folder, and for one the toolkit cannot name.
 std::unique_ptr<juce::FileInputStream> OpenFile(const std::string& inPath)
 {
     if (inPath.empty() || inPath.front() != '/')
         return nullptr;
-    return std::make_unique<juce::FileInputStream>(juce::File(juce::String::fromUTF8(inPath.c_str())));
+    const std::optional<juce::File> file = ToJuceFile(inPath);
+    if (!file)
+        return nullptr;
+    return std::make_unique<juce::FileInputStream>(*file);
 }
 
 const juce::Image& NullImage()
@@ -280,7 +284,7 @@ juce::Image VelmoraImageManager::ReadFrameCached(const std::string& inStripFile,
         return {};
     const auto start = std::chrono::steady_clock::now();
     const int64_t index = int64_t{inFrame} - 1;
-    const juce::String hashText = juce::String::fromUTF8(path.c_str()) + ":" + juce::String(index);
+    const juce::String hashText = ToJuceText(path) + ":" + juce::String(index);
     const int64_t hash = hashText.hashCode64();
     juce::Image image = juce::ImageCache::getFromHashCode(hash);
     if (!image.isValid())
@@ -333,8 +337,13 @@ juce::Drawable* VelmoraImageManager::GetDrawable(const std::string& inKey)
         const std::string path = GetImagePath(inKey);
         if (path.empty())
             return nullptr;
-        std::unique_ptr<juce::Drawable> drawable =
-            juce::Drawable::createFromSVGFile(juce::File(juce::String::fromUTF8(path.c_str())));
+        const std::optional<juce::File> file = ToJuceFile(path);
+        if (!file)
+        {
+            LogErrorAt(kDrawableLine, "GetDrawable", "drawable image path is not valid UTF-8 : ", inKey);
+            return nullptr;
+        }
+        std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVGFile(*file);
         auto& stored = mDrawables[inKey];
         stored = std::move(drawable);
         return stored.get();
@@ -437,7 +446,13 @@ std::optional<uint32_t> VelmoraImageManager::ReadStripWord(juce::InputStream& io
 
 juce::Image VelmoraImageManager::ReadStripFrame(const std::string& inPath, uint32_t inIndex)
 {
-    juce::FileInputStream file(juce::File(juce::String::fromUTF8(inPath.c_str())));
+    const std::optional<juce::File> named = ToJuceFile(inPath);
+    if (!named)
+    {
+        VLOG(kCategory, CLog::kError, "Failed to read image strip file '", inPath, "': its path is not valid UTF-8");
+        return {};
+    }
+    juce::FileInputStream file(*named);
     if (file.failedToOpen())
     {
         VLOG(kCategory, CLog::kError, "Failed to read image strip file '", inPath,

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/SoundDesign/TabExport.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
@@ -30,8 +31,10 @@ void Guarded(SoundDesignerModeController& ioController, const std::function<void
 
 juce::File FolderFile(const std::string& inFolder)
 {
-    // getChildFile takes an absolute path as it is and resolves a relative one.
-    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(inFolder.c_str()));
+    // getChildFile takes an absolute path as it is and resolves a relative one; a folder the toolkit
+    // cannot name leaves the chooser at the working folder.
+    const juce::File working = juce::File::getCurrentWorkingDirectory();
+    return IsWholeUtf8(inFolder) ? working.getChildFile(ToJuceText(inFolder)) : working;
 }
 
 } // namespace
@@ -55,7 +58,7 @@ TabExport::TabExport(SoundDesignerModeController& inController) : mController(&i
     addAndMakeVisible(mSelectionLabel);
     mExportFolderLabel.setJustificationType(juce::Justification::centred);
     mExportFolderLabel.setText(juce::String(kFolderPrefix) +
-                                   juce::String::fromUTF8(mController->RefreshExportFolder().c_str()),
+                                   ToJuceText(mController->RefreshExportFolder()),
                                juce::dontSendNotification);
     addAndMakeVisible(mExportFolderLabel);
 }
@@ -177,7 +180,7 @@ void TabExport::buttonClicked(juce::Button* inButton)
             const std::vector<std::string> banks = GetFactoryBankNames();
             juce::PopupMenu menu;
             for (size_t i = 0; i < banks.size(); ++i)
-                menu.addItem(static_cast<int>(i) + 1, juce::String::fromUTF8(banks[i].c_str()));
+                menu.addItem(static_cast<int>(i) + 1, ToJuceText(banks[i]));
             juce::Component::SafePointer<TabExport> self(this);
             SoundDesignerDialogs::ShowMenu(
                 menu, juce::PopupMenu::Options().withTargetComponent(&mImportFactoryButton),
@@ -199,7 +202,7 @@ void TabExport::buttonClicked(juce::Button* inButton)
                     return;
                 Guarded(*self->mController, [&] {
                     self->mExportFolderLabel.setText(juce::String(kChosenFolderPrefix) +
-                                                         juce::String::fromUTF8(inPath->c_str()),
+                                                         ToJuceText(*inPath),
                                                      juce::dontSendNotification);
                     self->mController->SetExportFolder(*inPath);
                 });

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -311,8 +312,9 @@ void PlaylistsMenu::ExportPlaylist(const std::string& inName)
     if (mController == nullptr)
         return;
     const std::string label = mController->GetPlaylistLabel(false);
-    const juce::File initial =
-        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(inName));
+    // A name the toolkit cannot name leaves the chooser in the documents folder, without one.
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const juce::File initial = IsWholeUtf8(inName) ? documents.getChildFile(ToJuceText(inName)) : documents;
     if (mMessagePopup != nullptr)
     {
         mMessagePopup->SetPopupType(IMessagePopup::kInfoKind);

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
@@ -260,9 +261,9 @@ void SampleMissingPopup::LocateSample(int inId, const std::string& inPath)
     const fs::path path(inPath);
     FileChooserRequest request;
     request.mTitle = "Locate Sample " + path.filename().string();
-    // A path the toolkit cannot take as a file (relative, empty) starts the chooser at its default.
-    if (juce::File::isAbsolutePath(juce::String::fromUTF8(inPath.c_str())))
-        request.mStart = juce::File(juce::String::fromUTF8(inPath.c_str()));
+    // A path the toolkit cannot take as a file (not UTF-8, relative, empty) starts the chooser at its default.
+    if (IsWholeUtf8(inPath) && juce::File::isAbsolutePath(ToJuceText(inPath)))
+        request.mStart = juce::File(ToJuceText(inPath));
     request.mPatterns = patterns;
     request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     LaunchFileChooser(request,
@@ -296,10 +297,11 @@ std::string SampleMissingPopup::Reimport(const ISamplesManager& inManager, const
         return chosen;
     }
     const fs::path target = folder / fs::path(chosen).filename();
-    const juce::File targetFile(juce::String::fromUTF8(target.string().c_str()));
+    // A target the toolkit cannot name is not compared by content: it counts as another file.
+    const std::optional<juce::File> targetFile = ToJuceFile(target.string());
     if (fs::exists(target, error))
     {
-        if (fs::equivalent(target, chosen, error) || targetFile.hasIdenticalContentTo(inChosen))
+        if (fs::equivalent(target, chosen, error) || (targetFile && targetFile->hasIdenticalContentTo(inChosen)))
             return target.string();
         VLOG("gui", CLog::kWarning, "Reimport: ", target.string(), " holds another file; it is not replaced");
         return chosen;

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 
 #include "basictools/CLog.h"
@@ -27,9 +28,13 @@ std::map<const VelmoraContext*, Programs>& Caches()
 
 std::mutex gCachesMutex;
 
+// Empty for a path the toolkit cannot name: the program then fails to build, and says so.
 juce::String ReadSource(const std::string& inPath)
 {
-    const juce::StringArray lines = juce::StringArray::fromLines(juce::File(inPath).loadFileAsString());
+    const std::optional<juce::File> file = ToJuceFile(inPath);
+    if (!file)
+        return {};
+    const juce::StringArray lines = juce::StringArray::fromLines(file->loadFileAsString());
     return lines.joinIntoString("\n");
 }
 

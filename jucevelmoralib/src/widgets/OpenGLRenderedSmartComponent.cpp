@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/graphics/ADrawable.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
@@ -274,7 +275,8 @@ bool OpenGLRenderedSmartComponent::HasTextureProgram()
 {
     if (!mTextureProgramChecked)
     {
-        mHasTextureProgram = juce::File(GetShaderFilePath("common/Texture", "fragment.glsl")).existsAsFile();
+        const std::optional<juce::File> texture = ToJuceFile(GetShaderFilePath("common/Texture", "fragment.glsl"));
+    mHasTextureProgram = texture && texture->existsAsFile();
         mTextureProgramChecked = true;
     }
     return mHasTextureProgram;

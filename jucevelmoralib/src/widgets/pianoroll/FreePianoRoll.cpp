@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 
@@ -732,7 +733,9 @@ std::string FreeRoll::LoadFile(const std::string& inPath)
         ShowError(text);
         return text;
     };
-    const juce::String path = juce::String::fromUTF8(inPath.c_str());
+    if (!IsWholeUtf8(inPath))
+        return fail(". Its name is not valid UTF-8.");
+    const juce::String path = ToJuceText(inPath);
     if (inPath.empty() || !juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile())
         return fail(". The file may be missing.");
     const juce::File file(path);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
@@ -274,13 +275,13 @@ bool DeleteSampleFile(const std::string& inPath, const std::vector<std::string>&
 
 std::string DeleteBankFolder(const std::string& inRoot, const std::string& inName)
 {
-    if (inRoot.empty() || !IsSafePathComponent(inName))
+    const std::optional<juce::File> folder = ToJuceFile(inRoot);
+    if (inRoot.empty() || !folder || !IsWholeUtf8(inName) || !IsSafePathComponent(inName))
     {
         VLOG("sample", CLog::kError, "Refused to delete the bank ", QuotedPath(inName), ".");
         return {};
     }
-    const juce::File folder(juce::String::fromUTF8(inRoot.c_str()));
-    const juce::File bank = folder.getChildFile(juce::String::fromUTF8(inName.c_str()));
+    const juce::File bank = folder->getChildFile(ToJuceText(inName));
     if (bank.getFullPathName().isEmpty() || !bank.isDirectory() || !bank.deleteRecursively(false))
         return {};
     return bank.getFullPathName().toStdString();

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
@@ -49,11 +50,12 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
     for (const auto* path = inNode.first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        // A relative text is refused before it becomes a juce::File, which takes absolute paths only.
-        const juce::String text = juce::String::fromUTF8(ioShared.SubstituteConstants(path->value()).c_str());
-        if (!juce::File::isAbsolutePath(text))
+        // A relative text is refused before it becomes a juce::File, which takes absolute paths only, and
+        // so is a text the toolkit cannot name.
+        const std::string text = ioShared.SubstituteConstants(path->value());
+        if (!IsWholeUtf8(text) || !juce::File::isAbsolutePath(ToJuceText(text)))
             continue;
-        if (const juce::File folder(text); folder.exists())
+        if (const juce::File folder(ToJuceText(text)); folder.exists())
         {
             navigator->mDefaultFolder = folder;
             break;
@@ -92,8 +94,9 @@ void FileNavigator::UpdateViewFromModel(uint32_t inParamId)
         return;
     DeclarativeUI::IParameterController& controller = GetParamController();
     const std::string text = controller.IsDataParam() ? DataParamText(controller) : controller.GetStringValue();
-    if (!text.empty())
-        mCurrentFolder = juce::File(juce::String::fromUTF8(text.c_str()));
+    // A folder the toolkit cannot name leaves the current one.
+    if (const std::optional<juce::File> folder = ToJuceFile(text); !text.empty() && folder)
+        mCurrentFolder = *folder;
 }
 
 void FileNavigator::StoreFolder(const juce::File& inChosen)

@@ -713,6 +713,28 @@ TEST_F(FreePianoRollImport, MissingAndInvalidFilesGiveTheirTexts)
     EXPECT_EQ(roll->mNotes.mCount, 1u) << "a failed import changes nothing";
 }
 
+// A file whose name is not whole UTF-8 (from a drop or a host) is refused by its name: the name
+// with its broken byte replaced is another file, here a MIDI file the roll would have read.
+TEST_F(FreePianoRollImport, AFileWhoseNameIsNotWholeUtf8IsRefusedNotReplaced)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.0f, 1.0f, 64)});
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(96);
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::noteOn(1, 70, uint8_t{80}), 0);
+    track.addEvent(juce::MidiMessage::noteOff(1, 70), 48);
+    track.updateMatchedPairs();
+    midi.addTrack(track);
+    Write("Bass\xEF\xBF\xBD.mid", midi);
+    const std::string broken = (folder / "Bass\xFF.mid").string();
+    std::filesystem::copy_file(folder / "Bass\xEF\xBF\xBD.mid", broken);
+    EXPECT_EQ(roll->LoadFile(broken),
+              "An error occured when trying to open the file " + broken + ". Its name is not valid UTF-8.");
+    ASSERT_EQ(roll->mNotes.mCount, 1u) << "a refused import changes nothing";
+    EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 64);
+}
+
 TEST_F(FreePianoRollImport, EveryTrackIsReadAndShiftedIntoTheRows)
 {
     auto roll = Make();
