@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "RoadSteps.h"
 #include "RoadAutomation.h"
 
@@ -56,6 +58,14 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         outError = "a command and a bundle are needed";
         return false;
     }
+    // Paths and texts reach JUCE's strings, whose copy of a broken sequence runs past its buffer; a
+    // replaced path would name another file.
+    for (const std::string& arg : args)
+        if (!Velmora::JuceVelmoraLib::IsWholeUtf8(arg))
+        {
+            outError = "an argument is not valid UTF-8: " + arg;
+            return false;
+        }
     HostOptions options;
     options.mCommand = args[0];
     if (kCommands.count(options.mCommand) == 0)

@@ -3,6 +3,7 @@
 #include "GUI/JucedViewComp.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -149,8 +150,8 @@ juce::PopupMenu ParamSelector::BuildMenu(const std::string& inCurrentText)
             VLOG("gui", CLog::kError, "Slot id = ", choice.mMappedSlot, ", should never happened");
             continue;
         }
-        groups[choice.mMappedSlot].addItem(static_cast<int>(i + 1), juce::String(choice.mDisplayText), true,
-                                           choice.mDisplayText == inCurrentText);
+        groups[choice.mMappedSlot].addItem(static_cast<int>(i + 1), JuceVelmoraLib::ToJuceText(choice.mDisplayText),
+                                           true, choice.mDisplayText == inCurrentText);
     }
     const uint32_t displayed = mManager.GetDisplayedSlot();
     juce::PopupMenu menu;

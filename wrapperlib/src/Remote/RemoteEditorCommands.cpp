@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
@@ -156,7 +157,7 @@ std::string RemoteController::SimulateClick(const Tokens& inTokens)
             return "Error: Component " + inTokens[2] + " doesn't exists";
         // A client's bytes go into a JUCE text: only whole UTF-8.
         const std::string& text = inTokens[3];
-        if (!juce::CharPointer_UTF8::isValidString(text.data(), static_cast<int>(text.size())))
+        if (!JuceVelmoraLib::IsWholeUtf8(text))
             return "Error: the text is not UTF-8";
         box->SetTextBoxText(text);
         return inTokens[2];

@@ -1,5 +1,7 @@
 #include "VST3/AccessibilityAnnouncement.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "VST3/BaseController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,7 +33,7 @@ void PostAccessibilityAnnouncement(const std::string& inText)
         Sink()(inText);
         return;
     }
-    juce::AccessibilityHandler::postAnnouncement(juce::String::fromUTF8(inText.c_str()),
+    juce::AccessibilityHandler::postAnnouncement(JuceVelmoraLib::ToJuceText(inText),
                                                  juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 

@@ -9,6 +9,7 @@
 #include "VST3/NKSMetadata.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -288,7 +289,7 @@ void BaseController::ShowNKS2Viewer()
         const auto addItems = [&itemId](juce::PopupMenu& ioMenu, const std::vector<NKSParamEntry>& inEntries)
         {
             for (const NKSParamEntry& entry : inEntries)
-                ioMenu.addItem(itemId++, juce::String::fromUTF8(entry.mText.c_str()));
+                ioMenu.addItem(itemId++, JuceVelmoraLib::ToJuceText(entry.mText));
         };
         juce::PopupMenu performance;
         addItems(performance, GetNKSPerformanceParameters());
@@ -303,9 +304,9 @@ void BaseController::ShowNKS2Viewer()
                 {
                     juce::PopupMenu sectionMenu;
                     addItems(sectionMenu, section.mEntries);
-                    groupMenu.addSubMenu(juce::String::fromUTF8(section.mName.c_str()), sectionMenu);
+                    groupMenu.addSubMenu(JuceVelmoraLib::ToJuceText(section.mName), sectionMenu);
                 }
-            menu.addSubMenu(juce::String::fromUTF8(group.mName.c_str()), groupMenu);
+            menu.addSubMenu(JuceVelmoraLib::ToJuceText(group.mName), groupMenu);
         }
     }
     ShowNKS2Menu(std::move(menu));

@@ -4,6 +4,8 @@
 
 #include "VST3/NKSMetadata.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "Params/ParamDescriptor.h"
 #include "basictools/stlutils/utils.h"
 
@@ -55,7 +57,7 @@ std::optional<std::string> WaveformStyleOf(std::string_view inItem)
 
 bool IsValidText(const std::string& inText)
 {
-    return juce::CharPointer_UTF8::isValidString(inText.data(), static_cast<int>(inText.size()));
+    return JuceVelmoraLib::IsWholeUtf8(inText);
 }
 
 using Packer = msgpack::packer<msgpack::sbuffer>;

@@ -1,5 +1,7 @@
 #include "VelmoraProcessor/PresetPreviewPlayer.h"
 
+#include "jucevelmoralib/src/JuceText.h"
+
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
 
@@ -96,8 +98,16 @@ void PresetPreviewPlayer::Open(std::string inUrl)
     SetCurrentThreadName("Preview Open");
     try
     {
+        // A broken address opens nothing: its replaced form would lead elsewhere.
+        if (!JuceVelmoraLib::IsWholeUtf8(inUrl))
+        {
+            CLog::GetInstance().Log("web", CLog::kError, "Cannot open the preview: its url is not valid UTF-8");
+            mStop.store(true, std::memory_order_release);
+            mOpening.store(false, std::memory_order_release);
+            return;
+        }
         int status = -1;
-        const juce::URL url(juce::String::fromUTF8(inUrl.c_str()));
+        const juce::URL url(JuceVelmoraLib::ToJuceText(inUrl));
         std::unique_ptr<juce::InputStream> stream =
             url.createInputStream(juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress)
                                       .withConnectionTimeoutMs(kConnectTimeoutMs)
