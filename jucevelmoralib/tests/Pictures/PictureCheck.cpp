@@ -101,6 +101,17 @@ juce::Image RenderPainting(int inWidth, int inHeight, const std::function<void(j
     return RenderComponent(component);
 }
 
+bool SamePicture(const juce::Image& inA, const juce::Image& inB)
+{
+    if (inA.getBounds() != inB.getBounds())
+        return false;
+    for (int y = 0; y < inA.getHeight(); ++y)
+        for (int x = 0; x < inA.getWidth(); ++x)
+            if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 ::testing::AssertionResult MatchesReferencePicture(const juce::Image& inActual, const std::string& inName,
                                                    PictureTolerance inTolerance)
 {

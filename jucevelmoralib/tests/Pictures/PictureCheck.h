@@ -38,6 +38,10 @@ void PinTestFonts();
 // the given scale, with the fonts pinned. Needs no display.
 juce::Image RenderComponent(juce::Component& ioComponent, float inScale = 1.0f);
 
+// Whether two pictures rendered in this run hold the very same pixels (a text against its repaired
+// form, a state against another): no tolerance, since both come from one renderer.
+bool SamePicture(const juce::Image& inA, const juce::Image& inB);
+
 // Compares a picture with the reference "<name>.png"; see above for what a mismatch leaves behind.
 ::testing::AssertionResult MatchesReferencePicture(const juce::Image& inActual, const std::string& inName,
                                                    PictureTolerance inTolerance = {});

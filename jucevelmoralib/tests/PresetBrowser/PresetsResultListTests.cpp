@@ -278,14 +278,6 @@ TEST_F(ResultListFixture, ANameThatIsNotWholeUtf8ShowsAMarkWhereEachSequenceIsBr
         mList.UpdateAccessibleTitle({}, true);
         return Velmora::Testing::RenderComponent(mList);
     };
-    const auto same = [](const juce::Image& inA, const juce::Image& inB)
-    {
-        for (int y = 0; y < inA.getHeight(); ++y)
-            for (int x = 0; x < inA.getWidth(); ++x)
-                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
-                    return false;
-        return true;
-    };
     const struct
     {
         std::string mName;
@@ -303,7 +295,7 @@ TEST_F(ResultListFixture, ANameThatIsNotWholeUtf8ShowsAMarkWhereEachSequenceIsBr
         const juce::Image broken = show(c.mName, c.mType);
         EXPECT_EQ(mList.getTitle().toStdString(), c.mShownName);
         const juce::Image repaired = show(c.mShownName, c.mShownType);
-        EXPECT_TRUE(same(broken, repaired));
+        EXPECT_TRUE(Velmora::Testing::SamePicture(broken, repaired));
     }
 }
 

@@ -201,14 +201,6 @@ TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsReplacementMarks)
                 drawn += AlphaAt(inPicture, x, y) != 0 ? 1 : 0;
         return drawn;
     };
-    const auto samePixels = [](const juce::Image& inA, const juce::Image& inB)
-    {
-        for (int y = 0; y < inA.getHeight(); ++y)
-            for (int x = 0; x < inA.getWidth(); ++x)
-                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
-                    return false;
-        return true;
-    };
     const std::string mark = "\xEF\xBF\xBD";
     const int cut = drawnPixels(picture("Cut"));
     EXPECT_GT(cut, 20);
@@ -225,7 +217,7 @@ TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsReplacementMarks)
     for (const Case& c : cases)
     {
         const juce::Image broken = picture(c.broken);
-        EXPECT_TRUE(samePixels(broken, picture(c.repaired))) << c.broken.size() << " bytes";
+        EXPECT_TRUE(Testing::SamePicture(broken, picture(c.repaired))) << c.broken.size() << " bytes";
         EXPECT_GT(drawnPixels(broken), 0) << c.broken.size() << " bytes";
     }
 }

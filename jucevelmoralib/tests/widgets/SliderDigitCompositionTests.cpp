@@ -54,15 +54,6 @@ protected:
             [&](const rapidxml::xml_node<>& inNode, std::string_view)
             { return std::unique_ptr<SmartComponent>(CreateSlider(inNode, "s", nullptr, shared)); });
     }
-
-    static bool SamePicture(const juce::Image& inA, const juce::Image& inB)
-    {
-        for (int y = 0; y < inA.getHeight(); ++y)
-            for (int x = 0; x < inA.getWidth(); ++x)
-                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
-                    return false;
-        return true;
-    }
 };
 
 TEST_F(DigitCompositions, TheDigitStripIsRequired)
@@ -103,16 +94,16 @@ TEST_F(DigitCompositions, NoGhostSpanAndNoSecondDisplayState)
     auto ghost = Built(Digits("ghost", R"(ghost-color="FFFF8000")"));
     const auto before = Testing::RenderComponent(*ghost);
     ghost->SetGhostValue(0.9f);
-    EXPECT_TRUE(SamePicture(before, Testing::RenderComponent(*ghost)));
+    EXPECT_TRUE(Testing::SamePicture(before, Testing::RenderComponent(*ghost)));
 
     auto fader = Built(Digits("fader", R"(fader-size="10" fader-color="FF00FF00" horizontal="true")"));
     const auto shown = Testing::RenderComponent(*fader);
     fader->mDisplayState = 2;
-    EXPECT_TRUE(SamePicture(shown, Testing::RenderComponent(*fader)));
+    EXPECT_TRUE(Testing::SamePicture(shown, Testing::RenderComponent(*fader)));
     // The first state hides the digits, not the handle.
     fader->mDisplayState = 1;
     const auto hidden = Testing::RenderComponent(*fader);
-    EXPECT_FALSE(SamePicture(shown, hidden));
+    EXPECT_FALSE(Testing::SamePicture(shown, hidden));
     EXPECT_EQ(hidden.getPixelAt(30, 10).getARGB(), 0xFF00FF00u);
     EXPECT_EQ(hidden.getPixelAt(5, 10).getAlpha(), 0);
 }
