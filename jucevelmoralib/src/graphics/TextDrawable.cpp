@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
 
 #include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/graphics/DrawableXml.h"
 
 #include "basictools/CException.h"

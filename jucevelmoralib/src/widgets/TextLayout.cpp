@@ -3,8 +3,8 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"

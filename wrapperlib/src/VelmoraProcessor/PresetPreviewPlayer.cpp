@@ -96,6 +96,12 @@ void PresetPreviewPlayer::Play(bool inStart)
 void PresetPreviewPlayer::Open(std::string inUrl)
 {
     SetCurrentThreadName("Preview Open");
+    // However the opening ends, it has ended: after the stream is handed over or the stop is set.
+    struct Ended
+    {
+        std::atomic<bool>& mOpening;
+        ~Ended() { mOpening.store(false, std::memory_order_release); }
+    } ended{mOpening};
     try
     {
         // A broken address opens nothing: its replaced form would lead elsewhere.
@@ -103,7 +109,6 @@ void PresetPreviewPlayer::Open(std::string inUrl)
         {
             CLog::GetInstance().Log("web", CLog::kError, "Cannot open the preview: its url is not valid UTF-8");
             mStop.store(true, std::memory_order_release);
-            mOpening.store(false, std::memory_order_release);
             return;
         }
         int status = -1;
@@ -115,7 +120,6 @@ void PresetPreviewPlayer::Open(std::string inUrl)
         if (stream == nullptr)
         {
             mStop.store(true, std::memory_order_release);
-            mOpening.store(false, std::memory_order_release);
             return;
         }
         std::unique_ptr<juce::AudioFormatReader> reader(mAudio->mFormat.createReaderFor(stream.release(), true));
@@ -124,7 +128,6 @@ void PresetPreviewPlayer::Open(std::string inUrl)
             CLog::GetInstance().Log("web", CLog::kError, "Cannot read audio stream from url ", inUrl,
                                     " | Error code: ", status);
             mStop.store(true, std::memory_order_release);
-            mOpening.store(false, std::memory_order_release);
             return;
         }
         auto source = std::make_unique<Source>();
@@ -151,7 +154,6 @@ void PresetPreviewPlayer::Open(std::string inUrl)
     {
         mStop.store(true, std::memory_order_release);
     }
-    mOpening.store(false, std::memory_order_release);
 }
 
 bool PresetPreviewPlayer::WaitForOpening(int inTimeoutMs)

@@ -1,8 +1,8 @@
 // The button's painting (state image, hover tint, disabled look, SVG images, icon glyph, switch
 // knob) and the automatic layout of its icon and text.
 
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
