@@ -126,6 +126,18 @@ TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
     ASSERT_NE(windows, nullptr);
     ::Display* display = windows->getDisplay();
     ASSERT_NE(display, nullptr);
+    // JUCE listens to the root window for every top-level window any client makes, maps or destroys:
+    // on a display shared with other test processes those events keep arriving and its loop drains
+    // the queue with them. This process stops listening while it proves that nothing else would.
+    juce::X11Symbols* x11 = juce::X11Symbols::getInstance();
+    const ::Window root = x11->xRootWindow(display, x11->xDefaultScreen(display));
+    const auto listenToRoot = [&](long inMask)
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        x11->xSelectInput(display, root, inMask);
+        x11->xSync(display, False);
+    };
+    listenToRoot(NoEventMask);
     // Both shown once, as the callbacks of their opening paint them.
     ASSERT_TRUE(Testing::PumpUntil(
         [&]
@@ -138,8 +150,9 @@ TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
     HostDrivenPainting::DispatchQueuedEventsAndPaint();
 
     // The second window is shown again (as when the editor over it goes) and a sync follows. Another
-    // event arriving on the descriptor meanwhile (a late one of the windows' making, on a loaded
-    // server) lets JUCE's loop dispatch the queue: such a round proves nothing and is run again.
+    // event of this process's windows arriving on the descriptor meanwhile (a late one of their
+    // making, on a loaded server) lets JUCE's loop dispatch the queue: such a round proves nothing
+    // and is run again.
     bool stayedQueued = false;
     for (int round = 0; round < 5 && !stayedQueued; ++round)
     {
@@ -162,6 +175,7 @@ TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
     }
     EXPECT_TRUE(stayedQueued) << "JUCE's loop dispatched the queued events in every round";
 
+    listenToRoot(SubstructureNotifyMask);
     first.removeFromDesktop();
     second.removeFromDesktop();
     HostDrivenPainting::Unslow();
