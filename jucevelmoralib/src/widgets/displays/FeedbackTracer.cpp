@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/GridLines.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -313,9 +314,9 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
         return inColour.withAlpha(static_cast<uint8_t>(
             std::min(255.0f, std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor))));
     };
-    const unsigned c = std::max(1u, mColumns);
+    const uint64_t c = DrawnGridCount(mColumns, w - 2.0f);
     juce::Colour last = mGridColour;
-    for (unsigned i = 0; i <= c; ++i)
+    for (uint64_t i = 0; i <= c; ++i)
     {
         float factor = 1.0f;
         if (c == 32)
@@ -333,9 +334,9 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.setColour(last);
     ioGraphics.drawRect(1.0f, 1.0f, w - 2.0f, 2.0f, 1.0f);
     ioGraphics.drawRect(1.0f, h - 1.0f, w - 2.0f, 2.0f, 1.0f);
-    const unsigned r = std::max(1u, mRows);
+    const uint64_t r = DrawnGridCount(mRows, h - 2.0f);
     ioGraphics.setColour(scaled(mGridColour, 0.35f));
-    for (unsigned j = 1; j < r; ++j)
+    for (uint64_t j = 1; j < r; ++j)
         ioGraphics.drawRect(1.0f, static_cast<float>(j) * (h - 2.0f) / static_cast<float>(r) + 1.0f, w - 2.0f, 2.0f, 1.0f);
     const float t = Thickness();
     const auto line = [&](juce::Colour inColour, float inF)

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/graphics/FunctionTrace.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -761,7 +762,7 @@ void ADSREnvelope::paint(juce::Graphics& ioGraphics)
     const juce::Colour foreground = ForegroundColour();
     ioGraphics.fillAll(BackgroundColour());
 
-    const uint64_t n = mHorizontalGrid;
+    const uint64_t n = DrawnGridCount(mHorizontalGrid, w - 2.0f);
     for (uint64_t k = 0; k <= n; ++k)
     {
         ioGraphics.setColour(ScaleAlpha(mGridColour, ColumnWeight(n, k)));
@@ -769,9 +770,10 @@ void ADSREnvelope::paint(juce::Graphics& ioGraphics)
         ioGraphics.drawRect(x, 1.0f, 2.0f, h - 2.0f, 1.0f);
     }
     ioGraphics.setColour(ScaleAlpha(mGridColour, 0.35f));
-    for (uint64_t j = 1; j < mVerticalGrid; ++j)
-        ioGraphics.drawRect(1.0f, static_cast<float>(j) * (h - 2.0f) / static_cast<float>(mVerticalGrid) + 1.0f,
-                            w - 2.0f, 2.0f, 1.0f);
+    const uint64_t m = DrawnGridCount(mVerticalGrid, h - 2.0f);
+    for (uint64_t j = 1; j < m; ++j)
+        ioGraphics.drawRect(1.0f, static_cast<float>(j) * (h - 2.0f) / static_cast<float>(m) + 1.0f, w - 2.0f, 2.0f,
+                            1.0f);
 
     juce::Colour curve = mDefaultColour;
     if (UsesDisabledColour())
@@ -911,18 +913,20 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
     gl.Rectf(0.0f, 0.0f, w, h);
     if (s.mGrid.getAlpha() != 0)
     {
-        for (uint64_t k = 0; k <= s.mColumns; ++k)
+        const uint64_t columns = DrawnGridCount(s.mColumns, w);
+        for (uint64_t k = 0; k <= columns; ++k)
         {
-            const juce::Colour colour = ScaleAlpha(s.mGrid, ColumnWeight(s.mColumns, k));
+            const juce::Colour colour = ScaleAlpha(s.mGrid, ColumnWeight(columns, k));
             gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
-            const float x = static_cast<float>(k) * w / static_cast<float>(s.mColumns);
+            const float x = static_cast<float>(k) * w / static_cast<float>(columns);
             gl.Rectf(x, 0.0f, x + 2.0f, h);
         }
         const juce::Colour row = ScaleAlpha(s.mGrid, 0.35f);
         gl.Color4f(row.getFloatRed(), row.getFloatGreen(), row.getFloatBlue(), row.getFloatAlpha());
-        for (uint64_t j = 1; j < s.mRows; ++j)
+        const uint64_t rows = DrawnGridCount(s.mRows, h);
+        for (uint64_t j = 1; j < rows; ++j)
         {
-            const float y = static_cast<float>(j) * h / static_cast<float>(s.mRows);
+            const float y = static_cast<float>(j) * h / static_cast<float>(rows);
             gl.Rectf(0.0f, y, w, y + 2.0f);
         }
     }

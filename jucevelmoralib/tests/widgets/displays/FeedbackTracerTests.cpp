@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
@@ -96,6 +97,25 @@ TEST_F(Feedback, OrdinatesBytesAndErrors)
     EXPECT_TRUE(bytes->GetHistory().empty());
     Testing::CallSlot<void(int)>(*bytes, "SetBipolar", 1);
     EXPECT_TRUE(bytes->IsBipolar());
+}
+
+// A description may ask for billions of grid lines (the largest count its reader takes runs for ever):
+// the tracer draws one a pixel of its grid's span, as the picture of exactly that many.
+TEST_F(Feedback, MoreGridLinesThanPixelsDrawOneAPixel)
+{
+    const auto picture = [&](const std::string& inColumns, const std::string& inRows)
+    {
+        auto tracer =
+            Tracer("grid-color=\"FFFFFFFF\" horizontal-grid=\"" + inColumns + "\" vertical-grid=\"" + inRows + "\"");
+        juce::Image image(juce::Image::ARGB, tracer->getWidth(), tracer->getHeight(), true);
+        juce::Graphics graphics(image);
+        tracer->PaintBackground(graphics);
+        return image;
+    };
+    // 200 x 100: the grid spans 198 x 98 pixels.
+    EXPECT_TRUE(Testing::SamePicture(picture("4294967295", "4294967295"), picture("198", "98")));
+    EXPECT_FALSE(Testing::SamePicture(picture("198", "98"), picture("197", "97")))
+        << "counts within the span are drawn as given";
 }
 
 // Under the virtual display (Mesa): the curve comes only from its program; without it nothing is drawn.

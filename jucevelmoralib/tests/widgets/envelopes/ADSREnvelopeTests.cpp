@@ -263,6 +263,39 @@ TEST_F(ADSR, GridColumnsTakeTheirWeights)
     EXPECT_EQ(image.getPixelAt(205, 100).getAlpha(), 89) << "the row";
 }
 
+// A description may ask for billions of grid lines: the widget draws one a pixel of its grid's span,
+// in software as the picture of exactly that many, and in OpenGL as that many rectangles.
+TEST_F(ADSR, MoreGridLinesThanPixelsDrawOneAPixel)
+{
+    Values({{"attack", 0.2f}, {"decay", 0.3f}, {"sustain", 0.5f}, {"release", 0.4f}});
+    const auto grid = [](const std::string& inColumns, const std::string& inRows)
+    { return "grid-color=\"FFFFFFFF\" horizontal-grid=\"" + inColumns + "\" vertical-grid=\"" + inRows + "\""; };
+    // 300 x 100: the software grid spans 298 x 98 pixels, the OpenGL one 300 x 100.
+    auto many = Build(kRequired, grid("4294967295", "4294967295"));
+    auto asMany = Build(kRequired, grid("298", "98"));
+    EXPECT_TRUE(Testing::SamePicture(Paint(*many), Paint(*asMany)));
+    auto fewer = Build(kRequired, grid("297", "97"));
+    EXPECT_FALSE(Testing::SamePicture(Paint(*asMany), Paint(*fewer))) << "counts within the span are drawn as given";
+
+    struct Case
+    {
+        std::string mColumns;
+        std::string mRows;
+        size_t mRectangles; // the background, columns + 1, rows - 1
+    };
+    for (const Case& c : {Case{"4294967295", "4294967295", 1 + 301 + 99}, Case{"300", "100", 1 + 301 + 99},
+                          Case{"301", "101", 1 + 301 + 99}, Case{"8", "4", 1 + 9 + 3}})
+    {
+        auto envelope = Build(kRequired, "feedback-type=\"hard-scanner\" " + grid(c.mColumns, c.mRows));
+        JuceVelmoraLib::VelmoraContext context;
+        envelope->SetContext(&context);
+        Testing::GLRecorder recorder;
+        envelope->RenderOpenGLWithinParentContext();
+        EXPECT_EQ(recorder.CallsStartingWith("Rectf").size(), c.mRectangles) << c.mColumns << " x " << c.mRows;
+        envelope->SetContext(nullptr);
+    }
+}
+
 TEST_F(ADSR, PlaybackMarkerOnItsStage)
 {
     Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}, {"feedback_phase_position", 0.5f}});
