@@ -26,16 +26,6 @@ namespace {
 
 constexpr const char* kSource = "jucevelmoralib/src/widgets/StreamFeedbackTracer";
 
-std::vector<std::string> StreamNames(size_t inAudio, size_t inValue)
-{
-    std::vector<std::string> names;
-    for (size_t i = 0; i < inAudio; ++i)
-        names.push_back("AudioStream" + std::to_string(i));
-    for (size_t j = 0; j < inValue; ++j)
-        names.push_back("ValStream" + std::to_string(j));
-    return names;
-}
-
 // The id of the parameter with that title; a stream without one is refused.
 uint32_t TitledId(const DeclarativeUI::SParameterAttribute& inParams, const std::string& inTitle,
                   const std::string& inComponent)
@@ -44,6 +34,30 @@ uint32_t TitledId(const DeclarativeUI::SParameterAttribute& inParams, const std:
     if (index < 0 || static_cast<size_t>(index) >= inParams.mParamIds.size())
         throw CException(inComponent + ": no parameter titled " + inTitle, kSource, __LINE__);
     return inParams.mParamIds[static_cast<size_t>(index)];
+}
+
+// The streams' names and parameter ids, audio streams first. Each is looked up as it is named: the
+// counts come from the description and may run into the billions, but a stream needs a parameter of
+// the description, so the first one missing ends the list before it outgrows the file.
+struct Streams
+{
+    std::vector<std::string> mNames;
+    std::vector<uint32_t> mIds;
+};
+Streams TitledStreams(const DeclarativeUI::SParameterAttribute& inParams, size_t inAudio, size_t inValue,
+                      const std::string& inComponent)
+{
+    Streams streams;
+    const auto add = [&](std::string inTitle)
+    {
+        streams.mIds.push_back(TitledId(inParams, inTitle, inComponent));
+        streams.mNames.push_back(std::move(inTitle));
+    };
+    for (size_t i = 0; i < inAudio; ++i)
+        add("AudioStream" + std::to_string(i));
+    for (size_t j = 0; j < inValue; ++j)
+        add("ValStream" + std::to_string(j));
+    return streams;
 }
 
 std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view inName)
@@ -191,13 +205,10 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
         throw CException(inName + ": You must specify at least one stream", kSource, 715);
     if (!(seconds > 0.0f))
         throw CException(inName + ": nb-seconds-shown must be above 0", kSource, __LINE__);
-    const std::vector<std::string> names = StreamNames(audio, values);
-    std::vector<uint32_t> ids;
-    for (const std::string& name : names)
-        ids.push_back(TitledId(params, name, inName));
+    const Streams streams = TitledStreams(params, audio, values, inName);
     DeclarativeUI::ParamAttributesWithExpectedNames attributes(params, {});
     auto tracer = std::make_unique<StreamFeedbackTracer>(inName, ioShared.GetParameterControllerGenerator(), attributes,
-                                                         seconds, audio, values, ids, names);
+                                                         seconds, audio, values, streams.mIds, streams.mNames);
     tracer->SetAttributes(inNode, ioShared);
     return tracer;
 }

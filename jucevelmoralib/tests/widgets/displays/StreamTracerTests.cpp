@@ -209,6 +209,10 @@ TEST_F(Tracers, CreationRefusesBadElements)
          ""},
         {R"(<streamfeedbacktracer nb-val-streams="2"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
          "M: no parameter titled ValStream1"},
+        // Billions of streams over one parameter: refused at the first stream without one, not after
+        // naming them all.
+        {R"(<streamfeedbacktracer nb-audio-streams="4294967295"><multiple_params param="11" title="AudioStream0"/></streamfeedbacktracer>)",
+         "M: no parameter titled AudioStream1"},
         {R"(<streamfeedbacktracer nb-val-streams="1" y-relative-padding="0.5"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
          "StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, but is 0.500000"},
         {R"(<streamfeedbacktracer nb-val-streams="1" ValStream0-value-computing-type="avg"><multiple_params param="11" title="ValStream0"/></streamfeedbacktracer>)",
