@@ -23,6 +23,10 @@ namespace CurveScreensDetail
 constexpr std::array<float, 11> kDrives{1.0f, 1.2f, 1.5f, 1.8f, 2.1f, 2.6f, 3.0f, 3.7f, 4.5f, 5.45f, 6.0f};
 // A ruler is read by eye: more ticks than this are noise, and a tiny step would never end.
 constexpr size_t kMaxTicks = 1000;
+// Values a ruler looks at, drawn or too close to their predecessor to be: a step far smaller than the
+// range, or than the float's precision where the sum stops moving, would offer billions of values,
+// nearly all of them too close to draw.
+constexpr size_t kMaxCandidates = 100'000;
 
 } // namespace CurveScreensDetail
 using namespace CurveScreensDetail;
@@ -307,9 +311,12 @@ void GraduationComponent::ComputeGraduations()
     const auto before = [descending](float inA, float inB) { return descending ? inA > inB : inA < inB; };
     const float minDistance = static_cast<float>(mMinDistance) * s;
     const float subMinDistance = static_cast<float>(mSubMinDistance) * s;
-    const auto full = [&] { return mGraduations.size() + mSubGraduations.size() >= kMaxTicks; };
+    size_t looked = 0;
+    const auto full = [&]
+    { return mGraduations.size() + mSubGraduations.size() >= kMaxTicks || looked >= kMaxCandidates; };
     const auto addSub = [&](float inPosition)
     {
+        ++looked;
         if (mSubGraduations.empty() || std::abs(inPosition - mSubGraduations.back()) > subMinDistance)
             mSubGraduations.push_back(inPosition);
     };
@@ -323,6 +330,7 @@ void GraduationComponent::ComputeGraduations()
         v += step;
     while (lower < v && v < upper && !full())
     {
+        ++looked;
         const float p = posOf(v);
         if (mGraduations.empty() || std::abs(p - mGraduations.back().mPosition) > minDistance)
         {
@@ -337,7 +345,8 @@ void GraduationComponent::ComputeGraduations()
         }
         v += step;
     }
-    const float end = posOf(v);
+    // A run cut short still ends on the range.
+    const float end = lower < v && v < upper ? origin + direction * length : posOf(v);
     if (mGraduations.size() > 1 && std::abs(end - mGraduations.back().mPosition) < minDistance)
         mGraduations.pop_back();
     mGraduations.push_back({end, vB * mFactor});

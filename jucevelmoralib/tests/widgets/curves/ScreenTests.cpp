@@ -106,6 +106,22 @@ TEST_F(Screens, GraduationAttributesThatCannotMakeARulerAreRefused)
     EXPECT_NE(error(R"(<graduation title="G" graduation-step="-0.1"/>)"), "");
     auto tiny = Make<GraduationComponent>(R"(<graduation graduation-step="0.000001" min-distance="0"/>)", 40, 100);
     EXPECT_LE(tiny->GetGraduations().size(), 1001u) << "ticks are capped";
+    EXPECT_NEAR(tiny->GetGraduations().back().mPosition, 0.0f, 1e-3f) << "and still end on the range";
+}
+
+// Steps far below their range, or below the float's precision where the sum stops moving, offer
+// billions of values too close to draw: the ruler looks at a bounded number and still ends on the range.
+TEST_F(Screens, GraduationStepsFarBelowTheRangeEnd)
+{
+    for (const std::string attributes : {R"(graduation-step="1000000" sub-graduation-step="0.001")",
+                                         R"(mapping-max="1000000" graduation-step="0.001")",
+                                         R"(mapping-max="1000000" graduation-step="1" sub-graduation-step="0.00001")"})
+    {
+        auto ruler = Make<GraduationComponent>("<graduation " + attributes + "/>", 40, 100);
+        ASSERT_GE(ruler->GetGraduations().size(), 2u) << attributes;
+        EXPECT_NEAR(ruler->GetGraduations().front().mPosition, 100.0f, 1e-3f) << attributes;
+        EXPECT_NEAR(ruler->GetGraduations().back().mPosition, 0.0f, 1e-3f) << attributes;
+    }
 }
 
 TEST_F(Screens, TheDriveFollowsTheTableAndTheCrossStaysUnpainted)
