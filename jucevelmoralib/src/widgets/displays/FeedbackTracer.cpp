@@ -341,6 +341,10 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     const float t = Thickness();
     const auto line = [&](juce::Colour inColour, float inF)
     {
+        // A thickness of half the width or more leaves a line no room (as for a tracer given its
+        // width only after it was built, whose thickness never became a fraction of it).
+        if (!(w - 2.0f * t > 0.0f))
+            return;
         if (mGraduationGradient)
         {
             juce::ColourGradient gradient(inColour.withAlpha(uint8_t{0}), t, 0.0f, inColour.withAlpha(uint8_t{0}), w - t,

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
 
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -116,6 +117,35 @@ TEST_F(Feedback, MoreGridLinesThanPixelsDrawOneAPixel)
     EXPECT_TRUE(Testing::SamePicture(picture("4294967295", "4294967295"), picture("198", "98")));
     EXPECT_FALSE(Testing::SamePicture(picture("198", "98"), picture("197", "97")))
         << "counts within the span are drawn as given";
+}
+
+// A thickness of half the width or more leaves the graduation and zero lines no room: they are not
+// drawn, and no rectangle of negative width reaches the graphics. A tracer given its width only after
+// it was built keeps a thickness of its whole width.
+TEST_F(Feedback, LinesWithoutRoomAreNotDrawn)
+{
+    generator.mParams[30] = {"Feedback", {}, 0.0f, 0.0f, 40};
+    const std::string lines = R"(graduation-color="FFFFFFFF" grid-color="00000000" )";
+    struct Case
+    {
+        std::string mAttributes;
+        int mBuiltWidth;
+    };
+    for (const Case& c : {Case{"", 0}, Case{R"(line-thickness="30" line-thickness-relative-to-width="0")", 40}})
+    {
+        auto tracer = Make<FeedbackTracer>("<feedbacktracer param=\"30\" feedback-history-size=\"100\" " + lines +
+                                               c.mAttributes + "/>",
+                                           c.mBuiltWidth, 20);
+        tracer->setSize(40, 20);
+        juce::Image image(juce::Image::ARGB, 40, 20, true);
+        Testing::JuceAssertionCapture assertions;
+        {
+            juce::Graphics graphics(image);
+            tracer->PaintBackground(graphics);
+        }
+        EXPECT_EQ(assertions.Failures(), std::vector<std::string>{}) << c.mAttributes;
+        EXPECT_EQ(image.getPixelAt(20, 10).getAlpha(), 0) << c.mAttributes << ": no line";
+    }
 }
 
 // Under the virtual display (Mesa): the curve comes only from its program; without it nothing is drawn.
