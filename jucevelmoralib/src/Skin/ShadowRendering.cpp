@@ -174,7 +174,9 @@ void RenderShadowForPath(const juce::DropShadow& inShadow, juce::Graphics& ioGra
     const auto box = juce::Rectangle<int>::leftTopRightBottom(
         static_cast<int>(std::floor(bounds.getX())), static_cast<int>(std::floor(bounds.getY())),
         static_cast<int>(std::ceil(bounds.getRight())), static_cast<int>(std::ceil(bounds.getBottom())));
-    const int grow = inShadow.radius + 1;
+    // The blur spreads the shape by its largest radius at most: a larger one (from a file, in the
+    // millions) would only add empty rows and columns to the mask, by the million.
+    const int grow = std::min(inShadow.radius, static_cast<int>(kMaximumRadius)) + 1;
     juce::Rectangle<int> area = box.translated(inShadow.offset.x, inShadow.offset.y)
                                     .expanded(grow)
                                     .getIntersection(ioGraphics.getClipBounds().expanded(grow));

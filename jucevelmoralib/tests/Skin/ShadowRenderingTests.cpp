@@ -157,6 +157,26 @@ TEST(ShadowRendering, SmallAndNegativeRadiiAreClamped)
     EXPECT_EQ(AlphaAt(image, 6, 15), 0);
 }
 
+// The blur spreads no further than its largest radius: a shadow of a larger one, up to the millions
+// a file may give, paints as that radius does, inside and outside the shape.
+TEST(ShadowRendering, RadiiBeyondTheLargestPaintAsTheLargest)
+{
+    juce::Path square;
+    square.addRectangle(300.0f, 200.0f, 40.0f, 30.0f);
+    for (const bool inner : {false, true})
+    {
+        const auto shadow = [&](int inRadius) {
+            return RenderPainting(700, 500, [&](juce::Graphics& ioGraphics) {
+                RenderShadowForPath(juce::DropShadow(juce::Colours::black, inRadius, {5, -3}), ioGraphics, square,
+                                    inner);
+            });
+        };
+        const juce::Image largest = shadow(254);
+        EXPECT_TRUE(Velmora::Testing::SamePicture(shadow(1000), largest)) << inner;
+        EXPECT_TRUE(Velmora::Testing::SamePicture(shadow(1 << 24), largest)) << inner;
+    }
+}
+
 TEST(ShadowRendering, DropShadowKeepsOffTheShapeAndShowsInItsHole)
 {
     juce::Path ring;
