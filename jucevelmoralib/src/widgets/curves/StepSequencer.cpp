@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
@@ -506,19 +507,6 @@ void StepSequencer::LayoutChildren()
     }
 }
 
-float StepSequencer::ColumnAlphaFactor(uint64_t inColumns, uint64_t inLine)
-{
-    if (inColumns <= 11)
-        return 1.0f;
-    if (inColumns == 12)
-        return inLine % 3 == 0 ? 1.0f : 0.35f;
-    if (inColumns == 16)
-        return inLine % 4 == 0 ? 1.0f : 0.35f;
-    if (inColumns == 32)
-        return inLine % 8 == 4 ? 0.675f : (inLine % 4 != 0 ? 0.35f : 1.0f);
-    return inLine % 8 == 0 ? 1.0f : 0.35f;
-}
-
 juce::Colour StepSequencer::ScaleAlpha(juce::Colour inColour, float inFactor)
 {
     const float alpha = std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor);
@@ -533,7 +521,7 @@ void StepSequencer::PaintBackground(juce::Graphics& ioGraphics)
     juce::Colour last = mAttributes.mGridColour;
     for (uint64_t i = 0; n > 0 && i <= n; ++i)
     {
-        last = ScaleAlpha(mAttributes.mGridColour, ColumnAlphaFactor(n, i));
+        last = ScaleAlpha(mAttributes.mGridColour, GridColumnWeight(n, i));
         ioGraphics.setColour(last);
         const float x = static_cast<float>(i) * (w - 2.0f) / static_cast<float>(n) + 1.0f;
         ioGraphics.drawRect(juce::Rectangle<float>(x, 1.0f, 2.0f, h - 2.0f), 1.0f);

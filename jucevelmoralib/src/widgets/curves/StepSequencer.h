@@ -92,8 +92,6 @@ public:
     const std::vector<uint8_t>& GetHorizontalChoices() const noexcept { return mHorizontalChoices; }
     const std::vector<uint8_t>& GetVerticalChoices() const noexcept { return mVerticalChoices; }
     const SStepSequencerAttribute& GetAttributes() const noexcept { return mAttributes; }
-    // The factor a column line's alpha is scaled by, for n columns.
-    static float ColumnAlphaFactor(uint64_t inColumns, uint64_t inLine);
     static juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor);
 
 private:

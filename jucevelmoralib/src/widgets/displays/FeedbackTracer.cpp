@@ -318,16 +318,7 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     juce::Colour last = mGridColour;
     for (uint64_t i = 0; i <= c; ++i)
     {
-        float factor = 1.0f;
-        if (c == 32)
-            factor = i % 8 == 4 ? 0.675f : (i % 4 != 0 ? 0.35f : 1.0f);
-        else if (c == 16)
-            factor = i % 4 == 0 ? 1.0f : 0.35f;
-        else if (c == 12)
-            factor = i % 3 == 0 ? 1.0f : 0.35f;
-        else if (c > 11)
-            factor = i % 8 == 0 ? 1.0f : 0.35f;
-        last = scaled(mGridColour, factor);
+        last = scaled(mGridColour, GridColumnWeight(c, i));
         ioGraphics.setColour(last);
         ioGraphics.drawRect(static_cast<float>(i) * (w - 2.0f) / static_cast<float>(c) + 1.0f, 1.0f, 2.0f, h - 2.0f, 1.0f);
     }

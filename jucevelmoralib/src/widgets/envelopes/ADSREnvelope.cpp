@@ -738,19 +738,6 @@ bool ADSREnvelope::UsesDisabledColour() const
     return !isEnabled() && GetDisableColour().getAlpha() != 0;
 }
 
-float ADSREnvelope::ColumnWeight(uint64_t inColumns, uint64_t inColumn)
-{
-    if (inColumns < 12)
-        return 1.0f;
-    if (inColumns == 32)
-        return inColumn % 8 == 4 ? 0.675f : (inColumn % 4 == 0 ? 1.0f : 0.35f);
-    if (inColumns == 16)
-        return inColumn % 4 == 0 ? 1.0f : 0.35f;
-    if (inColumns == 12)
-        return inColumn % 3 == 0 ? 1.0f : 0.35f;
-    return inColumn % 8 == 0 ? 1.0f : 0.35f;
-}
-
 void ADSREnvelope::paint(juce::Graphics& ioGraphics)
 {
     // The grid's frame is inset by one pixel on each side: a widget narrower or lower than that draws nothing.
@@ -765,7 +752,7 @@ void ADSREnvelope::paint(juce::Graphics& ioGraphics)
     const uint64_t n = DrawnGridCount(mHorizontalGrid, w - 2.0f);
     for (uint64_t k = 0; k <= n; ++k)
     {
-        ioGraphics.setColour(ScaleAlpha(mGridColour, ColumnWeight(n, k)));
+        ioGraphics.setColour(ScaleAlpha(mGridColour, GridColumnWeight(n, k)));
         const float x = static_cast<float>(k) * (w - 2.0f) / static_cast<float>(n) + 1.0f;
         ioGraphics.drawRect(x, 1.0f, 2.0f, h - 2.0f, 1.0f);
     }
@@ -916,7 +903,7 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
         const uint64_t columns = DrawnGridCount(s.mColumns, w);
         for (uint64_t k = 0; k <= columns; ++k)
         {
-            const juce::Colour colour = ScaleAlpha(s.mGrid, ColumnWeight(columns, k));
+            const juce::Colour colour = ScaleAlpha(s.mGrid, GridColumnWeight(columns, k));
             gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
             const float x = static_cast<float>(k) * w / static_cast<float>(columns);
             gl.Rectf(x, 0.0f, x + 2.0f, h);

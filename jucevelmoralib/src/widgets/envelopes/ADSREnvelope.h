@@ -164,8 +164,6 @@ public:
     juce::Colour GetSegmentPointColour() const noexcept { return mSegmentPointColour; }
     uint64_t GetHorizontalGrid() const noexcept { return mHorizontalGrid; }
     uint64_t GetVerticalGrid() const noexcept { return mVerticalGrid; }
-    // The grid weight of column k of n (the alpha factor).
-    static float ColumnWeight(uint64_t inColumns, uint64_t inColumn);
 
 private:
     friend class ADSREnvelopeAttributes;

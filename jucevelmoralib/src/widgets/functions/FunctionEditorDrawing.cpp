@@ -4,9 +4,9 @@
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/GridLines.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
-#include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -38,7 +38,7 @@ void FunctionEditor::PaintBackground(juce::Graphics& ioGraphics)
     juce::Colour colour = mGridColour;
     for (uint64_t i = 0; i <= columns; ++i)
     {
-        colour = ScaleAlpha(mGridColour, ADSREnvelope::ColumnWeight(columns, i));
+        colour = ScaleAlpha(mGridColour, GridColumnWeight(columns, i));
         ioGraphics.setColour(colour);
         ioGraphics.drawRect(m + static_cast<float>(i) * (w - 2.0f * m) / static_cast<float>(columns), m, 2.0f,
                             h - 2.0f * m, 1.0f);

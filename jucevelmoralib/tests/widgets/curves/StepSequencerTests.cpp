@@ -1,6 +1,7 @@
 // The step sequencer over ISlider steps: creation checks, the drawing tools with their gestures, the
 // rotation slots, the length and grid parameters, and the grid's line alphas.
 
+#include "jucevelmoralib/src/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/curves/StepSequencer.h"
 
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"
@@ -221,7 +222,9 @@ TEST(StepSequencerGrid, ColumnAlphasFollowTheColumnCount)
         {
             const bool full = std::find(c.mFull.begin(), c.mFull.end(), i) != c.mFull.end();
             const bool halfway = std::find(c.mHalfway.begin(), c.mHalfway.end(), i) != c.mHalfway.end();
-            EXPECT_FLOAT_EQ(StepSequencer::ColumnAlphaFactor(c.mColumns, i), full ? 1.0f : halfway ? 0.675f : 0.35f)
+            EXPECT_FLOAT_EQ(JuceVelmoraLib::GridColumnWeight(c.mColumns, i), full      ? 1.0f
+                                                                             : halfway ? 0.675f
+                                                                                       : 0.35f)
                 << c.mColumns << " " << i;
         }
 }

@@ -1,15 +1,16 @@
 // The ADSR envelope: creation errors, the geometry of its points, stacking statuses, its software
 // drawing, point and bend-handle editing, and what its OpenGL render sends.
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
-#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
-#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/TestData.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/graphics/GridLines.h"
+#include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
+#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,12 +238,12 @@ TEST_F(ADSR, FillAlphaFollowsTheStatus)
 
 TEST_F(ADSR, GridColumnsTakeTheirWeights)
 {
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(32, 8), 1.0f);
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(32, 4), 0.675f);
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(32, 5), 0.35f);
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(11, 5), 1.0f);
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(12, 3), 1.0f);
-    EXPECT_EQ(ADSREnvelope::ColumnWeight(12, 4), 0.35f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(32, 8), 1.0f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(32, 4), 0.675f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(32, 5), 0.35f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(11, 5), 1.0f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(12, 3), 1.0f);
+    EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(12, 4), 0.35f);
     // Curve kept to the left (see above): columns 16..32 of a 322-wide grid are clear of it.
     Values({{"attack", 0.0f}, {"decay", 1.0f}, {"sustain", 1.0f}, {"release", 0.0f}});
     auto envelope = Build(kRequired, "fill-below=\"0\" horizontal-grid=\"32\" vertical-grid=\"2\" grid-color=\"FFFFFFFF\"",
