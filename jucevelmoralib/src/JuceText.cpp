@@ -30,4 +30,11 @@ std::optional<juce::File> ToJuceFile(std::string_view inPath)
     return juce::File(juce::String::fromUTF8(inPath.data(), static_cast<int>(inPath.size())));
 }
 
+juce::File ChildFileOrFolder(const juce::File& inFolder, std::string_view inName)
+{
+    if (!IsWholeUtf8(inName))
+        return inFolder;
+    return inFolder.getChildFile(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
+}
+
 } // namespace Velmora::JuceVelmoraLib

@@ -24,9 +24,14 @@ juce::String ToJuceText(std::string_view inText);
 // replaced or empty path would name another file.
 std::optional<juce::File> ToJuceFile(std::string_view inPath);
 
+// What a name (or a relative path; an absolute one as it is) names in the folder, or the folder itself
+// for a name that is not whole UTF-8: a chooser then starts there, without a suggested name.
+juce::File ChildFileOrFolder(const juce::File& inFolder, std::string_view inName);
+
 } // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::DeclarativeUI {
+using JuceVelmoraLib::ChildFileOrFolder;
 using JuceVelmoraLib::IsWholeUtf8;
 using JuceVelmoraLib::ToJuceFile;
 using JuceVelmoraLib::ToJuceText;

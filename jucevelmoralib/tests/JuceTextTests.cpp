@@ -56,5 +56,9 @@ TEST(JuceText, EachBrokenSequenceShowsAsOneMarkAndNamesNoFile)
         {
             EXPECT_EQ(file->getFullPathName().toStdString(), "/tmp/x" + c.mBytes) << "a whole path names itself";
         }
+        const juce::File folder("/tmp");
+        EXPECT_EQ(ChildFileOrFolder(folder, "x" + c.mBytes).getFullPathName().toStdString(),
+                  c.mWhole ? "/tmp/x" + c.mBytes : "/tmp")
+            << "a whole name names the child, a broken one the folder";
     }
 }

@@ -633,9 +633,8 @@ void VelmoraToolbarMidiConfig::ExportCurrentConfig()
     FileChooserRequest request;
     request.mTitle = "Export MIDI Configuration";
     request.mPatterns = mFileExtension.empty() ? "*" : "*." + mFileExtension;
-    // A name the toolkit cannot name leaves the chooser in the folder, without one.
-    const std::string name = mMidiAssignmentManager->GetCurrentMidiConfigName() + "." + mFileExtension;
-    request.mStart = IsWholeUtf8(name) ? mLastExportFolder.getChildFile(ToJuceText(name)) : mLastExportFolder;
+    request.mStart =
+        ChildFileOrFolder(mLastExportFolder, mMidiAssignmentManager->GetCurrentMidiConfigName() + "." + mFileExtension);
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;
     LaunchFileChooser(request,

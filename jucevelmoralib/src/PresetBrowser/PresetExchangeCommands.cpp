@@ -173,8 +173,7 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
     PresetBrowserController& browser = *mManager.GetPresetBrowserController();
     FileChooserRequest request;
     request.mTitle = inTitle;
-    // A suggested name the toolkit cannot name leaves the chooser in the folder, without one.
-    request.mStart = IsWholeUtf8(inFileName) ? mLastFolder.getChildFile(ToJuceText(inFileName)) : mLastFolder;
+    request.mStart = ChildFileOrFolder(mLastFolder, inFileName);
     request.mPatterns = browser.mImportFilePattern;
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;

@@ -31,10 +31,8 @@ void Guarded(SoundDesignerModeController& ioController, const std::function<void
 
 juce::File FolderFile(const std::string& inFolder)
 {
-    // getChildFile takes an absolute path as it is and resolves a relative one; a folder the toolkit
-    // cannot name leaves the chooser at the working folder.
-    const juce::File working = juce::File::getCurrentWorkingDirectory();
-    return IsWholeUtf8(inFolder) ? working.getChildFile(ToJuceText(inFolder)) : working;
+    // A relative folder is resolved from the working folder.
+    return ChildFileOrFolder(juce::File::getCurrentWorkingDirectory(), inFolder);
 }
 
 } // namespace

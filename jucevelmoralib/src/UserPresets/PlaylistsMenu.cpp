@@ -312,9 +312,8 @@ void PlaylistsMenu::ExportPlaylist(const std::string& inName)
     if (mController == nullptr)
         return;
     const std::string label = mController->GetPlaylistLabel(false);
-    // A name the toolkit cannot name leaves the chooser in the documents folder, without one.
-    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
-    const juce::File initial = IsWholeUtf8(inName) ? documents.getChildFile(ToJuceText(inName)) : documents;
+    const juce::File initial =
+        ChildFileOrFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory), inName);
     if (mMessagePopup != nullptr)
     {
         mMessagePopup->SetPopupType(IMessagePopup::kInfoKind);
