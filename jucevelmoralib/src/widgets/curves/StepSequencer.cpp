@@ -507,12 +507,6 @@ void StepSequencer::LayoutChildren()
     }
 }
 
-juce::Colour StepSequencer::ScaleAlpha(juce::Colour inColour, float inFactor)
-{
-    const float alpha = std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor);
-    return inColour.withAlpha(static_cast<uint8_t>(std::clamp(alpha, 0.0f, 255.0f)));
-}
-
 void StepSequencer::PaintBackground(juce::Graphics& ioGraphics)
 {
     const auto w = static_cast<float>(getWidth());

@@ -92,7 +92,6 @@ public:
     const std::vector<uint8_t>& GetHorizontalChoices() const noexcept { return mHorizontalChoices; }
     const std::vector<uint8_t>& GetVerticalChoices() const noexcept { return mVerticalChoices; }
     const SStepSequencerAttribute& GetAttributes() const noexcept { return mAttributes; }
-    static juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor);
 
 private:
     void ApplyEdit(int inX, int inY);
