@@ -316,6 +316,8 @@ private:
                            Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
                            int32_t& ioTransitionCode);
     uint32_t SelectedMidiChannel() const noexcept;
+    // A note-off (or a note-on of velocity 0) for a note the slot holds.
+    bool ReleasesHeldNote(uint32_t inSlot, const Processor::MIDIPacket& inPacket) const noexcept;
     void ForwardOutputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                                const ParameterDescriptors& inDescriptors);
     void ForwardOutputParameters(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,

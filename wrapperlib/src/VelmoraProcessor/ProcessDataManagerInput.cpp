@@ -298,10 +298,19 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
 
         const uint32_t channel = packet.mStatus & 0x0F;
         CLog::GetInstance().Log("midi", CLog::kInfo, "Note on channel ", channel, " - selected channel = ", selected);
-        if (selected != 0 && channel != selected - 1)
+        // A note that sounds is released whatever the channel chosen since its note-on.
+        if (selected != 0 && channel != selected - 1 && !ReleasesHeldNote(inSlot, packet))
             continue;
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
     }
+}
+
+bool ProcessDataManager::ReleasesHeldNote(uint32_t inSlot, const MIDIPacket& inPacket) const noexcept
+{
+    if (inSlot >= kSlotCount || !IsNotePacket(inPacket) || IsNoteOnPacket(inPacket))
+        return false;
+    const uint8_t note = inPacket.mData1 & 0x7F;
+    return (mHeldNotes[inSlot][note / 64] & (uint64_t{1} << (note % 64))) != 0;
 }
 
 bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler,

@@ -111,6 +111,28 @@ TEST(ProcessDataManagerMidi, ChannelFilter)
     EXPECT_EQ(host.Bridge().GetHeldNoteCount(0), 1);
 }
 
+// A channel chosen while notes sound does not keep their releases from the engine: a note-off of a
+// held note passes on any channel; new notes and releases of notes not held keep to the channel.
+TEST(ProcessDataManagerMidi, NotesHeldBeforeTheChannelChangedAreReleased)
+{
+    BridgeHost host;
+    auto& events = host.Host().Input();
+    events.AddNoteOn(0, 60, 0.5f, 0);
+    events.AddNoteOn(0, 62, 0.5f, 1);
+    ASSERT_TRUE(host.SetUp(0));
+    ASSERT_EQ(host.Bridge().GetHeldNoteCount(0), 2);
+
+    host.mController.SetParam(host.Id(0, "MIDI Channel"), 0.25f);
+    host.Host().Start(64);
+    events.AddNoteOff(0, 60, 0.0f, 3);
+    events.AddNoteOn(0, 64, 0.5f, 4);
+    events.AddNoteOff(0, 65, 0.0f, 5);
+    events.AddNoteOff(3, 62, 0.0f, 6);
+    ASSERT_TRUE(host.SetUp(0));
+    EXPECT_THAT(MidiIn(host.Record(0).mData), ElementsAre(Midi{0x80, 60, 0, 3}, Midi{0x83, 62, 0, 6}));
+    EXPECT_EQ(host.Bridge().GetHeldNoteCount(0), 0);
+}
+
 // 1,100 notes in a block: the overflow is reported and the first 1,024 go in.
 TEST(ProcessDataManagerMidi, TooManyEventsForTheRecord)
 {
