@@ -104,7 +104,9 @@ tresult BaseController::saveComponentState(IBStream* inState)
                     record.RemoveParameters({std::string(kStateMidiConfigKey)});
 
                 VLOG("state", CLog::kInfo, "[getState] Bank:", record.mId.mBank, " Preset:", record.mId.mName);
-                writeState(inState, record);
+                // A state the host could not take whole is a failed save, which the host must hear of.
+                if (!writeState(inState, record))
+                    return kResultFalse;
                 dumpState(record, "debug_getStateController.bin");
                 return kResultOk;
             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -231,14 +232,23 @@ Vst2State ReadVst2State(std::span<const uint8_t> inBytes)
     return state;
 }
 
-void writeState(IBStream* inStream, const JuceVelmoraLib::PresetData& inRecord)
+bool writeState(IBStream* inStream, const JuceVelmoraLib::PresetData& inRecord)
 {
-    const std::string text = JuceVelmoraLib::WritePresetArchive(inRecord);
-    int32 written = 0;
-    if (inStream == nullptr ||
-        inStream->write(const_cast<char*>(text.data()), static_cast<int32>(text.size()), &written) != kResultOk ||
-        written != static_cast<int32>(text.size()))
-        VLOG("preset", CLog::kError, "error while writing in IBstream");
+    std::string text = JuceVelmoraLib::WritePresetArchive(inRecord);
+    size_t done = 0;
+    // A stream may take part of a write; a write that takes nothing ends the attempt.
+    while (inStream != nullptr && done < text.size())
+    {
+        const auto size = static_cast<int32>(std::min<size_t>(text.size() - done, std::numeric_limits<int32>::max()));
+        int32 written = 0;
+        if (inStream->write(text.data() + done, size, &written) != kResultOk || written <= 0 || written > size)
+            break;
+        done += static_cast<size_t>(written);
+    }
+    if (inStream != nullptr && done == text.size())
+        return true;
+    VLOG("preset", CLog::kError, "error while writing in IBstream");
+    return false;
 }
 
 tresult readState(IBStream* inStream, JuceVelmoraLib::PresetData& ioTarget,

@@ -28,8 +28,9 @@ namespace Velmora::WrapperLib {
 
 inline constexpr size_t kMaxStateSize = size_t{64} << 20;
 
-// Writes the record's archive to the stream in one write; a short write is logged only.
-void writeState(Steinberg::IBStream* inStream, const JuceVelmoraLib::PresetData& inRecord);
+// Writes the record's archive to the stream, the rest again after a write that took only part of it.
+// False, with a line in the log, when there is no stream or the stream stops taking bytes or fails.
+bool writeState(Steinberg::IBStream* inStream, const JuceVelmoraLib::PresetData& inRecord);
 
 // Reads a state from the stream's read position into the target, then marks it read from a state:
 // the state-origin flag, the read-version text (inVersionText, or the version the record carries

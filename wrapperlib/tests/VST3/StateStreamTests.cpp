@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <optional>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +357,60 @@ TEST_F(HostState, ReadingStartsAtTheStreamsPosition)
     ASSERT_EQ(readState(stream, record, std::string("9.9.9")), kResultOk);
     EXPECT_EQ(record.mId.mName, "Dusk");
     EXPECT_EQ(record.mId.mReadVersion, "9.9.9");
+}
+
+// A host stream that takes at most mChunk bytes a write and mLimit bytes in all, or fails.
+class TightStream : public Steinberg::MemoryStream
+{
+public:
+    TightStream(Steinberg::int32 inChunk, Steinberg::int64 inLimit, bool inFails)
+        : mChunk(inChunk), mLimit(inLimit), mFails(inFails)
+    {
+    }
+    Steinberg::tresult PLUGIN_API write(void* inBuffer, Steinberg::int32 inBytes, Steinberg::int32* outWritten) override
+    {
+        if (mFails)
+            return kResultFalse;
+        const auto taken = static_cast<Steinberg::int32>(
+            std::min<Steinberg::int64>({inBytes, mChunk, std::max<Steinberg::int64>(mLimit - getSize(), 0)}));
+        return Steinberg::MemoryStream::write(inBuffer, taken, outWritten);
+    }
+
+private:
+    Steinberg::int32 mChunk;
+    Steinberg::int64 mLimit;
+    bool mFails;
+};
+
+// A stream that takes the state in pieces gets all of it; one that stops taking bytes or fails is a
+// failed save, reported to the host, not a success that leaves a cut state in the project.
+TEST_F(HostState, AStateTheStreamCannotTakeWholeIsAFailedSave)
+{
+    mPresets->mCurrentPreset.mId = JuceVelmoraLib::PresetDataId("Dusk", "Bank", 0);
+    Set(kCutoff, 0.875f);
+    const Bytes whole = GetState(*this);
+    const auto size = static_cast<Steinberg::int64>(whole.size());
+    const struct
+    {
+        const char* mCase;
+        Steinberg::int32 mChunk;
+        Steinberg::int64 mLimit;
+        bool mFails;
+        Steinberg::tresult mResult;
+    } cases[] = {
+        {"in pieces of 100 bytes", 100, size, false, kResultOk},
+        {"half of it", std::numeric_limits<Steinberg::int32>::max(), size / 2, false, kResultFalse},
+        {"pieces, then no more room", 100, size - 1, false, kResultFalse},
+        {"a failing write", 100, size, true, kResultFalse},
+    };
+    for (const auto& c : cases)
+    {
+        Steinberg::IPtr<TightStream> stream(new TightStream(c.mChunk, c.mLimit, c.mFails), false);
+        EXPECT_EQ(mController->componentFace()->getState(stream), c.mResult) << c.mCase;
+        if (c.mResult == kResultOk)
+            EXPECT_EQ(BytesOf(*stream), whole) << c.mCase;
+    }
+    EXPECT_EQ(mController->componentFace()->getState(nullptr), kInvalidArgument);
 }
 
 TEST_F(HostState, AbsentOrEmptyStreamsChangeNothingAndAreNoError)
