@@ -1,5 +1,6 @@
 #include "VST2/Vst2Events.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Velmora::WrapperLib::Vst2 {
@@ -98,14 +99,16 @@ void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Vst::IMidiMap
     {
         const VstEvent* event = pointers[i];
         if (!event || event->type != kMidiType || event->byteSize < static_cast<int32_t>(sizeof(VstMidiEvent)) - 8 ||
-            event->deltaFrames < 0 || event->deltaFrames >= inBlockSize)
+            event->deltaFrames < 0 || inBlockSize <= 0)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const auto status = static_cast<uint8_t>(midi->midiData[0]);
         const auto data1 = static_cast<uint8_t>(midi->midiData[1] & 0x7F);
         const auto data2 = static_cast<uint8_t>(midi->midiData[2] & 0x7F);
         const auto channel = static_cast<int16>(status & 0x0F);
-        const int32_t offset = midi->deltaFrames;
+        // An event past the block (a host's block longer than it declared) comes on its last
+        // sample: early, where skipping it could leave a note hanging.
+        const int32_t offset = std::min(midi->deltaFrames, inBlockSize - 1);
 
         Vst::Event note{};
         note.sampleOffset = offset;

@@ -110,7 +110,8 @@ private:
 };
 
 // Appends the block's events to the lists. Events that are not MIDI, sizes that do not fit their
-// type, and offsets outside [0, inBlockSize) are skipped (a negative count gives nothing); a
+// type, and negative offsets are skipped (a negative count gives nothing); an offset at or past
+// inBlockSize comes at inBlockSize - 1; a
 // controller without an assignment in inMapping (or without a mapping) is dropped. Never
 // allocates or throws.
 void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Steinberg::Vst::IMidiMapping* inMapping,

@@ -230,6 +230,8 @@ bool Vst2Wrapper::Attach()
         }
         (direction == Vst::kInput ? mEffect.numInputs : mEffect.numOutputs) = channels;
     }
+    mPieceInputs.assign(static_cast<size_t>(mEffect.numInputs), nullptr);
+    mPieceOutputs.assign(static_cast<size_t>(mEffect.numOutputs), nullptr);
 
     const int32_t count = mController ? std::max(0, mController->getParameterCount()) : 0;
     mParamIds.resize(static_cast<size_t>(count));
@@ -370,7 +372,7 @@ intptr_t Vst2Wrapper::Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_
         const auto* events = static_cast<const Vst2::VstEvents*>(inPointer);
         if (!events || events->numEvents < 0)
             return 0;
-        Vst2::ConvertEvents(events, wrapper->mMaxBlock, &wrapper->mMidiTable, wrapper->mEvents, wrapper->mChanges);
+        Vst2::ConvertEvents(events, wrapper->mProcessBlock, &wrapper->mMidiTable, wrapper->mEvents, wrapper->mChanges);
         return 1;
     }
     if (inOpcode == Vst2::kClose)
@@ -532,7 +534,8 @@ void Vst2Wrapper::SetMains(bool inOn)
     if (inOn)
     {
         mMidiTable.Refresh(mMidiMapping);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mMaxBlock, mSampleRate};
+        mProcessBlock = mMaxBlock;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mProcessBlock, mSampleRate};
         mProcessor->setupProcessing(setup);
         mComponent->setActive(true);
         mProcessor->setProcessing(true);
@@ -555,9 +558,14 @@ void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, fl
 
 void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
 {
-    if (!mProcessing || inFrames <= 0 || inFrames > mMaxBlock || (!outOutputs && mEffect.numOutputs > 0) ||
+    if (!mProcessing || inFrames <= 0 || (!outOutputs && mEffect.numOutputs > 0) ||
         (!inInputs && mEffect.numInputs > 0))
     {
+        // The host plays what the outputs hold: silence, not what was left in them.
+        if (outOutputs && inFrames > 0)
+            for (int32_t channel = 0; channel < mEffect.numOutputs; ++channel)
+                if (outOutputs[channel])
+                    std::fill_n(outOutputs[channel], inFrames, 0.0f);
         mEvents.Clear();
         mChanges.Clear();
         return;
@@ -568,6 +576,23 @@ void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames
         if (!std::isnan(value))
             mChanges.Add(mParamIds[static_cast<size_t>(i)], 0, value);
     }
+    // A block longer than the host declared runs as pieces of the declared size; its events and
+    // changes, all within the first piece's span, go with that piece.
+    for (int32_t done = 0; done < inFrames; done += mProcessBlock)
+    {
+        const int32_t frames = std::min(inFrames - done, mProcessBlock);
+        for (int32_t channel = 0; channel < mEffect.numInputs; ++channel)
+            mPieceInputs[static_cast<size_t>(channel)] = inInputs[channel] ? inInputs[channel] + done : nullptr;
+        for (int32_t channel = 0; channel < mEffect.numOutputs; ++channel)
+            mPieceOutputs[static_cast<size_t>(channel)] = outOutputs[channel] ? outOutputs[channel] + done : nullptr;
+        ProcessPiece(mPieceInputs.data(), mPieceOutputs.data(), frames);
+        mEvents.Clear();
+        mChanges.Clear();
+    }
+}
+
+void Vst2Wrapper::ProcessPiece(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
+{
     float** channel = inInputs;
     for (auto& bus : mInputBuses)
     {
@@ -598,8 +623,6 @@ void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames
     {
         // Nothing thrown reaches the host; the block stays as the processor left it.
     }
-    mEvents.Clear();
-    mChanges.Clear();
 }
 
 void Vst2Wrapper::SetParameter(Vst2::AEffect* inEffect, int32_t inIndex, float inValue)

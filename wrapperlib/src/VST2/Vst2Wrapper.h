@@ -69,6 +69,8 @@ private:
 
     intptr_t DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, intptr_t inValue, void* inPointer, float inOption);
     void Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept;
+    // One piece of at most mProcessBlock frames through the processor, with the pending lists.
+    void ProcessPiece(float** inInputs, float** outOutputs, int32_t inFrames) noexcept;
     void SetMains(bool inOn);
     intptr_t GetChunk(void** outData);
     intptr_t SetChunk(const void* inData, intptr_t inSize);
@@ -115,9 +117,14 @@ private:
 
     double mSampleRate = 44100.0;
     int32_t mMaxBlock = 1024;
+    // The largest block the processor was set up for at the last mains on.
+    int32_t mProcessBlock = 1024;
     bool mProcessing = false;
     std::vector<Steinberg::Vst::AudioBusBuffers> mInputBuses;
     std::vector<Steinberg::Vst::AudioBusBuffers> mOutputBuses;
+    // The host's channels from the start of the piece being processed, one per channel.
+    std::vector<float*> mPieceInputs;
+    std::vector<float*> mPieceOutputs;
     // What the audio thread maps controllers through; refreshed on the message thread.
     Vst2::MidiMappingTable mMidiTable;
     Vst2::FixedEventList mEvents;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -124,6 +126,56 @@ protected:
 };
 
 // Slot 0's host parameters are the container's first entries: identifier and index agree.
+// A block the effect cannot play (before mains on) is silence, not what the buffers held; one longer
+// than the host declared is played whole, and its events past the declared size still arrive.
+TEST_F(Vst2Effect, EveryBlockTheHostGivesIsWrittenWhole)
+{
+    const auto play = [&](int32_t inFrames, const std::vector<std::pair<int32_t, uint8_t>>& inNotes)
+    {
+        std::vector<Vst2::VstMidiEvent> midi;
+        for (const auto& [frame, status] : inNotes)
+            midi.push_back({Vst2::kMidiType,
+                            sizeof(Vst2::VstMidiEvent),
+                            frame,
+                            0,
+                            0,
+                            0,
+                            {static_cast<char>(status), 60, 100, 0},
+                            0,
+                            0,
+                            0,
+                            0});
+        std::vector<char> storage(offsetof(Vst2::VstEvents, events) + (midi.size() + 2) * sizeof(void*));
+        auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
+        events->numEvents = static_cast<int32_t>(midi.size());
+        auto** pointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
+        for (size_t i = 0; i < midi.size(); ++i)
+            pointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
+        Call(Vst2::kProcessEvents, 0, 0, events);
+        // Silent inputs, and outputs holding what no engine writes.
+        std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs),
+                                                 std::vector<float>(static_cast<size_t>(inFrames), 0.0f));
+        channels.resize(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs),
+                        std::vector<float>(static_cast<size_t>(inFrames), 2.0f));
+        std::vector<float*> pointersToChannels;
+        for (auto& channel : channels)
+            pointersToChannels.push_back(channel.data());
+        mEffect->processReplacing(mEffect, pointersToChannels.data(), pointersToChannels.data() + mEffect->numInputs,
+                                  inFrames);
+        return std::vector<std::vector<float>>(channels.begin() + mEffect->numInputs, channels.end());
+    };
+    ASSERT_GT(mEffect->numOutputs, 0);
+    for (const auto& channel : play(256, {}))
+        EXPECT_EQ(std::count(channel.begin(), channel.end(), 0.0f), 256) << "before mains on";
+
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    const uint64_t before = mHost.Hooks().Calls(Velmora::TestEngine::Op::ProcessMidiEvent);
+    for (const auto& channel : play(1000, {{0, 0x90}, {900, 0x80}}))
+        EXPECT_EQ(std::count(channel.begin(), channel.end(), 2.0f), 0) << "a block of 1,000 in blocks of 512";
+    Block();
+    EXPECT_EQ(mHost.Hooks().Calls(Velmora::TestEngine::Op::ProcessMidiEvent), before + 2);
+}
+
 TEST_F(Vst2Effect, TheControllersEditsReachTheHostByIndexAndTheNextBlock)
 {
     ASSERT_NO_FATAL_FAILURE(Resume());

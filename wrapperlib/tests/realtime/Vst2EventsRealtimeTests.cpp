@@ -86,19 +86,19 @@ std::vector<Point> Points(FixedParameterChanges& inChanges)
 TEST(Vst2EventsRealtime, NotesAndControllersConvertWithoutAllocatingLockingOrWriting)
 {
     std::vector<VstMidiEvent> midi = {
-        Midi(0, 0x91, 60, 127),   // note-on, channel 1
-        Midi(10, 0x90, 60, 0),    // velocity 0: a note-off
-        Midi(20, 0x80, 61, 64),   // note-off
-        Midi(30, 0xA2, 62, 127),  // poly pressure, channel 2
-        Midi(40, 0xB5, 7, 127),   // controller 7, channel 5
-        Midi(50, 0xB0, 8, 127),   // controller 8: not assigned, dropped
-        Midi(60, 0xE0, 0, 64),    // pitch bend, centre
-        Midi(70, 0xD0, 127, 0),   // channel pressure
-        Midi(80, 0xE1, 0, 64),    // pitch bend on channel 1: not assigned
-        Midi(512, 0x90, 60, 100), // offset at the block size
-        Midi(-1, 0x90, 60, 100),  // negative offset
+        Midi(0, 0x91, 60, 127),    // note-on, channel 1
+        Midi(10, 0x90, 60, 0),     // velocity 0: a note-off
+        Midi(20, 0x80, 61, 64),    // note-off
+        Midi(30, 0xA2, 62, 127),   // poly pressure, channel 2
+        Midi(40, 0xB5, 7, 127),    // controller 7, channel 5
+        Midi(50, 0xB0, 8, 127),    // controller 8: not assigned, dropped
+        Midi(60, 0xE0, 0, 64),     // pitch bend, centre
+        Midi(70, 0xD0, 127, 0),    // channel pressure
+        Midi(80, 0xE1, 0, 64),     // pitch bend on channel 1: not assigned
+        Midi(512, 0x90, 63, 100),  // offset at the block size: on its last sample
+        Midi(-1, 0x90, 60, 100),   // negative offset
         Midi(5, 0x90, 60, 100, 8), // too small for a MIDI event
-        Midi(6, 0xF8, 0, 0),      // clock: nothing to convert
+        Midi(6, 0xF8, 0, 0),       // clock: nothing to convert
     };
     VstEvent other{6, 32, 0, 0, {}}; // a SysEx block, not MIDI
     std::vector<uint8_t> storage;
@@ -113,7 +113,7 @@ TEST(Vst2EventsRealtime, NotesAndControllersConvertWithoutAllocatingLockingOrWri
     EXPECT_EQ(counts.mLocks, 0u);
     EXPECT_EQ(counts.mWrites, 0u);
 
-    ASSERT_EQ(list.getEventCount(), 4);
+    ASSERT_EQ(list.getEventCount(), 5);
     Vst::Event event{};
     list.getEvent(0, event);
     EXPECT_EQ(event.type, Vst::Event::kNoteOnEvent);
@@ -130,6 +130,10 @@ TEST(Vst2EventsRealtime, NotesAndControllersConvertWithoutAllocatingLockingOrWri
     EXPECT_EQ(event.type, Vst::Event::kPolyPressureEvent);
     EXPECT_EQ(event.polyPressure.channel, 2);
     EXPECT_EQ(event.sampleOffset, 30);
+    list.getEvent(4, event);
+    EXPECT_EQ(event.type, Vst::Event::kNoteOnEvent);
+    EXPECT_EQ(event.noteOn.pitch, 63);
+    EXPECT_EQ(event.sampleOffset, 511);
 
     EXPECT_THAT(Points(changes), testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0},
                                                        Point{102, 70, 1.0}));
