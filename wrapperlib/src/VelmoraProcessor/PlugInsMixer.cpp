@@ -182,7 +182,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     }
 
     std::array<int32_t, kJobCount> codes{};
-    if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(0, job0, ioRecord))
+    if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(ioHost, 0, job0, ioRecord))
     {
         codes[0] = SetUpJob(ioHost, 0, inSlots, ioRecord);
         SetUpJobMidi(ioHost, 0, ioRecord, codes[0]);

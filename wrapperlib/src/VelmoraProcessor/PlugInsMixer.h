@@ -138,8 +138,8 @@ public:
 private:
     using Record = EngineTransitionRecord;
 
-    // 4.134's job steps.
-    bool AcquireCurrentEngine(uint32_t inSlot, SlotJob& ioJob, Record& ioRecord);
+    // The job steps.
+    bool AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob, Record& ioRecord);
     int32_t AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots, Record& ioRecord);
     void PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
     int32_t ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot, PlugInHandler& ioHandler);

@@ -83,7 +83,8 @@ void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
         }
 }
 
-bool PlugInsMixer::AcquireCurrentEngine(uint32_t inSlot, SlotJob& ioJob, Record& ioRecord)
+bool PlugInsMixer::AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob,
+                                        Record& ioRecord)
 {
     SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
     const bool taken = lock.TryTakeOnAudioThread();
@@ -91,7 +92,11 @@ bool PlugInsMixer::AcquireCurrentEngine(uint32_t inSlot, SlotJob& ioJob, Record&
     ioRecord.mReady[inSlot] = taken;
     ioRecord.mLoading[inSlot] = false;
     if (!taken)
+    {
+        // Another thread works on the engine: the block's notes wait for the next block it runs.
+        mProcessDataManager.DeferHostEvents(ioHost, inSlot);
         return false;
+    }
     ioJob.mSlot = inSlot;
     ioJob.mUsesSecondEngine = false;
     ioJob.mHandler = nullptr;
@@ -113,7 +118,7 @@ int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, Sl
     const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
     const uint32_t slot = ioJob.mSlot;
     if (!ioJob.mUsesSecondEngine)
-        return AcquireCurrentEngine(slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
+        return AcquireCurrentEngine(ioHost, slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
 
     ioJob.mActive = false;
     ioJob.mHandler = nullptr;

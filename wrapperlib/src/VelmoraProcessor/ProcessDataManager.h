@@ -214,6 +214,10 @@ public:
     // code (0 to 3) goes from 1 to 2 at the first note-on, after which MIDI is held back.
     void SetUpMidi(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                    PlugInHandler& inHandler, int32_t& ioTransitionCode);
+    // Audio thread, for a block in which the slot's engine cannot run (another thread holds it): the
+    // host's note events, as the channel filter passes them, wait in the slot's deferred MIDI for the
+    // next block that runs it, at offset 0, so that no release is lost.
+    void DeferHostEvents(Steinberg::Vst::ProcessData& inHost, uint32_t inSlot);
     // The single entry of every MIDI packet into an engine record; true for a note-on.
     bool AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler, Processor::ProcessDataWithBuffers& ioRecord,
                                const Processor::MIDIPacket& inPacket, int32_t& ioTransitionCode, bool inDefer,
@@ -311,10 +315,13 @@ private:
                           int32_t inPointCount, int32_t inSampleOffset, MacroReservation& ioReservation,
                           Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler);
     void UpdateLinkedValues(float inValue, ParamId inId, int inDepth);
-    // The host's inCount (> 0) input events into the record.
+    // The host's inCount (> 0) input events into the record, or all into the slot's deferred MIDI
+    // when there is no record or handler.
     void ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
-                           Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                           Processor::ProcessDataWithBuffers* ioRecord, uint32_t inSlot, PlugInHandler* inHandler,
                            int32_t& ioTransitionCode);
+    // A packet for the slot's engine at its next block, at offset 0.
+    void DeferPacket(uint32_t inSlot, const Processor::MIDIPacket& inPacket) noexcept;
     uint32_t SelectedMidiChannel() const noexcept;
     // A note-off (or a note-on of velocity 0) for a note the slot holds.
     bool ReleasesHeldNote(uint32_t inSlot, const Processor::MIDIPacket& inPacket) const noexcept;

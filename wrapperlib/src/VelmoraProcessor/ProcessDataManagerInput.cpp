@@ -196,7 +196,7 @@ void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessD
     // Most blocks bring no event: the conversion is not entered for them.
     if (inHost.inputEvents != nullptr)
         if (const int32_t count = inHost.inputEvents->getEventCount(); count > 0)
-            ConvertHostEvents(*inHost.inputEvents, count, ioRecord, inSlot, inHandler, ioTransitionCode);
+            ConvertHostEvents(*inHost.inputEvents, count, &ioRecord, inSlot, &inHandler, ioTransitionCode);
 }
 
 uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
@@ -208,13 +208,33 @@ uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
     return value ? static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f) : 0;
 }
 
+void ProcessDataManager::DeferHostEvents(Steinberg::Vst::ProcessData& inHost, uint32_t inSlot)
+{
+    RealtimeThreadScope realtime;
+    if (inSlot >= kSlotCount || inHost.inputEvents == nullptr)
+        return;
+    if (const int32_t count = inHost.inputEvents->getEventCount(); count > 0)
+    {
+        int32_t code = 2;
+        ConvertHostEvents(*inHost.inputEvents, count, nullptr, inSlot, nullptr, code);
+    }
+}
+
+void ProcessDataManager::DeferPacket(uint32_t inSlot, const MIDIPacket& inPacket) noexcept
+{
+    MIDIPacket deferred = inPacket;
+    deferred.mSampleOffset = 0;
+    mQueues[inSlot].mDeferredMidi.Push(deferred);
+}
+
 void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents, int32_t inCount,
-                                           ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                                           ProcessDataWithBuffers* ioRecord, uint32_t inSlot, PlugInHandler* inHandler,
                                            int32_t& ioTransitionCode)
 {
     int32_t count = inCount;
-    const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
-                                                                            ProcessDataWithBuffers::kMidiInCapacity);
+    const uint32_t held = ioRecord != nullptr ? ioRecord->mMidiIn.mCount : 0;
+    const uint32_t room =
+        ProcessDataWithBuffers::kMidiInCapacity - std::min(held, ProcessDataWithBuffers::kMidiInCapacity);
     if (count > static_cast<int32_t>(room))
     {
         CLog::GetInstance().Log("process", CLog::kError,
@@ -301,7 +321,10 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
         // A note that sounds is released whatever the channel chosen since its note-on.
         if (selected != 0 && channel != selected - 1 && !ReleasesHeldNote(inSlot, packet))
             continue;
-        AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+        if (inHandler == nullptr || ioRecord == nullptr)
+            DeferPacket(inSlot, packet);
+        else
+            AddMidiPacketToEngine(inSlot, *inHandler, *ioRecord, packet, ioTransitionCode, true, false);
     }
 }
 
@@ -319,12 +342,9 @@ bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& i
 {
     if (inSlot >= kSlotCount)
         return false;
-    SlotQueues& queues = mQueues[inSlot];
     if (inDefer && ioTransitionCode == 2)
     {
-        MIDIPacket deferred = inPacket;
-        deferred.mSampleOffset = 0;
-        queues.mDeferredMidi.Push(deferred);
+        DeferPacket(inSlot, inPacket);
         return false;
     }
 
@@ -363,9 +383,7 @@ bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& i
             midi.mPackets[midi.mCount++] = inPacket;
         if (inDefer && noteOn && ioTransitionCode == 1)
         {
-            MIDIPacket deferred = inPacket;
-            deferred.mSampleOffset = 0;
-            queues.mDeferredMidi.Push(deferred);
+            DeferPacket(inSlot, inPacket);
             ioTransitionCode = 2;
         }
     }

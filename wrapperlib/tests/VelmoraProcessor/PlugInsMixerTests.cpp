@@ -341,6 +341,41 @@ TEST(PlugInsMixer, ASlotWhoseJobDoesNotRunIsHeardAsSilence)
     host.Mixer().SetActive(false);
 }
 
+// The host's notes in blocks whose slot engine another thread holds reach that engine in the next
+// block it runs, releases included: none is lost and no note hangs.
+TEST(PlugInsMixer, NotesOfBlocksWhoseEngineIsHeldElsewhereComeNext)
+{
+    MixerHost host(ThreeSlotOptions());
+    for (const uint32_t slot : {0u, 1u, 2u})
+    {
+        SCOPED_TRACE(slot);
+        host.Host().Start(64);
+        host.Host().Input().AddNoteOn(0, 60, 0.5f, 10);
+        ASSERT_TRUE(host.Block(64));
+        ASSERT_EQ(host.Bridge().GetHeldNoteCount(slot), 1);
+
+        SlotLockWord& lock = host.Manager().GetProcessLock(slot);
+        lock.TakeOnOtherThread();
+        host.Host().Start(64);
+        host.Host().Input().AddNoteOff(0, 60, 0.0f, 20);
+        host.Host().Input().AddNoteOn(0, 62, 0.5f, 30);
+        host.Block(64);
+        host.Host().Start(64);
+        host.Host().Input().AddNoteOff(0, 62, 0.0f, 5);
+        host.Block(64);
+        EXPECT_FALSE(host.Mixer().GetJob(slot).mActive);
+        EXPECT_EQ(host.Bridge().GetHeldNoteCount(slot), 1) << "the engine has not had them yet";
+        lock.ReleaseFromOtherThread();
+
+        const uint64_t before = host.Hooks().Calls(Op::ProcessMidiEvent);
+        host.Host().Start(64);
+        ASSERT_TRUE(host.Block(64));
+        EXPECT_EQ(host.Hooks().Calls(Op::ProcessMidiEvent) - before, 3u) << "the three events, once";
+        EXPECT_EQ(host.Bridge().GetHeldNoteCount(slot), 0);
+        EXPECT_EQ(host.Bridge().GetQueueSizes(slot).mDeferredMidi, 0u);
+    }
+}
+
 // With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.
 TEST(PlugInsMixer, OneSlotAndBlockLimits)
 {
