@@ -237,6 +237,8 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
                 return false;
             }
 
+        // The tag files list the preset under the path it had before this edit.
+        const fs::path originalPath = path;
         if (renamed)
         {
             if (path.filename() != inEdit.mName)
@@ -335,9 +337,11 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         update.mPart2Version = id.mPart2Version;
         model.UpdatePreset(std::to_string(key), update);
 
-        if (moved && mTagsSide)
-            for (const std::string& tag : model.GetTagsOfPreset(GetCanonicalPath(target.string(), false)))
-                mTagsSide->MovePresetInTag(path.string(), target.string(), tag);
+        // Renamed, moved or both: the tags follow the file to its final path.
+        const std::string finalPath = GetCanonicalPath(target.string(), false);
+        if (mTagsSide && GetCanonicalPath(originalPath.string(), false) != finalPath)
+            for (const std::string& tag : model.GetTagsOfPreset(finalPath))
+                mTagsSide->MovePresetInTag(originalPath.string(), target.string(), tag);
         return true;
     }
     catch (const std::exception& error)

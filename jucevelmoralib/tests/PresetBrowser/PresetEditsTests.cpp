@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -10,11 +11,13 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -344,8 +347,60 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     // The browser's current preset follows its file.
     EXPECT_EQ(GetCanonicalPath(Model().mCurrentPresetPath, true), canonical);
     EXPECT_EQ(Model().mCurrentPreset.mName, "Pad2");
-    const std::string renamed = (fs::path(pad.mPath).parent_path() / "Pad2").string();
-    EXPECT_EQ(mTags->mMoves, (std::vector<std::string>{"Warm: " + renamed + " -> " + canonical}));
+    // The tag side hears of the path the preset had before the edit, not of the renamed one in between.
+    EXPECT_EQ(mTags->mMoves, (std::vector<std::string>{"Warm: " + pad.mPath + " -> " + canonical}));
+}
+
+TEST_F(PresetEditsTest, TheTagFilesFollowARenameAMoveOrBoth)
+{
+    mController->SetTagsSide(std::make_unique<TagsController>(mController));
+    mTags = nullptr;
+    auto& tags = static_cast<TagsController&>(*mController->GetTagsSide());
+    const auto relative = [&](const std::string& inBank, const std::string& inName)
+    { return "/" + GetInstrumentNameFromKey(13, true) + "/User/" + inBank + "/" + inName; };
+    const auto listed = [&](const std::string& inRelative)
+    {
+        const TagFile red("Red", mController);
+        return std::count_if(red.mData.presets.begin(), red.mData.presets.end(),
+                             [&](const JsonData::TagPreset& inEntry) { return inEntry.path == inRelative; });
+    };
+
+    const struct
+    {
+        const char* mName;
+        const char* mNewName;
+        const char* mNewBank;
+    } cases[] = {
+        {"Solo", "Solo2", "Mine"},  // rename only
+        {"Away", "Away", "Other"},  // move only
+        {"Both", "Both2", "Other"}, // rename and move
+        {"Still", "Still", "Mine"}, // neither: the tag keeps its entry
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        const Stored preset = Store(test.mName, "Mine");
+        tags.AddPresetsToTag({preset.mPath}, "Red");
+        ASSERT_EQ(listed(relative("Mine", test.mName)), 1);
+
+        PresetInfoRecord edit = Selection({preset.mKey});
+        edit.mName = test.mNewName;
+        edit.mPackName = test.mNewBank;
+        ASSERT_TRUE(mController->ApplyPresetInfo(edit, preset.mKey, true));
+        const fs::path target = UserFolder(test.mNewBank) / test.mNewName;
+        ASSERT_TRUE(fs::exists(target));
+
+        // The next save of the tag drops entries whose file is gone and rebuilds the tag's rows.
+        ASSERT_TRUE(TagFile("Red", mController).Save(true));
+        EXPECT_EQ(listed(relative(test.mNewBank, test.mNewName)), 1);
+        if (std::string(test.mNewName) != test.mName || std::string(test.mNewBank) != "Mine")
+            EXPECT_EQ(listed(relative("Mine", test.mName)), 0);
+        EXPECT_EQ(Column(Model().GetDatabase(), "SELECT pt.preset_key FROM Preset_Tags_V2 pt INNER JOIN Tags_V2 t ON "
+                                                "t.key_id = pt.tag_key WHERE t.name = 'Red' AND pt.preset_key = " +
+                                                    preset.mKey),
+                  std::vector<std::string>{preset.mKey});
+        EXPECT_EQ(Model().GetTagsOfPreset(GetCanonicalPath(target.string(), true)), std::vector<std::string>{"Red"});
+    }
 }
 
 TEST_F(PresetEditsTest, APlaylistPresetChangesItsBankWhereItIs)
