@@ -65,6 +65,22 @@ void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo
             std::memcpy(ioTo[channel] + inToOffset, inFrom[channel] + inFromOffset, inCount * sizeof(float));
 }
 
+// Keeps the list's note-offs (kind 8, or kind 9 at velocity 0), in order, at offset 0.
+void KeepReleases(MIDIPacketList& ioList) noexcept
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < ioList.mCount; ++i)
+    {
+        MIDIPacket packet = ioList.mPackets[i];
+        const uint8_t kind = packet.mStatus & 0xF0;
+        if (kind != 0x80 && (kind != 0x90 || packet.mData2 != 0))
+            continue;
+        packet.mSampleOffset = 0;
+        ioList.mPackets[kept++] = packet;
+    }
+    ioList.mCount = kept;
+}
+
 } // namespace
 
 void Rebufferizer::ChannelGroup::Place(float* inFirst, uint32_t inCount)
@@ -139,10 +155,11 @@ void Rebufferizer::Clear()
 {
     mOutputs.Zero();
     mFeedback.Zero();
-    // Output events of the silenced block go with its audio.
-    mBlockOut.mMidiOut.mCount = 0;
+    // Output events of the silenced block go with its audio, but for the releases: the notes they end
+    // may sound on whatever the engine's MIDI reaches.
+    KeepReleases(mBlockOut.mMidiOut);
     for (uint32_t i = 0; i < ProcessDataWithBuffers::kSlotMidiOutCount; ++i)
-        mBlockOut.mSlotMidiOuts[i]->mCount = 0;
+        KeepReleases(*mBlockOut.mSlotMidiOuts[i]);
     mBlockOut.mParamsOut.mCount = 0;
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -174,11 +191,12 @@ bool Rebufferizer::SetHostBlockSize(uint32_t inSize, bool inFixed)
     return false;
 }
 
-// MIDI gathered for the abandoned block would otherwise reach the next one at stale positions.
+// MIDI gathered for the abandoned block would otherwise reach the next one at stale positions; its
+// releases come at the next block's start, since the engine may hold their notes.
 void Rebufferizer::RestartEngineBlock() noexcept
 {
     mFill = 0;
-    mBlockIn.mMidiIn.mCount = 0;
+    KeepReleases(mBlockIn.mMidiIn);
 }
 
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,

@@ -500,6 +500,54 @@ TEST(Rebufferizer, ClearForgetsTheGatheredBlock)
     EXPECT_EQ(*std::max_element(rig.mOutput.begin(), rig.mOutput.end()), 0.0f);
 }
 
+// A restart of the engine block keeps the releases among what was gathered for it, at the next
+// block's start: the engine may hold those notes, which nothing else would end. Notes and other
+// events of the abandoned block still go.
+TEST(Rebufferizer, RestartsKeepTheReleasesOfTheGatheredBlock)
+{
+    const struct
+    {
+        const char* mCase;
+        void (*mRestart)(Rebufferizer&);
+    } cases[] = {
+        {"clear", [](Rebufferizer& ioRebufferizer) { ioRebufferizer.Clear(); }},
+        {"engine block size", [](Rebufferizer& ioRebufferizer) { ioRebufferizer.SetBlockSize(128); }},
+        {"fixed host block", [](Rebufferizer& ioRebufferizer) { ioRebufferizer.SetHostBlockSize(128, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig(128);
+        rig.Start(100);
+        rig.mHost.AddMidi(0x80, 60, 0, 50);
+        rig.mHost.AddMidi(0x91, 62, 0, 60);
+        rig.mHost.AddNoteOn(64, 70);
+        rig.mHost.AddMidi(0xB0, 1, 10, 80);
+        ASSERT_TRUE(rig.Run()) << c.mCase;
+        c.mRestart(rig.mRebufferizer);
+        ASSERT_TRUE(rig.Block(128)) << c.mCase;
+        ASSERT_EQ(rig.mEngine.mBlocks.size(), 1u) << c.mCase;
+        const std::vector<MIDIPacket>& midi = rig.mEngine.mBlocks[0].mMidi;
+        ASSERT_EQ(midi.size(), 2u) << c.mCase;
+        EXPECT_EQ(midi[0].mStatus, 0x80) << c.mCase;
+        EXPECT_EQ(midi[1].mStatus, 0x91) << c.mCase;
+        EXPECT_EQ(midi[0].mSampleOffset, 0) << c.mCase;
+        EXPECT_EQ(midi[1].mSampleOffset, 0) << c.mCase;
+    }
+
+    // The engine's own releases still waiting to be played out reach the host after a clear.
+    Rig rig(128);
+    rig.mEngine.mEcho = true;
+    rig.Start(128);
+    rig.mHost.AddMidi(0x80, 60, 0, 10);
+    rig.mHost.AddNoteOn(64, 20);
+    ASSERT_TRUE(rig.Run());
+    rig.mRebufferizer.Clear();
+    ASSERT_TRUE(rig.Block(128));
+    ASSERT_EQ(rig.mHost.Data().mMidiOut.mCount, 1u);
+    EXPECT_EQ(rig.mHost.Data().mMidiOut.mPackets[0].mStatus, 0x80);
+    EXPECT_EQ(rig.mMidiOut, std::vector<uint64_t>{128});
+}
+
 // An engine that declares five further MIDI outputs gets four, with the message of the record.
 TEST(Rebufferizer, FurtherMidiOutputsAreCappedAtFour)
 {
