@@ -5,6 +5,7 @@
 
 #include "VST2/Vst2Abi.h"
 
+#include <algorithm>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -387,7 +388,8 @@ TEST(TessaryVst2, HostileCallsGiveZeroAndChangeNothing)
         EXPECT_EQ(effect->numParams, count);
     }
 
-    // Parameters out of range or out of [0, 1], and blocks the effect cannot take.
+    // Parameters out of range or out of [0, 1], and blocks the effect cannot take (before mains on):
+    // they give silence, not what the buffers held.
     effect->setParameter(effect, -1, 0.5f);
     effect->setParameter(effect, count, 0.5f);
     effect->setParameter(effect, 0, std::nanf(""));
@@ -398,10 +400,11 @@ TEST(TessaryVst2, HostileCallsGiveZeroAndChangeNothing)
     std::vector<float> left(1024, 1.f);
     std::vector<float> right(1024, 1.f);
     float* outputs[] = {left.data(), right.data()};
-    effect->processReplacing(effect, nullptr, outputs, 1024); // more than the block size
+    effect->processReplacing(effect, nullptr, outputs, 1024);
     effect->processReplacing(effect, nullptr, outputs, -5);
     effect->processReplacing(effect, nullptr, nullptr, 512);
-    EXPECT_EQ(left[0], 1.f);
+    EXPECT_EQ(std::count(left.begin(), left.end(), 0.f), 1024);
+    EXPECT_EQ(std::count(right.begin(), right.end(), 0.f), 1024);
     Vst2::AEffect stranger{};
     EXPECT_EQ(effect->dispatcher(nullptr, Vst2::kGetVstVersion, 0, 0, nullptr, 0.f), 0);
     EXPECT_EQ(effect->dispatcher(&stranger, Vst2::kGetVstVersion, 0, 0, nullptr, 0.f), 0);

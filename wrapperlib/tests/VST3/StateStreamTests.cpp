@@ -408,7 +408,9 @@ TEST_F(HostState, AStateTheStreamCannotTakeWholeIsAFailedSave)
         Steinberg::IPtr<TightStream> stream(new TightStream(c.mChunk, c.mLimit, c.mFails), false);
         EXPECT_EQ(mController->componentFace()->getState(stream), c.mResult) << c.mCase;
         if (c.mResult == kResultOk)
+        {
             EXPECT_EQ(BytesOf(*stream), whole) << c.mCase;
+        }
     }
     EXPECT_EQ(mController->componentFace()->getState(nullptr), kInvalidArgument);
 }
