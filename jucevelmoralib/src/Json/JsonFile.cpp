@@ -245,15 +245,15 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
 
 bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, const std::vector<SqlValue>& inValues)
 {
-    constexpr size_t kRowsPerStatement = 300;
+    const size_t rowsPerStatement = std::max<size_t>(1, kMaxBoundValues / std::max<size_t>(inColumns, 1));
     std::string row = "(";
     for (size_t i = 0; i < inColumns; ++i)
         row += i == 0 ? "?" : ", ?";
     row += ")";
     const size_t rows = inColumns == 0 ? 0 : inValues.size() / inColumns;
-    for (size_t first = 0; first < rows; first += kRowsPerStatement)
+    for (size_t first = 0; first < rows; first += rowsPerStatement)
     {
-        const size_t count = std::min(kRowsPerStatement, rows - first);
+        const size_t count = std::min(rowsPerStatement, rows - first);
         std::string sql(inHead);
         sql += " VALUES ";
         sql.reserve(sql.size() + count * (row.size() + 1));

@@ -215,6 +215,8 @@ struct Database::Api
     int (*clear_bindings)(sqlite3_stmt*) = nullptr;
     // Optional: without it a long query cannot be stopped from another thread, only finished.
     void (*interrupt)(sqlite3*) = nullptr;
+    // Optional as well: only the variable limit's check uses it.
+    int (*limit)(sqlite3*, int, int) = nullptr;
 
     // Looks every function up in order; false at the first one missing (the optional ones aside).
     bool Resolve(DynamicLibrary& ioLibrary)
@@ -230,11 +232,13 @@ struct Database::Api
                Find(ioLibrary, column_blob, "sqlite3_column_blob") &&
                Find(ioLibrary, bind_parameter_count, "sqlite3_bind_parameter_count") &&
                Find(ioLibrary, bind_text, "sqlite3_bind_text") && Find(ioLibrary, bind_int64, "sqlite3_bind_int64") &&
-               Find(ioLibrary, bind_null, "sqlite3_bind_null") && Find(ioLibrary, column_count, "sqlite3_column_count") &&
+               Find(ioLibrary, bind_null, "sqlite3_bind_null") &&
+               Find(ioLibrary, column_count, "sqlite3_column_count") &&
                Find(ioLibrary, column_text, "sqlite3_column_text") &&
                Find(ioLibrary, column_name, "sqlite3_column_name") && Find(ioLibrary, reset, "sqlite3_reset") &&
                Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
-               (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true);
+               (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true) &&
+               (Find(ioLibrary, limit, "sqlite3_limit") || true);
     }
 
 private:
@@ -422,6 +426,16 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     mApi->exec(handle, kMappedSizePragma, nullptr, nullptr, nullptr);
     // Every instance's start commits to the file a few times: each flush was a wait of its own.
     mApi->exec(handle, kSynchronousPragma, nullptr, nullptr, nullptr);
+}
+
+bool Database::LimitBoundValues(int32_t inLimit)
+{
+    constexpr int kVariableNumberLimit = 9;
+    sqlite3* connection = mLoaded ? SelectConnection() : nullptr;
+    if (connection == nullptr || mApi->limit == nullptr)
+        return false;
+    mApi->limit(connection, kVariableNumberLimit, inLimit);
+    return true;
 }
 
 sqlite3* Database::SelectConnection()

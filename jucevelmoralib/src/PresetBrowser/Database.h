@@ -118,6 +118,10 @@ int ReadSingleNumber(void* ioContext, int inColumns, char** inTexts, char** inNa
 // Context std::vector<std::string>: column 0 of every row (NULL gives an empty text).
 int CollectFirstColumn(void* ioContext, int inColumns, char** inTexts, char** inNames);
 
+// The most values one statement binds: the smallest limit SQLite builds have had (999 before 3.32);
+// longer lists are split over several statements.
+inline constexpr size_t kMaxBoundValues = 999;
+
 // The only door to the preset database file. Loads SQLite at run time, keeps a default connection
 // and one connection for each thread that opened its own, runs statements with bound values and a
 // retry while the file is busy, and tracks which connections are inside a transaction.
@@ -170,6 +174,10 @@ public:
     // Stops the statement that thread's own connection runs (its execute returns 9, logged at debug
     // level only); any thread. False when that thread has no connection or the library cannot.
     bool InterruptThread(pthread_t inThread);
+
+    // Lowers the values a statement of the calling thread's connection may bind, as an older SQLite
+    // has it; false when the library cannot.
+    bool LimitBoundValues(int32_t inLimit);
 
     // Write transactions ("BEGIN IMMEDIATE"); true only when the transaction really began.
     bool BeginTransaction();

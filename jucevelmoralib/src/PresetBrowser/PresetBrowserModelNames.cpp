@@ -116,12 +116,12 @@ InstrumentRow GetInstrumentRow(uint32_t inKey)
     return row;
 }
 
-// Each batch binds at most 999 values, the smallest limit SQLite builds have had.
+// Each batch binds at most kMaxBoundValues values.
 void InsertValueRows(Database& ioDatabase, const std::string& inHead, std::string_view inRow,
                      std::string_view inSeparator, std::string_view inTail, std::span<const SqlValue> inValues,
                      size_t inPerRow)
 {
-    const size_t rowsPerBatch = std::max<size_t>(1, 999 / inPerRow);
+    const size_t rowsPerBatch = std::max<size_t>(1, kMaxBoundValues / inPerRow);
     for (size_t first = 0; first < inValues.size(); first += rowsPerBatch * inPerRow)
     {
         const size_t count = std::min(inValues.size() - first, rowsPerBatch * inPerRow);

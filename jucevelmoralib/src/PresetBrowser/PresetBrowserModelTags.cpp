@@ -88,17 +88,23 @@ std::vector<std::string> PresetBrowserModel::GetTagsOfPreset(const std::string& 
 
 std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std::string>& inPresetPaths)
 {
-    // An empty list still runs, with the empty path alone, as callers' logs expect.
+    // An empty list still runs, with the empty path alone, as callers' logs expect; a long one runs
+    // in parts of at most kMaxBoundValues paths.
     std::vector<SqlValue> values;
     for (const std::string& path : inPresetPaths)
         values.emplace_back(path);
     if (values.empty())
         values.emplace_back(std::string());
-    const std::string sql = "SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = "
-                            "t.key_id INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (" +
-                            JoinStrings(", ", values, [](const SqlValue&) { return std::string("?"); }) + ")";
     std::set<std::string> names;
-    mDatabase.execute(sql, values, CollectIntoSet, &names);
+    for (size_t first = 0; first < values.size(); first += kMaxBoundValues)
+    {
+        const std::span<const SqlValue> part(values.data() + first, std::min(kMaxBoundValues, values.size() - first));
+        const std::string sql =
+            "SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = "
+            "t.key_id INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (" +
+            JoinStrings(", ", part, [](const SqlValue&) { return std::string("?"); }) + ")";
+        mDatabase.execute(sql, part, CollectIntoSet, &names);
+    }
     return names;
 }
 

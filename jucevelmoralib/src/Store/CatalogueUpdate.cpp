@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kStoreLog = "lumaket";
 constexpr const char* kDatabaseLog = "database";
-// Values bound to one statement stay well under SQLite's variable limit; longer lists are split.
-constexpr size_t kMaxBoundValues = 9000;
 
 std::string JoinNumbers(const std::vector<int32_t>& inIds, const char* inSeparator)
 {

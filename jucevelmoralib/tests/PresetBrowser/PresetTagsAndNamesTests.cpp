@@ -2,6 +2,7 @@
 // names users type.
 
 #include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/Json/JsonFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
@@ -244,6 +245,32 @@ TEST_F(PresetTagsTest, TagsListedSharedAndUnique)
     EXPECT_EQ(mModel.GetTagsOfPresets({"/p/1", "/p/2"}), (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(mModel.GetTagsOfPresets({}), std::set<std::string>{});
     EXPECT_EQ(mModel.GetTagsOfPreset("/p/1"), std::vector<std::string>{"a"});
+}
+
+// Long lists of values go to SQLite in statements of at most 999 values, the limit of its builds
+// before 3.32: a tag look-up over 1,200 paths and a bulk insert of 1,200 rows of three columns
+// still work on such a build.
+TEST_F(PresetTagsTest, LongListsStayWithinTheOldestVariableLimit)
+{
+    ASSERT_TRUE(Db().LimitBoundValues(999));
+    mModel.InsertTag("a", "A", 1, false, "111111");
+    ASSERT_EQ(Db().execute("BEGIN"), 0);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1200; ++i)
+    {
+        paths.push_back("/p/" + std::to_string(i));
+        AddPresetRow(paths.back(), 0, 0);
+    }
+    ASSERT_EQ(Db().execute("COMMIT"), 0);
+    const std::string tag = mModel.GetTagKey("a");
+    std::vector<SqlValue> rows;
+    for (const auto& row : Query(Db(), "SELECT key_id FROM Preset_Id ORDER BY key_id"))
+        for (const SqlValue& value : {SqlValue(row[0]), SqlValue(tag), SqlValue("0")})
+            rows.push_back(value);
+    ASSERT_EQ(rows.size(), 3600u);
+    EXPECT_TRUE(InsertRows(Db(), "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added)", 3, rows));
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM Preset_Tags_V2")[0][0], "1200");
+    EXPECT_EQ(mModel.GetTagsOfPresets(paths), std::set<std::string>{"a"});
 }
 
 TEST_F(PresetTagsTest, PlaylistsAndSongsPerInstrument)
