@@ -584,6 +584,9 @@ void PlaylistFile::RemovePresets(const std::vector<PlaylistPresetEntry>& inEntri
 void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
 {
     std::vector<JsonData::Song> songs;
+    // The song folders copies were moved out of: one the playlist has no song of is removed when
+    // empty, or the next population would find it and add that song.
+    std::vector<fs::path> leftFolders;
     int entryCounter = -1;
     for (const PlaylistRow& row : inRows)
     {
@@ -623,6 +626,7 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
                 const fs::path oldUuidFolder = fs::path(current).parent_path();
                 if (!fs::equivalent(oldUuidFolder, fs::path(expected).parent_path(), error))
                     RemoveTreeBelow(oldUuidFolder.string(), GetPlaylistFolder(), "SetSongsFromRows");
+                leftFolders.push_back(oldUuidFolder.parent_path());
             }
         }
         std::string stored = GetStoredPath(moved ? expected : current);
@@ -631,6 +635,16 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         song.presets.push_back({fileName, row.entry.uuid, std::move(stored), idx});
     }
     mData.songs = std::move(songs);
+    for (const fs::path& folder : leftFolders)
+    {
+        const std::string name = folder.filename().string();
+        const bool isSong = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                        [&](const JsonData::Song& inSong) { return inSong.name == name; });
+        std::error_code error;
+        if (!isSong && IsStrictlyBelow(folder, GetPlaylistFolder()) && fs::is_directory(folder, error) &&
+            fs::is_empty(folder, error) && !error)
+            fs::remove(folder, error);
+    }
 }
 
 void PlaylistFile::RemoveAll()

@@ -383,6 +383,7 @@ TEST_F(PlaylistControllerTest, PastingChecksTargetAndPositionBeforeCopying)
         {
             EXPECT_EQ(files(), filesBefore) << "nothing copied";
         }
+        EXPECT_FALSE(fs::exists(Folder("Gig") + "/Song 1")) << "no folder of a song the playlist does not have";
         for (const auto& row : mPlaylists->GetRows())
         {
             if (!row.isSong)
