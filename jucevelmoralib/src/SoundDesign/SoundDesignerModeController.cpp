@@ -17,7 +17,11 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -215,10 +219,40 @@ bool SoundDesignerModeController::WithMessageLock(const std::function<void()>& i
         inAction();
         return true;
     }
-    const juce::MessageManagerLock lock(juce::Thread::getCurrentThread());
-    if (!lock.lockWasGained())
+    // The action runs on the message thread while this thread waits, in place of JUCE's message-manager
+    // lock, whose message may still signal the lock's event after the waiting thread got the lock and
+    // left the scope that held it. The call's state is shared: a call the job gave up on does nothing.
+    struct Call
+    {
+        std::mutex mMutex;
+        std::condition_variable mDone;
+        const std::function<void()>* mAction = nullptr;
+        bool mFinished = false;
+    };
+    const auto call = std::make_shared<Call>();
+    call->mAction = &inAction;
+    if (!juce::MessageManager::callAsync(
+            [call]
+            {
+                const std::lock_guard lock(call->mMutex);
+                if (call->mAction == nullptr)
+                    return;
+                (*call->mAction)();
+                call->mFinished = true;
+                call->mDone.notify_all();
+            }))
         return false;
-    inAction();
+    juce::Thread* const thread = juce::Thread::getCurrentThread();
+    std::unique_lock lock(call->mMutex);
+    while (!call->mFinished)
+    {
+        if (thread != nullptr && thread->threadShouldExit())
+        {
+            call->mAction = nullptr;
+            return false;
+        }
+        call->mDone.wait_for(lock, std::chrono::milliseconds(20));
+    }
     return true;
 }
 

@@ -117,8 +117,8 @@ public:
     bool ShouldStop() const;
     // Only whether the worker is being closed: jobs that ignore CANCEL still end when the window goes.
     bool IsWorkerExiting() const;
-    // Runs inAction under the message-manager lock (already held on the message thread); false when
-    // the job was told to exit while it waited.
+    // Runs inAction on the message thread (at once when called there) while the calling job waits;
+    // false when the job was told to exit before the action ran.
     static bool WithMessageLock(const std::function<void()>& inAction);
     // The files of the identities as the browser names them, read under that lock as every look at
     // the browser from a job is (the message thread changes it meanwhile); empty paths when the job
