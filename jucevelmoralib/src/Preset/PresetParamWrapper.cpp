@@ -52,8 +52,15 @@ void PresetParamWrapper::StoreParamInPreset(PresetData& ioPreset, uint32_t inId)
         return;
     }
     const std::optional<float> value = mController.GetParamFloat(inId);
-    if (!value || (info->mInternal && *value == 0.0f))
+    if (!value)
         return;
+    // An internal parameter at 0 is left out only when its default gives the 0 back; an entry the
+    // record held before (the loaded preset's) goes with it.
+    if (info->mInternal && *value == 0.0f && info->mDefaultValue == 0.0f)
+    {
+        ioPreset.mFloatValues.erase(info->mName);
+        return;
+    }
     ioPreset.mFloatValues[info->mName] = *value;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
@@ -35,12 +36,13 @@ TEST_F(PresetParamWrapperTest, ReadingIntoAPresetFollowsTheSkipRules)
     };
     const Case cases[] = {
         {"internal", true, 0, 0.5f, false, true},
-        {"internal at 0", true, 0, 0.0f, false, false},
+        // Every parameter here defaults to 0.25: an internal one at 0 is written, or it would come back at 0.25.
+        {"internal at 0", true, 0, 0.0f, false, true},
         {"internal, bit 8", true, kBit8, 0.5f, false, false},
         {"internal, bit 8, mapping changed", true, kBit8, 0.5f, true, false},
         {"internal, bit 15", true, kBit15, 0.5f, false, false},
         {"internal, bit 15, mapping changed", true, kBit15, 0.5f, true, true},
-        {"internal, bit 15, mapping changed, at 0", true, kBit15, 0.0f, true, false},
+        {"internal, bit 15, mapping changed, at 0", true, kBit15, 0.0f, true, true},
         {"internal, other bits", true, (1ull << 1) | (1ull << 16), 0.5f, false, true},
         {"host", false, 0, 0.5f, false, true},
         {"host at 0", false, 0, 0.0f, false, true},
@@ -60,6 +62,47 @@ TEST_F(PresetParamWrapperTest, ReadingIntoAPresetFollowsTheSkipRules)
         {
             EXPECT_EQ(preset.mFloatValues["P"], c.mValue) << c.mName;
         }
+    }
+}
+
+TEST_F(PresetParamWrapperTest, AnInternalParameterAtZeroComesBackAtZeroWhateverItsDefaultAndTheLoadedRecord)
+{
+    struct Case
+    {
+        float mDefault;
+        std::optional<float> mInBase;
+        bool mStored;
+    };
+    // At 0 with a default of 0 the entry is left out (and any older one dropped): the default gives 0 back.
+    const Case cases[] = {
+        {1.0f, std::nullopt, true},
+        {1.0f, 0.4f, true},
+        {0.0f, std::nullopt, false},
+        {0.0f, 0.4f, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.mDefault != 0.0f ? "default 1" : "default 0") +
+                                  (c.mInBase ? ", 0.4 in the loaded record" : ", not in it");
+        FakePresetController saving;
+        PresetParamWrapper savingWrapper(mManager, saving);
+        saving.AddParam(0, "Macro1_Mapped0_Amount", 0.0f, c.mDefault, true);
+        mManager.mCurrentPreset.mFloatValues.clear();
+        if (c.mInBase)
+            mManager.mCurrentPreset.mFloatValues["Macro1_Mapped0_Amount"] = *c.mInBase;
+        const PresetData captured = savingWrapper.CapturePreset();
+        const auto entry = captured.mFloatValues.find("Macro1_Mapped0_Amount");
+        ASSERT_EQ(entry != captured.mFloatValues.end(), c.mStored) << label;
+        if (c.mStored)
+        {
+            EXPECT_EQ(entry->second, 0.0f) << label;
+        }
+
+        FakePresetController restoring;
+        PresetParamWrapper restoringWrapper(mManager, restoring);
+        const uint32_t id = restoring.AddParam(0, "Macro1_Mapped0_Amount", 0.7f, c.mDefault, true);
+        EXPECT_TRUE(restoringWrapper.ApplyPreset(captured, 0, false)) << label;
+        EXPECT_EQ(restoring.mParams[id].mValue, 0.0f) << label;
     }
 }
 

@@ -194,6 +194,28 @@ TEST_F(HostState, AFreshInstanceGetsBackValuesIdentityPartsAndContext)
     EXPECT_TRUE(fresh.mPresets->IsPresetModified());
 }
 
+// An internal parameter dragged to 0 comes back at 0, not at its default (0.25) nor at the value of the
+// preset it was loaded with.
+TEST_F(HostState, AnInternalParameterAtZeroComesBackAtZero)
+{
+    const std::optional<float> loaded[] = {std::nullopt, 0.4f};
+    for (const std::optional<float>& base : loaded)
+    {
+        SCOPED_TRACE(base ? "0.4 in the loaded preset" : "not in the loaded preset");
+        mPresets->mCurrentPreset = Record("Dusk");
+        mPresets->mCurrentPreset.mFloatValues.erase("Level");
+        if (base)
+            mPresets->mCurrentPreset.mFloatValues["Level"] = *base;
+        Set(kLevel, 0.0f);
+        const Bytes state = GetState(*this);
+
+        StateInstance fresh(mFolder);
+        fresh.Set(kLevel, 0.7f);
+        EXPECT_EQ(fresh.mController->componentFace()->setState(StreamOf(state)), kResultOk);
+        EXPECT_FLOAT_EQ(fresh.Value(kLevel), 0.0f);
+    }
+}
+
 TEST_F(HostState, AnUnnamedPresetIsSavedAsState)
 {
     const struct
