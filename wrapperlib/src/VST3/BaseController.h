@@ -856,7 +856,8 @@ public:
     // display rings take its stream count and the engine host's rate; then the slot's instrument
     // is bound to them (errors logged). Nothing for an empty part.
     // After a load's exchange of the tables: the loaded internal parameters that presets do not
-    // hold (nor a state being restored) take the values they had before the load.
+    // hold (nor a state being restored) take the values they had before the load; so does the
+    // hardware controller in use ("MIDI Controller") after a preset load.
     void KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
                                     const std::deque<InternalParam>& inBefore) const;
     void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);

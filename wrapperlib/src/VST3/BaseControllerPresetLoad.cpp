@@ -3,15 +3,16 @@
 
 #include "VST3/BaseController.h"
 
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
-#include "Params/InstrumentParamDescArray.h"
-#include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
-#include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
@@ -127,6 +128,11 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
 void BaseController::KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
                                                 const std::deque<InternalParam>& inBefore) const
 {
+    // The hardware controller in use is the controller's choice, never a preset's: a load ignores
+    // "MIDI Controller", yet applying a preset gives it the preset's value or its default. A preset
+    // load keeps it; a state being restored brings its own, which the saved controller name selects.
+    const std::optional<ParamId> controllerChoice =
+        mStateRestore ? std::nullopt : GetReservedInternalParamId(MandatoryInternal::kMidiController, 0);
     const size_t count = std::min(ioLoaded.size(), inBefore.size());
     for (size_t i = 0; i < count; ++i)
     {
@@ -134,8 +140,9 @@ void BaseController::KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoa
         const InternalParam& before = inBefore[i];
         // A state being restored brings its own values of what it holds.
         const uint32_t flags = GetParamDescriptor(loaded.GetId()).mBehaviourFlags;
-        if (loaded.GetId() != before.GetId() || (flags & BehaviourFlag::kSavedInPreset) != 0 ||
-            (flags & BehaviourFlag::kIgnoreOnLoad) != 0 || (mStateRestore && (flags & BehaviourFlag::kSavedInState) != 0))
+        const bool ignored = (flags & BehaviourFlag::kIgnoreOnLoad) != 0 && controllerChoice != loaded.GetId();
+        if (loaded.GetId() != before.GetId() || (flags & BehaviourFlag::kSavedInPreset) != 0 || ignored ||
+            (mStateRestore && (flags & BehaviourFlag::kSavedInState) != 0))
             continue;
         loaded.SetValue(before.GetValue(), kPresetLoadingSource, false);
     }

@@ -88,24 +88,28 @@ public:
     explicit StateInstance(const Velmora::Testing::TempFolder& inFolder, bool inInitialised = true)
     {
         using namespace BehaviourFlag;
-        DefineInstrument(kInstrument,
-                         {
-                             TestParam::Host("Cutoff").Default(0.5f),
-                             TestParam::Internal("Level").Default(0.25f),
-                             TestParam::Internal("MIDI Channel").Default(0.0f).Items(16).Behaviour(kDefault | kSavedInPrefFile),
-                             TestParam::Internal("MIDI Controller").Default(0.0f).ItemTexts(ControllerItems()),
-                             TestParam::Internal("EnableAccessibility").Default(0.0f).Items(2),
-                             TestParam::Internal("SlotActive1").Default(0.0f),
-                             TestParam::Internal("SlotActive2").Default(0.0f),
-                             TestParam::Internal("Theme").Default(0.25f).Behaviour(kDefault | kSavedInPrefFile),
-                             TestParam::Internal("Plain").Default(0.25f),
-                             TestParam::Internal("Pattern")
-                                 .Default(ParamValue(nullptr, kPatternSize))
-                                 .Behaviour(kDefault | kSavedInPrefFile),
-                             TestParam::Internal("MidiControllerName")
-                                 .Default(ParamValue(nullptr, kControllerNameSize))
-                                 .Behaviour(kDefault | kVariableSize),
-                         });
+        DefineInstrument(
+            kInstrument,
+            {
+                TestParam::Host("Cutoff").Default(0.5f),
+                TestParam::Internal("Level").Default(0.25f),
+                TestParam::Internal("MIDI Channel").Default(0.0f).Items(16).Behaviour(kDefault | kSavedInPrefFile),
+                TestParam::Internal("MIDI Controller")
+                    .Default(0.0f)
+                    .ItemTexts(ControllerItems())
+                    .Behaviour(kIgnoreOnLoad),
+                TestParam::Internal("EnableAccessibility").Default(0.0f).Items(2),
+                TestParam::Internal("SlotActive1").Default(0.0f),
+                TestParam::Internal("SlotActive2").Default(0.0f),
+                TestParam::Internal("Theme").Default(0.25f).Behaviour(kDefault | kSavedInPrefFile),
+                TestParam::Internal("Plain").Default(0.25f),
+                TestParam::Internal("Pattern")
+                    .Default(ParamValue(nullptr, kPatternSize))
+                    .Behaviour(kDefault | kSavedInPrefFile),
+                TestParam::Internal("MidiControllerName")
+                    .Default(ParamValue(nullptr, kControllerNameSize))
+                    .Behaviour(kSavedInState | kNotSetModified | kVariableSize),
+            });
         for (uint8_t set : {0, 1})
         {
             SlotData data = mController->MakeSlotData(0, set);

@@ -537,6 +537,46 @@ TEST_F(HostState, TheSavedMidiControllerIsSelectedThroughTheNameTable)
     EXPECT_FLOAT_EQ(Value(kMidiController), ControllerItemValue(4)) << "the application keeps its own controller";
 }
 
+// A preset load leaves the hardware controller in use alone, whether the preset holds a value of
+// its own or none (the default then): the state saved after it selects the same controller again.
+TEST_F(HostState, APresetLoadKeepsTheControllerInUseAndItsStateComesBackTheSame)
+{
+    const struct
+    {
+        const char* mCase;
+        std::optional<size_t> mPresetItem;
+    } cases[] = {
+        {"a preset without the controller", std::nullopt},
+        {"a preset saved with another controller", 5},
+    };
+    for (const auto& c : cases)
+    {
+        // The controller in use, and its name as the reaction to the choice writes it.
+        mController->SelectMidiControllerByName("SorVik mkII");
+        ASSERT_FLOAT_EQ(Value(kMidiController), ControllerItemValue(3)) << c.mCase;
+        std::string name = "SorVik mkII";
+        name.resize(kControllerNameSize, '\0');
+        WrapperLib::ParamValue nameValue(name.data(), name.size());
+        mController->SetParamValue(ChangeSource::kController, kControllerName, nameValue);
+        JuceVelmoraLib::PresetData preset = Record("Dusk");
+        if (c.mPresetItem)
+            preset.mFloatValues["MIDI Controller"] = ControllerItemValue(*c.mPresetItem);
+        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{})) << c.mCase;
+        mPresets->RunPendingLoadStep2();
+        EXPECT_FLOAT_EQ(Value(kCutoff), 0.875f) << c.mCase;
+        EXPECT_FLOAT_EQ(Value(kMidiController), ControllerItemValue(3)) << c.mCase;
+
+        const Bytes state = GetState(*this);
+        StateInstance fresh(mFolder);
+        ASSERT_EQ(fresh.mController->componentFace()->setState(StreamOf(state)), kResultOk) << c.mCase;
+        EXPECT_FLOAT_EQ(fresh.Value(kMidiController), ControllerItemValue(3)) << c.mCase;
+        const JuceVelmoraLib::PresetData saved = Read(state);
+        const JuceVelmoraLib::PresetData again = Read(GetState(fresh));
+        EXPECT_EQ(again.mFloatValues, saved.mFloatValues) << c.mCase;
+        EXPECT_EQ(again.mStringValues, saved.mStringValues) << c.mCase;
+    }
+}
+
 TEST_F(HostState, DeviceNamesMatchItemsWithoutTwoDigitNumbersAndCase)
 {
     const struct
