@@ -303,6 +303,7 @@ void BaseController::RunSwapPass(int32_t inMode)
                 mTransition.mState[k] = Record::kSecondRuns;
             }
 
+        // The notes the outgoing engine holds; the mixer follows what it is given until both play.
         if (mTransition.mKind == Record::kPlayBoth)
         {
             mTransition.mHeldNotes = mProcessDataManager->GetHeldNotes(0);

@@ -36,6 +36,22 @@ bool IsNoteOff(const MIDIPacket& inPacket) noexcept
     return kind == 0x80 || (kind == 0x90 && inPacket.mData2 == 0);
 }
 
+// A note given to slot 0's outgoing engine, in the record's notes that engine holds.
+void FollowHeldNote(EngineTransitionRecord& ioRecord, const MIDIPacket& inPacket) noexcept
+{
+    const uint8_t kind = inPacket.mStatus & 0xF0;
+    if (kind != 0x80 && kind != 0x90)
+        return;
+    const uint8_t note = inPacket.mData1 & 0x7F;
+    uint64_t& word = ioRecord.mHeldNotes[note / 64];
+    const uint64_t bit = uint64_t{1} << (note % 64);
+    const bool down = !IsNoteOff(inPacket);
+    if (down == ((word & bit) != 0))
+        return;
+    word ^= bit;
+    ioRecord.mHeldNoteCount += down ? 1 : -1;
+}
+
 } // namespace
 
 bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
@@ -399,19 +415,20 @@ void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t in
                 if (!IsNoteOff(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
                     continue;
                 record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
-                const uint8_t note = packet.mData1 & 0x7F;
-                uint64_t& word = ioRecord.mHeldNotes[note / 64];
-                const uint64_t bit = uint64_t{1} << (note % 64);
-                if ((word & bit) != 0)
-                {
-                    word &= ~bit;
-                    --ioRecord.mHeldNoteCount;
-                }
+                FollowHeldNote(ioRecord, packet);
             }
         }
     }
     else
+    {
         mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
+        // Until both engines play, slot 0's outgoing engine takes the notes in the new one's place:
+        // what it holds when both start is what it was given, without the note-on held back for the
+        // new engine.
+        if (slot == 0 && job.mUsesSecondEngine && ioRecord.mKind == Record::kPlayBoth)
+            for (uint32_t i = 0; i < record.mMidiIn.mCount; ++i)
+                FollowHeldNote(ioRecord, record.mMidiIn.mPackets[i]);
+    }
 
     if (before == 1 && ioCode == 2)
     {

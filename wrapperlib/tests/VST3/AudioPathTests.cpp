@@ -809,6 +809,85 @@ TEST_F(ControllerSwaps, ASwapOfSlotZeroExchangesTheEnginesAndHoldsTheNewOne)
     mHost.Manager().GetProcessLock(0).SetRequest(false);
 }
 
+// Both engines play from the first note after the swap; until then the outgoing engine still takes
+// the notes. What it holds when both start is what it still waits for: notes released before leave
+// nothing to wait for, a key pressed before keeps the slow fade off until its release. The fade
+// then ends the swap within its two seconds.
+TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothStart)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<int16_t> mHeldAtSwap;
+        std::vector<int16_t> mPressedBefore; // after the swap, while the new engines wait
+        std::vector<int16_t> mReleasedBefore;
+        int32_t mHeldWhenBothStart;
+    };
+    const Case cases[] = {
+        {"a chord released before the next note", {60, 64, 67}, {}, {60, 64, 67}, 0},
+        {"a key pressed before the next note", {}, {64}, {}, 1},
+        {"one released, another pressed", {60}, {64}, {60}, 1},
+    };
+    constexpr int32_t kBlock = 256;
+    constexpr int16_t kNextNote = 62;
+    const auto play = [&](const std::vector<int16_t>& inOn, const std::vector<int16_t>& inOff)
+    {
+        mHost.Host().Start(kBlock);
+        for (const int16_t note : inOn)
+            mHost.Host().Input().AddNoteOn(0, note, 0.8f, 0);
+        for (const int16_t note : inOff)
+            mHost.Host().Input().AddNoteOff(0, note, 0.0f, 0);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+    };
+    const auto runFor = [&](double inSeconds)
+    {
+        for (int block = 0; block < static_cast<int>(inSeconds * 48000.0 / kBlock); ++block)
+            play({}, {});
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        play(c.mHeldAtSwap, {});
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            auto& next = mHost.Manager().GetPendingSlots()[slot];
+            next.Clear();
+            ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+            mController.mSlots[slot].swapState = SlotRecord::kSwapRequested;
+        }
+        play({}, {});
+        ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
+        ASSERT_TRUE(mHost.Manager().GetProcessLock(0).IsRequested());
+
+        play(c.mPressedBefore, c.mReleasedBefore);
+        ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns) << "the new engines still wait";
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mHost.Manager().GetProcessLock(slot).SetRequest(false);
+        play({kNextNote}, {});
+        ASSERT_EQ(mRecord.mState[0], Record::kBothRun);
+        EXPECT_EQ(mRecord.mHeldNoteCount, c.mHeldWhenBothStart);
+
+        play({}, {});
+        if (c.mHeldWhenBothStart != 0)
+        {
+            runFor(0.5);
+            EXPECT_EQ(mRecord.mFadeKind[0], Record::kNoFade) << "a key of the outgoing engine is still down";
+            EXPECT_EQ(mRecord.mState[0], Record::kBothRun);
+            play({}, c.mPressedBefore);
+        }
+        EXPECT_EQ(mRecord.mFadeKind[0], Record::kSlowFade);
+
+        runFor(2.2);
+        EXPECT_EQ(mRecord.mState, (std::array<int32_t, 3>{0, 0, 0}));
+        EXPECT_EQ(mRecord.mFadeKind[0], Record::kNoFade);
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            EXPECT_EQ(mController.mSlots[slot].swapState.load(), SlotRecord::kSwapFinished) << slot;
+        play({}, {kNextNote});
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
 {
     mHost.Manager().SetCacheSettings({}, 0, Record::kNoTransition, false);

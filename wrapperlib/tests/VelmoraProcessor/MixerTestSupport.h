@@ -43,16 +43,7 @@ public:
         AfterBlock(inSamples);
         return ran;
     }
-    void BeforeBlock(int32_t inSamples)
-    {
-        Host().Data().numSamples = inSamples;
-        if (mTransition.mState[0] == WrapperLib::EngineTransitionRecord::kBothRun && !mHeldNotesCopied)
-        {
-            mTransition.mHeldNotes = Bridge().GetHeldNotes(0);
-            mTransition.mHeldNoteCount = Bridge().GetHeldNoteCount(0);
-            mHeldNotesCopied = true;
-        }
-    }
+    void BeforeBlock(int32_t inSamples) { Host().Data().numSamples = inSamples; }
     void AfterBlock(int32_t inSamples)
     {
         for (uint32_t slot = 0; slot < WrapperLib::EngineTransitionRecord::kSlotCount; ++slot)
@@ -81,7 +72,7 @@ public:
     }
 
     // The controller's start of a transition: the prepared engine becomes current, the playing one
-    // second, under the slot's swap lock.
+    // second, under the slot's swap lock; with both playing, the notes slot 0's engine holds.
     void StartTransition(uint32_t inSlot, int32_t inKind)
     {
         WrapperLib::SlotLockWord& lock = Manager().GetSwapLock(inSlot);
@@ -89,7 +80,11 @@ public:
         std::swap(Manager().GetSlots()[inSlot], Manager().GetPendingSlots()[inSlot]);
         mTransition.mKind = inKind;
         mTransition.mState[inSlot] = WrapperLib::EngineTransitionRecord::kSecondRuns;
-        mHeldNotesCopied = false;
+        if (inKind == WrapperLib::EngineTransitionRecord::kPlayBoth)
+        {
+            mTransition.mHeldNotes = Bridge().GetHeldNotes(0);
+            mTransition.mHeldNoteCount = Bridge().GetHeldNoteCount(0);
+        }
         lock.ReleaseFromAudioThread();
     }
 
@@ -111,7 +106,6 @@ public:
 private:
     std::unique_ptr<WrapperLib::PlugInsMixer> mMixer;
     WrapperLib::EngineTransitionRecord mTransition;
-    bool mHeldNotesCopied = false;
 };
 
 } // namespace Velmora::Testing

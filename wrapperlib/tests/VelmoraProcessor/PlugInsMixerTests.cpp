@@ -509,15 +509,23 @@ TEST(PlugInsMixer, SwitchAtTheFirstNoteFadesFast)
 }
 
 // Kind 2: at the first note both engines play; the outgoing one fades slowly once its notes ended.
+// Until then it takes the notes: a release before that note is not waited for, and the note held
+// back for the new engine is the new engine's.
 TEST(PlugInsMixer, PlayBothFadesSlowlyAfterTheHeldNotes)
 {
     MixerHost host(BridgeOptions{});
     host.Hooks().mTraceEnabled = true;
     host.Host().Start(128);
     host.Host().Input().AddNoteOn(0, 60, 0.5f, 0);
+    host.Host().Input().AddNoteOn(0, 67, 0.5f, 0);
     ASSERT_TRUE(host.Block(128));
     host.PrepareSecondEngine(0);
     host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOff(0, 67, 0.0f, 5);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_EQ(host.Transition().mState[0], EngineTransitionRecord::kSecondRuns);
 
     host.Host().Start(128);
     host.Host().Input().AddNoteOn(0, 64, 0.5f, 5);
@@ -527,17 +535,17 @@ TEST(PlugInsMixer, PlayBothFadesSlowlyAfterTheHeldNotes)
     host.Host().Start(128);
     ASSERT_TRUE(host.Block(128));
     EXPECT_TRUE(host.Mixer().GetJob(0).mActive && host.Mixer().GetJob(3).mActive) << "both engines play";
-    EXPECT_EQ(host.Transition().mHeldNoteCount, 2);
-    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
-
-    host.Host().Start(128);
-    host.Host().Input().AddNoteOff(0, 60, 0.0f, 3);
-    ASSERT_TRUE(host.Block(128));
     EXPECT_EQ(host.Transition().mHeldNoteCount, 1);
     EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
 
     host.Host().Start(128);
     host.Host().Input().AddNoteOff(0, 64, 0.0f, 3);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_EQ(host.Transition().mHeldNoteCount, 1);
+    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
+
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOff(0, 60, 0.0f, 3);
     ASSERT_TRUE(host.Block(128));
     EXPECT_EQ(host.Transition().mHeldNoteCount, 0);
     EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kSlowFade);
