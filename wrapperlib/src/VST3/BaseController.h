@@ -211,6 +211,12 @@ public:
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inId, Steinberg::Vst::TChar* inText,
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
+    // The SDK's look-ups of these throw for an index past its tables: a host's index out of range
+    // is refused instead.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
+                                                   Steinberg::Vst::ParameterInfo& outInfo) override;
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex, Steinberg::Vst::UnitInfo& outInfo) override;
+
     //--- IEditController2
     // kResultOk in every case; with inOnlyCheck nothing else happens.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;

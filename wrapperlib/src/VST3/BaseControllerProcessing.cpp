@@ -190,6 +190,9 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                              if (!active)
                              {
                                  mProcessing.store(false, std::memory_order_relaxed);
+                                 // No block comes until the host activates again: a load meanwhile
+                                 // swaps its engines at once instead of waiting for the audio thread.
+                                 mProcessCalled.store(false);
                                  for (uint32_t slot = 0; slot < mSlotNb; ++slot)
                                  {
                                      mTransition.mState[slot] = Record::kCurrentRuns;

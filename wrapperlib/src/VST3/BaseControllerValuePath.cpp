@@ -485,6 +485,20 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst:
                          [&] { return SingleComponentEffect::getParamStringByValue(inId, inValue, outText); });
 }
 
+tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
+{
+    if (inIndex < 0 || inIndex >= getParameterCount())
+        return kInvalidArgument;
+    return SingleComponentEffect::getParameterInfo(inIndex, outInfo);
+}
+
+tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& outInfo)
+{
+    if (inIndex < 0 || inIndex >= getUnitCount())
+        return kInvalidArgument;
+    return SingleComponentEffect::getUnitInfo(inIndex, outInfo);
+}
+
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
                                                         Vst::ParamValue& outValue)
 {

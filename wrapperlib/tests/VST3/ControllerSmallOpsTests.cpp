@@ -75,6 +75,25 @@ protected:
     Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
 };
 
+// An index past the tables, as a host with a stale count asks, is refused, not thrown at the host.
+TEST_F(ControllerSmallOps, IndexesPastTheTablesAreRefused)
+{
+    const int32_t parameters = mController->getParameterCount();
+    const int32_t units = mController->getUnitCount();
+    ASSERT_GT(parameters, 0);
+    for (const int32_t past : {-1, 0, 100})
+    {
+        Steinberg::Vst::ParameterInfo parameter{};
+        EXPECT_EQ(mController->getParameterInfo(past < 0 ? past : parameters + past, parameter),
+                  Steinberg::kInvalidArgument)
+            << past;
+        Steinberg::Vst::UnitInfo unit{};
+        EXPECT_EQ(mController->getUnitInfo(past < 0 ? past : units + past, unit), Steinberg::kInvalidArgument) << past;
+    }
+    Steinberg::Vst::ParameterInfo last{};
+    EXPECT_EQ(mController->getParameterInfo(parameters - 1, last), Steinberg::kResultOk);
+}
+
 TEST_F(ControllerSmallOps, ANewTitleAsksTheHostToRereadTheTitles)
 {
     mController->SetParamName(kCutoff, "Brightness");

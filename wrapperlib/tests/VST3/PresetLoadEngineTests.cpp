@@ -154,14 +154,24 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_EQ(live.requestedInstrumentId, 77);
         live.swapState = SlotRecord::kSwapIdle;
     }
-    // The host does not process: the engines change places at once, without waiting.
+    // The host does not process, or processed and was deactivated since: the engines change places
+    // at once, without waiting.
+    for (const bool deactivated : {false, true})
     {
-        Controller().mProcessCalled = false;
+        SCOPED_TRACE(deactivated);
+        Controller().mProcessCalled = deactivated;
+        if (deactivated)
+        {
+            ASSERT_EQ(Controller().setActive(false), Steinberg::kResultOk);
+        }
+        loading.engineChangePending = true;
+        const int32_t instrument = deactivated ? 79 : 78;
         const auto start = Clock::now();
-        Controller().WaitEndOfEngineSwap({78, 0, 0}, 1);
+        Controller().WaitEndOfEngineSwap({static_cast<uint32_t>(instrument), 0, 0}, 1);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
-        EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
-        EXPECT_EQ(live.currentInstrumentId, 78);
+        // A deactivation marks every slot's swap finished.
+        EXPECT_EQ(live.swapState.load(), deactivated ? SlotRecord::kSwapFinished : SlotRecord::kSwapIdle);
+        EXPECT_EQ(live.currentInstrumentId, instrument);
         mHost.Manager().GetProcessLock(0).SetRequest(false);
         loading.engineChangePending = false;
     }
