@@ -4,6 +4,7 @@
 
 #include "VelmoraProcessor/PlugInsMixer.h"
 
+#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -28,28 +29,6 @@ constexpr std::string_view kCategory = "process";
 void LogInvalidSlot() noexcept
 {
     CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
-}
-
-bool IsNoteOff(const MIDIPacket& inPacket) noexcept
-{
-    const uint8_t kind = inPacket.mStatus & 0xF0;
-    return kind == 0x80 || (kind == 0x90 && inPacket.mData2 == 0);
-}
-
-// A note given to slot 0's outgoing engine, in the record's notes that engine holds.
-void FollowHeldNote(EngineTransitionRecord& ioRecord, const MIDIPacket& inPacket) noexcept
-{
-    const uint8_t kind = inPacket.mStatus & 0xF0;
-    if (kind != 0x80 && kind != 0x90)
-        return;
-    const uint8_t note = inPacket.mData1 & 0x7F;
-    uint64_t& word = ioRecord.mHeldNotes[note / 64];
-    const uint64_t bit = uint64_t{1} << (note % 64);
-    const bool down = !IsNoteOff(inPacket);
-    if (down == ((word & bit) != 0))
-        return;
-    word ^= bit;
-    ioRecord.mHeldNoteCount += down ? 1 : -1;
 }
 
 } // namespace
@@ -412,10 +391,10 @@ void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t in
             for (uint32_t i = 0; i < current.mCount; ++i)
             {
                 const MIDIPacket& packet = current.mPackets[i];
-                if (!IsNoteOff(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
+                if (!IsNoteOffPacket(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
                     continue;
                 record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
-                FollowHeldNote(ioRecord, packet);
+                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, packet);
             }
         }
     }
@@ -427,7 +406,7 @@ void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t in
         // new engine.
         if (slot == 0 && job.mUsesSecondEngine && ioRecord.mKind == Record::kPlayBoth)
             for (uint32_t i = 0; i < record.mMidiIn.mCount; ++i)
-                FollowHeldNote(ioRecord, record.mMidiIn.mPackets[i]);
+                FollowHeldNote(ioRecord.mHeldNotes, ioRecord.mHeldNoteCount, record.mMidiIn.mPackets[i]);
     }
 
     if (before == 1 && ioCode == 2)

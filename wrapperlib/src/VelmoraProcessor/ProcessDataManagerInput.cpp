@@ -330,10 +330,7 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
 
 bool ProcessDataManager::ReleasesHeldNote(uint32_t inSlot, const MIDIPacket& inPacket) const noexcept
 {
-    if (inSlot >= kSlotCount || !IsNotePacket(inPacket) || IsNoteOnPacket(inPacket))
-        return false;
-    const uint8_t note = inPacket.mData1 & 0x7F;
-    return (mHeldNotes[inSlot][note / 64] & (uint64_t{1} << (note % 64))) != 0;
+    return inSlot < kSlotCount && IsNoteOffPacket(inPacket) && IsNoteHeld(mHeldNotes[inSlot], inPacket.mData1);
 }
 
 bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler,
@@ -351,21 +348,7 @@ bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& i
     const bool noteOn = IsNoteOnPacket(inPacket);
     bool keep = true;
     if (IsNotePacket(inPacket))
-    {
-        const uint8_t note = inPacket.mData1 & 0x7F;
-        uint64_t& word = mHeldNotes[inSlot][note / 64];
-        const uint64_t bit = uint64_t{1} << (note % 64);
-        if (noteOn && (word & bit) == 0)
-        {
-            word |= bit;
-            ++mHeldNoteCount[inSlot];
-        }
-        else if (!noteOn && (word & bit) != 0)
-        {
-            word &= ~bit;
-            --mHeldNoteCount[inSlot];
-        }
-    }
+        FollowHeldNote(mHeldNotes[inSlot], mHeldNoteCount[inSlot], inPacket);
     else
     {
         const uint32_t firstWord = static_cast<uint32_t>(inPacket.mStatus) |

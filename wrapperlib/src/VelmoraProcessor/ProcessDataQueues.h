@@ -2,24 +2,13 @@
 
 // Inside the process-data bridge: the queues and rings of one slot.
 
+#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/SpscQueue.h"
 
 namespace Velmora::WrapperLib
 {
-
-// A note-on: kind 9 with a velocity (kind 9 with velocity 0 is a note-off).
-inline bool IsNoteOnPacket(const Processor::MIDIPacket& inPacket) noexcept
-{
-    return (inPacket.mStatus & 0xF0) == 0x90 && inPacket.mData2 != 0;
-}
-
-inline bool IsNotePacket(const Processor::MIDIPacket& inPacket) noexcept
-{
-    const uint8_t kind = inPacket.mStatus & 0xF0;
-    return kind == 0x80 || kind == 0x90;
-}
 
 struct ProcessDataManager::SlotQueues
 {

@@ -1,5 +1,6 @@
 #include "VelmoraProcessor/Rebufferizer.h"
 
+#include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "basictools/AlwaysInline.h"
 #include "basictools/CLog.h"
@@ -65,15 +66,14 @@ void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo
             std::memcpy(ioTo[channel] + inToOffset, inFrom[channel] + inFromOffset, inCount * sizeof(float));
 }
 
-// Keeps the list's note-offs (kind 8, or kind 9 at velocity 0), in order, at offset 0.
+// Keeps the list's note-offs, in order, at offset 0.
 void KeepReleases(MIDIPacketList& ioList) noexcept
 {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < ioList.mCount; ++i)
     {
         MIDIPacket packet = ioList.mPackets[i];
-        const uint8_t kind = packet.mStatus & 0xF0;
-        if (kind != 0x80 && (kind != 0x90 || packet.mData2 != 0))
+        if (!IsNoteOffPacket(packet))
             continue;
         packet.mSampleOffset = 0;
         ioList.mPackets[kept++] = packet;
