@@ -2,24 +2,25 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiRPN.h"
+#include "Midi/OutputMidiManager.h"
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
-#include "Params/RelaxedAtomic.h"
 #include "Params/Preferences.h"
+#include "Params/RelaxedAtomic.h"
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
+#include "VST3/HostBlockPieces.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
-#include "VST3/MidiAssignmentsView.h"
 #include "VST3/MessageThread.h"
+#include "VST3/MidiAssignmentsView.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
-#include "Midi/OutputMidiManager.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
@@ -1203,6 +1204,9 @@ protected:
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;
     std::array<float*, 2> mScratchChannels{};
+    // A host block longer than the mixer takes runs as pieces of the mixer's largest block, each seen
+    // through this (its room set at set-up and activation).
+    std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
     // Set by every process call, cleared by deactivation.
     std::atomic<bool> mProcessing{false};
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
@@ -1429,6 +1433,13 @@ private:
     void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
     void RunFadeRequestPass() noexcept;
     void AdvanceFades(int32_t inSamples) noexcept;
+    // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
+    // fades' advance, the latency read and the silence rules. A host block runs through it once, or
+    // once per piece when it is longer than the mixer takes.
+    void RenderMixerBlock(Steinberg::Vst::ProcessData& ioData);
+    void RenderInPieces(Steinberg::Vst::ProcessData& ioData);
+    // Room for the pieces' parameter queues: one per parameter the host may automate.
+    void PrepareHostBlockPieces();
     void DeclareEngineBuses(const Processor::Info_V6& inInfo);
     // The descriptor that a description edit also changes; null when the slot's instrument has none.
     ParamDescriptor* GetEditableDescriptor(ParamId inId);

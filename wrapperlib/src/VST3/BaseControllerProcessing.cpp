@@ -132,10 +132,15 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
 
             if (mPlugInsMixer)
             {
+                // The largest block the mixer will see: longer host blocks come to it in pieces of
+                // its own largest block, and a host that keeps its blocks fixed keeps the pieces
+                // fixed too. A block size outside what the engines' rebufferizers may be promised
+                // passes none.
+                const int32 largest =
+                    std::min(setup.maxSamplesPerBlock, static_cast<int32>(PlugInsMixer::kMaxBlockSize));
                 std::optional<int32_t> blockSize;
-                if (mHostName != kStandaloneHostName && setup.maxSamplesPerBlock >= 1 &&
-                    setup.maxSamplesPerBlock <= kMaxHostBlockSize)
-                    blockSize = setup.maxSamplesPerBlock;
+                if (mHostName != kStandaloneHostName && largest >= 1 && largest <= kMaxHostBlockSize)
+                    blockSize = largest;
                 mPlugInsMixer->SetUpProcessing(blockSize, clamped);
             }
             else
@@ -166,6 +171,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             const auto samples = static_cast<size_t>(std::max<int32>(setup.maxSamplesPerBlock, 0));
             for (std::vector<float>& scratch : mScratchBuffers)
                 scratch.resize(samples, 0.0f);
+            PrepareHostBlockPieces();
             mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
             mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
             return result;
@@ -183,6 +189,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                          [&]() -> tresult
                          {
                              const bool active = state != 0;
+                             if (active)
+                                 PrepareHostBlockPieces();
                              if (mPlugInsMixer)
                                  mPlugInsMixer->SetActive(active);
                              if (mProcessDataManager)
@@ -210,6 +218,13 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                              }
                              return kResultOk;
                          });
+}
+
+void BaseController::PrepareHostBlockPieces()
+{
+    // A few more than the parameters, for a host that splits one parameter's points over queues.
+    constexpr size_t kSpareQueues = 64;
+    mHostBlockPieces->Prepare(static_cast<size_t>(std::max<int32>(getParameterCount(), 0)) + kSpareQueues);
 }
 
 // --- process -------------------------------------------------------------------------------------
@@ -419,6 +434,58 @@ void BaseController::AdvanceFades(int32_t inSamples) noexcept
     mEngineBusy.store(busy);
 }
 
+void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
+{
+    // A restored state goes the way of a preset load: the slot fades out here before its values
+    // change, and the engines keep the host's notes, releases included.
+    mTransition.mHostKind = mHostFamily;
+    mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
+    mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
+    const int32_t mode = mPlugInsManager->GetTransitionKind();
+    if (mode == Record::kNoTransition)
+        mTransition.mKind = Record::kNoTransition;
+    else
+    {
+        if (mode != kAutoTransition)
+            mTransition.mKind = mode;
+        mTransition.mSwapped.fill(false);
+        RunSwapPass(mode);
+    }
+    RunFadeRequestPass();
+    const bool rendered = mPlugInsMixer->Process(ioData, mTransition);
+    mTransition.mFirstSlotFadeDone = false;
+    AdvanceFades(ioData.numSamples);
+    // A block that broke the host's block promise, or a swap, may have changed the lag; the message
+    // thread tells the host (ReportLatencyChange).
+    if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
+    {
+        mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
+        lock.ReleaseFromAudioThread();
+    }
+    if (!rendered || !IsInitialized() || !IsSampleRateSupported())
+        ForEachOutputChannel(ioData, [&](float* ioSamples) { std::fill_n(ioSamples, ioData.numSamples, 0.0f); });
+}
+
+// A block longer than the mixer takes: consecutive pieces of its largest block, each taken as a
+// block of its own (swaps, fades, mixer, silence rules), so that a render the host asked for in
+// long blocks sounds as it does in short ones.
+void BaseController::RenderInPieces(Vst::ProcessData& ioData)
+{
+    constexpr auto kPiece = static_cast<int32>(PlugInsMixer::kMaxBlockSize);
+    for (int32 start = 0; start < ioData.numSamples; start += kPiece)
+    {
+        const int32 length = std::min(kPiece, ioData.numSamples - start);
+        Vst::ProcessData* piece = mHostBlockPieces->Cut(ioData, start, length);
+        if (piece == nullptr)
+        {
+            // Buses beyond the pieces' room: the block cannot be cut, and is silent.
+            ForEachOutputChannel(ioData, [&](float* ioSamples) { std::fill_n(ioSamples, ioData.numSamples, 0.0f); });
+            return;
+        }
+        RenderMixerBlock(*piece);
+    }
+}
+
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
     const RealtimeThreadScope realtime;
@@ -466,34 +533,10 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         else if (mPlugInsMixer && mPlugInsManager)
         {
             mRendering.store(true);
-            // A restored state goes the way of a preset load: the slot fades out here before its
-            // values change, and the engines keep the host's notes, releases included.
-            mTransition.mHostKind = mHostFamily;
-            mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
-            mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
-            const int32_t mode = mPlugInsManager->GetTransitionKind();
-            if (mode == Record::kNoTransition)
-                mTransition.mKind = Record::kNoTransition;
+            if (data.numSamples <= static_cast<int32>(PlugInsMixer::kMaxBlockSize))
+                RenderMixerBlock(data);
             else
-            {
-                if (mode != kAutoTransition)
-                    mTransition.mKind = mode;
-                mTransition.mSwapped.fill(false);
-                RunSwapPass(mode);
-            }
-            RunFadeRequestPass();
-            const bool rendered = mPlugInsMixer->Process(data, mTransition);
-            mTransition.mFirstSlotFadeDone = false;
-            AdvanceFades(data.numSamples);
-            // A block that broke the host's block promise, or a swap, may have changed the lag;
-            // the message thread tells the host (ReportLatencyChange).
-            if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
-            {
-                mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
-                lock.ReleaseFromAudioThread();
-            }
-            if (!rendered || !IsInitialized() || !IsSampleRateSupported())
-                ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });
+                RenderInPieces(data);
         }
     }
     catch (const std::exception& inError)

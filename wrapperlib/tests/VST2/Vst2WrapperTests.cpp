@@ -176,6 +176,65 @@ TEST_F(Vst2Effect, EveryBlockTheHostGivesIsWrittenWhole)
     EXPECT_EQ(mHost.Hooks().Calls(Velmora::TestEngine::Op::ProcessMidiEvent), before + 2);
 }
 
+// A host that declares blocks longer than the mixer takes at mains on (an offline render) hears
+// them, with the notes of every part of the block.
+TEST_F(Vst2Effect, BlocksLongerThanTheMixerTakesAreHeard)
+{
+    constexpr int32_t kFrames = 8192;
+    ASSERT_EQ(Call(Vst2::kSetSampleRate, 0, 0, nullptr, 48000.f), 1);
+    ASSERT_EQ(Call(Vst2::kSetBlockSize, 0, kFrames), 1);
+    ASSERT_EQ(Call(Vst2::kMainsChanged, 0, 1), 1);
+    const auto play = [&](const std::vector<std::pair<int32_t, uint8_t>>& inNotes)
+    {
+        std::vector<Vst2::VstMidiEvent> midi;
+        for (const auto& [frame, status] : inNotes)
+            midi.push_back({Vst2::kMidiType,
+                            sizeof(Vst2::VstMidiEvent),
+                            frame,
+                            0,
+                            0,
+                            0,
+                            {static_cast<char>(status), 60, 100, 0},
+                            0,
+                            0,
+                            0,
+                            0});
+        std::vector<char> storage(offsetof(Vst2::VstEvents, events) + (midi.size() + 2) * sizeof(void*));
+        auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
+        events->numEvents = static_cast<int32_t>(midi.size());
+        auto** pointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
+        for (size_t i = 0; i < midi.size(); ++i)
+            pointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
+        Call(Vst2::kProcessEvents, 0, 0, events);
+        std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs),
+                                                 std::vector<float>(static_cast<size_t>(kFrames), 0.0f));
+        std::vector<float*> pointersToChannels;
+        for (auto& channel : channels)
+            pointersToChannels.push_back(channel.data());
+        mEffect->processReplacing(mEffect, pointersToChannels.data(), pointersToChannels.data() + mEffect->numInputs,
+                                  kFrames);
+        return channels[static_cast<size_t>(mEffect->numInputs)];
+    };
+    ASSERT_GT(mEffect->numOutputs, 0);
+    // A note from the block's first piece into its second, and one in its second alone.
+    const std::vector<float> first = play({{100, 0x90}, {5000, 0x80}});
+    const auto sounding = [&](int32_t inFrom, int32_t inTo)
+    {
+        return std::count_if(first.begin() + inFrom, first.begin() + inTo,
+                             [](float inSample) { return inSample != 0.0f; });
+    };
+    EXPECT_GT(sounding(1000, 4096), 3000) << "the first piece";
+    EXPECT_GT(sounding(4096, 5000), 800) << "the second piece";
+    const std::vector<float> second = play({{6000, 0x90}, {6500, 0x80}});
+    EXPECT_GT(
+        std::count_if(second.begin() + 6200, second.begin() + 6500, [](float inSample) { return inSample != 0.0f; }),
+        250)
+        << "a note in the second piece";
+    EXPECT_EQ(std::count(second.begin(), second.begin() + 5800, 0.0f), 5800) << "the first note was released";
+    const std::vector<float> third = play({});
+    EXPECT_EQ(std::count(third.begin(), third.end(), 0.0f), kFrames) << "and so was the second";
+}
+
 TEST_F(Vst2Effect, TheControllersEditsReachTheHostByIndexAndTheNextBlock)
 {
     ASSERT_NO_FATAL_FAILURE(Resume());

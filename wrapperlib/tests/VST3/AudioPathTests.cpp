@@ -732,6 +732,78 @@ TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
     EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
 }
 
+// A host rendering in blocks longer than the mixer takes (an offline bounce) hears what it hears in
+// short blocks: the notes where they are, the automation's ramp across the cuts, and the releases.
+TEST(ControllerLongBlocks, ABlockOfTenThousandSoundsAsInBlocksOf512)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostBlockSamples = 10000;
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.Start());
+    constexpr int32_t kLong = 10000;
+    constexpr int32_t kTail = 4096;
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    struct Note
+    {
+        int32_t mOn;
+        int32_t mOff;
+        int16_t mPitch;
+    };
+    // In the block's second and third pieces of 4,096.
+    const std::vector<Note> notes = {{4200, 6000, 60}, {7000, 9000, 67}, {8300, 9500, 72}};
+    const auto ramp = [](int32_t inAt) { return 0.2 + 0.7 * static_cast<double>(inAt) / (kLong - 1.0); };
+    // The host's long block (or its blocks of inBlock), then a tail in blocks of 512.
+    const auto render = [&](int32_t inBlock)
+    {
+        EXPECT_EQ(host.SetUp(48000.0, kLong), kResultOk);
+        std::array<std::vector<float>, 2> out;
+        for (int32_t start = 0; start < kLong + kTail;)
+        {
+            const int32_t block = start < kLong ? std::min(inBlock, kLong - start) : 512;
+            HostBlock& hostBlock = host.Host();
+            hostBlock.Start(block);
+            if (start < kLong)
+            {
+                hostBlock.Changes().Add(volume, 0, ramp(start));
+                hostBlock.Changes().Add(volume, block - 1, ramp(start + block - 1));
+            }
+            for (const Note& note : notes)
+            {
+                if (note.mOn >= start && note.mOn < start + block)
+                    hostBlock.Input().AddNoteOn(0, note.mPitch, 0.8f, note.mOn - start);
+                if (note.mOff >= start && note.mOff < start + block)
+                    hostBlock.Input().AddNoteOff(0, note.mPitch, 0.0f, note.mOff - start);
+            }
+            EXPECT_EQ(host.Process(), kResultOk);
+            for (size_t channel = 0; channel < 2; ++channel)
+                out[channel].insert(out[channel].end(), hostBlock.OutputChannel(channel).begin(),
+                                    hostBlock.OutputChannel(channel).begin() + block);
+            start += block;
+        }
+        EXPECT_EQ(host.Bridge().GetHeldNoteCount(0), 0) << "every note-off arrived";
+        return out;
+    };
+
+    const auto shortBlocks = render(512);
+    const auto longBlock = render(kLong);
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const std::vector<float>& heard = longBlock[channel];
+        ASSERT_EQ(heard.size(), shortBlocks[channel].size());
+        EXPECT_TRUE(
+            std::all_of(heard.begin(), heard.begin() + notes[0].mOn, [](float inSample) { return inSample == 0.0f; }))
+            << "nothing sounds before the first note";
+        const auto loudest = std::max_element(heard.begin(), heard.begin() + kLong,
+                                              [](float inA, float inB) { return std::abs(inA) < std::abs(inB); });
+        EXPECT_GT(std::abs(*loudest), 0.1f) << "the long block is heard";
+        for (size_t i = 0; i < heard.size(); ++i)
+            ASSERT_NEAR(heard[i], shortBlocks[channel][i], 1e-5f) << "channel " << channel << ", sample " << i;
+        EXPECT_TRUE(std::all_of(heard.end() - 512, heard.end(), [](float inSample) { return inSample == 0.0f; }))
+            << "no note hangs";
+    }
+}
+
 // --- Engine swaps and fades, with the record set as the mixer leaves it --------------------------
 
 class ControllerSwaps : public testing::Test

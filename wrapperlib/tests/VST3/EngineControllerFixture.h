@@ -144,6 +144,8 @@ struct EngineControllerOptions
     std::string mContents; // empty: ControllerContents(mThreeSlots)
     std::string mHostName;
     std::function<void(TestEngine::Config&)> mConfigure;
+    // The samples each of the host block's channels holds.
+    int32_t mHostBlockSamples = HostBlock::kMaxSamples;
 };
 
 // Three slots; slot 0's engines take the other slots' audio: four inputs.
@@ -168,7 +170,8 @@ public:
     static constexpr uint32_t kKey = Velmora::Testing::kMainKey;
 
     explicit EngineControllerHost(const EngineControllerOptions& inOptions = {})
-        : mLibrary(std::make_unique<Velmora::Testing::TestSynthLibrary>("testsynth_v9"))
+        : mLibrary(std::make_unique<Velmora::Testing::TestSynthLibrary>("testsynth_v9")),
+          mHost(2, 2, 0, inOptions.mHostBlockSamples)
     {
         if (inOptions.mConfigure)
             inOptions.mConfigure(mLibrary->Hooks().mConfig);
@@ -235,7 +238,7 @@ private:
     Velmora::Testing::TempFolder mFolder;
     std::unique_ptr<Velmora::Testing::TestSynthLibrary> mLibrary;
     Steinberg::IPtr<EngineController> mController;
-    HostBlock mHost{2, 2};
+    HostBlock mHost;
     bool mInitResult = false;
 };
 

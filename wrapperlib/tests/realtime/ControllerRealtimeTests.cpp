@@ -86,3 +86,62 @@ TEST(ControllerRealtime, ProcessWithNotesAutomationAndASwapNeitherAllocatesLocks
     EXPECT_EQ(counts.mWrites, 0u);
     ASSERT_EQ(controller.setActive(false), Steinberg::kResultOk);
 }
+
+// A host block longer than the mixer takes runs in pieces, each with its events, its cut ramps and
+// its transport: nothing of it allocates, locks or writes either.
+TEST(ControllerRealtime, ALongBlockInPiecesNeitherAllocatesLocksNorWrites)
+{
+    ScopedTestMessageThread messageThread;
+    constexpr int32_t kBlock = 10000;
+    EngineControllerOptions options;
+    options.mHostBlockSamples = kBlock;
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.InitResult());
+    host.ApplyFirstState();
+    ASSERT_EQ(host.SetUp(48000.0, kBlock), Steinberg::kResultOk);
+    EngineController& controller = host.Controller();
+    ASSERT_EQ(controller.setActive(true), Steinberg::kResultOk);
+
+    Steinberg::Vst::ProcessContext context{};
+    context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kTempoValid |
+                    Steinberg::Vst::ProcessContext::kProjectTimeMusicValid;
+    context.sampleRate = 48000.0;
+    context.tempo = 120.0;
+    const ParamId cutoff = EngineControllerHost::Id("Cutoff");
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    GuardCounts counts;
+    int sounding = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+        HostBlock& hostBlock = host.Host();
+        hostBlock.Start(kBlock);
+        hostBlock.Data().processContext = &context;
+        context.projectTimeSamples = static_cast<Steinberg::int64>(block) * kBlock;
+        context.projectTimeMusic = static_cast<double>(context.projectTimeSamples) * 2.0 / 48000.0;
+        const auto pitch = static_cast<int16_t>(48 + block % 24);
+        // Notes in each piece, released in the next.
+        hostBlock.Input().AddNoteOn(0, pitch, 0.8f, 1000);
+        hostBlock.Input().AddNoteOff(0, pitch, 0.0f, 5000);
+        hostBlock.Input().AddNoteOn(0, static_cast<int16_t>(pitch + 1), 0.8f, 6000);
+        hostBlock.Input().AddNoteOff(0, static_cast<int16_t>(pitch + 1), 0.0f, 9000);
+        // Ramps across both cuts, and a change inside a piece.
+        hostBlock.Changes().Add(volume, 0, 0.5);
+        hostBlock.Changes().Add(volume, kBlock - 1, 0.9);
+        hostBlock.Changes().Add(cutoff, 3000 + block * 100, static_cast<double>(block % 10) / 10.0);
+        hostBlock.InputChannel(0, 0).assign(static_cast<size_t>(kBlock), 0.25f);
+
+        Steinberg::tresult result = Steinberg::kResultFalse;
+        if (block < 10)
+            result = host.Process();
+        else
+            RunGuarded(counts, [&] { result = host.Process(); });
+        ASSERT_EQ(result, Steinberg::kResultOk) << block;
+        sounding += hostBlock.OutputChannel(0)[kBlock - 1] != 0.0f ? 1 : 0;
+        hostBlock.Data().processContext = nullptr;
+    }
+    EXPECT_GT(sounding, 50) << "the engines ran";
+    EXPECT_EQ(counts.mAllocations, 0u);
+    EXPECT_EQ(counts.mLocks, 0u);
+    EXPECT_EQ(counts.mWrites, 0u);
+    ASSERT_EQ(controller.setActive(false), Steinberg::kResultOk);
+}

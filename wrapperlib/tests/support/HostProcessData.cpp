@@ -111,10 +111,11 @@ void HostEventList::AddData(std::vector<uint8_t> inBytes, uint32_t inType, int32
     addEvent(event);
 }
 
-HostBlock::HostBlock(int32_t inOutputChannels, int32_t inInputChannels, int32_t inSideChainChannels)
+HostBlock::HostBlock(int32_t inOutputChannels, int32_t inInputChannels, int32_t inSideChainChannels,
+                     int32_t inChannelSamples)
 {
     const int32_t total = inOutputChannels + inInputChannels + inSideChainChannels;
-    mChannels.assign(static_cast<size_t>(total), std::vector<float>(kMaxSamples, 0.0f));
+    mChannels.assign(static_cast<size_t>(total), std::vector<float>(static_cast<size_t>(inChannelSamples), 0.0f));
     for (auto& channel : mChannels)
         mPointers.push_back(channel.data());
     mOutputBus.numChannels = inOutputChannels;

@@ -96,14 +96,16 @@ private:
 };
 
 // The host's process data of one block: one output bus and up to two input buses of 4,096-sample
-// channels, with the lists above.
+// channels (or longer ones), with the lists above.
 class HostBlock
 {
 public:
     static constexpr int32_t kMaxSamples = 4096;
 
-    // Channel counts per bus: outputs, inputs (0: no bus), side-chain (0: no bus).
-    HostBlock(int32_t inOutputChannels, int32_t inInputChannels = 0, int32_t inSideChainChannels = 0);
+    // Channel counts per bus: outputs, inputs (0: no bus), side-chain (0: no bus); the samples each
+    // channel holds.
+    HostBlock(int32_t inOutputChannels, int32_t inInputChannels = 0, int32_t inSideChainChannels = 0,
+              int32_t inChannelSamples = kMaxSamples);
     HostBlock(const HostBlock&) = delete;
     HostBlock& operator=(const HostBlock&) = delete;
 
