@@ -734,7 +734,7 @@ TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
 
 // A host rendering in blocks longer than the mixer takes (an offline bounce) hears what it hears in
 // short blocks: the notes where they are, the automation's ramp across the cuts, and the releases.
-TEST(ControllerLongBlocks, ABlockOfTenThousandSoundsAsInBlocksOf512)
+TEST(ControllerAudioPath, ABlockOfTenThousandSoundsAsInBlocksOf512)
 {
     ScopedTestMessageThread messageThread;
     EngineControllerOptions options;
