@@ -129,6 +129,9 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
         record->mFeedbackStreams = mFeedback.Pointers();
         record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
     }
+    mHostInputs.assign(mInfo.mInputChannelNumber, nullptr);
+    mHostSideChains.assign(mInfo.mSideChainChannelNumber, nullptr);
+    mHostOutputs.assign(mInfo.mOutputChannelNumber, nullptr);
     mBlockOut.mInputs = nullptr;
     mBlockOut.mNumInputs = 0;
     mBlockOut.mAuxInputs = nullptr;
@@ -293,8 +296,12 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
-        CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
+        const bool inPlace = noLag && mFill == 0 && fills && FindHostChannels(ioHost, hostOffset, sideChains);
+        if (!inPlace)
+        {
+            CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
+            CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
+        }
         if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
         {
             Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
@@ -338,7 +345,10 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
-            inProcessBlock(inEngineContext, mBlockIn);
+            {
+                const HostChannelsInUse hostChannels(*this, inPlace);
+                inProcessBlock(inEngineContext, mBlockIn);
+            }
             ++mBlocksThisCall;
             if (!small)
                 ++mSequence;
@@ -347,7 +357,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             if (!noLag)
                 KeepEngineOutputs();
             else
-                PlayOut(mBlockIn, false, ioHost, hostOffset, count);
+                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !inPlace);
             mFill = 0;
             hostOffset += count;
             remaining -= count;
@@ -657,10 +667,12 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
 }
 
 // Taken in line by Process: at short blocks its call cost as much as the copies it makes.
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
-                           uint32_t inHostOffset, uint32_t inCount)
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater,
+                                                 ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
+                                                 uint32_t inCount, bool inCopyOutputs)
 {
-    CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+    if (inCopyOutputs)
+        CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
     CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
                 inCount);
     PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
@@ -677,6 +689,74 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
     }
     PlayOutList(ioFrom.mParamsOut, inKeepLater, ioHost.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity,
                 inHostOffset, inCount);
+}
+
+bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset,
+                                    uint32_t inSideChains) noexcept
+{
+    const uint32_t inputs = inHost.mNumInputs;
+    const uint32_t outputs = inHost.mNumOutputs;
+    if ((inputs > 0 && inHost.mInputs == nullptr) || (inSideChains > 0 && inHost.mAuxInputs == nullptr) ||
+        (outputs > 0 && inHost.mOutputs == nullptr))
+        return false;
+    const uint32_t block = mInfo.mBlockSize;
+    for (uint32_t channel = 0; channel < outputs; ++channel)
+        if (inHost.mOutputs[channel] == nullptr)
+            return false;
+    // What the engine reads must stay as it was while it writes.
+    const auto apart = [&](const float* inRead) noexcept
+    {
+        if (inRead == nullptr)
+            return false;
+        inRead += inHostOffset;
+        for (uint32_t out = 0; out < outputs; ++out)
+        {
+            const float* written = inHost.mOutputs[out] + inHostOffset;
+            if (inRead < written + block && written < inRead + block)
+                return false;
+        }
+        return true;
+    };
+    for (uint32_t channel = 0; channel < inputs; ++channel)
+        if (!apart(inHost.mInputs[channel]))
+            return false;
+    for (uint32_t channel = 0; channel < inSideChains; ++channel)
+        if (!apart(inHost.mAuxInputs[channel]))
+            return false;
+
+    for (uint32_t channel = 0; channel < inputs; ++channel)
+        mHostInputs[channel] = inHost.mInputs[channel] + inHostOffset;
+    for (uint32_t channel = 0; channel < inSideChains; ++channel)
+        mHostSideChains[channel] = inHost.mAuxInputs[channel] + inHostOffset;
+    for (uint32_t channel = 0; channel < outputs; ++channel)
+        mHostOutputs[channel] = inHost.mOutputs[channel] + inHostOffset;
+    return true;
+}
+
+// The engine record on the host's channels for one engine run, back on the storage after it, also
+// when the engine throws.
+Rebufferizer::HostChannelsInUse::HostChannelsInUse(Rebufferizer& ioOwner, bool inUse) noexcept
+    : mOwner(ioOwner), mUse(inUse)
+{
+    if (!mUse)
+        return;
+    ProcessDataWithBuffers& block = mOwner.mBlockIn;
+    if (block.mNumInputs > 0)
+        block.mInputs = mOwner.mHostInputs.data();
+    if (block.mNumAuxChannels > 0)
+        block.mAuxInputs = mOwner.mHostSideChains.data();
+    if (block.mNumOutputs > 0)
+        block.mOutputs = mOwner.mHostOutputs.data();
+}
+
+Rebufferizer::HostChannelsInUse::~HostChannelsInUse()
+{
+    if (!mUse)
+        return;
+    ProcessDataWithBuffers& block = mOwner.mBlockIn;
+    block.mInputs = mOwner.mInputs.Pointers();
+    block.mAuxInputs = mOwner.mSideChains.Pointers();
+    block.mOutputs = mOwner.mOutputs.Pointers();
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.

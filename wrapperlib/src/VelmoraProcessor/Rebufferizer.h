@@ -121,9 +121,26 @@ private:
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
-                 uint32_t inHostOffset, uint32_t inCount);
+                 uint32_t inHostOffset, uint32_t inCount, bool inCopyOutputs = true);
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
+    // Fills the host channel pointers for the engine block at inHostOffset; false where a channel is
+    // missing or an input shares memory with an output (the block then goes through the storage).
+    bool FindHostChannels(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset,
+                          uint32_t inSideChains) noexcept;
+
+    class HostChannelsInUse
+    {
+    public:
+        HostChannelsInUse(Rebufferizer& ioOwner, bool inUse) noexcept;
+        ~HostChannelsInUse();
+        HostChannelsInUse(const HostChannelsInUse&) = delete;
+        HostChannelsInUse& operator=(const HostChannelsInUse&) = delete;
+
+    private:
+        Rebufferizer& mOwner;
+        const bool mUse;
+    };
 
     Processor::Info_V6 mInfo;
     std::vector<float> mChannelStorage;
@@ -131,6 +148,11 @@ private:
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;
+    // Without lag an engine block that lies whole in the host block reads and writes the host's
+    // channels where they are, without the two copies through the storage.
+    std::vector<float*> mHostInputs;
+    std::vector<float*> mHostSideChains;
+    std::vector<float*> mHostOutputs;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,93 @@ TEST(Rebufferizer, AShorterBlockUnderAFixedSizeSwitchesToLagWithoutReplay)
     }
     // Engine indices after the gap continue where the no-lag part stopped.
     EXPECT_EQ(rig.mEngineIndex[switchAt + 128], static_cast<float>(switchAt));
+}
+
+// An engine that writes its outputs before it reads its input, as an engine working in place may.
+struct WritesFirstEngine
+{
+    std::vector<float> mRead;
+    bool mThrow = false;
+
+    static float CurrentValue(void*, uint32_t) { return 0.0f; }
+    static int32_t ProcessBlock(void* inEngine, ProcessDataWithBuffers& ioBlock)
+    {
+        auto& engine = *static_cast<WritesFirstEngine*>(inEngine);
+        for (uint32_t channel = 0; channel < ioBlock.mNumOutputs; ++channel)
+            std::fill_n(ioBlock.mOutputs[channel], ioBlock.mNumSamples, -1.0f);
+        if (engine.mThrow)
+            throw std::runtime_error("engine failure");
+        engine.mRead.insert(engine.mRead.end(), ioBlock.mInputs[0], ioBlock.mInputs[0] + ioBlock.mNumSamples);
+        return 1;
+    }
+};
+
+// Without lag the engine works in the host's channels, except where the host gives one memory for
+// an input and an output: the engine then still reads the input as it came.
+TEST(Rebufferizer, AnEngineWithoutLagReadsTheHostsInputAsItCame)
+{
+    for (const bool inPlace : {false, true})
+    {
+        SCOPED_TRACE(inPlace ? "output 0 on input 0" : "separate channels");
+        Rebufferizer rebufferizer;
+        rebufferizer.Init(EngineInfo(64), 0);
+        ASSERT_TRUE(rebufferizer.SetHostBlockSize(128, true));
+        HostRecord host(2, 2, 1);
+        host.StartBlock(128);
+        for (uint32_t i = 0; i < 128; ++i)
+            host.Input(0)[i] = static_cast<float>(i + 1);
+        if (inPlace)
+            host.Data().mOutputs[0] = host.Data().mInputs[0];
+        WritesFirstEngine engine;
+        ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
+                                         &WritesFirstEngine::ProcessBlock));
+        ASSERT_EQ(engine.mRead.size(), 128u);
+        for (uint32_t i = 0; i < 128; ++i)
+            ASSERT_EQ(engine.mRead[i], static_cast<float>(i + 1)) << i;
+        for (uint32_t i = 0; i < 128; ++i)
+            ASSERT_EQ(host.Data().mOutputs[0][i], -1.0f) << i;
+    }
+}
+
+// An engine that throws in a block without lag leaves the rebufferizer on its own storage: the
+// next blocks, with lag, never write into the host channels of the failed block.
+TEST(Rebufferizer, AnEngineThatThrowsLeavesNoHostChannelBehind)
+{
+    Rebufferizer rebufferizer;
+    rebufferizer.Init(EngineInfo(64), 0);
+    ASSERT_TRUE(rebufferizer.SetHostBlockSize(64, true));
+    HostRecord failed(2, 2, 1);
+    failed.StartBlock(64);
+    WritesFirstEngine engine;
+    engine.mThrow = true;
+    EXPECT_THROW(rebufferizer.Process(failed.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
+                                      &WritesFirstEngine::ProcessBlock),
+                 std::runtime_error);
+    std::vector<float*> failedChannels;
+    for (uint32_t channel = 0; channel < 2; ++channel)
+    {
+        failedChannels.push_back(failed.Data().mInputs[channel]);
+        failedChannels.push_back(failed.Data().mOutputs[channel]);
+    }
+    const ProcessDataWithBuffers& block = rebufferizer.GetBlockIn();
+    for (float* channel : failedChannels)
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NE(block.mInputs[i], channel);
+            EXPECT_NE(block.mOutputs[i], channel);
+        }
+    // A host block of another size: lag, through the storage, and the engine reads this block's input.
+    engine.mThrow = false;
+    HostRecord host(2, 2, 1);
+    host.StartBlock(32);
+    std::fill_n(host.Input(0).begin(), 32, 0.5f);
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
+                                         &WritesFirstEngine::ProcessBlock));
+    ASSERT_EQ(engine.mRead.size(), 64u);
+    EXPECT_TRUE(std::all_of(engine.mRead.begin(), engine.mRead.end(), [](float inValue) { return inValue == 0.5f; }));
+    EXPECT_TRUE(
+        std::all_of(failed.Input(0).begin(), failed.Input(0).end(), [](float inValue) { return inValue == 0.0f; }));
 }
 
 // Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
