@@ -74,6 +74,11 @@ void BaseParameter::Announce(ParamChangeSource inSource)
     mRegistry.Notify(mId, value, inSource);
 }
 
+void BaseParameter::Preview(const ParamValue& inValue, ParamChangeSource inSource)
+{
+    mRegistry.Notify(mId, inValue, inSource);
+}
+
 void BaseParameter::OnValueSet(const ParamValue& /*inValue*/, ParamChangeSource /*inSource*/) {}
 
 void BaseParameter::SetName(std::string_view inName)

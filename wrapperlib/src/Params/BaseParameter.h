@@ -42,6 +42,9 @@ public:
     void SetValue(ParamValue&& ioValue, ParamChangeSource inSource, bool inNotify);
     // Tells the listeners the current value with the source and clears the changed mark.
     void Announce(ParamChangeSource inSource);
+    // Tells the listeners a value the parameter does not take (a control's position that its
+    // pick-up mode may still refuse): the value and the marks stay as they are.
+    void Preview(const ParamValue& inValue, ParamChangeSource inSource);
 
     // Runs after every store, before the listeners are told. Callers that store through another
     // path call it themselves; calling it again has no further effect.

@@ -187,6 +187,16 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         mParamIdAutomation = static_cast<int32_t>(inId);
     }
 
+    // A control's raw position, before its pick-up mode decides: the editor is shown where the
+    // control is, nothing else changes. Taken as the value, it would be the value the next control
+    // change picks up from, and the parameter would jump to the control.
+    if (inSource == ChangeSource::kMidiCcRaw)
+    {
+        if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
+            parameter->Preview(inValue, inSource);
+        return false;
+    }
+
     const uint64_t behaviour = descriptor.mBehaviourFlags;
     const bool engineMayMark = inSource != ChangeSource::kEngine || descriptor.mUpdatePresetChangeFromEngine;
     if (mPresetManager != nullptr && !IsSilentSource(inSource) && engineMayMark &&
@@ -197,12 +207,6 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
             mPresetManager->MarkCurrentPresetModified(static_cast<int>(inSlot));
     }
 
-    if (inSource == ChangeSource::kMidiCcRaw)
-    {
-        float scratch = 0.0f;
-        ioParam->SetValue(BytesOf(inValue, scratch), inValue.GetSize(), inSource);
-        return false;
-    }
     if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
         parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
     // A held part button links the edit to the parts; otherwise the product's follow-up changes come.

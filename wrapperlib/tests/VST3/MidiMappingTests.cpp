@@ -548,6 +548,45 @@ TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
 }
 
+// A hooked control far from its parameter: the parameter, the host's view of it and the preset stay
+// as they are until the control crosses the parameter's value, while the editor is shown where the
+// control is at every step.
+TEST_F(MidiControl, AHookedControlOnlyShowsWhereItIsUntilItReachesTheParameter)
+{
+    RecordingPresets presets;
+    mController->SetPresetManager(&presets);
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetGlobalTakeoverMode(JuceVelmoraLib::kTakeoverHook);
+    mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.8f));
+    presets.SetPresetModified(false);
+    RecordingParamListener listener;
+    mController->RegisterController(kCutoff, &listener);
+    struct Step
+    {
+        double mKnob;
+        float mCutoff;
+        bool mModified;
+    };
+    const std::vector<Step> steps = {
+        {0.2, 0.8f, false},  {0.21, 0.8f, false}, {0.22, 0.8f, false}, {0.5, 0.8f, false},
+        {0.79, 0.8f, false}, {0.81, 0.81f, true}, {0.85, 0.85f, true}, {0.6, 0.6f, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mKnob);
+        listener.mChanges.clear();
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), step.mKnob), Steinberg::kResultOk);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(kCutoff), step.mCutoff);
+        EXPECT_FLOAT_EQ(static_cast<float>(mController->getParamNormalized(kCutoff)), step.mCutoff);
+        EXPECT_EQ(presets.IsPresetModified(), step.mModified);
+        ASSERT_FALSE(listener.mChanges.empty());
+        const auto knob = static_cast<float>(step.mKnob);
+        EXPECT_EQ(listener.mChanges.front(), (RecordingParamListener::Change{kCutoff, knob, ChangeSource::kMidiCcRaw}));
+    }
+    mController->UnregisterController(kCutoff, &listener);
+    mController->SetPresetManager(nullptr);
+}
+
 // The audio path reads the same assignments the host's mapping and learn change.
 TEST_F(MidiControl, TheAudioPathSeesTheControllersAssignments)
 {

@@ -280,10 +280,12 @@ TEST_F(MidiOutputWiring, AnAssignedControllersMoveRefreshesTheEditorsWhenAskedAn
         int mRefreshes;
         std::vector<std::string> mLog;
     };
+    // Each move is an undo step, which the hardware's undo lights follow; the last one leaves the
+    // value as it was.
     const std::vector<Case> cases = {
-        {"a controller that shows values", "Shows Values", 0, 0.25, 1, {"echo 0 cc 20 applied 25"}},
-        {"a controller that does not", "Plain", 0, 0.75, 0, {"echo 0 cc 20 applied 75"}},
-        {"no controller", "", 0, 0.5, 0, {"echo 0 cc 20 applied 50"}},
+        {"a controller that shows values", "Shows Values", 0, 0.25, 1, {"undo LEDs", "echo 0 cc 20 applied 25"}},
+        {"a controller that does not", "Plain", 0, 0.75, 0, {"undo LEDs", "echo 0 cc 20 applied 75"}},
+        {"no controller", "", 0, 0.5, 0, {"undo LEDs", "echo 0 cc 20 applied 50"}},
         {"takeover mode 4", "Shows Values", 4, 0.5, 1, {"echo 0 cc 20 mode 4 applied 50"}},
     };
     for (const Case& test : cases)

@@ -108,6 +108,7 @@ struct SourceCase
     bool mRecorded;
     bool mMarksModified;
     bool mResult;
+    bool mStored = true; // else the listeners are only shown the value
 };
 
 class ValuePathSources : public ValuePath, public testing::WithParamInterface<SourceCase>
@@ -124,13 +125,15 @@ TEST_P(ValuePathSources, StoreNotifyForwardRecordAndMarkAsTheSourceSays)
         mListener.mChanges.clear();
         mHandler->mCalls.clear();
         mController->mEnginePushes.clear();
-        const float after = Value(id) + 0.125f;
+        const float before = Value(id);
+        const float after = before + 0.125f;
 
         EXPECT_EQ(Set(c.mSource, id, ParamValue(after)), c.mResult);
 
-        EXPECT_FLOAT_EQ(Value(id), after) << "stored";
+        EXPECT_FLOAT_EQ(Value(id), c.mStored ? after : before) << "stored";
         ASSERT_EQ(mListener.mChanges.size(), 1u) << "listeners told once";
         EXPECT_EQ(mListener.mChanges[0].mSource, c.mSource);
+        EXPECT_FLOAT_EQ(mListener.mChanges[0].mValue, after);
         EXPECT_EQ(mManager.IsPresetModified(), c.mMarksModified);
         if (id == kCutoff)
         {
@@ -159,14 +162,14 @@ TEST_P(ValuePathSources, StoreNotifyForwardRecordAndMarkAsTheSourceSays)
         EXPECT_EQ(History().GetTransactionCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ValuePathSources,
-                         testing::Values(SourceCase{0, false, false, true, true}, SourceCase{2, true, false, true, true},
-                                         SourceCase{3, false, true, false, true}, SourceCase{5, false, true, true, true},
-                                         SourceCase{6, false, false, true, false}, SourceCase{8, false, false, false, true},
-                                         SourceCase{10, true, true, true, true}, SourceCase{11, true, true, true, true},
-                                         SourceCase{12, true, true, true, true}),
-                         [](const testing::TestParamInfo<SourceCase>& inInfo)
-                         { return "Source" + std::to_string(inInfo.param.mSource); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ValuePathSources,
+    testing::Values(SourceCase{0, false, false, true, true}, SourceCase{2, true, false, true, true},
+                    SourceCase{3, false, true, false, true}, SourceCase{5, false, true, true, true},
+                    SourceCase{6, false, false, false, false, false}, SourceCase{8, false, false, false, true},
+                    SourceCase{10, true, true, true, true}, SourceCase{11, true, true, true, true},
+                    SourceCase{12, true, true, true, true}),
+    [](const testing::TestParamInfo<SourceCase>& inInfo) { return "Source" + std::to_string(inInfo.param.mSource); });
 
 TEST_F(ValuePath, KindAndSizeAreCheckedBeforeAnythingIsStored)
 {

@@ -1,0 +1,122 @@
+// An assigned MIDI control reaches the plug-in twice: the host hands its value to the controller (the
+// editor, what the host records) and, in the same block, to the audio path (the sound). Both decide
+// from the same assignment, each with its own pick-up memory; whatever the mode, they must arrive at
+// the same value of the parameter.
+
+#include "EngineControllerFixture.h"
+
+#include "jucevelmoralib/src/Midi/MidiConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Steinberg::kResultOk;
+
+namespace {
+
+constexpr int kCC = 20;
+constexpr int kChannel = 1;
+
+class ControllerMidiControl : public testing::Test
+{
+protected:
+    ControllerMidiControl()
+    {
+        EXPECT_TRUE(mHost.Start());
+        // The block that starts the engine hands it the block's changes a second time (as to an
+        // idle slot, then as to the running one): the steps below come after it.
+        mHost.Host().Start(64);
+        EXPECT_EQ(mHost.Process(), kResultOk);
+        EXPECT_TRUE(mController.SetMIDICCAssigned(mCutoff, kCC, kChannel, false, false));
+    }
+
+    // The parameter's value on both sides: the controller's, then the audio path's.
+    void StartAt(float inValue)
+    {
+        mController.SetParamValue(ChangeSource::kController, mCutoff, ParamValue(inValue));
+        mHost.Bridge().SyncSlotWithController(0);
+        ASSERT_EQ(mHost.Bridge().GetShadowTables().Get(mCutoff), inValue);
+    }
+
+    // The control's value as the host delivers it, to the controller and to one audio block.
+    void Move(double inValue)
+    {
+        const ParamId helper = *InstrumentParamDescArray::GetInstance()
+                                    .Get(EngineControllerHost::kKey)
+                                    .GetFirstMidiCcHelperIndex() +
+                               static_cast<ParamId>(kChannel * 130 + kCC);
+        EXPECT_EQ(mController.setParamNormalized(helper, inValue), kResultOk);
+        mHost.Host().Start(64);
+        mHost.Host().Changes().Add(helper, 0, inValue);
+        EXPECT_EQ(mHost.Process(), kResultOk);
+    }
+
+    float Shown() { return mController.GetParamValue(mCutoff); }
+    float Heard() { return mHost.Bridge().GetShadowTables().Get(mCutoff).value_or(-1.0f); }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost;
+    EngineController& mController = mHost.Controller();
+    const ParamId mCutoff = EngineControllerHost::Id("Cutoff");
+};
+
+// A control far below the parameter in a pick-up mode: the parameter does not jump to it. Hook
+// waits until the control crosses the parameter's value; scale draws the parameter towards the
+// control's movement. The editor shows what the sound does at every step.
+TEST_F(ControllerMidiControl, APickUpModeKeepsTheParameterWhereTheSoundIs)
+{
+    // The controller's value after each step lies in [mLow, mHigh] and is the sound's.
+    struct Step
+    {
+        double mKnob;
+        float mLow;
+        float mHigh;
+    };
+    struct Case
+    {
+        const char* mMode;
+        int mTakeover;
+        std::vector<Step> mSteps;
+    };
+    const std::vector<Case> cases = {
+        {"hook",
+         JuceVelmoraLib::kTakeoverHook,
+         {{0.2, 0.8f, 0.8f},
+          {0.21, 0.8f, 0.8f},
+          {0.22, 0.8f, 0.8f},
+          {0.5, 0.8f, 0.8f},
+          {0.79, 0.8f, 0.8f},
+          // Crossed: from here the control drives the parameter.
+          {0.81, 0.81f, 0.81f},
+          {0.85, 0.85f, 0.85f},
+          {0.6, 0.6f, 0.6f}}},
+        // Turned up, the parameter goes up a little, however far below it the control is; turned
+        // down, it goes down towards the control without passing it.
+        {"scale",
+         JuceVelmoraLib::kTakeoverScale,
+         {{0.2, 0.8f, 0.8f}, {0.21, 0.8f, 0.81f}, {0.22, 0.8f, 0.82f}, {0.4, 0.8f, 0.9f}, {0.3, 0.3f, 0.8f}}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mMode);
+        mController.ResetTakeoverState(kCC, kChannel);
+        mController.SetGlobalTakeoverMode(test.mTakeover);
+        StartAt(0.8f);
+        for (const Step& step : test.mSteps)
+        {
+            SCOPED_TRACE(step.mKnob);
+            Move(step.mKnob);
+            EXPECT_FLOAT_EQ(Shown(), Heard());
+            EXPECT_GE(Shown(), step.mLow);
+            EXPECT_LE(Shown(), step.mHigh);
+        }
+    }
+}
+
+} // namespace
