@@ -227,11 +227,15 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
 
     const float range = assignment.mMax - assignment.mMin;
     float scaled = assignment.mMin + inValue * range;
+    // What a relative control's value says around 64 / 127: the value itself, or in the legacy
+    // relative mode the encoder's step decoded from it, as the audio path decodes it.
+    float relative = inValue;
     if (assignment.mTakeover == kLegacyRelativeMode)
     {
         float rewritten = scaled;
         ComputeValueFromCC(0, controller, channel, assignment.mTakeover, rewritten, scaled);
         scaled = rewritten;
+        ComputeValueFromCC(0, controller, channel, assignment.mTakeover, relative, inValue);
     }
     const ParamInterface* targetParam = FindParamInCallerSet(target);
     const std::optional<float> current = targetParam != nullptr ? targetParam->GetValue().TryGetFloat() : std::nullopt;
@@ -240,7 +244,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
 
     float next = scaled;
     if (assignment.mRelative)
-        next = std::clamp(*current + (inValue - kRelativeCentre) * range, assignment.mMin, assignment.mMax);
+        next = std::clamp(*current + (relative - kRelativeCentre) * range, assignment.mMin, assignment.mMax);
     else if (assignment.mTakeover != kLegacyRelativeMode)
     {
         float taken = *current;
