@@ -261,6 +261,14 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         SendParamDataToEngine(inId, inValue);
         return true;
     }
+    // A source of one mapping that the host is shown as the parameter it drives is no value of the
+    // host's: the host hears that target, which the macro manager sends when the source moves. A
+    // host change and a control change are the exceptions: the manager leaves their target to the
+    // audio path, which follows the source.
+    const bool targetSent = inSource != ChangeSource::kHost && inSource != ChangeSource::kMidiCcAfterTakeover;
+    if (targetSent && descriptor.GetMacroKind() == MacroKind::kSingleMapping && descriptor.mPartnerParamId == -1 &&
+        GetGestureTarget(inId) != inId)
+        return true;
     const float normalised = inValue.TryGetFloat().value_or(0.0f);
     mPerformEditParamId = static_cast<int32_t>(inId);
     VLOG("parameters", CLog::kNotice, "[performEdit] ", inId, " ", descriptor.mName);

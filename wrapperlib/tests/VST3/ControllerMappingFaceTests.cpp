@@ -406,6 +406,48 @@ TEST_F(ControllerGestureTargets, TheStandInIsTheEditedParameterDuringTheGesture)
     EXPECT_EQ(mController->GetEditedParamId(), -1);
 }
 
+// What the host hears of one edit made in the editor, from the gesture's begin to its end.
+// A source of one mapping shown to the host as its target is no value of the host's: the host hears
+// the target, which the source moves; a source shown as itself, and a plain parameter, are heard.
+TEST_F(ControllerGestureTargets, TheHostHearsTheValuesOfTheParameterItIsShown)
+{
+    mController->mInitialized = 1;
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    const auto edit = [&](ParamId inId, float inValue)
+    {
+        mHandler->mCalls.clear();
+        mController->BeginEdit(ChangeSource::kMacroGesture, inId);
+        ParamValue value(inValue);
+        EXPECT_TRUE(mController->SetParamValue(ChangeSource::kMacroGesture, inId, value));
+        mController->EndEdit(ChangeSource::kMacroGesture, inId);
+        return mHandler->mCalls;
+    };
+    const auto heard = [](ParamId inId, const std::string& inValue)
+    {
+        return std::vector<std::string>{"begin " + std::to_string(inId),
+                                        "perform " + std::to_string(inId) + " " + inValue,
+                                        "end " + std::to_string(inId)};
+    };
+
+    EXPECT_EQ(edit(Id("Cutoff"), 0.3f), heard(Id("Cutoff"), "0.30")) << "a plain parameter";
+    EXPECT_EQ(edit(Id("Sweep"), 0.4f), heard(Id("Sweep"), "0.40")) << "a source of no mapping yet";
+
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Sweep"), Id("Cutoff"), 0));
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Mirror"), Id("Cutoff", 1), 0));
+    EXPECT_EQ(edit(Id("Sweep"), 0.7f), heard(Id("Cutoff"), "0.70")) << "shown as its target";
+    EXPECT_FLOAT_EQ(mController->GetParamValue(Id("Sweep")), 0.7f) << "the source still takes its value";
+    EXPECT_EQ(edit(Id("Mirror"), 0.6f), heard(Id("Mirror"), "0.60")) << "its target is a part's: shown as itself";
+
+    // A control change that the host hands only to the controller: the macro manager leaves the
+    // target to the audio path, which follows the source, so the host hears the source.
+    mController->mHostFamily = 3;
+    mHandler->mCalls.clear();
+    ParamValue moved(0.2f);
+    EXPECT_TRUE(mController->SetParamValue(ChangeSource::kMidiCcAfterTakeover, Id("Sweep"), moved));
+    EXPECT_EQ(mHandler->mCalls, std::vector<std::string>{"perform " + std::to_string(Id("Sweep")) + " 0.20"});
+    mController->mHostFamily = 0;
+}
+
 // A part's source of one mapping that a macro or an RPN moves (sources 11 and above) stays out of
 // the engine queue while it is mapped: its target carries the change. Other sources, and the source
 // once unmapped, go on.
