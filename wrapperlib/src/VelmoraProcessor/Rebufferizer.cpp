@@ -132,6 +132,7 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mHostInputs.assign(mInfo.mInputChannelNumber, nullptr);
     mHostSideChains.assign(mInfo.mSideChainChannelNumber, nullptr);
     mHostOutputs.assign(mInfo.mOutputChannelNumber, nullptr);
+    mHostFeedback.assign(mInfo.mFeedbackStreamNumber, nullptr);
     mBlockOut.mInputs = nullptr;
     mBlockOut.mNumInputs = 0;
     mBlockOut.mAuxInputs = nullptr;
@@ -672,9 +673,11 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
                                                  uint32_t inCount, bool inCopyOutputs)
 {
     if (inCopyOutputs)
+    {
         CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
-    CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
-                inCount);
+        CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
+                    inCount);
+    }
     PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
                 inCount);
     for (uint32_t i = 0; i < ioFrom.mNumSlotMidiOuts; ++i)
@@ -696,26 +699,34 @@ bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32
 {
     const uint32_t inputs = inHost.mNumInputs;
     const uint32_t outputs = inHost.mNumOutputs;
+    const uint32_t streams = inHost.mNumFeedbackStreams;
     if ((inputs > 0 && inHost.mInputs == nullptr) || (inSideChains > 0 && inHost.mAuxInputs == nullptr) ||
-        (outputs > 0 && inHost.mOutputs == nullptr))
+        (outputs > 0 && inHost.mOutputs == nullptr) || (streams > 0 && inHost.mFeedbackStreams == nullptr))
         return false;
     const uint32_t block = mInfo.mBlockSize;
     for (uint32_t channel = 0; channel < outputs; ++channel)
         if (inHost.mOutputs[channel] == nullptr)
             return false;
+    for (uint32_t stream = 0; stream < streams; ++stream)
+        if (inHost.mFeedbackStreams[stream] == nullptr)
+            return false;
     // What the engine reads must stay as it was while it writes.
+    const auto writtenOver = [&](const float* inRead, float* const* inWritten, uint32_t inCount) noexcept
+    {
+        for (uint32_t index = 0; index < inCount; ++index)
+        {
+            const float* written = inWritten[index] + inHostOffset;
+            if (inRead < written + block && written < inRead + block)
+                return true;
+        }
+        return false;
+    };
     const auto apart = [&](const float* inRead) noexcept
     {
         if (inRead == nullptr)
             return false;
         inRead += inHostOffset;
-        for (uint32_t out = 0; out < outputs; ++out)
-        {
-            const float* written = inHost.mOutputs[out] + inHostOffset;
-            if (inRead < written + block && written < inRead + block)
-                return false;
-        }
-        return true;
+        return !writtenOver(inRead, inHost.mOutputs, outputs) && !writtenOver(inRead, inHost.mFeedbackStreams, streams);
     };
     for (uint32_t channel = 0; channel < inputs; ++channel)
         if (!apart(inHost.mInputs[channel]))
@@ -730,6 +741,8 @@ bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32
         mHostSideChains[channel] = inHost.mAuxInputs[channel] + inHostOffset;
     for (uint32_t channel = 0; channel < outputs; ++channel)
         mHostOutputs[channel] = inHost.mOutputs[channel] + inHostOffset;
+    for (uint32_t stream = 0; stream < streams; ++stream)
+        mHostFeedback[stream] = inHost.mFeedbackStreams[stream] + inHostOffset;
     return true;
 }
 
@@ -747,6 +760,8 @@ Rebufferizer::HostChannelsInUse::HostChannelsInUse(Rebufferizer& ioOwner, bool i
         block.mAuxInputs = mOwner.mHostSideChains.data();
     if (block.mNumOutputs > 0)
         block.mOutputs = mOwner.mHostOutputs.data();
+    if (block.mNumFeedbackStreams > 0)
+        block.mFeedbackStreams = mOwner.mHostFeedback.data();
 }
 
 Rebufferizer::HostChannelsInUse::~HostChannelsInUse()
@@ -757,6 +772,7 @@ Rebufferizer::HostChannelsInUse::~HostChannelsInUse()
     block.mInputs = mOwner.mInputs.Pointers();
     block.mAuxInputs = mOwner.mSideChains.Pointers();
     block.mOutputs = mOwner.mOutputs.Pointers();
+    block.mFeedbackStreams = mOwner.mFeedback.Pointers();
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.

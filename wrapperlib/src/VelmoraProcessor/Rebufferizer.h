@@ -125,7 +125,8 @@ private:
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
     // Fills the host channel pointers for the engine block at inHostOffset; false where a channel is
-    // missing or an input shares memory with an output (the block then goes through the storage).
+    // missing or an input shares memory with an output or a feedback stream (the block then goes
+    // through the storage).
     bool FindHostChannels(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset,
                           uint32_t inSideChains) noexcept;
 
@@ -153,6 +154,7 @@ private:
     std::vector<float*> mHostInputs;
     std::vector<float*> mHostSideChains;
     std::vector<float*> mHostOutputs;
+    std::vector<float*> mHostFeedback;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;

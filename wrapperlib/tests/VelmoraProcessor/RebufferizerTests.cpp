@@ -259,6 +259,8 @@ struct WritesFirstEngine
         auto& engine = *static_cast<WritesFirstEngine*>(inEngine);
         for (uint32_t channel = 0; channel < ioBlock.mNumOutputs; ++channel)
             std::fill_n(ioBlock.mOutputs[channel], ioBlock.mNumSamples, -1.0f);
+        for (uint32_t stream = 0; stream < ioBlock.mNumFeedbackStreams; ++stream)
+            std::fill_n(ioBlock.mFeedbackStreams[stream], ioBlock.mNumSamples, -2.0f);
         if (engine.mThrow)
             throw std::runtime_error("engine failure");
         engine.mRead.insert(engine.mRead.end(), ioBlock.mInputs[0], ioBlock.mInputs[0] + ioBlock.mNumSamples);
@@ -267,12 +269,20 @@ struct WritesFirstEngine
 };
 
 // Without lag the engine works in the host's channels, except where the host gives one memory for
-// an input and an output: the engine then still reads the input as it came.
+// an input and something the engine writes: the engine then still reads the input as it came.
 TEST(Rebufferizer, AnEngineWithoutLagReadsTheHostsInputAsItCame)
 {
-    for (const bool inPlace : {false, true})
+    enum Shared
     {
-        SCOPED_TRACE(inPlace ? "output 0 on input 0" : "separate channels");
+        kNothing,
+        kOutput,
+        kFeedback
+    };
+    for (const Shared shared : {kNothing, kOutput, kFeedback})
+    {
+        SCOPED_TRACE(shared == kNothing  ? "separate channels"
+                     : shared == kOutput ? "output 0 on input 0"
+                                         : "feedback on input 0");
         Rebufferizer rebufferizer;
         rebufferizer.Init(EngineInfo(64), 0);
         ASSERT_TRUE(rebufferizer.SetHostBlockSize(128, true));
@@ -280,8 +290,10 @@ TEST(Rebufferizer, AnEngineWithoutLagReadsTheHostsInputAsItCame)
         host.StartBlock(128);
         for (uint32_t i = 0; i < 128; ++i)
             host.Input(0)[i] = static_cast<float>(i + 1);
-        if (inPlace)
+        if (shared == kOutput)
             host.Data().mOutputs[0] = host.Data().mInputs[0];
+        if (shared == kFeedback)
+            host.Data().mFeedbackStreams[0] = host.Data().mInputs[0];
         WritesFirstEngine engine;
         ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
                                          &WritesFirstEngine::ProcessBlock));
@@ -289,7 +301,10 @@ TEST(Rebufferizer, AnEngineWithoutLagReadsTheHostsInputAsItCame)
         for (uint32_t i = 0; i < 128; ++i)
             ASSERT_EQ(engine.mRead[i], static_cast<float>(i + 1)) << i;
         for (uint32_t i = 0; i < 128; ++i)
+        {
             ASSERT_EQ(host.Data().mOutputs[0][i], -1.0f) << i;
+            ASSERT_EQ(host.Data().mFeedbackStreams[0][i], -2.0f) << i;
+        }
     }
 }
 
