@@ -165,6 +165,10 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     const uint32_t slots = std::min<uint32_t>(inSlots, EngineTransitionRecord::kSlotCount);
 
     // Pre-steps: slots whose current engine does not run this block still get their parameters.
+    // Slot 0's engine, idle when the block began, may be taken below in the same block (the block
+    // that starts it): its job then must not hand it the host's changes again, or a relative
+    // control would move its parameter twice.
+    bool slot0HasHostChanges = false;
     if (ioRecord.mState[0] == Record::kSecondRuns)
     {
         job0.mActive = false;
@@ -173,7 +177,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     else if (job0.mActive)
         ioRecord.mReady[0] = true;
     else
-        PrepareIdleSlot(ioHost, 0, ioRecord);
+        slot0HasHostChanges = PrepareIdleSlot(ioHost, 0, ioRecord);
     for (uint32_t slot = 1; slot < slots; ++slot)
     {
         ioRecord.mReady[slot] = true;
@@ -184,7 +188,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     std::array<int32_t, kJobCount> codes{};
     if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(ioHost, 0, job0, ioRecord))
     {
-        codes[0] = SetUpJob(ioHost, 0, inSlots, ioRecord);
+        codes[0] = SetUpJob(ioHost, 0, inSlots, ioRecord, !slot0HasHostChanges);
         SetUpJobMidi(ioHost, 0, ioRecord, codes[0]);
     }
 

@@ -141,9 +141,12 @@ private:
     // The job steps.
     bool AcquireCurrentEngine(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, SlotJob& ioJob, Record& ioRecord);
     int32_t AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots, Record& ioRecord);
-    void PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
+    // True when the slot's engine was handed the host's parameter changes of the block.
+    bool PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
     int32_t ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot, PlugInHandler& ioHandler);
-    int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord);
+    // inHostChanges false: the job's engine already has the host's parameter changes of the block.
+    int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord,
+                     bool inHostChanges = true);
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
     // The engine run of a job; its duration in nanoseconds.

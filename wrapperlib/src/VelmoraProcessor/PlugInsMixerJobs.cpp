@@ -140,14 +140,14 @@ int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, Sl
     return 0;
 }
 
-void PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
+bool PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
 {
     SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
     if (!lock.TryTakeOnAudioThread())
     {
         ioRecord.mReady[inSlot] = false;
         ioRecord.mLoading[inSlot] = false;
-        return;
+        return false;
     }
     // Given back also when an engine throws.
     struct Release
@@ -156,6 +156,7 @@ void PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
         ~Release() { mLock.ReleaseFromAudioThread(); }
     } release{lock};
     bool loading = false;
+    bool applied = false;
     if (inSlot < mPlugInsManager.GetSlotCount())
     {
         PlugInHandler* handler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
@@ -165,6 +166,7 @@ void PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
             {
                 const int32_t triggered = ApplySlotParameters(ioHost.inputParameterChanges, inSlot, *handler);
                 ioRecord.mFadeRequest = ioRecord.mFadeRequest == 1 ? 1 : triggered;
+                applied = true;
             }
             if (handler->PollAsyncLoad())
             {
@@ -177,6 +179,7 @@ void PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t
         LogInvalidSlot();
     ioRecord.mLoading[inSlot] = loading;
     ioRecord.mReady[inSlot] = !ioRecord.mWaitForAsyncLoad || !loading;
+    return applied;
 }
 
 int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot,
@@ -223,8 +226,8 @@ void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inCh
     }
 }
 
-int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots,
-                               Record& ioRecord)
+int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord,
+                               bool inHostChanges)
 {
     SlotJob& job = mJobs[inJob];
     ProcessDataWithBuffers& record = *job.mRecord;
@@ -291,7 +294,8 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
         UseSlotMidiOutputs(record, record.mNumSlotMidiOuts);
     }
     else
-        mProcessDataManager.SetUpVelmoraProcessData(ioHost, record, slot, *job.mHandler, !job.mUsesSecondEngine);
+        mProcessDataManager.SetUpVelmoraProcessData(ioHost, record, slot, *job.mHandler, !job.mUsesSecondEngine,
+                                                    inHostChanges);
 
     if (inJob == 1 || inJob == 2 || (inJob == 3 && ioRecord.mState[0] == Record::kBothRun))
     {

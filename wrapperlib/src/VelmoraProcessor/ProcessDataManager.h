@@ -192,11 +192,13 @@ public:
 
     // --- audio thread ---------------------------------------------------------------------------
 
-    // Fills the slot's engine record for one block from the host's buses, the host's parameter
-    // changes (when asked) and the queues; the MIDI comes with SetUpMidi. False when a parameter
-    // was unknown or unbound, or the slot is out of range.
+    // Fills the slot's engine record for one block from the host's buses and, when asked, the
+    // parameters: the queues and the host's parameter changes (left out with inWithHostChanges
+    // false: the engine already has this block's); the MIDI comes with SetUpMidi. False when a
+    // parameter was unknown or unbound, or the slot is out of range.
     bool SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
-                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams);
+                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams,
+                                 bool inWithHostChanges = true);
     // Maps the host's audio buses onto the record, whose declared input and side-chain counts the
     // caller has set. An unsupported layout is logged once, when the handler's blocks first meet it.
     void SetUpAudio(const Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,

@@ -140,7 +140,8 @@ VELMORA_ALWAYS_INLINE void MapAudioBuses(const Steinberg::Vst::ProcessData& inHo
 } // namespace
 
 bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
+                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams,
+                                                 bool inWithHostChanges)
 {
     RealtimeThreadScope realtime;
     if (!IsSetUp())
@@ -157,7 +158,8 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
     EmptyRecordLists(ioRecord, inSlot);
 
     MapAudioBuses(inHost, ioRecord, inHandler);
-    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
+    Steinberg::Vst::IParameterChanges* const changes = inWithHostChanges ? inHost.inputParameterChanges : nullptr;
+    const bool result = inWithParams ? SetUpParams(changes, ioRecord, inSlot, inHandler) : true;
 
     ioRecord.mMidiOut.mCount = 0;
     UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);

@@ -5,6 +5,7 @@
 
 #include "EngineControllerFixture.h"
 
+#include "VelmoraProcessor/PlugInHandler.h"
 #include "jucevelmoralib/src/Midi/MidiConfig.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,10 @@ constexpr int kChannel = 1;
 class ControllerMidiControl : public testing::Test
 {
 protected:
+    // No block has run yet: the first step's block is the one that starts the engine.
     ControllerMidiControl()
     {
         EXPECT_TRUE(mHost.Start());
-        // The block that starts the engine hands it the block's changes a second time (as to an
-        // idle slot, then as to the running one): the steps below come after it.
-        mHost.Host().Start(64);
-        EXPECT_EQ(mHost.Process(), kResultOk);
         EXPECT_TRUE(mController.SetMIDICCAssigned(mCutoff, kCC, kChannel, false, false));
     }
 
@@ -59,6 +57,14 @@ protected:
 
     float Shown() { return mController.GetParamValue(mCutoff); }
     float Heard() { return mHost.Bridge().GetShadowTables().Get(mCutoff).value_or(-1.0f); }
+    // The value the engine itself holds.
+    float Played()
+    {
+        PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
+        float value = -1.0f;
+        EXPECT_TRUE(handler.GetParameterValue(*handler.FindParamId("Cutoff"), value));
+        return value;
+    }
 
     ScopedTestMessageThread mMessageThread;
     EngineControllerHost mHost;
@@ -141,6 +147,23 @@ TEST_F(ControllerMidiControl, ALegacyRelativeEncoderMovesTheEditorAsItMovesTheSo
         SCOPED_TRACE(test.mByte);
         Move(test.mByte / 127.0);
         EXPECT_NEAR(Heard(), test.mExpected, 1e-5f);
+        EXPECT_NEAR(Shown(), Heard(), 1e-6f);
+    }
+}
+
+// The block that starts the engine is the first the audio path runs: a relative control's step in
+// it moves the parameter once, in the sound as in the editor, as in every later block.
+TEST_F(ControllerMidiControl, TheBlockThatStartsTheEngineMovesARelativeControlOnce)
+{
+    mController.SetCCRelative(true, kCC, kChannel, false);
+    const float step = 1.0f / 127.0f;
+    StartAt(0.5f);
+    for (const float expected : {0.5f + step, 0.5f + 2 * step})
+    {
+        SCOPED_TRACE(expected);
+        Move(65 / 127.0);
+        EXPECT_NEAR(Heard(), expected, 1e-5f);
+        EXPECT_NEAR(Played(), Heard(), 1e-6f);
         EXPECT_NEAR(Shown(), Heard(), 1e-6f);
     }
 }
