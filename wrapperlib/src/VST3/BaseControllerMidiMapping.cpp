@@ -226,26 +226,23 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
                 helper->setNormalized(0.5);
 
     const float range = assignment.mMax - assignment.mMin;
-    float scaled = assignment.mMin + inValue * range;
+    const float scaled = assignment.mMin + inValue * range;
     // What a relative control's value says around 64 / 127: the value itself, or in the legacy
-    // relative mode the encoder's step decoded from it, as the audio path decodes it.
+    // relative mode the encoder's step decoded from it, as the audio path decodes it. That mode
+    // names an encoder: its values are steps, relative whether or not the assignment says so.
     float relative = inValue;
-    if (assignment.mTakeover == kLegacyRelativeMode)
-    {
-        float rewritten = scaled;
-        ComputeValueFromCC(0, controller, channel, assignment.mTakeover, rewritten, scaled);
-        scaled = rewritten;
+    const bool legacyRelative = assignment.mTakeover == kLegacyRelativeMode;
+    if (legacyRelative)
         ComputeValueFromCC(0, controller, channel, assignment.mTakeover, relative, inValue);
-    }
     const ParamInterface* targetParam = FindParamInCallerSet(target);
     const std::optional<float> current = targetParam != nullptr ? targetParam->GetValue().TryGetFloat() : std::nullopt;
     if (!current)
         return kResultFalse;
 
     float next = scaled;
-    if (assignment.mRelative)
+    if (assignment.mRelative || legacyRelative)
         next = std::clamp(*current + (relative - kRelativeCentre) * range, assignment.mMin, assignment.mMax);
-    else if (assignment.mTakeover != kLegacyRelativeMode)
+    else
     {
         float taken = *current;
         const bool apply = ComputeValueFromCC(0, controller, channel, assignment.mTakeover, taken, scaled);

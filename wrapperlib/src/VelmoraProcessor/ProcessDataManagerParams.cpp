@@ -221,13 +221,16 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
         {
             const float range = assignment.mMax - assignment.mMin;
             const float current = mShadows.Get(id).value_or(0.0f);
+            // The legacy relative mode names an encoder: its values are steps, relative whether or
+            // not the assignment says so.
+            const bool legacyRelative = assignment.mTakeoverMode == IMidiAssignments::kLegacyRelativeMode;
             float told = value;
-            if (assignment.mTakeoverMode == IMidiAssignments::kLegacyRelativeMode)
+            if (legacyRelative)
                 mMidiAssignments->ComputeValueFromCC(IMidiAssignments::kAudioThreadContext, controller, channel,
                                                      assignment.mTakeoverMode, told, value);
-            if (assignment.mRelative)
+            if (assignment.mRelative || legacyRelative)
                 value = std::clamp((told - kRelativeCentre) * range + current, assignment.mMin, assignment.mMax);
-            else if (assignment.mTakeoverMode != IMidiAssignments::kLegacyRelativeMode)
+            else
             {
                 float written = current;
                 if (!mMidiAssignments->ComputeValueFromCC(IMidiAssignments::kAudioThreadContext, controller, channel,
@@ -236,8 +239,6 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
                     continue;
                 value = written;
             }
-            else
-                value = value * range + assignment.mMin;
         }
 
         if (offPulse)

@@ -126,11 +126,13 @@ TEST_F(ControllerMidiControl, APickUpModeKeepsTheParameterWhereTheSoundIs)
 }
 
 // The legacy relative encoding: 1 to 63 turn up by that many steps, 65 to 127 turn down by the
-// value less 64, 64 stands still. The editor moves the way the sound moves, by as many steps.
+// value less 64, 64 stands still. The editor moves the way the sound moves, by as many steps. The
+// mode says the control is such an encoder: it moves the parameter so whether or not the assignment
+// is also marked relative (read as a position, its steps would pin the parameter to the bottom or
+// the top of its range, or their decoding to its middle).
 TEST_F(ControllerMidiControl, ALegacyRelativeEncoderMovesTheEditorAsItMovesTheSound)
 {
     mController.SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverLegacyRelative, kCC);
-    mController.SetCCRelative(true, kCC, kChannel, false);
     struct Step
     {
         int mByte;
@@ -138,16 +140,32 @@ TEST_F(ControllerMidiControl, ALegacyRelativeEncoderMovesTheEditorAsItMovesTheSo
     };
     const float step = 1.0f / 127.0f;
     const std::vector<Step> steps = {
-        {1, 0.5f + step},        {3, 0.5f + 4 * step}, {65, 0.5f + 3 * step},   {67, 0.5f},  {64, 0.5f},
-        {127, 0.5f - 63 * step}, {63, 0.5f},           {127, 0.5f - 63 * step}, {127, 0.0f}, // clamped at the bottom
+        {1, 0.5f + step},
+        {3, 0.5f + 4 * step},
+        {65, 0.5f + 3 * step},
+        {67, 0.5f},
+        {64, 0.5f},
+        {127, 0.5f - 63 * step},
+        {63, 0.5f},
+        {127, 0.5f - 63 * step},
+        {127, 0.0f}, // clamped at the bottom
+        {63, 63 * step},
+        {63, 126 * step},
+        {2, 1.0f}, // and at the top
     };
-    StartAt(0.5f);
-    for (const Step& test : steps)
+    for (const bool relative : {true, false})
     {
-        SCOPED_TRACE(test.mByte);
-        Move(test.mByte / 127.0);
-        EXPECT_NEAR(Heard(), test.mExpected, 1e-5f);
-        EXPECT_NEAR(Shown(), Heard(), 1e-6f);
+        SCOPED_TRACE(relative ? "marked relative" : "not marked relative");
+        mController.SetCCRelative(relative, kCC, kChannel, false);
+        StartAt(0.5f);
+        for (const Step& test : steps)
+        {
+            SCOPED_TRACE(test.mByte);
+            Move(test.mByte / 127.0);
+            EXPECT_NEAR(Heard(), test.mExpected, 1e-5f);
+            EXPECT_NEAR(Played(), Heard(), 1e-6f);
+            EXPECT_NEAR(Shown(), Heard(), 1e-6f);
+        }
     }
 }
 
