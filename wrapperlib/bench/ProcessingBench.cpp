@@ -333,11 +333,24 @@ std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& in
     return {wholeTime, directTime};
 }
 
+// The host block the mixer is set up for: none declared (the engines lag one engine block, as after a
+// host broke its block promise), or the host's 64 samples declared as its fixed block, as the plug-in
+// declares a host's maximum block size (no lag). Restored to none when the run ends.
+struct DeclaredHostBlock
+{
+    DeclaredHostBlock(MixerHost& ioHost, bool inDeclared) : mHost(ioHost)
+    {
+        mHost.Mixer().SetUpProcessing(inDeclared ? std::optional<int32_t>(64) : std::nullopt, kSampleRate);
+    }
+    ~DeclaredHostBlock() { mHost.Mixer().SetUpProcessing(std::nullopt, kSampleRate); }
+    MixerHost& mHost;
+};
+
 // The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
 // the same number of engines called directly; range(0) engines: 1 (slot 0 alone), 3 (slots 0 to 2)
 // or 4 (slots 0 to 2 and slot 0's outgoing engine in a play-both transition). Printed: whole / direct,
 // in the thread's processor time (cpu_) and in wall time.
-void WholePathAgainstDirect(benchmark::State& ioState)
+void WholePathAgainstDirectWith(benchmark::State& ioState, bool inDeclaredBlock)
 {
     if (TheSynth().mFactory == nullptr)
         return ioState.SkipWithError("the test synth library is not built");
@@ -345,6 +358,7 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     const auto engines = static_cast<size_t>(ioState.range(0));
     MixerHost& host = TheMixerHost();
     UseSlots(host, engines);
+    const DeclaredHostBlock declared(host, inDeclaredBlock);
     PlayEightNotes(host);
     if (engines == 4)
     {
@@ -366,12 +380,21 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
     CLog::GetInstance().SetEnabled(true);
 }
+void WholePathAgainstDirect(benchmark::State& ioState)
+{
+    WholePathAgainstDirectWith(ioState, false);
+}
 BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(3)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+void WholePathAgainstDirectDeclaredBlock(benchmark::State& ioState)
+{
+    WholePathAgainstDirectWith(ioState, true);
+}
+BENCHMARK(WholePathAgainstDirectDeclaredBlock)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The same comparison with the very engines the mixer runs, called directly in turn with it: their
 // voices, phases and memory are the same in both runs, so the ratio is the shell's alone (slots 0 to 2,
 // range(0) engines as above: 1 or 3).
-void WholePathAgainstItsEngines(benchmark::State& ioState)
+void WholePathAgainstItsEnginesWith(benchmark::State& ioState, bool inDeclaredBlock)
 {
     if (TheSynth().mFactory == nullptr)
         return ioState.SkipWithError("the test synth library is not built");
@@ -380,6 +403,7 @@ void WholePathAgainstItsEngines(benchmark::State& ioState)
     MixerHost& host = TheMixerHost();
     auto& manager = host.Manager();
     UseSlots(host, engines);
+    const DeclaredHostBlock declared(host, inDeclaredBlock);
     host.Transition() = EngineTransitionRecord();
     PlayEightNotes(host);
     std::vector<IProcessor_V4*> processors;
@@ -399,7 +423,16 @@ void WholePathAgainstItsEngines(benchmark::State& ioState)
     ioState.counters["cpu_shell_ns_per_block"] = (wholeTime.mCpu - directTime.mCpu) / static_cast<double>(ioState.iterations());
     CLog::GetInstance().SetEnabled(true);
 }
+void WholePathAgainstItsEngines(benchmark::State& ioState)
+{
+    WholePathAgainstItsEnginesWith(ioState, false);
+}
 BENCHMARK(WholePathAgainstItsEngines)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
+void WholePathAgainstItsEnginesDeclaredBlock(benchmark::State& ioState)
+{
+    WholePathAgainstItsEnginesWith(ioState, true);
+}
+BENCHMARK(WholePathAgainstItsEnginesDeclaredBlock)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The hand-off to "Slot B" and back: one-sample blocks of three slots (the engines run only every
 // 64th block), with job 2 on the worker against job 2 on the audio thread.

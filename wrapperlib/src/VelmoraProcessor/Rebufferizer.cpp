@@ -297,8 +297,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        const bool inPlace = noLag && mFill == 0 && fills && FindHostChannels(ioHost, hostOffset, sideChains);
-        if (!inPlace)
+        const bool direct = mFill == 0 && fills && FindHostChannels(ioHost, hostOffset, sideChains, noLag);
+        if (!direct)
         {
             CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
             CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
@@ -347,7 +347,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
             {
-                const HostChannelsInUse hostChannels(*this, inPlace);
+                const HostChannelsInUse hostChannels(*this, direct, direct && noLag);
                 inProcessBlock(inEngineContext, mBlockIn);
             }
             ++mBlocksThisCall;
@@ -358,7 +358,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             if (!noLag)
                 KeepEngineOutputs();
             else
-                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !inPlace);
+                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !direct);
             mFill = 0;
             hostOffset += count;
             remaining -= count;
@@ -694,85 +694,89 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
                 inHostOffset, inCount);
 }
 
-bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset,
-                                    uint32_t inSideChains) noexcept
+bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inSideChains,
+                                    bool inOutputs) noexcept
 {
-    const uint32_t inputs = inHost.mNumInputs;
+    // A channel the host does not give is the storage's, as it is when the block is copied.
+    const auto at = [inHostOffset](float* const* inChannels, uint32_t inChannel, float* inStorage) noexcept
+    {
+        float* samples = inChannels != nullptr ? inChannels[inChannel] : nullptr;
+        return samples != nullptr ? samples + inHostOffset : inStorage;
+    };
     const uint32_t outputs = inHost.mNumOutputs;
     const uint32_t streams = inHost.mNumFeedbackStreams;
-    if ((inputs > 0 && inHost.mInputs == nullptr) || (inSideChains > 0 && inHost.mAuxInputs == nullptr) ||
-        (outputs > 0 && inHost.mOutputs == nullptr) || (streams > 0 && inHost.mFeedbackStreams == nullptr))
-        return false;
-    const uint32_t block = mInfo.mBlockSize;
-    for (uint32_t channel = 0; channel < outputs; ++channel)
-        if (inHost.mOutputs[channel] == nullptr)
-            return false;
-    for (uint32_t stream = 0; stream < streams; ++stream)
-        if (inHost.mFeedbackStreams[stream] == nullptr)
-            return false;
-    // What the engine reads must stay as it was while it writes.
-    const auto writtenOver = [&](const float* inRead, float* const* inWritten, uint32_t inCount) noexcept
+    if (inOutputs)
     {
-        for (uint32_t index = 0; index < inCount; ++index)
-        {
-            const float* written = inWritten[index] + inHostOffset;
-            if (inRead < written + block && written < inRead + block)
-                return true;
-        }
-        return false;
-    };
+        for (uint32_t channel = 0; channel < outputs; ++channel)
+            mHostOutputs[channel] = at(inHost.mOutputs, channel, mOutputs.mPointers[channel]);
+        for (uint32_t stream = 0; stream < streams; ++stream)
+            mHostFeedback[stream] = at(inHost.mFeedbackStreams, stream, mFeedback.mPointers[stream]);
+    }
+
+    // What the engine reads must stay as it was while the host's outputs are written (by the engine
+    // without lag, by the play-out of the block before with it).
+    const uint32_t block = mInfo.mBlockSize;
     const auto apart = [&](const float* inRead) noexcept
     {
-        if (inRead == nullptr)
+        const auto over = [&](float* const* inChannels, uint32_t inCount) noexcept
+        {
+            for (uint32_t index = 0; inChannels != nullptr && index < inCount; ++index)
+                if (const float* written = inChannels[index]; written != nullptr)
+                {
+                    written += inHostOffset;
+                    if (inRead < written + block && written < inRead + block)
+                        return true;
+                }
             return false;
-        inRead += inHostOffset;
-        return !writtenOver(inRead, inHost.mOutputs, outputs) && !writtenOver(inRead, inHost.mFeedbackStreams, streams);
+        };
+        return !over(inHost.mOutputs, outputs) && !over(inHost.mFeedbackStreams, streams);
     };
-    for (uint32_t channel = 0; channel < inputs; ++channel)
-        if (!apart(inHost.mInputs[channel]))
+    for (uint32_t channel = 0; channel < inHost.mNumInputs; ++channel)
+    {
+        float* samples = at(inHost.mInputs, channel, mInputs.mPointers[channel]);
+        if (!apart(samples))
             return false;
+        mHostInputs[channel] = samples;
+    }
     for (uint32_t channel = 0; channel < inSideChains; ++channel)
-        if (!apart(inHost.mAuxInputs[channel]))
+    {
+        float* samples = at(inHost.mAuxInputs, channel, mSideChains.mPointers[channel]);
+        if (!apart(samples))
             return false;
-
-    for (uint32_t channel = 0; channel < inputs; ++channel)
-        mHostInputs[channel] = inHost.mInputs[channel] + inHostOffset;
-    for (uint32_t channel = 0; channel < inSideChains; ++channel)
-        mHostSideChains[channel] = inHost.mAuxInputs[channel] + inHostOffset;
-    for (uint32_t channel = 0; channel < outputs; ++channel)
-        mHostOutputs[channel] = inHost.mOutputs[channel] + inHostOffset;
-    for (uint32_t stream = 0; stream < streams; ++stream)
-        mHostFeedback[stream] = inHost.mFeedbackStreams[stream] + inHostOffset;
+        mHostSideChains[channel] = samples;
+    }
     return true;
 }
 
 // The engine record on the host's channels for one engine run, back on the storage after it, also
 // when the engine throws.
-Rebufferizer::HostChannelsInUse::HostChannelsInUse(Rebufferizer& ioOwner, bool inUse) noexcept
-    : mOwner(ioOwner), mUse(inUse)
+Rebufferizer::HostChannelsInUse::HostChannelsInUse(Rebufferizer& ioOwner, bool inInputs, bool inOutputs) noexcept
+    : mOwner(ioOwner), mInputs(inInputs), mOutputs(inOutputs)
 {
-    if (!mUse)
-        return;
     ProcessDataWithBuffers& block = mOwner.mBlockIn;
-    if (block.mNumInputs > 0)
+    if (mInputs && block.mNumInputs > 0)
         block.mInputs = mOwner.mHostInputs.data();
-    if (block.mNumAuxChannels > 0)
+    if (mInputs && block.mNumAuxChannels > 0)
         block.mAuxInputs = mOwner.mHostSideChains.data();
-    if (block.mNumOutputs > 0)
+    if (mOutputs && block.mNumOutputs > 0)
         block.mOutputs = mOwner.mHostOutputs.data();
-    if (block.mNumFeedbackStreams > 0)
+    if (mOutputs && block.mNumFeedbackStreams > 0)
         block.mFeedbackStreams = mOwner.mHostFeedback.data();
 }
 
 Rebufferizer::HostChannelsInUse::~HostChannelsInUse()
 {
-    if (!mUse)
-        return;
     ProcessDataWithBuffers& block = mOwner.mBlockIn;
-    block.mInputs = mOwner.mInputs.Pointers();
-    block.mAuxInputs = mOwner.mSideChains.Pointers();
-    block.mOutputs = mOwner.mOutputs.Pointers();
-    block.mFeedbackStreams = mOwner.mFeedback.Pointers();
+    if (mInputs)
+    {
+        block.mInputs = mOwner.mInputs.Pointers();
+        block.mAuxInputs = mOwner.mSideChains.Pointers();
+    }
+    if (mOutputs)
+    {
+        block.mOutputs = mOwner.mOutputs.Pointers();
+        block.mFeedbackStreams = mOwner.mFeedback.Pointers();
+    }
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.

@@ -124,23 +124,25 @@ private:
                  uint32_t inHostOffset, uint32_t inCount, bool inCopyOutputs = true);
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
-    // Fills the host channel pointers for the engine block at inHostOffset; false where a channel is
-    // missing or an input shares memory with an output or a feedback stream (the block then goes
-    // through the storage).
-    bool FindHostChannels(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset,
-                          uint32_t inSideChains) noexcept;
+    // Fills the host channel pointers for an engine block that lies whole in the host block at
+    // inHostOffset: its inputs, and with inOutputs (no lag) its outputs and feedback streams, the
+    // storage's for a channel the host does not give. False where an input shares memory with a
+    // host output or feedback stream (the block then goes through the storage).
+    bool FindHostChannels(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inSideChains,
+                          bool inOutputs) noexcept;
 
     class HostChannelsInUse
     {
     public:
-        HostChannelsInUse(Rebufferizer& ioOwner, bool inUse) noexcept;
+        HostChannelsInUse(Rebufferizer& ioOwner, bool inInputs, bool inOutputs) noexcept;
         ~HostChannelsInUse();
         HostChannelsInUse(const HostChannelsInUse&) = delete;
         HostChannelsInUse& operator=(const HostChannelsInUse&) = delete;
 
     private:
         Rebufferizer& mOwner;
-        const bool mUse;
+        const bool mInputs;
+        const bool mOutputs;
     };
 
     Processor::Info_V6 mInfo;
@@ -149,8 +151,8 @@ private:
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;
-    // Without lag an engine block that lies whole in the host block reads and writes the host's
-    // channels where they are, without the two copies through the storage.
+    // An engine block that lies whole in the host block reads the host's input channels where they
+    // are and, without lag, writes its outputs there too: no copies through the storage.
     std::vector<float*> mHostInputs;
     std::vector<float*> mHostSideChains;
     std::vector<float*> mHostOutputs;

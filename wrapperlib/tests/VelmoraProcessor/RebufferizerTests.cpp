@@ -268,44 +268,57 @@ struct WritesFirstEngine
     }
 };
 
-// Without lag the engine works in the host's channels, except where the host gives one memory for
-// an input and something the engine writes: the engine then still reads the input as it came.
-TEST(Rebufferizer, AnEngineWithoutLagReadsTheHostsInputAsItCame)
+// An engine block that lies whole in the host block reads the host's input where it is and,
+// without lag, writes the host's outputs there too; where the host gives one memory for an input
+// and something written in the block (by the engine, or by the play-out of the block before when
+// lagging), the engine still reads the input as it came.
+TEST(Rebufferizer, AnEngineReadsTheHostsInputAsItCame)
 {
     enum Shared
     {
         kNothing,
         kOutput,
-        kFeedback
+        kFeedback,
+        kMissing // no input 0 and no output 1: the engine meets the storage there, as when copied
     };
-    for (const Shared shared : {kNothing, kOutput, kFeedback})
-    {
-        SCOPED_TRACE(shared == kNothing  ? "separate channels"
-                     : shared == kOutput ? "output 0 on input 0"
-                                         : "feedback on input 0");
-        Rebufferizer rebufferizer;
-        rebufferizer.Init(EngineInfo(64), 0);
-        ASSERT_TRUE(rebufferizer.SetHostBlockSize(128, true));
-        HostRecord host(2, 2, 1);
-        host.StartBlock(128);
-        for (uint32_t i = 0; i < 128; ++i)
-            host.Input(0)[i] = static_cast<float>(i + 1);
-        if (shared == kOutput)
-            host.Data().mOutputs[0] = host.Data().mInputs[0];
-        if (shared == kFeedback)
-            host.Data().mFeedbackStreams[0] = host.Data().mInputs[0];
-        WritesFirstEngine engine;
-        ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
-                                         &WritesFirstEngine::ProcessBlock));
-        ASSERT_EQ(engine.mRead.size(), 128u);
-        for (uint32_t i = 0; i < 128; ++i)
-            ASSERT_EQ(engine.mRead[i], static_cast<float>(i + 1)) << i;
-        for (uint32_t i = 0; i < 128; ++i)
+    for (const bool lag : {false, true})
+        for (const Shared shared : {kNothing, kOutput, kFeedback, kMissing})
         {
-            ASSERT_EQ(host.Data().mOutputs[0][i], -1.0f) << i;
-            ASSERT_EQ(host.Data().mFeedbackStreams[0][i], -2.0f) << i;
+            SCOPED_TRACE(testing::Message() << (lag ? "lag, " : "no lag, ") << "case " << shared);
+            Rebufferizer rebufferizer;
+            rebufferizer.Init(EngineInfo(64), 0);
+            ASSERT_TRUE(rebufferizer.SetHostBlockSize(128, !lag));
+            HostRecord host(2, 2, 1);
+            host.StartBlock(128);
+            for (uint32_t i = 0; i < 128; ++i)
+                host.Input(0)[i] = static_cast<float>(i + 1);
+            if (shared == kOutput)
+                host.Data().mOutputs[0] = host.Data().mInputs[0];
+            if (shared == kFeedback)
+                host.Data().mFeedbackStreams[0] = host.Data().mInputs[0];
+            if (shared == kMissing)
+            {
+                host.Data().mInputs[0] = nullptr;
+                host.Data().mOutputs[1] = nullptr;
+            }
+            WritesFirstEngine engine;
+            ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
+                                             &WritesFirstEngine::ProcessBlock));
+            ASSERT_EQ(engine.mRead.size(), 128u);
+            for (uint32_t i = 0; i < 128; ++i)
+                ASSERT_EQ(engine.mRead[i], shared == kMissing ? 0.0f : static_cast<float>(i + 1)) << i;
+            if (shared == kMissing)
+                EXPECT_TRUE(std::all_of(host.Output(1).begin(), host.Output(1).end(),
+                                        [](float inValue) { return inValue == 0.0f; }));
+            // Lagging, the host hears the silence before the first engine block, then its first half.
+            for (uint32_t i = 0; i < 128; ++i)
+            {
+                const float output = !lag ? -1.0f : i < 64 ? 0.0f : -1.0f;
+                const float feedback = !lag ? -2.0f : i < 64 ? 0.0f : -2.0f;
+                ASSERT_EQ(host.Data().mOutputs[0][i], output) << i;
+                ASSERT_EQ(host.Data().mFeedbackStreams[0][i], feedback) << i;
+            }
         }
-    }
 }
 
 // An engine that throws in a block without lag leaves the rebufferizer on its own storage: the
