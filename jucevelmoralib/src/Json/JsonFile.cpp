@@ -243,29 +243,6 @@ bool WriteJsonFile(const std::string& inPath, const json& inJson)
     return false;
 }
 
-bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, const std::vector<SqlValue>& inValues)
-{
-    const size_t rowsPerStatement = std::max<size_t>(1, kMaxBoundValues / std::max<size_t>(inColumns, 1));
-    std::string row = "(";
-    for (size_t i = 0; i < inColumns; ++i)
-        row += i == 0 ? "?" : ", ?";
-    row += ")";
-    const size_t rows = inColumns == 0 ? 0 : inValues.size() / inColumns;
-    for (size_t first = 0; first < rows; first += rowsPerStatement)
-    {
-        const size_t count = std::min(rowsPerStatement, rows - first);
-        std::string sql(inHead);
-        sql += " VALUES ";
-        sql.reserve(sql.size() + count * (row.size() + 1));
-        for (size_t i = 0; i < count; ++i)
-            sql += (i == 0 ? "" : ",") + row;
-        const std::span<const SqlValue> values(inValues.data() + first * inColumns, count * inColumns);
-        if (ioDatabase.execute(sql, values) != 0)
-            return false;
-    }
-    return true;
-}
-
 std::optional<int64_t> ParseDatabaseKey(const std::string& inKey)
 {
     int64_t number = 0;

@@ -16,7 +16,6 @@ namespace Velmora::JuceVelmoraLib
 
 class Database;
 class PresetBrowserController;
-class SqlValue;
 class PresetBrowserModel;
 
 // The keys of tag and playlist files, and the texts kept beside them.
@@ -123,10 +122,6 @@ enum class JsonReadState
 // The compact text of a document (sorted keys, UTF-8 unescaped) written beside the path and renamed
 // over it, creating the missing folders; false (and logged) on any failure, the old file whole.
 bool WriteJsonFile(const std::string& inPath, const nlohmann::json& inJson);
-
-// Runs "<head> VALUES (?, ...),(?, ...)..." over the values, inColumns to a row, in as few statements
-// as SQLite's limit on bound values allows; false at the first failing statement.
-bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, const std::vector<SqlValue>& inValues);
 
 // A key the model gives as decimal text; nothing for an empty or malformed text.
 std::optional<int64_t> ParseDatabaseKey(const std::string& inKey);

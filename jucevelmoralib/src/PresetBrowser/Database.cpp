@@ -777,4 +777,52 @@ void Database::Rollback()
     mTransactions.erase(SelectConnection());
 }
 
+int32_t ExecuteRowList(Database& ioDatabase, const SqlRowList& inList, std::span<const SqlValue> inValues,
+                       AfterFailedPart inAfterFailure, RowCallback inCallback, void* ioContext)
+{
+    const auto columns = static_cast<size_t>(std::count(inList.mRow.begin(), inList.mRow.end(), '?'));
+    if (columns == 0 || columns > kMaxBoundValues || inValues.size() % columns != 0)
+    {
+        VLOG(kCategory, CLog::kError, "[ExecuteRowList] ", inValues.size(), " values are no list of rows of ", columns,
+             " values within the limit: ", inList.mHead, inList.mRow);
+        return kSqliteMisuse;
+    }
+    const size_t rows = inValues.size() / columns;
+    const size_t rowsPerStatement = kMaxBoundValues / columns;
+    int32_t firstFailure = kSqliteOk;
+    std::string sql;
+    for (size_t first = 0; first < rows; first += rowsPerStatement)
+    {
+        const size_t count = std::min(rowsPerStatement, rows - first);
+        sql.assign(inList.mHead);
+        sql.reserve(sql.size() + count * (inList.mRow.size() + inList.mSeparator.size()) + inList.mTail.size());
+        for (size_t row = 0; row < count; ++row)
+        {
+            if (row > 0)
+                sql += inList.mSeparator;
+            sql += inList.mRow;
+        }
+        sql += inList.mTail;
+        const int32_t result =
+            ioDatabase.execute(sql, inValues.subspan(first * columns, count * columns), inCallback, ioContext);
+        if (result == kSqliteOk || firstFailure != kSqliteOk)
+            continue;
+        firstFailure = result;
+        if (inAfterFailure == AfterFailedPart::kStop)
+            break;
+    }
+    return firstFailure;
+}
+
+bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, std::span<const SqlValue> inValues,
+                AfterFailedPart inAfterFailure)
+{
+    std::string row = "(";
+    for (size_t i = 0; i < inColumns; ++i)
+        row += i == 0 ? "?" : ", ?";
+    row += ")";
+    const std::string head = std::string(inHead) + " VALUES ";
+    return ExecuteRowList(ioDatabase, {head, row}, inValues, inAfterFailure) == kSqliteOk;
+}
+
 } // namespace Velmora::JuceVelmoraLib

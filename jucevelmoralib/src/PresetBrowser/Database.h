@@ -244,6 +244,37 @@ private:
     std::unordered_map<sqlite3*, StatementCache> mStatements;
 };
 
+// A statement over a list of rows: mHead, then mRow once for each row with mSeparator between two
+// rows, then mTail. Each "?" of mRow takes one value of its row.
+struct SqlRowList
+{
+    std::string_view mHead;
+    std::string_view mRow;
+    std::string_view mSeparator = ",";
+    std::string_view mTail = {};
+};
+
+// Whether the statements of a list still run after one of them failed.
+enum class AfterFailedPart
+{
+    kStop,
+    kGoOn,
+};
+
+// Runs the list's statement over inValues, whole rows in their order, in as few statements as binding
+// at most kMaxBoundValues values each allows; none runs for no values. 0 when every one succeeded,
+// else the code of the first that failed: with kStop none runs after it, with kGoOn the others still
+// do. 21 (misuse) with nothing run when mRow holds no "?" or more than kMaxBoundValues, or when the
+// values are not whole rows.
+int32_t ExecuteRowList(Database& ioDatabase, const SqlRowList& inList, std::span<const SqlValue> inValues,
+                       AfterFailedPart inAfterFailure = AfterFailedPart::kStop, RowCallback inCallback = nullptr,
+                       void* ioContext = nullptr);
+
+// "<head> VALUES (?, ...),(?, ...)..." over the values, inColumns to a row, through ExecuteRowList;
+// true when every statement succeeded.
+bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, std::span<const SqlValue> inValues,
+                AfterFailedPart inAfterFailure = AfterFailedPart::kStop);
+
 // The calling thread's own connection for the life of the object: every thread but the message
 // thread works through one, so that its transactions are its own.
 class ThreadConnectionScope

@@ -116,33 +116,12 @@ InstrumentRow GetInstrumentRow(uint32_t inKey)
     return row;
 }
 
-// Each batch binds at most kMaxBoundValues values.
-void InsertValueRows(Database& ioDatabase, const std::string& inHead, std::string_view inRow,
-                     std::string_view inSeparator, std::string_view inTail, std::span<const SqlValue> inValues,
-                     size_t inPerRow)
-{
-    const size_t rowsPerBatch = std::max<size_t>(1, kMaxBoundValues / inPerRow);
-    for (size_t first = 0; first < inValues.size(); first += rowsPerBatch * inPerRow)
-    {
-        const size_t count = std::min(inValues.size() - first, rowsPerBatch * inPerRow);
-        std::string sql = inHead;
-        for (size_t row = 0; row < count / inPerRow; ++row)
-        {
-            if (row > 0)
-                sql += inSeparator;
-            sql += inRow;
-        }
-        sql += inTail;
-        ioDatabase.execute(sql, inValues.subspan(first, count));
-    }
-}
-
 template <class Set>
 void InsertNames(Database& ioDatabase, std::string_view inTable, const Set& inNames)
 {
     std::vector<SqlValue> values(inNames.begin(), inNames.end());
-    InsertValueRows(ioDatabase, "INSERT OR IGNORE INTO " + std::string(inTable) + " (name) VALUES (", "?", "), (",
-                    ")", values, 1);
+    const std::string head = "INSERT OR IGNORE INTO " + std::string(inTable) + " (name) VALUES (";
+    ExecuteRowList(ioDatabase, {head, "?", "), (", ")"}, values, AfterFailedPart::kGoOn);
 }
 
 } // namespace
@@ -262,7 +241,8 @@ void PresetBrowserModel::InsertPacks(const std::set<std::pair<std::string, bool>
         values.emplace_back(name);
         values.emplace_back(factory ? 1 : 0);
     }
-    InsertValueRows(mDatabase, "INSERT OR IGNORE INTO Packs (name,factory) VALUES (", "?,?", "), (", ")", values, 2);
+    ExecuteRowList(mDatabase, {"INSERT OR IGNORE INTO Packs (name,factory) VALUES (", "?,?", "), (", ")"}, values,
+                   AfterFailedPart::kGoOn);
 }
 
 void PresetBrowserModel::InsertSoundDesigners(const std::set<std::string>& inNames)
@@ -301,8 +281,8 @@ void PresetBrowserModel::InsertSubtypes(const std::set<std::pair<std::string, st
         values.emplace_back(subtype);
         values.emplace_back(static_cast<int64_t>(KeyOf(typeKey)));
     }
-    InsertValueRows(mDatabase, "INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES ", "(?,?)", ",", "", values,
-                    2);
+    ExecuteRowList(mDatabase, {"INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES ", "(?,?)"}, values,
+                   AfterFailedPart::kGoOn);
 }
 
 void PresetBrowserModel::UpsertInstrument(uint32_t inKey)
@@ -365,9 +345,10 @@ void PresetBrowserModel::InsertInstruments(const std::set<uint32_t>& inKeys)
                                SqlValue(row.mCategory)})
             values.push_back(std::move(value));
     }
-    InsertValueRows(mDatabase,
-                    "INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES ",
-                    "(?,?,?,?,?)", ",", "", values, 5);
+    ExecuteRowList(
+        mDatabase,
+        {"INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES ", "(?,?,?,?,?)"},
+        values, AfterFailedPart::kGoOn);
     for (const uint32_t key : inKeys)
     {
         const InstrumentVariationInfo* variations = FindInTable(InstrumentVariations, key);
@@ -403,8 +384,8 @@ static void InsertCharacteristicsOf(PresetBrowserModel& ioModel, Database& ioDat
             values.emplace_back(static_cast<int64_t>(KeyOf(typeKey)));
         }
     }
-    InsertValueRows(ioDatabase, "INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES ", "(?,?)", ",", "",
-                    values, 2);
+    ExecuteRowList(ioDatabase, {"INSERT OR IGNORE INTO Characteristics (name, type_key) VALUES ", "(?,?)"}, values,
+                   AfterFailedPart::kGoOn);
 }
 
 void PresetBrowserModel::InsertCharacteristics(const std::map<std::string, std::set<std::string>>& inByType)

@@ -96,15 +96,11 @@ std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std
     if (values.empty())
         values.emplace_back(std::string());
     std::set<std::string> names;
-    for (size_t first = 0; first < values.size(); first += kMaxBoundValues)
-    {
-        const std::span<const SqlValue> part(values.data() + first, std::min(kMaxBoundValues, values.size() - first));
-        const std::string sql =
-            "SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = "
-            "t.key_id INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (" +
-            JoinStrings(", ", part, [](const SqlValue&) { return std::string("?"); }) + ")";
-        mDatabase.execute(sql, part, CollectIntoSet, &names);
-    }
+    ExecuteRowList(mDatabase,
+                   {"SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
+                    "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (",
+                    "?", ", ", ")"},
+                   values, AfterFailedPart::kGoOn, CollectIntoSet, &names);
     return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 
+#include <charconv>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,35 +23,24 @@ std::string JoinNumbers(const std::vector<int32_t>& inIds, const char* inSeparat
     return joined;
 }
 
-// A multi-row statement: one head, tuples of its own text and values, run in as few statements as
-// the variable limit allows. A trailing separator after the last tuple is never written.
-class TupleStatement
+// Rows of one insert, every value bound, written in order when run; a failing statement does not keep
+// the others from running.
+class RowInsert
 {
 public:
-    TupleStatement(std::string inHead, std::string inSeparator) : mHead(std::move(inHead)), mSeparator(std::move(inSeparator)) {}
+    RowInsert(std::string inHead, size_t inColumns) : mHead(std::move(inHead)), mColumns(inColumns) {}
 
-    void Add(const std::string& inTuple, std::vector<SqlValue> inValues)
+    void Add(std::vector<SqlValue> inRow)
     {
-        if (!mChunks.empty() && mChunks.back().mValues.size() + inValues.size() > kMaxBoundValues)
-            mChunks.emplace_back();
-        if (mChunks.empty())
-            mChunks.emplace_back();
-        SqlClause& chunk = mChunks.back();
-        chunk.mText += (chunk.mText.empty() ? "" : mSeparator) + inTuple;
-        for (SqlValue& value : inValues)
-            chunk.mValues.push_back(std::move(value));
+        for (SqlValue& value : inRow)
+            mValues.push_back(std::move(value));
     }
-    bool empty() const noexcept { return mChunks.empty(); }
-    void Run(Database& ioDatabase) const
-    {
-        for (const SqlClause& chunk : mChunks)
-            ioDatabase.execute(SqlClause{mHead + chunk.mText, chunk.mValues});
-    }
+    void Run(Database& ioDatabase) const { InsertRows(ioDatabase, mHead, mColumns, mValues, AfterFailedPart::kGoOn); }
 
 private:
     std::string mHead;
-    std::string mSeparator;
-    std::vector<SqlClause> mChunks;
+    size_t mColumns;
+    std::vector<SqlValue> mValues;
 };
 
 std::vector<SqlValue> PackValues(const PresetPackInfo& inPack)
@@ -59,6 +49,16 @@ std::vector<SqlValue> PackValues(const PresetPackInfo& inPack)
             FormatPackDate(inPack.issued_on), inPack.price, inPack.base_price,
             inPack.icons_folder, FormatPackParents(inPack.parents), inPack.discount,
             inPack.sound_designer};
+}
+
+// A key read back from a key_id column, as the number it is.
+SqlValue KeyValue(const std::string& inKey)
+{
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), number);
+    if (error == std::errc() && end == inKey.data() + inKey.size())
+        return number;
+    return inKey;
 }
 
 const char* Flag(bool inValue)
@@ -79,38 +79,51 @@ void RewritePack(Database& ioDatabase, const std::string& inInstrument, const Pr
     ioDatabase.execute(SqlClause{text, PackValues(inPack)});
 }
 
-std::string InsertTuple(const std::string& inInstrument, const PresetPackInfo& inPack)
+// The row of a new pack, in the columns of the insert below.
+std::vector<SqlValue> InsertRow(unsigned inInstrument, const PresetPackInfo& inPack)
 {
-    return "(" + std::to_string(inPack.product_id) + "," + inInstrument + ",?,?,?,?,?,?," + Flag(inPack.is_free) +
-           "," + Flag(inPack.is_currently_free) + "," + std::to_string(inPack.preset_count) + ",?,?,?," +
-           Flag(inPack.owned) + ",?," + std::to_string(inPack.hash.value_or(0)) + ")";
+    return {inPack.product_id,
+            inInstrument,
+            inPack.name,
+            inPack.baseline,
+            inPack.description,
+            FormatPackDate(inPack.issued_on),
+            inPack.price,
+            inPack.base_price,
+            inPack.is_free ? 1 : 0,
+            inPack.is_currently_free ? 1 : 0,
+            inPack.preset_count,
+            inPack.icons_folder,
+            FormatPackParents(inPack.parents),
+            inPack.discount,
+            inPack.owned ? 1 : 0,
+            inPack.sound_designer,
+            inPack.hash.value_or(0)};
 }
 
 struct LinkStatements
 {
-    explicit LinkStatements(const std::string& inInstrument) : mInstrument(inInstrument) {}
+    explicit LinkStatements(unsigned inInstrument) : mInstrument(inInstrument) {}
 
-    std::string mInstrument;
-    TupleStatement mPreview{"INSERT INTO Purchasable_Packs_Preview (product_id, instrument_id, name) VALUES ", ","};
-    TupleStatement mPresets{"INSERT INTO Purchasable_Packs_Presets (product_id, name) VALUES ", ","};
-    TupleStatement mSubgenres{"INSERT OR IGNORE INTO Purchasable_Packs_SubGenres(product_id, subgenre_id) VALUES",
-                              ","};
-    TupleStatement mDemoSongs{"INSERT OR IGNORE INTO Purchasable_Packs_DemoSongs (product_id, song_id) VALUES", ","};
+    unsigned mInstrument;
+    RowInsert mPreview{"INSERT INTO Purchasable_Packs_Preview (product_id, instrument_id, name)", 3};
+    RowInsert mPresets{"INSERT INTO Purchasable_Packs_Presets (product_id, name)", 2};
+    RowInsert mSubgenres{"INSERT OR IGNORE INTO Purchasable_Packs_SubGenres (product_id, subgenre_id)", 2};
+    RowInsert mDemoSongs{"INSERT OR IGNORE INTO Purchasable_Packs_DemoSongs (product_id, song_id)", 2};
     // A name repeated for one product would break the link tables' unique constraints, and with them
-    // the one statement that carries every link of the call.
+    // the statement that carries that link and its neighbours.
     std::set<std::pair<int32_t, std::string>> mPreviewSeen;
     std::set<std::pair<int32_t, std::string>> mPresetSeen;
 };
 
 void AppendPreviewAndPresetRows(LinkStatements& ioLinks, const PresetPackInfo& inPack)
 {
-    const std::string id = std::to_string(inPack.product_id);
     for (const std::string& name : inPack.preview_preset_names)
         if (ioLinks.mPreviewSeen.emplace(inPack.product_id, name).second)
-            ioLinks.mPreview.Add("(" + id + "," + ioLinks.mInstrument + ",?)", {name});
+            ioLinks.mPreview.Add({inPack.product_id, ioLinks.mInstrument, name});
     for (const std::string& name : inPack.preset_names)
         if (ioLinks.mPresetSeen.emplace(inPack.product_id, name).second)
-            ioLinks.mPresets.Add("(" + id + ",?)", {name});
+            ioLinks.mPresets.Add({inPack.product_id, name});
 }
 
 bool LinkPackSubgenres(Database& ioDatabase, LinkStatements& ioLinks, const PresetPackInfo& inPack)
@@ -140,7 +153,7 @@ bool LinkPackSubgenres(Database& ioDatabase, LinkStatements& ioLinks, const Pres
                                                   {{"name", subgenre}, {"genre_id", genreKey}});
             if (!IsKeyNumber(key))
                 continue;
-            ioLinks.mSubgenres.Add(" (" + id + ", " + key + ")", {});
+            ioLinks.mSubgenres.Add({inPack.product_id, KeyValue(key)});
             added = true;
         }
     }
@@ -165,7 +178,7 @@ bool LinkPackDemoSongs(Database& ioDatabase, LinkStatements& ioLinks, const Pres
             {{"title", song.title}, {"file", song.file}, {"description", song.description}, {"url", song.url}});
         if (!IsKeyNumber(key) || !keys.insert(key).second)
             continue;
-        ioLinks.mDemoSongs.Add(" (" + id + ", " + key + ")", {});
+        ioLinks.mDemoSongs.Add({inPack.product_id, KeyValue(key)});
         added = true;
     }
     return added;
@@ -249,13 +262,13 @@ void UpdateCatalogue(Database& ioDatabase, unsigned inInstrument, const std::vec
     if (!added.empty())
     {
         VLOG(kStoreLog, CLog::kNotice, "Add packs ", JoinProductIds(added));
-        TupleStatement insert("INSERT OR IGNORE INTO Purchasable_Packs (product_id,instrument_id,name,baseline,"
-                              "description,issued_on,price,base_price,is_free,is_currently_free,preset_count,"
-                              "icons_folder,parents,discount,owned,sound_designer,hash) VALUES ",
-                              ", ");
+        RowInsert insert("INSERT OR IGNORE INTO Purchasable_Packs (product_id,instrument_id,name,baseline,"
+                         "description,issued_on,price,base_price,is_free,is_currently_free,preset_count,"
+                         "icons_folder,parents,discount,owned,sound_designer,hash)",
+                         17);
         for (const PresetPackInfo* pack : added)
         {
-            insert.Add(InsertTuple(instrument, *pack), PackValues(*pack));
+            insert.Add(InsertRow(inInstrument, *pack));
             changed.push_back(pack->product_id);
         }
         insert.Run(ioDatabase);
@@ -269,7 +282,7 @@ void UpdateCatalogue(Database& ioDatabase, unsigned inInstrument, const std::vec
         return;
     }
 
-    LinkStatements links(instrument);
+    LinkStatements links(inInstrument);
     for (const auto* list : {&rewritten, &added})
         for (const PresetPackInfo* pack : *list)
         {

@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -590,6 +591,117 @@ TEST_F(DatabaseTest, UserVersionRoundTrips)
     {
         database.SetUserVersion(version);
         EXPECT_EQ(database.GetUserVersion(), version);
+    }
+}
+
+// Lists of rows go to a build that binds at most 999 values a statement: whole rows, in their order,
+// in as few statements as fit, and nothing at all for a list the statement cannot carry.
+TEST_F(DatabaseTest, RowListsAreCutIntoStatementsOfWholeRowsWithinTheValueLimit)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_TRUE(database.LimitBoundValues(999));
+    struct Case
+    {
+        const char* mName;
+        size_t mColumns;
+        size_t mValues;
+        int32_t mResult;
+        size_t mStatements;
+    };
+    const Case cases[] = {
+        {"no rows", 3, 0, 0, 0},
+        {"one statement's worth", 3, 999, 0, 1},
+        {"one row over", 3, 1002, 0, 2},
+        {"one value a row, one over", 1, 1000, 0, 2},
+        {"a short last statement", 2, 2400, 0, 3},
+        {"rows as wide as the limit", 999, 1998, 0, 2},
+        {"a partial last row", 3, 1000, kSqliteMisuse, 0},
+        {"a row wider than the limit", 1000, 1000, kSqliteMisuse, 0},
+        {"a row without values", 0, 0, kSqliteMisuse, 0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        std::string columns;
+        std::string row = "(";
+        for (size_t i = 0; i < std::max<size_t>(test.mColumns, 1); ++i)
+        {
+            columns += (i == 0 ? "c" : ", c") + std::to_string(i);
+            row += i >= test.mColumns ? "1" : i == 0 ? "?" : ",?";
+        }
+        row += ")";
+        ASSERT_EQ(database.execute("DROP TABLE IF EXISTS R"), 0);
+        ASSERT_EQ(database.execute("CREATE TABLE R (" + columns + ")"), 0);
+        std::vector<SqlValue> values;
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < test.mValues; ++i)
+        {
+            values.push_back(i % 2 == 0 ? SqlValue(static_cast<int64_t>(i)) : SqlValue("t'" + std::to_string(i)));
+            expected.push_back(i % 2 == 0 ? std::to_string(i) : "t'" + std::to_string(i));
+        }
+        mLog.Clear();
+        EXPECT_EQ(ExecuteRowList(database, {"INSERT INTO R VALUES ", row}, values), test.mResult);
+        EXPECT_EQ(CountMessages(mLog, "[execute] INSERT INTO R"), test.mStatements);
+        EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
+        std::vector<std::string> stored;
+        for (const auto& storedRow : Query(database, "SELECT * FROM R ORDER BY rowid"))
+            stored.insert(stored.end(), storedRow.begin(), storedRow.end());
+        if (test.mResult == 0)
+            EXPECT_EQ(stored, expected);
+        else
+            EXPECT_TRUE(stored.empty());
+    }
+
+    // A list with its own row text, separator and tail: every part's rows reach the callback.
+    std::vector<SqlValue> keys;
+    for (int64_t i = 0; i < 2500; ++i)
+        keys.emplace_back(i);
+    ASSERT_EQ(database.execute("CREATE TABLE K (k INTEGER)"), 0);
+    ASSERT_EQ(database.execute("INSERT INTO K VALUES (5), (998), (999), (2499), (2500)"), 0);
+    std::vector<std::string> found;
+    EXPECT_EQ(ExecuteRowList(database, {"SELECT k FROM K WHERE k IN (", "?", ", ", ")"}, keys, AfterFailedPart::kStop,
+                             CollectFirstColumn, &found),
+              0);
+    EXPECT_EQ(found, (std::vector<std::string>{"5", "998", "999", "2499"}));
+    EXPECT_TRUE(InsertRows(database, "INSERT INTO K (k)", 1, keys));
+    EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM K"), (std::vector<std::string>{"2505"}));
+}
+
+// A failing statement of a list stops the others, or not, as asked; the first failure is the result.
+TEST_F(DatabaseTest, RowListStopsAtItsFirstFailingStatementOrGoesOn)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_TRUE(database.LimitBoundValues(999));
+    // Four statements of 999, 999, 999 and 3 values: the second repeats a unique value of the first,
+    // the fourth holds a NUL byte.
+    std::vector<SqlValue> values;
+    for (int64_t i = 0; i < 3000; ++i)
+        values.emplace_back(i == 1500 ? 10 : i);
+    values.back() = SqlValue(std::string("a\0b", 3));
+    struct Case
+    {
+        AfterFailedPart mAfterFailure;
+        std::string mStored;
+        size_t mStatements;
+    };
+    const Case cases[] = {
+        {AfterFailedPart::kStop, "999", 2},
+        {AfterFailedPart::kGoOn, "1998", 4},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mStatements);
+        ASSERT_EQ(database.execute("DROP TABLE IF EXISTS U"), 0);
+        ASSERT_EQ(database.execute("CREATE TABLE U (x UNIQUE)"), 0);
+        mLog.Clear();
+        EXPECT_EQ(ExecuteRowList(database, {"INSERT INTO U VALUES ", "(?)"}, values, test.mAfterFailure), 19);
+        EXPECT_EQ(CountMessages(mLog, "[execute] INSERT INTO U"), test.mStatements);
+        EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM U"), std::vector<std::string>{test.mStored});
+        EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM U WHERE x BETWEEN 1998 AND 2996"),
+                  std::vector<std::string>{test.mStatements == 4 ? "999" : "0"});
+        ASSERT_EQ(database.execute("DELETE FROM U"), 0);
+        EXPECT_EQ(InsertRows(database, "INSERT INTO U (x)", 1, values, test.mAfterFailure), false);
+        EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM U"), std::vector<std::string>{test.mStored});
     }
 }
 
