@@ -243,7 +243,6 @@ void PresetBrowserModel::LinkPresetToCharacteristics(const CharacteristicLists& 
         if (names.empty())
             continue;
         std::vector<SqlValue> values;
-        std::string sql = "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (";
         for (const std::string& name : names)
         {
             const int32_t characteristicKey = ioKeys[{name, type}];
@@ -252,11 +251,13 @@ void PresetBrowserModel::LinkPresetToCharacteristics(const CharacteristicLists& 
                 VLOG(kCategory, CLog::kError, "Some characteristics are missing in the database");
                 return;
             }
-            sql += values.empty() ? "?,?" : "), (?,?";
             values.emplace_back(*key);
             values.emplace_back(characteristicKey);
         }
-        mDatabase.execute(sql + ")", values);
+        ExecuteRowList(mDatabase,
+                       {"INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (", "?,?",
+                        "), (", ")"},
+                       values, AfterFailedPart::kGoOn);
     }
 }
 
@@ -268,15 +269,15 @@ void PresetBrowserModel::SetPresetProductIds(const std::string& inKey, const std
     mDatabase.execute("DELETE FROM Preset_ProductIds WHERE preset_key = ?", {*key});
     if (inProductIds.empty())
         return;
-    std::string sql = "INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (";
     std::vector<SqlValue> values;
     for (const int32_t id : inProductIds)
     {
-        sql += values.empty() ? "?,?" : "), (?,?";
         values.emplace_back(*key);
         values.emplace_back(id);
     }
-    mDatabase.execute(sql + ")", values);
+    ExecuteRowList(mDatabase,
+                   {"INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (", "?,?", "), (", ")"},
+                   values, AfterFailedPart::kGoOn);
 }
 
 void PresetBrowserModel::SetPresetMetadata(const std::string& inKey,
@@ -288,16 +289,16 @@ void PresetBrowserModel::SetPresetMetadata(const std::string& inKey,
     mDatabase.execute("DELETE FROM Preset_Metadata WHERE preset_key = ?", {*key});
     if (inMetadata.empty())
         return;
-    std::string sql = "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (";
     std::vector<SqlValue> values;
     for (const auto& [name, value] : inMetadata)
     {
-        sql += values.empty() ? "?,?,?" : "), (?,?,?";
         values.emplace_back(*key);
         values.emplace_back(name);
         values.emplace_back(value);
     }
-    mDatabase.execute(sql + ")", values);
+    ExecuteRowList(mDatabase,
+                   {"INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (", "?,?,?", "), (", ")"},
+                   values, AfterFailedPart::kGoOn);
 }
 
 void PresetBrowserModel::RemovePresetFromDatabase(const std::string& inKey, bool inTransaction)

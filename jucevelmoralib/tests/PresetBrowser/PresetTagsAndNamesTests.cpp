@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
@@ -271,6 +272,19 @@ TEST_F(PresetTagsTest, LongListsStayWithinTheOldestVariableLimit)
     EXPECT_TRUE(InsertRows(Db(), "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added)", 3, rows));
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM Preset_Tags_V2")[0][0], "1200");
     EXPECT_EQ(mModel.GetTagsOfPresets(paths), std::set<std::string>{"a"});
+
+    // A preset's own rows: 600 product ids and 400 metadata entries are 1,200 values each.
+    const std::string preset = Query(Db(), "SELECT key_id FROM Preset_Id ORDER BY key_id LIMIT 1")[0][0];
+    std::vector<int32_t> productIds;
+    for (int32_t id = 1; id <= 600; ++id)
+        productIds.push_back(id);
+    mModel.SetPresetProductIds(preset, productIds);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM Preset_ProductIds")[0][0], "600");
+    std::map<std::string, std::string> metadata;
+    for (int i = 0; i < 400; ++i)
+        metadata["entry " + std::to_string(i)] = "value";
+    mModel.SetPresetMetadata(preset, metadata);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM Preset_Metadata")[0][0], "400");
 }
 
 TEST_F(PresetTagsTest, PlaylistsAndSongsPerInstrument)
