@@ -102,6 +102,31 @@ protected:
         return std::string(text, strnlen(text, sizeof(text)));
     }
 
+    // Key 60 at velocity 100, one (frame, status) pair each, for the next block.
+    void SendNotes(const std::vector<std::pair<int32_t, uint8_t>>& inNotes)
+    {
+        std::vector<Vst2::VstMidiEvent> midi;
+        for (const auto& [frame, status] : inNotes)
+            midi.push_back({Vst2::kMidiType,
+                            sizeof(Vst2::VstMidiEvent),
+                            frame,
+                            0,
+                            0,
+                            0,
+                            {static_cast<char>(status), 60, 100, 0},
+                            0,
+                            0,
+                            0,
+                            0});
+        std::vector<char> storage(offsetof(Vst2::VstEvents, events) + (midi.size() + 2) * sizeof(void*));
+        auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
+        events->numEvents = static_cast<int32_t>(midi.size());
+        auto** pointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
+        for (size_t i = 0; i < midi.size(); ++i)
+            pointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
+        Call(Vst2::kProcessEvents, 0, 0, events);
+    }
+
     // Resumed at 48 kHz in blocks of at most 512, then one block of 256 samples.
     void Resume()
     {
@@ -132,26 +157,7 @@ TEST_F(Vst2Effect, EveryBlockTheHostGivesIsWrittenWhole)
 {
     const auto play = [&](int32_t inFrames, const std::vector<std::pair<int32_t, uint8_t>>& inNotes)
     {
-        std::vector<Vst2::VstMidiEvent> midi;
-        for (const auto& [frame, status] : inNotes)
-            midi.push_back({Vst2::kMidiType,
-                            sizeof(Vst2::VstMidiEvent),
-                            frame,
-                            0,
-                            0,
-                            0,
-                            {static_cast<char>(status), 60, 100, 0},
-                            0,
-                            0,
-                            0,
-                            0});
-        std::vector<char> storage(offsetof(Vst2::VstEvents, events) + (midi.size() + 2) * sizeof(void*));
-        auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
-        events->numEvents = static_cast<int32_t>(midi.size());
-        auto** pointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
-        for (size_t i = 0; i < midi.size(); ++i)
-            pointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
-        Call(Vst2::kProcessEvents, 0, 0, events);
+        SendNotes(inNotes);
         // Silent inputs, and outputs holding what no engine writes.
         std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs),
                                                  std::vector<float>(static_cast<size_t>(inFrames), 0.0f));
@@ -186,26 +192,7 @@ TEST_F(Vst2Effect, BlocksLongerThanTheMixerTakesAreHeard)
     ASSERT_EQ(Call(Vst2::kMainsChanged, 0, 1), 1);
     const auto play = [&](const std::vector<std::pair<int32_t, uint8_t>>& inNotes)
     {
-        std::vector<Vst2::VstMidiEvent> midi;
-        for (const auto& [frame, status] : inNotes)
-            midi.push_back({Vst2::kMidiType,
-                            sizeof(Vst2::VstMidiEvent),
-                            frame,
-                            0,
-                            0,
-                            0,
-                            {static_cast<char>(status), 60, 100, 0},
-                            0,
-                            0,
-                            0,
-                            0});
-        std::vector<char> storage(offsetof(Vst2::VstEvents, events) + (midi.size() + 2) * sizeof(void*));
-        auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
-        events->numEvents = static_cast<int32_t>(midi.size());
-        auto** pointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
-        for (size_t i = 0; i < midi.size(); ++i)
-            pointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
-        Call(Vst2::kProcessEvents, 0, 0, events);
+        SendNotes(inNotes);
         std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs),
                                                  std::vector<float>(static_cast<size_t>(kFrames), 0.0f));
         std::vector<float*> pointersToChannels;
