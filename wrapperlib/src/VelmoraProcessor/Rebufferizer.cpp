@@ -129,10 +129,6 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
         record->mFeedbackStreams = mFeedback.Pointers();
         record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
     }
-    mHostInputs.assign(mInfo.mInputChannelNumber, nullptr);
-    mHostSideChains.assign(mInfo.mSideChainChannelNumber, nullptr);
-    mHostOutputs.assign(mInfo.mOutputChannelNumber, nullptr);
-    mHostFeedback.assign(mInfo.mFeedbackStreamNumber, nullptr);
     mBlockOut.mInputs = nullptr;
     mBlockOut.mNumInputs = 0;
     mBlockOut.mAuxInputs = nullptr;
@@ -297,12 +293,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        const bool direct = mFill == 0 && fills && FindHostChannels(ioHost, hostOffset, sideChains, noLag);
-        if (!direct)
-        {
-            CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
-            CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
-        }
+        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
+        CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
         if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
         {
             Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
@@ -346,10 +338,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
-            {
-                const HostChannelsInUse hostChannels(*this, direct, direct && noLag);
-                inProcessBlock(inEngineContext, mBlockIn);
-            }
+            inProcessBlock(inEngineContext, mBlockIn);
             ++mBlocksThisCall;
             if (!small)
                 ++mSequence;
@@ -358,7 +347,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             if (!noLag)
                 KeepEngineOutputs();
             else
-                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !direct);
+                PlayOut(mBlockIn, false, ioHost, hostOffset, count);
             mFill = 0;
             hostOffset += count;
             remaining -= count;
@@ -668,16 +657,12 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
 }
 
 // Taken in line by Process: at short blocks its call cost as much as the copies it makes.
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater,
-                                                 ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
-                                                 uint32_t inCount, bool inCopyOutputs)
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
+                           uint32_t inHostOffset, uint32_t inCount)
 {
-    if (inCopyOutputs)
-    {
-        CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
-        CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
-                    inCount);
-    }
+    CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+    CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
+                inCount);
     PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
                 inCount);
     for (uint32_t i = 0; i < ioFrom.mNumSlotMidiOuts; ++i)
@@ -692,91 +677,6 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
     }
     PlayOutList(ioFrom.mParamsOut, inKeepLater, ioHost.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity,
                 inHostOffset, inCount);
-}
-
-bool Rebufferizer::FindHostChannels(const ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inSideChains,
-                                    bool inOutputs) noexcept
-{
-    // A channel the host does not give is the storage's, as it is when the block is copied.
-    const auto at = [inHostOffset](float* const* inChannels, uint32_t inChannel, float* inStorage) noexcept
-    {
-        float* samples = inChannels != nullptr ? inChannels[inChannel] : nullptr;
-        return samples != nullptr ? samples + inHostOffset : inStorage;
-    };
-    const uint32_t outputs = inHost.mNumOutputs;
-    const uint32_t streams = inHost.mNumFeedbackStreams;
-    if (inOutputs)
-    {
-        for (uint32_t channel = 0; channel < outputs; ++channel)
-            mHostOutputs[channel] = at(inHost.mOutputs, channel, mOutputs.mPointers[channel]);
-        for (uint32_t stream = 0; stream < streams; ++stream)
-            mHostFeedback[stream] = at(inHost.mFeedbackStreams, stream, mFeedback.mPointers[stream]);
-    }
-
-    // What the engine reads must stay as it was while the host's outputs are written (by the engine
-    // without lag, by the play-out of the block before with it).
-    const uint32_t block = mInfo.mBlockSize;
-    const auto apart = [&](const float* inRead) noexcept
-    {
-        const auto over = [&](float* const* inChannels, uint32_t inCount) noexcept
-        {
-            for (uint32_t index = 0; inChannels != nullptr && index < inCount; ++index)
-                if (const float* written = inChannels[index]; written != nullptr)
-                {
-                    written += inHostOffset;
-                    if (inRead < written + block && written < inRead + block)
-                        return true;
-                }
-            return false;
-        };
-        return !over(inHost.mOutputs, outputs) && !over(inHost.mFeedbackStreams, streams);
-    };
-    for (uint32_t channel = 0; channel < inHost.mNumInputs; ++channel)
-    {
-        float* samples = at(inHost.mInputs, channel, mInputs.mPointers[channel]);
-        if (!apart(samples))
-            return false;
-        mHostInputs[channel] = samples;
-    }
-    for (uint32_t channel = 0; channel < inSideChains; ++channel)
-    {
-        float* samples = at(inHost.mAuxInputs, channel, mSideChains.mPointers[channel]);
-        if (!apart(samples))
-            return false;
-        mHostSideChains[channel] = samples;
-    }
-    return true;
-}
-
-// The engine record on the host's channels for one engine run, back on the storage after it, also
-// when the engine throws.
-Rebufferizer::HostChannelsInUse::HostChannelsInUse(Rebufferizer& ioOwner, bool inInputs, bool inOutputs) noexcept
-    : mOwner(ioOwner), mInputs(inInputs), mOutputs(inOutputs)
-{
-    ProcessDataWithBuffers& block = mOwner.mBlockIn;
-    if (mInputs && block.mNumInputs > 0)
-        block.mInputs = mOwner.mHostInputs.data();
-    if (mInputs && block.mNumAuxChannels > 0)
-        block.mAuxInputs = mOwner.mHostSideChains.data();
-    if (mOutputs && block.mNumOutputs > 0)
-        block.mOutputs = mOwner.mHostOutputs.data();
-    if (mOutputs && block.mNumFeedbackStreams > 0)
-        block.mFeedbackStreams = mOwner.mHostFeedback.data();
-}
-
-Rebufferizer::HostChannelsInUse::~HostChannelsInUse()
-{
-    ProcessDataWithBuffers& block = mOwner.mBlockIn;
-    if (mInputs)
-    {
-        block.mInputs = mOwner.mInputs.Pointers();
-        block.mAuxInputs = mOwner.mSideChains.Pointers();
-    }
-    if (mOutputs)
-    {
-        block.mOutputs = mOwner.mOutputs.Pointers();
-        block.mFeedbackStreams = mOwner.mFeedback.Pointers();
-    }
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.

@@ -121,29 +121,9 @@ private:
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
-                 uint32_t inHostOffset, uint32_t inCount, bool inCopyOutputs = true);
+                 uint32_t inHostOffset, uint32_t inCount);
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
-    // Fills the host channel pointers for an engine block that lies whole in the host block at
-    // inHostOffset: its inputs, and with inOutputs (no lag) its outputs and feedback streams, the
-    // storage's for a channel the host does not give. False where an input shares memory with a
-    // host output or feedback stream (the block then goes through the storage).
-    bool FindHostChannels(const Processor::ProcessDataWithBuffers& inHost, uint32_t inHostOffset, uint32_t inSideChains,
-                          bool inOutputs) noexcept;
-
-    class HostChannelsInUse
-    {
-    public:
-        HostChannelsInUse(Rebufferizer& ioOwner, bool inInputs, bool inOutputs) noexcept;
-        ~HostChannelsInUse();
-        HostChannelsInUse(const HostChannelsInUse&) = delete;
-        HostChannelsInUse& operator=(const HostChannelsInUse&) = delete;
-
-    private:
-        Rebufferizer& mOwner;
-        const bool mInputs;
-        const bool mOutputs;
-    };
 
     Processor::Info_V6 mInfo;
     std::vector<float> mChannelStorage;
@@ -151,12 +131,6 @@ private:
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;
-    // An engine block that lies whole in the host block reads the host's input channels where they
-    // are and, without lag, writes its outputs there too: no copies through the storage.
-    std::vector<float*> mHostInputs;
-    std::vector<float*> mHostSideChains;
-    std::vector<float*> mHostOutputs;
-    std::vector<float*> mHostFeedback;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;

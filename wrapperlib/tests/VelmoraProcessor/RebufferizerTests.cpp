@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -245,121 +244,6 @@ TEST(Rebufferizer, AShorterBlockUnderAFixedSizeSwitchesToLagWithoutReplay)
     }
     // Engine indices after the gap continue where the no-lag part stopped.
     EXPECT_EQ(rig.mEngineIndex[switchAt + 128], static_cast<float>(switchAt));
-}
-
-// An engine that writes its outputs before it reads its input, as an engine working in place may.
-struct WritesFirstEngine
-{
-    std::vector<float> mRead;
-    bool mThrow = false;
-
-    static float CurrentValue(void*, uint32_t) { return 0.0f; }
-    static int32_t ProcessBlock(void* inEngine, ProcessDataWithBuffers& ioBlock)
-    {
-        auto& engine = *static_cast<WritesFirstEngine*>(inEngine);
-        for (uint32_t channel = 0; channel < ioBlock.mNumOutputs; ++channel)
-            std::fill_n(ioBlock.mOutputs[channel], ioBlock.mNumSamples, -1.0f);
-        for (uint32_t stream = 0; stream < ioBlock.mNumFeedbackStreams; ++stream)
-            std::fill_n(ioBlock.mFeedbackStreams[stream], ioBlock.mNumSamples, -2.0f);
-        if (engine.mThrow)
-            throw std::runtime_error("engine failure");
-        engine.mRead.insert(engine.mRead.end(), ioBlock.mInputs[0], ioBlock.mInputs[0] + ioBlock.mNumSamples);
-        return 1;
-    }
-};
-
-// An engine block that lies whole in the host block reads the host's input where it is and,
-// without lag, writes the host's outputs there too; where the host gives one memory for an input
-// and something written in the block (by the engine, or by the play-out of the block before when
-// lagging), the engine still reads the input as it came.
-TEST(Rebufferizer, AnEngineReadsTheHostsInputAsItCame)
-{
-    enum Shared
-    {
-        kNothing,
-        kOutput,
-        kFeedback,
-        kMissing // no input 0 and no output 1: the engine meets the storage there, as when copied
-    };
-    for (const bool lag : {false, true})
-        for (const Shared shared : {kNothing, kOutput, kFeedback, kMissing})
-        {
-            SCOPED_TRACE(testing::Message() << (lag ? "lag, " : "no lag, ") << "case " << shared);
-            Rebufferizer rebufferizer;
-            rebufferizer.Init(EngineInfo(64), 0);
-            ASSERT_TRUE(rebufferizer.SetHostBlockSize(128, !lag));
-            HostRecord host(2, 2, 1);
-            host.StartBlock(128);
-            for (uint32_t i = 0; i < 128; ++i)
-                host.Input(0)[i] = static_cast<float>(i + 1);
-            if (shared == kOutput)
-                host.Data().mOutputs[0] = host.Data().mInputs[0];
-            if (shared == kFeedback)
-                host.Data().mFeedbackStreams[0] = host.Data().mInputs[0];
-            if (shared == kMissing)
-            {
-                host.Data().mInputs[0] = nullptr;
-                host.Data().mOutputs[1] = nullptr;
-            }
-            WritesFirstEngine engine;
-            ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
-                                             &WritesFirstEngine::ProcessBlock));
-            ASSERT_EQ(engine.mRead.size(), 128u);
-            for (uint32_t i = 0; i < 128; ++i)
-                ASSERT_EQ(engine.mRead[i], shared == kMissing ? 0.0f : static_cast<float>(i + 1)) << i;
-            if (shared == kMissing)
-                EXPECT_TRUE(std::all_of(host.Output(1).begin(), host.Output(1).end(),
-                                        [](float inValue) { return inValue == 0.0f; }));
-            // Lagging, the host hears the silence before the first engine block, then its first half.
-            for (uint32_t i = 0; i < 128; ++i)
-            {
-                const float output = !lag ? -1.0f : i < 64 ? 0.0f : -1.0f;
-                const float feedback = !lag ? -2.0f : i < 64 ? 0.0f : -2.0f;
-                ASSERT_EQ(host.Data().mOutputs[0][i], output) << i;
-                ASSERT_EQ(host.Data().mFeedbackStreams[0][i], feedback) << i;
-            }
-        }
-}
-
-// An engine that throws in a block without lag leaves the rebufferizer on its own storage: the
-// next blocks, with lag, never write into the host channels of the failed block.
-TEST(Rebufferizer, AnEngineThatThrowsLeavesNoHostChannelBehind)
-{
-    Rebufferizer rebufferizer;
-    rebufferizer.Init(EngineInfo(64), 0);
-    ASSERT_TRUE(rebufferizer.SetHostBlockSize(64, true));
-    HostRecord failed(2, 2, 1);
-    failed.StartBlock(64);
-    WritesFirstEngine engine;
-    engine.mThrow = true;
-    EXPECT_THROW(rebufferizer.Process(failed.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
-                                      &WritesFirstEngine::ProcessBlock),
-                 std::runtime_error);
-    std::vector<float*> failedChannels;
-    for (uint32_t channel = 0; channel < 2; ++channel)
-    {
-        failedChannels.push_back(failed.Data().mInputs[channel]);
-        failedChannels.push_back(failed.Data().mOutputs[channel]);
-    }
-    const ProcessDataWithBuffers& block = rebufferizer.GetBlockIn();
-    for (float* channel : failedChannels)
-        for (uint32_t i = 0; i < 2; ++i)
-        {
-            EXPECT_NE(block.mInputs[i], channel);
-            EXPECT_NE(block.mOutputs[i], channel);
-        }
-    // A host block of another size: lag, through the storage, and the engine reads this block's input.
-    engine.mThrow = false;
-    HostRecord host(2, 2, 1);
-    host.StartBlock(32);
-    std::fill_n(host.Input(0).begin(), 32, 0.5f);
-    for (int run = 0; run < 2; ++run)
-        ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &WritesFirstEngine::CurrentValue, &engine,
-                                         &WritesFirstEngine::ProcessBlock));
-    ASSERT_EQ(engine.mRead.size(), 64u);
-    EXPECT_TRUE(std::all_of(engine.mRead.begin(), engine.mRead.end(), [](float inValue) { return inValue == 0.5f; }));
-    EXPECT_TRUE(
-        std::all_of(failed.Input(0).begin(), failed.Input(0).end(), [](float inValue) { return inValue == 0.0f; }));
 }
 
 // Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
