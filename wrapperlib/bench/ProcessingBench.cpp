@@ -385,11 +385,6 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     WholePathAgainstDirectWith(ioState, false);
 }
 BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(3)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
-void WholePathAgainstDirectDeclaredBlock(benchmark::State& ioState)
-{
-    WholePathAgainstDirectWith(ioState, true);
-}
-BENCHMARK(WholePathAgainstDirectDeclaredBlock)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The same comparison with the very engines the mixer runs, called directly in turn with it: their
 // voices, phases and memory are the same in both runs, so the ratio is the shell's alone (slots 0 to 2,
@@ -428,6 +423,13 @@ void WholePathAgainstItsEngines(benchmark::State& ioState)
     WholePathAgainstItsEnginesWith(ioState, false);
 }
 BENCHMARK(WholePathAgainstItsEngines)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
+// The runs with the host's block declared come after those without, which they would otherwise follow
+// with the engines their set-up reset.
+void WholePathAgainstDirectDeclaredBlock(benchmark::State& ioState)
+{
+    WholePathAgainstDirectWith(ioState, true);
+}
+BENCHMARK(WholePathAgainstDirectDeclaredBlock)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
 void WholePathAgainstItsEnginesDeclaredBlock(benchmark::State& ioState)
 {
     WholePathAgainstItsEnginesWith(ioState, true);
