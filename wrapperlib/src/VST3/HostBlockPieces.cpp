@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Velmora::WrapperLib
 {
@@ -25,6 +26,25 @@ Vst::ParamValue ValueOnRamp(const Point& inFrom, const Point& inTo, int64_t inAt
     const auto span = static_cast<double>(static_cast<int64_t>(inTo.mOffset) - inFrom.mOffset);
     const auto done = static_cast<double>(inAt - inFrom.mOffset);
     return inFrom.mValue + (inTo.mValue - inFrom.mValue) * (done / span);
+}
+
+// A host's position advanced by inBy, stopping at the ends of its type: a host's numbers may lie
+// anywhere in it.
+int64 Advanced(int64 inValue, int64 inBy) noexcept
+{
+    int64 sum = 0;
+    if (__builtin_add_overflow(inValue, inBy, &sum))
+        return inBy > 0 ? std::numeric_limits<int64>::max() : std::numeric_limits<int64>::min();
+    return sum;
+}
+
+// A host's sample offset shifted by inBy, stopping at the ends of its type: an offset far before a
+// later piece (a queue out of order, what the host's output list already held) stays before it, and
+// one the path adds near the largest stays there.
+int32 Shifted(int32 inOffset, int64_t inBy) noexcept
+{
+    return static_cast<int32>(std::clamp<int64_t>(
+        static_cast<int64_t>(inOffset) + inBy, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 
 } // namespace
@@ -130,7 +150,7 @@ tresult PLUGIN_API PieceParamValueQueue::getPoint(int32 inIndex, int32& outOffse
         const tresult result = mHost->getPoint(mFirst + index, offset, value);
         if (result == kResultOk)
         {
-            outOffset = offset - mStart;
+            outOffset = Shifted(offset, -static_cast<int64_t>(mStart));
             outValue = value;
         }
         return result;
@@ -190,7 +210,7 @@ tresult PLUGIN_API PieceInputEvents::getEvent(int32 inIndex, Vst::Event& outEven
         return kResultFalse;
     const tresult result = mHost->getEvent(mIndices[static_cast<size_t>(inIndex)], outEvent);
     if (result == kResultOk)
-        outEvent.sampleOffset -= mStart;
+        outEvent.sampleOffset = Shifted(outEvent.sampleOffset, -static_cast<int64_t>(mStart));
     return result;
 }
 
@@ -198,14 +218,14 @@ tresult PLUGIN_API PieceOutputEvents::getEvent(int32 inIndex, Vst::Event& outEve
 {
     const tresult result = mHost->getEvent(inIndex, outEvent);
     if (result == kResultOk)
-        outEvent.sampleOffset -= mStart;
+        outEvent.sampleOffset = Shifted(outEvent.sampleOffset, -static_cast<int64_t>(mStart));
     return result;
 }
 
 tresult PLUGIN_API PieceOutputEvents::addEvent(Vst::Event& inEvent)
 {
     Vst::Event event = inEvent;
-    event.sampleOffset += mStart;
+    event.sampleOffset = Shifted(event.sampleOffset, mStart);
     return mHost->addEvent(event);
 }
 
@@ -278,13 +298,18 @@ Vst::ProcessData* HostBlockPieces::Cut(Vst::ProcessData& inHost, int32_t inStart
         using Vst::ProcessContext;
         mContext = *host;
         const auto samples = static_cast<double>(inStart);
-        mContext.projectTimeSamples += inStart;
+        mContext.projectTimeSamples = Advanced(host->projectTimeSamples, inStart);
         if ((host->state & ProcessContext::kContTimeValid) != 0)
-            mContext.continousTimeSamples += inStart;
+            mContext.continousTimeSamples = Advanced(host->continousTimeSamples, inStart);
         if (host->sampleRate > 0.0)
         {
+            // A rate near 0 makes more nanoseconds than the type holds.
+            const double nanoseconds = samples * 1e9 / host->sampleRate;
+            constexpr double kMaxNanoseconds = 9.0e18;
             if ((host->state & ProcessContext::kSystemTimeValid) != 0)
-                mContext.systemTime += static_cast<int64>(samples * 1e9 / host->sampleRate);
+                mContext.systemTime =
+                    Advanced(host->systemTime, nanoseconds < kMaxNanoseconds ? static_cast<int64>(nanoseconds)
+                                                                             : std::numeric_limits<int64>::max());
             constexpr uint32 kMusic = ProcessContext::kProjectTimeMusicValid | ProcessContext::kTempoValid;
             if ((host->state & kMusic) == kMusic)
             {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,4 +226,70 @@ TEST(HostBlockPieces, BusesAndTransportFollowThePiece)
     EXPECT_DOUBLE_EQ(piece->processContext->projectTimeMusic, 4.0);
     EXPECT_EQ(piece->processContext->continousTimeSamples, 500);
     EXPECT_EQ(piece->processContext->projectTimeSamples, 100800);
+}
+
+// A host's numbers at the ends of their types go through the cut without overflowing: a point of a
+// queue out of order far before a later piece, or an event the host's output list already held
+// there, is shown as far before it as the offset can say, an event the path adds near the largest
+// offset lands at the largest, and the transport's sample and nanosecond positions stop at the
+// largest they can hold (a sample rate near 0 makes the nanoseconds of a piece larger than any).
+TEST(HostBlockPieces, OffsetsAndPositionsAtTheEndsOfTheirTypesDoNotOverflow)
+{
+    constexpr int64 kMax = std::numeric_limits<int64>::max();
+    constexpr int32 kMinOffset = std::numeric_limits<int32>::min();
+    HostBlock host(2, 0, 0, 10000);
+    host.Start(10000);
+    // Out of order: a point on the last piece's start, then one far before the block.
+    host.Changes().Add(3, 8192, 0.25);
+    host.Changes().Add(3, kMinOffset + 100, 0.5);
+    Vst::ProcessContext context{};
+    context.state =
+        Vst::ProcessContext::kPlaying | Vst::ProcessContext::kContTimeValid | Vst::ProcessContext::kSystemTimeValid;
+    context.sampleRate = 1e-300;
+    host.Data().processContext = &context;
+    Vst::Event held{};
+    held.sampleOffset = kMinOffset + 100;
+    host.Output().addEvent(held);
+
+    struct Case
+    {
+        std::string mName;
+        int64 mProjectTime;
+        int64 mContinuousTime;
+        int64 mSystemTime;
+        int64 mExpectedProjectTime;
+        int64 mExpectedContinuousTime;
+    };
+    const std::vector<Case> cases = {
+        {"positions near the largest", kMax - 10, kMax - 8191, 5, kMax, kMax},
+        {"positions far from the ends", 1000, -3000, 1000, 9192, 5192},
+    };
+    HostBlockPieces pieces;
+    pieces.Prepare(4);
+    for (const Case& test : cases)
+    {
+        context.projectTimeSamples = test.mProjectTime;
+        context.continousTimeSamples = test.mContinuousTime;
+        context.systemTime = test.mSystemTime;
+        Vst::ProcessData* piece = pieces.Cut(host.Data(), 8192, 1808);
+        ASSERT_NE(piece, nullptr) << test.mName;
+        EXPECT_EQ(piece->processContext->projectTimeSamples, test.mExpectedProjectTime) << test.mName;
+        EXPECT_EQ(piece->processContext->continousTimeSamples, test.mExpectedContinuousTime) << test.mName;
+        EXPECT_EQ(piece->processContext->systemTime, kMax) << test.mName;
+
+        ASSERT_EQ(piece->inputParameterChanges->getParameterCount(), 1) << test.mName;
+        const Points shown = PointsOf(*piece->inputParameterChanges->getParameterData(0));
+        EXPECT_EQ(shown, (Points{{0, 0.25}, {kMinOffset, 0.5}})) << test.mName;
+
+        Vst::Event event{};
+        ASSERT_EQ(piece->outputEvents->getEvent(0, event), kResultOk) << test.mName;
+        EXPECT_EQ(event.sampleOffset, kMinOffset) << test.mName;
+    }
+    Vst::Event added{};
+    added.sampleOffset = std::numeric_limits<int32>::max() - 100;
+    Vst::ProcessData* piece = pieces.Cut(host.Data(), 8192, 1808);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->outputEvents->addEvent(added), kResultOk);
+    ASSERT_EQ(host.Output().Events().size(), 2u);
+    EXPECT_EQ(host.Output().Events()[1].sampleOffset, std::numeric_limits<int32>::max());
 }
