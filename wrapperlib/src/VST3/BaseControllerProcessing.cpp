@@ -3,6 +3,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/IMessagePopup.h"
@@ -224,7 +225,10 @@ void BaseController::PrepareHostBlockPieces()
 {
     // A few more than the parameters, for a host that splits one parameter's points over queues.
     constexpr size_t kSpareQueues = 64;
-    mHostBlockPieces->Prepare(static_cast<size_t>(std::max<int32>(getParameterCount(), 0)) + kSpareQueues);
+    const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
+    const std::optional<uint32_t> firstHelper = set != nullptr ? set->GetFirstMidiCcHelperIndex() : std::nullopt;
+    mHostBlockPieces->Prepare(static_cast<size_t>(std::max<int32>(getParameterCount(), 0)) + kSpareQueues, firstHelper,
+                              static_cast<uint32_t>(ParameterDescriptors::kMidiCcHelperCount));
 }
 
 // --- process -------------------------------------------------------------------------------------

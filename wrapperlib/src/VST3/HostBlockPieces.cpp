@@ -52,7 +52,7 @@ int32 Shifted(int32 inOffset, int64_t inBy) noexcept
 // --- Parameter queues ----------------------------------------------------------------------------
 
 bool PieceParamValueQueue::Cut(Vst::IParamValueQueue& inHost, int32_t inStart, int32_t inLength, bool inFirst,
-                               bool inLast) noexcept
+                               bool inLast, bool inRamps) noexcept
 {
     mHost = &inHost;
     mId = inHost.getParameterId();
@@ -114,12 +114,12 @@ bool PieceParamValueQueue::Cut(Vst::IParamValueQueue& inHost, int32_t inStart, i
     mInner = std::max(past - first, 0);
 
     // The ramp that crosses the piece's start or its end keeps its line across the cut.
-    if (!inFirst && hasBefore && hasFromStart && fromStart.mOffset > start)
+    if (inRamps && !inFirst && hasBefore && hasFromStart && fromStart.mOffset > start)
     {
         mLead = true;
         mLeadValue = ValueOnRamp(before, fromStart, start);
     }
-    if (!inLast && hasUpToLast && hasAfterLast && upToLast.mOffset < lastSample && !(mLead && inLength == 1))
+    if (inRamps && !inLast && hasUpToLast && hasAfterLast && upToLast.mOffset < lastSample && !(mLead && inLength == 1))
     {
         mTrail = true;
         mTrailValue = ValueOnRamp(upToLast, afterLast, lastSample);
@@ -160,8 +160,10 @@ tresult PLUGIN_API PieceParamValueQueue::getPoint(int32 inIndex, int32& outOffse
     return kResultOk;
 }
 
-void PieceParameterChanges::Reserve(size_t inQueues)
+void PieceParameterChanges::Reserve(size_t inQueues, std::optional<Vst::ParamID> inFirst, uint32_t inCount)
 {
+    mFirstOwnValues = inFirst;
+    mOwnValuesCount = inCount;
     mUsed = 0;
     if (mQueues.size() < inQueues)
         mQueues.resize(inQueues);
@@ -174,8 +176,12 @@ void PieceParameterChanges::Cut(Vst::IParameterChanges& inHost, int32_t inStart,
     const int32 queues = inHost.getParameterCount();
     for (int32 index = 0; index < queues && static_cast<size_t>(mUsed) < mQueues.size(); ++index)
         if (Vst::IParamValueQueue* queue = inHost.getParameterData(index))
-            if (mQueues[static_cast<size_t>(mUsed)].Cut(*queue, inStart, inLength, inFirst, inLast))
+        {
+            const Vst::ParamID id = queue->getParameterId();
+            const bool ownValues = mFirstOwnValues && id >= *mFirstOwnValues && id - *mFirstOwnValues < mOwnValuesCount;
+            if (mQueues[static_cast<size_t>(mUsed)].Cut(*queue, inStart, inLength, inFirst, inLast, !ownValues))
                 ++mUsed;
+        }
 }
 
 Vst::IParamValueQueue* PLUGIN_API PieceParameterChanges::getParameterData(int32 inIndex)

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Velmora::WrapperLib
@@ -36,8 +37,10 @@ public:
     // whether it is the first or the last piece of the host block (the first also shows points
     // before the block, the last points at or past its end, as the whole block would). True when
     // the piece has anything to show.
-    bool Cut(Steinberg::Vst::IParamValueQueue& inHost, int32_t inStart, int32_t inLength, bool inFirst,
-             bool inLast) noexcept;
+    // inRamps false: the points are values of their own (a MIDI controller's), never a ramp to cut,
+    // and the piece shows only the host's points inside it.
+    bool Cut(Steinberg::Vst::IParamValueQueue& inHost, int32_t inStart, int32_t inLength, bool inFirst, bool inLast,
+             bool inRamps = true) noexcept;
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return mCount; }
@@ -70,8 +73,9 @@ class PieceParameterChanges final : public Steinberg::Vst::IParameterChanges
 public:
     VELMORA_LENT_FUNKNOWN
 
-    // Room for this many queues; message thread.
-    void Reserve(size_t inQueues);
+    // Room for this many queues, and the parameters whose points are values of their own (the MIDI
+    // controllers' helpers, inCount from inFirst; none without inFirst); message thread.
+    void Reserve(size_t inQueues, std::optional<Steinberg::Vst::ParamID> inFirst = std::nullopt, uint32_t inCount = 0);
     size_t Capacity() const noexcept { return mQueues.size(); }
     // The queues of the piece; a host queue beyond the room is not shown.
     void Cut(Steinberg::Vst::IParameterChanges& inHost, int32_t inStart, int32_t inLength, bool inFirst,
@@ -89,6 +93,8 @@ public:
 private:
     std::vector<PieceParamValueQueue> mQueues;
     int32_t mUsed = 0;
+    std::optional<Steinberg::Vst::ParamID> mFirstOwnValues;
+    uint32_t mOwnValuesCount = 0;
 };
 
 // The host's input events of a piece, shifted to its start: those in its span (the first piece
@@ -141,8 +147,14 @@ public:
     static constexpr int32_t kMaxBuses = 8;
     static constexpr int32_t kMaxChannelsPerBus = 8;
 
-    // Room for the plug-in's parameters: a host sends at most one queue per parameter.
-    void Prepare(size_t inParameterQueues) { mChanges.Reserve(inParameterQueues); }
+    // Room for the plug-in's parameters: a host sends at most one queue per parameter. The MIDI
+    // controllers' helper parameters (inHelperCount from inFirstHelper) bring controller values, each
+    // a value of its own (a relative control's is a step), so no ramp point is made up for them.
+    void Prepare(size_t inParameterQueues, std::optional<Steinberg::Vst::ParamID> inFirstHelper = std::nullopt,
+                 uint32_t inHelperCount = 0)
+    {
+        mChanges.Reserve(inParameterQueues, inFirstHelper, inHelperCount);
+    }
     size_t GetParameterQueueCapacity() const noexcept { return mChanges.Capacity(); }
 
     // The piece [inStart, inStart + inLength) of the host's block; null when the host's buses do not

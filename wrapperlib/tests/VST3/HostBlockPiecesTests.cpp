@@ -48,6 +48,7 @@ TEST(HostBlockPieces, AParameterQueueShowsItsPointsInThePieceAndTheRampsAtTheCut
         int32_t mStart = 4096;
         int32_t mLength = 4096;
         Points mExpected;
+        bool mControllerValues = false; // the queue of a MIDI controller's helper parameter
     };
     // Pieces of a 10,000-sample block: [0, 4096), [4096, 8192), [8192, 10000).
     const std::vector<Case> cases = {
@@ -75,6 +76,10 @@ TEST(HostBlockPieces, AParameterQueueShowsItsPointsInThePieceAndTheRampsAtTheCut
          1808,
          {{0, 0.192}, {808, 1.0}, {1813, 0.5}}},
         {"a piece of one sample", {{0, 0.0}, {8192, 1.0}}, 4096, 1, {{0, 0.5}}},
+        // A controller's values are each its own (a relative control's is a step): none is made up.
+        {"controller values across the start", {{1000, 0.2}, {6000, 0.6}}, 4096, 4096, {{1904, 0.6}}, true},
+        {"controller values across the end", {{5000, 0.2}, {9000, 0.6}}, 4096, 4096, {{904, 0.2}}, true},
+        {"controller values across both", {{0, 0.5}, {12287, 0.6}}, 4096, 4096, {}, true},
     };
     constexpr Vst::ParamID kId = 17;
     for (const Case& test : cases)
@@ -85,7 +90,10 @@ TEST(HostBlockPieces, AParameterQueueShowsItsPointsInThePieceAndTheRampsAtTheCut
         for (const auto& [offset, value] : test.mHost)
             host.Changes().Add(kId, offset, value);
         HostBlockPieces pieces;
-        pieces.Prepare(4);
+        if (test.mControllerValues)
+            pieces.Prepare(4, kId - 1, 2);
+        else
+            pieces.Prepare(4, kId + 1, 100);
         Vst::ProcessData* piece = pieces.Cut(host.Data(), test.mStart, test.mLength);
         ASSERT_NE(piece, nullptr) << test.mName;
         ASSERT_NE(piece->inputParameterChanges, nullptr) << test.mName;

@@ -66,8 +66,16 @@ protected:
         return value;
     }
 
+    // Room for host blocks longer than the mixer takes.
+    static EngineControllerOptions LongBlocks()
+    {
+        EngineControllerOptions options;
+        options.mHostBlockSamples = 10000;
+        return options;
+    }
+
     ScopedTestMessageThread mMessageThread;
-    EngineControllerHost mHost;
+    EngineControllerHost mHost{LongBlocks()};
     EngineController& mController = mHost.Controller();
     const ParamId mCutoff = EngineControllerHost::Id("Cutoff");
 };
@@ -184,6 +192,26 @@ TEST_F(ControllerMidiControl, TheBlockThatStartsTheEngineMovesARelativeControlOn
         EXPECT_NEAR(Played(), Heard(), 1e-6f);
         EXPECT_NEAR(Shown(), Heard(), 1e-6f);
     }
+}
+
+// A host block longer than the mixer takes is played in pieces; the values of a control that cross
+// the cuts are each one step of a relative encoder, and none is added at the cuts.
+TEST_F(ControllerMidiControl, ARelativeControlAcrossTheCutsOfALongBlockMovesByItsStepsOnly)
+{
+    mController.SetTakeoverModeOnAllChannels(JuceVelmoraLib::kTakeoverLegacyRelative, kCC);
+    ASSERT_EQ(mHost.SetUp(48000.0, 10000), kResultOk);
+    StartAt(0.5f);
+    mHost.Host().Start(64);
+    ASSERT_EQ(mHost.Process(), kResultOk);
+    const ParamId helper =
+        *InstrumentParamDescArray::GetInstance().Get(EngineControllerHost::kKey).GetFirstMidiCcHelperIndex() +
+        static_cast<ParamId>(kChannel * 130 + kCC);
+    // One step up in each of the three pieces of 4,096.
+    mHost.Host().Start(10000);
+    for (const int32_t offset : {1000, 6000, 9000})
+        mHost.Host().Changes().Add(helper, offset, 1.0 / 127.0);
+    ASSERT_EQ(mHost.Process(), kResultOk);
+    EXPECT_NEAR(Heard(), 0.5f + 3.0f / 127.0f, 1e-5f);
 }
 
 } // namespace
