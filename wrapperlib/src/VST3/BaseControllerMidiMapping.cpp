@@ -34,14 +34,10 @@ constexpr int32_t kPitchBend = 129;
 constexpr int32_t kSlideExpression = 74;
 constexpr int32_t kAnyChannel = -1;
 constexpr uint64_t kMacroMapped = 0x1;
-constexpr int32_t kHelperCount = 16 * ParameterDescriptors::kMidiCcHelpersPerChannel;
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
-constexpr int32_t kLegacyRelativeMode = 3;
 // The control is on the hardware controller, which shows the value itself.
 constexpr int32_t kHardwareTakeoverMode = 4;
-// A relative encoder at rest sends 64.
-constexpr float kRelativeCentre = 64.0f / 127.0f;
 constexpr uint32_t kBrowsePreset = 5;
 constexpr uint32_t kBrowseFilter = 7;
 constexpr uint16_t kMaxRpnValue = 16383;
@@ -151,7 +147,7 @@ bool BaseController::IsMidiCcHelper(ParamId inId) const
 {
     const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
     const std::optional<uint32_t> first = set != nullptr ? set->GetFirstMidiCcHelperIndex() : std::nullopt;
-    return first && !IsInternal(inId) && inId >= *first && inId - *first < static_cast<uint32_t>(kHelperCount);
+    return first && !IsInternal(inId) && inId >= *first && inId - *first < ParameterDescriptors::kMidiCcHelperCount;
 }
 
 tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValue)
@@ -231,7 +227,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     // relative mode the encoder's step decoded from it, as the audio path decodes it. That mode
     // names an encoder: its values are steps, relative whether or not the assignment says so.
     float relative = inValue;
-    const bool legacyRelative = assignment.mTakeover == kLegacyRelativeMode;
+    const bool legacyRelative = assignment.mTakeover == IMidiAssignments::kLegacyRelativeMode;
     if (legacyRelative)
         ComputeValueFromCC(0, controller, channel, assignment.mTakeover, relative, inValue);
     const ParamInterface* targetParam = FindParamInCallerSet(target);
@@ -241,7 +237,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
 
     float next = scaled;
     if (assignment.mRelative || legacyRelative)
-        next = std::clamp(*current + (relative - kRelativeCentre) * range, assignment.mMin, assignment.mMax);
+        next = IMidiAssignments::StepRelative(*current, relative, assignment.mMin, assignment.mMax);
     else
     {
         float taken = *current;

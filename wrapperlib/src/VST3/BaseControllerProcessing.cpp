@@ -467,7 +467,7 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
         lock.ReleaseFromAudioThread();
     }
     if (!rendered || !IsInitialized() || !IsSampleRateSupported())
-        ForEachOutputChannel(ioData, [&](float* ioSamples) { std::fill_n(ioSamples, ioData.numSamples, 0.0f); });
+        PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
 }
 
 // A block longer than the mixer takes: consecutive pieces of its largest block, each taken as a
@@ -483,7 +483,7 @@ void BaseController::RenderInPieces(Vst::ProcessData& ioData)
         if (piece == nullptr)
         {
             // Buses beyond the pieces' room: the block cannot be cut, and is silent.
-            ForEachOutputChannel(ioData, [&](float* ioSamples) { std::fill_n(ioSamples, ioData.numSamples, 0.0f); });
+            PlugInsMixer::SilenceOutputs(ioData, static_cast<uint32_t>(ioData.numSamples));
             return;
         }
         RenderMixerBlock(*piece);

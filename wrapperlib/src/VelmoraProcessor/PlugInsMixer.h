@@ -135,6 +135,9 @@ public:
     // The worker's real-time priority within a policy's bounds: nine tenths of the way up.
     static int WorkerPriority(int inMin, int inMax) noexcept { return inMin + (inMax - inMin) * 9 / 10; }
 
+    // Zeroes every output channel the host gave, for blocks that render nothing.
+    static void SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept;
+
 private:
     using Record = EngineTransitionRecord;
 
@@ -164,7 +167,6 @@ private:
     void ResetTransport(const Steinberg::Vst::ProcessData& inHost);
     void AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const Record& inRecord, uint32_t inSamples) noexcept;
     void PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples, const Steinberg::Vst::ProcessData& inHost);
-    void SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept;
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
 

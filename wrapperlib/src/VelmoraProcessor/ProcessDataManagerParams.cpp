@@ -24,10 +24,8 @@ using namespace Velmora::Processor;
 namespace
 {
 
-constexpr uint32_t kControllersPerChannel = 130;
-constexpr uint32_t kMidiHelperCount = 16 * kControllersPerChannel;
-// 64 / 127: a relative control at rest.
-constexpr float kRelativeCentre = 0.503937f;
+constexpr auto kControllersPerChannel = static_cast<uint32_t>(ParameterDescriptors::kMidiCcHelpersPerChannel);
+constexpr auto kMidiHelperCount = static_cast<uint32_t>(ParameterDescriptors::kMidiCcHelperCount);
 // Partner chains and single mappings are followed this far at most: a loop in the contents
 // file must not hang the audio thread.
 constexpr int kMaxLinkDepth = 8;
@@ -229,7 +227,7 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
                 mMidiAssignments->ComputeValueFromCC(IMidiAssignments::kAudioThreadContext, controller, channel,
                                                      assignment.mTakeoverMode, told, value);
             if (assignment.mRelative || legacyRelative)
-                value = std::clamp((told - kRelativeCentre) * range + current, assignment.mMin, assignment.mMax);
+                value = IMidiAssignments::StepRelative(current, told, assignment.mMin, assignment.mMax);
             else
             {
                 float written = current;

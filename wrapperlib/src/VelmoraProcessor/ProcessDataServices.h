@@ -10,6 +10,7 @@
 
 #include "basictools/stlutils/FlatHashTable.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -42,6 +43,15 @@ public:
     static constexpr int32_t kAudioThreadContext = 1;
     // The takeover mode of controls that send relative steps in the legacy encoding.
     static constexpr int32_t kLegacyRelativeMode = 3;
+    // 64 / 127: a relative control at rest.
+    static constexpr float kRelativeCentre = 64.0f / 127.0f;
+
+    // A relative control's move from inCurrent: its value's distance from the centre as a share of
+    // the assignment's range, kept within it. The controller and the audio path step alike.
+    static float StepRelative(float inCurrent, float inTold, float inMin, float inMax) noexcept
+    {
+        return std::clamp(inCurrent + (inTold - kRelativeCentre) * (inMax - inMin), inMin, inMax);
+    }
 
     virtual ~IMidiAssignments() = default;
 
