@@ -60,6 +60,8 @@ struct Synth
             return;
         auto* hooks = mLibrary.GetFunctionAs<Velmora::TestEngine::GetHooksFunction>(Velmora::TestEngine::kHooksExport);
         mHooks = hooks != nullptr ? hooks() : nullptr;
+        if (mHooks != nullptr)
+            mHooks->mConfig.mObserveCalls = false;
         auto* factory = mLibrary.GetFunctionAs<GetFactoryFunction>(kProcessorFactoryExport);
         mFactory.reset(factory != nullptr ? factory() : nullptr);
     }
@@ -221,9 +223,21 @@ using Velmora::Testing::MixerHost;
 using Velmora::WrapperLib::EngineTransitionRecord;
 
 // Three slots over the test synth (slot 0's engines take four inputs), every engine playing 8 voices.
+// Its engines keep no count of the calls made into them, as the directly called ones.
 MixerHost& TheMixerHost()
 {
-    static MixerHost host(Velmora::Testing::ThreeSlotOptions(), kSampleRate);
+    static MixerHost host(
+        []
+        {
+            Velmora::Testing::BridgeOptions options = Velmora::Testing::ThreeSlotOptions();
+            options.mConfigure = [configure = options.mConfigure](Velmora::TestEngine::Config& ioConfig)
+            {
+                configure(ioConfig);
+                ioConfig.mObserveCalls = false;
+            };
+            return options;
+        }(),
+        kSampleRate);
     return host;
 }
 

@@ -172,12 +172,18 @@ struct TestProcessor final : public IProcessor_V4
         Call(TestProcessor& inProcessor, Op inOp, uint32_t inId = 0, float inValue = 0.0f) noexcept
             : mProcessor(inProcessor)
         {
+            if (!mProcessor.mConfig.mObserveCalls)
+                return;
             gHooks.mCalls[static_cast<size_t>(inOp)].fetch_add(1, std::memory_order_relaxed);
             if (mProcessor.mInside.fetch_add(1, std::memory_order_acq_rel) != 0)
                 gHooks.mConcurrentEntries.fetch_add(1, std::memory_order_relaxed);
             Trace(inProcessor.mSerial, inOp, inId, inValue);
         }
-        ~Call() { mProcessor.mInside.fetch_sub(1, std::memory_order_acq_rel); }
+        ~Call()
+        {
+            if (mProcessor.mConfig.mObserveCalls)
+                mProcessor.mInside.fetch_sub(1, std::memory_order_acq_rel);
+        }
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
 

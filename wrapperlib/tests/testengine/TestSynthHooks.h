@@ -101,6 +101,10 @@ struct Config
     uint32_t mExtraPreParameters = 0;
     bool mUnnamedExtraParameters = false; // their names stay empty (two of them share a name)
     bool mInitThrows = false;              // a processor's (not a pre-processor's) Init throws std::runtime_error
+    // False: the processor's calls are neither counted, traced nor checked for concurrent entry.
+    // That bookkeeping (three atomic read-modify-writes a call) is the tests' own, which no product
+    // engine has: the benches turn it off so as not to charge the host's calls with it.
+    bool mObserveCalls = true;
 };
 
 // Engine operations, for call counts and the trace.
