@@ -7,6 +7,7 @@ option(VELMORA_BUILD_TESTS "Build the test executables" ON)
 option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
 set(VELMORA_JUCE_FLAGS "" CACHE STRING "Compiler flags for the JUCE libraries alone (after the build's own)")
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
+option(VELMORA_FUZZ_COVERAGE "Compile the libraries the fuzz targets read with for libFuzzer's coverage (off: the targets only replay inputs)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)

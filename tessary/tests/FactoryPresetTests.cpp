@@ -123,8 +123,9 @@ protected:
         return manager->mCurrentPreset.mId.mName == preset.mId.mName;
     }
 
-    // One second of a held C3 from silence; the tail of the previous note is played out first.
-    Render Play(const std::string& inName)
+    // One second of a held C3 from silence; the tail of the previous note is played out first. With
+    // inReport, its spectral centroid too.
+    Render Play(const std::string& inName, bool inReport)
     {
         Render render;
         render.mName = inName;
@@ -165,7 +166,9 @@ protected:
             energy += static_cast<double>(sample) * sample;
         }
         render.mRms = std::sqrt(energy / static_cast<double>(render.mMono.size()));
-        if (render.mFinite)
+        // The spectral centroid is for the report alone: a second's transform per preset is most of
+        // the test's time in a sanitizer build.
+        if (render.mFinite && inReport)
         {
             const Velmora::Testing::Spectrum spectrum(render.mMono.data(), render.mMono.size(), kRate);
             double weighted = 0.0;
@@ -202,7 +205,7 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
         const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(file));
-        Render render = Play(name);
+        Render render = Play(name, report);
         EXPECT_TRUE(render.mFinite);
         EXPECT_LE(render.mPeak, 1.0f);
         EXPECT_GT(render.mPeak, 0.01f) << "a held note is audible";
