@@ -1,21 +1,16 @@
 # libFuzzer targets of the readers of outside input (VELMORA_FUZZ=ON, clang only).
 #
-# The sanitizer build of CI is a clang build with VELMORA_FUZZ on, so the same library objects serve
-# the test executables and the fuzz targets, and only the targets themselves link libFuzzer
-# (-fsanitize=fuzzer). With VELMORA_FUZZ_COVERAGE (a campaign's build) the libraries the targets read
-# with are compiled with -fsanitize=fuzzer-no-link, which guides the fuzzing through them and costs a
-# quarter more compile time; CI, which only replays the seeds, goes without. Each target is a
+# The sanitizer build of CI is a clang build with VELMORA_FUZZ on: the libraries the targets read with
+# are compiled with -fsanitize=fuzzer-no-link, so the same objects serve the test executables and the
+# fuzz targets, and only the targets themselves link libFuzzer (-fsanitize=fuzzer). Each target is a
 # CTest entry (label "fuzz") that replays its seeds and then fuzzes for VELMORA_FUZZ_SECONDS (0: the
-# replay alone, as CI runs it): a crash, a sanitizer report, a broken dictionary or a scratch file left
-# behind makes it fail.
+# replay alone): a crash, a sanitizer report, a broken dictionary or a scratch file left behind makes
+# it fail.
 
 set(VELMORA_FUZZ_SECONDS 2 CACHE STRING "Seconds of fuzzing after the seed replay in each fuzz target's CTest entry")
 
 # Coverage guides the fuzzers through the code they read with.
 function(velmora_fuzz_instrument)
-  if(NOT VELMORA_FUZZ_COVERAGE)
-    return()
-  endif()
   foreach(library IN LISTS ARGN)
     target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
@@ -23,7 +18,7 @@ endfunction()
 
 # The targets that read with the GUI library share one precompiled header of JUCE's GUI module and
 # the standard and Boost headers their harnesses reach, compiled once with the targets' own flags:
-# the libraries' headers cannot serve them, being compiled with -fPIC (and -fsanitize=fuzzer-no-link)
+# the libraries' headers cannot serve them, being compiled with -fPIC and -fsanitize=fuzzer-no-link
 # where a target has -fPIE and -fsanitize=fuzzer. The targets given must share JUCE's definitions.
 function(velmora_fuzz_gui_pch)
   foreach(target IN LISTS ARGN)

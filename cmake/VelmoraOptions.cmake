@@ -7,7 +7,6 @@ option(VELMORA_BUILD_TESTS "Build the test executables" ON)
 option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
 set(VELMORA_JUCE_FLAGS "" CACHE STRING "Compiler flags for the JUCE libraries alone (after the build's own)")
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
-option(VELMORA_FUZZ_COVERAGE "Compile the libraries the fuzz targets read with for libFuzzer's coverage (off: the targets only replay inputs)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
@@ -147,6 +146,12 @@ function(velmora_add_test_executable name)
   # Test code is compiled unoptimised in debug builds: a GoogleTest file then compiles about three
   # times faster, which is most of the cold CI build; the libraries under test keep their flags.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # In the sanitizer build, test code goes without UndefinedBehaviorSanitizer's dynamic type checks
+  # and without line tables: about a seventh and a twelfth of its compile time. The code under test
+  # keeps both, so a report still gives the lines where the fault lies; the tests' frames are named.
+  if(VELMORA_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=vptr $<$<CONFIG:Debug>:-g0>)
+  endif()
   # The fixtures' folder for a test run by hand (CTest's environment names it too).
   target_compile_definitions(${name} PRIVATE "VELMORA_TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/data\"")
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
@@ -170,10 +175,12 @@ set(VELMORA_TEST_TARGET [==[${name}]==])
 set(VELMORA_TEST_LAUNCHER [==[${launcher}]==])
 set(VELMORA_TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(VELMORA_ISOLATED_SUITES [==[${ARG_ISOLATED_SUITES}]==])
+set(VELMORA_LONG_SUITES [==[$<TARGET_PROPERTY:${name},VELMORA_LONG_TESTS>]==])
 set(VELMORA_TEST_TIMEOUT 300)
 include([==[${PROJECT_SOURCE_DIR}/cmake/VelmoraSuiteTests.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+  set_property(TARGET ${name} PROPERTY VELMORA_SUITE_ENTRIES ON)
 endfunction()
 
 # CTest entries of this folder that run for tens of seconds: they start first, so that a parallel
@@ -181,6 +188,14 @@ endfunction()
 # earlier runs, which CTest would otherwise order by. Call after the entries are declared: an entry
 # that CTest itself lists from a test executable gets its cost when CTest reads the folder.
 function(velmora_long_tests)
+  # A long suite keeps an entry of its own where the folder's executables run suites together.
+  get_property(targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_property(suites TARGET ${target} PROPERTY VELMORA_SUITE_ENTRIES)
+    if(suites)
+      set_property(TARGET ${target} APPEND PROPERTY VELMORA_LONG_TESTS ${ARGN})
+    endif()
+  endforeach()
   set(listed)
   foreach(name IN LISTS ARGN)
     if(TEST "${name}")

@@ -1,11 +1,13 @@
 # Run by CTest before it runs anything (a test-include file): lists the test executable's tests and
-# adds one CTest entry per test suite, which runs the suite in one process. A process costs about
-# 0.2 s to start under the sanitizers, more than most tests take. Suites named in
-# VELMORA_ISOLATED_SUITES get one entry (and one process) per test instead.
+# adds CTest entries that each run up to eight consecutive test suites in one process, named by
+# their suites joined with "+" (ctest -R finds a suite by its name). A process costs 0.15 to 0.25 s
+# to start and end under the sanitizers, more than most suites take: one per suite was most of the
+# unit tests' time. Suites named in VELMORA_ISOLATED_SUITES get one entry (and one process) per test
+# instead; those in VELMORA_LONG_SUITES (velmora_long_tests) an entry of their own.
 #
 # Set by the include file that velmora_add_test_executable writes: VELMORA_TEST_EXECUTABLE,
-# VELMORA_TEST_LAUNCHER (a list), VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES (a list),
-# VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
+# VELMORA_TEST_LAUNCHER (a list), VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES and
+# VELMORA_LONG_SUITES (lists), VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
 
 function(velmora_add_ctest_entry name filter skip_regex)
   add_test("${name}" ${VELMORA_TEST_LAUNCHER} "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
@@ -32,6 +34,19 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "Cannot list the tests of ${VELMORA_TEST_EXECUTABLE} (${result}):\n${listing}")
 endif()
 
+# The suites gathered for the next entry.
+set(batch_names "")
+set(batch_filter "")
+set(batch_count 0)
+function(velmora_flush_batch)
+  if(batch_count GREATER 0)
+    velmora_add_ctest_entry("${batch_names}" "${batch_filter}" FALSE)
+  endif()
+  set(batch_names "" PARENT_SCOPE)
+  set(batch_filter "" PARENT_SCOPE)
+  set(batch_count 0 PARENT_SCOPE)
+endfunction()
+
 # Semicolons and brackets would split or quote CMake list items; no test name holds them.
 string(REPLACE ";" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
@@ -43,10 +58,23 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     # (CTest reads this script under old policies: no if(IN_LIST).)
     list(FIND VELMORA_ISOLATED_SUITES "${suite}" isolated)
-    if(isolated EQUAL -1)
+    list(FIND VELMORA_LONG_SUITES "${suite}" long)
+    if(isolated EQUAL -1 AND NOT long EQUAL -1)
       velmora_add_ctest_entry("${suite}" "${suite}.*" FALSE)
+    elseif(isolated EQUAL -1)
+      if(batch_count GREATER 0)
+        string(APPEND batch_names "+")
+        string(APPEND batch_filter ":")
+      endif()
+      string(APPEND batch_names "${suite}")
+      string(APPEND batch_filter "${suite}.*")
+      math(EXPR batch_count "${batch_count} + 1")
+      if(batch_count EQUAL 8)
+        velmora_flush_batch()
+      endif()
     endif()
   elseif(line MATCHES "^  ([^ ]+)$" AND NOT isolated EQUAL -1)
     velmora_add_ctest_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" TRUE)
   endif()
 endforeach()
+velmora_flush_batch()
