@@ -2,6 +2,9 @@
 // rates while slowed and after, what a window made meanwhile does before its idle tick, and the
 // display events a sync leaves in Xlib's queue.
 
+// Before Xlib's macros (None, Bool), which GoogleTest's own names would meet.
+#include <gtest/gtest.h>
+
 // JUCE's window system and the X symbols it loads, for the sync a host's call makes.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,8 +12,6 @@
 #include "GUI/HostDrivenPainting.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
