@@ -23,10 +23,16 @@ if(CCACHE_PROGRAM)
 endif()
 
 # lld links the sanitizer builds' large test executables several times faster than the default
-# linker (scripts/install-deps installs it); without it the default linker is used.
+# linker (scripts/install-deps installs it); without it the default linker is used. GCC's optimised
+# build keeps the default linker: it links the audio path's libraries with link-time optimisation,
+# whose objects only a linker with GCC's plugin reads, which lld is not.
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=lld" VELMORA_HAVE_LLD)
-if(VELMORA_HAVE_LLD)
+set(VELMORA_GCC_RELEASE OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VELMORA_GCC_RELEASE ON)
+endif()
+if(VELMORA_HAVE_LLD AND NOT VELMORA_GCC_RELEASE)
   add_link_options(-fuse-ld=lld)
 endif()
 

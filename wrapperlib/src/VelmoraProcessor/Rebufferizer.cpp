@@ -56,14 +56,20 @@ void AppendList(const PacketList<Packet>& inFrom, PacketList<Packet>& ioTo, uint
         ioTo.mPackets[ioTo.mCount++] = inFrom.mPackets[i];
 }
 
-void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo, uint32_t inToOffset,
-                 uint32_t inChannels, uint32_t inCount) noexcept
+// In line: a block's four copies, each a channel or two of a short block, cost more in calls than in bytes.
+VELMORA_ALWAYS_INLINE void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo,
+                                       uint32_t inToOffset, uint32_t inChannels, uint32_t inCount) noexcept
 {
     if (inFrom == nullptr || ioTo == nullptr || inCount == 0)
         return;
+    const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
     for (uint32_t channel = 0; channel < inChannels; ++channel)
-        if (inFrom[channel] != nullptr && ioTo[channel] != nullptr)
-            std::memcpy(ioTo[channel] + inToOffset, inFrom[channel] + inFromOffset, inCount * sizeof(float));
+    {
+        const float* from = inFrom[channel];
+        float* to = ioTo[channel];
+        if (from != nullptr && to != nullptr)
+            std::memcpy(to + inToOffset, from + inFromOffset, bytes);
+    }
 }
 
 // Keeps the list's note-offs, in order, at offset 0.
@@ -463,7 +469,8 @@ void Rebufferizer::GatherMidi(const ProcessDataWithBuffers& inHost, uint32_t inS
     }
 }
 
-void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
+// Taken in line by Process, where most blocks bring no point and the evaluation is skipped whole.
+VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
 {
     const ParameterPacketList& points = inChunk.mHost->mParamsIn;
     uint32_t first = 0;
