@@ -232,10 +232,8 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
     mInfo = ReadEngineInfo(inProcessor, inBaseInfoOnly);
     mIdOffset = inIdOffset;
 
-    mFeedbackBuffers.assign(mInfo.mFeedbackStreamNumber, FeedbackBlock{});
-    mFeedbackPointers.clear();
-    for (FeedbackBlock& block : mFeedbackBuffers)
-        mFeedbackPointers.push_back(block.data());
+    mFeedbackBuffers.Allocate(mInfo.mFeedbackStreamNumber, kFeedbackBlockSize);
+    mFeedbackPointers.assign(mFeedbackBuffers.Pointers(), mFeedbackBuffers.Pointers() + mFeedbackBuffers.Count());
 
     if (mInfo.mVersion >= kFirstRecordVersion && !mRebufferizer.Init(mInfo, inIdOffset))
     {

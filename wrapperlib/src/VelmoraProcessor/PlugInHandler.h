@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraProcessor/PlacedChannels.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 #include "VelmoraProcessor/Rebufferizer.h"
 
@@ -53,7 +54,6 @@ public:
     // The largest engine block size accepted at set-up.
     static constexpr uint32_t kMaxEngineBlockSize = 4095;
     static constexpr size_t kFeedbackBlockSize = 4096;
-    using FeedbackBlock = std::array<float, kFeedbackBlockSize>;
 
     // Opens the engine library at inPath into ioLibrary (closing what it held) and makes its
     // factories. Both are null when the file, the library or its processor export is missing or
@@ -233,7 +233,7 @@ private:
     Processor::Info_V6 mInfo;
     uint32_t mIdOffset = 0;
     Rebufferizer mRebufferizer;
-    std::vector<FeedbackBlock> mFeedbackBuffers;
+    PlacedChannels mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
     SharedParamMap mSharedParams;
     TransitionTriggerSet mTransitionTriggers;

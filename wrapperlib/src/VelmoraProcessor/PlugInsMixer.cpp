@@ -47,13 +47,23 @@ PlugInsMixer::SlotJob::~SlotJob() = default;
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
     : mProcessDataManager(ioBridge), mPlugInsManager(ioEngineHost),
-      mScratch(std::make_unique<std::array<Stereo, kScratchBuffers>>()), mSilence(std::make_unique<Stereo>()),
-      mFolded(std::make_unique<std::array<Stereo, 2>>()),
       mPerfLogger(std::make_unique<PerfLogger::Client>(
           std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
           true))
 {
+    mChannels.Allocate(2 * (mScratch.size() + 1 + mFolded.size()), kMaxBlockSize);
+    size_t next = 0;
+    const auto place = [&](Stereo& outPair)
+    {
+        outPair = Stereo{mChannels[next], mChannels[next + 1]};
+        next += 2;
+    };
+    for (Stereo& pair : mScratch)
+        place(pair);
+    place(mSilence);
+    for (Stereo& pair : mFolded)
+        place(pair);
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -151,8 +161,8 @@ void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) 
         const SlotJob& writer = mJobs[buffer + 1];
         if (writer.mActive && writer.mFilledOutputs)
             continue;
-        std::fill_n((*mScratch)[buffer].Left(), inSamples, 0.0f);
-        std::fill_n((*mScratch)[buffer].Right(), inSamples, 0.0f);
+        std::fill_n(mScratch[buffer].Left(), inSamples, 0.0f);
+        std::fill_n(mScratch[buffer].Right(), inSamples, 0.0f);
     }
 }
 
@@ -288,8 +298,8 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
     // A slot that plays two engines sums them before slot 0 takes them in.
     if (ioRecord.mState[0] != Record::kBothRun && inSamples > 0)
     {
-        Stereo& first = (*mScratch)[0];
-        Stereo& second = (*mScratch)[1];
+        Stereo& first = mScratch[0];
+        Stereo& second = mScratch[1];
         if (ioRecord.mState[1] == Record::kBothRun)
         {
             AddInto(first.Left(), second.Left(), inSamples);
@@ -316,7 +326,7 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)
         {
             const Steinberg::Vst::AudioBusBuffers& bus = ioHost.outputs[0];
-            Stereo& fading = (*mScratch)[2];
+            Stereo& fading = mScratch[2];
             for (int32_t channel = 0; channel < std::min(bus.numChannels, 2); ++channel)
                 if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[channel] != nullptr)
                     AddInto(bus.channelBuffers32[channel], channel == 0 ? fading.Left() : fading.Right(), inSamples);

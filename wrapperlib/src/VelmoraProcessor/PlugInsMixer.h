@@ -2,6 +2,7 @@
 
 #include "Params/ParamId.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
+#include "VelmoraProcessor/PlacedChannels.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 #include "basictools/PerfLogger.h"
 
@@ -170,24 +171,23 @@ private:
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
 
-    // 64 floats longer than a block: successive channels then start in different sets of the
-    // processor's cache, where channels 16 KB apart would all compete for the same few.
-    using Channel = std::array<float, kMaxBlockSize + 64>;
-    struct alignas(16) Stereo
+    struct Stereo
     {
-        alignas(16) Channel mLeft{};
-        alignas(16) Channel mRight{};
-        float* Left() noexcept { return mLeft.data(); }
-        float* Right() noexcept { return mRight.data(); }
+        float* mLeft = nullptr;
+        float* mRight = nullptr;
+        float* Left() const noexcept { return mLeft; }
+        float* Right() const noexcept { return mRight; }
     };
 
     Processor::ProcessDataWithBuffers mScratchRecord;
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
-    std::unique_ptr<std::array<Stereo, kScratchBuffers>> mScratch;
-    std::unique_ptr<Stereo> mSilence;
+    // The channels of the pairs below, kMaxBlockSize samples each.
+    PlacedChannels mChannels;
+    std::array<Stereo, kScratchBuffers> mScratch;
+    Stereo mSilence;
     // What jobs 0 and 3 hear of the other slots when their engine takes fewer inputs than they give.
-    std::unique_ptr<std::array<Stereo, 2>> mFolded;
+    std::array<Stereo, 2> mFolded;
     std::unique_ptr<PerfLogger::Client> mPerfLogger;
     IPerformanceManager* mPerformanceManager = nullptr;
     float mSampleRate = 44100.0f;

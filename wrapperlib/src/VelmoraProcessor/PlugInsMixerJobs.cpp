@@ -299,7 +299,7 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
 
     if (inJob == 1 || inJob == 2 || (inJob == 3 && ioRecord.mState[0] == Record::kBothRun))
     {
-        Stereo& scratch = (*mScratch)[inJob - 1];
+        Stereo& scratch = mScratch[inJob - 1];
         job.mOutputs[0] = scratch.Left();
         job.mOutputs[1] = scratch.Right();
         record.mOutputs = job.mOutputs.data();
@@ -308,9 +308,9 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
     if (inSlots >= 2 && slot == 0)
     {
         // Which scratch buffer feeds which input pair of slot 0's engines.
-        Stereo* const buffer0 = &(*mScratch)[0];
-        Stereo* const buffer1 = &(*mScratch)[1];
-        Stereo* const silence = mSilence.get();
+        Stereo* const buffer0 = &mScratch[0];
+        Stereo* const buffer1 = &mScratch[1];
+        Stereo* const silence = &mSilence;
         const bool second = inJob == 3;
         const auto& state = ioRecord.mState;
         std::array<Stereo*, 2> pairs{buffer0, buffer1};
@@ -347,7 +347,7 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
             // The engine would refuse the block; it hears the pairs mixed into what it takes.
             record.mNumInputs = std::min<uint32_t>(info.mInputChannelNumber, 2);
             job.mFoldedChannels = record.mNumInputs;
-            Stereo& folded = (*mFolded)[inJob == 3 ? 1 : 0];
+            Stereo& folded = mFolded[inJob == 3 ? 1 : 0];
             job.mInputs = {folded.Left(), folded.Right(), nullptr, nullptr};
         }
     }

@@ -89,11 +89,9 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
 
 } // namespace
 
-void Rebufferizer::ChannelGroup::Place(float* inFirst, uint32_t inCount)
+void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
 {
-    mPointers.clear();
-    for (uint32_t channel = 0; channel < inCount; ++channel)
-        mPointers.push_back(inFirst + static_cast<size_t>(channel) * kChannelStride);
+    mPointers.assign(inChannels.Pointers() + inFirst, inChannels.Pointers() + inFirst + inCount);
 }
 
 void Rebufferizer::ChannelGroup::Zero() noexcept
@@ -115,13 +113,13 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     size_t channels = 0;
     for (const uint32_t count : counts)
         channels += count;
-    mChannelStorage.assign(channels * kChannelStride, 0.0f);
-    float* next = mChannelStorage.data();
+    mChannelStorage.Allocate(channels, kChannelBlockSize);
+    size_t next = 0;
     const std::array<ChannelGroup*, 4> groups{&mInputs, &mSideChains, &mOutputs, &mFeedback};
     for (size_t group = 0; group < groups.size(); ++group)
     {
-        groups[group]->Place(next, counts[group]);
-        next += static_cast<size_t>(counts[group]) * kChannelStride;
+        groups[group]->Place(mChannelStorage, next, counts[group]);
+        next += counts[group];
     }
 
     mBlockIn.mInputs = mInputs.Pointers();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VelmoraProcessor/PlacedChannels.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 
 #include <array>
@@ -83,16 +84,11 @@ public:
     const Processor::ProcessDataWithBuffers& GetBlockOut() const noexcept { return mBlockOut; }
 
 private:
-    // Channels lie kChannelStride floats apart in one allocation: a little more than they hold, so
-    // that the first samples of successive channels, all a short engine block uses, fall into
-    // different sets of the processor's cache instead of all into the same few.
-    static constexpr uint32_t kChannelStride = kChannelBlockSize + 64;
-
     struct ChannelGroup
     {
         std::vector<float*> mPointers;
 
-        void Place(float* inFirst, uint32_t inCount);
+        void Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount);
         void Zero() noexcept;
         float** Pointers() noexcept { return mPointers.empty() ? nullptr : mPointers.data(); }
     };
@@ -126,7 +122,7 @@ private:
     void RestartEngineBlock() noexcept;
 
     Processor::Info_V6 mInfo;
-    std::vector<float> mChannelStorage;
+    PlacedChannels mChannelStorage;
     ChannelGroup mInputs;
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
