@@ -1,6 +1,5 @@
 #include "VelmoraProcessor/PlacedChannels.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -20,7 +19,6 @@ std::atomic<size_t> gNextSlice{0};
 
 void PlacedChannels::Allocate(size_t inChannels, size_t inFloats)
 {
-    mFloats = inFloats;
     mChannels.clear();
     mStorage.clear();
     mStorage.shrink_to_fit();
@@ -41,12 +39,6 @@ void PlacedChannels::Allocate(size_t inChannels, size_t inFloats)
         mChannels.push_back(base + channel * stride + slice / kPlacedSlices * kSpanFloats +
                             (kFirstSlice + slice % kPlacedSlices) * kSliceFloats);
     }
-}
-
-void PlacedChannels::Zero() noexcept
-{
-    for (float* channel : mChannels)
-        std::fill_n(channel, mFloats, 0.0f);
 }
 
 } // namespace Velmora::WrapperLib

@@ -25,13 +25,11 @@ public:
 
     size_t Count() const noexcept { return mChannels.size(); }
     float* operator[](size_t inChannel) const noexcept { return mChannels[inChannel]; }
-    float* const* Pointers() const noexcept { return mChannels.data(); }
-    void Zero() noexcept;
+    const std::vector<float*>& Channels() const noexcept { return mChannels; }
 
 private:
     std::vector<float> mStorage;
     std::vector<float*> mChannels;
-    size_t mFloats = 0;
 };
 
 } // namespace Velmora::WrapperLib

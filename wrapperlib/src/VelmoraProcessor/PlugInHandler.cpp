@@ -233,7 +233,6 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
     mIdOffset = inIdOffset;
 
     mFeedbackBuffers.Allocate(mInfo.mFeedbackStreamNumber, kFeedbackBlockSize);
-    mFeedbackPointers.assign(mFeedbackBuffers.Pointers(), mFeedbackBuffers.Pointers() + mFeedbackBuffers.Count());
 
     if (mInfo.mVersion >= kFirstRecordVersion && !mRebufferizer.Init(mInfo, inIdOffset))
     {

@@ -185,7 +185,7 @@ public:
     Processor::IProcessor* GetProcessor() const noexcept { return mProcessor.get(); }
     IPerformanceManager* GetPerformanceManager() const noexcept { return mPerformanceManager; }
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
-    const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
+    const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackBuffers.Channels(); }
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
     // Audio thread: the host bus layout this engine's blocks last found unsupported, so that each
     // such notice is logged once per layout rather than on every block.
@@ -234,7 +234,6 @@ private:
     uint32_t mIdOffset = 0;
     Rebufferizer mRebufferizer;
     PlacedChannels mFeedbackBuffers;
-    std::vector<float*> mFeedbackPointers;
     SharedParamMap mSharedParams;
     TransitionTriggerSet mTransitionTriggers;
     std::chrono::steady_clock::time_point mAsyncLoadStart;

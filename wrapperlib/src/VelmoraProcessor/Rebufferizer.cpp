@@ -91,7 +91,9 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
 
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
 {
-    mPointers.assign(inChannels.Pointers() + inFirst, inChannels.Pointers() + inFirst + inCount);
+    const std::vector<float*>& channels = inChannels.Channels();
+    mPointers.assign(channels.begin() + static_cast<std::ptrdiff_t>(inFirst),
+                     channels.begin() + static_cast<std::ptrdiff_t>(inFirst + inCount));
 }
 
 void Rebufferizer::ChannelGroup::Zero() noexcept

@@ -61,21 +61,16 @@ TEST(PlacedChannelsTest, ChannelsInARowTileTheSpanWithoutOverlapping)
     }
 }
 
-TEST(PlacedChannelsTest, ZeroAndReallocation)
+TEST(PlacedChannelsTest, Reallocation)
 {
     PlacedChannels channels;
     channels.Allocate(2, 256);
-    std::fill_n(channels[0], 256, 1.0f);
-    std::fill_n(channels[1], 256, 2.0f);
-    channels.Zero();
-    EXPECT_TRUE(std::all_of(channels[1], channels[1] + 256, [](float inValue) { return inValue == 0.0f; }));
-
     channels.Allocate(0, 256);
     EXPECT_EQ(channels.Count(), 0u);
-    channels.Zero();
     channels.Allocate(3, 128);
     ASSERT_EQ(channels.Count(), 3u);
-    EXPECT_EQ(channels.Pointers()[2], channels[2]);
+    EXPECT_EQ(channels.Channels()[2], channels[2]);
+    std::fill_n(channels[2], 128, 1.0f);
 }
 
 } // namespace
