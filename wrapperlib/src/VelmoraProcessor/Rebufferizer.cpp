@@ -94,6 +94,21 @@ void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t 
     const std::vector<float*>& channels = inChannels.Channels();
     mPointers.assign(channels.begin() + static_cast<std::ptrdiff_t>(inFirst),
                      channels.begin() + static_cast<std::ptrdiff_t>(inFirst + inCount));
+    mHostPointers = mPointers;
+}
+
+VELMORA_ALWAYS_INLINE float** Rebufferizer::ChannelGroup::PointAtHost(float* const* inHost, uint32_t inHostCount,
+                                                                      uint32_t inOffset) noexcept
+{
+    float** const to = mHostPointers.data();
+    float* const* const own = mPointers.data();
+    const size_t count = mHostPointers.size();
+    const size_t given = inHost != nullptr ? std::min<size_t>(count, inHostCount) : 0;
+    for (size_t channel = 0; channel < given; ++channel)
+        to[channel] = inHost[channel] != nullptr ? inHost[channel] + inOffset : own[channel];
+    for (size_t channel = given; channel < count; ++channel)
+        to[channel] = own[channel];
+    return count != 0 ? to : nullptr;
 }
 
 void Rebufferizer::ChannelGroup::Zero() noexcept
@@ -280,6 +295,14 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         beatsPerSample = sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
     }
 
+    // Without lag every engine block is a whole stretch of the host block, and the engine writes the
+    // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
+    // be what another job or a later block hears.
+    const bool direct = noLag && mFill == 0;
+    // The storage's channels again, where a block that an engine left by throwing left the host's.
+    mBlockIn.mOutputs = mOutputs.Pointers();
+    mBlockIn.mFeedbackStreams = mFeedback.Pointers();
+
     mBlocksThisCall = 0;
     uint32_t hostOffset = 0;
     uint32_t remaining = numSamples;
@@ -344,6 +367,12 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
+            if (direct)
+            {
+                mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset);
+                mBlockIn.mFeedbackStreams =
+                    mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset);
+            }
             inProcessBlock(inEngineContext, mBlockIn);
             ++mBlocksThisCall;
             if (!small)
@@ -353,7 +382,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             if (!noLag)
                 KeepEngineOutputs();
             else
-                PlayOut(mBlockIn, false, ioHost, hostOffset, count);
+                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !direct);
             mFill = 0;
             hostOffset += count;
             remaining -= count;
@@ -665,11 +694,14 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
 
 // Taken in line by Process: at short blocks its call cost as much as the copies it makes.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
-                           uint32_t inHostOffset, uint32_t inCount)
+                           uint32_t inHostOffset, uint32_t inCount, bool inAudio)
 {
-    CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
-    CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
-                inCount);
+    if (inAudio)
+    {
+        CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+        CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset,
+                    ioHost.mNumFeedbackStreams, inCount);
+    }
     PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
                 inCount);
     for (uint32_t i = 0; i < ioFrom.mNumSlotMidiOuts; ++i)

@@ -87,10 +87,14 @@ private:
     struct ChannelGroup
     {
         std::vector<float*> mPointers;
+        std::vector<float*> mHostPointers; // the host's channels, for one engine block
 
         void Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount);
         void Zero() noexcept;
         float** Pointers() noexcept { return mPointers.empty() ? nullptr : mPointers.data(); }
+        // The host's first inHostCount channels from inOffset on, the storage's for the others and for
+        // a channel the host does not give.
+        float** PointAtHost(float* const* inHost, uint32_t inHostCount, uint32_t inOffset) noexcept;
     };
 
     // What the parameter evaluation of one chunk works with.
@@ -117,7 +121,7 @@ private:
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
-                 uint32_t inHostOffset, uint32_t inCount);
+                 uint32_t inHostOffset, uint32_t inCount, bool inAudio = true);
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
 

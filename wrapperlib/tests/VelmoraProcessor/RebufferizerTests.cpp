@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Velmora::Processor;
@@ -42,12 +44,16 @@ struct RecordingEngine
         float mPosition = 0.0f;
         uint32_t mPositionOffset = 0;
         float mPositionAtOffset = 0.0f;
+        const float* mInputChannel = nullptr;
+        const float* mOutputChannel = nullptr;
     };
 
     std::vector<Block> mBlocks;
     std::map<uint32_t, float> mValues;
     uint64_t mRendered = 0;
     bool mEcho = true;
+    bool mWriteFirst = false; // silences its outputs before it reads its input
+    bool mThrow = false;      // leaves its next block by an exception
 
     static float CurrentValue(void* inEngine, uint32_t inId)
     {
@@ -59,6 +65,8 @@ struct RecordingEngine
     static int32_t ProcessBlock(void* inEngine, ProcessDataWithBuffers& ioBlock)
     {
         auto& engine = *static_cast<RecordingEngine*>(inEngine);
+        if (std::exchange(engine.mThrow, false))
+            throw std::runtime_error("engine block left");
         Block block;
         block.mParams.assign(ioBlock.mParamsIn.mPackets, ioBlock.mParamsIn.mPackets + ioBlock.mParamsIn.mCount);
         block.mMidi.assign(ioBlock.mMidiIn.mPackets, ioBlock.mMidiIn.mPackets + ioBlock.mMidiIn.mCount);
@@ -74,6 +82,11 @@ struct RecordingEngine
         block.mPositionAtOffset = ioBlock.mPositionAtOffset;
         for (const ParameterPacket& packet : block.mParams)
             engine.mValues[packet.mParamId] = packet.mValue;
+        block.mInputChannel = ioBlock.mNumInputs > 0 ? ioBlock.mInputs[0] : nullptr;
+        block.mOutputChannel = ioBlock.mOutputs[0];
+        if (engine.mWriteFirst)
+            for (uint32_t channel = 0; channel < ioBlock.mNumOutputs; ++channel)
+                std::fill_n(ioBlock.mOutputs[channel], ioBlock.mNumSamples, -1.0f);
 
         for (uint32_t i = 0; i < ioBlock.mNumSamples; ++i)
         {
@@ -244,6 +257,86 @@ TEST(Rebufferizer, AShorterBlockUnderAFixedSizeSwitchesToLagWithoutReplay)
     }
     // Engine indices after the gap continue where the no-lag part stopped.
     EXPECT_EQ(rig.mEngineIndex[switchAt + 128], static_cast<float>(switchAt));
+}
+
+struct HostChannelCase
+{
+    const char* mName;
+    bool mFixed;                // the host declared its block: no lag
+    bool mSharedInputAndOutput; // the host gives one buffer for input 0 and output 0
+    bool mNoSecondOutput;       // the host gives no buffer for output 1
+};
+
+// Without lag the engine writes the host's channels itself, nothing copied after it; it reads a copy of
+// its inputs, so that where the host gives one buffer for an input and an output, what the engine
+// writes first cannot change what it reads. A channel the host does not give is written to the
+// storage. With lag the engine writes the storage, as the played-out block is another.
+TEST(Rebufferizer, WithoutLagTheEngineWritesTheHostsChannels)
+{
+    const HostChannelCase cases[] = {
+        {"no lag, buffers of its own", true, false, false},
+        {"no lag, one buffer for an input and an output", true, true, false},
+        {"no lag, an output not given", true, false, true},
+        {"lag, buffers of its own", false, false, false},
+        {"lag, one buffer for an input and an output", false, true, false},
+    };
+    constexpr uint32_t kBlock = 64;
+    constexpr uint32_t kHostBlock = 3 * kBlock;
+    for (const HostChannelCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        Rig rig(kBlock);
+        rig.mEngine.mWriteFirst = true;
+        ProcessDataWithBuffers& host = rig.mHost.Data();
+        if (entry.mSharedInputAndOutput)
+            host.mOutputs[0] = host.mInputs[0];
+        if (entry.mNoSecondOutput)
+            host.mOutputs[1] = nullptr;
+        ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(kHostBlock, entry.mFixed));
+        const uint32_t lag = entry.mFixed ? 0 : kBlock;
+        for (uint32_t call = 0; call < 4; ++call)
+        {
+            rig.Start(kHostBlock);
+            const size_t first = rig.mEngine.mBlocks.size();
+            ASSERT_TRUE(rig.mRebufferizer.Process(host, &rig.mEngine, &RecordingEngine::CurrentValue, &rig.mEngine,
+                                                  &RecordingEngine::ProcessBlock));
+            ASSERT_EQ(rig.mEngine.mBlocks.size(), first + 3);
+            for (uint32_t i = 0; i < kHostBlock; ++i)
+            {
+                const uint32_t t = call * kHostBlock + i;
+                ASSERT_EQ(host.mOutputs[0][i], t < lag ? 0.0f : static_cast<float>(t - lag + 1)) << t;
+                if (!entry.mNoSecondOutput)
+                    ASSERT_EQ(host.mOutputs[1][i], t < lag ? 0.0f : static_cast<float>(t - lag)) << t;
+            }
+            for (uint32_t k = 0; k < 3; ++k)
+            {
+                const RecordingEngine::Block& block = rig.mEngine.mBlocks[first + k];
+                EXPECT_EQ(block.mOutputChannel == host.mOutputs[0] + k * kBlock, entry.mFixed);
+                EXPECT_NE(block.mInputChannel, host.mInputs[0] + k * kBlock);
+            }
+            rig.mPosition += kHostBlock;
+        }
+        ExpectContinuousInput(rig.mEngine, kBlock);
+    }
+}
+
+// An engine block left by an exception keeps no host channel in the engine's record: once the host
+// breaks its promise, the engine writes the storage again, not the channels of the block it left.
+TEST(Rebufferizer, AnEngineBlockLeftByAnExceptionKeepsNoHostChannel)
+{
+    Rig rig(64);
+    ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(64, true));
+    ASSERT_TRUE(rig.Block(64));
+    rig.mEngine.mThrow = true;
+    rig.Start(64);
+    EXPECT_THROW(rig.Run(), std::runtime_error);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(rig.Block(32));
+    EXPECT_FALSE(rig.mRebufferizer.IsHostBlockFixed());
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 2u);
+    const float* hostOutput = rig.mHost.Data().mOutputs[0];
+    const float* written = rig.mEngine.mBlocks.back().mOutputChannel;
+    EXPECT_TRUE(written < hostOutput || written >= hostOutput + HostRecord::kMaxSamples);
 }
 
 // Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
