@@ -299,9 +299,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
     // be what another job or a later block hears.
     const bool direct = noLag && mFill == 0;
-    // The storage's channels again, where a block that an engine left by throwing left the host's.
-    mBlockIn.mOutputs = mOutputs.Pointers();
-    mBlockIn.mFeedbackStreams = mFeedback.Pointers();
+    // The storage's channels again after blocks without lag, and after one an engine left by throwing.
+    if (mBlockInAtHost)
+    {
+        mBlockIn.mOutputs = mOutputs.Pointers();
+        mBlockIn.mFeedbackStreams = mFeedback.Pointers();
+        mBlockInAtHost = false;
+    }
 
     mBlocksThisCall = 0;
     uint32_t hostOffset = 0;
@@ -369,6 +373,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             mBlockIn.mParamsOut.mCount = 0;
             if (direct)
             {
+                mBlockInAtHost = true;
                 mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset);
                 mBlockIn.mFeedbackStreams =
                     mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -334,9 +335,9 @@ TEST(Rebufferizer, AnEngineBlockLeftByAnExceptionKeepsNoHostChannel)
         ASSERT_TRUE(rig.Block(32));
     EXPECT_FALSE(rig.mRebufferizer.IsHostBlockFixed());
     ASSERT_EQ(rig.mEngine.mBlocks.size(), 2u);
-    const float* hostOutput = rig.mHost.Data().mOutputs[0];
-    const float* written = rig.mEngine.mBlocks.back().mOutputChannel;
-    EXPECT_TRUE(written < hostOutput || written >= hostOutput + HostRecord::kMaxSamples);
+    const auto hostOutput = reinterpret_cast<uintptr_t>(rig.mHost.Data().mOutputs[0]);
+    const auto written = reinterpret_cast<uintptr_t>(rig.mEngine.mBlocks.back().mOutputChannel);
+    EXPECT_TRUE(written < hostOutput || written >= hostOutput + HostRecord::kMaxSamples * sizeof(float));
 }
 
 // Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
