@@ -154,7 +154,7 @@ function(velmora_add_test_executable name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   # In the sanitizer build, test code goes without UndefinedBehaviorSanitizer's dynamic type checks
   # and without line tables: about a seventh and a twelfth of its compile time. The code under test
-  # keeps both, so a report still gives the lines where the fault lies; the tests' frames are named.
+  # keeps the checks, and the line tables where the folder is configured with them.
   if(VELMORA_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=vptr $<$<CONFIG:Debug>:-g0>)
   endif()
