@@ -300,12 +300,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     // be what another job or a later block hears.
     const bool direct = noLag && mFill == 0;
     // The storage's channels again after blocks without lag, and after one an engine left by throwing.
-    if (mBlockInAtHost)
-    {
-        mBlockIn.mOutputs = mOutputs.Pointers();
-        mBlockIn.mFeedbackStreams = mFeedback.Pointers();
-        mBlockInAtHost = false;
-    }
+    mBlockIn.mOutputs = mOutputs.Pointers();
+    mBlockIn.mFeedbackStreams = mFeedback.Pointers();
 
     mBlocksThisCall = 0;
     uint32_t hostOffset = 0;
@@ -373,7 +369,6 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             mBlockIn.mParamsOut.mCount = 0;
             if (direct)
             {
-                mBlockInAtHost = true;
                 mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset);
                 mBlockIn.mFeedbackStreams =
                     mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset);

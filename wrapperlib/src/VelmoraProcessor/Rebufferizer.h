@@ -133,7 +133,6 @@ private:
     ChannelGroup mFeedback;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
-    bool mBlockInAtHost = false; // mBlockIn's outputs and feedback streams are the host's channels
     uint32_t mPendingCount = 0;
     std::vector<PendingEntry> mPending;
     // Where each parameter's entry is, by identifier (open addressing, position + 1, 0 free): the
