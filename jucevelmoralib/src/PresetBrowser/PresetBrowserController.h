@@ -968,6 +968,10 @@ protected:
 
     std::atomic<bool> mStopPopulation{false};
     std::atomic<bool> mRefreshPending{false};
+    // kQueryWait and kQueryTickBudget as this controller applies them: a test makes every list
+    // stream in, a batch a tick.
+    std::chrono::microseconds mQueryWait = kQueryWait;
+    std::chrono::steady_clock::duration mQueryTickBudget = kQueryTickBudget;
 
 private:
     // "Browsing <category>, ", with the result count on a preset level.

@@ -261,37 +261,41 @@ struct StreamedRows
 size_t PresetBrowserController::TakeArrivedRows(PendingFilter& ioPending,
                                                 std::optional<std::chrono::steady_clock::duration> inBudget)
 {
-    std::vector<ResultRow> arrived;
-    {
-        std::lock_guard lock(ioPending.mMutex);
-        arrived.swap(ioPending.mArrived);
-    }
     PresetBrowserModel& model = *mModel;
+    std::vector<ResultRow>& taking = ioPending.mTaking;
     const auto start = std::chrono::steady_clock::now();
     size_t taken = 0;
-    for (; taken < arrived.size(); ++taken)
+    for (;;)
     {
-        // A tick's share is bounded: what is left goes back for the next one.
-        if (inBudget && taken % kStreamedBatch == 0 && taken > 0 &&
-            std::chrono::steady_clock::now() - start > *inBudget)
-            break;
-        ResultRow& row = arrived[taken];
-        if (!row.mAllowed)
-            model.mListedPresetPaths.push_back(row.mFilePath);
-        model.mResultRows.push_back(std::move(row));
+        if (ioPending.mTakingNext == taking.size())
+        {
+            // What was taken is left as empty shells; their room goes back to the worker for the rows
+            // to come, and the rows that came meanwhile are taken next.
+            taking.clear();
+            ioPending.mTakingNext = 0;
+            std::lock_guard lock(ioPending.mMutex);
+            taking.swap(ioPending.mArrived);
+            if (taking.empty())
+                return taken;
+        }
+        for (; ioPending.mTakingNext < taking.size(); ++ioPending.mTakingNext, ++taken)
+        {
+            // A tick's share is bounded: what is left waits for the next one, where it is.
+            if (inBudget && taken % kStreamedBatch == 0 && taken > 0 &&
+                std::chrono::steady_clock::now() - start > *inBudget)
+                return taken;
+            ResultRow& row = taking[ioPending.mTakingNext];
+            if (!row.mAllowed)
+                model.mListedPresetPaths.push_back(row.mFilePath);
+            model.mResultRows.push_back(std::move(row));
+        }
     }
-    if (taken < arrived.size())
-    {
-        std::lock_guard lock(ioPending.mMutex);
-        ioPending.mArrived.insert(ioPending.mArrived.begin(),
-                                  std::make_move_iterator(arrived.begin() + static_cast<std::ptrdiff_t>(taken)),
-                                  std::make_move_iterator(arrived.end()));
-    }
-    return taken;
 }
 
 bool PresetBrowserController::HasArrivedRows(PendingFilter& ioPending)
 {
+    if (ioPending.mTakingNext < ioPending.mTaking.size())
+        return true;
     std::lock_guard lock(ioPending.mMutex);
     return !ioPending.mArrived.empty();
 }
@@ -303,7 +307,7 @@ void PresetBrowserController::OnQueryResultsTimer()
         mIsFiltering = true;
         FilteringGuard guard{mIsFiltering};
         const bool done = mPendingFilter->mJob->IsDone();
-        const size_t taken = TakeArrivedRows(*mPendingFilter, kQueryTickBudget);
+        const size_t taken = TakeArrivedRows(*mPendingFilter, mQueryTickBudget);
         if (done && !HasArrivedRows(*mPendingFilter))
         {
             const std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
@@ -432,8 +436,14 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
 
     // A newer list replaces one still coming in.
     CancelPendingFilter();
-    model.mResultRows.clear();
-    model.mListedPresetPaths.clear();
+    // The lists start empty with the room the old ones had, as clearing them would leave it: a list
+    // that grows to 100,000 rows a push at a time would move its rows again and again.
+    std::vector<ResultRow> oldRows;
+    std::vector<std::string> oldPaths;
+    oldRows.swap(model.mResultRows);
+    oldPaths.swap(model.mListedPresetPaths);
+    model.mResultRows.reserve(oldRows.capacity());
+    model.mListedPresetPaths.reserve(oldPaths.capacity());
     model.mPendingRow = -1;
     if (!UsesQueryWorker())
     {
@@ -451,6 +461,11 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery) { tail.push_back(inQuery); });
     tail.push_back(query.mInstruments);
     pending->mQuery = std::move(query);
+    // The old list goes first, on the worker's thread: freeing 100,000 rows would hold the message
+    // thread for several milliseconds. A job's work, and with it what the work holds, is let go there.
+    if (!oldRows.empty() || !oldPaths.empty())
+        QueryWorker().Submit([rows = std::move(oldRows), paths = std::move(oldPaths)](
+                                 Database&, const BrowserQueryWorker::Job&) {});
     // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
     pending->mJob = QueryWorker().Submit(
         [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults,
@@ -470,7 +485,7 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
                 target->mTail.Fetch(ioDatabase, statement);
             }
         });
-    if (pending->mJob->WaitFor(kQueryWait))
+    if (pending->mJob->WaitFor(mQueryWait))
     {
         TakeArrivedRows(*pending, std::nullopt);
         CompleteFilterQuery(pending->mQuery, &pending->mTail);

@@ -235,7 +235,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
                 target->mRows.Fetch(ioDatabase, statement);
             }
         });
-    if (pending->mJob->WaitFor(kQueryWait))
+    if (pending->mJob->WaitFor(mQueryWait))
     {
         ApplyItemUpdates(*pending);
         return;

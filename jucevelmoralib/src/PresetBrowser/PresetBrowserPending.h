@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,10 @@ struct PresetBrowserController::PendingFilter
     // Rows read so far and not yet taken by the message thread.
     std::mutex mMutex;
     std::vector<ResultRow> mArrived;
+    // Message thread only: the arrived rows it took out from under the mutex, taken into the model
+    // from mTakingNext on.
+    std::vector<ResultRow> mTaking;
+    size_t mTakingNext = 0;
     // The matching names' and instruments' statements, read after the rows.
     PrefetchedRows mTail;
 };

@@ -38,6 +38,12 @@ public:
             AppendWhereOrAnd(ioConditions, condition);
     }
     std::string GetCurrentTagName() const override { return mTagName; }
+    // Every list streams in from the worker, one batch of rows a tick.
+    void StreamABatchATick()
+    {
+        mQueryWait = {};
+        mQueryTickBudget = {};
+    }
 
     std::vector<std::string> mExtraConditions;
     std::string mTagName;
@@ -288,6 +294,52 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         names.erase(std::string(kAllItemName));
         EXPECT_EQ(names.size(), count) << "category of " << count << " names";
     }
+}
+
+// Rows that stream in a batch a tick, while the worker still reads, come into the list once each and in
+// the statement's order; a list asked for while another streams in replaces it whole.
+TEST_F(PresetFilterScale, StreamedRowsComeInOnceEachInOrderABatchATick)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 1000);
+    mController.StreamABatchATick();
+    const auto expectStreamed = [this](const std::vector<std::string>& inExpected)
+    {
+        ASSERT_TRUE(mController.HasPendingQueries());
+        EXPECT_TRUE(ResultKeys().empty());
+        size_t previous = 0;
+        for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
+            const std::vector<std::string> keys = ResultKeys();
+            ASSERT_LE(keys.size(), inExpected.size());
+            ASSERT_TRUE(std::equal(keys.begin(), keys.end(), inExpected.begin())) << "tick " << tick;
+            ASSERT_LE(keys.size() - previous, 256u) << "tick " << tick;
+            previous = keys.size();
+        }
+        ASSERT_FALSE(mController.HasPendingQueries());
+        EXPECT_EQ(ResultKeys(), inExpected);
+    };
+
+    const std::vector<std::string> all = PlainKeys();
+    ASSERT_GT(all.size(), 5u * 256u);
+    mController.filterPresetList(true, false);
+    ASSERT_NO_FATAL_FAILURE(expectStreamed(all));
+
+    // Half in, a search replaces the list.
+    mModel->mSearchText = "preset 1";
+    const std::vector<std::string> found = PlainKeys();
+    mModel->mSearchText.clear();
+    mController.filterPresetList(true, false);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
+    }
+    ASSERT_TRUE(mController.HasPendingQueries());
+    mModel->mSearchText = "preset 1";
+    mController.filterPresetList(true, false);
+    ASSERT_NO_FATAL_FAILURE(expectStreamed(found));
 }
 
 // A controller that goes while its query thread reads stops the statement and joins the thread.
