@@ -296,9 +296,9 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
     }
 }
 
-// Rows that stream in a batch a tick, while the worker still reads, come into the list once each and in
-// the statement's order; a list asked for while another streams in replaces it whole.
-TEST_F(PresetFilterScale, StreamedRowsComeInOnceEachInOrderABatchATick)
+// Rows that stream in a batch a tick, while the query thread still reads, come into the list once
+// each and in the statement's order; a list asked for while another streams in replaces it whole.
+TEST_F(PresetFilterScale, RowsStreamedFromTheQueryThreadComeInOnceEachInOrderABatchATick)
 {
     Fill(PresetBrowserController::kWorkerLibrarySize + 1000);
     mController.StreamABatchATick();
