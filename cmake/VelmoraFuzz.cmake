@@ -1,12 +1,12 @@
 # libFuzzer targets of the readers of outside input (VELMORA_FUZZ=ON, clang only).
 #
 # VELMORA_TEST_FUZZ=1 scripts/test makes its sanitizer build a clang build with VELMORA_FUZZ on (CI
-# leaves the targets out): the libraries the targets read with
-# are compiled with -fsanitize=fuzzer-no-link, so the same objects serve the test executables and the
-# fuzz targets, and only the targets themselves link libFuzzer (-fsanitize=fuzzer). Each target is a
-# CTest entry (label "fuzz") that replays its seeds and then fuzzes for VELMORA_FUZZ_SECONDS (0: the
-# replay alone): a crash, a sanitizer report, a broken dictionary or a scratch file left behind makes
-# it fail.
+# leaves the targets out): the libraries the targets read with are compiled with
+# -fsanitize=fuzzer-no-link, so the same objects serve the test executables and the fuzz targets,
+# and only the targets themselves link libFuzzer (-fsanitize=fuzzer). Each target is a CTest entry
+# (label "fuzz") that replays its seeds and then fuzzes for VELMORA_FUZZ_SECONDS (0: the replay
+# alone): a crash, a sanitizer report, a broken dictionary or a scratch file left behind makes it
+# fail.
 
 set(VELMORA_FUZZ_SECONDS 2 CACHE STRING "Seconds of fuzzing after the seed replay in each fuzz target's CTest entry")
 

@@ -61,14 +61,18 @@ protected:
         mModel->mInstrumentKeys = {"13"};
     }
 
-    // Ticks the results timer, as the message loop does, until the worker's rows are all in.
+    // One tick of the results timer, a little after the last, as the message loop gives it.
+    void TickResults()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
+    }
+
+    // Ticks the results timer until the worker's rows are all in.
     void CompleteQueries()
     {
         for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
-        }
+            TickResults();
         ASSERT_FALSE(mController.HasPendingQueries());
     }
 
@@ -309,8 +313,7 @@ TEST_F(PresetFilterScale, RowsStreamedFromTheQueryThreadComeInOnceEachInOrderABa
         size_t previous = 0;
         for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
+            TickResults();
             const std::vector<std::string> keys = ResultKeys();
             ASSERT_LE(keys.size(), inExpected.size());
             ASSERT_TRUE(std::equal(keys.begin(), keys.end(), inExpected.begin())) << "tick " << tick;
@@ -332,10 +335,7 @@ TEST_F(PresetFilterScale, RowsStreamedFromTheQueryThreadComeInOnceEachInOrderABa
     mModel->mSearchText.clear();
     mController.filterPresetList(true, false);
     for (int tick = 0; tick < 3; ++tick)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
-    }
+        TickResults();
     ASSERT_TRUE(mController.HasPendingQueries());
     mModel->mSearchText = "preset 1";
     mController.filterPresetList(true, false);
