@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kLogCategory = "database";
 constexpr const char* kDatabaseUpdate = "DBUpdate";
 constexpr const char* kUpdateCounter = "UpdateCounter";
-constexpr int kTimerId = 0;
+constexpr int kTimerId = PresetBrowserController::kStatusTimer;
 constexpr int kPopulatingIntervalMs = 1000;
 constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;

@@ -265,6 +265,7 @@ public:
     void CheckInitializationDone();
     virtual void SetBrowserAttached(bool inAttached);
     // Timer 0 finishes the start-up, then watches the shared Status rows; other ids do nothing.
+    static constexpr int kStatusTimer = 0;
     virtual void timerCallback(int inTimerId);
     // This half knows no message loop: the GUI half drives timer 0 through the driver, which is told
     // each new interval (0: stop). The interval asked for last is kept either way.

@@ -10,6 +10,9 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// The status timer at a second or more ticks on whole multiples of its interval of the process's
+// millisecond counter, so that the watches of every instance in a process come due together and
+// JUCE's timer thread and the message thread wake once for all of them, not once for each.
 class MessageLoopTimer final : private juce::MultiTimer
 {
 public:
@@ -17,16 +20,45 @@ public:
 
     void Set(int inTimerId, int inIntervalMs)
     {
-        if (inIntervalMs > 0)
-            startTimer(inTimerId, inIntervalMs);
-        else
+        const bool aligned = inTimerId == PresetBrowserController::kStatusTimer && inIntervalMs >= kAlignedFromMs;
+        if (inTimerId == PresetBrowserController::kStatusTimer)
+            mStatusInterval = aligned ? inIntervalMs : 0;
+        if (inIntervalMs <= 0)
             stopTimer(inTimerId);
+        else if (aligned)
+            StartAligned();
+        else
+            startTimer(inTimerId, inIntervalMs);
+    }
+
+    // The wait from inNow to the next multiple of inInterval, a whole interval more when that is
+    // under a tenth of it (a tick a moment early must not bring a second one right after).
+    static int UntilNextMultiple(juce::uint32 inNow, int inInterval) noexcept
+    {
+        const auto interval = static_cast<juce::uint32>(inInterval);
+        const auto wait = static_cast<int>(interval - inNow % interval);
+        return wait < inInterval / 10 ? wait + inInterval : wait;
     }
 
 private:
-    void timerCallback(int inTimerId) override { mController.timerCallback(inTimerId); }
+    static constexpr int kAlignedFromMs = 1000;
+
+    void StartAligned()
+    {
+        startTimer(PresetBrowserController::kStatusTimer,
+                   UntilNextMultiple(juce::Time::getMillisecondCounter(), mStatusInterval));
+    }
+
+    void timerCallback(int inTimerId) override
+    {
+        // The next tick is set from this one's time: late ticks do not carry the phase away.
+        if (inTimerId == PresetBrowserController::kStatusTimer && mStatusInterval != 0)
+            StartAligned();
+        mController.timerCallback(inTimerId);
+    }
 
     PresetBrowserController& mController;
+    int mStatusInterval = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The browser controller's timer driven by JUCE's message loop: a waiting instance finishes on a
-// real tick, and the timer stops with the controller.
+// real tick, the timer stops with the controller, and the status timers of instances started apart
+// tick together.
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -12,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 
 using namespace Velmora::JuceVelmoraLib;
@@ -75,6 +80,71 @@ TEST_F(PresetBrowserTimer, AWaitingInstanceFinishesOnARealTickAndTheTimerStopsWi
     controller.reset();
     PumpUntil([] { return false; }, std::chrono::milliseconds(800));
     EXPECT_EQ(manager.mNotified, 1);
+}
+
+// Records its ticks instead of acting on them.
+class TickRecorder : public PresetBrowserController
+{
+public:
+    TickRecorder() : PresetBrowserController("", nullptr, {}) {}
+    void timerCallback(int inTimerId) override
+    {
+        mTicks.emplace_back(inTimerId, std::chrono::steady_clock::now());
+    }
+    std::vector<std::chrono::steady_clock::time_point> TicksOf(int inTimerId) const
+    {
+        std::vector<std::chrono::steady_clock::time_point> ticks;
+        for (const auto& [id, at] : mTicks)
+            if (id == inTimerId)
+                ticks.push_back(at);
+        return ticks;
+    }
+    std::vector<std::pair<int, std::chrono::steady_clock::time_point>> mTicks;
+};
+
+// Two instances' status timers of a second, started 300 ms apart, come to tick in the same moment
+// (the timer thread wakes for both at once) and a second apart; another timer of the same length keeps
+// its whole wait from its start, as a delay must.
+TEST(PresetBrowserTimerPhase, StatusTimersOfInstancesStartedApartTickTogether)
+{
+    using namespace std::chrono;
+    constexpr int kOtherTimer = 5;
+    TickRecorder first;
+    TickRecorder second;
+    DriveTimersFromMessageLoop(first);
+    DriveTimersFromMessageLoop(second);
+    const auto otherStart = steady_clock::now();
+    first.DriveTimer(kOtherTimer, 1000);
+    first.DriveTimer(PresetBrowserController::kStatusTimer, 1000);
+    PumpUntil([] { return false; }, milliseconds(300));
+    second.DriveTimer(PresetBrowserController::kStatusTimer, 1000);
+    const auto count = [](const TickRecorder& inRecorder)
+    { return inRecorder.TicksOf(PresetBrowserController::kStatusTimer).size(); };
+    ASSERT_TRUE(PumpUntil([&] { return count(second) >= 3; }, seconds(8)));
+    // The same moment's tick of the other instance may come a millisecond later, in the next dispatch.
+    PumpUntil([] { return false; }, milliseconds(150));
+
+    // JUCE may run a timer's first wait short (by up to its thread's 100 ms step); from the second
+    // tick on, both instances' ticks are set in the same moment and stay together.
+    const auto firstTicks = first.TicksOf(PresetBrowserController::kStatusTimer);
+    const auto secondTicks = second.TicksOf(PresetBrowserController::kStatusTimer);
+    for (auto at = secondTicks.begin() + 1; at != secondTicks.end(); ++at)
+    {
+        long long nearest = 1'000'000;
+        for (const steady_clock::time_point other : firstTicks)
+            nearest = std::min(nearest, std::llabs(duration_cast<milliseconds>(*at - other).count()));
+        EXPECT_LE(nearest, 50);
+    }
+    // No tick right after another.
+    for (size_t tick = 1; tick < firstTicks.size(); ++tick)
+        EXPECT_GE(duration_cast<milliseconds>(firstTicks[tick] - firstTicks[tick - 1]).count(), 500) << "tick " << tick;
+
+    const auto other = first.TicksOf(kOtherTimer);
+    ASSERT_FALSE(other.empty());
+    EXPECT_GE(duration_cast<milliseconds>(other.front() - otherStart).count(), 990);
+    first.DriveTimer(kOtherTimer, 0);
+    first.DriveTimer(PresetBrowserController::kStatusTimer, 0);
+    second.DriveTimer(PresetBrowserController::kStatusTimer, 0);
 }
 
 } // namespace
