@@ -6,11 +6,20 @@
 # instead; those in VELMORA_LONG_SUITES (velmora_long_tests) an entry of their own.
 #
 # Set by the include file that velmora_add_test_executable writes: VELMORA_TEST_EXECUTABLE,
-# VELMORA_TEST_LAUNCHER (a list), VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES and
-# VELMORA_LONG_SUITES (lists), VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
+# VELMORA_TEST_LAUNCHER (a list, for the listing), VELMORA_TEST_HOME, VELMORA_TEST_DATA,
+# VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES and VELMORA_LONG_SUITES (lists),
+# VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
 
+# Each entry runs with a home folder of its own under the executable's, named after the entry: entries
+# run at once, and suites that write the user's files (MIDI configurations, preferences, the preset
+# database) must not meet another process's files there.
 function(velmora_add_ctest_entry name filter skip_regex)
-  add_test("${name}" ${VELMORA_TEST_LAUNCHER} "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
+  string(SHA1 key "${name}")
+  string(SUBSTRING "${key}" 0 12 key)
+  set(home "${VELMORA_TEST_HOME}/${key}")
+  file(MAKE_DIRECTORY "${home}/.local/share")
+  add_test("${name}" env "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share" "VELMORA_TEST_DATA=${VELMORA_TEST_DATA}"
+           "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
     TIMEOUT "${VELMORA_TEST_TIMEOUT}")
