@@ -213,6 +213,7 @@ BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include <time.h>
 
@@ -331,19 +332,26 @@ void UseSlots(MixerHost& ioHost, size_t inEngines)
         }
 }
 
-// Runs of 2,000 blocks of each, taking turns, once per iteration: the summed times of both.
+// Runs of 2,000 blocks of each, taking turns, once per iteration: the summed times of both. Also
+// printed: fastest_whole_over_direct, the fastest run of each in the thread's processor time, which
+// a busy neighbour on a shared machine can only slow (the sums carry every slowed run).
 template <class Whole, class Alone>
 std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& inWhole, Alone&& inAlone)
 {
     BlockTime wholeTime;
     BlockTime directTime;
+    double fastestWhole = std::numeric_limits<double>::infinity();
+    double fastestDirect = std::numeric_limits<double>::infinity();
     for (auto _ : ioState)
     {
         const BlockTime wholeRun = TimePerBlock(inWhole, 2000);
         const BlockTime directRun = TimePerBlock(inAlone, 2000);
         wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
         directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
+        fastestWhole = std::min(fastestWhole, wholeRun.mCpu);
+        fastestDirect = std::min(fastestDirect, directRun.mCpu);
     }
+    ioState.counters["fastest_whole_over_direct"] = fastestWhole / fastestDirect;
     return {wholeTime, directTime};
 }
 
