@@ -31,6 +31,9 @@ public:
             startTimer(inTimerId, inIntervalMs);
     }
 
+private:
+    static constexpr int kAlignedFromMs = 1000;
+
     // The wait from inNow to the next multiple of inInterval, a whole interval more when that is
     // under a tenth of it (a tick a moment early must not bring a second one right after).
     static int UntilNextMultiple(juce::uint32 inNow, int inInterval) noexcept
@@ -39,9 +42,6 @@ public:
         const auto wait = static_cast<int>(interval - inNow % interval);
         return wait < inInterval / 10 ? wait + inInterval : wait;
     }
-
-private:
-    static constexpr int kAlignedFromMs = 1000;
 
     void StartAligned()
     {
