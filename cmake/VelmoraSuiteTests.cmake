@@ -6,7 +6,7 @@
 # instead; those in VELMORA_LONG_SUITES (velmora_long_tests) an entry of their own.
 #
 # Set by the include file that velmora_add_test_executable writes: VELMORA_TEST_EXECUTABLE,
-# VELMORA_TEST_LAUNCHER (a list, for the listing), VELMORA_TEST_HOME, VELMORA_TEST_DATA,
+# VELMORA_TEST_LAUNCHER (a list), VELMORA_TEST_HOME (the home folder the launcher names),
 # VELMORA_TEST_WORKING_DIRECTORY, VELMORA_ISOLATED_SUITES and VELMORA_LONG_SUITES (lists),
 # VELMORA_TEST_TIMEOUT, VELMORA_TEST_TARGET.
 
@@ -18,8 +18,9 @@ function(velmora_add_ctest_entry name filter skip_regex)
   string(SUBSTRING "${key}" 0 12 key)
   set(home "${VELMORA_TEST_HOME}/${key}")
   file(MAKE_DIRECTORY "${home}/.local/share")
-  add_test("${name}" env "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share" "VELMORA_TEST_DATA=${VELMORA_TEST_DATA}"
-           "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
+  # The executable's launcher, with the entry's folder where it names the executable's.
+  string(REPLACE "${VELMORA_TEST_HOME}" "${home}" launcher "${VELMORA_TEST_LAUNCHER}")
+  add_test("${name}" ${launcher} "${VELMORA_TEST_EXECUTABLE}" "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES
     WORKING_DIRECTORY "${VELMORA_TEST_WORKING_DIRECTORY}"
     TIMEOUT "${VELMORA_TEST_TIMEOUT}")
