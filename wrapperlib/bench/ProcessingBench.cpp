@@ -2,6 +2,7 @@
 // rebufferizer per sample against copying the same bytes with memcpy.
 
 #include "VelmoraProcessor/PlugInHandler.h"
+#include "VST3/SafetyClip.h"
 #include "VelmoraProcessor/Rebufferizer.h"
 #include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -204,6 +206,39 @@ void MemcpyPerSample(benchmark::State& ioState)
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
+
+// The plug-in's output guard over a playing instance's stereo host block of range(0) samples, all
+// under the knee as a mix nearly always is (range(1) 0), against copying the same two channels once
+// (range(1) 1, the baseline of the same run).
+void SafetyClipBlock(benchmark::State& ioState)
+{
+    const auto samples = static_cast<int32_t>(ioState.range(0));
+    const bool baseline = ioState.range(1) == 1;
+    std::array<std::vector<float>, 2> channels;
+    std::array<std::vector<float>, 2> copies;
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+    {
+        channels[channel].resize(static_cast<size_t>(samples));
+        copies[channel].resize(static_cast<size_t>(samples));
+        for (int32_t i = 0; i < samples; ++i)
+            channels[channel][static_cast<size_t>(i)] =
+                0.8f * std::sin(0.05f * static_cast<float>(i + 7 * static_cast<int32_t>(channel)));
+    }
+    for (auto _ : ioState)
+    {
+        for (size_t channel = 0; channel < channels.size(); ++channel)
+        {
+            if (baseline)
+                std::memcpy(copies[channel].data(), channels[channel].data(),
+                            static_cast<size_t>(samples) * sizeof(float));
+            else
+                benchmark::DoNotOptimize(
+                    Velmora::WrapperLib::SafetyClip::ApplyToChannel(channels[channel].data(), samples));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(SafetyClipBlock)->ArgsProduct({{64, 512}, {0, 1}});
 
 } // namespace
 

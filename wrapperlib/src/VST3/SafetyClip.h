@@ -31,6 +31,8 @@ struct SafetyClip
     // silent to the end of the block. True when the block held one. Audio thread.
     static bool ApplyToChannel(float* ioSamples, int32_t inCount) noexcept
     {
+        if (!AnyOverKnee(ioSamples, inCount))
+            return false;
         for (int32_t i = 0; i < inCount; ++i)
         {
             if (!std::isfinite(ioSamples[i]))
@@ -42,6 +44,18 @@ struct SafetyClip
             ioSamples[i] = Apply(ioSamples[i]);
         }
         return false;
+    }
+
+    // Whether a sample of the block needs the curve or is not finite (a NaN fails the comparison, an
+    // infinity passes the knee). Nearly every block has none: this one pass, which the compiler turns
+    // into vector compares, then leaves it as it is, instead of the sample loop above, whose early
+    // exit keeps it scalar.
+    static bool AnyOverKnee(const float* inSamples, int32_t inCount) noexcept
+    {
+        int32_t over = 0;
+        for (int32_t i = 0; i < inCount; ++i)
+            over |= !(std::fabs(inSamples[i]) <= kKnee) ? 1 : 0;
+        return over != 0;
     }
 };
 

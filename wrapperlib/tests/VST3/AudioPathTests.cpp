@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -519,6 +520,48 @@ TEST(ControllerSafetyClip, PassesTheKneeAndBendsAboveIt)
     // The curve joins the line at the knee and the ceiling without a step.
     EXPECT_NEAR(SafetyClip::Apply(2.5119f), 2.5119f, 1e-4f);
     EXPECT_NEAR(SafetyClip::Apply(5.45f), 3.9810717f, 1e-4f);
+}
+
+// The channel pass checks a whole block before it touches one sample: a single sample over the knee
+// or not finite, wherever it lies (the vector steps' first lane, last lane or the scalar tail), still
+// goes through the curve or silences the channel from there, and a block at or under the knee comes
+// back bit for bit.
+TEST(ControllerSafetyClip, OneSampleAnywhereInABlockIsCaught)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float aboveKnee = std::nextafter(SafetyClip::kKnee, 10.0f);
+    const std::vector<float> oddSamples = {3.0f, -6.0f, aboveKnee, -aboveKnee, nan, inf, -inf};
+    for (const int32_t count : {1, 3, 4, 5, 8, 17, 64, 65})
+    {
+        // Quiet samples up to the knee itself, both signs.
+        std::vector<float> quiet(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i)
+            quiet[static_cast<size_t>(i)] = i % 5 == 4 ? (i % 2 == 0 ? SafetyClip::kKnee : -SafetyClip::kKnee)
+                                                       : 0.4f * static_cast<float>((i % 7) - 3);
+        std::vector<float> untouched = quiet;
+        EXPECT_FALSE(SafetyClip::ApplyToChannel(untouched.data(), count));
+        EXPECT_EQ(std::memcmp(untouched.data(), quiet.data(), quiet.size() * sizeof(float)), 0) << count;
+
+        for (int32_t at = 0; at < count; ++at)
+            for (const float odd : oddSamples)
+            {
+                std::vector<float> block = quiet;
+                block[static_cast<size_t>(at)] = odd;
+                const bool finite = std::isfinite(odd);
+                EXPECT_EQ(SafetyClip::ApplyToChannel(block.data(), count), !finite) << count << ", " << at;
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    float expected = quiet[static_cast<size_t>(i)];
+                    if (i == at)
+                        expected = finite ? SafetyClip::Apply(odd) : 0.0f;
+                    else if (i > at && !finite)
+                        expected = 0.0f;
+                    ASSERT_EQ(block[static_cast<size_t>(i)], expected)
+                        << "block of " << count << ", " << odd << " at " << at << ", sample " << i;
+                }
+            }
+    }
 }
 
 class ControllerProcess : public testing::Test
