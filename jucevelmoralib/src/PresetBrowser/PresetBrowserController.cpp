@@ -23,7 +23,6 @@ namespace {
 constexpr const char* kLogCategory = "database";
 constexpr const char* kDatabaseUpdate = "DBUpdate";
 constexpr const char* kUpdateCounter = "UpdateCounter";
-constexpr int kTimerId = PresetBrowserController::kStatusTimer;
 constexpr int kPopulatingIntervalMs = 1000;
 constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;
@@ -97,7 +96,7 @@ void PresetBrowserController::StartTimer(int inIntervalMs)
 {
     mTimerIntervalMs = inIntervalMs;
     if (mTimerDriver)
-        mTimerDriver(kTimerId, inIntervalMs);
+        mTimerDriver(kStatusTimer, inIntervalMs);
 }
 
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
@@ -489,7 +488,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
         }
         return;
     }
-    if (inTimerId != kTimerId)
+    if (inTimerId != kStatusTimer)
         return;
     StartTimer(kWatchIntervalMs);
     try
