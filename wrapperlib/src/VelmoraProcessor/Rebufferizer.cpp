@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Velmora::WrapperLib
 {
@@ -457,13 +458,14 @@ void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32
         std::fill(mHostMarks.begin(), mHostMarks.end(), 0u);
         mHostMark = 1;
     }
-    for (uint32_t j = 0; j < hostParams.mCount; ++j)
+    for (uint32_t j = 0; j < hostParams.mCount;)
     {
         const uint32_t id = hostParams.mPackets[j].mParamId;
-        if (j > 0 && hostParams.mPackets[j - 1].mParamId == id)
-            continue;
         if (const PendingEntry* entry = FindPending(id))
             mHostMarks[static_cast<size_t>(entry - mPending.data())] = mHostMark;
+        do
+            ++j;
+        while (j < hostParams.mCount && hostParams.mPackets[j].mParamId == id);
     }
     for (uint32_t i = 0; i < mPendingCount; ++i)
     {
@@ -504,19 +506,13 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool 
     const ParameterPacketList& points = inChunk.mHost->mParamsIn;
     uint32_t first = 0;
     while (first < points.mCount)
-    {
-        uint32_t end = first + 1;
-        while (end < points.mCount && points.mPackets[end].mParamId == points.mPackets[first].mParamId)
-            ++end;
-        EvaluateParameter(inChunk, first, end, inRecord, inTarget);
-        first = end;
-    }
+        first = EvaluateParameter(inChunk, first, inRecord, inTarget);
 }
 
-void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inEnd, bool inRecord,
-                                     int32_t inTarget)
+uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, bool inRecord, int32_t inTarget)
 {
-    const ParameterPacket* points = inChunk.mHost->mParamsIn.mPackets;
+    const ParameterPacketList& list = inChunk.mHost->mParamsIn;
+    const ParameterPacket* points = list.mPackets;
     const uint32_t id = points[inFirst].mParamId;
     const int64_t at = inChunk.mAt;
     const auto emit = [&](float inValue)
@@ -527,27 +523,28 @@ void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uin
             AppendParamIn(id, inChunk.mFill, inValue);
     };
 
+    // One walk over the parameter's points: first over those from the first on that lie at or before
+    // the sample, then on to their end (with automation each block makes it three times).
+    uint32_t next = inFirst;
+    while (next < list.mCount && points[next].mParamId == id && points[next].mSampleOffset <= at)
+        ++next;
+    uint32_t end = std::max(next, inFirst + 1);
+    while (end < list.mCount && points[end].mParamId == id)
+        ++end;
+
     // Several values at the block's start: each goes through, in order.
-    if (inEnd - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
-        points[inEnd - 1].mSampleOffset == 0)
+    if (end - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
+        points[end - 1].mSampleOffset == 0)
     {
-        for (uint32_t i = inFirst; i < inEnd; ++i)
+        for (uint32_t i = inFirst; i < end; ++i)
             emit(points[i].mValue);
-        return;
+        return end;
     }
 
     // Reference: the last point at or before the sample, else what was known before this block.
-    int64_t referenceOffset = 0;
-    float referenceValue = 0.0f;
-    uint32_t next = inFirst;
-    bool fromPoints = false;
-    for (uint32_t i = inFirst; i < inEnd && points[i].mSampleOffset <= at; ++i)
-    {
-        referenceOffset = points[i].mSampleOffset;
-        referenceValue = points[i].mValue;
-        next = i + 1;
-        fromPoints = true;
-    }
+    const bool fromPoints = next != inFirst;
+    int64_t referenceOffset = fromPoints ? points[next - 1].mSampleOffset : 0;
+    float referenceValue = fromPoints ? points[next - 1].mValue : 0.0f;
     if (!fromPoints)
     {
         const PendingEntry* pending = FindPending(id);
@@ -574,31 +571,39 @@ void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uin
         }
     }
 
-    const ParameterPacket& last = points[inEnd - 1];
+    // The value at the sample, when one goes to the engine: one place emits it, which keeps the
+    // emission in line.
+    const ParameterPacket& last = points[end - 1];
     const int64_t lastOffset = last.mSampleOffset;
-    if (lastOffset == at)
-        return emit(last.mValue);
-    if (referenceOffset == at)
-        return emit(referenceValue);
-    if (lastOffset > at)
+    const std::optional<float> value = [&]() -> std::optional<float>
     {
-        if (referenceOffset >= at && inChunk.mSmall)
-            referenceOffset -= inChunk.mFill;
-        const ParameterPacket& after = points[next];
-        if (after.mSampleOffset == referenceOffset)
-            return emit(after.mValue);
-        // A reference kept from an earlier block may lie on either side of the sample: the value
-        // stays between the two, never extrapolated past the host's next point.
-        const float fraction = std::clamp(static_cast<float>(at - referenceOffset) /
-                                              static_cast<float>(after.mSampleOffset - referenceOffset),
-                                          0.0f, 1.0f);
-        return emit(referenceValue + fraction * (after.mValue - referenceValue));
-    }
-    // The last point lies before the sample: its value goes once more unless it is older than the
-    // engine block's room.
-    if (at - inChunk.mRoom >= lastOffset)
-        return;
-    emit(last.mValue);
+        if (lastOffset == at)
+            return last.mValue;
+        if (referenceOffset == at)
+            return referenceValue;
+        if (lastOffset > at)
+        {
+            if (referenceOffset >= at && inChunk.mSmall)
+                referenceOffset -= inChunk.mFill;
+            const ParameterPacket& after = points[next];
+            if (after.mSampleOffset == referenceOffset)
+                return after.mValue;
+            // A reference kept from an earlier block may lie on either side of the sample: the value
+            // stays between the two, never extrapolated past the host's next point.
+            const float fraction = std::clamp(static_cast<float>(at - referenceOffset) /
+                                                  static_cast<float>(after.mSampleOffset - referenceOffset),
+                                              0.0f, 1.0f);
+            return referenceValue + fraction * (after.mValue - referenceValue);
+        }
+        // The last point lies before the sample: its value goes once more unless it is older than
+        // the engine block's room.
+        if (at - inChunk.mRoom >= lastOffset)
+            return std::nullopt;
+        return last.mValue;
+    }();
+    if (value)
+        emit(*value);
+    return end;
 }
 
 void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept

@@ -109,9 +109,10 @@ private:
         CurrentValueFunction mCurrentValue = nullptr;
     };
 
-    // Evaluates one parameter's points at the chunk's sample: appends packets to mBlockIn
-    // (inRecord false), or stores the values in the pending table at position inTarget.
-    void EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inEnd, bool inRecord, int32_t inTarget);
+    // Evaluates the points of one parameter, from inFirst on, at the chunk's sample: appends packets
+    // to mBlockIn (inRecord false), or stores the values in the pending table at position inTarget.
+    // Gives the index past the parameter's points.
+    uint32_t EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, bool inRecord, int32_t inTarget);
     void EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget);
     void AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept;
     void RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept;
