@@ -267,14 +267,18 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
     const uint32_t slotMidiOuts =
         version >= 6 ? std::min(ioHost.mNumSlotMidiOuts, ProcessDataWithBuffers::kSlotMidiOutCount) : 0;
-    for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
+    const auto takeHeader = [&](ProcessDataWithBuffers& ioRecord)
     {
-        record->mTransport = ioHost.mTransport;
-        record->mNumOutputs = ioHost.mNumOutputs;
-        record->mNumFeedbackStreams = ioHost.mNumFeedbackStreams;
-        record->mNumSlotMidiOuts = slotMidiOuts;
-        record->mNumSamples = blockSize;
-    }
+        ioRecord.mTransport = ioHost.mTransport;
+        ioRecord.mNumOutputs = ioHost.mNumOutputs;
+        ioRecord.mNumFeedbackStreams = ioHost.mNumFeedbackStreams;
+        ioRecord.mNumSlotMidiOuts = slotMidiOuts;
+        ioRecord.mNumSamples = blockSize;
+    };
+    takeHeader(mBlockIn);
+    // The lag's store is read only in blocks with lag: a block without leaves it alone.
+    if (!noLag)
+        takeHeader(mBlockOut);
     mBlockIn.mNumInputs = ioHost.mNumInputs;
     mBlockIn.mNumAuxChannels = sideChains;
     if (version >= 3)
@@ -325,7 +329,8 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const bool fills = count == room;
         CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
         CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
-        if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
+        if (ioHost.mParamsIn.mCount != 0 &&
+            (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
             Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
             EvaluateAll(chunk, false, 0);
@@ -422,9 +427,12 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         mSequence += magnitude;
         mDeliveredSequence = 0;
     }
-    Chunk chunk{&ioHost,       static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
-                inCurrentValue};
-    EvaluateAll(chunk, true, static_cast<int32_t>(mFill) - 1);
+    if (ioHost.mParamsIn.mCount != 0)
+    {
+        Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
+                    inCurrentValue};
+        EvaluateAll(chunk, true, static_cast<int32_t>(mFill) - 1);
+    }
     return true;
 }
 
