@@ -88,6 +88,15 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
     ioList.mCount = kept;
 }
 
+// The host sends a parameter's points together: the index past those of inId, from inFrom on.
+uint32_t PointsEnd(const ParameterPacketList& inList, uint32_t inFrom, uint32_t inId) noexcept
+{
+    uint32_t end = inFrom;
+    while (end < inList.mCount && inList.mPackets[end].mParamId == inId)
+        ++end;
+    return end;
+}
+
 } // namespace
 
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
@@ -471,9 +480,7 @@ void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32
         const uint32_t id = hostParams.mPackets[j].mParamId;
         if (const PendingEntry* entry = FindPending(id))
             mHostMarks[static_cast<size_t>(entry - mPending.data())] = mHostMark;
-        do
-            ++j;
-        while (j < hostParams.mCount && hostParams.mPackets[j].mParamId == id);
+        j = PointsEnd(hostParams, j + 1, id);
     }
     for (uint32_t i = 0; i < mPendingCount; ++i)
     {
@@ -508,7 +515,8 @@ void Rebufferizer::GatherMidi(const ProcessDataWithBuffers& inHost, uint32_t inS
     }
 }
 
-// Taken in line by Process, where most blocks bring no point and the evaluation is skipped whole.
+// Taken in line by Process, where most blocks bring no point: its callers then skip it, chunk and
+// all.
 VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
 {
     const ParameterPacketList& points = inChunk.mHost->mParamsIn;
@@ -536,9 +544,7 @@ uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst,
     uint32_t next = inFirst;
     while (next < list.mCount && points[next].mParamId == id && points[next].mSampleOffset <= at)
         ++next;
-    uint32_t end = std::max(next, inFirst + 1);
-    while (end < list.mCount && points[end].mParamId == id)
-        ++end;
+    const uint32_t end = PointsEnd(list, std::max(next, inFirst + 1), id);
 
     // Several values at the block's start: each goes through, in order.
     if (end - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
