@@ -1,8 +1,8 @@
-// The audio path's costs: the engine handler against calling the engine directly, and the
-// rebufferizer per sample against copying the same bytes with memcpy.
+// The audio path's costs: the engine handler against calling the engine directly, the
+// rebufferizer per sample and the output guard per block against copying the same bytes with memcpy.
 
-#include "VelmoraProcessor/PlugInHandler.h"
 #include "VST3/SafetyClip.h"
+#include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/Rebufferizer.h"
 #include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"
