@@ -234,8 +234,12 @@ public:
     bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
 
     // Gives the messages of the record's input list, which the engine has seen, to the timer to be
-    // freed, and empties the list.
-    void HandBackInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
+    // freed, and empties the list. In line: it runs several times a job, nearly always on an empty list.
+    void HandBackInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+    {
+        if (ioRecord.mMessagesIn.mCount != 0)
+            FreeInputMessages(ioRecord, inSlot);
+    }
     // Empties every packet list of the record, the input messages handed back as above.
     void EmptyRecordLists(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
 
@@ -287,6 +291,7 @@ public:
 private:
     struct SlotQueues;
     class DrainTimer;
+    void FreeInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
     // The packets reserved for one host queue's macro targets: each target's points in a row.
     struct MacroReservation
     {

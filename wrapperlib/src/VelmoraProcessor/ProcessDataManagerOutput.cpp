@@ -117,7 +117,7 @@ void ProcessDataManager::PushToOutputMidiManager(const IOutputMidiManager::Param
         CLog::GetInstance().Log("parameters", CLog::kError, "No more space available in the parameter outputqueue");
 }
 
-void ProcessDataManager::HandBackInputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+void ProcessDataManager::FreeInputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
 {
     MessagePacketList& messages = ioRecord.mMessagesIn;
     for (uint32_t i = 0; i < messages.mCount; ++i)

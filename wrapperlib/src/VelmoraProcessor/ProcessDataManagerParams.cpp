@@ -120,6 +120,11 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
 
     if (inChanges == nullptr)
         return true;
+    // Most blocks bring no host queue; the macro tables' change is taken by the next that does,
+    // before its look-ups.
+    const int32_t queueCount = inChanges->getParameterCount();
+    if (queueCount <= 0)
+        return true;
 
     const ParameterDescriptors* own = inHandler.GetParameterDescriptors();
     const std::optional<uint32_t> firstHelper = own != nullptr ? own->GetFirstMidiCcHelperIndex() : std::nullopt;
@@ -127,7 +132,6 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
         mMacroMaps.Clear();
 
     bool result = true;
-    const int32_t queueCount = inChanges->getParameterCount();
     for (int32_t queue = 0; queue < queueCount; ++queue)
         if (!ApplyHostQueue(*inChanges, queue, ioRecord, inSlot, inHandler, firstHelper))
             result = false;
