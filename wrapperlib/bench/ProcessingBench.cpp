@@ -367,26 +367,58 @@ void UseSlots(MixerHost& ioHost, size_t inEngines)
         }
 }
 
-// Runs of 2,000 blocks of each, taking turns, once per iteration: the summed times of both. Also
-// printed: fastest_whole_over_direct, the fastest run of each in the thread's processor time, which
-// a busy neighbour on a shared machine can only slow (the sums carry every slowed run).
+// 2,000 blocks of each per iteration, taken in turns of 50 blocks (which of the two goes first
+// alternates): the summed times of both. Also printed, in the thread's processor time:
+// fastest_whole_over_direct, the fastest iteration of each, which a busy neighbour on a shared
+// machine can only slow (the sums carry every slowed run); and paired_whole_over_direct, the median
+// of the turns' ratios, each taken over some 2.5 ms, which a shared machine's drift between its
+// faster and slower spells moves far less than the sums or the fastest runs.
 template <class Whole, class Alone>
 std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& inWhole, Alone&& inAlone)
 {
+    constexpr int kTurnBlocks = 50;
+    constexpr int kTurns = 2000 / kTurnBlocks;
     BlockTime wholeTime;
     BlockTime directTime;
     double fastestWhole = std::numeric_limits<double>::infinity();
     double fastestDirect = std::numeric_limits<double>::infinity();
+    std::vector<double> ratios;
+    ratios.reserve(static_cast<size_t>(ioState.max_iterations) * kTurns);
     for (auto _ : ioState)
     {
-        const BlockTime wholeRun = TimePerBlock(inWhole, 2000);
-        const BlockTime directRun = TimePerBlock(inAlone, 2000);
+        BlockTime wholeRun;
+        BlockTime directRun;
+        for (int turn = 0; turn < kTurns; ++turn)
+        {
+            BlockTime whole;
+            BlockTime direct;
+            if (turn % 2 == 0)
+            {
+                whole = TimePerBlock(inWhole, kTurnBlocks);
+                direct = TimePerBlock(inAlone, kTurnBlocks);
+            }
+            else
+            {
+                direct = TimePerBlock(inAlone, kTurnBlocks);
+                whole = TimePerBlock(inWhole, kTurnBlocks);
+            }
+            wholeRun = {wholeRun.mWall + whole.mWall / kTurns, wholeRun.mCpu + whole.mCpu / kTurns};
+            directRun = {directRun.mWall + direct.mWall / kTurns, directRun.mCpu + direct.mCpu / kTurns};
+            if (direct.mCpu > 0.0)
+                ratios.push_back(whole.mCpu / direct.mCpu);
+        }
         wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
         directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
         fastestWhole = std::min(fastestWhole, wholeRun.mCpu);
         fastestDirect = std::min(fastestDirect, directRun.mCpu);
     }
     ioState.counters["fastest_whole_over_direct"] = fastestWhole / fastestDirect;
+    if (!ratios.empty())
+    {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        ioState.counters["paired_whole_over_direct"] = *middle;
+    }
     return {wholeTime, directTime};
 }
 
