@@ -5,9 +5,13 @@
 #include "basictools/stlutils/utils.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Velmora::JuceVelmoraLib {
@@ -26,30 +30,58 @@ fs::path TemporaryName(const fs::path& inTarget)
                                      std::to_string(sCounter.fetch_add(1)) + ".part");
 }
 
+// What one stat call tells of a path: whether it is there, its type, time and size. A later
+// instance runs the whole pass over files that are all in place; one call per file on each side
+// is what it costs.
+struct FileFacts
+{
+    bool mFound = false;
+    bool mRegular = false;
+    timespec mTime{};
+    uintmax_t mSize = 0;
+};
+
+FileFacts ReadFacts(const fs::path& inPath, std::error_code& outError)
+{
+    struct stat status{};
+    if (::stat(inPath.c_str(), &status) != 0)
+    {
+        // As the standard library's status: a missing path, or one under a file, is not found.
+        if (errno != ENOENT && errno != ENOTDIR)
+            outError = std::error_code(errno, std::generic_category());
+        return {};
+    }
+#if defined(__APPLE__)
+    const timespec time = status.st_mtimespec;
+#else
+    const timespec time = status.st_mtim;
+#endif
+    return {true, S_ISREG(status.st_mode), time, static_cast<uintmax_t>(status.st_size)};
+}
+
+int CompareTimes(const timespec& inLeft, const timespec& inRight)
+{
+    if (inLeft.tv_sec != inRight.tv_sec)
+        return inLeft.tv_sec < inRight.tv_sec ? -1 : 1;
+    if (inLeft.tv_nsec != inRight.tv_nsec)
+        return inLeft.tv_nsec < inRight.tv_nsec ? -1 : 1;
+    return 0;
+}
+
 // Whether the presets folder's copy is up to date: as recent as the factory file and, at the same
 // time, of the same size (another size at the same time is a copy that went wrong).
-bool IsCurrent(const fs::path& inTarget, fs::file_time_type inTime, uintmax_t inSize, std::error_code& outError)
+bool IsCurrent(const FileFacts& inTarget, const FileFacts& inSource, std::error_code& outError)
 {
-    const fs::file_status status = fs::status(inTarget, outError);
-    if (status.type() == fs::file_type::not_found)
-    {
-        outError.clear();
+    if (!inTarget.mFound)
         return false;
-    }
-    if (outError)
-        return false;
-    if (status.type() != fs::file_type::regular)
+    if (!inTarget.mRegular)
     {
         outError = std::make_error_code(std::errc::file_exists);
         return false;
     }
-    const fs::file_time_type time = fs::last_write_time(inTarget, outError);
-    if (outError)
-        return false;
-    if (time != inTime)
-        return time > inTime;
-    const uintmax_t size = fs::file_size(inTarget, outError);
-    return !outError && size == inSize;
+    if (const int order = CompareTimes(inTarget.mTime, inSource.mTime); order != 0)
+        return order > 0;
+    return inTarget.mSize == inSource.mSize;
 }
 
 // "<instrument>/Factory/...": a preset of a factory bank.
@@ -61,7 +93,7 @@ bool IsFactoryBankFile(const fs::path& inRelative)
 
 // Writes the copy beside the target, then puts it in place in one rename. The copy is the user's
 // to change (tags, playlists), whatever the bundle's permissions.
-void Copy(const fs::path& inSource, const fs::path& inTarget, fs::file_time_type inTime, std::error_code& outError)
+void Copy(const fs::path& inSource, const fs::path& inTarget, const timespec& inTime, std::error_code& outError)
 {
     fs::create_directories(inTarget.parent_path(), outError);
     if (outError)
@@ -70,8 +102,10 @@ void Copy(const fs::path& inSource, const fs::path& inTarget, fs::file_time_type
     if (fs::copy_file(inSource, temporary, fs::copy_options::overwrite_existing, outError) && !outError)
     {
         fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, outError);
-        if (!outError)
-            fs::last_write_time(temporary, inTime, outError);
+        // The factory file's time to the nanosecond, the access time left alone.
+        const timespec times[2] = {{0, UTIME_OMIT}, inTime};
+        if (!outError && ::utimensat(AT_FDCWD, temporary.c_str(), times, 0) != 0)
+            outError = std::error_code(errno, std::generic_category());
         if (!outError)
             fs::rename(temporary, inTarget, outError);
     }
@@ -122,22 +156,25 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
         std::error_code fileError;
         if (!entry->is_regular_file(fileError) || source.filename().string().starts_with('.'))
             continue;
-        const fs::file_time_type time = entry->last_write_time(fileError);
-        const uintmax_t size = fileError ? 0 : entry->file_size(fileError);
-        const fs::path target = presets / source.lexically_relative(factory);
+        const FileFacts sourceFacts = ReadFacts(source, fileError);
+        if (!fileError && !sourceFacts.mFound)
+            fileError = std::make_error_code(std::errc::no_such_file_or_directory);
         if (fileError)
         {
             fail(source, fileError);
             continue;
         }
+        const fs::path relative = source.lexically_relative(factory);
+        const fs::path target = presets / relative;
+        const FileFacts targetFacts = ReadFacts(target, fileError);
         // Tags and playlists are the user's once installed (the product rewrites them): a newer
         // bundle brings only the ones still missing. Factory banks follow the bundle.
-        if (!IsFactoryBankFile(source.lexically_relative(factory)) && fs::exists(target, fileError))
+        if (!fileError && !IsFactoryBankFile(relative) && targetFacts.mFound)
             continue;
-        if (!fileError && IsCurrent(target, time, size, fileError))
+        if (!fileError && IsCurrent(targetFacts, sourceFacts, fileError))
             continue;
         if (!fileError)
-            Copy(source, target, time, fileError);
+            Copy(source, target, sourceFacts.mTime, fileError);
         if (fileError)
             fail(target, fileError);
         else
