@@ -127,7 +127,10 @@ void Rebufferizer::ChannelGroup::Zero() noexcept
         std::fill_n(channel, kChannelBlockSize, 0.0f);
 }
 
-Rebufferizer::Rebufferizer() : mPending(kPendingCapacity), mHostMarks(kPendingCapacity, 0) {}
+Rebufferizer::Rebufferizer()
+    : mPending(kPendingCapacity), mHostMarks(kPendingCapacity, 0), mRuns(ProcessDataWithBuffers::kParamsInCapacity)
+{
+}
 
 Rebufferizer::~Rebufferizer() = default;
 
@@ -318,6 +321,9 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     mBlockIn.mFeedbackStreams = mFeedback.Pointers();
 
     mBlocksThisCall = 0;
+    mRunCount = 0;
+    if (ioHost.mParamsIn.mCount != 0)
+        FindPointRuns(ioHost.mParamsIn);
     uint32_t hostOffset = 0;
     uint32_t remaining = numSamples;
     while (remaining > 0)
@@ -475,13 +481,9 @@ void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32
         std::fill(mHostMarks.begin(), mHostMarks.end(), 0u);
         mHostMark = 1;
     }
-    for (uint32_t j = 0; j < hostParams.mCount;)
-    {
-        const uint32_t id = hostParams.mPackets[j].mParamId;
-        if (const PendingEntry* entry = FindPending(id))
+    for (uint32_t run = 0, first = 0; run < mRunCount; first = mRuns[run++].mEnd)
+        if (const PendingEntry* entry = FindPending(hostParams.mPackets[first].mParamId))
             mHostMarks[static_cast<size_t>(entry - mPending.data())] = mHostMark;
-        j = PointsEnd(hostParams, j + 1, id);
-    }
     for (uint32_t i = 0; i < mPendingCount; ++i)
     {
         const PendingEntry& entry = mPending[i];
@@ -515,20 +517,31 @@ void Rebufferizer::GatherMidi(const ProcessDataWithBuffers& inHost, uint32_t inS
     }
 }
 
-// Taken in line by Process, where most blocks bring no point: its callers then skip it, chunk and
-// all.
-VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
+// One body for Process's three evaluations, each parameter's taken into it (no call per
+// parameter); its callers skip it, chunk and all, in a block without points.
+void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
 {
-    const ParameterPacketList& points = inChunk.mHost->mParamsIn;
-    uint32_t first = 0;
-    while (first < points.mCount)
-        first = EvaluateParameter(inChunk, first, inRecord, inTarget);
+    for (uint32_t run = 0, first = 0; run < mRunCount; first = mRuns[run++].mEnd)
+        EvaluateParameter(inChunk, first, mRuns[run], inRecord, inTarget);
 }
 
-uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, bool inRecord, int32_t inTarget)
+void Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints) noexcept
 {
-    const ParameterPacketList& list = inChunk.mHost->mParamsIn;
-    const ParameterPacket* points = list.mPackets;
+    const uint32_t count = std::min(inPoints.mCount, ProcessDataWithBuffers::kParamsInCapacity);
+    uint32_t runs = 0;
+    for (uint32_t first = 0; first < count;)
+    {
+        const uint32_t end = std::min(PointsEnd(inPoints, first + 1, inPoints.mPackets[first].mParamId), count);
+        mRuns[runs++] = PointRun{static_cast<uint16_t>(end), static_cast<uint16_t>(first)};
+        first = end;
+    }
+    mRunCount = runs;
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, PointRun& ioRun,
+                                                         bool inRecord, int32_t inTarget)
+{
+    const ParameterPacket* points = inChunk.mHost->mParamsIn.mPackets;
     const uint32_t id = points[inFirst].mParamId;
     const int64_t at = inChunk.mAt;
     const auto emit = [&](float inValue)
@@ -539,12 +552,12 @@ uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst,
             AppendParamIn(id, inChunk.mFill, inValue);
     };
 
-    // One walk over the parameter's points: first over those from the first on that lie at or before
-    // the sample, then on to their end (with automation each block makes it three times).
-    uint32_t next = inFirst;
-    while (next < list.mCount && points[next].mParamId == id && points[next].mSampleOffset <= at)
+    // The points at or before the sample: on from where the call's last evaluation left off.
+    const uint32_t end = ioRun.mEnd;
+    uint32_t next = ioRun.mNext;
+    while (next < end && points[next].mSampleOffset <= at)
         ++next;
-    const uint32_t end = PointsEnd(list, std::max(next, inFirst + 1), id);
+    ioRun.mNext = static_cast<uint16_t>(next);
 
     // Several values at the block's start: each goes through, in order.
     if (end - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
@@ -552,7 +565,7 @@ uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst,
     {
         for (uint32_t i = inFirst; i < end; ++i)
             emit(points[i].mValue);
-        return end;
+        return;
     }
 
     // Reference: the last point at or before the sample, else what was known before this block.
@@ -617,7 +630,6 @@ uint32_t Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst,
     }();
     if (value)
         emit(*value);
-    return end;
 }
 
 void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept

@@ -109,10 +109,21 @@ private:
         CurrentValueFunction mCurrentValue = nullptr;
     };
 
-    // Evaluates the points of one parameter, from inFirst on, at the chunk's sample: appends packets
-    // to mBlockIn (inRecord false), or stores the values in the pending table at position inTarget.
-    // Gives the index past the parameter's points.
-    uint32_t EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, bool inRecord, int32_t inTarget);
+    // One parameter's points in the host's list, found once a call: the index past them, and the
+    // index past those at or before the sample last evaluated. The samples a call evaluates never go
+    // back, so each evaluation goes on from there.
+    struct PointRun
+    {
+        uint16_t mEnd = 0;
+        uint16_t mNext = 0;
+    };
+    static_assert(Processor::ProcessDataWithBuffers::kParamsInCapacity <= UINT16_MAX);
+
+    void FindPointRuns(const Processor::ParameterPacketList& inPoints) noexcept;
+    // Evaluates the points of one parameter, the run from inFirst on, at the chunk's sample: appends
+    // packets to mBlockIn (inRecord false), or stores the values in the pending table at position
+    // inTarget.
+    void EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, PointRun& ioRun, bool inRecord, int32_t inTarget);
     void EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget);
     void AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept;
     void RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept;
@@ -147,6 +158,9 @@ private:
     // mark, numbered by mHostMark).
     std::vector<uint32_t> mHostMarks;
     uint32_t mHostMark = 0;
+    // The host block's runs of points, in the list's order (FindPointRuns).
+    std::vector<PointRun> mRuns;
+    uint32_t mRunCount = 0;
     uint32_t mFill = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;
