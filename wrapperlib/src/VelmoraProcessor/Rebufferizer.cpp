@@ -411,13 +411,18 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 
         if (mPendingCount > 0)
         {
-            const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
-            for (uint32_t i = 0; i < mPendingCount; ++i)
-                mPending[i].mOffset += shift;
             const int32_t target = static_cast<int32_t>(mFill) - 1;
-            Chunk chunk{&ioHost,       static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
-                        inCurrentValue};
-            EvaluateAll(chunk, true, target);
+            // The host's values at the chunk's last sample, against the entries' offsets moved with
+            // the chunk; every offset then becomes the target, so a block without points only sets it.
+            if (ioHost.mParamsIn.mCount != 0)
+            {
+                const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
+                for (uint32_t i = 0; i < mPendingCount; ++i)
+                    mPending[i].mOffset += shift;
+                Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
+                            inCurrentValue};
+                EvaluateAll(chunk, true, target);
+            }
             for (uint32_t i = 0; i < mPendingCount; ++i)
                 mPending[i].mOffset = target;
         }
