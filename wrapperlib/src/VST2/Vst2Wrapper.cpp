@@ -350,8 +350,8 @@ void Vst2Wrapper::CloseEditor()
 
 const VstParam* Vst2Wrapper::HostParam(Vst::ParamID inId) const
 {
-    auto* controller = dynamic_cast<Vst::EditController*>(mController.get());
-    return controller != nullptr ? dynamic_cast<const VstParam*>(controller->getParameterObject(inId)) : nullptr;
+    auto* controller = dynamic_cast<BaseController*>(mController.get());
+    return controller != nullptr ? controller->FindHostParameter(inId) : nullptr;
 }
 
 int32_t Vst2Wrapper::IndexOfParam(Vst::ParamID inId) const noexcept

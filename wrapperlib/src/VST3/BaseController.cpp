@@ -8,7 +8,6 @@
 #include "VST3/BaseControllerHardwareHost.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
-#include "VST3/ParameterContainerAccess.h"
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "jucevelmoralib/src/Performance/RenderStatisticsSink.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -71,7 +70,7 @@ BaseController::BaseController()
       mParamListenerRegistry(std::make_unique<ParamListenerRegistry>(
           [](ParamListenerRegistry::Task inTask) { PostToMessageThread(std::move(inTask)); },
           [] { return IsOnMessageThread(); })),
-      mLoadingParameters(std::make_unique<Vst::ParameterContainer>()),
+      mLoadingParameters(std::make_unique<HostParameterList>()),
       mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
     const HostCallScope scope;
@@ -122,7 +121,7 @@ BaseController::~BaseController()
          static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
     VLOG_CONDITION(mPlugView == 0, "internal", "PlugView should have been reset in terminate");
     mRemoteController.reset();
-    ParameterContainerAccess::ReleaseAll(*mLoadingParameters);
+    mLoadingParameters->ReleaseAll();
 }
 
 tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
@@ -251,7 +250,7 @@ SlotData BaseController::MakeSlotData(uint32_t inSlot, uint8_t inTableSet)
 {
     SlotData data;
     data.mSlot = &GetSlot(inSlot, inTableSet);
-    data.mVstParameters = inTableSet == 0 ? &parameters : mLoadingParameters.get();
+    data.mVstParameters = inTableSet == 0 ? &mHostParameterList : mLoadingParameters.get();
     data.mRegistry = mParamListenerRegistry.get();
     data.mSlotId = inSlot;
     data.mTableSet = inTableSet;
@@ -286,10 +285,9 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
     }
     else if (inSlotData.mVstParameters != nullptr)
     {
-        outTableSize = static_cast<size_t>(inSlotData.mVstParameters->getParameterCount());
+        outTableSize = static_cast<size_t>(inSlotData.mVstParameters->GetCount());
         if (inParamId < outTableSize)
-            if (auto* parameter = dynamic_cast<VstParam*>(
-                    inSlotData.mVstParameters->getParameterByIndex(static_cast<int32>(inParamId))))
+            if (VstParam* parameter = inSlotData.mVstParameters->GetByIndex(static_cast<int32>(inParamId)))
                 return parameter;
     }
 
@@ -297,8 +295,8 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
          MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inParamId & ~kInternalParamBit),
          MakeLogNamedValue("inSlotData.mSlot->mInternalParameters.size()",
                            slot != nullptr ? slot->mInternalParameters.size() : size_t{0}),
-         MakeLogNamedValue("inSlotData.mVstParameters->getParameterCount()",
-                           inSlotData.mVstParameters != nullptr ? inSlotData.mVstParameters->getParameterCount() : 0),
+         MakeLogNamedValue("inSlotData.mVstParameters->GetCount()",
+                           inSlotData.mVstParameters != nullptr ? inSlotData.mVstParameters->GetCount() : 0),
          MakeLogNamedValue("inSlotData.mSlot->mInstrumentUI",
                            slot != nullptr ? std::string_view(slot->mInstrumentUI) : std::string_view{}),
          MakeLogNamedValue("inSlotData.mSlotId", inSlotData.mSlotId));

@@ -14,6 +14,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/HostBlockPieces.h"
+#include "VST3/HostParameterList.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
 #include "VST3/MessageThread.h"
@@ -108,7 +109,7 @@ struct SlotRecord
     // Indexed by the identifier's table index; a deque never moves its elements, so the
     // listeners' references stay valid while parameters are added.
     std::deque<InternalParam> mInternalParameters;
-    // Host-visible parameters of slots 1 and 2; slot 0's are the edit controller's own container.
+    // Host-visible parameters of slots 1 and 2; slot 0's are the controller's host parameter lists.
     std::vector<Steinberg::IPtr<VstParam>> mHostParameters;
     // What the slot's actions file built.
     SlotActions mActions;
@@ -146,8 +147,8 @@ struct SlotRecord
 struct SlotData
 {
     SlotRecord* mSlot = nullptr;
-    // The live set's edit-controller container, or the loading set's copy.
-    Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
+    // Slot 0's host parameters of the live set, or of the loading set.
+    HostParameterList* mVstParameters = nullptr;
     ParamListenerRegistry* mRegistry = nullptr;
     uint32_t mSlotId = 0;
     // 0 live, 1 loading.
@@ -212,10 +213,14 @@ public:
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inId, Steinberg::Vst::TChar* inText,
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
-    // The SDK's look-ups of these throw for an index past its tables: a host's index out of range
-    // is refused instead.
+    // Slot 0's live host parameter of the identifier, or null.
+    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterList.Find(inId); }
+
+    // Slot 0's live host parameters; an index out of range is refused.
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
                                                    Steinberg::Vst::ParameterInfo& outInfo) override;
+    // The SDK's look-up throws for an index past its table: a host's index out of range is refused.
     Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex, Steinberg::Vst::UnitInfo& outInfo) override;
 
     //--- IEditController2
@@ -1100,6 +1105,10 @@ protected:
     // The editor's frame timings go to the manager; outlives the view component.
     std::unique_ptr<JuceVelmoraLib::Performance::RenderStatisticsSink> mRenderStatisticsSink;
     std::unique_ptr<ParamListenerRegistry> mParamListenerRegistry;
+    // Slot 0's host-visible parameters of the live set and of the loading set. Declared early:
+    // destroyed after every member that may still hold one of them.
+    HostParameterList mHostParameterList;
+    std::unique_ptr<HostParameterList> mLoadingParameters;
     bool mHardwareSyncDone = false;
     std::string mParamXML;
     std::string mParamActionsXML;
@@ -1117,8 +1126,6 @@ protected:
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
     std::array<SlotRecord, mSlotNb> mSlots;
     std::array<SlotRecord, mSlotNb> mLoadingSlots;
-    // Slot 0's host-visible parameters of the loading set.
-    std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
     // Outlives the manager that uses it.

@@ -303,9 +303,9 @@ SlotContext BaseController::GetSlotContext(uint32_t inSlot, uint8_t inTableSet)
     tables.mHost.clear();
     if (inSlot == 0)
     {
-        Vst::ParameterContainer& container = inTableSet == 0 ? parameters : *mLoadingParameters;
-        for (int32 index = 0; index < container.getParameterCount(); ++index)
-            tables.mHost.push_back(dynamic_cast<VstParam*>(container.getParameterByIndex(index)));
+        const HostParameterList& list = inTableSet == 0 ? mHostParameterList : *mLoadingParameters;
+        for (int32 index = 0; index < list.GetCount(); ++index)
+            tables.mHost.push_back(list.GetByIndex(index));
     }
     else
         for (const Steinberg::IPtr<VstParam>& parameter : slot.mHostParameters)

@@ -514,6 +514,7 @@ tresult PLUGIN_API BaseController::terminate()
     try
     {
         SingleComponentEffect::terminate();
+        mHostParameterList.ReleaseAll();
         mDefaultPreset = JuceVelmoraLib::PresetData{};
         mInitialized = 0;
     }

@@ -154,8 +154,8 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
 {
     if (mPresetManager != nullptr)
         RequireBrowser(mPresetManager);
-    if (Vst::Parameter* helper = getParameterObject(inHelperId); helper != nullptr)
-        helper->setNormalized(inValue);
+    if (VstParam* helper = FindHostParameter(inHelperId); helper != nullptr)
+        helper->SetNormalized(inValue);
     if (auto* helper = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inHelperId)); helper != nullptr)
         helper->SetValue(ParamValue(inValue), ChangeSource::kHost, false);
 
@@ -218,8 +218,8 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     const ParamId target = assignment.mParamId;
     for (const uint32_t browsing : {kBrowsePreset, kBrowseFilter})
         if (GetReservedParamId(ReservedFamily::kReservedHost, browsing, 0) == std::optional<ParamId>(target))
-            if (Vst::Parameter* helper = getParameterObject(inHelperId); helper != nullptr)
-                helper->setNormalized(0.5);
+            if (VstParam* helper = FindHostParameter(inHelperId); helper != nullptr)
+                helper->SetNormalized(0.5);
 
     const float range = assignment.mMax - assignment.mMin;
     const float scaled = assignment.mMin + inValue * range;

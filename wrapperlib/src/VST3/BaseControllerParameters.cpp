@@ -6,7 +6,6 @@
 #include "Midi/OutputHWManager.h"
 
 #include "VST3/DefaultPreset.h"
-#include "VST3/ParameterContainerAccess.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
@@ -56,7 +55,7 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
     const DescriptorTable& descriptors = inDescriptors.GetHostDescriptors();
     const bool intoContainer = ioSlotData.mSlotId == 0;
     if (intoContainer)
-        ParameterContainerAccess::Reserve(*ioSlotData.mVstParameters, descriptors.size());
+        ioSlotData.mVstParameters->Reserve(descriptors.size());
     else
         ioSlotData.mSlot->mHostParameters.reserve(descriptors.size());
     for (uint32_t index = 0; index < descriptors.size(); ++index)
@@ -67,7 +66,7 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
                                        HostDefaultOf(descriptor), descriptor.mItemList, Vst::kRootUnitId,
                                        descriptor.mMapping, *ioSlotData.mRegistry);
         if (intoContainer)
-            ioSlotData.mVstParameters->addParameter(parameter); // takes the reference
+            ioSlotData.mVstParameters->Add(parameter); // takes the reference
         else
             ioSlotData.mSlot->mHostParameters.emplace_back(parameter, false);
     }
@@ -98,7 +97,7 @@ bool BaseController::CreateSlotParameters(SlotData& ioSlotData, ReservedParamIds
     if (ioSlotData.mSlotId == 0)
     {
         if (ioSlotData.mVstParameters != nullptr)
-            ParameterContainerAccess::ReleaseAll(*ioSlotData.mVstParameters);
+            ioSlotData.mVstParameters->ReleaseAll();
     }
     else
     {

@@ -7,7 +7,6 @@
 #include "Params/ParamDescriptor.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
-#include "VST3/ParameterContainerAccess.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
@@ -108,7 +107,7 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     std::swap(live.engineChangePending, loading.engineChangePending);
     std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);
     if (exchangeHostLists)
-        ParameterContainerAccess::Exchange(parameters, *mLoadingParameters);
+        mHostParameterList.Exchange(*mLoadingParameters);
 
     // The engine exchange already happened in the swap wait. The live tables are the loaded ones
     // now, which never held the display rings' addresses: the streams are bound to them again (with

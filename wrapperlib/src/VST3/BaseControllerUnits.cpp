@@ -29,7 +29,7 @@ Vst::Unit* MakeUnit(std::string_view inName, Vst::UnitID inId, Vst::UnitID inPar
 
 std::vector<ParamGroup> BaseController::BuildParamGroups()
 {
-    return GroupParameters(parameters.getParameterCount(),
+    return GroupParameters(mHostParameterList.GetCount(),
                            [this](int32_t inIndex) -> const ParamDescriptor&
                            { return GetParamDescriptor(static_cast<ParamId>(inIndex)); });
 }
@@ -63,9 +63,9 @@ void BaseController::CreateUnits()
             const Vst::UnitID unit = channel + 1;
             addUnit(MakeUnit("Program Ch" + number, unit, Vst::kRootUnitId, channel));
             const int64_t index = static_cast<int64_t>(*first) + channel;
-            if (index >= 0 && index < parameters.getParameterCount())
-                if (Vst::Parameter* parameter = parameters.getParameterByIndex(static_cast<int32>(index)))
-                    parameter->setUnitID(unit);
+            if (index >= 0 && index < mHostParameterList.GetCount())
+                if (VstParam* parameter = mHostParameterList.GetByIndex(static_cast<int32>(index)))
+                    parameter->SetUnitId(unit);
 
             Vst::String128 listName{};
             CopyToString128("ProgramList Ch" + number, listName);
@@ -95,10 +95,11 @@ void BaseController::CreateUnits()
             }
             for (const ParamSectionEntry& entry : section.mEntries)
             {
-                if (entry.mIndex < 0 || entry.mIndex >= parameters.getParameterCount())
+                VstParam* parameter = mHostParameterList.GetByIndex(entry.mIndex);
+                if (parameter == nullptr)
                     throw std::out_of_range("No host parameter " + std::to_string(entry.mIndex) + " for unit " +
                                             section.mName);
-                parameters.getParameterByIndex(entry.mIndex)->setUnitID(sectionUnit);
+                parameter->SetUnitId(sectionUnit);
             }
         }
     }

@@ -466,10 +466,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                       "] IGNORED (param under edition) ", value);
                                  return kResultOk;
                              }
-                             Vst::Parameter* parameter = getParameterObject(inId);
+                             VstParam* parameter = FindHostParameter(inId);
                              if (parameter == nullptr)
                                  return kResultFalse;
-                             parameter->setNormalized(inValue);
+                             parameter->SetNormalized(inValue);
                              ParamValue newValue(value);
                              SetParamValue(ChangeSource::kHost, inId, newValue);
                              return kResultOk;
@@ -494,14 +494,28 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst:
                                                         Vst::String128 outText)
 {
     return GuardHostCall("getParamStringByValue", static_cast<tresult>(kResultFalse),
-                         [&] { return SingleComponentEffect::getParamStringByValue(inId, inValue, outText); });
+                         [&]
+                         {
+                             const VstParam* parameter = FindHostParameter(inId);
+                             if (parameter == nullptr)
+                                 return static_cast<tresult>(kResultFalse);
+                             parameter->WriteHostText(inValue, outText);
+                             return static_cast<tresult>(kResultTrue);
+                         });
+}
+
+int32 PLUGIN_API BaseController::getParameterCount()
+{
+    return mHostParameterList.GetCount();
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
 {
-    if (inIndex < 0 || inIndex >= getParameterCount())
+    const VstParam* parameter = mHostParameterList.GetByIndex(inIndex);
+    if (parameter == nullptr)
         return kInvalidArgument;
-    return SingleComponentEffect::getParameterInfo(inIndex, outInfo);
+    outInfo = parameter->GetHostInfo();
+    return kResultTrue;
 }
 
 tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& outInfo)
@@ -515,7 +529,13 @@ tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst:
                                                         Vst::ParamValue& outValue)
 {
     return GuardHostCall("getParamValueByString", static_cast<tresult>(kResultFalse),
-                         [&] { return SingleComponentEffect::getParamValueByString(inId, inText, outValue); });
+                         [&]
+                         {
+                             const VstParam* parameter = FindHostParameter(inId);
+                             return parameter != nullptr && parameter->ReadHostText(inText, outValue)
+                                        ? static_cast<tresult>(kResultTrue)
+                                        : static_cast<tresult>(kResultFalse);
+                         });
 }
 
 } // namespace Velmora::WrapperLib

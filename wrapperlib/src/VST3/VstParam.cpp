@@ -2,27 +2,17 @@
 
 #include "VST3/Vst3Text.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace Velmora::WrapperLib {
 
 VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName, std::string_view inUnit,
                    int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
-      mMapping(inMapping)
+      mMapping(inMapping), mHostUnits(HostUnits(inUnit)), mNormalized(inDefault), mHostFlags(inHostFlags),
+      mStepCount(0), mUnitId(inUnitId)
 {
-    info.id = inId;
-    SetTitles(inDisplayName);
-    CopyToString128(HostUnits(inUnit), info.units);
     const int32_t items = GetNbItems();
-    info.stepCount = items >= 2 ? items - 1 : 0;
-    info.defaultNormalizedValue = inDefault;
-    valueNormalized = inDefault;
-    info.flags = inHostFlags;
-    info.unitId = inUnitId;
-    precision = 4;
+    mStepCount = items >= 2 ? items - 1 : 0;
 }
 
 std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
@@ -34,17 +24,31 @@ std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
     return inUnit;
 }
 
+Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
+{
+    Steinberg::Vst::ParameterInfo info{};
+    info.id = GetId();
+    CopyToString128(HostTitle(), info.title);
+    CopyToString128(HostTitle(), info.shortTitle);
+    CopyToString128(mHostUnits, info.units);
+    info.stepCount = mStepCount;
+    info.defaultNormalizedValue = GetDefault();
+    info.unitId = mUnitId;
+    info.flags = mHostFlags;
+    return info;
+}
+
 HostValueText VstParam::GetHostText(double inNormalized) const
 {
     return FormatHostValue(GetItemList(), mMapping, GetUnit(), static_cast<float>(inNormalized));
 }
 
-void VstParam::toString(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const
+void VstParam::WriteHostText(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const
 {
     CopyToString128(GetHostText(inNormalized).Joined(), outText);
 }
 
-bool VstParam::fromString(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const
+bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const
 {
     const std::optional<float> value = ParseHostValue(GetItemList(), mMapping, GetUnit(), Utf16ToUtf8(inText));
     if (!value)
@@ -53,40 +57,26 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* inText, Steinberg::Vst::P
     return true;
 }
 
-void VstParam::SetTitles(std::string_view inName)
-{
-    CopyToString128(inName, info.title);
-    CopyToString128(inName, info.shortTitle);
-}
-
 void VstParam::SetName(std::string_view inName)
 {
-    const std::string_view name = inName.empty() ? kUndefinedName : inName;
-    BaseParameter::SetName(name);
-    SetTitles(name);
+    BaseParameter::SetName(inName.empty() ? kUndefinedName : inName);
+    mTitle.clear();
 }
 
 bool VstParam::SetTitle(std::string_view inTitle)
 {
-    Steinberg::Vst::String128 title{};
-    CopyToString128(inTitle.empty() ? std::string_view(GetName()) : inTitle, title);
-    if (std::equal(std::begin(title), std::end(title), std::begin(info.title)) &&
-        std::equal(std::begin(title), std::end(title), std::begin(info.shortTitle)))
-        return false;
-    SetTitles(inTitle.empty() ? std::string_view(GetName()) : inTitle);
-    return true;
-}
-
-void VstParam::SetDefault(float inDefault)
-{
-    BaseParameter::SetDefault(inDefault);
-    info.defaultNormalizedValue = inDefault;
+    // Compared as the host sees them: two titles that differ only past the field's end are one.
+    const std::string_view title = inTitle.empty() ? std::string_view(GetName()) : inTitle;
+    const bool changed = Utf8ToUtf16(title, kString128Units) != Utf8ToUtf16(HostTitle(), kString128Units);
+    if (changed)
+        mTitle = title == GetName() ? std::string() : std::string(title);
+    return changed;
 }
 
 void VstParam::OnValueSet(const ParamValue& inValue, ParamChangeSource /*inSource*/)
 {
     if (const auto value = inValue.TryGetFloat())
-        setNormalized(*value);
+        SetNormalized(*value);
 }
 
 } // namespace Velmora::WrapperLib

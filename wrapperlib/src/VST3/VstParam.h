@@ -5,27 +5,32 @@
 
 #include "basictools/mapping/PotardMappingVariant.h"
 
-#include <public.sdk/source/vst/vstparameters.h>
+#include <base/source/fobject.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Velmora::WrapperLib {
 
-// A parameter the host sees: the SDK's parameter (what the host reads through the edit controller)
-// and our parameter object in one. Its own value holds the current normalised value as a float;
-// every store keeps the SDK's normalised value in step.
+// A parameter the host sees: what the host reads through the edit controller, and our parameter
+// object, in one. Its own value holds the current normalised value as a float; every store keeps
+// the host's normalised value in step.
 //
-// Host information: title and short title = the name, cut to the host's 128-unit fields without
-// splitting a character; units = the unit text, except that one beginning with "s-ms" shows "s" and
-// one beginning with "ms-s" shows "ms"; step count = items - 1 with two items or more, else 0;
-// default and current value = the default; flags = the host flag word; precision 4.
+// Host information, made when the host asks for it (instances hold thousands of these, and the
+// host's fixed-size text fields would be most of their size): title and short title = the name,
+// or the title given apart from it, cut to the host's 128-unit fields without splitting a
+// character; units = the unit text given at construction, except that one beginning with "s-ms"
+// shows "s" and one beginning with "ms-s" shows "ms"; step count = items - 1 with two items or
+// more, else 0; default = the default; flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
 // (ParseHostValue). Message thread, as every host call that asks for them.
 //
-// Reference counted by the SDK: the edit controller's parameter container owns it once added.
-class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
+// Reference counted: the controller's parameter list owns it once added.
+class VstParam : public Steinberg::FObject, public BaseParameter
 {
 public:
     static constexpr std::string_view kUndefinedName = "Undefined";
@@ -39,31 +44,44 @@ public:
     // Only the host's title and short title (empty: the name); the name stays what look-ups by
     // name find. True when the host's title changed.
     bool SetTitle(std::string_view inTitle);
-    // Also the host's default normalised value.
-    void SetDefault(float inDefault) override;
     void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource) override;
 
     const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return mMapping; }
     void SetMapping(const MappingTools::PotardMappingVariant& inMapping) { mMapping = inMapping; }
 
+    // What the host is told of the parameter.
+    Steinberg::Vst::ParameterInfo GetHostInfo() const;
+    Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId; }
+    void SetUnitId(Steinberg::Vst::UnitID inUnitId) noexcept { mUnitId = inUnitId; }
+    double GetNormalized() const noexcept { return mNormalized; }
+    // Kept within 0..1: the host only sees normalised values.
+    void SetNormalized(double inNormalized) noexcept { mNormalized = std::clamp(inNormalized, 0.0, 1.0); }
+
     // The text of a normalised value, value and unit apart.
     HostValueText GetHostText(double inNormalized) const;
-    void toString(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const override;
+    void WriteHostText(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const;
     // False, and the value untouched, for a text that names no value of the parameter.
-    bool fromString(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const override;
+    bool ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const;
 
     // The units the host is shown for a unit text.
     static std::string_view HostUnits(std::string_view inUnit) noexcept;
 
-    OBJ_METHODS(VstParam, Parameter)
+    OBJ_METHODS(VstParam, FObject)
 
 protected:
     ~VstParam() override = default;
 
 private:
-    void SetTitles(std::string_view inName);
+    // The host's title: the name unless one was given apart.
+    std::string_view HostTitle() const noexcept { return mTitle.empty() ? std::string_view(GetName()) : mTitle; }
 
     MappingTools::PotardMappingVariant mMapping;
+    std::string mTitle;
+    std::string mHostUnits;
+    double mNormalized;
+    int32_t mHostFlags;
+    int32_t mStepCount;
+    Steinberg::Vst::UnitID mUnitId;
 };
 
 } // namespace Velmora::WrapperLib

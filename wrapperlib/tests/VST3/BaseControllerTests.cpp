@@ -325,7 +325,7 @@ protected:
         ParamListenerRegistry& registry = mController->GetParamListenerRegistry();
         const Velmora::MappingTools::PotardMappingVariant mapping;
         for (uint32_t index = 0; index < 2; ++index)
-            mController->HostParameters().addParameter(new VstParam(MakeParamId(0, index), false, "Host0", "", 0,
+            mController->HostParameters().Add(new VstParam(MakeParamId(0, index), false, "Host0", "", 0,
                                                                     0.0f, nullptr, 0, mapping, registry));
         SlotRecord& slot1 = mController->GetSlot(1);
         for (uint32_t index = 0; index < 2; ++index)
@@ -355,7 +355,7 @@ TEST_F(BaseControllerFindParameter, FindsEachTableByIdentifierAndSlot)
     };
     SlotRecord& slot1 = mController->GetSlot(1);
     SlotRecord& slot2 = mController->GetSlot(2);
-    auto* host0 = dynamic_cast<VstParam*>(mController->HostParameters().getParameterByIndex(1));
+    VstParam* host0 = mController->HostParameters().GetByIndex(1);
     const Case cases[] = {
         {"slot 2 internal n", 2, MakeParamId(2, 1, true), &slot2.mInternalParameters[1], 3},
         {"slot 2 internal at the table size", 2, MakeParamId(2, 3, true), nullptr, 3},
@@ -387,14 +387,14 @@ TEST_F(BaseControllerFindParameter, AMissLogsTheIdentifierAndTheTables)
                            "\n[LOG] ## inParamId = 2149483651"
                            "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 2000003"
                            "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 3"
-                           "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 2"
+                           "\n[LOG] ## inSlotData.mVstParameters->GetCount() = 2"
                            "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = SlotTwo"
                            "\n[LOG] ## inSlotData.mSlotId = 2");
     EXPECT_EQ(messages[1], "Param not found (wrong id) "
                            "\n[LOG] ## inParamId = 4294967295"
                            "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 2147483647"
                            "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 0"
-                           "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 2"
+                           "\n[LOG] ## inSlotData.mVstParameters->GetCount() = 2"
                            "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = "
                            "\n[LOG] ## inSlotData.mSlotId = 0");
 }

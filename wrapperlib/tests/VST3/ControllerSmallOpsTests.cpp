@@ -68,7 +68,7 @@ protected:
     }
 
     ParamInterface* Find(ParamId inId) { return BaseController::FindParameter(inId, mController->MakeSlotData(0, 0)); }
-    VstParam& Cutoff() { return dynamic_cast<VstParam&>(*mController->getParameterObject(kCutoff)); }
+    VstParam& Cutoff() { return *mController->FindHostParameter(kCutoff); }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();
@@ -274,7 +274,7 @@ TEST_F(ControllerSmallOps, MappingAndUnitEditsReachTheParameterAndItsDescriptor)
     // The host keeps the units it was shown; our unit text and the descriptor's change.
     mController->SetParamUnit(kCutoff, "Hz");
     EXPECT_EQ(Cutoff().GetUnit(), "Hz");
-    EXPECT_EQ(HostText(Cutoff().getInfo().units), "");
+    EXPECT_EQ(HostText(Cutoff().GetHostInfo().units), "");
     EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mUnit, "Hz");
     mController->SetParamUnit(kTheme, "%");
     EXPECT_EQ(dynamic_cast<BaseParameter*>(Find(kTheme))->GetUnit(), "%");

@@ -119,7 +119,7 @@ public:
     using IParametersModifier::mStateDataReceived;
     using BaseController::mNKSHostInterface;
 
-    Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
+    HostParameterList& HostParameters() { return mHostParameterList; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
     void ResetDefaultPreset() { mDefaultPreset = JuceVelmoraLib::PresetData(); }
 

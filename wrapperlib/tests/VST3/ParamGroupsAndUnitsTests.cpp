@@ -168,7 +168,7 @@ protected:
 
     int32_t UnitOfParameter(int32_t inIndex)
     {
-        return mController->HostParameters().getParameterByIndex(inIndex)->getInfo().unitId;
+        return mController->HostParameters().GetByIndex(inIndex)->GetUnitId();
     }
 
     ScopedTestMessageThread mMessageThread;

@@ -210,7 +210,7 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     BaseController::FindParameter(kCutoff, loading)->SetValue(&loaded, sizeof loaded, 0);
     mController->GetSlot(0, 1).engineChangePending = true;
     mController->GetSlot(0).mInstrumentUI = "Main";
-    Steinberg::Vst::Parameter* liveHostParam = mController->HostParameters().getParameter(kCutoff);
+    VstParam* liveHostParam = mController->HostParameters().Find(kCutoff);
 
     mController->SwapSlotTables(0, true);
 
@@ -220,8 +220,8 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     EXPECT_FALSE(mController->GetSlot(0).engineChangePending);
     EXPECT_FALSE(mController->GetSlot(0, 1).engineChangePending);
     EXPECT_EQ(mController->GetSlot(0).mInstrumentUI, "Main") << "what the slot built stays live";
-    EXPECT_NE(mController->HostParameters().getParameter(kCutoff), liveHostParam) << "the host's container follows";
-    EXPECT_EQ(mController->mLoadingParameters->getParameter(kCutoff), liveHostParam);
+    EXPECT_NE(mController->HostParameters().Find(kCutoff), liveHostParam) << "the host's container follows";
+    EXPECT_EQ(mController->mLoadingParameters->Find(kCutoff), liveHostParam);
 
     // Without commit nothing moves.
     mController->SwapSlotTables(0, false);

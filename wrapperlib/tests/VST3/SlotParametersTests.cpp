@@ -4,7 +4,6 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
-#include "VST3/ParameterContainerAccess.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -63,11 +62,11 @@ protected:
     const ReservedParamIds& Live() const { return mController->GetReservedParamIds(0); }
     const ReservedParamIds& Loading() const { return mController->GetReservedParamIds(1); }
 
-    std::vector<ParamId> ContainerIds(Steinberg::Vst::ParameterContainer& inContainer) const
+    std::vector<ParamId> ContainerIds(const HostParameterList& inContainer) const
     {
         std::vector<ParamId> ids;
-        for (int32_t i = 0; i < inContainer.getParameterCount(); ++i)
-            ids.push_back(inContainer.getParameterByIndex(i)->getInfo().id);
+        for (int32_t i = 0; i < inContainer.GetCount(); ++i)
+            ids.push_back(inContainer.GetByIndex(i)->GetHostInfo().id);
         return ids;
     }
 
@@ -98,7 +97,7 @@ TEST_F(SlotParameters, IdentifiersAreSlotTimesAMillionPlusTheIndex)
     EXPECT_EQ(slotHostIds, (std::vector<ParamId>{1'000'000, 1'000'001, 1'000'002}));
     EXPECT_EQ(InternalIds(mController->GetSlot(1)), (std::vector<ParamId>{0x800F4240u, 0x800F4241u}));
     // Nothing of slot 1 reaches the host.
-    EXPECT_EQ(mController->HostParameters().getParameterCount(), 3);
+    EXPECT_EQ(mController->HostParameters().GetCount(), 3);
 }
 
 TEST_F(SlotParameters, WhatTheHostSeesAndTheFirstValues)
@@ -114,13 +113,13 @@ TEST_F(SlotParameters, WhatTheHostSeesAndTheFirstValues)
     for (int32_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);
-        const Steinberg::Vst::ParameterInfo& info = mController->HostParameters().getParameterByIndex(i)->getInfo();
+        const Steinberg::Vst::ParameterInfo info = mController->HostParameters().GetByIndex(i)->GetHostInfo();
         EXPECT_EQ(HostText(info.units), expected[static_cast<size_t>(i)].mUnits);
         EXPECT_EQ(info.stepCount, expected[static_cast<size_t>(i)].mStepCount);
         EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.5);
         EXPECT_EQ(info.unitId, Steinberg::Vst::kRootUnitId);
     }
-    EXPECT_EQ(HostText(mController->HostParameters().getParameterByIndex(1)->getInfo().title), "Mode");
+    EXPECT_EQ(HostText(mController->HostParameters().GetByIndex(1)->GetHostInfo().title), "Mode");
 
     // The descriptors' defaults are the first values, marked neither changed nor set.
     const std::deque<InternalParam>& internal = mController->GetSlot(0).mInternalParameters;
@@ -148,14 +147,14 @@ TEST_F(SlotParameters, RebuildingWithTheSameInstrumentKeepsTheObjects)
 {
     ASSERT_TRUE(Build(0, kBasic));
     ASSERT_TRUE(Build(1, kBasic));
-    Steinberg::Vst::Parameter* host0 = mController->HostParameters().getParameterByIndex(0);
+    VstParam* host0 = mController->HostParameters().GetByIndex(0);
     const InternalParam* internal0 = &mController->GetSlot(0).mInternalParameters[0];
     VstParam* slotHost = mController->GetSlot(1).mHostParameters[2].get();
     mController->GetSlot(0).mInternalParameters[0].SetValue(ParamValue(0.75f), ChangeSource::kController, false);
 
     ASSERT_TRUE(Build(0, kBasic));
     ASSERT_TRUE(Build(1, kBasic));
-    EXPECT_EQ(mController->HostParameters().getParameterByIndex(0), host0);
+    EXPECT_EQ(mController->HostParameters().GetByIndex(0), host0);
     EXPECT_EQ(&mController->GetSlot(0).mInternalParameters[0], internal0);
     EXPECT_EQ(mController->GetSlot(1).mHostParameters[2].get(), slotHost);
     EXPECT_EQ(mController->GetSlot(0).mInternalParameters[0].GetValue(), ParamValue(0.75f));
@@ -236,7 +235,7 @@ TEST_F(SlotParameters, InstrumentZeroEmptiesTheSlotAndItsTables)
     EXPECT_TRUE(Live().GetReservedInternal(ReservedInternal::kPresetLoading, 0).has_value());
 
     ASSERT_TRUE(Build(0, 0));
-    EXPECT_EQ(mController->HostParameters().getParameterCount(), 0);
+    EXPECT_EQ(mController->HostParameters().GetCount(), 0);
     EXPECT_FALSE(mController->IsMidiControllerParam(4));
 }
 
@@ -285,20 +284,20 @@ TEST_F(SlotParameters, ContainersOfBothSetsAreExchangedAndReleasedWhole)
 {
     ASSERT_TRUE(Build(0, kBasic));
     ASSERT_TRUE(Build(0, kReserved, 1));
-    Steinberg::Vst::ParameterContainer& live = mController->HostParameters();
-    Steinberg::Vst::ParameterContainer& loading = *mController->mLoadingParameters;
-    Steinberg::Vst::Parameter* cutoff = live.getParameter(0);
+    HostParameterList& live = mController->HostParameters();
+    HostParameterList& loading = *mController->mLoadingParameters;
+    VstParam* cutoff = live.Find(0);
     cutoff->addRef();
 
-    ParameterContainerAccess::Exchange(live, loading);
-    EXPECT_EQ(live.getParameterCount(), 5);
-    EXPECT_EQ(HostText(live.getParameter(4)->getInfo().title), "Channel3_VST3_CtrlModWheel");
-    EXPECT_EQ(loading.getParameter(0), cutoff);
-    EXPECT_EQ(loading.getParameterCount(), 3);
+    live.Exchange(loading);
+    EXPECT_EQ(live.GetCount(), 5);
+    EXPECT_EQ(HostText(live.Find(4)->GetHostInfo().title), "Channel3_VST3_CtrlModWheel");
+    EXPECT_EQ(loading.Find(0), cutoff);
+    EXPECT_EQ(loading.GetCount(), 3);
 
-    ParameterContainerAccess::ReleaseAll(loading);
-    EXPECT_EQ(loading.getParameterCount(), 0);
-    EXPECT_EQ(loading.getParameter(0), nullptr);
+    loading.ReleaseAll();
+    EXPECT_EQ(loading.GetCount(), 0);
+    EXPECT_EQ(loading.Find(0), nullptr);
     // The container gave its reference back: only ours is left.
     EXPECT_EQ(cutoff->release(), 0u);
 }

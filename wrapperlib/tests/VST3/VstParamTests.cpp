@@ -1,3 +1,4 @@
+#include "VST3/HostParameterList.h"
 #include "VST3/Vst3Text.h"
 #include "VST3/VstParam.h"
 
@@ -7,8 +8,6 @@
 #include "basictools/mapping/MappingFactory.h"
 
 #include <gtest/gtest.h>
-
-#include <public.sdk/source/vst/vstparameters.h>
 
 #include <string>
 
@@ -34,7 +33,7 @@ struct ParamHolder
     }
     ~ParamHolder() { mParam->release(); }
 
-    const ParameterInfo& Info() const { return mParam->getInfo(); }
+    ParameterInfo Info() const { return mParam->GetHostInfo(); }
 
     ParamListenerRegistry mRegistry;
     VstParam* mParam;
@@ -106,10 +105,9 @@ TEST(VstParam, HostInformationAndValueStartAtTheDefault)
 
     EXPECT_EQ(info.id, kCutoff);
     EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, 0.25);
-    EXPECT_DOUBLE_EQ(holder.mParam->getNormalized(), 0.25);
+    EXPECT_DOUBLE_EQ(holder.mParam->GetNormalized(), 0.25);
     EXPECT_EQ(info.flags, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
     EXPECT_EQ(info.unitId, 3);
-    EXPECT_EQ(holder.mParam->getPrecision(), 4);
     EXPECT_EQ(holder.mParam->GetValue(), ParamValue(0.25f));
     EXPECT_FALSE(holder.mParam->IsValueSet());
     EXPECT_FLOAT_EQ(holder.mParam->GetDefault(), 0.25f);
@@ -129,6 +127,27 @@ TEST(VstParam, EmptyNameBecomesUndefined)
     EXPECT_EQ(holder.mParam->GetDisplayName(), "Cutoff");
 }
 
+// Compared as the host sees it: a title that differs only past the field's end is no change.
+TEST(VstParam, ATitleGivenApartLastsUntilTheNameChanges)
+{
+    ParamHolder holder("Cutoff");
+    EXPECT_TRUE(holder.mParam->SetTitle("A1 Cutoff"));
+    EXPECT_FALSE(holder.mParam->SetTitle("A1 Cutoff"));
+    EXPECT_EQ(std::u16string(holder.Info().title), u"A1 Cutoff");
+    EXPECT_EQ(std::u16string(holder.Info().shortTitle), u"A1 Cutoff");
+    EXPECT_EQ(holder.mParam->GetName(), "Cutoff");
+
+    EXPECT_TRUE(holder.mParam->SetTitle(std::string(127, 'a')));
+    EXPECT_FALSE(holder.mParam->SetTitle(std::string(127, 'a') + "b"));
+    EXPECT_TRUE(holder.mParam->SetTitle("Cutoff")) << "the name again";
+    EXPECT_FALSE(holder.mParam->SetTitle(""));
+
+    EXPECT_TRUE(holder.mParam->SetTitle("A1 Cutoff"));
+    holder.mParam->SetName("Resonance");
+    EXPECT_EQ(std::u16string(holder.Info().title), u"Resonance");
+    EXPECT_FALSE(holder.mParam->SetTitle(""));
+}
+
 TEST(VstParam, StoresKeepTheHostValueInStepAndTellTheListeners)
 {
     ParamHolder holder("Cutoff");
@@ -137,57 +156,59 @@ TEST(VstParam, StoresKeepTheHostValueInStepAndTellTheListeners)
     holder.mRegistry.AddListener(kCutoff, listener);
 
     holder.mParam->SetValue(ParamValue(0.75f), ChangeSource::kController, true);
-    EXPECT_DOUBLE_EQ(holder.mParam->getNormalized(), 0.75);
+    EXPECT_DOUBLE_EQ(holder.mParam->GetNormalized(), 0.75);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].mValue, ParamValue(0.75f));
 
     holder.mParam->SetValue(ParamValue(1.5f), ChangeSource::kHost, false);
-    EXPECT_DOUBLE_EQ(holder.mParam->getNormalized(), 1.0) << "the host only sees normalised values";
+    EXPECT_DOUBLE_EQ(holder.mParam->GetNormalized(), 1.0) << "the host only sees normalised values";
 
     holder.mParam->SetDefault(0.1f);
     EXPECT_DOUBLE_EQ(holder.Info().defaultNormalizedValue, static_cast<double>(0.1f));
 }
 
-TEST(VstParam, ParameterContainerOwnsAndReleasesIt)
+TEST(VstParam, ParameterListOwnsAndReleasesIt)
 {
     ParamListenerRegistry registry;
     std::vector<Call> log;
     RecordingListener listener("l", log);
     {
-        Steinberg::Vst::ParameterContainer container;
+        HostParameterList list;
         auto* param =
             new VstParam(kCutoff, false, "Cutoff", "", ParameterInfo::kCanAutomate, 0.5f, nullptr,
                          Steinberg::Vst::kRootUnitId, Velmora::MappingTools::PotardMappingVariant(), registry);
-        container.addParameter(param);
+        list.Add(param);
         registry.AddListener(kCutoff, listener);
-        EXPECT_EQ(container.getParameter(kCutoff), param);
+        EXPECT_EQ(list.Find(kCutoff), param);
+        EXPECT_EQ(list.GetByIndex(0), param);
+        EXPECT_EQ(list.GetByIndex(1), nullptr);
         EXPECT_TRUE(param->isA(VstParam::getFClassID()));
     }
-    // The parameter went with the container; its registry and listeners are unaffected.
+    // The parameter went with the list; its registry and listeners are unaffected.
     EXPECT_EQ(listener.GetRegistryOf(kCutoff), &registry);
 }
 
-// The SDK's text calls reach the host text: UTF-16 both ways, and a refused text leaves the value.
+// The host's text calls reach the host text: UTF-16 both ways, and a refused text leaves the value.
 TEST(VstParam, ValuesAsHostTexts)
 {
     const auto frequency = Velmora::MappingTools::CreatePotardMappingFromTag("exp(6.9)", -1, 20.0f, 20000.0f);
     ParamHolder cutoff("Cutoff", "Hz", nullptr, 0.5f, ParameterInfo::kCanAutomate, frequency);
     Steinberg::Vst::String128 text{};
-    cutoff.mParam->toString(Velmora::MappingTools::MappedToNormalized(frequency, 1200.0f), text);
+    cutoff.mParam->WriteHostText(Velmora::MappingTools::MappedToNormalized(frequency, 1200.0f), text);
     EXPECT_EQ(std::u16string(text), u"1.20 kHz");
     Steinberg::Vst::ParamValue value = 0.125;
-    EXPECT_FALSE(cutoff.mParam->fromString(u"fast", value));
+    EXPECT_FALSE(cutoff.mParam->ReadHostText(u"fast", value));
     EXPECT_EQ(value, 0.125);
-    ASSERT_TRUE(cutoff.mParam->fromString(u"500 Hz", value));
-    cutoff.mParam->toString(value, text);
+    ASSERT_TRUE(cutoff.mParam->ReadHostText(u"500 Hz", value));
+    cutoff.mParam->WriteHostText(value, text);
     EXPECT_EQ(std::u16string(text), u"500 Hz");
 
     ItemList waves;
     waves.mTexts = {"Sinus", "S\xC3\xA4gezahn " + kEmoji};
     ParamHolder wave("Wave", "", &waves);
-    wave.mParam->toString(1.0, text);
+    wave.mParam->WriteHostText(1.0, text);
     EXPECT_EQ(std::u16string(text), u"S\u00E4gezahn " + kEmoji16);
-    ASSERT_TRUE(wave.mParam->fromString((u"S\u00E4gezahn " + kEmoji16).c_str(), value));
+    ASSERT_TRUE(wave.mParam->ReadHostText((u"S\u00E4gezahn " + kEmoji16).c_str(), value));
     EXPECT_EQ(value, 1.0);
 }
 
