@@ -439,11 +439,14 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     mPendingCount = kept;
     if (moved || !mPendingIndexed)
         RebuildPendingIndex();
+    // The counters start over before they reach the sign bit. The entries' stamps move with them,
+    // so that each entry keeps its place against the delivered count; their offsets are positions in
+    // the engine block and stay.
     if (static_cast<int32_t>(mDeliveredSequence) < 0)
     {
         const uint32_t magnitude = 0u - mDeliveredSequence;
         for (uint32_t i = 0; i < mPendingCount; ++i)
-            mPending[i].mOffset += static_cast<int32_t>(magnitude);
+            mPending[i].mSequence += magnitude;
         mSequence += magnitude;
         mDeliveredSequence = 0;
     }

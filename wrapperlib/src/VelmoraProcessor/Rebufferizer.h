@@ -84,6 +84,8 @@ public:
     const Processor::ProcessDataWithBuffers& GetBlockOut() const noexcept { return mBlockOut; }
 
 private:
+    friend class RebufferizerTestAccess;
+
     struct ChannelGroup
     {
         std::vector<float*> mPointers;

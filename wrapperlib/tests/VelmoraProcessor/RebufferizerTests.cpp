@@ -700,6 +700,70 @@ TEST(Rebufferizer, FurtherMidiOutputsStartEmptyInEachEngineBlock)
     }
 }
 
+namespace Velmora::WrapperLib
+{
+
+class RebufferizerTestAccess
+{
+public:
+    // The engine-block counters as after inDelivered delivered blocks.
+    static void StartCountersAt(Rebufferizer& ioRebufferizer, uint32_t inDelivered)
+    {
+        ioRebufferizer.mDeliveredSequence = inDelivered;
+        ioRebufferizer.mSequence = inDelivered + 1;
+    }
+};
+
+} // namespace Velmora::WrapperLib
+
+// The engine-block counters start over before they reach the sign bit (after some 2^31 blocks):
+// the engine receives the same packets as from counters far from it, and the pending entries keep
+// their positions in the engine block.
+TEST(Rebufferizer, CountersStartingOverChangeNothingTheEngineReceives)
+{
+    using Velmora::WrapperLib::RebufferizerTestAccess;
+    constexpr uint32_t kSignBit = 0x8000'0000u;
+    for (const uint32_t hostBlock : {16u, 64u, 100u})
+    {
+        SCOPED_TRACE("host block " + std::to_string(hostBlock));
+        Rig far(64);
+        Rig near(64);
+        RebufferizerTestAccess::StartCountersAt(far.mRebufferizer, 1'000'000);
+        RebufferizerTestAccess::StartCountersAt(near.mRebufferizer, kSignBit - 12);
+        for (uint32_t block = 0; block < 80; ++block)
+            for (Rig* rig : {&far, &near})
+            {
+                rig->Start(hostBlock);
+                // One parameter in every block, one now and then, one only at the start.
+                rig->mHost.AddParam(1, 0, static_cast<float>(block) / 80.0f);
+                if (block % 7 == 0)
+                    rig->mHost.AddParam(2, static_cast<int32_t>(hostBlock / 2), static_cast<float>(block % 3) / 4.0f);
+                if (block < 10)
+                    rig->mHost.AddParam(3, static_cast<int32_t>(hostBlock - 1), static_cast<float>(block) / 10.0f);
+                ASSERT_TRUE(rig->Run());
+                for (uint32_t i = 0; i < rig->mRebufferizer.GetPendingCount(); ++i)
+                {
+                    ASSERT_GE(rig->mRebufferizer.GetPending(i).mOffset, -1);
+                    ASSERT_LT(rig->mRebufferizer.GetPending(i).mOffset, 64);
+                }
+            }
+        ASSERT_LT(near.mRebufferizer.GetDeliveredSequence(), kSignBit) << "the counters started over";
+        ASSERT_EQ(near.mEngine.mBlocks.size(), far.mEngine.mBlocks.size());
+        for (size_t k = 0; k < far.mEngine.mBlocks.size(); ++k)
+        {
+            const std::vector<ParameterPacket>& expected = far.mEngine.mBlocks[k].mParams;
+            const std::vector<ParameterPacket>& received = near.mEngine.mBlocks[k].mParams;
+            ASSERT_EQ(received.size(), expected.size()) << "engine block " << k;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                EXPECT_EQ(received[i].mParamId, expected[i].mParamId) << "engine block " << k << ", packet " << i;
+                EXPECT_EQ(received[i].mSampleOffset, expected[i].mSampleOffset) << "engine block " << k << ", packet " << i;
+                EXPECT_EQ(received[i].mValue, expected[i].mValue) << "engine block " << k << ", packet " << i;
+            }
+        }
+    }
+}
+
 // --- against a reference model ---------------------------------------------------------------
 
 namespace
