@@ -557,17 +557,21 @@ BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The rebufferizer alone (no-op engine; 2 inputs, 2 outputs and 1 feedback stream) against memcpy
 // of the same 20 bytes a sample, and what each automated parameter adds per engine block (100
-// parameters with 8 points each per host block), for host block range(0) and engine block range(1).
-// Timed interleaved in the thread's processor time. Printed: over_memcpy, ns_per_param_per_block.
+// parameters with range(2) points each per host block), for host block range(0) and engine block
+// range(1). With 8 points a host block, an engine block four host blocks long takes 32 points of each
+// parameter; the case of 2 points a host block gives it the 8 of the others. Host blocks of 32 against
+// the product's engine block of 64: two host blocks an engine block. Timed interleaved in the thread's
+// processor time. Printed: over_memcpy, ns_per_param_per_block.
 void RebufferizerAgainstMemcpy(benchmark::State& ioState)
 {
     CLog::GetInstance().SetEnabled(false);
     const auto hostBlock = static_cast<uint32_t>(ioState.range(0));
     const auto engineBlock = static_cast<uint32_t>(ioState.range(1));
+    const auto points = static_cast<uint32_t>(ioState.range(2));
     constexpr uint32_t kParameters = 100;
     struct Rig
     {
-        Rig(uint32_t inHostBlock, uint32_t inEngineBlock, uint32_t inParameters) : mHost(2, 2, 1)
+        Rig(uint32_t inHostBlock, uint32_t inEngineBlock, uint32_t inParameters, uint32_t inPoints) : mHost(2, 2, 1)
         {
             Info_V6 info;
             info.mParameterNumber = 1;
@@ -579,16 +583,17 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
             mRebufferizer.Init(info, 0);
             mHost.mData.mNumSamples = inHostBlock;
             for (uint32_t id = 0; id < inParameters; ++id)
-                for (uint32_t point = 0; point < 8; ++point)
-                    mHost.mData.mParamsIn.mPackets[mHost.mData.mParamsIn.mCount++] = ParameterPacket{
-                        id, static_cast<int32_t>(point * inHostBlock / 8), static_cast<float>(point) / 8.0f};
+                for (uint32_t point = 0; point < inPoints; ++point)
+                    mHost.mData.mParamsIn.mPackets[mHost.mData.mParamsIn.mCount++] =
+                        ParameterPacket{id, static_cast<int32_t>(point * inHostBlock / inPoints),
+                                        static_cast<float>(point) / static_cast<float>(inPoints)};
         }
         void Block() { benchmark::DoNotOptimize(mRebufferizer.Process(mHost.mData, nullptr, &NoValue, nullptr, &NoEngine)); }
         Rebufferizer mRebufferizer;
         Record mHost;
     };
-    Rig plain(hostBlock, engineBlock, 0);
-    Rig automated(hostBlock, engineBlock, kParameters);
+    Rig plain(hostBlock, engineBlock, 0, points);
+    Rig automated(hostBlock, engineBlock, kParameters, points);
     std::vector<std::vector<float>> from(5, std::vector<float>(kMaxSamples, 0.5f));
     std::vector<std::vector<float>> to(5, std::vector<float>(kMaxSamples));
     const auto copy = [&] {
@@ -611,6 +616,11 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
         (automatedTime - plainTime) / static_cast<double>(ioState.iterations()) / kParameters / engineBlocksPerHostBlock;
     CLog::GetInstance().SetEnabled(true);
 }
-BENCHMARK(RebufferizerAgainstMemcpy)->ArgsProduct({{64, 512}, {64, 256}})->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebufferizerAgainstMemcpy)
+    ->ArgsProduct({{64, 512}, {64, 256}, {8}})
+    ->Args({64, 256, 2})
+    ->Args({32, 64, 8})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
