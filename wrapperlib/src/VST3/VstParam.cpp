@@ -2,6 +2,9 @@
 
 #include "VST3/Vst3Text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Velmora::WrapperLib {
 
 VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName, std::string_view inUnit,
@@ -9,10 +12,8 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
       mMapping(inMapping), mHostUnits(HostUnits(inUnit)), mNormalized(inDefault), mHostFlags(inHostFlags),
-      mStepCount(0), mUnitId(inUnitId)
+      mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0), mUnitId(inUnitId)
 {
-    const int32_t items = GetNbItems();
-    mStepCount = items >= 2 ? items - 1 : 0;
 }
 
 std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
@@ -29,7 +30,7 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
     Steinberg::Vst::ParameterInfo info{};
     info.id = GetId();
     CopyToString128(HostTitle(), info.title);
-    CopyToString128(HostTitle(), info.shortTitle);
+    std::copy(std::begin(info.title), std::end(info.title), std::begin(info.shortTitle));
     CopyToString128(mHostUnits, info.units);
     info.stepCount = mStepCount;
     info.defaultNormalizedValue = GetDefault();

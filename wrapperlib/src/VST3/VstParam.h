@@ -24,7 +24,7 @@ namespace Velmora::WrapperLib {
 // or the title given apart from it, cut to the host's 128-unit fields without splitting a
 // character; units = the unit text given at construction, except that one beginning with "s-ms"
 // shows "s" and one beginning with "ms-s" shows "ms"; step count = items - 1 with two items or
-// more, else 0; default = the default; flags = the host flag word.
+// more, else 0, counted at construction; default = the default; flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
 // (ParseHostValue). Message thread, as every host call that asks for them.
