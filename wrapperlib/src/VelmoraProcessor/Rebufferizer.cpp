@@ -88,15 +88,6 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
     ioList.mCount = kept;
 }
 
-// The host sends a parameter's points together: the index past those of inId, from inFrom on.
-uint32_t PointsEnd(const ParameterPacketList& inList, uint32_t inFrom, uint32_t inId) noexcept
-{
-    uint32_t end = inFrom;
-    while (end < inList.mCount && inList.mPackets[end].mParamId == inId)
-        ++end;
-    return end;
-}
-
 } // namespace
 
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
@@ -322,10 +313,15 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 
     mBlocksThisCall = 0;
     mRunCount = 0;
+    mRunsInBlock = false;
     if (ioHost.mParamsIn.mCount != 0)
-        FindPointRuns(ioHost.mParamsIn);
+        FindPointRuns(ioHost.mParamsIn, numSamples, small && numSamples <= blockSize - mFill);
+    // A host block that is one chunk, with points that need no table entry to evaluate.
+    const bool inBlock = mRunsInBlock && !mAlwaysEvaluateAll;
     uint32_t hostOffset = 0;
     uint32_t remaining = numSamples;
+    // The host block's recording at its last sample, when it is one chunk.
+    bool recordedAtEnd = false;
     while (remaining > 0)
     {
         if (mFill == 0)
@@ -347,8 +343,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         if (ioHost.mParamsIn.mCount != 0 &&
             (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
-            Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
-            EvaluateAll(chunk, false, 0);
+            if (inBlock)
+                EmitAtBlockStart(ioHost.mParamsIn, mFill);
+            else
+            {
+                Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
+                EvaluateAll(chunk, false, 0);
+            }
         }
         GatherMidi(ioHost, hostOffset, count);
 
@@ -414,7 +415,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             const int32_t target = static_cast<int32_t>(mFill) - 1;
             // The host's values at the chunk's last sample, against the entries' offsets moved with
             // the chunk; every offset then becomes the target, so a block without points only sets it.
-            if (ioHost.mParamsIn.mCount != 0)
+            // Values taken from the points alone read no entry's offset.
+            if (inBlock)
+            {
+                RecordAtBlockEnd(ioHost.mParamsIn, numSamples, target, room);
+                recordedAtEnd = true;
+            }
+            else if (ioHost.mParamsIn.mCount != 0)
             {
                 const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
                 for (uint32_t i = 0; i < mPendingCount; ++i)
@@ -430,12 +437,14 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 
     // Entries the engine has had are done with.
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < mPendingCount; ++i)
+    while (kept < mPendingCount && mPending[kept].mSequence > mDeliveredSequence)
+        ++kept;
+    const bool moved = kept != mPendingCount;
+    for (uint32_t i = kept + 1; i < mPendingCount; ++i)
         if (mPending[i].mSequence > mDeliveredSequence)
             mPending[kept++] = mPending[i];
     for (uint32_t i = kept; i < mPendingCount; ++i)
         mPending[i] = PendingEntry();
-    const bool moved = kept != mPendingCount;
     mPendingCount = kept;
     if (moved || !mPendingIndexed)
         RebuildPendingIndex();
@@ -450,7 +459,17 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         mSequence += magnitude;
         mDeliveredSequence = 0;
     }
-    if (ioHost.mParamsIn.mCount != 0)
+    // The block's one chunk, whose room reaches past the block's end, recorded every run's values.
+    // With no entry gone since and no run's last point older than this room, recording them once
+    // more would change nothing.
+    if (inBlock)
+    {
+        const int64_t room = blockSize - mFill;
+        if (!recordedAtEnd || moved ||
+            static_cast<int64_t>(mEarliestLastOffset) <= static_cast<int64_t>(numSamples) - 1 - room)
+            RecordAtBlockEnd(ioHost.mParamsIn, numSamples, static_cast<int32_t>(mFill) - 1, room);
+    }
+    else if (ioHost.mParamsIn.mCount != 0)
     {
         Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
                     inCurrentValue};
@@ -533,17 +552,102 @@ void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTa
         EvaluateParameter(inChunk, first, mRuns[run], inRecord, inTarget);
 }
 
-void Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints) noexcept
+template <bool kCheck>
+uint32_t Rebufferizer::FindRuns(const ParameterPacket* inPoints, uint32_t inCount, uint32_t inNumSamples,
+                                PointRun* ioRuns, bool& outInBlock, uint32_t& outEarliestLast) noexcept
 {
-    const uint32_t count = std::min(inPoints.mCount, ProcessDataWithBuffers::kParamsInCapacity);
-    uint32_t runs = 0;
-    for (uint32_t first = 0; first < count;)
+    const ParameterPacket* const stop = inPoints + inCount;
+    uint32_t runCount = 0;
+    uint32_t latest = 0; // the latest offset, read unsigned: a negative one counts as past the block
+    uint32_t starts = 0; // the runs' first offsets together
+    uint32_t earliestLast = UINT32_MAX;
+    for (const ParameterPacket* first = inPoints; first != stop;)
     {
-        const uint32_t end = std::min(PointsEnd(inPoints, first + 1, inPoints.mPackets[first].mParamId), count);
-        mRuns[runs++] = PointRun{static_cast<uint16_t>(end), static_cast<uint16_t>(first)};
+        const uint32_t id = first->mParamId;
+        if constexpr (kCheck)
+            starts |= static_cast<uint32_t>(first->mSampleOffset);
+        const ParameterPacket* end = first + 1;
+        for (; end != stop && end->mParamId == id; ++end)
+            if constexpr (kCheck)
+                latest = std::max(latest, static_cast<uint32_t>(end->mSampleOffset));
+        if constexpr (kCheck)
+            earliestLast = std::min(earliestLast, static_cast<uint32_t>(end[-1].mSampleOffset));
+        ioRuns[runCount++] = PointRun{static_cast<uint16_t>(end - inPoints), static_cast<uint16_t>(first - inPoints)};
         first = end;
     }
-    mRunCount = runs;
+    outInBlock = kCheck && starts == 0 && latest < inNumSamples;
+    outEarliestLast = earliestLast;
+    return runCount;
+}
+
+void Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints, uint32_t inNumSamples, bool inCheck) noexcept
+{
+    const uint32_t count = std::min(inPoints.mCount, ProcessDataWithBuffers::kParamsInCapacity);
+    mRunCount = inCheck ? FindRuns<true>(inPoints.mPackets, count, inNumSamples, mRuns.data(), mRunsInBlock,
+                                         mEarliestLastOffset)
+                        : FindRuns<false>(inPoints.mPackets, count, inNumSamples, mRuns.data(), mRunsInBlock,
+                                          mEarliestLastOffset);
+}
+
+// A run's values at its first sample: all of them when its last point is there too (the first is),
+// else the last of those there.
+void Rebufferizer::EmitAtBlockStart(const ParameterPacketList& inPoints, uint32_t inFill) noexcept
+{
+    const ParameterPacket* points = inPoints.mPackets;
+    // The list's count kept here: the packets' stores could otherwise alias it.
+    ParameterPacketList& list = mBlockIn.mParamsIn;
+    ParameterPacket* const out = list.mPackets;
+    uint32_t count = list.mCount;
+    const auto append = [&](uint32_t inId, float inValue)
+    {
+        if (count < ProcessDataWithBuffers::kParamsInCapacity)
+            out[count++] = ParameterPacket{inId, static_cast<int32_t>(inFill), inValue};
+    };
+    const PointRun* const runs = mRuns.data();
+    const uint32_t runCount = mRunCount;
+    for (uint32_t run = 0, first = 0; run < runCount; first = runs[run++].mEnd)
+    {
+        const uint32_t end = runs[run].mEnd;
+        const uint32_t id = points[first].mParamId;
+        if (end - first >= 2 && points[end - 1].mSampleOffset == 0)
+        {
+            for (uint32_t i = first; i < end; ++i)
+                append(id, points[i].mValue);
+            continue;
+        }
+        // The last point lies past the first sample (or is the first): the walk stops there.
+        uint32_t next = first + 1;
+        while (next < end - 1 && points[next].mSampleOffset <= 0)
+            ++next;
+        append(id, points[next - 1].mValue);
+    }
+    list.mCount = count;
+}
+
+// A run's values at the block's last sample, which no point lies past: all of them, in order, when
+// they all lie at the first sample and the room reaches past the last; else the last point's
+// unless it is older than the room.
+void Rebufferizer::RecordAtBlockEnd(const ParameterPacketList& inPoints, uint32_t inNumSamples, int32_t inTarget,
+                                    int64_t inRoom) noexcept
+{
+    const ParameterPacket* points = inPoints.mPackets;
+    const int64_t at = static_cast<int64_t>(inNumSamples) - 1;
+    const PointRun* const runs = mRuns.data();
+    const uint32_t runCount = mRunCount;
+    for (uint32_t run = 0, first = 0; run < runCount; first = runs[run++].mEnd)
+    {
+        const uint32_t end = runs[run].mEnd;
+        const uint32_t id = points[first].mParamId;
+        const ParameterPacket& last = points[end - 1];
+        if (end - first >= 2 && last.mSampleOffset == 0 && at < inRoom)
+        {
+            for (uint32_t i = first; i < end; ++i)
+                RecordPending(id, inTarget, points[i].mValue);
+            continue;
+        }
+        if (last.mSampleOffset == at || at - inRoom < last.mSampleOffset)
+            RecordPending(id, inTarget, last.mValue);
+    }
 }
 
 VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, PointRun& ioRun,
@@ -715,7 +819,7 @@ void Rebufferizer::RebuildPendingIndex() noexcept
     }
 }
 
-void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept
 {
     // A new value is stamped with the current sequence, so that it counts as newer than every
     // delivery made so far: with an older stamp, a value recorded after the last delivery would

@@ -121,7 +121,21 @@ private:
     };
     static_assert(Processor::ProcessDataWithBuffers::kParamsInCapacity <= UINT16_MAX);
 
-    void FindPointRuns(const Processor::ParameterPacketList& inPoints) noexcept;
+    // The runs of inCount points into ioRuns; with kCheck, also whether every run starts at offset 0
+    // and every point lies below inNumSamples.
+    template <bool kCheck>
+    static uint32_t FindRuns(const Processor::ParameterPacket* inPoints, uint32_t inCount, uint32_t inNumSamples,
+                             PointRun* ioRuns, bool& outInBlock, uint32_t& outEarliestLast) noexcept;
+    // With inCheck, also finds whether every point lies in the host block and every run starts at its
+    // first sample (mRunsInBlock).
+    void FindPointRuns(const Processor::ParameterPacketList& inPoints, uint32_t inNumSamples, bool inCheck) noexcept;
+    // What EvaluateAll does for a host block that is one chunk of an engine block, when every run
+    // starts at the block's first sample and every point lies in the block: each value then comes
+    // from the points alone. At the first sample, packets at position inFill; at the last, the
+    // values recorded at inTarget with the given room.
+    void EmitAtBlockStart(const Processor::ParameterPacketList& inPoints, uint32_t inFill) noexcept;
+    void RecordAtBlockEnd(const Processor::ParameterPacketList& inPoints, uint32_t inNumSamples, int32_t inTarget,
+                          int64_t inRoom) noexcept;
     // Evaluates the points of one parameter, the run from inFirst on, at the chunk's sample: appends
     // packets to mBlockIn (inRecord false), or stores the values in the pending table at position
     // inTarget.
@@ -163,6 +177,10 @@ private:
     // The host block's runs of points, in the list's order (FindPointRuns).
     std::vector<PointRun> mRuns;
     uint32_t mRunCount = 0;
+    bool mRunsInBlock = false;
+    // Every block evaluated by EvaluateAll (for a test of the shortcut; always off otherwise).
+    bool mAlwaysEvaluateAll = false;
+    uint32_t mEarliestLastOffset = 0; // of the runs' last points, with mRunsInBlock
     uint32_t mFill = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;

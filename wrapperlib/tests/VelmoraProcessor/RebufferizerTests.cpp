@@ -712,6 +712,8 @@ public:
         ioRebufferizer.mDeliveredSequence = inDelivered;
         ioRebufferizer.mSequence = inDelivered + 1;
     }
+    // Evaluates every host block's points as blocks that need the pending table are.
+    static void AlwaysEvaluateAll(Rebufferizer& ioRebufferizer) { ioRebufferizer.mAlwaysEvaluateAll = true; }
 };
 
 } // namespace Velmora::WrapperLib
@@ -760,6 +762,166 @@ TEST(Rebufferizer, CountersStartingOverChangeNothingTheEngineReceives)
                 EXPECT_EQ(received[i].mSampleOffset, expected[i].mSampleOffset) << "engine block " << k << ", packet " << i;
                 EXPECT_EQ(received[i].mValue, expected[i].mValue) << "engine block " << k << ", packet " << i;
             }
+        }
+    }
+}
+
+namespace
+{
+
+// The same counters and pending table in both, and the same packets in the engine blocks run since
+// the last look, which are then forgotten.
+void ExpectSameRebufferizing(Rig& ioShortcut, Rig& ioGeneral)
+{
+    const Rebufferizer& a = ioShortcut.mRebufferizer;
+    const Rebufferizer& b = ioGeneral.mRebufferizer;
+    ASSERT_EQ(a.GetSequence(), b.GetSequence());
+    ASSERT_EQ(a.GetDeliveredSequence(), b.GetDeliveredSequence());
+    ASSERT_EQ(a.GetPendingCount(), b.GetPendingCount());
+    for (uint32_t i = 0; i < a.GetPendingCount(); ++i)
+    {
+        const Rebufferizer::PendingEntry& x = a.GetPending(i);
+        const Rebufferizer::PendingEntry& y = b.GetPending(i);
+        ASSERT_EQ(x.mParamId, y.mParamId) << "entry " << i;
+        ASSERT_EQ(x.mOffset, y.mOffset) << "entry " << i;
+        ASSERT_EQ(x.mValue, y.mValue) << "entry " << i;
+        ASSERT_EQ(x.mSequence, y.mSequence) << "entry " << i;
+    }
+    ASSERT_EQ(ioShortcut.mEngine.mBlocks.size(), ioGeneral.mEngine.mBlocks.size());
+    for (size_t k = 0; k < ioGeneral.mEngine.mBlocks.size(); ++k)
+    {
+        const std::vector<ParameterPacket>& x = ioShortcut.mEngine.mBlocks[k].mParams;
+        const std::vector<ParameterPacket>& y = ioGeneral.mEngine.mBlocks[k].mParams;
+        ASSERT_EQ(x.size(), y.size()) << "engine block " << k;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            ASSERT_EQ(x[i].mParamId, y[i].mParamId) << "engine block " << k << ", packet " << i;
+            ASSERT_EQ(x[i].mSampleOffset, y[i].mSampleOffset) << "engine block " << k << ", packet " << i;
+            ASSERT_EQ(x[i].mValue, y[i].mValue) << "engine block " << k << ", packet " << i;
+        }
+    }
+    ioShortcut.mEngine.mBlocks.clear();
+    ioGeneral.mEngine.mBlocks.clear();
+}
+
+} // namespace
+
+// A host block within one engine block whose parameters' points all lie in it, each from its first
+// sample, is evaluated without the pending table. Random hosts (block sizes on both sides of the
+// engine block, which changes now and then; such points or any others, out of order, out of the
+// block, a parameter's points in two runs, all at the start; parameters coming and going; more than
+// the table's index holds) find the same packets at the engine and the same pending table after
+// every call as where every block is evaluated with the table.
+TEST(Rebufferizer, BlocksOfPointsFromTheirStartMatchTheGeneralEvaluation)
+{
+    using Velmora::WrapperLib::RebufferizerTestAccess;
+    {
+        // One parameter in two runs, the later one's last point exactly as old as the room left at
+        // the call's end: the call's last recording keeps the earlier run's value.
+        Rig shortcut(100);
+        Rig general(100);
+        RebufferizerTestAccess::AlwaysEvaluateAll(general.mRebufferizer);
+        for (const uint32_t samples : {30u, 60u})
+        {
+            for (Rig* rig : {&shortcut, &general})
+            {
+                rig->Start(samples);
+                rig->mHost.AddParam(5, 0, 0.25f);
+                rig->mHost.AddParam(5, static_cast<int32_t>(samples) - 1, 0.75f);
+                rig->mHost.AddParam(9, 0, 0.5f);
+                rig->mHost.AddParam(9, static_cast<int32_t>(samples) - 1, 0.5f);
+                rig->mHost.AddParam(5, 0, 0.125f);
+                rig->mHost.AddParam(5, static_cast<int32_t>(samples) - 11, 1.0f);
+                ASSERT_TRUE(rig->Run());
+            }
+            ExpectSameRebufferizing(shortcut, general);
+        }
+    }
+    const std::vector<uint32_t> sizes{1, 3, 16, 32, 64, 100, 256, 512};
+    const std::vector<uint32_t> engineSizes{7, 16, 32, 64, 100, 256};
+    for (uint32_t seed = 1; seed <= 16; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto draw = [&](uint32_t inCount) { return static_cast<uint32_t>(random() % inCount); };
+        uint32_t blockSize = engineSizes[draw(static_cast<uint32_t>(engineSizes.size()))];
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Rig shortcut(blockSize);
+        Rig general(blockSize);
+        RebufferizerTestAccess::AlwaysEvaluateAll(general.mRebufferizer);
+        const uint32_t pool = seed % 12 == 0 ? 1200 : 1 + draw(seed % 2 == 0 ? 12 : 150);
+        std::vector<bool> sent(pool, seed % 3 != 0);
+        const auto drawHostBlock = [&]
+        { return draw(3) == 0 ? 1 + draw(2 * blockSize) : sizes[draw(static_cast<uint32_t>(sizes.size()))]; };
+        uint32_t hostBlock = drawHostBlock();
+        for (uint32_t call = 0; call < (pool > 500 ? 60u : 160u); ++call)
+        {
+            SCOPED_TRACE("call " + std::to_string(call));
+            const uint32_t event = draw(100);
+            if (event < 3)
+                hostBlock = drawHostBlock();
+            else if (event == 3)
+                for (Rig* rig : {&shortcut, &general})
+                    rig->mRebufferizer.Clear();
+            else if (event == 4 && draw(3) == 0)
+            {
+                blockSize = engineSizes[draw(static_cast<uint32_t>(engineSizes.size()))];
+                for (Rig* rig : {&shortcut, &general})
+                    rig->mRebufferizer.SetBlockSize(blockSize);
+            }
+            const uint32_t samples = draw(30) == 0 ? 1 + draw(hostBlock) : hostBlock;
+            for (uint32_t i = 0; i < pool; ++i)
+                if (draw(pool > 500 ? 50 : 8) == 0)
+                    sent[i] = !sent[i];
+            // Half the blocks have every parameter's points in the block, the first at its start.
+            const bool fromStart = draw(2) == 0;
+            std::vector<ParameterPacket> points;
+            for (uint32_t i = 0; i < pool && points.size() < 8000; ++i)
+            {
+                if (!sent[i])
+                    continue;
+                const uint32_t kind = draw(10);
+                std::vector<int32_t> offsets(1 + draw(kind < 2 ? 1 : 6));
+                for (int32_t& offset : offsets)
+                {
+                    const uint32_t where = draw(10);
+                    offset = where < 2   ? 0
+                             : where < 3 ? static_cast<int32_t>(samples) - 1
+                                         : static_cast<int32_t>(draw(samples));
+                    if (draw(100) == 0)
+                        offset =
+                            draw(2) == 0 ? static_cast<int32_t>(samples + draw(4)) : -1 - static_cast<int32_t>(draw(3));
+                    if (kind == 9)
+                        offset = 0;
+                }
+                if (draw(50) != 0)
+                    std::sort(offsets.begin(), offsets.end());
+                if (fromStart)
+                {
+                    for (int32_t& offset : offsets)
+                        offset = std::clamp(offset, 0, static_cast<int32_t>(samples) - 1);
+                    offsets.front() = 0;
+                }
+                for (const int32_t offset : offsets)
+                    points.push_back(ParameterPacket{i * 3, offset, static_cast<float>(draw(5)) / 4.0f});
+            }
+            if (points.size() > 2 && draw(20) == 0)
+                std::swap(points[draw(static_cast<uint32_t>(points.size()))],
+                          points[draw(static_cast<uint32_t>(points.size()))]);
+            // A parameter's point ahead of the list, apart from its others.
+            if (!points.empty() && draw(6) == 0)
+            {
+                const uint32_t id = points[draw(static_cast<uint32_t>(points.size()))].mParamId;
+                const auto offset = fromStart ? 0 : static_cast<int32_t>(draw(2) == 0 ? samples - 1 : draw(samples));
+                points.insert(points.begin(), ParameterPacket{id, offset, static_cast<float>(draw(5)) / 4.0f});
+            }
+            for (Rig* rig : {&shortcut, &general})
+            {
+                rig->Start(samples);
+                for (const ParameterPacket& point : points)
+                    rig->mHost.AddParam(point.mParamId, point.mSampleOffset, point.mValue);
+                ASSERT_TRUE(rig->Run());
+            }
+            ExpectSameRebufferizing(shortcut, general);
         }
     }
 }
