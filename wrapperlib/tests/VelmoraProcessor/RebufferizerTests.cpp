@@ -175,6 +175,24 @@ public:
     std::vector<ParameterPacket> mParamsOut; // offsets made absolute
 };
 
+// The same parameter packets in every engine block of both engines.
+void ExpectSameEngineParams(const RecordingEngine& inExpected, const RecordingEngine& inReceived)
+{
+    ASSERT_EQ(inReceived.mBlocks.size(), inExpected.mBlocks.size());
+    for (size_t k = 0; k < inExpected.mBlocks.size(); ++k)
+    {
+        const std::vector<ParameterPacket>& expected = inExpected.mBlocks[k].mParams;
+        const std::vector<ParameterPacket>& received = inReceived.mBlocks[k].mParams;
+        ASSERT_EQ(received.size(), expected.size()) << "engine block " << k;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            ASSERT_EQ(received[i].mParamId, expected[i].mParamId) << "engine block " << k << ", packet " << i;
+            ASSERT_EQ(received[i].mSampleOffset, expected[i].mSampleOffset) << "engine block " << k << ", packet " << i;
+            ASSERT_EQ(received[i].mValue, expected[i].mValue) << "engine block " << k << ", packet " << i;
+        }
+    }
+}
+
 // Input channel 0 of engine block k holds absolute samples k * B + 1 onwards.
 void ExpectContinuousInput(const RecordingEngine& inEngine, uint32_t inBlockSize)
 {
@@ -750,19 +768,7 @@ TEST(Rebufferizer, CountersStartingOverChangeNothingTheEngineReceives)
                 }
             }
         ASSERT_LT(near.mRebufferizer.GetDeliveredSequence(), kSignBit) << "the counters started over";
-        ASSERT_EQ(near.mEngine.mBlocks.size(), far.mEngine.mBlocks.size());
-        for (size_t k = 0; k < far.mEngine.mBlocks.size(); ++k)
-        {
-            const std::vector<ParameterPacket>& expected = far.mEngine.mBlocks[k].mParams;
-            const std::vector<ParameterPacket>& received = near.mEngine.mBlocks[k].mParams;
-            ASSERT_EQ(received.size(), expected.size()) << "engine block " << k;
-            for (size_t i = 0; i < expected.size(); ++i)
-            {
-                EXPECT_EQ(received[i].mParamId, expected[i].mParamId) << "engine block " << k << ", packet " << i;
-                EXPECT_EQ(received[i].mSampleOffset, expected[i].mSampleOffset) << "engine block " << k << ", packet " << i;
-                EXPECT_EQ(received[i].mValue, expected[i].mValue) << "engine block " << k << ", packet " << i;
-            }
-        }
+        ExpectSameEngineParams(far.mEngine, near.mEngine);
     }
 }
 
@@ -787,19 +793,7 @@ void ExpectSameRebufferizing(Rig& ioShortcut, Rig& ioGeneral)
         ASSERT_EQ(x.mValue, y.mValue) << "entry " << i;
         ASSERT_EQ(x.mSequence, y.mSequence) << "entry " << i;
     }
-    ASSERT_EQ(ioShortcut.mEngine.mBlocks.size(), ioGeneral.mEngine.mBlocks.size());
-    for (size_t k = 0; k < ioGeneral.mEngine.mBlocks.size(); ++k)
-    {
-        const std::vector<ParameterPacket>& x = ioShortcut.mEngine.mBlocks[k].mParams;
-        const std::vector<ParameterPacket>& y = ioGeneral.mEngine.mBlocks[k].mParams;
-        ASSERT_EQ(x.size(), y.size()) << "engine block " << k;
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            ASSERT_EQ(x[i].mParamId, y[i].mParamId) << "engine block " << k << ", packet " << i;
-            ASSERT_EQ(x[i].mSampleOffset, y[i].mSampleOffset) << "engine block " << k << ", packet " << i;
-            ASSERT_EQ(x[i].mValue, y[i].mValue) << "engine block " << k << ", packet " << i;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSameEngineParams(ioGeneral.mEngine, ioShortcut.mEngine));
     ioShortcut.mEngine.mBlocks.clear();
     ioGeneral.mEngine.mBlocks.clear();
 }
@@ -834,7 +828,7 @@ TEST(Rebufferizer, BlocksOfPointsFromTheirStartMatchTheGeneralEvaluation)
                 rig->mHost.AddParam(5, static_cast<int32_t>(samples) - 11, 1.0f);
                 ASSERT_TRUE(rig->Run());
             }
-            ExpectSameRebufferizing(shortcut, general);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameRebufferizing(shortcut, general));
         }
     }
     const std::vector<uint32_t> sizes{1, 3, 16, 32, 64, 100, 256, 512};
@@ -921,7 +915,7 @@ TEST(Rebufferizer, BlocksOfPointsFromTheirStartMatchTheGeneralEvaluation)
                     rig->mHost.AddParam(point.mParamId, point.mSampleOffset, point.mValue);
                 ASSERT_TRUE(rig->Run());
             }
-            ExpectSameRebufferizing(shortcut, general);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameRebufferizing(shortcut, general));
         }
     }
 }
