@@ -313,11 +313,11 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 
     mBlocksThisCall = 0;
     mRunCount = 0;
-    mRunsInBlock = false;
+    PointsInBlock found;
     if (ioHost.mParamsIn.mCount != 0)
-        FindPointRuns(ioHost.mParamsIn, numSamples, small && numSamples <= blockSize - mFill);
+        found = FindPointRuns(ioHost.mParamsIn, numSamples, small && numSamples <= blockSize - mFill);
     // A host block that is one chunk, with points that need no table entry to evaluate.
-    const bool inBlock = mRunsInBlock && !mAlwaysEvaluateAll;
+    const bool inBlock = found.mInBlock && !mAlwaysEvaluateAll;
     uint32_t hostOffset = 0;
     uint32_t remaining = numSamples;
     // The host block's recording at its last sample, when it is one chunk.
@@ -466,7 +466,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     {
         const int64_t room = blockSize - mFill;
         if (!recordedAtEnd || moved ||
-            static_cast<int64_t>(mEarliestLastOffset) <= static_cast<int64_t>(numSamples) - 1 - room)
+            static_cast<int64_t>(found.mEarliestLast) <= static_cast<int64_t>(numSamples) - 1 - room)
             RecordAtBlockEnd(ioHost.mParamsIn, numSamples, static_cast<int32_t>(mFill) - 1, room);
     }
     else if (ioHost.mParamsIn.mCount != 0)
@@ -554,7 +554,7 @@ void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTa
 
 template <bool kCheck>
 uint32_t Rebufferizer::FindRuns(const ParameterPacket* inPoints, uint32_t inCount, uint32_t inNumSamples,
-                                PointRun* ioRuns, bool& outInBlock, uint32_t& outEarliestLast) noexcept
+                                PointRun* ioRuns, PointsInBlock& outFound) noexcept
 {
     const ParameterPacket* const stop = inPoints + inCount;
     uint32_t runCount = 0;
@@ -575,18 +575,18 @@ uint32_t Rebufferizer::FindRuns(const ParameterPacket* inPoints, uint32_t inCoun
         ioRuns[runCount++] = PointRun{static_cast<uint16_t>(end - inPoints), static_cast<uint16_t>(first - inPoints)};
         first = end;
     }
-    outInBlock = kCheck && starts == 0 && latest < inNumSamples;
-    outEarliestLast = earliestLast;
+    outFound = PointsInBlock{kCheck && starts == 0 && latest < inNumSamples, earliestLast};
     return runCount;
 }
 
-void Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints, uint32_t inNumSamples, bool inCheck) noexcept
+Rebufferizer::PointsInBlock Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints, uint32_t inNumSamples,
+                                                        bool inCheck) noexcept
 {
     const uint32_t count = std::min(inPoints.mCount, ProcessDataWithBuffers::kParamsInCapacity);
-    mRunCount = inCheck ? FindRuns<true>(inPoints.mPackets, count, inNumSamples, mRuns.data(), mRunsInBlock,
-                                         mEarliestLastOffset)
-                        : FindRuns<false>(inPoints.mPackets, count, inNumSamples, mRuns.data(), mRunsInBlock,
-                                          mEarliestLastOffset);
+    PointsInBlock found;
+    mRunCount = inCheck ? FindRuns<true>(inPoints.mPackets, count, inNumSamples, mRuns.data(), found)
+                        : FindRuns<false>(inPoints.mPackets, count, inNumSamples, mRuns.data(), found);
+    return found;
 }
 
 // A run's values at its first sample: all of them when its last point is there too (the first is),
@@ -594,15 +594,6 @@ void Rebufferizer::FindPointRuns(const ParameterPacketList& inPoints, uint32_t i
 void Rebufferizer::EmitAtBlockStart(const ParameterPacketList& inPoints, uint32_t inFill) noexcept
 {
     const ParameterPacket* points = inPoints.mPackets;
-    // The list's count kept here: the packets' stores could otherwise alias it.
-    ParameterPacketList& list = mBlockIn.mParamsIn;
-    ParameterPacket* const out = list.mPackets;
-    uint32_t count = list.mCount;
-    const auto append = [&](uint32_t inId, float inValue)
-    {
-        if (count < ProcessDataWithBuffers::kParamsInCapacity)
-            out[count++] = ParameterPacket{inId, static_cast<int32_t>(inFill), inValue};
-    };
     const PointRun* const runs = mRuns.data();
     const uint32_t runCount = mRunCount;
     for (uint32_t run = 0, first = 0; run < runCount; first = runs[run++].mEnd)
@@ -612,16 +603,15 @@ void Rebufferizer::EmitAtBlockStart(const ParameterPacketList& inPoints, uint32_
         if (end - first >= 2 && points[end - 1].mSampleOffset == 0)
         {
             for (uint32_t i = first; i < end; ++i)
-                append(id, points[i].mValue);
+                AppendParamIn(id, inFill, points[i].mValue);
             continue;
         }
         // The last point lies past the first sample (or is the first): the walk stops there.
         uint32_t next = first + 1;
         while (next < end - 1 && points[next].mSampleOffset <= 0)
             ++next;
-        append(id, points[next - 1].mValue);
+        AppendParamIn(id, inFill, points[next - 1].mValue);
     }
-    list.mCount = count;
 }
 
 // A run's values at the block's last sample, which no point lies past: all of them, in order, when

@@ -121,14 +121,21 @@ private:
     };
     static_assert(Processor::ProcessDataWithBuffers::kParamsInCapacity <= UINT16_MAX);
 
-    // The runs of inCount points into ioRuns; with kCheck, also whether every run starts at offset 0
-    // and every point lies below inNumSamples.
+    // What FindPointRuns finds out, when asked, of a host block's points: whether every run starts at
+    // the block's first sample and every point lies in the block, and the earliest of the runs' last
+    // offsets.
+    struct PointsInBlock
+    {
+        bool mInBlock = false;
+        uint32_t mEarliestLast = 0;
+    };
+    // The runs of inCount points into ioRuns; with kCheck, also what outFound holds, for a block of
+    // inNumSamples.
     template <bool kCheck>
     static uint32_t FindRuns(const Processor::ParameterPacket* inPoints, uint32_t inCount, uint32_t inNumSamples,
-                             PointRun* ioRuns, bool& outInBlock, uint32_t& outEarliestLast) noexcept;
-    // With inCheck, also finds whether every point lies in the host block and every run starts at its
-    // first sample (mRunsInBlock).
-    void FindPointRuns(const Processor::ParameterPacketList& inPoints, uint32_t inNumSamples, bool inCheck) noexcept;
+                             PointRun* ioRuns, PointsInBlock& outFound) noexcept;
+    PointsInBlock FindPointRuns(const Processor::ParameterPacketList& inPoints, uint32_t inNumSamples,
+                                bool inCheck) noexcept;
     // What EvaluateAll does for a host block that is one chunk of an engine block, when every run
     // starts at the block's first sample and every point lies in the block: each value then comes
     // from the points alone. At the first sample, packets at position inFill; at the last, the
@@ -177,10 +184,8 @@ private:
     // The host block's runs of points, in the list's order (FindPointRuns).
     std::vector<PointRun> mRuns;
     uint32_t mRunCount = 0;
-    bool mRunsInBlock = false;
     // Every block evaluated by EvaluateAll (for a test of the shortcut; always off otherwise).
     bool mAlwaysEvaluateAll = false;
-    uint32_t mEarliestLastOffset = 0; // of the runs' last points, with mRunsInBlock
     uint32_t mFill = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;
