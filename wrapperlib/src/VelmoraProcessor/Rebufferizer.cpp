@@ -21,12 +21,17 @@ namespace
 
 constexpr std::string_view kUnknownSlotText = "Trying to access a midi output buffer for an unknown slot";
 
+VELMORA_COLD void LogUnknownSlot()
+{
+    VLOG("midi", CLog::kError, kUnknownSlotText);
+}
+
 // Moves the packets of ioFrom that fall due within the next inCount samples into ioTo (at most
 // inCapacity there), shifted by inShift. With inKeepLater the others stay, inCount samples
 // earlier; without it ioFrom is left as it is.
 template <class Packet>
-void PlayOutList(PacketList<Packet>& ioFrom, bool inKeepLater, PacketList<Packet>& ioTo, uint32_t inCapacity,
-                 uint32_t inShift, uint32_t inCount) noexcept
+VELMORA_ALWAYS_INLINE void PlayOutList(PacketList<Packet>& ioFrom, bool inKeepLater, PacketList<Packet>& ioTo,
+                                       uint32_t inCapacity, uint32_t inShift, uint32_t inCount) noexcept
 {
     uint32_t kept = 0;
     for (uint32_t i = 0; i < ioFrom.mCount; ++i)
@@ -228,24 +233,9 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     RealtimeThreadScope realtime;
-    if (ioHost.mNumInputs > mInfo.mInputChannelNumber)
-    {
-        CLog::GetInstance().Log("process", CLog::kError, "Data input (", ioHost.mNumInputs,
-                                ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
-        return false;
-    }
-    if (ioHost.mNumOutputs > mInfo.mOutputChannelNumber)
-    {
-        CLog::GetInstance().Log("process", CLog::kError, "Data output (", ioHost.mNumOutputs,
-                                ") bigger than rebufferizer init (", mInfo.mOutputChannelNumber, ")");
-        return false;
-    }
-    if (ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
-    {
-        CLog::GetInstance().Log("process", CLog::kError, "Data feedback (", ioHost.mNumFeedbackStreams,
-                                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
-        return false;
-    }
+    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
+        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(ioHost);
     const uint32_t blockSize = mInfo.mBlockSize;
     // No engine block size yet (or an impossible one): there is nothing to cut the host block into.
     if (blockSize == 0 || blockSize > kChannelBlockSize)
@@ -256,13 +246,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     // from here on the output lags one engine block. The silenced storage keeps the last no-lag
     // block from being played a second time.
     if (mHostBlockFixed && numSamples != mHostBlockSize)
-    {
-        CLog::GetInstance().Log("process", CLog::kNotice, "Host block of ", numSamples, " samples differs from the fixed size ",
-                mHostBlockSize, ": processing with one engine block of lag from now on");
-        mHostBlockFixed = false;
-        mOutputs.Zero();
-        mFeedback.Zero();
-    }
+        EndFixedHostBlock(numSamples);
     const uint32_t version = mInfo.mVersion;
     const bool small = numSamples < blockSize;
     const bool noLag = mHostBlockFixed && numSamples == mHostBlockSize && numSamples % blockSize == 0;
@@ -343,15 +327,24 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         if (ioHost.mParamsIn.mCount != 0 &&
             (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
-            if (inBlock)
-                EmitAtBlockStart(ioHost.mParamsIn, mFill);
+            // Without an engine block between them, the values at the block's end are recorded in the
+            // same pass (an engine that throws would otherwise leave them recorded).
+            if (inBlock && !fills && mPendingCount > 0)
+            {
+                TakeValuesFromPoints<true, true>(ioHost.mParamsIn, mFill, numSamples,
+                                                 static_cast<int32_t>(mFill + count) - 1, room);
+                recordedAtEnd = true;
+            }
+            else if (inBlock)
+                TakeValuesFromPoints<true, false>(ioHost.mParamsIn, mFill, numSamples, 0, 0);
             else
             {
                 Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
                 EvaluateAll(chunk, false, 0);
             }
         }
-        GatherMidi(ioHost, hostOffset, count);
+        if (ioHost.mMidiIn.mCount != 0)
+            GatherMidi(ioHost, hostOffset, count);
 
         if (!noLag)
             PlayOut(mBlockOut, true, ioHost, hostOffset, count);
@@ -418,20 +411,21 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             // Values taken from the points alone read no entry's offset.
             if (inBlock)
             {
-                RecordAtBlockEnd(ioHost.mParamsIn, numSamples, target, room);
+                if (!recordedAtEnd)
+                    TakeValuesFromPoints<false, true>(ioHost.mParamsIn, 0, numSamples, target, room);
                 recordedAtEnd = true;
             }
             else if (ioHost.mParamsIn.mCount != 0)
             {
                 const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
-                for (uint32_t i = 0; i < mPendingCount; ++i)
-                    mPending[i].mOffset += shift;
+                for (PendingEntry& entry : PendingEntries())
+                    entry.mOffset += shift;
                 Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
                             inCurrentValue};
                 EvaluateAll(chunk, true, target);
             }
-            for (uint32_t i = 0; i < mPendingCount; ++i)
-                mPending[i].mOffset = target;
+            for (PendingEntry& entry : PendingEntries())
+                entry.mOffset = target;
         }
     }
 
@@ -467,7 +461,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const int64_t room = blockSize - mFill;
         if (!recordedAtEnd || moved ||
             static_cast<int64_t>(found.mEarliestLast) <= static_cast<int64_t>(numSamples) - 1 - room)
-            RecordAtBlockEnd(ioHost.mParamsIn, numSamples, static_cast<int32_t>(mFill) - 1, room);
+            TakeValuesFromPoints<false, true>(ioHost.mParamsIn, 0, numSamples, static_cast<int32_t>(mFill) - 1, room);
     }
     else if (ioHost.mParamsIn.mCount != 0)
     {
@@ -478,28 +472,55 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     return true;
 }
 
-// Values the engine has not had since they were recorded go into the block again, unless the
-// host brings the parameter itself.
-void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32_t inNumSamples)
+VELMORA_COLD bool Rebufferizer::RefuseChannels(const ProcessDataWithBuffers& inHost) const
 {
-    const uint32_t blockSize = mInfo.mBlockSize;
-    if (mDeliveredSequence == mSequence - 1 || mPendingCount == 0 || mPending[0].mOffset != -1)
-    {
-        if (mBlocksThisCall != 0)
-            return;
-        const uint32_t lookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
-        if (mDeliveredSequence < mSequence && lookBack < mSequence && mDeliveredSequence < mSequence - lookBack)
-        {
-            // Never past a value the engine has not had: when the host block size changes, the
-            // look-back no longer spans an engine block, and that value would be lost for good.
-            uint32_t delivered = mSequence - lookBack;
-            for (uint32_t i = 0; i < mPendingCount; ++i)
-                if (mPending[i].mSequence > mDeliveredSequence && mPending[i].mSequence <= delivered)
-                    delivered = mPending[i].mSequence - 1;
-            mDeliveredSequence = delivered;
-        }
+    if (inHost.mNumInputs > mInfo.mInputChannelNumber)
+        CLog::GetInstance().Log("process", CLog::kError, "Data input (", inHost.mNumInputs,
+                                ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
+    else if (inHost.mNumOutputs > mInfo.mOutputChannelNumber)
+        CLog::GetInstance().Log("process", CLog::kError, "Data output (", inHost.mNumOutputs,
+                                ") bigger than rebufferizer init (", mInfo.mOutputChannelNumber, ")");
+    else
+        CLog::GetInstance().Log("process", CLog::kError, "Data feedback (", inHost.mNumFeedbackStreams,
+                                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
+    return false;
+}
+
+VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
+{
+    CLog::GetInstance().Log("process", CLog::kNotice, "Host block of ", inNumSamples,
+                            " samples differs from the fixed size ", mHostBlockSize,
+                            ": processing with one engine block of lag from now on");
+    mHostBlockFixed = false;
+    mOutputs.Zero();
+    mFeedback.Zero();
+}
+
+// Values the engine has not had since they were recorded go into the block again, unless the
+// host brings the parameter itself. In line: a block without entries to deliver only moves the
+// delivered count on.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32_t inNumSamples)
+{
+    if (mDeliveredSequence != mSequence - 1 && mPendingCount != 0 && mPending[0].mOffset == -1)
+        return RedeliverEntries(inHost);
+    if (mBlocksThisCall != 0)
         return;
+    const uint32_t blockSize = mInfo.mBlockSize;
+    const uint32_t lookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
+    if (mDeliveredSequence < mSequence && lookBack < mSequence && mDeliveredSequence < mSequence - lookBack)
+    {
+        // Never past a value the engine has not had: when the host block size changes, the
+        // look-back no longer spans an engine block, and that value would be lost for good.
+        uint32_t delivered = mSequence - lookBack;
+        for (uint32_t i = 0; i < mPendingCount; ++i)
+            if (mPending[i].mSequence > mDeliveredSequence && mPending[i].mSequence <= delivered)
+                delivered = mPending[i].mSequence - 1;
+        mDeliveredSequence = delivered;
     }
+}
+
+void Rebufferizer::RedeliverEntries(const ProcessDataWithBuffers& inHost)
+{
     // The parameters the host brings in this block are marked first: one look-up per parameter,
     // not one pass over the host's points per entry.
     const ParameterPacketList& hostParams = inHost.mParamsIn;
@@ -509,7 +530,7 @@ void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32
         mHostMark = 1;
     }
     for (uint32_t run = 0, first = 0; run < mRunCount; first = mRuns[run++].mEnd)
-        if (const PendingEntry* entry = FindPending(hostParams.mPackets[first].mParamId))
+        if (const PendingEntry* entry = FindPending(hostParams.mPackets[first].mParamId, run))
             mHostMarks[static_cast<size_t>(entry - mPending.data())] = mHostMark;
     for (uint32_t i = 0; i < mPendingCount; ++i)
     {
@@ -549,7 +570,7 @@ void Rebufferizer::GatherMidi(const ProcessDataWithBuffers& inHost, uint32_t inS
 void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
 {
     for (uint32_t run = 0, first = 0; run < mRunCount; first = mRuns[run++].mEnd)
-        EvaluateParameter(inChunk, first, mRuns[run], inRecord, inTarget);
+        EvaluateParameter(inChunk, first, run, inRecord, inTarget);
 }
 
 template <bool kCheck>
@@ -561,18 +582,36 @@ uint32_t Rebufferizer::FindRuns(const ParameterPacket* inPoints, uint32_t inCoun
     uint32_t latest = 0; // the latest offset, read unsigned: a negative one counts as past the block
     uint32_t starts = 0; // the runs' first offsets together
     uint32_t earliestLast = UINT32_MAX;
+    // Every run before the last ends at a point of another parameter, so its walk needs no check
+    // for the list's end.
+    const ParameterPacket* lastStart = stop;
+    if (inCount != 0)
+        for (--lastStart; lastStart != inPoints && lastStart[-1].mParamId == lastStart->mParamId;)
+            --lastStart;
+    uint16_t firstIndex = 0;
     for (const ParameterPacket* first = inPoints; first != stop;)
     {
         const uint32_t id = first->mParamId;
         if constexpr (kCheck)
             starts |= static_cast<uint32_t>(first->mSampleOffset);
         const ParameterPacket* end = first + 1;
-        for (; end != stop && end->mParamId == id; ++end)
-            if constexpr (kCheck)
-                latest = std::max(latest, static_cast<uint32_t>(end->mSampleOffset));
+        if (first != lastStart)
+        {
+            for (; end->mParamId == id; ++end)
+                if constexpr (kCheck)
+                    latest = std::max(latest, static_cast<uint32_t>(end->mSampleOffset));
+        }
+        else
+        {
+            for (; end != stop; ++end)
+                if constexpr (kCheck)
+                    latest = std::max(latest, static_cast<uint32_t>(end->mSampleOffset));
+        }
         if constexpr (kCheck)
             earliestLast = std::min(earliestLast, static_cast<uint32_t>(end[-1].mSampleOffset));
-        ioRuns[runCount++] = PointRun{static_cast<uint16_t>(end - inPoints), static_cast<uint16_t>(first - inPoints)};
+        const auto endIndex = static_cast<uint16_t>(end - inPoints);
+        ioRuns[runCount++] = PointRun{endIndex, firstIndex};
+        firstIndex = endIndex;
         first = end;
     }
     outFound = PointsInBlock{kCheck && starts == 0 && latest < inNumSamples, earliestLast};
@@ -589,36 +628,13 @@ Rebufferizer::PointsInBlock Rebufferizer::FindPointRuns(const ParameterPacketLis
     return found;
 }
 
-// A run's values at its first sample: all of them when its last point is there too (the first is),
-// else the last of those there.
-void Rebufferizer::EmitAtBlockStart(const ParameterPacketList& inPoints, uint32_t inFill) noexcept
-{
-    const ParameterPacket* points = inPoints.mPackets;
-    const PointRun* const runs = mRuns.data();
-    const uint32_t runCount = mRunCount;
-    for (uint32_t run = 0, first = 0; run < runCount; first = runs[run++].mEnd)
-    {
-        const uint32_t end = runs[run].mEnd;
-        const uint32_t id = points[first].mParamId;
-        if (end - first >= 2 && points[end - 1].mSampleOffset == 0)
-        {
-            for (uint32_t i = first; i < end; ++i)
-                AppendParamIn(id, inFill, points[i].mValue);
-            continue;
-        }
-        // The last point lies past the first sample (or is the first): the walk stops there.
-        uint32_t next = first + 1;
-        while (next < end - 1 && points[next].mSampleOffset <= 0)
-            ++next;
-        AppendParamIn(id, inFill, points[next - 1].mValue);
-    }
-}
-
-// A run's values at the block's last sample, which no point lies past: all of them, in order, when
-// they all lie at the first sample and the room reaches past the last; else the last point's
-// unless it is older than the room.
-void Rebufferizer::RecordAtBlockEnd(const ParameterPacketList& inPoints, uint32_t inNumSamples, int32_t inTarget,
-                                    int64_t inRoom) noexcept
+// At the first sample, a run's values: all of them when its last point is there too (the first is),
+// else the last of those there. At the block's last sample, which no point lies past: all of them,
+// in order, when they all lie at the first sample and the room reaches past the last; else the last
+// point's unless it is older than the room.
+template <bool kEmit, bool kRecord>
+void Rebufferizer::TakeValuesFromPoints(const ParameterPacketList& inPoints, uint32_t inFill, uint32_t inNumSamples,
+                                        int32_t inTarget, int64_t inRoom) noexcept
 {
     const ParameterPacket* points = inPoints.mPackets;
     const int64_t at = static_cast<int64_t>(inNumSamples) - 1;
@@ -629,37 +645,53 @@ void Rebufferizer::RecordAtBlockEnd(const ParameterPacketList& inPoints, uint32_
         const uint32_t end = runs[run].mEnd;
         const uint32_t id = points[first].mParamId;
         const ParameterPacket& last = points[end - 1];
-        if (end - first >= 2 && last.mSampleOffset == 0 && at < inRoom)
+        const bool allAtStart = end - first >= 2 && last.mSampleOffset == 0;
+        if constexpr (kEmit)
         {
-            for (uint32_t i = first; i < end; ++i)
-                RecordPending(id, inTarget, points[i].mValue);
-            continue;
+            if (allAtStart)
+                for (uint32_t i = first; i < end; ++i)
+                    AppendParamIn(id, inFill, points[i].mValue);
+            else
+            {
+                // The last point lies past the first sample (or is the first): the walk stops there.
+                uint32_t next = first + 1;
+                while (next < end - 1 && points[next].mSampleOffset <= 0)
+                    ++next;
+                AppendParamIn(id, inFill, points[next - 1].mValue);
+            }
         }
-        if (last.mSampleOffset == at || at - inRoom < last.mSampleOffset)
-            RecordPending(id, inTarget, last.mValue);
+        if constexpr (kRecord)
+        {
+            if (allAtStart && at < inRoom)
+                for (uint32_t i = first; i < end; ++i)
+                    RecordPending(id, inTarget, points[i].mValue, run);
+            else if (last.mSampleOffset == at || at - inRoom < last.mSampleOffset)
+                RecordPending(id, inTarget, last.mValue, run);
+        }
     }
 }
 
-VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, PointRun& ioRun,
-                                                         bool inRecord, int32_t inTarget)
+VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inRun,
+                                                           bool inRecord, int32_t inTarget)
 {
+    PointRun& run = mRuns[inRun];
     const ParameterPacket* points = inChunk.mHost->mParamsIn.mPackets;
     const uint32_t id = points[inFirst].mParamId;
     const int64_t at = inChunk.mAt;
     const auto emit = [&](float inValue)
     {
         if (inRecord)
-            RecordPending(id, inTarget, inValue);
+            RecordPending(id, inTarget, inValue, inRun);
         else
             AppendParamIn(id, inChunk.mFill, inValue);
     };
 
     // The points at or before the sample: on from where the call's last evaluation left off.
-    const uint32_t end = ioRun.mEnd;
-    uint32_t next = ioRun.mNext;
+    const uint32_t end = run.mEnd;
+    uint32_t next = run.mNext;
     while (next < end && points[next].mSampleOffset <= at)
         ++next;
-    ioRun.mNext = static_cast<uint16_t>(next);
+    run.mNext = static_cast<uint16_t>(next);
 
     // Several values at the block's start: each goes through, in order.
     if (end - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
@@ -676,7 +708,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::EvaluateParameter(const Chunk& inChunk,
     float referenceValue = fromPoints ? points[next - 1].mValue : 0.0f;
     if (!fromPoints)
     {
-        const PendingEntry* pending = FindPending(id);
+        const PendingEntry* pending = FindPending(id, inRun);
         const ParameterPacket* gathered = nullptr;
         if (pending == nullptr && inChunk.mSmall)
             for (uint32_t i = 0; i < mBlockIn.mParamsIn.mCount && gathered == nullptr; ++i)
@@ -756,8 +788,12 @@ uint32_t IndexSlotOf(uint32_t inId) noexcept
 
 } // namespace
 
-Rebufferizer::PendingEntry* Rebufferizer::FindPending(uint32_t inId) noexcept
+VELMORA_ALWAYS_INLINE Rebufferizer::PendingEntry* Rebufferizer::FindPending(uint32_t inId, uint32_t inGuess) noexcept
 {
+    // A host that sends the same parameters block after block sends them in the order their
+    // entries were made: the guess spares the index its look-up. Identifiers are unique in the table.
+    if (inGuess < mPendingCount && mPending[inGuess].mParamId == inId)
+        return &mPending[inGuess];
     if (!mPendingIndexed)
     {
         for (uint32_t i = 0; i < mPendingCount; ++i)
@@ -809,12 +845,13 @@ void Rebufferizer::RebuildPendingIndex() noexcept
     }
 }
 
-VELMORA_ALWAYS_INLINE void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue,
+                                                       uint32_t inGuess) noexcept
 {
     // A new value is stamped with the current sequence, so that it counts as newer than every
     // delivery made so far: with an older stamp, a value recorded after the last delivery would
     // pass for delivered and never reach the engine once the host stops sending the parameter.
-    if (PendingEntry* entry = FindPending(inId))
+    if (PendingEntry* entry = FindPending(inId, inGuess))
     {
         if (entry->mValue != inValue)
             entry->mSequence = mSequence;
@@ -841,7 +878,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
     {
         if (i >= ioHost.mNumSlotMidiOuts)
         {
-            VLOG("midi", CLog::kError, kUnknownSlotText);
+            LogUnknownSlot();
             continue;
         }
         PlayOutList(*ioFrom.mSlotMidiOuts[i], inKeepLater, *ioHost.mSlotMidiOuts[i],
@@ -852,14 +889,14 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
 }
 
 // The engine's events wait in mBlockOut until their samples are played out.
-void Rebufferizer::KeepEngineOutputs()
+VELMORA_ALWAYS_INLINE void Rebufferizer::KeepEngineOutputs()
 {
     AppendList(mBlockIn.mMidiOut, mBlockOut.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity);
     for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
     {
         if (i >= mBlockOut.mNumSlotMidiOuts)
         {
-            VLOG("midi", CLog::kError, kUnknownSlotText);
+            LogUnknownSlot();
             continue;
         }
         AppendList(*mBlockIn.mSlotMidiOuts[i], *mBlockOut.mSlotMidiOuts[i],

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Velmora::WrapperLib
@@ -138,22 +139,31 @@ private:
                                 bool inCheck) noexcept;
     // What EvaluateAll does for a host block that is one chunk of an engine block, when every run
     // starts at the block's first sample and every point lies in the block: each value then comes
-    // from the points alone. At the first sample, packets at position inFill; at the last, the
-    // values recorded at inTarget with the given room.
-    void EmitAtBlockStart(const Processor::ParameterPacketList& inPoints, uint32_t inFill) noexcept;
-    void RecordAtBlockEnd(const Processor::ParameterPacketList& inPoints, uint32_t inNumSamples, int32_t inTarget,
-                          int64_t inRoom) noexcept;
-    // Evaluates the points of one parameter, the run from inFirst on, at the chunk's sample: appends
+    // from the points alone. With kEmit, the packets at the first sample, at position inFill; with
+    // kRecord, the values at the last, recorded at inTarget with the given room; with both, in one pass.
+    template <bool kEmit, bool kRecord>
+    void TakeValuesFromPoints(const Processor::ParameterPacketList& inPoints, uint32_t inFill, uint32_t inNumSamples,
+                              int32_t inTarget, int64_t inRoom) noexcept;
+    // Evaluates the points of one parameter, run inRun from inFirst on, at the chunk's sample: appends
     // packets to mBlockIn (inRecord false), or stores the values in the pending table at position
     // inTarget.
-    void EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, PointRun& ioRun, bool inRecord, int32_t inTarget);
+    void EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inRun, bool inRecord, int32_t inTarget);
     void EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget);
     void AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept;
-    void RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept;
-    PendingEntry* FindPending(uint32_t inId) noexcept;
+    void RecordPending(uint32_t inId, int32_t inTarget, float inValue, uint32_t inGuess) noexcept;
+    // The table's entries, its count read once: a loop that stores into them would otherwise read
+    // the count again for each entry.
+    std::span<PendingEntry> PendingEntries() noexcept { return {mPending.data(), mPendingCount}; }
+    // The entry of a parameter, looked for first at position inGuess.
+    PendingEntry* FindPending(uint32_t inId, uint32_t inGuess) noexcept;
     void AddPending(const PendingEntry& inEntry) noexcept;
     void RebuildPendingIndex() noexcept;
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
+    void RedeliverEntries(const Processor::ProcessDataWithBuffers& inHost);
+    // Process's rare paths, out of its line: false with a line in the log for channels that do not
+    // fit; the end of a fixed host block size.
+    bool RefuseChannels(const Processor::ProcessDataWithBuffers& inHost) const;
+    void EndFixedHostBlock(uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
                  uint32_t inHostOffset, uint32_t inCount, bool inAudio = true);
