@@ -63,10 +63,11 @@ void AppendList(const PacketList<Packet>& inFrom, PacketList<Packet>& ioTo, uint
 }
 
 // In line: a block's four copies, each a channel or two of a short block, cost more in calls than in bytes.
+// Every chunk has a sample at least.
 VELMORA_ALWAYS_INLINE void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo,
                                        uint32_t inToOffset, uint32_t inChannels, uint32_t inCount) noexcept
 {
-    if (inFrom == nullptr || ioTo == nullptr || inCount == 0)
+    if (inFrom == nullptr || ioTo == nullptr)
         return;
     const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
     for (uint32_t channel = 0; channel < inChannels; ++channel)
@@ -232,6 +233,19 @@ void Rebufferizer::RestartEngineBlock() noexcept
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
+    if (ioHost.mParamsIn.mCount == 0 && mPendingCount == 0)
+        return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+    return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+// With kValues false, for a host block without points while the table holds no entry (none comes
+// in without points), the body leaves out what evaluates and records values, and the registers
+// it would take.
+template <bool kValues>
+bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueContext,
+                               CurrentValueFunction inCurrentValue, void* inEngineContext,
+                               ProcessBlockFunction inProcessBlock)
+{
     RealtimeThreadScope realtime;
     if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
         ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
@@ -297,11 +311,12 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
 
     mBlocksThisCall = 0;
     mRunCount = 0;
+    const bool points = kValues && ioHost.mParamsIn.mCount != 0;
     PointsInBlock found;
-    if (ioHost.mParamsIn.mCount != 0)
+    if (points)
         found = FindPointRuns(ioHost.mParamsIn, numSamples, small && numSamples <= blockSize - mFill);
     // A host block that is one chunk, with points that need no table entry to evaluate.
-    const bool inBlock = found.mInBlock && !mAlwaysEvaluateAll;
+    const bool inBlock = kValues && found.mInBlock && !mAlwaysEvaluateAll;
     uint32_t hostOffset = 0;
     uint32_t remaining = numSamples;
     // The host block's recording at its last sample, when it is one chunk.
@@ -324,8 +339,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         const bool fills = count == room;
         CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
         CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
-        if (ioHost.mParamsIn.mCount != 0 &&
-            (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
+        if (points && (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
             // Without an engine block between them, the values at the block's end are recorded in the
             // same pass (an engine that throws would otherwise leave them recorded).
@@ -403,7 +417,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             remaining -= count;
         }
 
-        if (mPendingCount > 0)
+        if (kValues && mPendingCount > 0)
         {
             const int32_t target = static_cast<int32_t>(mFill) - 1;
             // The host's values at the chunk's last sample, against the entries' offsets moved with
@@ -415,7 +429,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                     TakeValuesFromPoints<false, true>(ioHost.mParamsIn, 0, numSamples, target, room);
                 recordedAtEnd = true;
             }
-            else if (ioHost.mParamsIn.mCount != 0)
+            else if (points)
             {
                 const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
                 for (PendingEntry& entry : PendingEntries())
@@ -463,7 +477,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             static_cast<int64_t>(found.mEarliestLast) <= static_cast<int64_t>(numSamples) - 1 - room)
             TakeValuesFromPoints<false, true>(ioHost.mParamsIn, 0, numSamples, static_cast<int32_t>(mFill) - 1, room);
     }
-    else if (ioHost.mParamsIn.mCount != 0)
+    else if (points)
     {
         Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
                     inCurrentValue};

@@ -160,6 +160,9 @@ private:
     void RebuildPendingIndex() noexcept;
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void RedeliverEntries(const Processor::ProcessDataWithBuffers& inHost);
+    template <bool kValues>
+    bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
+                     CurrentValueFunction inCurrentValue, void* inEngineContext, ProcessBlockFunction inProcessBlock);
     // Process's rare paths, out of its line: false with a line in the log for channels that do not
     // fit; the end of a fixed host block size.
     bool RefuseChannels(const Processor::ProcessDataWithBuffers& inHost) const;
