@@ -330,7 +330,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
             mBlockPlaying = playing;
         }
 
-        RedeliverPending(ioHost, numSamples);
+        RedeliverPending<kValues>(ioHost, numSamples);
         if (small)
             ++mSequence;
 
@@ -443,19 +443,24 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         }
     }
 
-    // Entries the engine has had are done with.
-    uint32_t kept = 0;
-    while (kept < mPendingCount && mPending[kept].mSequence > mDeliveredSequence)
-        ++kept;
-    const bool moved = kept != mPendingCount;
-    for (uint32_t i = kept + 1; i < mPendingCount; ++i)
-        if (mPending[i].mSequence > mDeliveredSequence)
-            mPending[kept++] = mPending[i];
-    for (uint32_t i = kept; i < mPendingCount; ++i)
-        mPending[i] = PendingEntry();
-    mPendingCount = kept;
-    if (moved || !mPendingIndexed)
-        RebuildPendingIndex();
+    // Entries the engine has had are done with. Without entries there is none to drop, and the
+    // index, rebuilt whenever the table had held more than it indexes, is whole.
+    bool moved = false;
+    if (kValues)
+    {
+        uint32_t kept = 0;
+        while (kept < mPendingCount && mPending[kept].mSequence > mDeliveredSequence)
+            ++kept;
+        moved = kept != mPendingCount;
+        for (uint32_t i = kept + 1; i < mPendingCount; ++i)
+            if (mPending[i].mSequence > mDeliveredSequence)
+                mPending[kept++] = mPending[i];
+        for (uint32_t i = kept; i < mPendingCount; ++i)
+            mPending[i] = PendingEntry();
+        mPendingCount = kept;
+        if (moved || !mPendingIndexed)
+            RebuildPendingIndex();
+    }
     // The counters start over before they reach the sign bit. The entries' stamps move with them,
     // so that each entry keeps its place against the delivered count; their offsets are positions in
     // the engine block and stay.
@@ -512,10 +517,11 @@ VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
 
 // Values the engine has not had since they were recorded go into the block again, unless the
 // host brings the parameter itself. In line: a block without entries to deliver only moves the
-// delivered count on.
+// delivered count on; without entries (kEntries false) there are none to look at.
+template <bool kEntries>
 VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32_t inNumSamples)
 {
-    if (mDeliveredSequence != mSequence - 1 && mPendingCount != 0 && mPending[0].mOffset == -1)
+    if (kEntries && mDeliveredSequence != mSequence - 1 && mPendingCount != 0 && mPending[0].mOffset == -1)
         return RedeliverEntries(inHost);
     if (mBlocksThisCall != 0)
         return;
@@ -526,7 +532,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithB
         // Never past a value the engine has not had: when the host block size changes, the
         // look-back no longer spans an engine block, and that value would be lost for good.
         uint32_t delivered = mSequence - lookBack;
-        for (uint32_t i = 0; i < mPendingCount; ++i)
+        for (uint32_t i = 0; kEntries && i < mPendingCount; ++i)
             if (mPending[i].mSequence > mDeliveredSequence && mPending[i].mSequence <= delivered)
                 delivered = mPending[i].mSequence - 1;
         mDeliveredSequence = delivered;

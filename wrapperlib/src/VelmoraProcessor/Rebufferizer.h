@@ -158,6 +158,7 @@ private:
     PendingEntry* FindPending(uint32_t inId, uint32_t inGuess) noexcept;
     void AddPending(const PendingEntry& inEntry) noexcept;
     void RebuildPendingIndex() noexcept;
+    template <bool kEntries>
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void RedeliverEntries(const Processor::ProcessDataWithBuffers& inHost);
     template <bool kValues>
