@@ -4,6 +4,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "jucevelmoralib/src/Preset/IPresetController.h"
 #include "jucevelmoralib/src/Preset/PresetArchive.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
