@@ -12,8 +12,10 @@
 #include <climits>
 #include <cmath>
 #include <concepts>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -68,6 +70,7 @@ enum class SliderOp
     kComputeNewValue,
     kAttributes,
 };
+inline constexpr int kSliderOpCount = static_cast<int>(SliderOp::kAttributes) + 1;
 
 namespace SliderHooks {
 
@@ -128,20 +131,45 @@ template <class F, SliderOp Op> constexpr bool Takes()
     return false;
 }
 
+// The operations a feature takes part in, one bit per SliderOp.
+template <class F, int... Ops> constexpr unsigned OpsOf(std::integer_sequence<int, Ops...>)
+{
+    return ((Takes<F, static_cast<SliderOp>(Ops)>() ? 1u << Ops : 0u) | ...);
+}
+template <class F> inline constexpr unsigned kOpsOf = OpsOf<F>(std::make_integer_sequence<int, kSliderOpCount>{});
+
+// The features of a list whose flag is set, in list order (Kept so far, the Rest and their flags).
+template <class Kept, class Rest, bool... Has> struct PickFeatures
+{
+    using Type = Kept;
+};
+template <class... Kept, class F, class... Fs, bool H, bool... Hs>
+struct PickFeatures<SliderTypeList<Kept...>, SliderTypeList<F, Fs...>, H, Hs...>
+    : PickFeatures<std::conditional_t<H, SliderTypeList<Kept..., F>, SliderTypeList<Kept...>>, SliderTypeList<Fs...>, Hs...>
+{
+};
+
 // The non-template halves of the chains: the tooltip highlight and the answers that mean no opinion.
 void FlagEditedEntry(std::vector<ParameterInfo>& ioInfos, uint32_t inEditedParamId);
+inline juce::Point<int> AnchorOr(juce::Point<int> inAnswer, juce::Point<int> inCurrent)
+{
+    return inAnswer != SliderFeature::kNoTooltipAnchor ? inAnswer : inCurrent;
+}
 inline bool IsDragAnswer(float inAnswer) noexcept { return !std::isnan(inAnswer) && inAnswer != ISlider::kNoOverride; }
 inline bool IsValueAnswer(float inAnswer) noexcept { return !std::isnan(inAnswer) && inAnswer != -1.0f; }
 
 } // namespace SliderHooks
 
-// The features of a list that take part in one operation, in list order.
-template <SliderOp Op, class... Features> std::vector<std::string_view> SliderParticipants()
+// A feature of a composition: its name and the operations it takes part in (SliderHooks::kOpsOf).
+struct SliderFeatureRow
 {
-    std::vector<std::string_view> names;
-    ((SliderHooks::Takes<Features, Op>() ? names.push_back(kSliderFeatureName<Features>) : void()), ...);
-    return names;
-}
+    std::string_view mName;
+    unsigned mOps = 0;
+};
+
+// The features of a list that take part in one operation, in list order. One function for every
+// composition: a template per operation and class made some 4,600 functions of the registry.
+std::vector<std::string_view> SliderParticipants(std::span<const SliderFeatureRow> inFeatures, SliderOp inOp);
 
 // Per-class parts of a composition reached through the slider: its features' attribute reading
 // (a construction step) and, for the tests, its feature list.
@@ -170,17 +198,20 @@ public:
     ISlider& GetSlider() override { return *this; }
     const ISlider& GetSlider() const override { return *this; }
 
+    // The features that have one hook, in the tag's order: each chain is one fold over them, and no
+    // code at all where none has it (a lambda per feature and chain was a third of the registry's
+    // functions, most of them empty).
+    template <bool... Has>
+    using Having = typename SliderHooks::PickFeatures<SliderTypeList<>, SliderTypeList<Features...>, Has...>::Type;
+
     // Each feature's attributes, in the tag's order.
     void SetFeatureAttributes(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared,
                               const SParameterAttribute& inParams) override
     {
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::SetsAttributes<Features>)
-                    static_cast<Features&>(*this).Features::SetAttributes(&inNode, inName, ioShared, inParams);
-            }(),
-            ...);
+        using Setters = Having<SliderHooks::SetsAttributes<Features>...>;
+        if constexpr (Setters::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<Fs&>(*this).Fs::SetAttributes(&inNode, inName, ioShared, inParams), ...); }(Setters{});
     }
 
     // "alpha-hit-test" off hits the whole area, once JUCE's click interception lets the slider take
@@ -193,16 +224,10 @@ public:
         if (self && !JuceVelmoraLib::IsAlphaHitTested(*this))
             return true;
         bool hit = View::hitTest(inX, inY);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::HitTests<Features>)
-                {
-                    const bool answer = static_cast<const Features&>(*this).Features::HitTest(inX, inY);
-                    hit = hit && answer;
-                }
-            }(),
-            ...);
+        using Hitters = Having<SliderHooks::HitTests<Features>...>;
+        if constexpr (Hitters::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { ((hit = static_cast<const Fs&>(*this).Fs::HitTest(inX, inY) && hit), ...); }(Hitters{});
         return hit;
     }
 
@@ -210,26 +235,19 @@ public:
     {
         if (this->mDisplayState != 1)
             View::Paint(ioGraphics);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::Paints<Features>)
-                    static_cast<const Features&>(*this).Features::Paint(ioGraphics);
-            }(),
-            ...);
+        using Painters = Having<SliderHooks::Paints<Features>...>;
+        if constexpr (Painters::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<const Fs&>(*this).Fs::Paint(ioGraphics), ...); }(Painters{});
     }
 
+    // The last feature that gives an anchor places the tooltip.
     juce::Point<int> GetTooltipPosition() const override
     {
         auto position = SliderFeature::kNoTooltipAnchor;
-        (
-            [&]
-            {
-                const auto answer = static_cast<const Features&>(*this).Features::GetFeatureTooltipPosition();
-                if (answer != SliderFeature::kNoTooltipAnchor)
-                    position = answer;
-            }(),
-            ...);
+        ((position =
+              SliderHooks::AnchorOr(static_cast<const Features&>(*this).Features::GetFeatureTooltipPosition(), position)),
+         ...);
         return position != SliderFeature::kNoTooltipAnchor ? position : View::GetTooltipPosition();
     }
 
@@ -237,57 +255,42 @@ public:
     // next call.
     const JuceVelmoraLib::AttributesMap& GetAttributesMap() const override
     {
-        static const JuceVelmoraLib::AttributesMap sMap = [this]
+        static const JuceVelmoraLib::AttributesMap sMap = [this]<class... Fs>(SliderTypeList<Fs...>)
         {
             // The view's map is a static of its own: the instance only reaches it.
             JuceVelmoraLib::AttributesMap map(View::kViewName, this->View::GetAttributesMap());
             map.DefConstant("type", JuceVelmoraLib::AttributeValue::Ref(kSliderTypeText<Tag>));
-            (
-                [&]
-                {
-                    if constexpr (SliderHooks::AddsToMap<Features>)
-                        Features::AddAttributesToMap(map);
-                }(),
-                ...);
+            (Fs::AddAttributesToMap(map), ...);
             return map;
-        }();
+        }(Having<SliderHooks::AddsToMap<Features>...>{});
         return sMap;
     }
 
     void UpdateFromParam(uint32_t inParamId) override
     {
         View::UpdateFromParam(inParamId);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::FollowsParams<Features>)
-                    static_cast<Features&>(*this).Features::UpdateFromParam(inParamId);
-            }(),
-            ...);
+        using Followers = Having<SliderHooks::FollowsParams<Features>...>;
+        if constexpr (Followers::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<Fs&>(*this).Fs::UpdateFromParam(inParamId), ...); }(Followers{});
     }
 
     void SetGhostValue(float inValue) override
     {
         View::SetGhostValue(inValue);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::TakesGhost<Features>)
-                    static_cast<Features&>(*this).Features::SetGhostValue(inValue);
-            }(),
-            ...);
+        using Ghosts = Having<SliderHooks::TakesGhost<Features>...>;
+        if constexpr (Ghosts::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<Fs&>(*this).Fs::SetGhostValue(inValue), ...); }(Ghosts{});
     }
 
     void GetParameterInfos(std::vector<ParameterInfo>& outInfos) override
     {
         View::GetParameterInfos(outInfos);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::AddsTooltipEntries<Features>)
-                    static_cast<const Features&>(*this).Features::GetTooltipEntries(outInfos);
-            }(),
-            ...);
+        using Describers = Having<SliderHooks::AddsTooltipEntries<Features>...>;
+        if constexpr (Describers::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<const Fs&>(*this).Fs::GetTooltipEntries(outInfos), ...); }(Describers{});
         SliderHooks::FlagEditedEntry(outInfos, this->mMouseParamId);
     }
 
@@ -297,18 +300,12 @@ public:
     {
         if (this->View::CanFeaturesHandleMouse())
         {
-            bool handled = false;
-            (
-                [&]
-                {
-                    if constexpr (SliderHooks::HandlesMouse<Features>)
-                        if (!handled)
-                            handled = static_cast<Features&>(*this).Features::HandleMouseEvent(inKind, inEvent,
-                                                                                               ioParamId);
-                }(),
-                ...);
-            if (handled)
-                return true;
+            using Handlers = Having<SliderHooks::HandlesMouse<Features>...>;
+            if constexpr (Handlers::kSize > 0)
+                if ([&]<class... Fs>(SliderTypeList<Fs...>)
+                    { return (... || static_cast<Fs&>(*this).Fs::HandleMouseEvent(inKind, inEvent, ioParamId)); }(
+                        Handlers{}))
+                    return true;
         }
         return View::HandleMouseEvent(inKind, inEvent, ioParamId);
     }
@@ -317,14 +314,10 @@ public:
                           uint32_t& ioParamId) override
     {
         bool handled = false;
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::HandlesWheel<Features>)
-                    if (!handled)
-                        handled = static_cast<Features&>(*this).Features::HandleMouseWheel(inEvent, inWheel);
-            }(),
-            ...);
+        using Handlers = Having<SliderHooks::HandlesWheel<Features>...>;
+        if constexpr (Handlers::kSize > 0)
+            handled = [&]<class... Fs>(SliderTypeList<Fs...>)
+            { return (... || static_cast<Fs&>(*this).Fs::HandleMouseWheel(inEvent, inWheel)); }(Handlers{});
         return handled || View::HandleMouseWheel(inEvent, inWheel, ioParamId);
     }
 
@@ -332,23 +325,18 @@ public:
     // NaN never reaches the drag.
     float AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inValue) const override
     {
-        float result = ISlider::kNoOverride;
-        bool answered = false;
-        (
-            [&]
+        using Adjusters = Having<SliderHooks::AdjustsDrag<Features>...>;
+        if constexpr (Adjusters::kSize > 0)
+            return [&]<class... Fs>(SliderTypeList<Fs...>)
             {
-                if constexpr (SliderHooks::AdjustsDrag<Features>)
-                    if (!answered)
-                    {
-                        const float answer =
-                            static_cast<const Features&>(*this).Features::AdjustDrag(inEvent, inParamId, inValue);
-                        answered = SliderHooks::IsDragAnswer(answer);
-                        if (answered)
-                            result = answer;
-                    }
-            }(),
-            ...);
-        return result;
+                float answer = ISlider::kNoOverride;
+                const bool answered =
+                    (... || SliderHooks::IsDragAnswer(
+                                answer = static_cast<const Fs&>(*this).Fs::AdjustDrag(inEvent, inParamId, inValue)));
+                return answered ? answer : ISlider::kNoOverride;
+            }(Adjusters{});
+        else
+            return ISlider::kNoOverride;
     }
 
     // The first value that is not -1 (nor NaN), with its flag; else start + delta, no re-anchor. A
@@ -356,28 +344,20 @@ public:
     NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const override
     {
         NewValue result{inStart + inDelta, false};
-        bool answered = false;
-        (
-            [&]
+        using Computers = Having<SliderHooks::ComputesValue<Features>...>;
+        if constexpr (Computers::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
             {
-                if constexpr (SliderHooks::ComputesValue<Features>)
-                    if (!answered)
-                    {
-                        const NewValue answer =
-                            static_cast<const Features&>(*this).Features::ComputeNewValue(inParamId, inStart, inDelta);
-                        answered = SliderHooks::IsValueAnswer(answer.first);
-                        if (answered)
-                            result = answer;
-                    }
-            }(),
-            ...);
-        (
-            [&]
-            {
-                if constexpr (SliderHooks::LimitsValue<Features>)
-                    static_cast<const Features&>(*this).Features::LimitNewValue(inParamId, result);
-            }(),
-            ...);
+                NewValue answer;
+                if ((... || SliderHooks::IsValueAnswer(
+                                (answer = static_cast<const Fs&>(*this).Fs::ComputeNewValue(inParamId, inStart, inDelta))
+                                    .first)))
+                    result = answer;
+            }(Computers{});
+        using Limiters = Having<SliderHooks::LimitsValue<Features>...>;
+        if constexpr (Limiters::kSize > 0)
+            [&]<class... Fs>(SliderTypeList<Fs...>)
+            { (static_cast<const Fs&>(*this).Fs::LimitNewValue(inParamId, result), ...); }(Limiters{});
         return result;
     }
 
@@ -386,27 +366,14 @@ public:
 
     // For the tests: the features in base order, and those that take part in one operation.
     std::vector<std::string_view> DebugFeatureNames() const override { return {kSliderFeatureName<Features>...}; }
-    template <SliderOp Op> static std::vector<std::string_view> Participants()
-    {
-        return SliderParticipants<Op, Features...>();
-    }
     std::vector<std::string_view> ParticipantsOf(SliderOp inOp) const override
     {
-        switch (inOp)
-        {
-            case SliderOp::kHitTest: return Participants<SliderOp::kHitTest>();
-            case SliderOp::kPaint: return Participants<SliderOp::kPaint>();
-            case SliderOp::kUpdateFromParam: return Participants<SliderOp::kUpdateFromParam>();
-            case SliderOp::kGhostValue: return Participants<SliderOp::kGhostValue>();
-            case SliderOp::kParameterInfos: return Participants<SliderOp::kParameterInfos>();
-            case SliderOp::kMouse: return Participants<SliderOp::kMouse>();
-            case SliderOp::kWheel: return Participants<SliderOp::kWheel>();
-            case SliderOp::kAdjustDrag: return Participants<SliderOp::kAdjustDrag>();
-            case SliderOp::kComputeNewValue: return Participants<SliderOp::kComputeNewValue>();
-            case SliderOp::kAttributes: return Participants<SliderOp::kAttributes>();
-        }
-        return {};
+        return SliderParticipants(kFeatureRows, inOp);
     }
+
+private:
+    static constexpr SliderFeatureRow kFeatureRows[] = {
+        {kSliderFeatureName<Features>, SliderHooks::kOpsOf<Features>}...};
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -38,9 +38,10 @@ template <class Composition>
 ComposedSliderAllocation Allocate(const std::string& inName, const ISliderAttribute& inAttribute,
                                   IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
 {
-    auto slider = std::make_unique<Composition>(inName, inAttribute, inGenerator, inParamIds);
-    ComposedSliderParts* parts = slider.get();
-    return {std::move(slider), parts};
+    // Owned as an ISlider at once: a unique_ptr of each composition class added some thirty
+    // functions per class to the registry's unit, a quarter of its code.
+    auto* composition = new Composition(inName, inAttribute, inGenerator, inParamIds);
+    return {std::unique_ptr<ISlider>(composition), composition};
 }
 
 } // namespace SliderCompositionDetail

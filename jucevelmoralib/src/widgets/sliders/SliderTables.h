@@ -7,6 +7,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
@@ -137,6 +138,7 @@ VELMORA_SLIDER_TAG(AutoFold, "autofold");
 template <class... Types>
 struct SliderTypeList
 {
+    static constexpr std::size_t kSize = sizeof...(Types);
 };
 
 template <class TagType, class... Features>

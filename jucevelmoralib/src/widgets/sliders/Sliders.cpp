@@ -21,6 +21,15 @@
 
 namespace Velmora::DeclarativeUI {
 
+std::vector<std::string_view> SliderParticipants(std::span<const SliderFeatureRow> inFeatures, SliderOp inOp)
+{
+    std::vector<std::string_view> names;
+    for (const auto& feature : inFeatures)
+        if ((feature.mOps & (1u << static_cast<int>(inOp))) != 0)
+            names.push_back(feature.mName);
+    return names;
+}
+
 void SliderHooks::FlagEditedEntry(std::vector<ParameterInfo>& ioInfos, uint32_t inEditedParamId)
 {
     if (inEditedParamId == IViewControlled::kNoParamId)
