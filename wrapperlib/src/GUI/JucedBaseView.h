@@ -121,7 +121,6 @@ private:
     void* mNativeParent = nullptr;
     std::string mPlatformType;
     bool mSizeFollowsContent = false;
-    int mHeightAtPush = 0;
     std::atomic<bool> mEditorVisible{true};
     std::atomic<bool> mWindowIsKey{true};
     bool mAudioSettingsEnabled = false;
