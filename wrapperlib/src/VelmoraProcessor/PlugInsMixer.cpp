@@ -122,6 +122,7 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     }
 
     ResetTransport(ioHost);
+    ReadHostTransport(ioHost);
     AdvanceTick(ioHost, ioRecord, samples);
     const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
 
@@ -333,11 +334,12 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         }
     }
 
-    // Read-back of the engine parameters, after the engines ran.
-    for (SlotJob* job : {&job0, &job1, &job2, &job3})
-        if (job->mActive && !job->mUsesSecondEngine && job->mSlot < mTickDue.size() && mTickDue[job->mSlot] &&
-            mPlugInsManager.RefreshSlotParameterStates(job->mSlot))
-            mTickDue[job->mSlot] = false;
+    // Read-back of the engine parameters, after the engines ran: due every few tens of milliseconds.
+    if (std::any_of(mTickDue.begin(), mTickDue.end(), [](bool inDue) { return inDue; }))
+        for (SlotJob& job : mJobs)
+            if (job.mActive && !job.mUsesSecondEngine && job.mSlot < mTickDue.size() && mTickDue[job.mSlot] &&
+                mPlugInsManager.RefreshSlotParameterStates(job.mSlot))
+                mTickDue[job.mSlot] = false;
 
     if (ioRecord.mPromote)
     {

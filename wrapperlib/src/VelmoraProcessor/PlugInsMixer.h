@@ -166,10 +166,23 @@ private:
     void ServeFadeRequest(Record& ioRecord);
     void ReleaseJobLocks() noexcept;
     void ResetTransport(const Steinberg::Vst::ProcessData& inHost);
+    // Reads the host's transport into mHostTransport for every job of the block.
+    void ReadHostTransport(const Steinberg::Vst::ProcessData& inHost) noexcept;
     void AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const Record& inRecord, uint32_t inSamples) noexcept;
     void PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples, const Steinberg::Vst::ProcessData& inHost);
     void SlotThreadMain(uint32_t inJob);
     void WakeWorker(SlotJob& ioJob) noexcept;
+
+    // The host's transport of the block, as every job's record takes it.
+    struct HostTransport
+    {
+        bool mHasContext = false;
+        bool mPlaying = false;
+        uint32_t mOffline = 0;
+        float mSampleRate = 0.0f;
+        float mTempo = 0.0f;
+        float mPosition = 0.0f; // quarter notes at sample 0
+    };
 
     struct Stereo
     {
@@ -186,6 +199,7 @@ private:
     PlacedChannels mChannels;
     std::array<Stereo, kScratchBuffers> mScratch;
     Stereo mSilence;
+    HostTransport mHostTransport;
     // What jobs 0 and 3 hear of the other slots when their engine takes fewer inputs than they give.
     std::array<Stereo, 2> mFolded;
     std::unique_ptr<PerfLogger::Client> mPerfLogger;

@@ -248,24 +248,16 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
     record.mNumSamples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
 
     TransportInfo& transport = info.mVersion >= 3 ? record.mTransportV3 : record.mTransport;
-    if (const Steinberg::Vst::ProcessContext* context = ioHost.processContext)
+    // Without a context the record keeps the transport it had.
+    if (mHostTransport.mHasContext)
     {
-        using Steinberg::Vst::ProcessContext;
-        const bool tempoValid = (context->state & ProcessContext::kTempoValid) != 0;
-        transport.mSampleRate = static_cast<float>(context->sampleRate);
-        transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : TransportInfo::kDefaultTempo;
-        transport.mPlaying = (context->state & ProcessContext::kPlaying) != 0;
+        transport.mSampleRate = mHostTransport.mSampleRate;
+        transport.mTempo = mHostTransport.mTempo;
+        transport.mPlaying = mHostTransport.mPlaying;
         if (info.mVersion >= 3)
-        {
-            const bool musicValid = (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
-            record.mPosition =
-                transport.mPlaying && (!tempoValid || !musicValid)
-                    ? static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo /
-                                         (60.0 * transport.mSampleRate))
-                    : static_cast<float>(context->projectTimeMusic);
-        }
+            record.mPosition = mHostTransport.mPosition;
     }
-    transport.mOffline = ioHost.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+    transport.mOffline = mHostTransport.mOffline;
 
     int32_t code = 0;
     if (job.mUsesSecondEngine && ioRecord.mKind != Record::kNoTransition)
@@ -354,6 +346,26 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
     else
         job.mFoldedChannels = 0;
     return code;
+}
+
+void PlugInsMixer::ReadHostTransport(const Steinberg::Vst::ProcessData& inHost) noexcept
+{
+    HostTransport& transport = mHostTransport;
+    transport.mOffline = inHost.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+    const Steinberg::Vst::ProcessContext* context = inHost.processContext;
+    transport.mHasContext = context != nullptr;
+    if (context == nullptr)
+        return;
+    using Steinberg::Vst::ProcessContext;
+    const bool tempoValid = (context->state & ProcessContext::kTempoValid) != 0;
+    const bool musicValid = (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
+    transport.mSampleRate = static_cast<float>(context->sampleRate);
+    transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : TransportInfo::kDefaultTempo;
+    transport.mPlaying = (context->state & ProcessContext::kPlaying) != 0;
+    transport.mPosition = transport.mPlaying && (!tempoValid || !musicValid)
+                              ? static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo /
+                                                   (60.0 * transport.mSampleRate))
+                              : static_cast<float>(context->projectTimeMusic);
 }
 
 void PlugInsMixer::FoldInputs(SlotJob& ioJob) noexcept

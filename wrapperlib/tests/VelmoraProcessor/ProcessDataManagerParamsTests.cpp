@@ -106,6 +106,18 @@ TEST(ProcessDataManagerParams, AnotherSlotsChangeIsForwardedWithinTheBlock)
     EXPECT_EQ(volume, 0.25f);
 }
 
+// A forwarded value is all there is for the slot when its set-up brings no host change of its own.
+TEST(ProcessDataManagerParams, AForwardedChangeAloneReachesItsSlot)
+{
+    BridgeHost host(true);
+    host.Host().Changes().Add(host.Id(1, "Volume"), 9, 0.25);
+    ASSERT_TRUE(host.SetUp(0));
+    host.Host().Start(64);
+    ASSERT_TRUE(host.SetUp(1));
+    EXPECT_THAT(ParamsIn(host.Record(1).mData), ElementsAre(Packet{kVolume, 9, 0.25f}));
+    EXPECT_EQ(host.Bridge().GetQueueSizes(1).mSlotParam, 0u);
+}
+
 // All notes off (and all sounds off) in slot 0: the engine sees 1 and then 0 at the same sample.
 TEST(ProcessDataManagerParams, OffParametersPulse)
 {
