@@ -208,6 +208,20 @@ struct PerfLogger::Client::Counter
         EndUpdate();
     }
 
+    std::int64_t Record(std::int64_t inNow, bool inEnabled) noexcept
+    {
+        // The start has one writer, the thread that records: a plain load and store do, without
+        // the locked exchange.
+        const std::int64_t start = mStart.load(kRelaxed);
+        if (start == kNotStarted)
+            return 0;
+        mStart.store(kNotStarted, kRelaxed);
+        const std::int64_t duration = std::max<std::int64_t>(inNow - start, 0);
+        if (inEnabled && duration > 0)
+            Add(duration);
+        return duration;
+    }
+
     Statistics Read() const noexcept
     {
         for (;;)
@@ -258,10 +272,11 @@ PerfLogger::Client::~Client()
     mLogger->Unregister(this);
 }
 
+// The counter's index is checked once, by the caller, for the clock's read and the mark alike.
 void PerfLogger::Client::Start(std::size_t inCounter) noexcept
 {
     if (inCounter < mCounterNames.size())
-        Start(inCounter, mClock());
+        mCounters[inCounter].mStart.store(mClock(), std::memory_order_relaxed);
 }
 
 void PerfLogger::Client::Start(std::size_t inCounter, std::int64_t inNow) noexcept
@@ -272,24 +287,12 @@ void PerfLogger::Client::Start(std::size_t inCounter, std::int64_t inNow) noexce
 
 std::int64_t PerfLogger::Client::Record(std::size_t inCounter) noexcept
 {
-    return inCounter < mCounterNames.size() ? Record(inCounter, mClock()) : 0;
+    return inCounter < mCounterNames.size() ? mCounters[inCounter].Record(mClock(), mEnabled) : 0;
 }
 
 std::int64_t PerfLogger::Client::Record(std::size_t inCounter, std::int64_t inNow) noexcept
 {
-    if (inCounter >= mCounterNames.size())
-        return 0;
-    Counter& counter = mCounters[inCounter];
-    // The start has one writer, the thread that records: a plain load and store do, without the
-    // locked exchange.
-    const std::int64_t start = counter.mStart.load(std::memory_order_relaxed);
-    if (start == kNotStarted)
-        return 0;
-    counter.mStart.store(kNotStarted, std::memory_order_relaxed);
-    const std::int64_t duration = std::max<std::int64_t>(inNow - start, 0);
-    if (mEnabled && duration > 0)
-        counter.Add(duration);
-    return duration;
+    return inCounter < mCounterNames.size() ? mCounters[inCounter].Record(inNow, mEnabled) : 0;
 }
 
 void PerfLogger::Client::SetBudget(std::size_t inCounter, std::int64_t inBudget) noexcept
