@@ -12,7 +12,6 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
-#include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
 
@@ -160,15 +159,7 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
 
     MapAudioBuses(inHost, ioRecord, inHandler);
     Steinberg::Vst::IParameterChanges* const changes = inWithHostChanges ? inHost.inputParameterChanges : nullptr;
-    bool result = true;
-    if (inWithParams)
-    {
-        // Most blocks bring nothing queued and no host change: SetUpParams is not entered for them.
-        const SlotQueues& queues = mQueues[inSlot];
-        if ((changes != nullptr && changes->getParameterCount() > 0) || !queues.mMessageInput.IsEmpty() ||
-            !queues.mParamInput.IsEmpty() || !queues.mSlotParam.IsEmpty())
-            result = SetUpParams(changes, ioRecord, inSlot, inHandler);
-    }
+    const bool result = inWithParams ? SetUpParams(changes, ioRecord, inSlot, inHandler) : true;
 
     ioRecord.mMidiOut.mCount = 0;
     UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);

@@ -71,10 +71,15 @@ void ProcessDataManager::AppendEnginePackets(const ParamDescriptor& inDesc, floa
 bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChanges, ProcessDataWithBuffers& ioRecord,
                                      uint32_t inSlot, PlugInHandler& inHandler)
 {
-    RealtimeThreadScope realtime;
     if (inSlot >= kSlotCount)
         return false;
     SlotQueues& queues = mQueues[inSlot];
+    const int32_t queueCount = inChanges != nullptr ? inChanges->getParameterCount() : 0;
+    // Most blocks bring nothing queued and no host change: nothing below is entered for them.
+    if (queueCount <= 0 && queues.mMessageInput.IsEmpty() && queues.mParamInput.IsEmpty() &&
+        queues.mSlotParam.IsEmpty())
+        return true;
+    RealtimeThreadScope realtime;
 
     MessagePacketList& messages = ioRecord.mMessagesIn;
     MessagePacket message;
@@ -118,11 +123,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
         }
     }
 
-    if (inChanges == nullptr)
-        return true;
     // Most blocks bring no host queue; the macro tables' change is taken by the next that does,
     // before its look-ups.
-    const int32_t queueCount = inChanges->getParameterCount();
     if (queueCount <= 0)
         return true;
 
