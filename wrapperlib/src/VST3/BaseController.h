@@ -410,6 +410,9 @@ public:
     void CreateUnits();
     // Releases every unit and every program list, last first; the host then sees none.
     void RemoveAllUnits();
+    // Gives each host parameter of the list the unit CreateUnits placed its index in. A preset load
+    // exchanges the live list for the loading one: the units belong to the index, not the object.
+    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept;
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
@@ -1109,6 +1112,8 @@ protected:
     // destroyed after every member that may still hold one of them.
     HostParameterList mHostParameterList;
     std::unique_ptr<HostParameterList> mLoadingParameters;
+    // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
+    std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     bool mHardwareSyncDone = false;
     std::string mParamXML;
     std::string mParamActionsXML;
