@@ -14,6 +14,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 namespace Velmora::WrapperLib {
 
 using namespace Steinberg;
@@ -486,7 +488,10 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
                              const ParamInterface* parameter = FindParamInCallerSet(inId);
                              if (parameter == nullptr)
                                  return 0.0;
-                             return parameter->GetValue().GetFloat();
+                             // The parameter keeps its sentinel (the MIDI CC helpers' -1, none); the
+                             // host reads normalised values only.
+                             const float value = parameter->GetValue().GetFloat();
+                             return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
                          });
 }
 
