@@ -7,6 +7,7 @@
 #include "Editor.h"
 
 #include "HostOptions.h"
+#include "HostView.h"
 #include "Phrase.h"
 #include "Render.h"
 #include "RoadSteps.h"
@@ -674,6 +675,7 @@ int RunCommand(const HostOptions& inOptions)
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
     SessionCarry carry;
+    std::string classVersion;
     for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
     {
         bool loaded = false;
@@ -692,10 +694,26 @@ int RunCommand(const HostOptions& inOptions)
             }
             if (loaded && inOptions.mCommand == "editor")
                 ShowEditor(session, carry);
+            if (loaded && inOptions.mCommand == "view")
+            {
+                classVersion = session.mInstrument->version.toStdString();
+                for (const Finding& finding :
+                     CheckHostView([&session] { return session.Create(" (view)"); }, {"Cutoff", "Resonance", "Volume"},
+                                   inOptions.mSampleRate, inOptions.mBlockSize, inOptions.mTailSeconds))
+                    finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+            }
         }
         if (!loaded)
             break;
         CheckUnloaded(inOptions, report);
+        // A VST2 host's scan of the same binary, with the module loaded afresh.
+        if (inOptions.mCommand == "view")
+        {
+            const Finding scan = CheckVst2Scan(
+                juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString(),
+                classVersion);
+            scan.mPassed ? report.Pass(scan.mCheck, scan.mDetail) : report.Fail(scan.mCheck, scan.mDetail);
+        }
         // The session's state once more, in a VST2 host, with the module loaded afresh.
         if (carry.mReady)
             for (const Finding& finding : CheckSessionStateVst2(

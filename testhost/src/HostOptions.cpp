@@ -17,7 +17,7 @@ namespace VelmoraHost {
 
 namespace {
 
-const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road"};
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road", "view"};
 const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe", "silence"};
 
 template <typename T>
@@ -43,6 +43,8 @@ std::string HostUsage()
            + RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
+           "       velmora_host view BUNDLE (what a host reads: units, program lists, values, unit texts, a program\n"
+           "              change, and the VST2 scan's version)\n"
            "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
