@@ -312,20 +312,39 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
             instance->getProgramName(kProgramsPerList - 1).toStdString() + "\"");
 
     // The factory playlist (bank select 0 = 0), its second song (bank select 32 = 1), then the host's
-    // program 3 (index 2): that song's third preset.
+    // program 3 (index 2): that song's third preset. Each sound is a fresh instance's, which plays
+    // the same phrase the same way every time: one as created, one restored with the state the
+    // program change left.
     const juce::MidiMessageSequence phrase = NotesOnly(BuiltInPhrase());
-    const RenderResult before = Render(*instance, phrase, inSampleRate, inBlockSize, inTailSeconds);
+    const auto renderOf = [&](const juce::MemoryBlock* inState)
+    {
+        std::unique_ptr<juce::AudioPluginInstance> fresh = inMake();
+        if (fresh == nullptr)
+            return RenderResult{};
+        if (inState != nullptr)
+        {
+            fresh->setStateInformation(inState->getData(), static_cast<int>(inState->getSize()));
+            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+        }
+        RenderResult result = Render(*fresh, phrase, inSampleRate, inBlockSize, inTailSeconds);
+        fresh->releaseResources();
+        return result;
+    };
+    const RenderResult before = renderOf(nullptr);
     const std::string first = PresetOf(*instance);
     const bool banks = SendControlChange(faces, 0, 0) && SendControlChange(faces, 32, 1);
-    instance->setCurrentProgram(2);
+    constexpr int kProgram = 2;
+    instance->setCurrentProgram(kProgram);
     constexpr const char* kWanted = "Big Lead";
     std::string loaded;
     PumpUntil([&] { return (loaded = PresetOf(*instance)) == kWanted; }, std::chrono::seconds(10));
-    const RenderResult after = Render(*instance, phrase, inSampleRate, inBlockSize, inTailSeconds);
-    const bool differs = !BitIdentical(before.mAudio, after.mAudio);
+    juce::MemoryBlock changed;
+    instance->getStateInformation(changed);
+    const RenderResult after = renderOf(&changed);
+    const bool differs = before.mAudio.getNumSamples() > 0 && !BitIdentical(before.mAudio, after.mAudio);
     std::ostringstream change;
-    change << "bank select 0 = 0, 32 = 1 " << (banks ? "taken" : "refused") << ", program " << instance->getCurrentProgram() + 1
-           << " (\"" << instance->getProgramName(instance->getCurrentProgram()).toStdString() << "\") loaded \"" << loaded
+    change << "bank select 0 = 0, 32 = 1 " << (banks ? "taken" : "refused") << ", program " << kProgram + 1 << " (\""
+           << instance->getProgramName(kProgram).toStdString() << "\") loaded \"" << loaded
            << "\" over \"" << first << "\"; the phrase " << (differs ? "sounds otherwise" : "sounds the same");
     add("program change", banks && loaded == kWanted && differs ? "" : change.str() + ", want \"" + kWanted + "\" and another sound",
         change.str());
