@@ -167,6 +167,8 @@ void BaseController::CreateOutputMidiManager()
                               return true;
                           });
         });
+    // The user chose a controller with an output and the port layer is missing: the editor says so.
+    manager->SetPortLayerMissingHandler([this] { DisplayMissingFilePopup(); });
     SetMidiOutputManager(std::move(manager));
 }
 

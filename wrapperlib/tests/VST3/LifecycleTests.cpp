@@ -464,6 +464,37 @@ TEST_F(ControllerLifecycle, TheDefaultPresetKeepsItsReservedKeysOnceApplied)
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
+// The hardware controller in use asks for an output and the machine has no ALSA sequencer: the log
+// says so once, naming no Windows library, and the editor shows the missing-files notice. One that
+// asks for none (the generic default) opens nothing and says nothing, whatever else is listed.
+TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithAnOutput)
+{
+    if (fs::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "an ALSA sequencer exists here";
+    struct Case
+    {
+        std::string mChosen;
+        int mPopups;
+        size_t mLines;
+    };
+    for (const Case& c : {Case{"Generic", 0, 0}, Case{"Knobs", 1, 1}})
+    {
+        SCOPED_TRACE(c.mChosen);
+        mSetup.mAssignmentsXML = Write("controllers.prefmidi.xml",
+                                       "<rootnode><defaultcontroller name=\"" + c.mChosen + "\"/>"
+                                       "<controller name=\"Generic\" midiname=\"Generic\" openoutput=\"0\"/>"
+                                       "<controller name=\"Knobs\" midiname=\"Knobs\"/></rootnode>");
+        LogCapture log;
+        auto controller = Create();
+        ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+        controller->RunDeferredEditorTasks();
+        EXPECT_EQ(controller->mMissingFilePopups, c.mPopups);
+        EXPECT_EQ(CountLines(log, "MIDI output port layer not found ! (the ALSA sequencer: "), c.mLines);
+        EXPECT_EQ(CountLines(log, ".dll"), 0u);
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+}
+
 TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)
 {
     auto controller = Create();
