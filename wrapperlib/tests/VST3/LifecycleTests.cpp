@@ -484,6 +484,8 @@ TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithA
                                        "<rootnode><defaultcontroller name=\"" + c.mChosen + "\"/>"
                                        "<controller name=\"Generic\" midiname=\"Generic\" openoutput=\"0\"/>"
                                        "<controller name=\"Knobs\" midiname=\"Knobs\"/></rootnode>");
+        // A first start: no controller remembered from the run before (the test's own data folder).
+        fs::remove(Resources::GetInstance().GetUserDataFolder() + "/tmp/plugin.pref.xml");
         LogCapture log;
         auto controller = Create();
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
