@@ -501,6 +501,10 @@ void SimpleFilledComponent::SetNames(const std::vector<std::string>& inNames, in
         if (!placeholder && item.IsEditingText())
             item.EndEditing();
         item.SetEditable(placeholder);
+        // A reused item drops the look of its earlier role (the layout moves a chip's label clear of
+        // its cross again).
+        item.SetTextX(0.0f);
+        item.GetTextPart().SetJustification(GetTextPart().GetJustification());
         RefreshItem(i);
     }
     LayoutChildren();

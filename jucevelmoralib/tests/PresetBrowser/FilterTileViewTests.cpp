@@ -799,6 +799,11 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
     Click(*chips[2]);
     EXPECT_EQ(lastClicks, 1);
     EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+
+    strip->SetItems({"Bass"}, false, true);
+    ASSERT_EQ(strip->GetItemCount(), 2u);
+    EXPECT_EQ(chips[1]->GetText(), "Clear all");
+    EXPECT_FLOAT_EQ(chips[1]->GetTextX(), 0.0f) << "the chip that became the last element has no cross to clear";
 }
 
 TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersView)
