@@ -561,6 +561,12 @@ void SimpleFilledComponent::RefreshItem(size_t inIndex)
         const std::string image = GetImagePathForName(name, false, true);
         if (!image.empty())
             item.SetImageAttribute("bg-image", image, false);
+        else
+        {
+            // A reused item shows no picture of the name it had before.
+            item.RemoveImageAttribute("bg-image");
+            item.RemoveImageAttribute("bg-image-hover");
+        }
     }
     RefreshItemTitle(inIndex, selected, known);
     DecorateItem(item, name, selected, known);

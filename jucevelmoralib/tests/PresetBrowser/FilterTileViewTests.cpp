@@ -408,6 +408,27 @@ TEST_F(FilterViewFixture, ItemImagesAreFoundOnceTheyAppearAndNamesMustBeOneCompo
     std::filesystem::remove_all(folder);
 }
 
+// A resized item shows its name's picture, and an item that takes a name without one shows none
+// rather than the picture of its earlier name.
+TEST_F(FilterViewFixture, AResizedItemLosesThePictureOfItsEarlierName)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("filter-tile-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "tiles");
+    Velmora::Testing::AddDiscImage(folder);
+    std::filesystem::copy_file(folder / "disc.png", folder / "tiles" / "Bass.png");
+    auto tile = Tile(R"(item-h="20" image-path="tiles/" element-resize="1" element-bounds="2,2,16,16")");
+    tile->SetNames({"Bass"}, 0, true);
+    EditableButton& item = *tile->GetItems()[0];
+    EXPECT_NE(item.GetImageAttribute("bg-image").find("Bass.png"), std::string::npos);
+    item.SetImageAttribute("bg-image-hover", (folder / "disc.png").string(), false);
+
+    tile->SetNames({"Keys"}, 0, true);
+    EXPECT_EQ(item.GetImageAttribute("bg-image"), "");
+    EXPECT_EQ(item.GetImageAttribute("bg-image-hover"), "");
+    std::filesystem::remove_all(folder);
+}
+
 // ---- Tile selection ----
 
 namespace {
