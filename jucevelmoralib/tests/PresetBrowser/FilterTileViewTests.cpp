@@ -965,6 +965,47 @@ TEST_F(BoundFilterTile, TheTileShowsItsControllersNamesAndSelectsThroughIt)
     mController.mTypesFilter.ClearViews();
 }
 
+// Clearing, the keyboard highlight and a typed name of a bound tile all go through its controller.
+TEST_F(BoundFilterTile, ClearingHighlightingAndAddingANameGoThroughTheController)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mElementsByRow = 3;
+    data.mItemBgColour = juce::Colour(0xFF202020u);
+    SmartFilledComponent tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 300, 20);
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetItemCount(), 3u);
+
+    Click(*tile.GetItems()[0]);
+    ASSERT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Bass"}));
+    const int refreshes = mController.mRefreshes;
+    tile.ClearSelection(true);
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+    EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
+    EXPECT_GT(mController.mRefreshes, refreshes) << "the browser filters again";
+
+    mController.mTypesFilter.SetHighlightedIndex(1);
+    for (size_t i = 0; i < tile.GetItemCount(); ++i)
+        tile.RefreshItem(i);
+    EXPECT_EQ(tile.GetItems()[1]->GetBackground().GetColour(), juce::Colour(0x66FFFFFFu))
+        << "no hover colour given: translucent white";
+    EXPECT_EQ(tile.GetItems()[0]->GetBackground().GetColour(), juce::Colour(0xFF202020u));
+
+    tile.AddName("Lead");
+    EXPECT_EQ(mController.mTypesFilter.GetItems(), (Names{"Bass", "Keys", "Pad", "Lead"}));
+    EXPECT_EQ(tile.GetSelectedNames(), Names{"Lead"});
+    EXPECT_TRUE(tile.IsNameKnown("Lead"));
+    ASSERT_EQ(tile.GetItemCount(), 4u) << "the controller's refresh shows it";
+    EXPECT_EQ(tile.GetItems()[3]->GetText(), "Lead");
+    EXPECT_TRUE(tile.GetItems()[3]->IsToggled());
+    mController.mTypesFilter.ClearViews();
+}
+
 // A preview tile's click asks the controller to describe the item beside its row, selecting nothing;
 // a plain click gives the keys to the result list.
 TEST_F(BoundFilterTile, APreviewClickDescribesTheItemAndAClickFocusesTheResults)
