@@ -2,6 +2,7 @@
 // editing, child placement, the tile's attribute record, its grid, flow and paged layouts, its
 // item images and its selection rules.
 
+#include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayer.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
@@ -19,7 +20,9 @@
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -879,6 +882,28 @@ TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently no active filters.");
     strip->SetItems({"Pad", "Bass", "Pad", " + "}, false, true);
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently 2 Active filters : Bass, Pad, ");
+}
+
+// The cross is an icon glyph: it is drawn in the skin's glyph font, not in the chip's text font.
+TEST_F(FilterViewFixture, AChipsCrossUsesTheGlyphFont)
+{
+    const std::filesystem::path serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!std::filesystem::exists(serif))
+        GTEST_SKIP() << "fonts-dejavu-core is missing";
+    Velmora::Testing::TempFolder resources{"chip-cross-font"};
+    std::filesystem::create_directories(resources / "fonts");
+    std::filesystem::copy_file(serif, resources / "fonts" / "Velmora.ttf");
+    Resources::GetInstance().AddNewResourcesPath(resources.Path().string());
+    CSingleton<AFont>::DestroyInstance();
+    auto strip = Make<ActiveFiltersComponent>(R"(<activefilterscomponent item-h="20" cross="1"/>)", 300, 20);
+    strip->InitAfterAllGUILoaded(shared);
+    strip->SetItems({"Bass"}, false, true);
+    ASSERT_EQ(strip->GetItemCount(), 1u);
+    const Button* cross = strip->GetItems()[0]->GetDeleteButton();
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->GetTextPart().GetFont().getTypefaceName().toStdString(), "DejaVu Serif");
+    strip.reset();
+    CSingleton<AFont>::DestroyInstance();
 }
 
 // ---- Pictures ----
