@@ -191,6 +191,8 @@ public:
     void SetAllOption(bool inOffersAll, bool inHidden);
     void SelectItem(const std::string& inName, bool inAdditive, bool inNotify, bool inRefreshActiveFilters);
     void SetSelectedItems(const std::vector<std::string>& inNames, bool inNotify);
+    // A name typed into a view: listed last, selected, and every listed name counted as known.
+    void AddSelectedItem(const std::string& inName);
     void SetMatchingNames(const std::set<std::string>& inNames);
     void ResetMatchingNames(std::vector<std::string>::const_iterator inFirst,
                             std::vector<std::string>::const_iterator inLast);

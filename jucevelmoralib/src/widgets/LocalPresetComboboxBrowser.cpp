@@ -256,6 +256,13 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
 
     int id = 1;
     std::string folder;
+    // A separator only ever follows an entry: none right under the header or at the top.
+    bool afterEntry = false;
+    const auto separate = [&] {
+        if (afterEntry)
+            menu->mMenu.addSeparator();
+        afterEntry = false;
+    };
     const auto add = [&](const std::string& inEntry, bool inDeletable) {
         std::string text = inEntry;
         if (const size_t slash = inEntry.find('/'); slash != std::string::npos)
@@ -269,24 +276,26 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
         menu->mMenu.addCustomItem(id, std::make_unique<LocalPresetPopupItem>(menu, text, inDeletable,
                                                                              id == mCurrentIndex + 1),
                                   nullptr, ToJuceText(text));
+        afterEntry = true;
         ++id;
     };
     for (const std::string& entry : manager.GetFactoryPresets())
         add(entry, false);
-    menu->mMenu.addSeparator();
+    separate();
     folder.clear();
     for (const std::string& entry : manager.GetUserPresets())
         add(entry, !(mUseGlobal && entry == kGlobalName));
     const int count = id - 1;
     if (mShowSave)
     {
-        menu->mMenu.addSeparator();
+        separate();
         menu->mMenu.addItem(count + 1, "Save", mCurrentIndex >= FactoryCount());
         menu->mMenu.addItem(count + 2, "Save As");
+        afterEntry = true;
     }
     if (!mCustomItem.empty())
     {
-        menu->mMenu.addSeparator();
+        separate();
         menu->mMenu.addItem(count + (mShowSave ? 3 : 1), ToJuceText(mCustomItem));
     }
     return menu;

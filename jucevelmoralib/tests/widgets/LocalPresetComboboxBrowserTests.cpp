@@ -129,6 +129,49 @@ TEST_F(LocalPresetCombo, SubFoldersBecomeHeadersAndGlobalHasNoDeleteGlyph)
     EXPECT_FALSE(dynamic_cast<Item*>(EntryNamed("Global"))->mDeletable);
 }
 
+// A separator only follows an entry: an empty list leaves none under the header.
+struct SeparatorCase
+{
+    const char* mCase;
+    std::vector<std::string> mFactory;
+    std::vector<std::string> mUser;
+    std::string mAttributes;
+    std::string mMenu;
+};
+
+void PrintTo(const SeparatorCase& inCase, std::ostream* outStream)
+{
+    *outStream << inCase.mCase;
+}
+
+class LocalPresetComboSeparators : public LocalPresetCombo, public ::testing::WithParamInterface<SeparatorCase>
+{
+};
+
+TEST_P(LocalPresetComboSeparators, OnlyFollowEntries)
+{
+    const SeparatorCase& c = GetParam();
+    for (const std::string& name : c.mFactory)
+        WriteFile(Factory() / (name + ".lp"), Preset());
+    for (const std::string& name : c.mUser)
+        WriteFile(User() / (name + ".lp"), Preset());
+    LocalPresetComboboxBrowser& combo = Build(true, R"(browser-header="Panel" )" + c.mAttributes);
+    Press(combo);
+    EXPECT_EQ(JuceVelmoraLib::Testing::Describe(mShown), c.mMenu) << c.mCase;
+    mPick(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, LocalPresetComboSeparators,
+    ::testing::Values(
+        SeparatorCase{"nothing", {}, {}, "", "0:Panel"},
+        SeparatorCase{"user presets only", {}, {"Mine"}, "", "0:Panel 1:Mine"},
+        SeparatorCase{"both lists", {"Default"}, {"Mine"}, "", "0:Panel 1:Default - 2:Mine"},
+        SeparatorCase{"save under nothing", {}, {}, R"(show-save="1")", "0:Panel 1:Save 2:Save As"},
+        SeparatorCase{"custom under nothing", {}, {}, R"(custom-item="More")", "0:Panel 1:More"},
+        SeparatorCase{"save and custom after a preset", {}, {"Mine"}, R"(show-save="1" custom-item="More")",
+                      "0:Panel 1:Mine - 2:Save 3:Save As - 4:More"}));
+
 TEST_F(LocalPresetCombo, TheDeleteZoneAsksFirstAndAPresetGoneMeanwhileDeletesNothing)
 {
     WriteFile(User() / "Drums/Kick.lp", Preset());
