@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -277,6 +278,41 @@ TEST_F(PresetToolbarTest, EachMissingMandatoryButtonFailsTheBuild)
     EXPECT_EQ(mManager.mController->GetToolbar(), full.get());
     full.reset();
     EXPECT_EQ(mManager.mController->GetToolbar(), nullptr) << "the controller keeps no dangling toolbar";
+}
+
+// The controller's extra entries close the preset's context menu, under their title.
+TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
+{
+    struct Extras : BrowserContextMenus
+    {
+        using BrowserContextMenus::BrowserContextMenus;
+        TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+        {
+            mAsked.emplace_back(inRow, inRowNumber);
+            TitledMenu menu{"Extras", {}};
+            menu.mMenu.addItem(7, "Reveal", mEnabled);
+            return menu;
+        }
+        std::vector<std::pair<std::optional<int>, int>> mAsked;
+        bool mEnabled = true;
+    };
+    auto side = std::make_unique<Extras>(*mManager.mController);
+    Extras& extras = *side;
+    mManager.mController->SetContextMenuSide(std::move(side));
+    SetCurrentPreset("Pad", false);
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    for (const bool enabled : {true, false})
+    {
+        extras.mEnabled = enabled;
+        Testing::CallSlot<void()>(*toolbar, "PresetInfoMenuClicked");
+        ASSERT_FALSE(menus.mMenus.empty());
+        const std::vector<std::string> texts = ScriptedMenus::Texts(menus.mMenus.back());
+        EXPECT_EQ(texts.size() >= 2 && texts[texts.size() - 2] == ">Extras" && texts.back() == "  Reveal", enabled)
+            << "shown only with an enabled item";
+        menus.Close(0);
+    }
+    EXPECT_EQ(extras.mAsked, (std::vector<std::pair<std::optional<int>, int>>(2, {std::nullopt, 0})));
 }
 
 class PresetToolbarXml : public Velmora::Testing::BuiltGui<DeclarativeUI::SmartComponent, ToolbarManager>
