@@ -446,6 +446,32 @@ TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 5);
 }
 
+// A mini preset saved from the editor carries the plug-in's version.
+TEST_F(EditorFixture, MiniPresetsAreWrittenWithThePluginsVersion)
+{
+    mController->mGUIXML = WriteGui(R"(<rootnode><components title="GUI" x="0" y="0" w="800" h="600"/>
+        <actions><mini_preset_manager title="Mini"><param key="cut" name="Cutoff"/></mini_preset_manager></actions>
+        </rootnode>)");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto& actions = view->GetBuilder()->GetShared().GetActions();
+    auto* mini = dynamic_cast<DeclarativeUI::Slots*>(actions["Mini"]);
+    ASSERT_NE(mini, nullptr);
+    const std::filesystem::path file =
+        std::filesystem::path(Resources::GetInstance().GetUserDataFolder()) / "EditorMiniPresets" / "one.xml";
+    std::filesystem::remove(file);
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(mini->GetSlot("SavePreset", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.value)(file.string());
+    std::ifstream written(file);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_NE(text.str().find(R"(<instrument_version value=")" + std::string(kInstrumentVersion) + R"("/>)"),
+              std::string::npos)
+        << text.str();
+    std::filesystem::remove_all(file.parent_path());
+}
+
 TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
 {
     Preferences& preferences = mController->GetSlot(0).mPreferences;
