@@ -378,7 +378,8 @@ public:
     // Queues the missing-files popup: it needs the preset browser controller when it runs.
     void DisplayMissingFilePopup();
     // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
-    // waits for the next call. The editor's creation calls it once its components exist.
+    // waits for the next call. A task that throws is logged and put back at the front for the next
+    // call; the others still run. The editor's creation calls it once its components exist.
     void RunDeferredEditorTasks();
     size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
 

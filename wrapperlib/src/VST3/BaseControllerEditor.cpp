@@ -218,13 +218,7 @@ JucedBaseView* BaseController::createView()
             mUIBuilders[0]->SelectResolutionForDisplay();
 
         mViewComp->FitBaseView();
-        // A task that throws stays first in the queue and runs again at the next opening.
-        while (!mDeferredEditorTasks.empty())
-        {
-            if (mDeferredEditorTasks.front())
-                mDeferredEditorTasks.front()(*this);
-            mDeferredEditorTasks.pop_front();
-        }
+        RunDeferredEditorTasks();
         StartNKSColourTimer();
     }
     catch (const std::exception& inError)

@@ -495,6 +495,43 @@ TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
     EXPECT_FLOAT_EQ(mController->GetParamValue(*size), 0.5f);
 }
 
+// A task that fails neither holds back the tasks after it nor the key colours; it is tried again at
+// each opening until it succeeds.
+TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
+{
+    RecordingNKSHost host;
+    mController->mNKSHostInterface = Steinberg::IPtr<Steinberg::FUnknown>(&host);
+    int attempts = 0;
+    bool ready = false;
+    std::vector<std::string> order;
+    mController->DeferEditorTask([&](BaseController&) {
+        ++attempts;
+        if (!ready)
+            throw std::runtime_error("not yet");
+        order.push_back("late");
+    });
+    mController->DeferEditorTask([&](BaseController&) { order.push_back("second"); });
+    LogCapture log;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(order, std::vector<std::string>{"second"});
+    EXPECT_TRUE(mController->IsNKSColourTimerRunning());
+    EXPECT_TRUE(log.Contains("Editor task failed, kept for the next editor: not yet"));
+    EXPECT_EQ(mController->GetDeferredEditorTaskCount(), 1u);
+
+    for (const bool nowReady : {false, true})
+    {
+        mView = nullptr;
+        ready = nowReady;
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_TRUE(mController->IsNKSColourTimerRunning());
+    }
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "late"}));
+    EXPECT_EQ(mController->GetDeferredEditorTaskCount(), 0u);
+    mView = nullptr;
+    mController->mNKSHostInterface = nullptr;
+}
+
 TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
 {
     JucedBaseView* view = Open();
