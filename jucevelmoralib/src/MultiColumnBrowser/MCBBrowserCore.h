@@ -225,6 +225,11 @@ protected:
 
 private:
     void FillColumnsTo(MCBTreeNode* inNode);
+    // Marks the selection's row at that depth when the selection's node there shares the node's parent.
+    void MarkSelectedRowAmong(const MCBTreeNode& inNode, size_t inDepth, bool inAlsoPreSelect);
+    bool IsColumnInUse(size_t inColumn) const;
+    // The current column takes the keyboard focus.
+    void FocusCurrentColumn();
     void RepaintColumns();
     void ValidateCurrent();
 

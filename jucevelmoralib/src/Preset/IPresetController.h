@@ -64,7 +64,9 @@ public:
     // One undo record per preset change: opened before, closed after.
     virtual void BeginPresetChangeRecord(int32_t /*inKind*/) {}
     virtual void EndPresetChangeRecord() {}
-    // Captures the current preset as the undo state of a coming load into the slot.
+    // Captures the current preset as the undo state of a coming load into the slot. Empty: the load
+    // opens its undo record when it raises the loading flag, before any value changes, and that record
+    // captures the same state; a load refused before then leaves no record open.
     virtual void OnPresetLoadStart(int32_t /*inSlot*/) {}
     virtual IUndoSystem* FindUndoSystem() { return nullptr; }
     virtual IUndoSystemGetter* FindUndoSystemGetter() { return nullptr; }

@@ -353,6 +353,8 @@ public:
     virtual void SetBrowsingCategory(int /*inIndex*/) {}
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
     virtual void SetHardwareFilterDisplay(int /*inItem*/) {}
+    // The playlist row in an internal parameter. Empty: this product's instrument has no such
+    // parameter; the host's state keeps the playlist and its current entry itself.
     virtual void SetPlaylistPositionParameter(float /*inValue*/) {}
     // Opens the undoable change of a preset load ahead of the load a playlist asks for. Empty: the load
     // opens that change itself when it starts, so a load refused before it starts leaves none open.

@@ -205,6 +205,17 @@ public:
     }
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
+    // What the context menus of the browser's views ask the controller to add: menus are GUI
+    // objects, so the views' library gives this side (installed on first use); a product may
+    // install its own. None until then.
+    class ContextMenuSide
+    {
+    public:
+        virtual ~ContextMenuSide() = default;
+    };
+    ContextMenuSide* GetContextMenuSide() const { return mContextMenuSide.get(); }
+    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mContextMenuSide = std::move(inSide); }
+
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
     // manager's when it is among the results.
     virtual void NotifyPresetLoaded(int32_t inSlot);
@@ -1122,6 +1133,7 @@ private:
     std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
+    std::unique_ptr<ContextMenuSide> mContextMenuSide;
 };
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.

@@ -378,7 +378,8 @@ public:
     // Queues the missing-files popup: it needs the preset browser controller when it runs.
     void DisplayMissingFilePopup();
     // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
-    // waits for the next call. The editor's creation calls it once its components exist.
+    // waits for the next call. A task that throws is logged and put back at the front for the next
+    // call; the others still run. The editor's creation calls it once its components exist.
     void RunDeferredEditorTasks();
     size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
 
@@ -698,6 +699,16 @@ public:
     // A whole preset change as one step: values, identity and the modified mark come back on undo.
     void BeginPresetChangeRecord(int32_t inKind) override;
     void EndPresetChangeRecord() override;
+    // A load from the browser begins: the state from before the first one is kept, the current
+    // preset (values, identity, parts and their part lists) and the playlist entry then current.
+    struct BrowserLoadOrigin
+    {
+        JuceVelmoraLib::PresetData mPreset;
+        std::string mPlaylist;
+        std::string mEntryUuid;
+    };
+    void BeginBrowserLoad(int32_t inValue) override;
+    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept { return mBrowserLoadOrigin; }
 
     //--- IParamListener: the controller listens to its own parameters. Its reactions to the reserved
     // parameters of slot 0, in one dispatch (message thread); a change no reaction takes may change
@@ -1181,6 +1192,7 @@ protected:
     bool savedRecording = true;
     int32_t presetChangeKind = 0;
     std::string presetNameBefore;
+    std::optional<BrowserLoadOrigin> mBrowserLoadOrigin;
     int32_t panicParamId = -1;
     // Parameters whose next change is not recorded for undo.
     std::set<uint32_t> mSkipSet;

@@ -520,10 +520,23 @@ TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)
     controller->RunDeferredEditorTasks();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
-    // Without a browser controller the popup's task throws the browser's error.
+    // Without a browser controller the popup's task fails with the browser's error: it is logged and
+    // waits, ahead of the tasks queued after it, which still run.
+    auto* presets = Presets(*controller);
     controller->SetPresetManager(nullptr);
     controller->DisplayMissingFilePopup();
-    EXPECT_THROW(controller->RunDeferredEditorTasks(), std::runtime_error);
+    controller->DeferEditorTask([&](BaseController&) { order.push_back(4); });
+    Velmora::Testing::LogCapture log;
+    EXPECT_NO_THROW(controller->RunDeferredEditorTasks());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(log.Contains("Editor task failed, kept for the next editor: The preset Browser Controller hasn't been "
+                             "created yet"));
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 1u);
+    // Once the browser controller is there, the popup comes at the next editor.
+    controller->SetPresetManager(presets);
+    controller->RunDeferredEditorTasks();
+    EXPECT_EQ(controller->mMissingFilePopups, 3);
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 0u);
     EXPECT_EQ(controller->terminate(), kResultOk);
 
     // An instance whose editor never opened drops its tasks unrun.

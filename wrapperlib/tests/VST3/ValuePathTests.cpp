@@ -705,6 +705,24 @@ TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTh
 
 // A load has the host read every value again at its end; an undo or redo of it has no such end of
 // its own and must do the same, or the host keeps the values it had.
+// Browsing from the browser keeps the state from before its first load, whatever the later loads
+// brought.
+TEST_F(PresetChangeUndo, ABrowserLoadKeepsTheStateFromBeforeTheFirstOne)
+{
+    MakeCurrent("Before");
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.3f));
+    EXPECT_FALSE(mController->GetBrowserLoadOrigin().has_value());
+    mPresets->BeginBrowserLoad(0);
+    MakeCurrent("Browsed");
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.7f));
+    mPresets->BeginBrowserLoad(0);
+    const auto& origin = mController->GetBrowserLoadOrigin();
+    ASSERT_TRUE(origin.has_value());
+    EXPECT_EQ(origin->mPreset.mId.mName, "Before");
+    EXPECT_FLOAT_EQ(origin->mPreset.mFloatValues.at("Cutoff"), 0.3f);
+    EXPECT_EQ(origin->mEntryUuid, "") << "no playlist entry was current";
+}
+
 TEST_F(PresetChangeUndo, UndoAndRedoOfAPresetChangeHaveTheHostReadTheValuesAgain)
 {
     mPresets->AddListener(mController.get());
