@@ -349,6 +349,29 @@ TEST_F(MappingLoad, SelectorsShowTargetsAndMacroNames)
     EXPECT_EQ(mapping.mText, "Resonance") << "blanked, then shown again by the load";
 }
 
+TEST_F(MappingLoad, ANameTheControllerAppliesReachesTheMacrosSelectors)
+{
+    const ParamId macro = Id("Macro 1");
+    RecordingSelector macroItself(-1);
+    mManager.GetMappingSet(0).mappedSelectors[macro] = {&macroItself};
+    const auto apply = [this](ParamChangeSource inSource, const char* inName)
+    {
+        const ParamValue name = ParamValue::FromText(inName);
+        mController.SetParamValue(inSource, Id("MacroName1"), name);
+        mManager.OnParamApplied(inSource, Id("MacroName1"), name);
+    };
+    // The mapping code's own writes are followed by its own refresh.
+    apply(ChangeSource::kPresetLoading, "Loaded");
+    EXPECT_NE(mManager.GetMappingSet(0).macroNames[0], "Loaded");
+    for (const ParamChangeSource source : {ChangeSource::kController, ChangeSource::kMacroGesture})
+    {
+        const std::string name = "Renamed " + std::to_string(source);
+        apply(source, name.c_str());
+        EXPECT_EQ(mManager.GetMappingSet(0).macroNames[0], name);
+        EXPECT_EQ(macroItself.mText, name);
+    }
+}
+
 TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
 {
     Velmora::DoubleConstantTable none;
