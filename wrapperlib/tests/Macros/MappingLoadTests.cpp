@@ -372,6 +372,86 @@ TEST_F(MappingLoad, ANameTheControllerAppliesReachesTheMacrosSelectors)
     }
 }
 
+// Reads the instrument under a key of the instrument table, whose per-instrument mapping data
+// lists "Resonance" as bipolar.
+class MappingLoadLayoutControls : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kKey = 102;
+
+    void SetUp() override
+    {
+        std::string file = DefaultMacrosMappingFile();
+        Velmora::ReplaceAll(file, "</rootnode>",
+                            R"(<param name="Layout" dest_slot="current"><instrument name=")" +
+                                GetInstrumentNameFromKey(kKey, false) +
+                                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
+        WriteFile(mFolder / "mapping.pref.xml", file);
+        ReadInstrument(mFolder, MacroInstrumentContents(2), kKey);
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.AddInstrument(slot, kKey);
+        InitializeThreeSlots(mManager, &mPresetManager, kKey);
+    }
+    ParamId Id(const std::string& inName) const { return mController.Id(inName); }
+
+    TempFolder mFolder{"mappinglayout"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    FakeMappingController mController;
+    UndoPresetManager mPresetManager;
+    ParamMappingMgr mManager{mController, mController, mController};
+};
+
+// A selector that records how the load tells it to show its control.
+struct LayoutSelector : RecordingSelector
+{
+    LayoutSelector() : RecordingSelector(1) {}
+    void SetNbDiscretizationSteps(int32_t inSteps) override { mSteps = inSteps; }
+    void SetBipolar(bool inBipolar) override { mBipolar = inBipolar; }
+    bool IsClickable() const override { return mClickable; }
+    void EnableClick(bool inOn) override { mClicksEnabled = inOn; }
+
+    int32_t mSteps = -1;
+    bool mBipolar = true;
+    bool mClickable = true;
+    bool mClicksEnabled = false;
+};
+
+TEST_F(MappingLoadLayoutControls, ASourceTheHardwareLayoutAssignsShowsHowItsTargetMoves)
+{
+    struct Case
+    {
+        const char* mTarget;
+        bool mOnTheLayout;
+        bool mClickable;
+        int32_t mSteps;
+        bool mBipolar;
+        bool mClicksEnabled;
+    };
+    const Case cases[] = {
+        {"Resonance", true, true, 0, true, true},
+        {"Mode", true, true, 2, false, true},
+        {"Cutoff", true, false, 0, false, false},
+        {"Resonance", false, true, 0, false, false},
+    };
+    const ParamId macro = Id("Macro 1");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mTarget) + (c.mOnTheLayout ? " on the layout" : " not on the layout"));
+        mController.SetMIDICCAssigned(macro, c.mOnTheLayout ? 7 : -1, 0, true, false);
+        // The owner's last mapping decides: the one before it has no target.
+        mController.SetTarget("Macro1_Mapped0", -1);
+        mController.SetTarget("Macro1_Mapped1", static_cast<int32_t>(Id(c.mTarget)));
+        LayoutSelector selector;
+        selector.mClickable = c.mClickable;
+        mManager.GetMappingSet(0).mappedSelectors[macro] = {&selector};
+        mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        EXPECT_EQ(selector.mSteps, c.mSteps);
+        EXPECT_EQ(selector.mBipolar, c.mBipolar);
+        EXPECT_EQ(selector.mClicksEnabled, c.mClicksEnabled);
+        mManager.GetMappingSet(0).mappedSelectors[macro].clear();
+    }
+}
+
 TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
 {
     Velmora::DoubleConstantTable none;
