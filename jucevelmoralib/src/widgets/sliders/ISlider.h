@@ -147,7 +147,8 @@ public:
     static constexpr int kCommandFlag = 8;
 
     // Modifier words joined by "+": "shift", "ctrl", "alt", "cmd" (kCommandFlag), "left", "right",
-    // "middle" and "any", which clears what the words before it gave. Any other word, an empty one
+    // "middle" and "any", which clears what the words before it gave; an empty text is no modifier
+    // (a map setter clears the condition with it). Any other word, an empty one between two "+"
     // included, throws "unknown mouse modifier '<word>'".
     static int ParseMouseModifiers(std::string_view inText);
     // A parsed mask as held modifiers show it: the command flag is ctrl.
