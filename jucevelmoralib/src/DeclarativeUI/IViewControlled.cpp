@@ -142,6 +142,13 @@ MidiAssignable& IViewControlled::GetMidiAssignable(uint32_t inParamId)
     return mSlots.front().mMidi;
 }
 
+MidiAssignable& IViewControlled::GetMidiAssignableAt(size_t inIndex)
+{
+    if (inIndex >= mSlots.size())
+        VELMORA_THROW("IViewControlled: out of range MidiAssignable index " + std::to_string(inIndex));
+    return mSlots[inIndex].mMidi;
+}
+
 uint32_t IViewControlled::GetMainParamId() const
 {
     if (mSlots.empty())
