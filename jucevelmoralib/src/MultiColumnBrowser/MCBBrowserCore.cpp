@@ -661,9 +661,13 @@ bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
     }
     mPreSelectedNode = mSelectedNode;
     if (mSelectedNode != nullptr)
-        FillColumnsTo(mSelectedNode);
-    else if (auto* first = GetOrCreateList(0))
-        first->SetItemCount(mTreeRoot->GetNumChildren());
+    {
+        ShowSelection();
+        return true;
+    }
+    // Nothing selected any more: the first column shows what is left, and nothing beyond it.
+    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    SetVisibleColumnCount(1);
     return true;
 }
 
