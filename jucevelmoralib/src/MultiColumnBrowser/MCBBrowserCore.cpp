@@ -212,12 +212,12 @@ std::unique_ptr<IMCBBrowserItem> CloneItem(const IMCBBrowserItem& inTemplate)
 } // namespace
 
 void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
-                                       const MCBSeparator* inRowSeparator)
+                                       const MCBSeparator* inRowSeparator, const MCBSeparator* inCellSeparator)
 {
     ioColumn.SetBrowser(this, mColumns.size());
     ioColumn.SetItemTemplate(CloneItem(inItem));
     ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
-                                   CloneSeparator(mColumnSeparatorTemplate.get()));
+                                   CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
     mColumns.push_back(&ioColumn);
 }
 
@@ -584,7 +584,7 @@ void MCBBrowserCore::SelectRandomObject()
 
 void MCBBrowserCore::ToggleVisibleBrowser()
 {
-    if (mIsOpen)
+    if (IsComponentVisible())
         RequestClose();
     else
         OpenBrowser();
