@@ -515,6 +515,8 @@ public:
     virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
     // Makes the first row of that path current; otherwise resets the current preset and answers false.
     bool SelectResultByPath(const std::string& inPath);
+    // After a list: the loaded preset becomes current when none is and the list holds its file.
+    void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
     virtual std::string GetCurrentTagName() const { return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string(); }

@@ -511,6 +511,7 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     }
 
     mLastWhereClause = ioQuery.mWhere;
+    BindLoadedPresetIfNoneCurrent();
     struct PrefetchScope
     {
         const PrefetchedRows*& mSlot;
@@ -521,6 +522,33 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     std::set<InstrumentTriple> found;
     RunBrowserQuery(ioQuery.mInstruments, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);
+}
+
+void PresetBrowserController::BindLoadedPresetIfNoneCurrent()
+{
+    // The preset an instance starts with is loaded before the database has listed a row, and from
+    // its name rather than a file, so its report found none; once a list holds it, it is current,
+    // and stepping goes to its neighbours. Without a path it is found as stepping finds presets.
+    PresetBrowserModel& model = *mModel;
+    if (!model.mCurrentPreset.mName.empty() || mPresetManager == nullptr)
+        return;
+    const PresetDataId& loaded = mPresetManager->mCurrentPresetId;
+    if (loaded.mName.empty() || loaded.GetPlaylistPreset() != 0)
+        return;
+    const std::string path = GetCanonicalPath(mPresetManager->mCurrentPresetFilePath, false);
+    const auto& rows = model.mResultRows;
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        const ResultRow& result = rows[row];
+        const bool same = path.empty() ? result.mId.mName == loaded.mName && result.mId.mBank == loaded.mBank &&
+                                             result.mId.mFactory == loaded.mFactory
+                                       : result.mFilePath == path;
+        if (same && !result.mFilePath.empty())
+        {
+            model.SetCurrentPreset(loaded, result.mFilePath, static_cast<int32_t>(row));
+            return;
+        }
+    }
 }
 
 bool PresetBrowserController::SelectResultByPath(const std::string& inPath)

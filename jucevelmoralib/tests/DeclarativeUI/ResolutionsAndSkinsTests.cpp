@@ -177,6 +177,25 @@ TEST_F(Sizes, FittingTheScreen)
     builder.display = UIBuilder::DisplayArea{2500, 1500, 1.0f};
     builder.SelectResolutionForDisplay();
     EXPECT_EQ(builder.GetShared().mCurrentResolution, "200%");
+    ASSERT_TRUE(builder.GetRootDisplay().has_value());
+    EXPECT_EQ(builder.GetRootDisplay()->mWidth, 2500);
+
+    // What the settings page offers: the sizes that fit, measured as the choice for a display does.
+    const struct
+    {
+        ResolutionRecord mSize;
+        UIBuilder::DisplayArea mDisplay;
+        bool mFits;
+    } cases[] = {
+        {{"100%", "", 1000, 640}, {1920, 1040, 1.0f}, true},
+        {{"150%", "", 1500, 960}, {1920, 1040, 1.0f}, true},
+        {{"200%", "", 2000, 1280}, {1920, 1040, 1.0f}, false},
+        {{"150%", "", 1500, 1040}, {1920, 1040, 1.0f}, false}, // as high as the screen: no room for a title
+        {{"200%", "", 2000, 1280}, {1280, 1400, 2.0f}, true},   // the width against the display's pixels
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UIBuilder::FitsDisplay(c.mSize, c.mDisplay), c.mFits)
+            << c.mSize.mWidth << "x" << c.mSize.mHeight << " on " << c.mDisplay.mWidth << "x" << c.mDisplay.mHeight;
 }
 
 // ---- Skins ----
