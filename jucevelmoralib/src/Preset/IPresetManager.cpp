@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
@@ -599,7 +600,12 @@ std::string IPresetManager::GetPresetFilePathOfId(const PresetDataId& inId) cons
         return mPresetBrowserController->GetPresetFilePath(inId);
     const std::string instrument =
         GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
-    return GetPresetPath(inId, GetPresetsFolder() + "/" + instrument, inId.mFactory);
+    // Never a path relative to the host's folder, nor one at the filesystem root.
+    const std::optional<DataFolderPath> presets = DataFolderPath::From(GetPresetsFolder());
+    if (!presets)
+        return {};
+    const std::string root = instrument.empty() ? presets->String() : presets->Join(instrument);
+    return root.empty() ? std::string() : GetPresetPath(inId, root, inId.mFactory);
 }
 
 nlohmann::json IPresetManager::GetPresetInfoAsJson(const PresetDataId& inId, bool inModifiedMark) const
