@@ -565,6 +565,11 @@ IPresetManager::SaveCheck IPresetManager::CheckPresetBeforeSave(const PresetData
     const auto refuse = [](std::string inTitle, std::string inMessage) {
         return SaveCheck{false, std::move(inTitle), std::move(inMessage)};
     };
+    // Whatever its name, nothing can be saved into a folder that cannot take it.
+    if (mPresetBrowserController != nullptr)
+        if (std::optional<PresetBrowserController::Notice> refusal =
+                mPresetBrowserController->GetWriteRefusal("The preset cannot be saved"))
+            return refuse(refusal->mTitle, refusal->mText);
     if (inId.mName.empty())
         return refuse("Missing information", "Preset's name is mandatory");
     if (inId.mSoundDesigner.empty())
