@@ -12,6 +12,10 @@
 #include <thread>
 #include <utility>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -81,7 +85,30 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
+// A few pages more than SQLite writes at once.
+constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
+
 } // namespace
+
+bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
+{
+    const std::string folder = std::filesystem::path(inDatabasePath).parent_path().string();
+    struct statvfs disk{};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kRoomNeeded)
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    for (const char* suffix : {"", "-wal"})
+    {
+        struct stat status{};
+        if (::stat((inDatabasePath + suffix).c_str(), &status) == 0 &&
+            static_cast<uint64_t>(status.st_size) + 65536 >= static_cast<uint64_t>(limit.rlim_cur))
+            return true;
+    }
+    return false;
+}
 
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
 {
@@ -429,7 +456,12 @@ void Database::NoteTrouble(int32_t inCode, sqlite3* inConnection) noexcept
 {
     const int32_t systemError =
         mApi->system_errno != nullptr && inConnection != nullptr ? mApi->system_errno(inConnection) : 0;
-    const DatabaseTrouble trouble = ClassifyDatabaseFailure(inCode, systemError);
+    DatabaseTrouble trouble = ClassifyDatabaseFailure(inCode, systemError);
+    // The library keeps the errno of its last system call, which a clean-up after the failed write
+    // may have replaced: a write error is taken as a full disk when the disk, or the size a file may
+    // have, leaves no room for the file and its log.
+    if (trouble == DatabaseTrouble::kNone && (inCode & 0xff) == kSqliteIoError && LeavesNoRoom(mPath))
+        trouble = DatabaseTrouble::kOutOfSpace;
     if (trouble == DatabaseTrouble::kNone)
         return;
     DatabaseTrouble none = DatabaseTrouble::kNone;

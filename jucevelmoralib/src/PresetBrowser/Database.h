@@ -71,6 +71,10 @@ enum class DatabaseTrouble : uint8_t
 // The trouble a result code (primary or extended) and the system's error number tell of.
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept;
 
+// Whether the disk holding the database, or the size this process may give a file, leaves no room for
+// the file and its log to grow.
+bool LeavesNoRoom(const std::string& inDatabasePath) noexcept;
+
 // "file:" and the path with every byte outside the unreserved ones and "/" written as "%HH": a
 // path from outside cannot add a parameter to the URI.
 std::string MakeFileUri(std::string_view inPath);

@@ -264,6 +264,9 @@ public:
         kUnavailable, // no database: the folder is missing, full, or the file cannot be used
     };
     LibraryState GetLibraryState() const noexcept { return mLibraryState.load(); }
+    // What this instance's start did to the file: made its layout, filled it from the preset files.
+    bool HasMadeTheDatabase() const noexcept { return mMadeTheDatabase.load(); }
+    bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
     // The folder of the database file, as messages name it ("" without one).
     std::string GetLibraryFolder() const;
     // Something the user must be told once, in the editor's message popup.
@@ -1135,6 +1138,8 @@ private:
     std::future<void> mPopulationTask;
     std::exception_ptr mPopulationError;
     std::atomic<LibraryState> mLibraryState{LibraryState::kNone};
+    std::atomic<bool> mMadeTheDatabase{false};
+    std::atomic<bool> mFilledTheDatabase{false};
     // False once the folder was found read-only: writes are refused from then on.
     std::atomic<bool> mLibraryWritable{true};
     // What StartLibrary has to tell, for the message thread to take.

@@ -117,6 +117,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     const bool usable =
         opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt || opening.mOutcome == Outcome::kReadOnly;
     mLibraryWritable.store(!readOnly);
+    mMadeTheDatabase.store(opening.mLayoutMade);
     if (usable)
         database.Publish();
     mLibraryState.store(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
@@ -163,7 +164,10 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
         return false;
     const bool populate = RunDatabaseHandshake(inInBackground, inMigrateFavorites);
     if (populate)
+    {
+        mFilledTheDatabase.store(true);
         populateDatabase();
+    }
     if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && !mToldNoSpace.exchange(true))
     {
         std::lock_guard reportLock(mReportMutex);

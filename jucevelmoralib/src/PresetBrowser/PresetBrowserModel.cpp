@@ -245,6 +245,16 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
         CreateTables();
     else if (layout == Layout::kOlder && mDatabase.EmptyDatabase())
         CreateTables();
+    opening.mLayoutMade = layout == Layout::kNew || layout == Layout::kOlder;
+    if (opening.mLayoutMade)
+    {
+        // A layout whose creation did not commit leaves no database to fill.
+        std::string why;
+        if (ReadLayout(why) != Layout::kCurrent)
+            return endWith(mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace ? Opening::Outcome::kNoSpace
+                                                                                 : Opening::Outcome::kUnavailable,
+                           "its layout could not be made");
+    }
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
     WriteInstruments();

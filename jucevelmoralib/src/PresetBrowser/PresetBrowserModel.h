@@ -183,6 +183,8 @@ public:
         std::string mSetAside;
         // Why the file could not serve as it was, for the log.
         std::string mReason;
+        // The layout was made here (a new file, a set-aside one, an older layout emptied).
+        bool mLayoutMade = false;
     };
     // Opens the file of a deferred model and brings it to the current layout: a file that is not a
     // database, is cut short, cannot be read or holds a layout this version does not know is set
