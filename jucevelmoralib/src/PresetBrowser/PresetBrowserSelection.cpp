@@ -324,6 +324,9 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
     if (!mModel || inInfo.mPresetPath.empty())
         return;
     Database& database = mModel->GetDatabase();
+    // A library that is only read keeps no times.
+    if (!mLibraryWritable.load())
+        return;
     // Another thread's statements must not join or end the message thread's transaction.
     std::optional<ThreadConnectionScope> ownConnection;
     if (std::this_thread::get_id() != mMessageThread)

@@ -106,6 +106,8 @@ protected:
 
 private:
     int Refuse(int inCode, PresetData* ioPresetToBlank);
+    // The browser is told, on the message thread, which file could not be read and why.
+    void ReportUnreadable(const std::string& inPath);
 
     IPresetManager& mPresetManager;
     std::atomic<bool> mLoading{false};
