@@ -615,6 +615,8 @@ public:
     // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
     // logged only.
     void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
+    // The value under the parameter's name in the live slot's preferences (not yet written to disk).
+    void KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue);
     // Kinds 2 to 5 of the message listener: posted off the message thread, handled at once on it.
     void PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
     // The host parameter being applied from the host right now (-1: none); the MIDI output reads it.
