@@ -18,10 +18,10 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
 
 std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
 {
-    if (inUnit.starts_with("s-ms"))
-        return "s";
-    if (inUnit.starts_with("ms-s"))
-        return "ms";
+    // A time that switches between milliseconds and seconds names its unit in its text ("500 ms",
+    // "2.00 s"): one fixed unit beside it would contradict half of its values.
+    if (inUnit.starts_with("s-ms") || inUnit.starts_with("ms-s"))
+        return {};
     return inUnit;
 }
 

@@ -23,7 +23,8 @@ namespace Velmora::WrapperLib {
 // host's fixed-size text fields would be most of their size): title and short title = the name,
 // or the title given apart from it, cut to the host's 128-unit fields without splitting a
 // character; units = the unit text given at construction, except that one beginning with "s-ms"
-// shows "s" and one beginning with "ms-s" shows "ms"; step count = items - 1 with two items or
+// or "ms-s" shows none (its value texts name their unit, which switches between "ms" and "s");
+// step count = items - 1 with two items or
 // more, else 0, counted at construction; default = the default; flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back

@@ -71,8 +71,8 @@ TEST(VstParam, TitlesAreCutToTheHostFieldWithoutSplittingACharacter)
 TEST(VstParam, UnitsShownToTheHost)
 {
     const std::pair<const char*, std::u16string> cases[] = {
-        {"s-ms", u"s"}, {"s-ms-log", u"s"}, {"ms-s", u"ms"}, {"ms", u"ms"},
-        {"s", u"s"},    {"Hz", u"Hz"},      {"", u""},       {"dB s-ms", u"dB s-ms"},
+        {"s-ms", u""}, {"s-ms-prec-2-0", u""}, {"ms-s", u""}, {"ms", u"ms"},
+        {"s", u"s"},   {"Hz", u"Hz"},          {"", u""},     {"dB s-ms", u"dB s-ms"},
     };
     for (const auto& [unit, shown] : cases)
     {
