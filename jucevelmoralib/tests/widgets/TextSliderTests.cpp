@@ -149,6 +149,25 @@ TEST_F(TextSliders, TheTextFollowsTheRulesInOrder)
     }
 }
 
+// Built as the builder builds it (the element's own attributes applied after the factory, which
+// reset the component's text), a text slider shows its value before the value ever changes.
+TEST_F(TextSliders, ABuiltSliderShowsItsValueFromTheStart)
+{
+    generator.mParams[1].mValueText = "0 %";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<textslider param="1" display-param-text="1" text-justify="34"/>)", "0 %"},
+        {R"(<textslider param="4"/>)", "Sine"},
+        {R"(<textslider param="6" precision-displayed="0" display-unit="1"/>)", "10010 Hz"},
+    };
+    for (const auto& [xml, expected] : cases)
+    {
+        auto slider = Testing::BuildLikeTheBuilder<TextSlider>(
+            xml, 80, 20, shared, documents, [&](const rapidxml::xml_node<>& inNode, std::string_view inName)
+            { return std::unique_ptr<SmartComponent>(CreateSlider(inNode, std::string(inName), nullptr, shared)); });
+        EXPECT_EQ(Shown(*slider), expected) << xml;
+    }
+}
+
 TEST_F(TextSliders, TheDisplayedUnitIsReadOnlyWhenAsked)
 {
     EXPECT_TRUE(Text(R"(<textslider param="1" display-unit="false" unit="x"/>)")->mUnit == "x");

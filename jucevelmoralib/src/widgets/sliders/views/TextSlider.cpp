@@ -212,6 +212,9 @@ void TextSlider::UpdateAfterChildrenLoading()
     if (mDisplayArrows)
         NarrowTextForArrows();
     mBuildHeight = getHeight();
+    // The element's attributes replaced the text the construction made: the value shows from the
+    // start, not only once it first changes.
+    UpdateValueText(PaintedParamId(), true);
 }
 
 void TextSlider::enablementChanged()
