@@ -101,9 +101,9 @@ protected:
 
     std::unique_ptr<TextSlider> OnScreen(const std::string& inXml)
     {
+        // The slider asks for the keyboard focus itself, as the editor builds it.
         auto slider = Text(inXml);
         window.addAndMakeVisible(*slider);
-        slider->setWantsKeyboardFocus(true);
         return slider;
     }
 
@@ -285,7 +285,9 @@ TEST_F(TextSliders, AMouseDownTakesTheFocusAndFeaturesStayOffTheText)
     EXPECT_TRUE(slider->CanFeaturesHandleMouse());
     slider->mouseUp(MakeMouseEvent(*slider, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
 
+    EXPECT_TRUE(slider->getWantsKeyboardFocus());
     auto locked = Text(R"(<textslider param="1" kbd-editable="0"/>)");
+    EXPECT_FALSE(locked->getWantsKeyboardFocus());
     locked->mouseDown(MakeMouseEvent(*locked, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_FALSE(locked->IsFocused());
     locked->mouseUp(MakeMouseEvent(*locked, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
@@ -360,6 +362,10 @@ TEST_F(TextSliders, AQuickClickOnlyTakesTheFocus)
 TEST_F(TextSliderTyping, TypingOpensTheEditorAndReturnWrites)
 {
     auto slider = OnScreen(R"(<textslider param="2"/>)");
+    // The press gives the slider the window's keyboard focus, where the typed keys go.
+    slider->mouseDown(MakeMouseEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    slider->mouseUp(MakeMouseEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    EXPECT_TRUE(slider->hasKeyboardFocus(false));
     Type(*slider, "7", false);
     EXPECT_TRUE(slider->IsEditing());
     EXPECT_EQ(slider->GetEditor().getText(), "7");
