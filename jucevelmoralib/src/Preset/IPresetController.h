@@ -31,6 +31,9 @@ struct PresetParamInfo
     bool mInternal = false;
     // A data parameter stores bytes, not a float.
     bool mIsData = false;
+    // An engine stream's parameter holds its ring's address in this process: no value of a sound,
+    // never stored (a state saved again would differ in it).
+    bool mIsStream = false;
     float mDefaultValue = 0.0f;
 };
 

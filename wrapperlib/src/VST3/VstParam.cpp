@@ -20,10 +20,11 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
 
 std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
 {
-    // The compound and gain codes say how values are written: the host is shown the unit they are
-    // held in.
-    if (const std::optional<ScaledUnit> scaled = ReadCompoundUnit(inUnit))
-        return scaled->mValueInLarge ? scaled->mLarge : scaled->mSmall;
+    // A unit that switches scale with the value names it in each value's text ("500 ms", "2.00 s";
+    // "500 Hz", "1.20 kHz"): one fixed unit beside it would contradict half of its values, and the
+    // compound codes say how values are written, which a host must never show.
+    if (ReadCompoundUnit(inUnit) || inUnit == "Hz" || inUnit == "ms" || inUnit == "s")
+        return {};
     if (inUnit.starts_with("gain-dB"))
         return "dB";
     return inUnit;
