@@ -1,4 +1,5 @@
-// The browser on 100,000 generated presets, as the message thread lives it: the filter tiles' item
+// The browser on 100,000 and on 1,000,000 generated presets (or the sizes given as arguments), as
+// the message thread lives it: the filter tiles' item
 // pass (alone, and with the result list after it as the start-up's update runs it), tile clicks with
 // and without a search text, and typing a search text a character at a time. For each: the longest
 // time the message thread spent in one go (the call itself, then each tick of the results timer
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -120,25 +122,24 @@ void Print(const char* inName, const Times& inTimes)
                 inTimes.mComplete);
 }
 
-} // namespace
-
-int main()
+// The interactions on a library of inCount presets; 0 when the run went through.
+int RunLibrary(int inCount)
 {
-    CLog::GetInstance().SetConsoleOutput(false);
-    const fs::path folder = fs::temp_directory_path() / ("filtertilesbench-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("filtertilesbench-" + std::to_string(getpid()) + "-" + std::to_string(inCount));
     fs::create_directories(folder);
     int status = 0;
     {
         PresetBrowserController controller((folder / "db.db3").string(), nullptr, {"Tessary V2"});
         controller.Initialize(false, false, false);
         PresetBrowserModel& model = *controller.GetModel();
-        if (Testing::FillSyntheticPresets(model, 100000) != 0)
+        if (Testing::FillSyntheticPresets(model, inCount) != 0)
             return 1;
         controller.CheckInitializationDone();
         while (HasPending(controller))
             TickResults(controller);
 
-        std::printf("ms: longest message-thread slice (wall, CPU), results complete\n");
+        std::printf("%d presets; ms: longest message-thread slice (wall, CPU), results complete\n", inCount);
         Print("UpdateSmartFilledControllers (the item pass)",
               Median(controller, [&] { controller.UpdateSmartFilledControllers(false); }));
         Print("UpdateSmartFilledControllers + refilter (start-up update)",
@@ -194,5 +195,21 @@ int main()
         status = controller.mBanksFilter.GetItems().empty() ? 1 : 0;
     }
     fs::remove_all(folder);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    int status = 0;
+    for (const int size : sizes)
+        status |= RunLibrary(size);
     return status;
 }
