@@ -367,7 +367,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         playing = ioHost.mTransportV3.mPlaying;
         position = ioHost.mPosition;
         const float sampleRate = ioHost.mTransportV3.mSampleRate;
-        beatsPerSample = sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
+        // Read only while the host plays: a stopped host's block needs no division.
+        beatsPerSample = playing && sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
     }
 
     // Without lag every engine block is a whole stretch of the host block, and the engine writes the
