@@ -166,6 +166,10 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mWindowSideChains = windowGroup(counts[0], counts[1]);
     mWindowOutputs = windowGroup(counts[0] + counts[1], counts[2]);
     mWindowFeedback = windowGroup(counts[0] + counts[1] + counts[2], counts[3]);
+    mStorageInputs = mChannelStorage.Channels().data();
+    mStorageSideChains = mStorageInputs + counts[0];
+    mStorageOutputs = mStorageSideChains + counts[1];
+    mStorageFeedback = mStorageOutputs + counts[2];
     mBlockIn.mInputs = mWindowInputs;
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
     mBlockIn.mAuxInputs = mWindowSideChains;
@@ -210,7 +214,9 @@ void Rebufferizer::Clear()
         KeepReleases(*mBlockOut.mSlotMidiOuts[i]);
     mBlockOut.mParamsOut.mCount = 0;
     RestartEngineBlock();
-    mWindow = std::min(mInfo.mBlockSize, kChannelBlockSize);
+    mWindow = 0;
+    mPrevious = 0;
+    mPlacedWindow = kNoWindow;
     mRing = RingFor(mInfo.mBlockSize);
     mBlockTempo = 0.0f;
     mBlockPosition = 0.0f;
@@ -219,18 +225,18 @@ void Rebufferizer::Clear()
 
 void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
 {
-    // The last engine block's output is what the next host block hears first, at the new size; it
-    // lies before the current window, or at the ring's end before the first.
+    // The last engine block's output is what the next host block hears first, at the new size.
     const uint32_t previous = mRing != 0 ? mInfo.mBlockSize : 0;
-    const uint32_t previousStart = mWindow >= previous ? mWindow - previous : mRing - previous;
     const uint32_t window = std::min(inBlockSize, kChannelBlockSize);
     const uint32_t kept = std::min(previous, window);
-    mOutputs.Move(previousStart, 0, kept);
-    mFeedback.Move(previousStart, 0, kept);
+    mOutputs.Move(mPrevious, 0, kept);
+    mFeedback.Move(mPrevious, 0, kept);
     for (ChannelGroup* group : {&mOutputs, &mFeedback})
         for (float* channel : group->mPointers)
             std::fill(channel + kept, channel + window, 0.0f);
-    mWindow = window;
+    mWindow = 0;
+    mPrevious = 0;
+    mPlacedWindow = kNoWindow;
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
     RestartEngineBlock();
@@ -262,24 +268,20 @@ void Rebufferizer::RestartEngineBlock() noexcept
     KeepReleases(mBlockIn.mMidiIn);
 }
 
-// With lag a sample hears the engine block before its own, one window back (at the ring's end for
-// the first window): inFrom may lie past the ring's end by a ring's length.
+// A stretch that starts near the ring's end goes on at its start.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutStretch(ProcessDataWithBuffers& ioHost, uint32_t inFrom,
                                                         uint32_t inHostOffset, uint32_t inCount) noexcept
 {
-    const uint32_t ring = mRing;
-    const uint32_t from = inFrom >= ring ? inFrom - ring : inFrom;
-    const uint32_t first = std::min(inCount, ring - from);
-    float* const* const outputs = mChannelStorage.Channels().data() + (mWindowOutputs - mWindowPointers.data());
+    const uint32_t from = inFrom;
+    const uint32_t first = std::min(inCount, mRing - from);
     const uint32_t channels = ioHost.mNumOutputs;
-    CopySamples(outputs, from, ioHost.mOutputs, inHostOffset, channels, first);
-    CopySamples(outputs + mInfo.mOutputChannelNumber, from, ioHost.mFeedbackStreams, inHostOffset,
-                ioHost.mNumFeedbackStreams, first);
+    CopySamples(mStorageOutputs, from, ioHost.mOutputs, inHostOffset, channels, first);
+    CopySamples(mStorageFeedback, from, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams, first);
     if (first == inCount)
         return;
-    CopySamples(outputs, 0, ioHost.mOutputs, inHostOffset + first, channels, inCount - first);
-    CopySamples(outputs + mInfo.mOutputChannelNumber, 0, ioHost.mFeedbackStreams, inHostOffset + first,
-                ioHost.mNumFeedbackStreams, inCount - first);
+    CopySamples(mStorageOutputs, 0, ioHost.mOutputs, inHostOffset + first, channels, inCount - first);
+    CopySamples(mStorageFeedback, 0, ioHost.mFeedbackStreams, inHostOffset + first, ioHost.mNumFeedbackStreams,
+                inCount - first);
 }
 
 uint32_t Rebufferizer::RingFor(uint32_t inBlockSize) noexcept
@@ -298,6 +300,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
     const uint32_t window = mWindow;
     for (size_t channel = 0; channel < count; ++channel)
         to[channel] = from[channel] + window;
+    mPlacedWindow = window;
 }
 
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
@@ -378,19 +381,24 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     // The storage's windows again after blocks without lag, and after one an engine left by throwing.
     mBlockIn.mOutputs = mWindowOutputs;
     mBlockIn.mFeedbackStreams = mWindowFeedback;
-    // The audio goes through the storage a stretch at a time, the whole host block unless the storage
-    // runs out first: the input in one copy a channel, the engine blocks in consecutive windows, then
-    // the output in one copy a channel. The host's input is read before its output is written, which
-    // one buffer may hold both.
-    uint32_t stretchStart = 0;   // host offset of the stretch's first sample
-    uint32_t stretchEnd = 0;     // and past its last
-    uint32_t stretchStorage = 0; // storage position of its first sample
-    uint32_t ranTo = 0;          // host offset past the last engine block run
+    // A host block of two engine blocks or more goes through the storage a stretch at a time, the
+    // whole block unless the ring runs out first: the input in one copy a channel, the engine blocks in
+    // windows of their own after the previous block's output, then the output in one copy a channel.
+    // A shorter one goes a chunk at a time, the engine writing its window in place once the chunk
+    // has heard the previous block there. Either way the host's input is read before its output is
+    // written, which one buffer may hold both.
+    const bool stretched = numSamples >= 2 * blockSize;
+    bool inStretch = false;
+    uint32_t stretchStart = 0;    // host offset of the stretch's first sample
+    uint32_t stretchEnd = 0;      // and past its last
+    uint32_t stretchStorage = 0;  // storage position of its first sample
+    uint32_t stretchPrevious = 0; // where it hears the previous block from, with lag
+    uint32_t ranTo = 0;           // host offset past the last engine block run
     const auto playOutStretch = [&]() __attribute__((always_inline))
     {
         const uint32_t count = noLag ? (ranTo > stretchStart ? ranTo - stretchStart : 0) : stretchEnd - stretchStart;
         if (!direct && count != 0)
-            PlayOutStretch(ioHost, noLag ? stretchStorage : stretchStorage + mRing - blockSize, stretchStart, count);
+            PlayOutStretch(ioHost, noLag ? stretchStorage : stretchPrevious, stretchStart, count);
     };
 
     mBlocksThisCall = 0;
@@ -407,24 +415,35 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     bool recordedAtEnd = false;
     while (remaining > 0)
     {
-        if (hostOffset == stretchEnd)
+        if (stretched && hostOffset == stretchEnd)
         {
-            if (hostOffset != 0)
+            if (inStretch)
                 playOutStretch();
-            // The windows go round a ring of whole engine blocks. A stretch ends at the ring's end, and
-            // from the first window on short of the previous block's output, there; cut short, it ends
-            // at an engine block's end, so that the chunks stay as they are.
-            if (mWindow == mRing)
-                mWindow = 0;
-            const uint32_t end = mWindow == 0 ? mRing - blockSize : mRing;
-            const uint32_t length = std::min(remaining, end - mWindow - mFill);
-            stretchStart = hostOffset;
-            stretchEnd = hostOffset + length;
-            stretchStorage = mWindow + mFill;
-            CopySamples(ioHost.mInputs, hostOffset, mInputs.mPointers.data(), stretchStorage, ioHost.mNumInputs,
-                        length);
-            CopySamples(ioHost.mAuxInputs, hostOffset, mSideChains.mPointers.data(), stretchStorage, sideChains,
-                        length);
+            inStretch = false;
+            // The windows go round a ring of whole engine blocks, each after the previous block's output.
+            // A block gathered in place is finished in place first.
+            if (mWindow == mPrevious && mFill == 0)
+                mWindow = mPrevious + blockSize;
+            if (mWindow != mPrevious)
+            {
+                if (mWindow == mRing)
+                    mWindow = 0;
+                // Up to the ring's end, or to the previous block's output there; cut short, a stretch ends
+                // at an engine block's end, so that the chunks stay as they are.
+                const uint32_t end = mPrevious > mWindow ? mPrevious : mRing;
+                const uint32_t length = std::min(remaining, end - mWindow - mFill);
+                stretchStart = hostOffset;
+                stretchEnd = hostOffset + length;
+                stretchStorage = mWindow + mFill;
+                stretchPrevious = mPrevious + mFill;
+                CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, stretchStorage, ioHost.mNumInputs,
+                            length);
+                CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, stretchStorage, sideChains,
+                            length);
+                inStretch = true;
+            }
+            else
+                stretchEnd = hostOffset + std::min(remaining, blockSize - mFill);
         }
         if (mFill == 0)
         {
@@ -440,6 +459,19 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
+        if (!inStretch)
+        {
+            const uint32_t at = mWindow + mFill;
+            CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, at, ioHost.mNumInputs, count);
+            CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, at, sideChains, count);
+            // With lag the chunk hears the previous block before the engine writes the window.
+            if (!noLag)
+            {
+                CopySamples(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, hostOffset, ioHost.mNumOutputs, count);
+                CopySamples(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, hostOffset,
+                            ioHost.mNumFeedbackStreams, count);
+            }
+        }
         if (points && (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
             // Without an engine block between them, the values at the block's end are recorded in the
@@ -498,7 +530,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
             for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
-            PlaceWindow();
+            if (mPlacedWindow != mWindow)
+                PlaceWindow();
             if (direct)
             {
                 mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset, mWindow);
@@ -506,7 +539,11 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                     mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset, mWindow);
             }
             inProcessBlock(inEngineContext, mBlockIn);
-            mWindow += blockSize;
+            mPrevious = mWindow;
+            if (inStretch)
+                mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+            else if (noLag && !direct)
+                PlayOutStretch(ioHost, mWindow + mFill, hostOffset, count);
             ranTo = hostOffset + count;
             ++mBlocksThisCall;
             if (!small)
@@ -548,7 +585,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         }
     }
 
-    playOutStretch();
+    if (inStretch)
+        playOutStretch();
 
     // Entries the engine has had are done with. Without entries there is none to drop, and the
     // index, rebuilt whenever the table had held more than it indexes, is whole.

@@ -23,9 +23,9 @@ class Rebufferizer
 {
 public:
     static constexpr uint32_t kChannelBlockSize = 4096; // the largest engine block
-    // Floats per channel of the storage: the engine blocks take consecutive windows of it, round a
-    // ring of whole blocks, the previous block's output before the current one, so that a host
-    // block's audio goes in and out in one copy a channel (two where it wraps).
+    // Floats per channel of the storage: the engine blocks of a long host block take consecutive
+    // windows of it, round a ring of whole blocks, the previous block's output before the first, so
+    // that the host block's audio goes in and out in one copy a channel (two where it wraps).
     static constexpr uint32_t kChannelStorage = 2 * kChannelBlockSize;
     // The ring's least length: short enough to stay in the processor's first-level cache, long
     // enough that a host block seldom wraps.
@@ -205,6 +205,11 @@ private:
     float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;
     float** mWindowFeedback = nullptr;
+    // The storage's channels of each group from their start.
+    float* const* mStorageInputs = nullptr;
+    float* const* mStorageSideChains = nullptr;
+    float* const* mStorageOutputs = nullptr;
+    float* const* mStorageFeedback = nullptr;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;
@@ -226,9 +231,13 @@ private:
     // Every block evaluated by EvaluateAll (for a test of the shortcut; always off otherwise).
     bool mAlwaysEvaluateAll = false;
     uint32_t mFill = 0;
-    // Where the current engine block begins in the storage; the previous block's output lies before
-    // (at the ring's end for the first window).
+    // Where the current engine block begins in the storage, where the previous block's output does
+    // (the same window while blocks go in place, the one before while they go in stretches), and
+    // the window the engine's channels point at.
+    static constexpr uint32_t kNoWindow = UINT32_MAX;
     uint32_t mWindow = 0;
+    uint32_t mPrevious = 0;
+    uint32_t mPlacedWindow = kNoWindow;
     uint32_t mRing = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;
