@@ -186,7 +186,7 @@ void RebufferizerPerSample(benchmark::State& ioState)
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RebufferizerPerSample)
-    ->ArgsProduct({{1, 7, 64, 100, 256, 512, 4095}, {16, 64, 128, 256}, {0}})
+    ->ArgsProduct({{1, 7, 32, 64, 100, 256, 512, 4095}, {16, 64, 128, 256}, {0}})
     ->ArgsProduct({{64, 512}, {64, 256}, {100}});
 
 // The bytes the rebufferizer moves per host block (2 inputs in, 2 outputs and 1 feedback stream
@@ -205,7 +205,7 @@ void MemcpyPerSample(benchmark::State& ioState)
     ioState.counters["per_sample"] = benchmark::Counter(
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
+BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(32)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
 
 // The plug-in's output guard over a playing instance's stereo host block of range(0) samples, all
 // under the knee as a mix nearly always is (range(1) 0), against copying the same two channels once
