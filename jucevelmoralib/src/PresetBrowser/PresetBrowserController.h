@@ -1040,7 +1040,9 @@ private:
     static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
-    void ApplyItemUpdates(PendingItems& ioPending);
+    // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
+    // came in at a tick of the results timer.
+    void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.

@@ -321,7 +321,7 @@ void PresetBrowserController::OnQueryResultsTimer()
     if (mPendingItems != nullptr && mPendingItems->mJob->IsDone())
     {
         const std::shared_ptr<PendingItems> pending = std::move(mPendingItems);
-        ApplyItemUpdates(*pending);
+        ApplyItemUpdates(*pending, true);
     }
     if (!HasPendingQueries())
         DriveTimer(kQueryResultsTimer, 0);
