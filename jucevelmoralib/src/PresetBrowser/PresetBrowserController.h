@@ -1022,6 +1022,10 @@ private:
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
+    // The largest preset key, 0 for none: what stands for the library's size.
+    uint64_t LargestPresetKey();
+    // The most rows a list that streams in reserves room for at its start.
+    static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
     void CancelPendingFilter();
     void CancelPendingItems();

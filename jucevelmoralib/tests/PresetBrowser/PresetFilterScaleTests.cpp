@@ -376,6 +376,30 @@ TEST_F(PresetFilterScale, AnItemPassTakenInAtATickLeavesItsListToTheNextTicks)
     EXPECT_EQ(ResultKeys(), all);
 }
 
+// A list that streams in from the query thread has room for the whole library from its start: no
+// tick moves the rows already in, however many more come than in any list before (here the first).
+TEST_F(PresetFilterScale, AStreamedListNeverMovesTheRowsAlreadyIn)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 10000);
+    mController.StreamABatchATick();
+    const std::vector<std::string> all = PlainKeys();
+    ASSERT_GT(all.size(), mModel->mResultRows.capacity());
+
+    mController.filterPresetList(true, false);
+    const ResultRow* rows = nullptr;
+    for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
+    {
+        TickResults();
+        if (mModel->mResultRows.empty())
+            continue;
+        if (rows == nullptr)
+            rows = mModel->mResultRows.data();
+        ASSERT_EQ(mModel->mResultRows.data(), rows) << "tick " << tick << ", " << mModel->mResultRows.size() << " rows";
+    }
+    ASSERT_FALSE(mController.HasPendingQueries());
+    EXPECT_EQ(ResultKeys(), all);
+}
+
 // A controller that goes while its query thread reads stops the statement and joins the thread.
 TEST_F(PresetFilterScale, AControllerGoingWhileItsQueryThreadReadsStopsIt)
 {
