@@ -5,9 +5,9 @@
 // time the message thread spent in one go (the call itself, then each tick of the results timer
 // while the rows stream in; a frame at 60 Hz is 16.7 ms), in wall time and in the thread's processor
 // time (which a busy machine does not stretch), and when the results were complete. Run by hand in a
-// Release tree; prints the median of seven runs. It builds against an older library too
-// (one without the browser's worker, which completes everything in the call), so that the same
-// program measures the baseline.
+// Release tree; prints the median of seven runs, and the longest slice of any run. It builds against
+// an older library too (one without the browser's worker, which completes everything in the call), so
+// that the same program measures the baseline.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -38,6 +38,7 @@ struct Times
     double mLongestSlice = 0.0;    // ms on the message thread in one go
     double mLongestSliceCpu = 0.0; // the same in the thread's processor time
     double mComplete = 0.0;        // ms until the results were all in
+    double mWorstSlice = 0.0;      // the longest slice of all the runs (wall), where a median hides one
 };
 
 double ThreadCpuMs()
@@ -105,7 +106,10 @@ Times MedianOf(std::vector<Times> inRuns)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    return {median(&Times::mLongestSlice), median(&Times::mLongestSliceCpu), median(&Times::mComplete)};
+    double worst = 0.0;
+    for (const Times& run : inRuns)
+        worst = std::max(worst, run.mLongestSlice);
+    return {median(&Times::mLongestSlice), median(&Times::mLongestSliceCpu), median(&Times::mComplete), worst};
 }
 
 Times Median(PresetBrowserController& ioController, const std::function<void()>& inInteraction)
@@ -118,8 +122,8 @@ Times Median(PresetBrowserController& ioController, const std::function<void()>&
 
 void Print(const char* inName, const Times& inTimes)
 {
-    std::printf("%-58s %8.1f %8.1f %10.1f\n", inName, inTimes.mLongestSlice, inTimes.mLongestSliceCpu,
-                inTimes.mComplete);
+    std::printf("%-58s %8.1f %8.1f %10.1f %8.1f\n", inName, inTimes.mLongestSlice, inTimes.mLongestSliceCpu,
+                inTimes.mComplete, inTimes.mWorstSlice);
 }
 
 // The interactions on a library of inCount presets; 0 when the run went through.
@@ -139,7 +143,9 @@ int RunLibrary(int inCount)
         while (HasPending(controller))
             TickResults(controller);
 
-        std::printf("%d presets; ms: longest message-thread slice (wall, CPU), results complete\n", inCount);
+        std::printf("%d presets; ms: longest message-thread slice (wall, CPU), results complete, worst slice of the "
+                    "runs (wall)\n",
+                    inCount);
         Print("UpdateSmartFilledControllers (the item pass)",
               Median(controller, [&] { controller.UpdateSmartFilledControllers(false); }));
         Print("UpdateSmartFilledControllers + refilter (start-up update)",
