@@ -314,9 +314,12 @@ void PresetBrowserController::OnQueryResultsTimer()
         const size_t taken = TakeArrivedRows(*mPendingFilter, mQueryTickBudget);
         if (done && !HasArrivedRows(*mPendingFilter))
         {
-            const std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
+            std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
             CompleteFilterQuery(pending->mQuery, &pending->mTail);
             ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
+            // What is left of it goes on the worker's thread, as an old list does: the shells of the
+            // rows last taken, as many as came in one go, took 10 ms to free at a million presets.
+            QueryWorker().Submit([done = std::move(pending)](Database&, const BrowserQueryWorker::Job&) {});
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
