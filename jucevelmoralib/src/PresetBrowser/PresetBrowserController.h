@@ -1096,6 +1096,10 @@ private:
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
+    // The largest preset key, 0 for none: what stands for the library's size.
+    uint64_t LargestPresetKey();
+    // The most rows a list that streams in reserves room for at its start.
+    static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
     void CancelPendingFilter();
     void CancelPendingItems();
@@ -1114,7 +1118,9 @@ private:
     static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
-    void ApplyItemUpdates(PendingItems& ioPending);
+    // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
+    // came in at a tick of the results timer.
+    void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.
