@@ -882,6 +882,8 @@ public:
     virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
     // Whether the view's button is on screen and switched on.
     virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
+    // The browser view shows its home page (false without a view).
+    virtual bool IsViewHomePageShown() const;
     // The library page's panels follow what is shown.
     virtual void RefreshVisibilityFlag();
     // The controller-name label, its text and whether it shows.
