@@ -74,6 +74,9 @@ std::unique_ptr<HighlightMenu> HighlightMenu::Create(const rapidxml::xml_node<>&
 {
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    // Bindings are checked first: an unknown title is the fault reported even when "button" is missing too.
+    DeclarativeUI::IViewControlledWithParamList::BuildParamIdList(inName, MenuRoles(), params.mParamIds,
+                                                                  params.mParamNames);
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const std::string button = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));

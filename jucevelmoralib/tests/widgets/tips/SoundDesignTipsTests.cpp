@@ -214,6 +214,17 @@ TEST_F(SoundDesignTips, BuildErrorsNameTheProblem)
     EXPECT_EQ(BuildError(Container("Cut bg", 10, "")), "highlightcontainer: can't find component \"Highlight Overlay\"");
     EXPECT_EQ(BuildError(Gui(Container("Cut bg", 10, R"(highlight-method="glow")"))),
               "Cut bg: highlight-method unknown: glow");
+    // The bindings come before "button": an unknown title wins over the missing attribute.
+    const std::string badTitle = R"(<multiple_params param="4" title="highlight-off"/>)";
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20">)" + badTitle + "</highlightmenu>"),
+              "Tips : unsupported parameter highlight-off");
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)" + std::string(kParams) +
+                         badTitle + "</highlightmenu>"),
+              "Tips : unsupported parameter highlight-off");
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)"
+                         R"(<multiple_params param="1" title="highlight-on"/><multiple_params param="3" title="highlight-hover"/>)"
+                         "</highlightmenu>"),
+              "Tips: Missing required parameter .");
 }
 
 TEST_F(SoundDesignTips, ABadOverlayIsRefused)
