@@ -7,6 +7,20 @@
 namespace Velmora::JuceVelmoraLib
 {
 
+namespace
+{
+
+// The refusals name the keyboard's own operations, which this helper carries out for both keyboards.
+template <class... Pieces>
+void LogRefusal(int inLine, std::string_view inOperation, const Pieces&... inPieces)
+{
+    CLog& log = CLog::GetInstance();
+    if (log.IsEnabled("midi", CLog::kError))
+        log.LogAt("midi", CLog::kError, __FILE__, inLine, inOperation, inPieces...);
+}
+
+} // namespace
+
 KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine)
     : mWidget(std::move(inWidget)), mOffLine(inOffLine), mHasKey(std::move(inHasKey)), mWrite(std::move(inWrite))
 {
@@ -16,8 +30,8 @@ bool KeyboardNoteInput::NoteOn(unsigned inNote, unsigned inVelocity, unsigned in
 {
     if (!mHasKey(inNote))
     {
-        VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget, MakeLogNamedValue("inKeyNum", inNote),
-                MakeLogNamedValue("inParentKey", inParentKey));
+        LogRefusal(__LINE__, "NoteOnMouse", "Midi Note sent not enabled on " + mWidget,
+                   MakeLogNamedValue("inKeyNum", inNote), MakeLogNamedValue("inParentKey", inParentKey));
         return false;
     }
     mHeld[{inParentKey, inPointer}].mNote = inNote;
@@ -37,11 +51,11 @@ bool KeyboardNoteInput::NoteOff(unsigned inParentKey, int inPointer, bool inKeep
     if (held == nullptr || !mHasKey(held->mNote))
     {
         if (mOffLine == kHeldNote)
-            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
-                    MakeLogNamedValue("key", held != nullptr ? held->mNote : 0xFFFFFFFFu));
+            LogRefusal(__LINE__, "NoteOffMouse", "Midi Note sent not enabled on " + mWidget,
+                       MakeLogNamedValue("key", held != nullptr ? held->mNote : 0xFFFFFFFFu));
         else
-            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
-                    MakeLogNamedValue("inParentKey", inParentKey));
+            LogRefusal(__LINE__, "NoteOffMouse", "Midi Note sent not enabled on " + mWidget,
+                       MakeLogNamedValue("inParentKey", inParentKey));
         return false;
     }
     mWrite(held->mNote, 0.0f);

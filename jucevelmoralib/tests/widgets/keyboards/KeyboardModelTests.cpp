@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboardLayout.h"
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,10 @@ TEST(KeyboardNotes, TwoPointersOnOneKeyBothEndAndUnknownNotesAreRefused)
     EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the second pointer's note ends, not the first's";
     EXPECT_EQ(input.GetHeldCount(), 0u);
     record.mWrites.clear();
+    Testing::LogCapture log;
     EXPECT_FALSE(input.NoteOn(20, 100, 20, 0)) << "notes outside the keys are ignored";
+    EXPECT_TRUE(log.Contains("[NoteOnMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inKeyNum = 20\n"
+                             "[LOG] ## inParentKey = 20"));
     EXPECT_FALSE(input.NoteOff(64, 0, false)) << "nothing sounds for that press";
     EXPECT_TRUE(record.mWrites.empty());
 }
