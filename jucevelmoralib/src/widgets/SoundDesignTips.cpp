@@ -504,7 +504,18 @@ void HighlightContainer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     mLabelNormalColour = button != nullptr ? button->GetTextColour(false) : mLabel->GetTextColour();
     if (button != nullptr && mLabelNormalColour == NoButtonColour())
         mLabelNormalColour = mLabel->GetTextColour();
-    mLabel->SetTextColour(IsHighlighted() ? mHighlightColour : mLabelNormalColour);
+    ColourLabel(IsHighlighted());
+}
+
+void HighlightContainer::ColourLabel(bool inHighlighted)
+{
+    const juce::Colour colour = inHighlighted ? mHighlightColour : mLabelNormalColour;
+    // A button label has a colour per toggle state: the tip changes the normal one, and a toggled
+    // label keeps showing its on colour.
+    if (auto* button = dynamic_cast<Button*>(mLabel.getComponent()))
+        button->SetStateTextColour(false, colour);
+    else
+        mLabel->SetTextColour(colour);
 }
 
 HighlightContainer::Region HighlightContainer::ReadRegion()
@@ -614,7 +625,7 @@ void HighlightContainer::UpdateDecorations()
     switch (mLabelMethod)
     {
     case LabelMethod::kTextColour:
-        mLabel->SetTextColour(highlighted ? mHighlightColour : mLabelNormalColour);
+        ColourLabel(highlighted);
         break;
     case LabelMethod::kToggle:
         if (auto* button = dynamic_cast<Button*>(mLabel.getComponent()))
