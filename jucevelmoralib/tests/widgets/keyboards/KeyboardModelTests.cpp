@@ -162,34 +162,37 @@ TEST(KeyboardNotes, AGlissandoEndsEachNoteBeforeTheNext)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(60, 127, 60, 0);
+    input.NoteOn(60, 127, 60);
     for (unsigned target : {61u, 62u})
-        input.MoveTo(60, 0, target, 127, false);
-    input.NoteOff(60, 0, false);
+        input.MoveTo(60, target, 127, false);
+    input.NoteOff(60, false);
     const std::vector<std::pair<unsigned, float>> expected = {{60, 1.0f}, {60, 0.0f}, {61, 1.0f},
                                                               {61, 0.0f}, {62, 1.0f}, {62, 0.0f}};
     EXPECT_EQ(record.mWrites, expected);
     EXPECT_EQ(input.GetHeldCount(), 0u);
 }
 
-TEST(KeyboardNotes, TwoPointersOnOneKeyBothEndAndUnknownNotesAreRefused)
+TEST(KeyboardNotes, ASecondPressOnAKeyTakesItsRecordAndUnknownNotesAreRefused)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(64, 64, 64, 0);
-    input.NoteOn(64, 64, 64, 1);
-    input.MoveTo(64, 1, 65, 100, false);
-    EXPECT_TRUE(input.NoteOff(64, 0, false));
-    EXPECT_TRUE(input.NoteOff(64, 1, false));
-    EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the second pointer's note ends, not the first's";
-    EXPECT_EQ(input.GetHeldCount(), 0u);
+    input.NoteOn(64, 64, 64);
+    input.NoteOn(62, 64, 62);
+    input.NoteOn(64, 64, 64);
+    EXPECT_EQ(input.GetHeldCount(), 2u) << "one record per key the presses began on";
+    input.MoveTo(64, 65, 100, false);
+    EXPECT_TRUE(input.NoteOff(64, false));
+    EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the note the key's record holds ends";
+    EXPECT_EQ(input.GetHeldCount(), 1u);
     record.mWrites.clear();
     Testing::LogCapture log;
-    EXPECT_FALSE(input.NoteOn(20, 100, 20, 0)) << "notes outside the keys are ignored";
+    EXPECT_FALSE(input.NoteOff(64, false)) << "the second release finds nothing sounding for that key";
+    EXPECT_TRUE(log.Contains("[NoteOffMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inParentKey = 64"));
+    EXPECT_FALSE(input.NoteOn(20, 100, 20)) << "notes outside the keys are ignored";
     EXPECT_TRUE(log.Contains("[NoteOnMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inKeyNum = 20\n"
                              "[LOG] ## inParentKey = 20"));
-    EXPECT_FALSE(input.NoteOff(64, 0, false)) << "nothing sounds for that press";
     EXPECT_TRUE(record.mWrites.empty());
+    EXPECT_TRUE(input.NoteOff(62, false));
 }
 
 TEST(KeyboardNotes, SplitKeysNeedTheMarginBeforeChangingNote)
