@@ -109,6 +109,13 @@ TEST(KeyboardPictureNames, EightPositionFoldersAreReadSortedAndInRange)
     EXPECT_EQ(keys.at(60).mX[0], 5) << "in name order the upper half comes last and wins";
     Touch(folder / "key_61" / "pos_12_x_0.png");
     EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException);
+    std::filesystem::remove(folder / "key_61" / "pos_12_x_0.png");
+
+    // A folder that is no key ends the scan ("extra" comes first in name order).
+    Touch(folder / "extra" / "pos_1_x_0.png");
+    Testing::LogCapture log;
+    EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException) << "no key is read after it";
+    EXPECT_TRUE(log.Contains("[FillMapKeysInfos] Folder found in EightPositionsKeyboard path is not a key : extra"));
 }
 
 TEST(KeyboardVelocities, ImageKeyboardRatios)
