@@ -130,7 +130,7 @@ TEST_F(TutoToolbarTest, NewWritesTheSkeletonAndOpensIt)
 
 TEST_F(TutoToolbarTest, RefusedNamesKeepTheEntryOpen)
 {
-    const std::string cases[] = {"a/b", "a:b", "", ".hidden", "..", "Intro!", "tab\there"};
+    const std::string cases[] = {"a/b", "a:b", "", ".", "..", "Intro!", "tab\there"};
     for (const auto& name : cases)
     {
         toolbar.HandleMenuResult(TutoEditorToolbar::kNew);
@@ -147,6 +147,11 @@ TEST_F(TutoToolbarTest, RefusedNamesKeepTheEntryOpen)
     Testing::RunPostedMessages();
     EXPECT_EQ(toolbar.GetMode(), TutoEditorToolbar::MainMode);
     EXPECT_FALSE(toolbar.GetNameExistsLabel().isVisible());
+
+    // Every character of ".. (x)" is allowed, and it is one file name of its own.
+    toolbar.HandleMenuResult(TutoEditorToolbar::kNew);
+    EXPECT_TRUE(Name(".. (x)"));
+    EXPECT_EQ(ReadFileToString(PathOf(".. (x)")), TutoEditorToolbar::kSkeleton);
 }
 
 TEST_F(TutoToolbarTest, DuplicateCopiesTheWrittenFileOrTheSkeleton)
