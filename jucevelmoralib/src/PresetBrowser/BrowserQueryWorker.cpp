@@ -42,6 +42,16 @@ void PrefetchedRows::Fetch(Database& ioDatabase, const SqlClause& inQuery)
     mResults[KeyOf(inQuery)] = std::move(result);
 }
 
+bool PrefetchedRows::FetchWithin(Database& ioDatabase, const SqlClause& inQuery, int64_t inMostSteps)
+{
+    Result result;
+    result.mCode = ioDatabase.executeBounded(inQuery, inMostSteps, KeepRow, &result.mRows);
+    if (result.mCode == Database::kStopped)
+        return false;
+    mResults[KeyOf(inQuery)] = std::move(result);
+    return true;
+}
+
 bool PrefetchedRows::Contains(const SqlClause& inQuery) const
 {
     return mResults.contains(KeyOf(inQuery));

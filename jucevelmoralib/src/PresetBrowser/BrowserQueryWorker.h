@@ -36,6 +36,9 @@ public:
 
     // Runs the statement on the calling thread's connection and keeps its rows.
     void Fetch(Database& ioDatabase, const SqlClause& inQuery);
+    // The same within about inMostSteps steps of SQLite's program (Database::executeBounded); false,
+    // and nothing kept, when the statement needed more.
+    bool FetchWithin(Database& ioDatabase, const SqlClause& inQuery, int64_t inMostSteps);
     // The kept rows of the statement through the reader; nothing when it was not fetched.
     std::optional<int32_t> Replay(const SqlClause& inQuery, RowCallback inCallback, void* ioContext) const;
     bool Contains(const SqlClause& inQuery) const;

@@ -532,6 +532,9 @@ public:
     // and what a tick of the timer spends at most taking in the rows that came.
     static constexpr std::chrono::milliseconds kQueryWait{6};
     static constexpr std::chrono::milliseconds kQueryTickBudget{4};
+    // A category's names by look-up read at most about this many steps of SQLite's program (a
+    // names statement over 100,000 presets takes about 1.3 million); past it its names statement runs.
+    static constexpr int64_t kLookupMostSteps = 500'000;
     // A result list or item pass of the worker, and what it brings in.
     struct PendingFilter;
     struct PendingItems;
@@ -622,8 +625,22 @@ public:
     virtual void UpdateSmartFilledControllers(bool inRefilter);
     // Recomputes which names of each category still lead to presets under the other categories.
     virtual void UpdateSmartFilledMatchingNames();
-    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category.
-    void ForEachMatchingNamesQuery(const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit);
+    // The names statement UpdateSmartFilledControllers gives each category, in its order, with the
+    // same names by look-up in the same order where it has one (the look-up's statements run first,
+    // each within kLookupMostSteps; the names statement's only when one needs more) and whether the
+    // category drops selected names it no longer lists.
+    void ForEachItemsQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>&
+            inVisit);
+    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category and,
+    // where no other category's selection narrows the presets, the same names by look-up (which is
+    // run first, within kLookupMostSteps, the names statement only when it needs more).
+    void ForEachMatchingNamesQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit);
+    // The names of one category into outNames: by look-up when there is one that the worker fetched,
+    // or that runs within its bound here; else by the names statement.
+    void RunMatchingNamesQuery(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                               std::vector<std::string>& outNames);
     virtual void RefreshFilterViews();
     // The hardware's menu tree of the filter categories; the current position is kept only when its
     // node survives.

@@ -471,9 +471,15 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     pending->mSelectionChanged = inSelectionChanged;
     // The names statements read the WHERE part of this list.
     mLastWhereClause = query.mWhere;
-    std::vector<SqlClause> tail;
-    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery) { tail.push_back(inQuery); });
-    tail.push_back(query.mInstruments);
+    struct TailStatement
+    {
+        SqlClause mPlain;
+        std::optional<SqlClause> mLookup;
+    };
+    std::vector<TailStatement> tail;
+    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery,
+                                  const std::optional<SqlClause>& inLookup) { tail.push_back({inQuery, inLookup}); });
+    tail.push_back({query.mInstruments, std::nullopt});
     pending->mQuery = std::move(query);
     // The old list goes first, on the worker's thread: freeing 100,000 rows would hold the message
     // thread for several milliseconds. A job's work, and with it what the work holds, is let go there.
@@ -492,11 +498,14 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
             rows.mBatch.reserve(StreamedRows::kBatch);
             ioDatabase.execute(results, &StreamedRows::Read, &rows);
             rows.Hand();
-            for (const SqlClause& statement : tail)
+            for (const TailStatement& statement : tail)
             {
                 if (inJob.IsCancelled())
                     return;
-                target->mTail.Fetch(ioDatabase, statement);
+                if (statement.mLookup &&
+                    (target->mTail.FetchWithin(ioDatabase, *statement.mLookup, kLookupMostSteps) || inJob.IsCancelled()))
+                    continue;
+                target->mTail.Fetch(ioDatabase, statement.mPlain);
             }
         });
     if (pending->mJob->WaitFor(mQueryWait))

@@ -14,7 +14,10 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <future>
 #include <stdexcept>
 
@@ -176,6 +179,79 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
     CTiming timing(std::string("UpdateSmartFilledControllers") + (inRefilter ? " + Refilter" : ""), kTimingCategory,
                    CLog::kNotice, true);
 
+    auto pending = std::make_shared<PendingItems>();
+    pending->mRefilter = inRefilter;
+    ForEachItemsQuery(
+        [&](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+            bool inDropStaleSelection)
+        { pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection}); });
+    // A newer pass replaces one still coming in.
+    CancelPendingItems();
+    struct Statements
+    {
+        std::vector<SqlClause> mLookup;
+        std::vector<SqlClause> mPlain;
+    };
+    std::vector<Statements> statements;
+    for (const PendingItems::Update& update : pending->mUpdates)
+    {
+        Statements& added = statements.emplace_back();
+        if (update.mLookup)
+            update.mController->AppendItemQueries(*update.mLookup, added.mLookup);
+        update.mController->AppendItemQueries(update.mQuery, added.mPlain);
+    }
+    // A category's look-ups, unless one of them reads more than a names statement would: then its
+    // names statements. What both forms run (the designers' counts) is not bounded.
+    const auto fetch = [](Database& ioDatabase, PrefetchedRows& ioRows, const Statements& inStatements,
+                          const std::function<bool()>& inCancelled)
+    {
+        bool lookedUp = !inStatements.mLookup.empty();
+        for (const SqlClause& statement : inStatements.mLookup)
+        {
+            if (std::find(inStatements.mPlain.begin(), inStatements.mPlain.end(), statement) !=
+                inStatements.mPlain.end())
+                ioRows.Fetch(ioDatabase, statement);
+            else if (!(lookedUp = ioRows.FetchWithin(ioDatabase, statement, kLookupMostSteps)))
+                break;
+        }
+        if (lookedUp || inCancelled())
+            return;
+        for (const SqlClause& statement : inStatements.mPlain)
+            ioRows.Fetch(ioDatabase, statement);
+    };
+    if (!UsesQueryWorker())
+    {
+        for (const Statements& category : statements)
+            fetch(mModel->GetDatabase(), pending->mRows, category, [] { return false; });
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    pending->mJob = QueryWorker().Submit(
+        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements),
+         fetch](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
+        {
+            const std::shared_ptr<PendingItems> target = weak.lock();
+            if (target == nullptr)
+                return;
+            for (const Statements& category : statements)
+            {
+                if (inJob.IsCancelled())
+                    return;
+                fetch(ioDatabase, target->mRows, category, [&] { return inJob.IsCancelled(); });
+            }
+        });
+    if (pending->mJob->WaitFor(mQueryWait))
+    {
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    mPendingItems = std::move(pending);
+    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
+}
+
+void PresetBrowserController::ForEachItemsQuery(
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>& inVisit)
+{
     std::ostringstream conditions;
     FilterClauses clauses;
     BuildFilterClauses(std::string(), conditions, clauses, true);
@@ -204,44 +280,22 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         {&mBanksFilter, packs + variations, &withInstruments, "p", false},
         {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
     };
-    auto pending = std::make_shared<PendingItems>();
-    pending->mRefilter = inRefilter;
+    // The look-ups give the names in the order in which the names statements meet them reading the
+    // presets by key, which is how they read one instrument's presets, or all; over several
+    // instruments they read them instrument by instrument. Without a condition that picks presets
+    // through an index, the characteristics' statement reads their links first.
+    const bool lookUp = prefix.empty();
+    const NamesOrder order = clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset
+                                                                                          : NamesOrder::kFirstLink;
     for (const Update& update : updates)
-        pending->mUpdates.push_back(
-            {update.mController,
-             update.mController->BuildNamesQuery(update.mJoins + extra, *update.mWhere, update.mAlias, {}, prefix),
-             update.mDropStaleSelection});
-    // A newer pass replaces one still coming in.
-    CancelPendingItems();
-    if (!UsesQueryWorker())
     {
-        ApplyItemUpdates(*pending);
-        return;
+        const std::string joins = update.mJoins + extra;
+        SmartFilledController& controller = *update.mController;
+        const SqlClause query = controller.BuildNamesQuery(joins, *update.mWhere, update.mAlias, {}, prefix);
+        inVisit(controller, query,
+                lookUp ? controller.BuildNamesLookup(joins, *update.mWhere, {}, prefix, order) : std::nullopt,
+                update.mDropStaleSelection);
     }
-    std::vector<SqlClause> statements;
-    for (const PendingItems::Update& update : pending->mUpdates)
-        update.mController->AppendItemQueries(update.mQuery, statements);
-    pending->mJob = QueryWorker().Submit(
-        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements)](
-            Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
-        {
-            const std::shared_ptr<PendingItems> target = weak.lock();
-            if (target == nullptr)
-                return;
-            for (const SqlClause& statement : statements)
-            {
-                if (inJob.IsCancelled())
-                    return;
-                target->mRows.Fetch(ioDatabase, statement);
-            }
-        });
-    if (pending->mJob->WaitFor(mQueryWait))
-    {
-        ApplyItemUpdates(*pending);
-        return;
-    }
-    mPendingItems = std::move(pending);
-    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
 }
 
 void PresetBrowserController::CancelPendingItems()
@@ -257,9 +311,12 @@ void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inA
             const PrefetchedRows*& mSlot;
             ~PrefetchScope() { mSlot = nullptr; }
         } prefetch{mPrefetched};
-        mPrefetched = ioPending.mJob != nullptr ? &ioPending.mRows : nullptr;
+        mPrefetched = &ioPending.mRows;
         for (const PendingItems::Update& update : ioPending.mUpdates)
-            update.mController->UpdateItems(update.mQuery, update.mDropStaleSelection);
+        {
+            const bool lookedUp = update.mLookup && ioPending.mRows.Contains(*update.mLookup);
+            update.mController->UpdateItems(lookedUp ? *update.mLookup : update.mQuery, update.mDropStaleSelection);
+        }
     }
     if (!ioPending.mRefilter)
         return;
@@ -285,17 +342,36 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     if (!anyWanted || !mModel)
         return;
     ForEachMatchingNamesQuery(
-        [this](SmartFilledController& ioController, const SqlClause& inQuery)
+        [this](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup)
         {
             std::vector<std::string> names;
-            RunBrowserQuery(inQuery, ReadFilterItem, &names);
+            RunMatchingNamesQuery(inQuery, inLookup, names);
             ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
         });
     RefreshHardwareBrowsing();
 }
 
+void PresetBrowserController::RunMatchingNamesQuery(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                                    std::vector<std::string>& outNames)
+{
+    if (inLookup)
+    {
+        if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
+        {
+            RunBrowserQuery(*inLookup, ReadFilterItem, &outNames);
+            return;
+        }
+        if (mPrefetched == nullptr && mModel &&
+            mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, ReadFilterItem, &outNames) !=
+                Database::kStopped)
+            return;
+        outNames.clear();
+    }
+    RunBrowserQuery(inQuery, ReadFilterItem, &outNames);
+}
+
 void PresetBrowserController::ForEachMatchingNamesQuery(
-    const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit)
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit)
 {
     const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
                            mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
@@ -311,9 +387,23 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
 
+    // The parts of the WHERE text that narrow the presets to some names of a category: with none of
+    // them, most names of a large library lead to presets, and a look-up finds each one's first soon.
+    const std::pair<unsigned, const std::string*> selections[] = {
+        {kBankPart, &clauses.mBankClause},         {kTypePart, &clauses.mTypeClause},
+        {kCharacteristicsPart, &clauses.mCharacteristicsClause.mText},
+        {kVariationPart, &clauses.mVariationClause}, {kArtistPart, &clauses.mArtistClause},
+        {kDesignerPart, &clauses.mDesignerClause}};
+    const auto narrowed = [&](unsigned inParts) {
+        return std::any_of(std::begin(selections), std::end(selections),
+                           [&](const auto& inPart) { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
+    };
     // Every category leaves out its own clause; the artists also leave out the designers'.
-    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias) {
-        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix));
+    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias,
+                           bool inLookUp) {
+        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
+                inLookUp ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
+                         : std::nullopt);
     };
     const auto wanted = [](const SmartFilledController& inController) {
         return inController.mEnabled && inController.mMatchingEnabled;
@@ -321,7 +411,7 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     if (wanted(mCharacteristicsFilter))
     {
         VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
-        match(mCharacteristicsFilter, mLastWhereClause, "c");
+        match(mCharacteristicsFilter, mLastWhereClause, "c", !narrowed(kEveryPart));
     }
     struct Category
     {
@@ -342,11 +432,13 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
         if (!wanted(*category.mController))
             continue;
         VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
-        const SqlClause where = MakeWhere(conditions.str(), clauses, kEveryPart & ~category.mOwnParts);
+        const unsigned parts = kEveryPart & ~category.mOwnParts;
+        const SqlClause where = MakeWhere(conditions.str(), clauses, parts);
+        const bool lookUp = !narrowed(parts);
         // The subtypes share the types' text: the type clause also carries the subtype selection.
         if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
-            match(mSubtypesFilter, where, "st");
-        match(*category.mController, where, category.mAlias);
+            match(mSubtypesFilter, where, "st", lookUp);
+        match(*category.mController, where, category.mAlias, lookUp);
     }
 }
 
