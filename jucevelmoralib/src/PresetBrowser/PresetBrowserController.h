@@ -548,6 +548,9 @@ public:
     {
         SqlClause mResults;
         SqlClause mInstruments;
+        // The instruments by one look-up per variation and part keys of the presets, where no
+        // category's selection narrows them.
+        std::optional<SqlClause> mInstrumentsLookup;
         SqlClause mWhere;
     };
     FilterQuery BuildFilterQuery();
@@ -637,10 +640,14 @@ public:
     // run first, within kLookupMostSteps, the names statement only when it needs more).
     void ForEachMatchingNamesQuery(
         const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit);
-    // The names of one category into outNames: by look-up when there is one that the worker fetched,
-    // or that runs within its bound here; else by the names statement.
-    void RunMatchingNamesQuery(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
-                               std::vector<std::string>& outNames);
+    // The statement's rows through the reader, from its look-up when there is one that the worker
+    // fetched or that runs within its bound here; otherwise its own. A look-up that stopped gave the
+    // reader rows that the statement gives too.
+    int32_t RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                 RowCallback inCallback, void* ioContext);
+    // Whether the chosen clauses hold a category's selection: the presets that pass are then not most
+    // of a category's, and a look-up of its names could read on far before it finds one.
+    static bool NarrowsPresets(const FilterClauses& inClauses, unsigned inParts);
     virtual void RefreshFilterViews();
     // The hardware's menu tree of the filter categories; the current position is kept only when its
     // node survives.

@@ -405,6 +405,20 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     built.mInstruments.mValues = searchColumn.mValues;
     built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
                                       instrumentValues.end());
+    // The same triples from the presets' variation and part keys (through their index, one entry of
+    // each), each kept when one of its presets passes.
+    constexpr unsigned kInstrumentParts = kBankPart | kTypePart | kCharacteristicsPart | kVariationPart;
+    if (!NarrowsPresets(clauses, kInstrumentParts))
+        built.mInstrumentsLookup = SqlClause{
+            clauses.mWithPrefix +
+                "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (SELECT DISTINCT "
+                "instrument_variation_key_id AS variation, instrument_key_part1 AS part1, instrument_key_part2 AS "
+                "part2 FROM Preset_Id) nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
+                searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
+                (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
+                "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
+                "pi.instrument_key_part2 IS nmc.part2)",
+            built.mInstruments.mValues};
     return built;
 }
 
@@ -479,7 +493,7 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     std::vector<TailStatement> tail;
     ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery,
                                   const std::optional<SqlClause>& inLookup) { tail.push_back({inQuery, inLookup}); });
-    tail.push_back({query.mInstruments, std::nullopt});
+    tail.push_back({query.mInstruments, query.mInstrumentsLookup});
     pending->mQuery = std::move(query);
     // The old list goes first, on the worker's thread: freeing 100,000 rows would hold the message
     // thread for several milliseconds. A job's work, and with it what the work holds, is let go there.
@@ -543,7 +557,7 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     mPrefetched = inPrefetched;
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
-    RunBrowserQuery(ioQuery.mInstruments, ReadInstrumentTriple, &found);
+    RunLookupOrStatement(ioQuery.mInstruments, ioQuery.mInstrumentsLookup, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);
 }
 

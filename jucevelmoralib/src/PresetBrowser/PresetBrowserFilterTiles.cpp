@@ -345,29 +345,37 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         [this](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup)
         {
             std::vector<std::string> names;
-            RunMatchingNamesQuery(inQuery, inLookup, names);
+            RunLookupOrStatement(inQuery, inLookup, ReadFilterItem, &names);
             ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
         });
     RefreshHardwareBrowsing();
 }
 
-void PresetBrowserController::RunMatchingNamesQuery(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
-                                                    std::vector<std::string>& outNames)
+int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                                      RowCallback inCallback, void* ioContext)
 {
     if (inLookup)
     {
         if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
-        {
-            RunBrowserQuery(*inLookup, ReadFilterItem, &outNames);
-            return;
-        }
-        if (mPrefetched == nullptr && mModel &&
-            mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, ReadFilterItem, &outNames) !=
-                Database::kStopped)
-            return;
-        outNames.clear();
+            return RunBrowserQuery(*inLookup, inCallback, ioContext);
+        if (mPrefetched == nullptr && mModel)
+            if (const int32_t result =
+                    mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, inCallback, ioContext);
+                result != Database::kStopped)
+                return result;
     }
-    RunBrowserQuery(inQuery, ReadFilterItem, &outNames);
+    return RunBrowserQuery(inQuery, inCallback, ioContext);
+}
+
+bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
+{
+    const std::pair<unsigned, const std::string*> selections[] = {
+        {kBankPart, &inClauses.mBankClause},         {kTypePart, &inClauses.mTypeClause},
+        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
+        {kVariationPart, &inClauses.mVariationClause}, {kArtistPart, &inClauses.mArtistClause},
+        {kDesignerPart, &inClauses.mDesignerClause}};
+    return std::any_of(std::begin(selections), std::end(selections), [&](const auto& inPart)
+                       { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
 }
 
 void PresetBrowserController::ForEachMatchingNamesQuery(
@@ -387,17 +395,9 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
 
-    // The parts of the WHERE text that narrow the presets to some names of a category: with none of
-    // them, most names of a large library lead to presets, and a look-up finds each one's first soon.
-    const std::pair<unsigned, const std::string*> selections[] = {
-        {kBankPart, &clauses.mBankClause},         {kTypePart, &clauses.mTypeClause},
-        {kCharacteristicsPart, &clauses.mCharacteristicsClause.mText},
-        {kVariationPart, &clauses.mVariationClause}, {kArtistPart, &clauses.mArtistClause},
-        {kDesignerPart, &clauses.mDesignerClause}};
-    const auto narrowed = [&](unsigned inParts) {
-        return std::any_of(std::begin(selections), std::end(selections),
-                           [&](const auto& inPart) { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
-    };
+    // Without a category's selection most names of a large library lead to presets, and a look-up
+    // finds each one's first soon.
+    const auto narrowed = [&](unsigned inParts) { return NarrowsPresets(clauses, inParts); };
     // Every category leaves out its own clause; the artists also leave out the designers'.
     const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias,
                            bool inLookUp) {

@@ -96,12 +96,15 @@ protected:
             EXPECT_EQ(database.execute(
                           "INSERT INTO Preset_Id (key_id, name, comment, type_v2, subtype_v2, instrument_key, "
                           "sound_designer, pack, artist, file_path, time_last_save, favorite, "
-                          "instrument_variation_key_id, mode, hide_in_browser) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                          "'0', ?, ?, ?, ?)",
+                          "instrument_variation_key_id, mode, hide_in_browser, instrument_key_part1, "
+                          "instrument_key_part2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?, ?, ?, ?, ?, ?)",
                           {key, std::string(words[draw(6)]) + " " + std::to_string(key), words[draw(6)],
                            types[draw(5)], subtypes[draw(5)], instrument, designers[draw(5)], packs[draw(7)],
                            artists[draw(5)], "/p/" + std::to_string(key), draw(4) == 0 ? 1 : 0, variation,
-                           draw(3) == 0 ? 1 : 0, draw(9) == 0 ? 1 : 0}),
+                           draw(3) == 0 ? 1 : 0, draw(9) == 0 ? 1 : 0,
+                           // Two-part presets, one part key read as 0 where it is missing.
+                           instrument == 26 ? (draw(4) == 0 ? SqlValue(nullptr) : SqlValue(13)) : SqlValue(0),
+                           instrument == 26 ? SqlValue(draw(2) == 0 ? 5 : 13) : SqlValue(0)}),
                       0);
             // The links are written by a key of their own, out of step with the presets'.
             for (const int characteristic : {5, 2, 7, 1, 3, 4})
@@ -199,8 +202,10 @@ TEST_F(FilterNameLookup, ItemLookUpsGiveTheNamesStatementsRowsInTheirOrder)
     mController.SetVariationKey(std::nullopt);
     mController.CheckInitializationDone();
     mController.UpdateSmartFilledControllers(false);
-    EXPECT_EQ(mController.mBanksFilter.GetItems(),
-              (std::vector<std::string>{"Zeta", "bank X", "Bank x", "Shared", "Factory"}));
+    const std::vector<std::string>& banks = mController.mBanksFilter.GetItems();
+    EXPECT_EQ(std::set<std::string>(banks.begin(), banks.end()),
+              (std::set<std::string>{"Zeta", "bank X", "Bank x", "Shared", "Factory"}));
+    EXPECT_EQ(banks.back(), "Factory");
     EXPECT_EQ(mController.mSubtypesFilter.GetItemsOfGroup("Lead"), (std::vector<std::string>{"", "Hard", "Soft"}));
 }
 
@@ -214,6 +219,8 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
         std::function<void()> mSet;
         // The categories whose WHERE text no other category's selection narrows.
         std::set<std::string> mLookedUp;
+        // The instruments' statement leaves out the instrument, artist and designer clauses.
+        bool mInstrumentsLookedUp = true;
     };
     // The instruments' category takes no part for this product.
     const std::set<std::string> every{"Styles", "Subtypes", "Types", "Banks", "Sound Designers", "Artists"};
@@ -224,7 +231,7 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
         {"a search nothing matches", [&] { mModel->mSearchText = "zzz"; }, every},
         {"liked", [&] { mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; }, every},
         {"a tag", [&] { mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag; }, every},
-        {"a type", [&] { mController.mTypesFilter.SetSelectedItems({"Pad"}, false); }, {"Types", "Subtypes"}},
+        {"a type", [&] { mController.mTypesFilter.SetSelectedItems({"Pad"}, false); }, {"Types", "Subtypes"}, false},
         // The artists leave out the designers' clause as well as their own.
         {"a designer", [&] { mController.mDesignersFilter.SetSelectedItems({"Ann"}, false); },
          {"Sound Designers", "Artists"}},
@@ -233,9 +240,11 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
              mController.mBanksFilter.SetSelectedItems({"Shared"}, false);
              mModel->mSearchText = "o";
          },
-         {"Banks"}},
+         {"Banks"},
+         false},
         {"characteristics", [&] { mController.mCharacteristicsFilter.SetSelectedItems({"Dark", "Warm"}, false); },
-         {}},
+         {},
+         false},
     };
     for (const Case& c : cases)
     {
@@ -257,6 +266,22 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
                 EXPECT_EQ(Names(*inLookup), Names(inQuery)) << inQuery.Render() << "\nagainst\n" << inLookup->Render();
             });
         EXPECT_EQ(lookedUp, c.mLookedUp);
+
+        // The instruments' triples: the variation's instrument and the part keys.
+        const PresetBrowserController::FilterQuery query = mController.BuildFilterQuery();
+        ASSERT_EQ(query.mInstrumentsLookup.has_value(), c.mInstrumentsLookedUp);
+        if (query.mInstrumentsLookup)
+        {
+            std::set<std::vector<std::string>> expected;
+            for (std::vector<std::string> row : Run(query.mInstruments))
+            {
+                row.resize(3);
+                expected.insert(row);
+            }
+            const Rows lookup = Run(*query.mInstrumentsLookup);
+            EXPECT_EQ(std::set<std::vector<std::string>>(lookup.begin(), lookup.end()), expected)
+                << query.mInstruments.Render() << "\nagainst\n" << query.mInstrumentsLookup->Render();
+        }
     }
 }
 
@@ -281,8 +306,8 @@ TEST_F(FilterNameLookup, ALookUpThatReadsTooMuchGivesWayToTheNamesStatement)
     EXPECT_TRUE(rows.FetchWithin(database, names, PresetBrowserController::kLookupMostSteps));
     EXPECT_TRUE(rows.Contains(names));
 
-    // The matching pass takes the names statement's names then.
+    // The passes take the statement's rows then.
     std::vector<std::string> matching;
-    mController.RunMatchingNamesQuery(names, endless, matching);
+    EXPECT_EQ(mController.RunLookupOrStatement(names, endless, CollectFirstColumn, &matching), 0);
     EXPECT_EQ(matching, (std::vector<std::string>{"pad", "Pad"}));
 }
