@@ -2,8 +2,10 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -483,10 +485,151 @@ VELMORA_NESTING_AVX2_TARGET __attribute__((flatten)) bool IsQuicklyWithinAvx2(co
 }
 #endif
 
+#if VELMORA_NESTING_AVX2
+#define VELMORA_NESTING_CLMUL_TARGET __attribute__((target("avx2,pclmul")))
+
+// The quickest measure, for the common text of plain elements with double-quoted values right
+// after their '=': 64 characters at a time as bit masks, values masked out by a running parity of
+// the quotes, tags by a running parity of the '<' and '>' left, and the depth moved by the opening,
+// closing and empty tags of the block at once. It gives up (false) on anything else: a single
+// quote outside a value, a quote not right after '=' inside a tag, a '<' inside a tag or a '>'
+// outside one, and "<!" or "<?" past a first declaration. What it counts never stays below what the
+// parser nests before it stops, so its "within" holds.
+class MarkupMasks
+{
+public:
+    VELMORA_NESTING_CLMUL_TARGET static bool Within(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
+    {
+        const char* pos = inBegin;
+        if (inEnd - pos >= 3 && std::memcmp(pos, "\xEF\xBB\xBF", 3) == 0)
+            pos += 3;
+        const char* first = pos;
+        while (first != inEnd && Tables::lookup_whitespace[static_cast<unsigned char>(*first)] != 0)
+            ++first;
+        // A declaration first: the parser reads it up to its "?>".
+        if (inEnd - first >= 2 && first[0] == '<' && first[1] == '?')
+        {
+            const std::string_view rest(first + 2, static_cast<size_t>(inEnd - first - 2));
+            const size_t close = rest.find("?>");
+            if (close == std::string_view::npos)
+                return false;
+            pos = first + 2 + close + 2;
+        }
+        const char* const start = pos;
+        uint64_t insideValue = 0; // all ones while a value runs over from the block before
+        uint64_t insideTag = 0;
+        int64_t depth = 0;
+        const auto limit = static_cast<int64_t>(inLimit);
+        for (; pos < inEnd; pos += 64)
+        {
+            Block block;
+            Load(block, pos, start, inEnd);
+            const uint64_t values = PrefixXor(block.mDoubleQuote) ^ insideValue;
+            insideValue = Spread(values >> 63);
+            const uint64_t opening = block.mDoubleQuote & values;
+            if ((block.mSingleQuote & ~values) != 0 || (opening & ~block.mEqualBefore) != 0)
+                return false;
+            const uint64_t open = block.mOpen & ~values;
+            const uint64_t close = block.mClose & ~values;
+            const uint64_t tags = PrefixXor(open | close) ^ insideTag;
+            insideTag = Spread(tags >> 63);
+            if ((open & ~tags) != 0 || (close & tags) != 0 || (opening & ~tags) != 0 ||
+                (open & block.mDeclarationAfter) != 0)
+                return false;
+            const uint64_t opened = open & ~block.mSlashAfter;
+            const uint64_t closed = open & block.mSlashAfter;
+            const uint64_t emptied = close & block.mSlashBefore;
+            if (depth + __builtin_popcountll(opened) <= limit)
+            {
+                depth += __builtin_popcountll(opened) - __builtin_popcountll(closed) - __builtin_popcountll(emptied);
+                continue;
+            }
+            // Deep enough that the order within the block counts.
+            for (uint64_t events = opened | closed | emptied; events != 0; events &= events - 1)
+            {
+                const uint64_t bit = events & (~events + 1);
+                if ((opened & bit) != 0)
+                {
+                    if (++depth > limit)
+                        return false;
+                }
+                else
+                    --depth;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Block
+    {
+        uint64_t mOpen = 0;
+        uint64_t mClose = 0;
+        uint64_t mDoubleQuote = 0;
+        uint64_t mSingleQuote = 0;
+        uint64_t mEqualBefore = 0;      // the character before is '='
+        uint64_t mSlashBefore = 0;      // the character before is '/'
+        uint64_t mSlashAfter = 0;       // the character after is '/'
+        uint64_t mDeclarationAfter = 0; // the character after is '!' or '?'
+    };
+
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t Matches(const char* inBlock, char inChar) noexcept
+    {
+        const __m256i wanted = _mm256_set1_epi8(inChar);
+        const auto half = [&](const char* inHalf) VELMORA_NESTING_CLMUL_TARGET
+        {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inHalf));
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, wanted))));
+        };
+        return half(inBlock) | half(inBlock + 32) << 32;
+    }
+
+    // The 64 characters from inPos on with the one before and the one after; past inEnd, and
+    // before inStart, there are none.
+    VELMORA_NESTING_CLMUL_TARGET static void Load(Block& outBlock, const char* inPos, const char* inStart,
+                                                  const char* inEnd) noexcept
+    {
+        const char* before = inPos - 1;
+        const char* after = inPos + 1;
+        char padded[66] = {};
+        if (inPos == inStart || inEnd - inPos < 65)
+        {
+            if (inPos != inStart)
+                padded[0] = inPos[-1];
+            std::memcpy(padded + 1, inPos, static_cast<size_t>(std::min<ptrdiff_t>(inEnd - inPos, 65)));
+            before = padded;
+            inPos = padded + 1;
+            after = padded + 2;
+        }
+        outBlock.mOpen = Matches(inPos, '<');
+        outBlock.mClose = Matches(inPos, '>');
+        outBlock.mDoubleQuote = Matches(inPos, '"');
+        outBlock.mSingleQuote = Matches(inPos, '\'');
+        outBlock.mEqualBefore = Matches(before, '=');
+        outBlock.mSlashBefore = Matches(before, '/');
+        outBlock.mSlashAfter = Matches(after, '/');
+        outBlock.mDeclarationAfter = Matches(after, '!') | Matches(after, '?');
+    }
+
+    // Bit i of the result: the parity of the bits 0 to i.
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t PrefixXor(uint64_t inBits) noexcept
+    {
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(inBits)), _mm_set1_epi8(-1), 0);
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+    }
+
+    static uint64_t Spread(uint64_t inBit) noexcept { return ~uint64_t{0} * inBit; }
+};
+#endif
+
 bool IsQuicklyWithin(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
 {
 #if VELMORA_NESTING_AVX2
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    static const bool hasCarrylessProduct = __builtin_cpu_supports("pclmul");
+    if (hasAvx2 && hasCarrylessProduct && MarkupMasks::Within(inBegin, inEnd, inLimit))
+        return true;
     if (hasAvx2)
         return IsQuicklyWithinAvx2(inBegin, inEnd, inLimit);
 #endif
