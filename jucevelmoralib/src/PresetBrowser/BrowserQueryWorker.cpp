@@ -174,4 +174,51 @@ void BrowserQueryWorker::Run()
     }
 }
 
+BrowserDisposal::~BrowserDisposal()
+{
+    {
+        std::lock_guard lock(mMutex);
+        mStop = true;
+    }
+    mWake.notify_all();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void BrowserDisposal::Push(std::shared_ptr<void> inHeld)
+{
+    {
+        std::lock_guard lock(mMutex);
+        mQueue.push_back(std::move(inHeld));
+        if (!mThread.joinable())
+            mThread = std::thread([this] { Run(); });
+    }
+    mWake.notify_one();
+}
+
+bool BrowserDisposal::IsIdle()
+{
+    std::lock_guard lock(mMutex);
+    return mQueue.empty() && !mBusy;
+}
+
+void BrowserDisposal::Run()
+{
+    SetCurrentThreadName("BrowserDisposal");
+    std::unique_lock lock(mMutex);
+    for (;;)
+    {
+        mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+        if (mQueue.empty())
+            return;
+        std::shared_ptr<void> held = std::move(mQueue.front());
+        mQueue.pop_front();
+        mBusy = true;
+        lock.unlock();
+        held.reset();
+        lock.lock();
+        mBusy = false;
+    }
+}
+
 } // namespace Velmora::JuceVelmoraLib

@@ -1125,6 +1125,7 @@ private:
     // The most rows a list that streams in reserves room for at its start.
     static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
+    BrowserDisposal& Disposal();
     void CancelPendingFilter();
     void CancelPendingItems();
     // The record's job will not run, or stops; the record is let go.
@@ -1172,6 +1173,8 @@ private:
     std::unique_ptr<PresetBrowserModel> mModel;
     // Goes before the model, whose database its thread reads.
     std::unique_ptr<BrowserQueryWorker> mQueryWorker;
+    // Old lists and finished records go there; what they hold needs nothing of the controller's.
+    std::unique_ptr<BrowserDisposal> mDisposal;
     std::shared_ptr<PendingFilter> mPendingFilter;
     std::shared_ptr<PendingItems> mPendingItems;
     const PrefetchedRows* mPrefetched = nullptr;

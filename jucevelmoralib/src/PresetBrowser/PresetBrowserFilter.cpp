@@ -214,6 +214,13 @@ BrowserQueryWorker& PresetBrowserController::QueryWorker()
     return *mQueryWorker;
 }
 
+BrowserDisposal& PresetBrowserController::Disposal()
+{
+    if (mDisposal == nullptr)
+        mDisposal = std::make_unique<BrowserDisposal>();
+    return *mDisposal;
+}
+
 void PresetBrowserController::CancelPendingFilter()
 {
     CancelPending(mPendingFilter);
@@ -317,9 +324,9 @@ void PresetBrowserController::OnQueryResultsTimer()
             std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
             CompleteFilterQuery(pending->mQuery, &pending->mTail);
             ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
-            // What is left of it goes on the worker's thread, as an old list does: the shells of the
+            // What is left of it goes on a thread of its own, as an old list does: the shells of the
             // rows last taken, as many as came in one go, took 10 ms to free at a million presets.
-            QueryWorker().Submit([done = std::move(pending)](Database&, const BrowserQueryWorker::Job&) {});
+            Disposal().Dispose(std::move(pending));
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
@@ -495,11 +502,12 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
                                   const std::optional<SqlClause>& inLookup) { tail.push_back({inQuery, inLookup}); });
     tail.push_back({query.mInstruments, query.mInstrumentsLookup});
     pending->mQuery = std::move(query);
-    // The old list goes first, on the worker's thread: freeing 100,000 rows would hold the message
-    // thread for several milliseconds. A job's work, and with it what the work holds, is let go there.
-    if (!oldRows.empty() || !oldPaths.empty())
-        QueryWorker().Submit([rows = std::move(oldRows), paths = std::move(oldPaths)](
-                                 Database&, const BrowserQueryWorker::Job&) {});
+    // The old list goes on a thread of its own: freeing 100,000 rows would hold the message thread
+    // for several milliseconds, and a million of them the worker, before the new query, for hundreds.
+    if (!oldRows.empty())
+        Disposal().Dispose(std::move(oldRows));
+    if (!oldPaths.empty())
+        Disposal().Dispose(std::move(oldPaths));
     // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
     pending->mJob = QueryWorker().Submit(
         [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults,
