@@ -492,9 +492,9 @@ VELMORA_NESTING_AVX2_TARGET __attribute__((flatten)) bool IsQuicklyWithinAvx2(co
 // after their '=': 64 characters at a time as bit masks, values masked out by a running parity of
 // the quotes, tags by a running parity of the '<' and '>' left, and the depth moved by the opening,
 // closing and empty tags of the block at once. It gives up (false) on anything else: a single
-// quote outside a value, a quote not right after '=' inside a tag, a '<' inside a tag or a '>'
-// outside one, and "<!" or "<?" past a first declaration. What it counts never stays below what the
-// parser nests before it stops, so its "within" holds.
+// quote outside a value, a quote in an element's name or not right after '=' inside a tag, a '<'
+// inside a tag or a '>' outside one, and "<!" or "<?" past a first declaration. What it counts
+// never stays below what the parser nests before it stops, so its "within" holds.
 class MarkupMasks
 {
 public:
@@ -518,6 +518,8 @@ public:
         const char* const start = pos;
         uint64_t insideValue = 0; // all ones while a value runs over from the block before
         uint64_t insideTag = 0;
+        uint64_t nameGoesOn = 0;     // 1 while an element's name runs over from the block before
+        uint64_t nameStartsNext = 0; // names that start here after a "<" or "</" at the end of the block before
         int64_t depth = 0;
         const auto limit = static_cast<int64_t>(inLimit);
         for (; pos < inEnd; pos += 64)
@@ -531,13 +533,22 @@ public:
                 return false;
             const uint64_t open = block.mOpen & ~values;
             const uint64_t close = block.mClose & ~values;
+            // An element's name runs from after its "<" or "</" to the first character that ends
+            // names, and may hold '=' and quotes: a quote there is no value's.
+            const uint64_t nameChars = ~block.mNameEnd;
+            const uint64_t opened = open & ~block.mSlashAfter;
+            const uint64_t closed = open & block.mSlashAfter;
+            const uint64_t starts = ((opened << 1) | (closed << 2) | nameStartsNext | nameGoesOn) & nameChars;
+            nameStartsNext = (opened >> 63) | (closed >> 62);
+            unsigned long long runs = 0;
+            nameGoesOn = __builtin_uaddll_overflow(nameChars, starts, &runs) ? 1 : 0;
+            if ((block.mDoubleQuote & (runs ^ nameChars) & nameChars) != 0)
+                return false;
             const uint64_t tags = PrefixXor(open | close) ^ insideTag;
             insideTag = Spread(tags >> 63);
             if ((open & ~tags) != 0 || (close & tags) != 0 || (opening & ~tags) != 0 ||
                 (open & block.mDeclarationAfter) != 0)
                 return false;
-            const uint64_t opened = open & ~block.mSlashAfter;
-            const uint64_t closed = open & block.mSlashAfter;
             const uint64_t emptied = close & block.mSlashBefore;
             if (depth + __builtin_popcountll(opened) <= limit)
             {
@@ -571,17 +582,28 @@ private:
         uint64_t mSlashBefore = 0;      // the character before is '/'
         uint64_t mSlashAfter = 0;       // the character after is '/'
         uint64_t mDeclarationAfter = 0; // the character after is '!' or '?'
+        uint64_t mNameEnd = 0;          // a character that ends an element's name
     };
 
-    VELMORA_NESTING_CLMUL_TARGET static uint64_t Matches(const char* inBlock, char inChar) noexcept
+    // 64 characters in two registers.
+    struct Chars
+    {
+        __m256i mLow;
+        __m256i mHigh;
+    };
+
+    VELMORA_NESTING_CLMUL_TARGET static Chars Read(const char* inBlock) noexcept
+    {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inBlock)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inBlock + 32))};
+    }
+
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t Matches(const Chars& inChars, char inChar) noexcept
     {
         const __m256i wanted = _mm256_set1_epi8(inChar);
-        const auto half = [&](const char* inHalf) VELMORA_NESTING_CLMUL_TARGET
-        {
-            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inHalf));
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, wanted))));
-        };
-        return half(inBlock) | half(inBlock + 32) << 32;
+        const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(inChars.mLow, wanted)));
+        const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(inChars.mHigh, wanted)));
+        return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32;
     }
 
     // The 64 characters from inPos on with the one before and the one after; past inEnd, and
@@ -601,14 +623,20 @@ private:
             inPos = padded + 1;
             after = padded + 2;
         }
-        outBlock.mOpen = Matches(inPos, '<');
-        outBlock.mClose = Matches(inPos, '>');
-        outBlock.mDoubleQuote = Matches(inPos, '"');
-        outBlock.mSingleQuote = Matches(inPos, '\'');
-        outBlock.mEqualBefore = Matches(before, '=');
-        outBlock.mSlashBefore = Matches(before, '/');
-        outBlock.mSlashAfter = Matches(after, '/');
-        outBlock.mDeclarationAfter = Matches(after, '!') | Matches(after, '?');
+        const Chars current = Read(inPos);
+        const Chars previous = Read(before);
+        const Chars next = Read(after);
+        outBlock.mOpen = Matches(current, '<');
+        outBlock.mClose = Matches(current, '>');
+        outBlock.mDoubleQuote = Matches(current, '"');
+        outBlock.mSingleQuote = Matches(current, '\'');
+        outBlock.mEqualBefore = Matches(previous, '=');
+        outBlock.mSlashBefore = Matches(previous, '/');
+        outBlock.mSlashAfter = Matches(next, '/');
+        outBlock.mDeclarationAfter = Matches(next, '!') | Matches(next, '?');
+        outBlock.mNameEnd = Matches(current, ' ') | Matches(current, '\t') | Matches(current, '\n') |
+                            Matches(current, '\r') | Matches(current, '/') | outBlock.mClose |
+                            Matches(current, '?') | Matches(current, '\0');
     }
 
     // Bit i of the result: the parity of the bits 0 to i.

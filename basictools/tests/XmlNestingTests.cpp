@@ -85,6 +85,10 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a>x > y<b v=\"1\"/></a>", 2},
         {"<a>say x=\"<b>\"<c/></a>", 3},
         {"<?xml version=\"1.0\"?><a x=\"1\"y=\"2\"><b/><b><c/></b></a>", 3},
+        // A name may hold '=' and a quote: what follows is no value.
+        {"<a=\"x'>\n<b\"c=\"1\"/>\n</a>", 2},
+        {"<a><b=\"<c>\"><d/></b></a>", 3},
+        {"<a></a=\"<b>\"><c/>", 1},
         {[] {
              std::string deep;
              for (int i = 0; i < 40; ++i)
@@ -119,6 +123,8 @@ TEST(XmlNestingCheck, ReadsTheSameAcrossTheBlocksItReads)
         "<" + std::string(70, 'n') + " v=\"1\"><m x=\"2\"/></" + std::string(70, 'n') + ">",
         // Empty and closing tags, and markup in values, on both sides of a block's edge.
         "<a x=\"1\"><b y=\"</c>\"/><b z=\"/>\"><c q=\"<d>\"/></b><b/><b></b></a>",
+        // A name holding '=' and a quote, whose false value would hide a tag.
+        "<a><b=\"x><c\"d=\"1\"/></b></a>",
     };
     for (const auto& document : documents)
     {
