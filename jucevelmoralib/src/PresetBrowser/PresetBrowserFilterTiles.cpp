@@ -221,8 +221,10 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
     };
     if (!UsesQueryWorker())
     {
-        for (const Statements& category : statements)
-            fetch(mModel->GetDatabase(), pending->mRows, category, [] { return false; });
+        // Without a model there is nothing to read: the categories' statements answer nothing.
+        if (mModel)
+            for (const Statements& category : statements)
+                fetch(mModel->GetDatabase(), pending->mRows, category, [] { return false; });
         ApplyItemUpdates(*pending);
         return;
     }
