@@ -412,15 +412,29 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     built.mInstruments.mValues = searchColumn.mValues;
     built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
                                       instrumentValues.end());
-    // The same triples from the presets' variation and part keys (through their index, one entry of
-    // each), each kept when one of its presets passes.
+    // The same triples from the presets' variation and part keys, each kept when one of its presets
+    // passes. The keys come by skipping through their index from one value to the next, a few steps
+    // each, where reading it whole takes millions at a million presets. Each variation's part keys
+    // end on a missing (NULL) one, which is a key of its own and whose presets the check finds, or not,
+    // through the same index.
     constexpr unsigned kInstrumentParts = kBankPart | kTypePart | kCharacteristicsPart | kVariationPart;
+    static const std::string kDistinctVariationParts =
+        "WITH RECURSIVE nmv1(v) AS (SELECT min(instrument_variation_key_id) FROM Preset_Id UNION ALL SELECT (SELECT "
+        "min(instrument_variation_key_id) FROM Preset_Id WHERE instrument_variation_key_id > nmv1.v) FROM nmv1 WHERE "
+        "nmv1.v IS NOT NULL), "
+        "nmp1(v, p1) AS (SELECT v, (SELECT min(instrument_key_part1) FROM Preset_Id WHERE "
+        "instrument_variation_key_id = nmv1.v) FROM nmv1 WHERE nmv1.v IS NOT NULL UNION ALL SELECT v, (SELECT "
+        "min(instrument_key_part1) FROM Preset_Id WHERE instrument_variation_key_id = nmp1.v AND "
+        "instrument_key_part1 > nmp1.p1) FROM nmp1 WHERE nmp1.p1 IS NOT NULL), "
+        "nmp2(v, p1, p2) AS (SELECT v, p1, (SELECT min(instrument_key_part2) FROM Preset_Id WHERE "
+        "instrument_variation_key_id = nmp1.v AND instrument_key_part1 IS nmp1.p1) FROM nmp1 UNION ALL SELECT v, p1, "
+        "(SELECT min(instrument_key_part2) FROM Preset_Id WHERE instrument_variation_key_id = nmp2.v AND "
+        "instrument_key_part1 IS nmp2.p1 AND instrument_key_part2 > nmp2.p2) FROM nmp2 WHERE nmp2.p2 IS NOT NULL) "
+        "SELECT v AS variation, p1 AS part1, p2 AS part2 FROM nmp2";
     if (!NarrowsPresets(clauses, kInstrumentParts))
         built.mInstrumentsLookup = SqlClause{
-            clauses.mWithPrefix +
-                "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (SELECT DISTINCT "
-                "instrument_variation_key_id AS variation, instrument_key_part1 AS part1, instrument_key_part2 AS "
-                "part2 FROM Preset_Id) nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
+            clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
+                kDistinctVariationParts + ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
                 searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
                 (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
                 "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "

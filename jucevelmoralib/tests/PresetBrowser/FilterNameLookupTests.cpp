@@ -311,3 +311,33 @@ TEST_F(FilterNameLookup, ALookUpThatReadsTooMuchGivesWayToTheNamesStatement)
     EXPECT_EQ(mController.RunLookupOrStatement(names, endless, CollectFirstColumn, &matching), 0);
     EXPECT_EQ(matching, (std::vector<std::string>{"pad", "Pad"}));
 }
+
+TEST_F(FilterNameLookup, TheInstrumentsLookUpSkipsThroughTheKeysOfManyPresets)
+{
+    // Many presets of few variation and part keys: the look-up steps from one key to the next,
+    // where reading every preset's keys would take several steps a preset.
+    constexpr int kPresets = 6000;
+    Database& database = mModel->GetDatabase();
+    ASSERT_EQ(database.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO Preset_Id (key_id, name, comment, type_v2, subtype_v2, instrument_key, "
+                               "sound_designer, pack, artist, file_path, time_last_save, favorite, "
+                               "instrument_variation_key_id, mode, hide_in_browser, instrument_key_part1, "
+                               "instrument_key_part2) SELECT 1000 + i, 'Many ' || i, '', 4, 3, 13, 3, 2, 2, "
+                               "'/many/' || i, '0', 0, 104, 0, 0, 0, 0 FROM n",
+                               {SqlValue(kPresets)}),
+              0);
+    mModel->mInstrumentKeys = {"13"};
+    mController.CheckInitializationDone();
+    const PresetBrowserController::FilterQuery query = mController.BuildFilterQuery();
+    ASSERT_TRUE(query.mInstrumentsLookup.has_value());
+    Rows lookup;
+    EXPECT_NE(database.executeBounded(*query.mInstrumentsLookup, kPresets, CollectRows, &lookup), Database::kStopped)
+        << query.mInstrumentsLookup->Render();
+    std::set<std::vector<std::string>> expected;
+    for (std::vector<std::string> row : Run(query.mInstruments))
+    {
+        row.resize(3);
+        expected.insert(row);
+    }
+    EXPECT_EQ(std::set<std::vector<std::string>>(lookup.begin(), lookup.end()), expected);
+}
