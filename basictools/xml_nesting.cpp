@@ -518,8 +518,10 @@ public:
         const char* const start = pos;
         uint64_t insideValue = 0; // all ones while a value runs over from the block before
         uint64_t insideTag = 0;
-        uint64_t nameGoesOn = 0;     // 1 while an element's name runs over from the block before
-        uint64_t nameStartsNext = 0; // names that start here after a "<" or "</" at the end of the block before
+        uint64_t nameGoesOn = 0; // 1 while an element's name runs over from the block before
+        // Names that start here after a "<" or a "</" at the end of the block before.
+        uint64_t openedNamesNext = 0;
+        uint64_t closedNamesNext = 0;
         int64_t depth = 0;
         const auto limit = static_cast<int64_t>(inLimit);
         for (; pos < inEnd; pos += 64)
@@ -538,8 +540,10 @@ public:
             const uint64_t nameChars = ~block.mNameEnd;
             const uint64_t opened = open & ~block.mSlashAfter;
             const uint64_t closed = open & block.mSlashAfter;
-            const uint64_t starts = ((opened << 1) | (closed << 2) | nameStartsNext | nameGoesOn) & nameChars;
-            nameStartsNext = (opened >> 63) | (closed >> 62);
+            const uint64_t closedNames = (closed << 2) | closedNamesNext;
+            const uint64_t starts = ((opened << 1) | openedNamesNext | closedNames | nameGoesOn) & nameChars;
+            openedNamesNext = opened >> 63;
+            closedNamesNext = closed >> 62;
             unsigned long long runs = 0;
             nameGoesOn = __builtin_uaddll_overflow(nameChars, starts, &runs) ? 1 : 0;
             if ((block.mDoubleQuote & (runs ^ nameChars) & nameChars) != 0)
@@ -549,7 +553,8 @@ public:
             if ((open & ~tags) != 0 || (close & tags) != 0 || (opening & ~tags) != 0 ||
                 (open & block.mDeclarationAfter) != 0)
                 return false;
-            const uint64_t emptied = close & block.mSlashBefore;
+            // "/>" ends an empty element, but not the "</>" of a closing tag without a name.
+            const uint64_t emptied = close & block.mSlashBefore & ~closedNames;
             if (depth + __builtin_popcountll(opened) <= limit)
             {
                 depth += __builtin_popcountll(opened) - __builtin_popcountll(closed) - __builtin_popcountll(emptied);

@@ -89,6 +89,8 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a=\"x'>\n<b\"c=\"1\"/>\n</a>", 2},
         {"<a><b=\"<c>\"><d/></b></a>", 3},
         {"<a></a=\"<b>\"><c/>", 1},
+        // A closing tag may have no name: its "/>" empties nothing.
+        {"<i></>\n<\xff><i/></>\n", 2},
         {[] {
              std::string deep;
              for (int i = 0; i < 40; ++i)
@@ -125,6 +127,7 @@ TEST(XmlNestingCheck, ReadsTheSameAcrossTheBlocksItReads)
         "<a x=\"1\"><b y=\"</c>\"/><b z=\"/>\"><c q=\"<d>\"/></b><b/><b></b></a>",
         // A name holding '=' and a quote, whose false value would hide a tag.
         "<a><b=\"x><c\"d=\"1\"/></b></a>",
+        "<a></><b><c></></b>",
     };
     for (const auto& document : documents)
     {
