@@ -393,6 +393,15 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     std::ostringstream conditions;
     FilterClauses clauses;
     BuildFilterClauses(searchText, conditions, clauses, false);
+    // With characteristics chosen, their links pick far fewer presets than the instrument's index,
+    // which the planner, knowing no sizes, would read first (every preset of the instrument, then
+    // each one's links: 400 ms at a million presets where the links take 60): the instrument is then
+    // only checked. Each statement's names are a set, whatever order the presets come in.
+    if (!clauses.mCharacteristicsClause.mText.empty())
+        for (size_t at = 0; (at = clauses.mInstrumentCondition.find("pi.instrument_key", at)) != std::string::npos;
+             at += 2)
+            if (at == 0 || clauses.mInstrumentCondition[at - 1] != '+')
+                clauses.mInstrumentCondition.insert(at, "+");
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
