@@ -515,19 +515,21 @@ public:
                 return false;
             pos = first + 2 + close + 2;
         }
-        const char* const start = pos;
         uint64_t insideValue = 0; // all ones while a value runs over from the block before
         uint64_t insideTag = 0;
         uint64_t nameGoesOn = 0; // 1 while an element's name runs over from the block before
         // Names that start here after a "<" or a "</" at the end of the block before.
         uint64_t openedNamesNext = 0;
         uint64_t closedNamesNext = 0;
+        // The '=' and '/' at the end of the block before, for the characters before this one's.
+        uint64_t equalEnded = 0;
+        uint64_t slashEnded = 0;
         int64_t depth = 0;
         const auto limit = static_cast<int64_t>(inLimit);
         for (; pos < inEnd; pos += 64)
         {
             Block block;
-            Load(block, pos, start, inEnd);
+            Load(block, pos, inEnd, equalEnded, slashEnded);
             const uint64_t values = PrefixXor(block.mDoubleQuote) ^ insideValue;
             insideValue = Spread(values >> 63);
             const uint64_t opening = block.mDoubleQuote & values;
@@ -590,58 +592,69 @@ private:
         uint64_t mNameEnd = 0;          // a character that ends an element's name
     };
 
-    // 64 characters in two registers.
-    struct Chars
+    VELMORA_NESTING_CLMUL_TARGET static __m256i Is(__m256i inChars, char inChar) noexcept
     {
-        __m256i mLow;
-        __m256i mHigh;
-    };
-
-    VELMORA_NESTING_CLMUL_TARGET static Chars Read(const char* inBlock) noexcept
-    {
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(inBlock)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inBlock + 32))};
+        return _mm256_cmpeq_epi8(inChars, _mm256_set1_epi8(inChar));
     }
 
-    VELMORA_NESTING_CLMUL_TARGET static uint64_t Matches(const Chars& inChars, char inChar) noexcept
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t Bits(__m256i inLow, __m256i inHigh) noexcept
     {
-        const __m256i wanted = _mm256_set1_epi8(inChar);
-        const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(inChars.mLow, wanted)));
-        const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(inChars.mHigh, wanted)));
-        return static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32;
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(inLow))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(inHigh))) << 32;
     }
 
-    // The 64 characters from inPos on with the one before and the one after; past inEnd, and
-    // before inStart, there are none.
-    VELMORA_NESTING_CLMUL_TARGET static void Load(Block& outBlock, const char* inPos, const char* inStart,
-                                                  const char* inEnd) noexcept
+    // The 64 characters from inPos on, read once: the masks of the characters before and after
+    // each come from shifts of the block's own, with the block before's last '=' and '/' (carried in
+    // ioEqualEnded and ioSlashEnded) and the character after the block. Past inEnd there are none.
+    VELMORA_NESTING_CLMUL_TARGET static void Load(Block& outBlock, const char* inPos, const char* inEnd,
+                                                  uint64_t& ioEqualEnded, uint64_t& ioSlashEnded) noexcept
     {
-        const char* before = inPos - 1;
-        const char* after = inPos + 1;
-        char padded[66] = {};
-        if (inPos == inStart || inEnd - inPos < 65)
+        if (inEnd - inPos >= 64)
         {
-            if (inPos != inStart)
-                padded[0] = inPos[-1];
-            std::memcpy(padded + 1, inPos, static_cast<size_t>(std::min<ptrdiff_t>(inEnd - inPos, 65)));
-            before = padded;
-            inPos = padded + 1;
-            after = padded + 2;
+            Classify(outBlock, inPos, inEnd - inPos > 64 ? inPos[64] : '\0', ioEqualEnded, ioSlashEnded);
+            return;
         }
-        const Chars current = Read(inPos);
-        const Chars previous = Read(before);
-        const Chars next = Read(after);
-        outBlock.mOpen = Matches(current, '<');
-        outBlock.mClose = Matches(current, '>');
-        outBlock.mDoubleQuote = Matches(current, '"');
-        outBlock.mSingleQuote = Matches(current, '\'');
-        outBlock.mEqualBefore = Matches(previous, '=');
-        outBlock.mSlashBefore = Matches(previous, '/');
-        outBlock.mSlashAfter = Matches(next, '/');
-        outBlock.mDeclarationAfter = Matches(next, '!') | Matches(next, '?');
-        outBlock.mNameEnd = Matches(current, ' ') | Matches(current, '\t') | Matches(current, '\n') |
-                            Matches(current, '\r') | Matches(current, '/') | outBlock.mClose |
-                            Matches(current, '?') | Matches(current, '\0');
+        char padded[64] = {};
+        std::memcpy(padded, inPos, static_cast<size_t>(inEnd - inPos));
+        Classify(outBlock, padded, '\0', ioEqualEnded, ioSlashEnded);
+    }
+
+    VELMORA_NESTING_CLMUL_TARGET static void Classify(Block& outBlock, const char* chars, char after,
+                                                      uint64_t& ioEqualEnded, uint64_t& ioSlashEnded) noexcept
+    {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + 32));
+        const __m256i closeLow = Is(low, '>');
+        const __m256i closeHigh = Is(high, '>');
+        const __m256i slashLow = Is(low, '/');
+        const __m256i slashHigh = Is(high, '/');
+        const __m256i questionLow = Is(low, '?');
+        const __m256i questionHigh = Is(high, '?');
+        outBlock.mOpen = Bits(Is(low, '<'), Is(high, '<'));
+        outBlock.mClose = Bits(closeLow, closeHigh);
+        outBlock.mDoubleQuote = Bits(Is(low, '"'), Is(high, '"'));
+        outBlock.mSingleQuote = Bits(Is(low, '\''), Is(high, '\''));
+        const uint64_t equal = Bits(Is(low, '='), Is(high, '='));
+        const uint64_t slash = Bits(slashLow, slashHigh);
+        const uint64_t declaration =
+            Bits(_mm256_or_si256(Is(low, '!'), questionLow), _mm256_or_si256(Is(high, '!'), questionHigh));
+        outBlock.mEqualBefore = equal << 1 | ioEqualEnded;
+        outBlock.mSlashBefore = slash << 1 | ioSlashEnded;
+        ioEqualEnded = equal >> 63;
+        ioSlashEnded = slash >> 63;
+        outBlock.mSlashAfter = slash >> 1 | static_cast<uint64_t>(after == '/') << 63;
+        outBlock.mDeclarationAfter = declaration >> 1 | static_cast<uint64_t>(after == '!' || after == '?') << 63;
+        const auto nameEnds = [&](__m256i inChars, __m256i inClose, __m256i inSlash, __m256i inQuestion)
+            VELMORA_NESTING_CLMUL_TARGET
+        {
+            const __m256i blank = _mm256_or_si256(_mm256_or_si256(Is(inChars, ' '), Is(inChars, '\t')),
+                                                  _mm256_or_si256(Is(inChars, '\n'), Is(inChars, '\r')));
+            const __m256i markup = _mm256_or_si256(_mm256_or_si256(inClose, inSlash),
+                                                   _mm256_or_si256(inQuestion, Is(inChars, '\0')));
+            return _mm256_or_si256(blank, markup);
+        };
+        outBlock.mNameEnd = Bits(nameEnds(low, closeLow, slashLow, questionLow),
+                                 nameEnds(high, closeHigh, slashHigh, questionHigh));
     }
 
     // Bit i of the result: the parity of the bits 0 to i.
