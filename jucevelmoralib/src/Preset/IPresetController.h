@@ -91,8 +91,8 @@ public:
         return 0;
     }
     virtual void ReleaseSpareEngines() {}
-    // Clears the loading parameters' modified marks where the load changed nothing, then exchanges
-    // the slot's live and loading tables.
+    // Exchanges the slot's live and loading tables, with their instruments and the flags the load
+    // set on the loading record.
     virtual void SwapLoadedSlotTables(uint32_t /*inSlot*/) {}
     // The slot's processing guard (slot 0: every slot) around writing the preset into the engines.
     virtual void SetSlotProcessingLock(bool /*inLock*/, uint32_t /*inSlot*/) {}

@@ -258,9 +258,9 @@ public:
     // The database records when the request's file was last opened; nothing without a database.
     // Any thread: off the constructing thread it works on a connection of its own.
     virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo);
-    // The outcome of a load request for the toolbar: 0 loaded, 1 no file, 2 unreadable or refused.
-    // Message thread.
-    virtual void OnPresetLoadStatus(int32_t /*inStatus*/) {}
+    // The outcome of a load request, handed to the registered toolbar: 0 loaded, 1 no file, 2
+    // refused. Message thread.
+    virtual void OnPresetLoadStatus(int32_t inStatus);
 
     // The browser panel registers its refresh signal here while it exists; empty removes it.
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
@@ -906,6 +906,8 @@ public:
     virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
     // Whether the view's button is on screen and switched on.
     virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
+    // The browser view shows its home page (false without a view).
+    virtual bool IsViewHomePageShown() const;
     // The library page's panels follow what is shown.
     virtual void RefreshVisibilityFlag();
     // The controller-name label, its text and whether it shows.

@@ -108,9 +108,9 @@ TEST_F(SlotParameters, WhatTheHostSeesAndTheFirstValues)
         std::string mUnits;
         int32_t mStepCount;
     };
-    // "ms" shows "ms"; "ms-s" and "s-ms" show none, their texts naming the unit; two items step
-    // once, one item or none never.
-    const std::vector<Expected> expected = {{"", 0}, {"ms", 1}, {"", 0}};
+    // "ms-s" without items shows none, its texts naming the unit; an item parameter's "ms" shows "ms"
+    // and its "s-ms" the unit its values are held in, "s"; two items step once, one item or none never.
+    const std::vector<Expected> expected = {{"", 0}, {"ms", 1}, {"s", 0}};
     for (int32_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);

@@ -85,6 +85,17 @@ TEST(VstParam, UnitsShownToTheHost)
         EXPECT_EQ(std::u16string(holder.Info().units), shown);
         EXPECT_EQ(holder.mParam->GetUnit(), unit) << "the parameter keeps its own unit text";
     }
+    // An item's text names no unit, so the host is shown the one its values are held in.
+    ItemList items;
+    items.mTexts = {"Short", "Long"};
+    const std::pair<const char*, std::u16string> itemCases[] = {
+        {"ms", u"ms"}, {"s-ms-prec-2-0", u"s"}, {"ms-s", u"ms"}, {"Hz-kHz-prec-0-2", u"Hz"}, {"gain-dB", u"dB"}};
+    for (const auto& [unit, shown] : itemCases)
+    {
+        SCOPED_TRACE(std::string("items, ") + unit);
+        ParamHolder holder("Time", unit, &items);
+        EXPECT_EQ(std::u16string(holder.Info().units), shown);
+    }
 }
 
 // A default outside the normalised range (the MIDI CC helpers' -1 for none) stays the parameter's
