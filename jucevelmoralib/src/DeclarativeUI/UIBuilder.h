@@ -196,6 +196,8 @@ public:
     SmartComponent* GetMessageManager() const noexcept { return mShared.mMessageManager; }
     ITextTooltipListener* GetTextTooltipManager() const noexcept { return mTextTooltipManager.get(); }
     ParamTooltipManager* GetParamTooltipManager() const noexcept { return mParamTooltipManager.get(); }
+    // Both tooltip managers hide what they show.
+    void HideTooltips();
     JuceVelmoraLib::ColorSelector* GetColorSelector() const noexcept { return mColorSelector.get(); }
     // The component an attribute names; required attributes must be present. An unknown name throws
     // "Widget (<name>) not found on node <description>".
