@@ -8,6 +8,7 @@
 #include "GUI/JucedBaseView.h"
 #include "Midi/OutputHWManager.h"
 #include "GUI/JucedViewComp.h"
+#include "GUI/MacroContentPanel.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
@@ -805,6 +806,19 @@ TEST_F(EditorFixture, TheViewsOwnRebuildMarksTheGuiBusyWhileItLoads)
     EXPECT_EQ(view->Rebuild(), 1);
     mController->mPresetLoading = false;
     EXPECT_FALSE(mController->IsBusy());
+}
+
+// The wrapper's own builder makes the macro content panel of a GUI description.
+TEST_F(EditorFixture, TheWrappersBuilderMakesTheMacroContentPanel)
+{
+    mController->mGUIXML = WriteGui(R"(<rootnode><components title="GUI" x="0" y="0" w="800" h="600">)"
+                                    R"(<macro-content-panel title="Macros" x="0" y="0" w="200" h="100"/>)"
+                                    R"(</components></rootnode>)");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetBuilder(), nullptr);
+    EXPECT_EQ(view->GetBuilder()->GetLastError(), "");
+    EXPECT_NE(dynamic_cast<MacroContentPanel*>(view->GetBuilder()->GetComponent("Macros")), nullptr);
 }
 
 // A hardware host whose controller's port the test opens, and a manager that counts its redraws.
