@@ -411,9 +411,9 @@ void Expression::Evaluate()
     }
     catch (const std::exception& inError)
     {
-        const auto* located = dynamic_cast<const CException*>(&inError);
+        // The whole message: a CException's carries where the evaluator refused the formula.
         VLOG("gui", CLog::kError, "[Expression]", GetListenerName(), "Failed to evaluate expression ", mFormula,
-             ". Error returned: ", located != nullptr ? located->GetText() : std::string(inError.what()));
+             ". Error returned: ", inError.what());
     }
 }
 

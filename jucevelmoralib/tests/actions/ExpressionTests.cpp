@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -110,6 +113,11 @@ TEST_F(Expressions, TextFormulasExpandTheirVariables)
     CallSlot<void()>(unknown, "Evaluate");
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(log.Contains("[Expression]UFailed to evaluate expression ${c}. Error returned: "));
+    // The exception's whole message, with the place that refused the formula.
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
+        return std::regex_search(inLine, std::regex(R"(Error returned: .+\(.+:[0-9]+\)\s*$)"));
+    }));
 }
 
 TEST_F(Expressions, SignalledValuesEvaluateOnlyWhenTheyChange)
