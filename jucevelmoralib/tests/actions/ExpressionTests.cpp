@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/actions/Expression.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
-#include "basictools/testing/TempFolder.h"
+#include "basictools/testing/DecimalCommaLocale.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,6 @@
 #include <regex>
 
 #include <cmath>
-#include <fstream>
-#include <cstdlib>
-#include <clocale>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -219,24 +216,14 @@ namespace {
 // A host may set a C locale with a decimal comma: numbers a text expression stores keep their point.
 TEST_F(Expressions, TextNumbersKeepTheirPointUnderAHostsDecimalComma)
 {
-    Testing::TempFolder folder("locale");
-    {
-        std::ofstream definition(folder / "comma.def");
-        definition << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n";
-    }
-    const std::string command = "localedef -c -i '" + (folder / "comma.def").string() + "' '" +
-                                (folder / "comma").string() + "' >/dev/null 2>&1";
-    // localedef fails on the categories the definition leaves out, yet writes the one it has.
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    const char* previousPath = std::getenv("LOCPATH");
-    const std::string previous = previousPath != nullptr ? previousPath : "";
-    if (::setenv("LOCPATH", folder.Path().c_str(), 1) != 0 || std::setlocale(LC_NUMERIC, "comma") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
     auto& expression = Make(R"x(<expression title="L" type="string" evaluate="${v}"><v/></expression>)x");
     auto& sent = Record<std::string>(expression);
-    CallSlot<void(double)>(expression, "SetDouble_v", 0.5);
-    std::setlocale(LC_NUMERIC, "C");
-    previousPath != nullptr ? ::setenv("LOCPATH", previous.c_str(), 1) : ::unsetenv("LOCPATH");
+    {
+        Testing::DecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
+        CallSlot<void(double)>(expression, "SetDouble_v", 0.5);
+    }
     EXPECT_EQ(sent, std::vector<std::string>{"0.500000"});
 }
 
