@@ -276,6 +276,24 @@ TEST_F(ImageManagerTest, GifImages)
         EXPECT_EQ(image.getPixelAt(placed.mScreenWidth - 1, placed.mScreenHeight - 1).getARGB(), placed.mCorner)
             << where;
     }
+
+    // An image whose descriptor claims 8000 x 8000 pixels over the data of eight: those eight run
+    // along its first row, of which the 4 x 2 screen shows four; the second row gets none.
+    Bytes claiming = Testing::MakeGif(4, 2, {0, 1, 2, 1, 1, 1, 1, 1}, palette);
+    constexpr size_t kImageSize = 13 + 12 + 1 + 4; // header, palette, separator, position
+    for (const size_t at : {kImageSize, kImageSize + 2})
+    {
+        claiming[at] = static_cast<uint8_t>(8000 & 0xFF);
+        claiming[at + 1] = static_cast<uint8_t>(8000 >> 8);
+    }
+    image = decode(claiming);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(4, 2));
+    const uint32_t firstRow[] = {kRed, kGreen, kBlue, kGreen};
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(image.getPixelAt(x, 0).getARGB(), firstRow[x]) << "column " << x;
+        EXPECT_EQ(image.getPixelAt(x, 1).getARGB() & 0xFFFFFFu, 0u) << "column " << x;
+    }
 }
 
 TEST_F(ImageManagerTest, DamagedPicturesGiveNoImage)
