@@ -6,6 +6,7 @@
 // categories for the rest of the run.
 
 #include "FuzzCheck.h"
+#include "JuceFuzzSupport.h"
 
 #include "Remote/ConsoleTestSupport.h"
 
@@ -74,18 +75,23 @@ public:
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Velmora::Fuzz::StartJuceForTheRun();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI;
-    (void)juce;
-    static EditorConsoleController* controller = [] {
-        auto* fake = new EditorConsoleController;
-        fake->mMappings[kMacro] = {kCutoff, 1'000'000};
-        fake->mMappings[kCutoff] = {kMacro};
-        fake->mMappings[1'000'000] = {1'000'001};
-        return fake;
+    // Made after JUCE, so destroyed before its shutdown at exit.
+    static EditorConsoleController fake;
+    static EditorConsoleController* const controller = [] {
+        fake.mMappings[kMacro] = {kCutoff, 1'000'000};
+        fake.mMappings[kCutoff] = {kMacro};
+        fake.mMappings[1'000'000] = {1'000'001};
+        return &fake;
     }();
-    static RemoteController* console = new RemoteController(controller, "fuzz", false);
+    static RemoteController console(controller, "fuzz", false);
 
     const std::string text(reinterpret_cast<const char*>(inData), inSize);
     size_t start = 0;
@@ -100,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             continue;
         controller->mMidi.clear();
         controller->mChanges.clear();
-        const std::string reply = console->RunCommand(line);
+        const std::string reply = console.RunCommand(line);
         for (const auto& message : controller->mMidi)
             Check(IsWholeMessage(message));
         (void)reply;

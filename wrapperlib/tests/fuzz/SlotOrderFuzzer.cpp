@@ -8,6 +8,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,9 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
     // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
-    (void)sJuce;
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

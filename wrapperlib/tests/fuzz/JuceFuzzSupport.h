@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FuzzCheck.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace Velmora::Fuzz {
+
+// JUCE's GUI for the whole run, with the fuzzing thread as the message thread that components expect,
+// and a failed JUCE assertion a finding (AbortOnJuceAssertions), also one in JUCE's shutdown.
+// libFuzzer ends a run with exit(): JUCE is shut down among the exit handlers, else every singleton
+// still alive asserts as its holder goes. The handler runs before the statics made before it are
+// destroyed, so JUCE's list of objects deleted at shutdown is made first: made later (by the first
+// widget of an input), it would go before the shutdown that empties it.
+inline void StartJuceForTheRun()
+{
+    static juce::ScopedJuceInitialiser_GUI* sJuce = nullptr;
+    if (sJuce != nullptr)
+        return;
+    AbortOnJuceAssertions();
+    struct First : juce::DeletedAtShutdown
+    {
+    };
+    delete new First;
+    sJuce = new juce::ScopedJuceInitialiser_GUI;
+    Check(std::atexit([] {
+              delete sJuce;
+              sJuce = nullptr;
+          }) == 0);
+}
+
+} // namespace Velmora::Fuzz
