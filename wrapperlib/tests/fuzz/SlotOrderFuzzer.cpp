@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,6 +58,11 @@ struct Fixture
     std::vector<DraggableSlot*> original;
 };
 
+template <class Item> void Empty(std::vector<Item>& ioList)
+{
+    std::vector<Item>().swap(ioList);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -93,5 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             std::abort();
         seen[byte] = true;
     }
+    // The fake logs every write; nothing here reads the logs, which would otherwise grow for the whole
+    // run. They go with their room, so that each input's logs grow as the first input's did.
+    Empty(fixture.generator.mWrites);
+    Empty(fixture.generator.mValueNotifies);
+    Empty(fixture.generator.mGestures);
+    Empty(fixture.generator.mRebinds);
     return 0;
 }
