@@ -104,8 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         start = end + 1;
         if (line.find("logs") != std::string::npos)
             continue;
+        // What the fake records of a line goes before the next, so that a long run's memory stays flat.
         controller->mMidi.clear();
         controller->mChanges.clear();
+        controller->mSmoothTransitions.clear();
         const std::string reply = console.RunCommand(line);
         for (const auto& message : controller->mMidi)
             Check(IsWholeMessage(message));
