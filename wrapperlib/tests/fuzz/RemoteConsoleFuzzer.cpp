@@ -18,6 +18,8 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
+#include "basictools/CLog.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +79,8 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The console's answers to bad lines are also log lines: a campaign printed a hundred thousand.
+    CLog::GetInstance().SetConsoleOutput(false);
     Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
