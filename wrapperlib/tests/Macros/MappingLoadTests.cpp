@@ -246,16 +246,28 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
         SCOPED_TRACE(c.mWhat);
         Preset() = PresetData();
         c.mSetUp(Preset());
-        std::pair<ParamMappingMgr*, std::vector<uint32_t>> visits{&mManager, {}};
+        // The slots visited, and the snapshot the audio thread meets after each: the one from before
+        // the reload, until all of the reload's slots are loaded.
+        struct Visits
+        {
+            ParamMappingMgr& mManager;
+            std::vector<uint32_t> mSlots;
+            std::vector<const MappingSnapshot*> mSeen;
+        } visits{mManager, {}, {}};
+        const MappingSnapshot* before = mManager.GetSnapshotPublisher().GetPublished();
         mManager.ReloadSlot(
             c.mPart,
             [](void* inContext)
             {
-                auto* visits = static_cast<std::pair<ParamMappingMgr*, std::vector<uint32_t>>*>(inContext);
-                visits->second.push_back(visits->first->GetCurrentSlot());
+                auto& visits = *static_cast<Visits*>(inContext);
+                visits.mSlots.push_back(visits.mManager.GetCurrentSlot());
+                visits.mSeen.push_back(visits.mManager.GetSnapshotPublisher().GetPublished());
             },
             &visits);
-        EXPECT_EQ(visits.second, c.mVisited);
+        EXPECT_EQ(visits.mSlots, c.mVisited);
+        for (const MappingSnapshot* seen : visits.mSeen)
+            EXPECT_EQ(seen, before) << "a snapshot of the reload half done";
+        EXPECT_NE(mManager.GetSnapshotPublisher().GetPublished(), before) << "the reload's snapshot";
         EXPECT_EQ(mManager.GetDisplayedSlot(), c.mShown);
         EXPECT_EQ(mManager.GetCurrentSlot(), c.mShown);
         EXPECT_FLOAT_EQ(mController.GetParamValue(Id("MapControllerTab")), static_cast<float>(c.mShown) * 0.33333334f);
