@@ -18,7 +18,7 @@ namespace VelmoraHost {
 namespace {
 
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road", "view"};
-const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe", "silence"};
+const std::set<std::string> kExpectations = {"buses", "sound", "level", "state", "midi", "text", "probe", "silence"};
 
 template <typename T>
 bool ParseNumber(const std::string& inText, T& outValue)
@@ -47,7 +47,7 @@ std::string HostUsage()
            "              change, and the VST2 scan's version)\n"
            "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
-           "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
+           "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
 }
@@ -263,7 +263,7 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound, state, midi, text, probe and silence, not: " + item;
+                    outError = "--expect knows buses, sound, level, state, midi, text, probe and silence, not: " + item;
                     return false;
                 }
                 options.mExpect.insert(item);

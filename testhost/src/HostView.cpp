@@ -315,7 +315,7 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     // program 3 (index 2): that song's third preset. Each sound is a fresh instance's, which plays
     // the same phrase the same way every time: one as created, one restored with the state the
     // program change left.
-    const juce::MidiMessageSequence phrase = NotesOnly(BuiltInPhrase());
+    const juce::MidiMessageSequence phrase = BuiltInPhrase();
     const auto renderOf = [&](const juce::MemoryBlock* inState)
     {
         std::unique_ptr<juce::AudioPluginInstance> fresh = inMake();

@@ -212,12 +212,12 @@ std::unique_ptr<IMCBBrowserItem> CloneItem(const IMCBBrowserItem& inTemplate)
 } // namespace
 
 void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
-                                       const MCBSeparator* inRowSeparator)
+                                       const MCBSeparator* inRowSeparator, const MCBSeparator* inCellSeparator)
 {
     ioColumn.SetBrowser(this, mColumns.size());
     ioColumn.SetItemTemplate(CloneItem(inItem));
     ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
-                                   CloneSeparator(mColumnSeparatorTemplate.get()));
+                                   CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
     mColumns.push_back(&ioColumn);
 }
 
@@ -673,7 +673,7 @@ void MCBBrowserCore::SelectRandomObject()
 
 void MCBBrowserCore::ToggleVisibleBrowser()
 {
-    if (mIsOpen)
+    if (IsComponentVisible())
         RequestClose();
     else
         OpenBrowser();
@@ -750,9 +750,13 @@ bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
     }
     mPreSelectedNode = mSelectedNode;
     if (mSelectedNode != nullptr)
-        FillColumnsTo(mSelectedNode);
-    else if (auto* first = GetOrCreateList(0))
-        first->SetItemCount(mTreeRoot->GetNumChildren());
+    {
+        ShowSelection();
+        return true;
+    }
+    // Nothing selected any more: the first column shows what is left, and nothing beyond it.
+    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    SetVisibleColumnCount(1);
     return true;
 }
 

@@ -125,6 +125,8 @@ public:
 
     // Runs the task now on the message thread, else posts it there.
     void RunOnMessageThread(Task inTask);
+    // Whether tasks reach the message thread later (a plug-in), or run where they are asked (tests).
+    bool PostsToMessageThread() const noexcept { return static_cast<bool>(mPoster); }
     // Tells every listener that the modified mark changed (on the message thread).
     void NotifyPresetModifiedChanged();
 

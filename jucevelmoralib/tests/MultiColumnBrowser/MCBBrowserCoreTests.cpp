@@ -219,6 +219,29 @@ TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
 }
 
+TEST_F(MCBBrowser, AfterADeletionTheColumnsShowTheNewSelection)
+{
+    browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard,Warm},Keys"));
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // Soft, pre-selected
+    browser.Validate();
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Soft");
+    EXPECT_TRUE(browser.DeleteConfirmed(browser.GetSelectedNode()->GetPath(false)));
+    // Hard moved up into Soft's row: selected and pre-selected there, as a selection shows.
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+    EXPECT_EQ(browser.GetPreSelectedNode(), browser.GetSelectedNode());
+    EXPECT_EQ(Column(1).GetItems().size(), 2u);
+    EXPECT_EQ(Column(1).GetSelectedIndex(), 0u);
+    EXPECT_EQ(Column(1).GetPreSelectedIndex(), 0u);
+
+    // The folder of the selection goes: nothing is selected, only the first column is left.
+    EXPECT_TRUE(browser.DeleteConfirmed(browser.GetTree()->GetChildAt(0)->GetPath(false)));
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 1u);
+    EXPECT_EQ(Column(0).GetItems().size(), 1u);
+    EXPECT_FALSE(Column(1).isVisible());
+}
+
 TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)
 {
     ASSERT_EQ(browser.GetColumns().size(), 1u);

@@ -615,6 +615,8 @@ public:
     // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
     // logged only.
     void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
+    // The value under the parameter's name in the live slot's preferences (not yet written to disk).
+    void KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue);
     // Kinds 2 to 5 of the message listener: posted off the message thread, handled at once on it.
     void PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
     // The host parameter being applied from the host right now (-1: none); the MIDI output reads it.
@@ -649,6 +651,11 @@ public:
     // without a preset manager.
     void CreatePresetBrowser(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames,
                              bool inStore);
+    //--- What the user is told of the preset library (message thread): in the editor's message
+    // popup, now or once the editor exists; notices that wait for it are shown together.
+    void ShowLibraryNotice(const std::string& inTitle, const std::string& inText);
+    // "" while none waits for the editor.
+    const std::string& GetWaitingLibraryNotice() const noexcept { return mWaitingLibraryText; }
     // The store's catalogue refresh: the hook's source read into the store's controller; nothing
     // without a source or a store.
     void UpdatePurchasablePacks() override;
@@ -1041,7 +1048,9 @@ protected:
 
     // Steps of initialize and terminate.
     // The preset database and its browser controller from the GUI description's "rootnode".
-    void SetUpPresetDatabase();
+    // inFactoryContentOutOfSpace: the factory content's install found the disk full, which the
+    // library's notice then tells.
+    void SetUpPresetDatabase(bool inFactoryContentOutOfSpace = false);
     // The default preset as state, or slot 0's values into its engines under the processing guard.
     void ApplyFirstState(SlotData& ioSlotData);
     // The MIDI configurations, the MIDI assignments file's controllers and the hardware display.
@@ -1159,6 +1168,9 @@ protected:
     // The MIDI controller initialize chose ("" without one).
     std::string mChosenMidiController;
     std::deque<EditorTask> mDeferredEditorTasks;
+    // The preset library's notices that wait for the editor: the first one's title, every text.
+    std::string mWaitingLibraryTitle;
+    std::string mWaitingLibraryText;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach

@@ -21,6 +21,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/CTiming.h"
+#include "basictools/DataFolderPath.h"
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
@@ -310,9 +311,11 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             // Written files go to the per-user folder: the bundle may be read-only.
             if (const std::string userFolder = Resources::GetInstance().GetUserDataFolder(); !userFolder.empty())
             {
+                // A folder that cannot be written is no reason not to play.
                 const fs::path tmp = fs::path(userFolder) / "tmp";
+                std::error_code ignored;
                 if (!FileExists(tmp))
-                    fs::create_directories(tmp);
+                    fs::create_directories(tmp, ignored);
             }
 
             JuceVelmoraLib::PresetManager::Options options;
@@ -328,12 +331,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             // database and the user's files are written; installed before the default preset and
             // the database population look there.
             const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
-            JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
+            const JuceVelmoraLib::FactoryInstallResult installed =
+                JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
             mOwnedPresetManager->SetPresetsFolder(presetsFolder);
 
             GetSlotData(0).mSlot->mPreferences.Load();
 
-            SetUpPresetDatabase();
+            SetUpPresetDatabase(installed.mOutOfSpace);
 
             CreateOutputHWManager();
             mMidiControllerList.clear();
@@ -449,7 +453,7 @@ void BaseController::AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t in
         ioBridge->SetHostCompatibility(ProcessDataManager::kSecondHostCompatibility, true);
 }
 
-void BaseController::SetUpPresetDatabase()
+void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
 {
     rapidxml::xml_document<> document;
     std::string buffer;
@@ -463,13 +467,27 @@ void BaseController::SetUpPresetDatabase()
     }
 
     std::vector<std::string> names = ReadBrowserInstrumentNames(*root);
-    std::string databasePath = (fs::path(JuceVelmoraLib::GetPresetsFolder()) / kDatabaseFileName).string();
+    // No presets folder: no database either, and never one beside the host's working folder.
+    const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
+    std::string databasePath = JoinBelowDataFolder(presetsFolder, kDatabaseFileName);
     if (names.empty())
         databasePath.clear();
     const bool existed = !databasePath.empty() && FileExists(databasePath);
     CreatePresetBrowser(databasePath, names, UsesStoreBrowser());
-    if (mPresetManager != nullptr)
-        mPresetManager->GetPresetBrowserController()->mDatabaseExistedBefore = existed;
+    if (mPresetManager == nullptr)
+        return;
+    JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
+    browser->mDatabaseExistedBefore = existed;
+    if (!names.empty() && presetsFolder.empty())
+    {
+        const std::string intended = Resources::GetInstance().GetIntendedUserDataFolder();
+        VLOG("preset", CLog::kError, "No presets folder: presets can be played but not listed nor saved");
+        ShowLibraryNotice("Preset Library", "No folder for your presets could be made" +
+                                                (intended.empty() ? std::string() : " at " + intended) +
+                                                ": the instrument plays, but presets cannot be listed or saved.");
+    }
+    else if (inFactoryContentOutOfSpace)
+        browser->TellNoSpace();
 }
 
 void BaseController::ApplyFirstState(SlotData& ioSlotData)

@@ -241,6 +241,11 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
             eligible = true;
     }
     const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && !mInitialisingState && eligible);
+    // The slot's preferences follow what they keep: a part whose instrument is replaced saves them
+    // as they stand.
+    if ((send || inSource == ChangeSource::kEngine) && IsInitialized() &&
+        (behaviour & BehaviourFlag::kSavedInPrefFile) != 0)
+        KeepInSlotPreferences(inSlot, descriptor.mName, inValue);
     if (!send)
         return true;
 
@@ -317,6 +322,17 @@ void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inVal
     else if (!*pushed)
         VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
              ", name:", GetParamName(inId), ")");
+}
+
+void BaseController::KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue)
+{
+    if (inSlot >= mSlotNb || inName.empty())
+        return;
+    Preferences& preferences = mSlots[inSlot].mPreferences;
+    if (const std::optional<float> number = inValue.TryGetFloat())
+        preferences.SetFloatPref(inName, *number);
+    else
+        preferences.SetDataPref(inName, inValue.GetBytes(), inValue.GetSize());
 }
 
 bool BaseController::SlotEngineTakesParameters(uint32_t inSlot)
