@@ -143,6 +143,43 @@ struct SlotRecord
     int32_t requestedInstrumentId = 0;
 };
 
+// Tables that the audio thread reads without a lock while another thread may exchange or rebuild
+// them (the live internal parameters): a change waits, a few instructions' time, for the reads under
+// way to end, and a read that meets a change finds nothing.
+class AudioReadGuard
+{
+public:
+    // Audio thread: runs the read unless a change is under way; false when it did not run.
+    template <class Read>
+    bool TryRead(Read&& inRead) const noexcept
+    {
+        // Counted before the check: a change that begins after it waits for this read.
+        mReaders.fetch_add(1);
+        const bool free = !mChanging.load();
+        if (free)
+            inRead();
+        mReaders.fetch_sub(1, std::memory_order_release);
+        return free;
+    }
+
+    // Any other thread, one at a time: the tables may change for the scope's life.
+    class Change
+    {
+    public:
+        explicit Change(AudioReadGuard& ioGuard) noexcept;
+        ~Change() { mGuard.mChanging.store(false, std::memory_order_release); }
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        AudioReadGuard& mGuard;
+    };
+
+private:
+    mutable std::atomic<int32_t> mReaders{0};
+    std::atomic<bool> mChanging{false};
+};
+
 // A parameter look-up's view of one slot of one table set, built on the stack; it owns nothing.
 struct SlotData
 {
@@ -153,6 +190,8 @@ struct SlotData
     uint32_t mSlotId = 0;
     // 0 live, 1 loading.
     uint8_t mTableSet = 0;
+    // The live set's: its rebuild waits for the audio thread's reads.
+    AudioReadGuard* mAudioReads = nullptr;
 };
 
 // The object the host creates for each plug-in instance: component, audio processor and edit
@@ -1221,6 +1260,8 @@ protected:
     // Slot 0's "MidiEvent", read on the audio thread.
     std::atomic<ParamId> mMidiEventParamId{kNoParamId};
     std::atomic<bool> mMultiCore{false};
+    // The audio thread's reads of the live internal parameters (GetInternalParamValue).
+    AudioReadGuard mLiveTableReads;
     std::array<std::atomic<uint8_t>, mSlotNb> mEditorVisible{};
     std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
     std::atomic<bool> mTransportReset{false};

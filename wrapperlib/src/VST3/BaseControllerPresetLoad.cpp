@@ -96,8 +96,11 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
 
     // The parameter tables and the instrument change places; what the slot built around them (its
     // actions, voice budget, GUI name) belongs to the live record and stays.
-    std::swap(live.instrumentId, loading.instrumentId);
-    std::swap(live.mInternalParameters, loading.mInternalParameters);
+    {
+        const AudioReadGuard::Change change(mLiveTableReads);
+        std::swap(live.instrumentId, loading.instrumentId);
+        std::swap(live.mInternalParameters, loading.mInternalParameters);
+    }
     std::swap(live.mHostParameters, loading.mHostParameters);
     // The loading tables still hold the values of the load before: what presets do not hold (the
     // editor's page, its views) stays as the user left it.
