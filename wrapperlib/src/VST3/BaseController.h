@@ -42,6 +42,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -990,8 +991,8 @@ public:
     // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
     void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
     // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
-    // host processes), the slot's fade-out (at most 100 ms, only while the host processes), and the
-    // unload of finished swaps.
+    // host processes) and the unload of finished swaps. The slot's fade-out comes with the engine
+    // step (SetSlotProcessingLock), and nothing waits for it.
     void PrepareEnginesForLoad(uint32_t inSlot) override;
     // Hands the instruments of slots whose engine change is pending (in the table set: 1 loading)
     // to the audio thread and waits at most 500 ms for the swap ("Timeout before end of engine
@@ -1004,10 +1005,23 @@ public:
     void ReleaseSpareEngines() override;
     // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
     // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
+    //
+    // A load's engine step whose slot is still fading out while host blocks come takes no guard:
+    // the lock, the application and the release that follow it happen once the fade has silenced
+    // the slot (FinishFadedApplications, on the message thread), and the slot sounds again then.
+    // No caller waits for the audio thread.
     void SetSlotProcessingLock(bool inLock, uint32_t inSlot) override;
     // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
+    // The bulk update itself: the preset's set or the state's, with or without stopping the sounds.
+    bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
+    // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
+    // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
+    void FinishFadedApplications(bool inForce);
+    // Whether host blocks are coming: the host processes and its last block is recent (three of
+    // its largest blocks, at least 20 ms).
+    bool AreHostBlocksComing() const noexcept;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
@@ -1255,6 +1269,22 @@ protected:
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
     // Set by every process call, cleared by deactivation.
     std::atomic<bool> mProcessing{false};
+    // The steady clock's count at the start of the last process call.
+    std::atomic<int64_t> mLastBlockTime{0};
+    // How long a gap between host blocks may last while the host still plays (message thread).
+    std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
+    // The slots (bit per slot) whose engine step waits for their fade, since when, and the step
+    // being deferred between its lock and its release (message thread).
+    uint32_t mFadedApplySlots = 0;
+    // The slots whose fade an engine step asked for (bit per slot), until the step ends it.
+    uint32_t mLoadFadeSlots = 0;
+    std::chrono::steady_clock::time_point mFadedApplySince;
+    std::optional<uint32_t> mDeferredStepSlot;
+    bool mFinishingFadedApply = false;
+    // What the deferred steps were: a restored state's (its own set, the host's notes kept) or a
+    // load's (the preset's set, every sound stopped). Both: the state's set, the sounds stopped.
+    bool mFadedApplyStateSet = false;
+    bool mFadedApplyStopsSounds = false;
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
     std::atomic<bool> mMidiEventPending{false};
     // Slot 0's "MidiEvent", read on the audio thread.

@@ -428,6 +428,8 @@ void BaseController::OnControllerTimer(int inTimerId)
     // Timer 0 finishes the swaps a preset load stopped waiting for.
     if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
         mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    if (inTimerId == BaseControllerMessageListener::kFadedApplyTimer)
+        FinishFadedApplications(false);
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
         OnEditorFocusTimer();
     OnLongPressTimer(inTimerId);
