@@ -349,6 +349,10 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
+    // Its answer, off the message thread too (no lock, no log line).
+    Steinberg::tresult FindMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+                                                    Steinberg::Vst::CtrlNumber inController,
+                                                    Steinberg::Vst::ParamID& outId) const;
 
     //--- nks
     Steinberg::tresult PLUGIN_API onVendorSpecific(Steinberg::uint32 request, Steinberg::uint64 size,
@@ -1194,10 +1198,11 @@ protected:
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
-    bool mMpeEnabled = false;
-    int32_t mMpeGlobalChannel = 0;
-    int32_t mMpeSlideController = 74;
-    int32_t mMpeNoteChannels = 15;
+    // Written on the message thread, read by getMidiControllerAssignment on the host's.
+    std::atomic<bool> mMpeEnabled{false};
+    std::atomic<int32_t> mMpeGlobalChannel{0};
+    std::atomic<int32_t> mMpeSlideController{74};
+    std::atomic<int32_t> mMpeNoteChannels{15};
     // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
