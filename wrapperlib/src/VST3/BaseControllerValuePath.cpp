@@ -478,46 +478,74 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                          });
 }
 
+// The host's reads answer on its own thread from the live host parameters, which the list's lock
+// and each parameter's own guard keep whole there: no round trip to the message thread, no state
+// changed. A host that reads every parameter after initialising pays a few nanoseconds for each.
+
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
 {
-    return GuardHostCall("getParamNormalized", 0.0,
+    return GuardBoundary("getParamNormalized", 0.0,
                          [&]() -> Vst::ParamValue
                          {
                              if (inId == kNoParamId || IsInternal(inId))
                                  return 0.0;
-                             const ParamInterface* parameter = FindParamInCallerSet(inId);
-                             if (parameter == nullptr)
-                                 return 0.0;
-                             return parameter->GetValue().GetFloat();
+                             if (SlotOf(inId) != 0)
+                             {
+                                 // The parts' host parameters are no host's: looked up on the
+                                 // message thread, as their tables change there.
+                                 const HostCallScope scope;
+                                 const ParamInterface* parameter = FindParamInCallerSet(inId);
+                                 return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0;
+                             }
+                             return mHostParameterList.Read(
+                                 [inId](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     return parameter != nullptr ? parameter->GetNormalized() : 0.0;
+                                 });
                          });
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
                                                         Vst::String128 outText)
 {
-    return GuardHostCall("getParamStringByValue", static_cast<tresult>(kResultFalse),
+    return GuardBoundary("getParamStringByValue", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             const VstParam* parameter = FindHostParameter(inId);
-                             if (parameter == nullptr)
-                                 return static_cast<tresult>(kResultFalse);
-                             parameter->WriteHostText(inValue, outText);
-                             return static_cast<tresult>(kResultTrue);
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     if (parameter == nullptr)
+                                         return static_cast<tresult>(kResultFalse);
+                                     parameter->WriteHostText(inValue, outText);
+                                     return static_cast<tresult>(kResultTrue);
+                                 });
                          });
 }
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return mHostParameterList.GetCount();
+    return GuardBoundary("getParameterCount", 0,
+                         [&] { return mHostParameterList.Read([](const HostParameterList& inList)
+                                                              { return inList.GetCount(); }); });
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
 {
-    const VstParam* parameter = mHostParameterList.GetByIndex(inIndex);
-    if (parameter == nullptr)
-        return kInvalidArgument;
-    outInfo = parameter->GetHostInfo();
-    return kResultTrue;
+    return GuardBoundary("getParameterInfo", static_cast<tresult>(kInvalidArgument),
+                         [&]
+                         {
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.GetByIndex(inIndex);
+                                     if (parameter == nullptr)
+                                         return static_cast<tresult>(kInvalidArgument);
+                                     outInfo = parameter->GetHostInfo();
+                                     return static_cast<tresult>(kResultTrue);
+                                 });
+                         });
 }
 
 tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& outInfo)
@@ -530,13 +558,17 @@ tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& out
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
                                                         Vst::ParamValue& outValue)
 {
-    return GuardHostCall("getParamValueByString", static_cast<tresult>(kResultFalse),
+    return GuardBoundary("getParamValueByString", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             const VstParam* parameter = FindHostParameter(inId);
-                             return parameter != nullptr && parameter->ReadHostText(inText, outValue)
-                                        ? static_cast<tresult>(kResultTrue)
-                                        : static_cast<tresult>(kResultFalse);
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     return parameter != nullptr && parameter->ReadHostText(inText, outValue)
+                                                ? static_cast<tresult>(kResultTrue)
+                                                : static_cast<tresult>(kResultFalse);
+                                 });
                          });
 }
 

@@ -3,6 +3,7 @@
 #include "VST3/Vst3Text.h"
 
 #include <algorithm>
+#include <mutex>
 #include <iterator>
 
 namespace Velmora::WrapperLib {
@@ -28,19 +29,21 @@ std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
 Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
 {
     Steinberg::Vst::ParameterInfo info{};
+    const std::lock_guard lock(mTextLock);
     info.id = GetId();
     CopyToString128(HostTitle(), info.title);
     std::copy(std::begin(info.title), std::end(info.title), std::begin(info.shortTitle));
     CopyToString128(mHostUnits, info.units);
     info.stepCount = mStepCount;
     info.defaultNormalizedValue = GetDefault();
-    info.unitId = mUnitId;
+    info.unitId = GetUnitId();
     info.flags = mHostFlags;
     return info;
 }
 
 HostValueText VstParam::GetHostText(double inNormalized) const
 {
+    const std::lock_guard lock(mTextLock);
     return FormatHostValue(GetItemList(), mMapping, GetUnit(), static_cast<float>(inNormalized));
 }
 
@@ -51,7 +54,12 @@ void VstParam::WriteHostText(Steinberg::Vst::ParamValue inNormalized, Steinberg:
 
 bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const
 {
-    const std::optional<float> value = ParseHostValue(GetItemList(), mMapping, GetUnit(), Utf16ToUtf8(inText));
+    const std::string text = Utf16ToUtf8(inText);
+    std::optional<float> value;
+    {
+        const std::lock_guard lock(mTextLock);
+        value = ParseHostValue(GetItemList(), mMapping, GetUnit(), text);
+    }
     if (!value)
         return false;
     outNormalized = *value;
@@ -60,6 +68,7 @@ bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst:
 
 void VstParam::SetName(std::string_view inName)
 {
+    const std::lock_guard lock(mTextLock);
     BaseParameter::SetName(inName.empty() ? kUndefinedName : inName);
     mTitle.clear();
 }
@@ -70,8 +79,30 @@ bool VstParam::SetTitle(std::string_view inTitle)
     const std::string_view title = inTitle.empty() ? std::string_view(GetName()) : inTitle;
     const bool changed = Utf8ToUtf16(title, kString128Units) != Utf8ToUtf16(HostTitle(), kString128Units);
     if (changed)
-        mTitle = title == GetName() ? std::string() : std::string(title);
+    {
+        std::string kept = title == GetName() ? std::string() : std::string(title);
+        const std::lock_guard lock(mTextLock);
+        mTitle = std::move(kept);
+    }
     return changed;
+}
+
+void VstParam::SetUnit(std::string_view inUnit)
+{
+    const std::lock_guard lock(mTextLock);
+    BaseParameter::SetUnit(inUnit);
+}
+
+void VstParam::SetDefault(float inDefault)
+{
+    const std::lock_guard lock(mTextLock);
+    BaseParameter::SetDefault(inDefault);
+}
+
+void VstParam::SetMapping(const MappingTools::PotardMappingVariant& inMapping)
+{
+    const std::lock_guard lock(mTextLock);
+    mMapping = inMapping;
 }
 
 void VstParam::OnValueSet(const ParamValue& inValue, ParamChangeSource /*inSource*/)
