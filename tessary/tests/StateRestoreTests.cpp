@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include <time.h>
+#include <sys/resource.h>
 
 using namespace Steinberg;
 using namespace Velmora::Tessary::Testing;
@@ -206,33 +206,49 @@ Clock::duration Restore(Vst::IComponent& ioComponent, MemoryStream& ioState)
     return Clock::now() - start;
 }
 
-Clock::duration ThreadProcessorTime()
+// The calling thread's voluntary context switches so far: each time it slept or waited.
+long VoluntarySwitches()
 {
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
-// Three restores of the state: the median of what each one took, wall time in an optimised build;
-// elsewhere its time spent other than computing on the calling thread (all of the restore's work
-// runs there), which is what a wait adds.
-Clock::duration MedianRestoreWait(Vst::IComponent& ioComponent, MemoryStream& ioState)
+struct RestoreWaits
 {
+    // The median wall time of three restores.
+    Clock::duration mMedian{};
+    // The most times one of them slept or waited: taking the host-call lock is one; a restore that
+    // waited for the audio thread slept a millisecond at a time.
+    long mMostWaits = 0;
+};
+
+// Three restores of the state, with all of the restore's work on the calling thread.
+RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState)
+{
+    RestoreWaits waits;
     std::vector<Clock::duration> took;
     for (int restore = 0; restore < 3; ++restore)
     {
-        const Clock::duration processor = ThreadProcessorTime();
-        const Clock::duration wall = Restore(ioComponent, ioState);
-        took.push_back(kOptimisedBuild ? wall : wall - (ThreadProcessorTime() - processor));
+        const long before = VoluntarySwitches();
+        took.push_back(Restore(ioComponent, ioState));
+        waits.mMostWaits = std::max(waits.mMostWaits, VoluntarySwitches() - before);
     }
     std::sort(took.begin(), took.end());
-    return took[1];
+    waits.mMedian = took[1];
+    return waits;
 }
 
-long long Milliseconds(Clock::duration inDuration)
+// No wait for the audio thread: at most a few waits (the host-call lock, a busy lock of a shared
+// table), and within 10 ms in an optimised build (a sanitizer's build takes longer for the work).
+void ExpectPrompt(const RestoreWaits& inWaits)
 {
-    return static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(inDuration).count()) / 1000;
+    EXPECT_LE(inWaits.mMostWaits, 3) << "the restore slept";
+    if (kOptimisedBuild)
+        EXPECT_LT(inWaits.mMedian, kPromptCall);
 }
+
+
 
 // The host's audio thread runs and a note is held, sounding in every block.
 void StartPlayingANote(PlayingInstance& ioInstance)
@@ -281,8 +297,7 @@ TEST(TessaryStateRestore, WithoutBlocksReturnsAtOnceAndANotePlayedAfterItSounds)
     // Longer than any gap between the blocks of a host that plays.
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
 
-    const Clock::duration waited = MedianRestoreWait(instance.Component(), *state);
-    EXPECT_LT(waited, kPromptCall) << "the restore took " << Milliseconds(waited) << " ms besides its work";
+    ExpectPrompt(MeasureRestores(instance.Component(), *state));
 
     instance.Start();
     instance.NoteOn();
@@ -298,8 +313,7 @@ TEST(TessaryStateRestore, WhilePlayingLongBlocksReturnsAtOnceAndANotePlayedAfter
     ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
     IPtr<MemoryStream> state = SaveState(instance.Component());
 
-    const Clock::duration waited = MedianRestoreWait(instance.Component(), *state);
-    EXPECT_LT(waited, kPromptCall) << "the restore took " << Milliseconds(waited) << " ms besides its work";
+    ExpectPrompt(MeasureRestores(instance.Component(), *state));
 
     instance.NoteOn(67);
     ASSERT_TRUE(instance.WaitBlocks(20));

@@ -843,7 +843,8 @@ public:
 
     //--- IPresetController: what the preset manager asks of the controller, in the caller's table
     // set. The rest of the face keeps its defaults until the controller has what it asks.
-    void SetPresetLoadingFlag(bool inLoading) override { mPresetLoading = inLoading; }
+    // The end of a load also drops the fade its first step asked for, when its engine step did not come.
+    void SetPresetLoadingFlag(bool inLoading) override;
     bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
     bool IsRestoringState() const override { return mStateRestore; }
     bool IsEngineChanging() const override { return mEngineBusy.load(); }
@@ -1010,7 +1011,8 @@ public:
     // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
     // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
     //
-    // A load's engine step whose slot is still fading out while host blocks come takes no guard:
+    // A load's engine step (after its first step, PrepareEnginesForLoad) asks for the slot's fade
+    // while host blocks come; while the slot is still fading out the step takes no guard:
     // the lock, the application and the release that follow it happen once the fade has silenced
     // the slot (FinishFadedApplications, on the message thread), and the slot sounds again then.
     // No caller waits for the audio thread.
@@ -1283,6 +1285,8 @@ protected:
     uint32_t mFadedApplySlots = 0;
     // The slots whose fade an engine step asked for (bit per slot), until the step ends it.
     uint32_t mLoadFadeSlots = 0;
+    // The slots whose load's first step ran (the loader's thread): their engine step may fade.
+    std::atomic<uint32_t> mLoadFadeWanted{0};
     std::chrono::steady_clock::time_point mFadedApplySince;
     std::optional<uint32_t> mDeferredStepSlot;
     bool mFinishingFadedApply = false;

@@ -274,6 +274,20 @@ void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
 
 // --- Engines during a load -----------------------------------------------------------------------
 
+namespace {
+
+constexpr uint32_t SlotBit(uint32_t inSlot) noexcept
+{
+    return 1u << inSlot;
+}
+
+bool IsFadingOut(int32_t inFadeState) noexcept
+{
+    return inFadeState == SlotRecord::kFadeRequested || inFadeState == SlotRecord::kFading;
+}
+
+} // namespace
+
 void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
 {
     if (!mPlugInsManager || inSlot >= mSlotNb)
@@ -284,9 +298,19 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
     if (processing)
         ReleaseSpareEngines();
 
-    // The slot's fade-out, when the host plays, comes with the engine step (SetSlotProcessingLock),
-    // right before the engine takes the new values, so that the slot is silent no longer than that.
+    // The slot's fade-out, when the host plays, comes with the load's engine step
+    // (SetSlotProcessingLock), right before the engine takes the new values, so that the slot is
+    // silent no longer than that.
+    mLoadFadeWanted.fetch_or(SlotBit(inSlot));
     UnloadFinishedSwaps();
+}
+
+void BaseController::SetPresetLoadingFlag(bool inLoading)
+{
+    mPresetLoading = inLoading;
+    // A load that ended without its engine step (refused, skipped, failed) leaves no fade behind.
+    if (!inLoading)
+        mLoadFadeWanted.store(0);
 }
 
 bool BaseController::AreHostBlocksComing() const noexcept
@@ -421,20 +445,6 @@ void BaseController::ReleaseSpareEngines()
     }
 }
 
-namespace {
-
-constexpr uint32_t SlotBit(uint32_t inSlot) noexcept
-{
-    return 1u << inSlot;
-}
-
-bool IsFadingOut(int32_t inFadeState) noexcept
-{
-    return inFadeState == SlotRecord::kFadeRequested || inFadeState == SlotRecord::kFading;
-}
-
-} // namespace
-
 void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
 {
     if (inLock && !mFinishingFadedApply && inSlot < mSlotNb)
@@ -446,9 +456,10 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
         FinishFadedApplications(false);
         std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
         int32_t idle = SlotRecord::kFadeIdle;
-        if (AreHostBlocksComing() && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
+        const bool loadStep = (mLoadFadeWanted.fetch_and(~SlotBit(inSlot)) & SlotBit(inSlot)) != 0;
+        if (loadStep && AreHostBlocksComing() && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
             mLoadFadeSlots |= SlotBit(inSlot);
-        if (IsFadingOut(fade.load()) && AreHostBlocksComing())
+        if (loadStep && IsFadingOut(fade.load()) && AreHostBlocksComing())
         {
             if (mFadedApplySlots == 0)
             {
