@@ -15,9 +15,9 @@ namespace Velmora::WrapperLib {
 // The plug-in carries its own copy of JUCE, and nothing in a host pumps it: the host offers a run
 // loop only to an open editor. So, as JUCE's own VST3 client does on Linux, the first controller of
 // the process starts a thread of the plug-in that becomes JUCE's message thread (timers, posted
-// tasks); the last controller stops it and shuts JUCE down. Host calls (all but the audio thread's)
-// run inside a HostCallScope, which holds the message-manager lock, so that they never overlap a
-// message being handled. When a message manager already exists in the process (a program that
+// tasks); the last controller stops it and shuts JUCE down. Host calls that change state run inside
+// a HostCallScope, which holds the message-manager lock, so that they never overlap a message being
+// handled; the host's reads of parameters answer on its own thread from data safe to read there. When a message manager already exists in the process (a program that
 // links the plug-in's libraries and drives JUCE itself, such as the tests), that program's thread
 // stays the message thread and the plug-in starts nothing and deletes nothing.
 //
