@@ -248,8 +248,6 @@ void ExpectPrompt(const RestoreWaits& inWaits)
         EXPECT_LT(inWaits.mMedian, kPromptCall);
 }
 
-
-
 // The host's audio thread runs and a note is held, sounding in every block.
 void StartPlayingANote(PlayingInstance& ioInstance)
 {
