@@ -1,6 +1,7 @@
 #include "basictools/Resources.h"
 
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
 
@@ -96,7 +97,7 @@ Resources::Resources() : mProgramDataFolder(RemoveTrailingSeparators(Velmora::Ge
 {
     std::error_code error;
     // A new user has no such folder yet: it is made, as the XDG rules ask of a program that writes there.
-    if (!mProgramDataFolder.empty() && !fs::exists(mProgramDataFolder, error))
+    if (DataFolderPath::From(mProgramDataFolder) && !fs::exists(mProgramDataFolder, error))
         fs::create_directories(mProgramDataFolder, error);
     if (!mProgramDataFolder.empty() && fs::is_directory(mProgramDataFolder, error))
         VLOG(kCategory, CLog::kInfo, "[CONF] ProgramData Path : ", mProgramDataFolder);
@@ -106,20 +107,32 @@ Resources::Resources() : mProgramDataFolder(RemoveTrailingSeparators(Velmora::Ge
 
 std::string Resources::GetUserDataFolder() const
 {
-    if (mProgramDataFolder.empty())
+    // Asked by every writer: a folder that cannot be had is logged once, not at each question.
+    const std::optional<DataFolderPath> programData = DataFolderPath::From(mProgramDataFolder);
+    if (!programData)
     {
-        VLOG(kCategory, CLog::kError, "[CONF] No user data folder: the program-data folder is unknown");
+        if (!mUserDataFolderReported.exchange(true))
+            VLOG(kCategory, CLog::kError, "[CONF] No user data folder: the program-data folder is unknown (\"",
+                 mProgramDataFolder, "\")");
         return {};
     }
-    const std::string folder = JoinPath(mProgramDataFolder, kVendorFolderName);
+    const std::string folder = programData->Join(kVendorFolderName);
     std::error_code error;
     fs::create_directories(folder, error);
     if (!fs::is_directory(folder, error))
     {
-        VLOG(kCategory, CLog::kError, "[CONF] Cannot create the user data folder ", folder);
+        if (!mUserDataFolderReported.exchange(true))
+            VLOG(kCategory, CLog::kError, "[CONF] Cannot create the user data folder ", folder,
+                 error ? ": " + error.message() : std::string());
         return {};
     }
     return folder;
+}
+
+std::string Resources::GetIntendedUserDataFolder() const
+{
+    const std::optional<DataFolderPath> programData = DataFolderPath::From(mProgramDataFolder);
+    return programData ? programData->Join(kVendorFolderName) : std::string();
 }
 
 void Resources::SetResourcesFolder(std::string_view inFolder)

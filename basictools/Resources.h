@@ -2,6 +2,7 @@
 
 #include "basictools/CSingleton.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ public:
     // nothing the plug-in writes goes next to its resources. No trailing "/"; "" (and an error line)
     // when there is no program-data folder or the folder cannot be created.
     std::string GetUserDataFolder() const;
+    // Where that folder is to be, whether or not it exists or can be made; "" without a program-data
+    // folder. For messages that name it.
+    std::string GetIntendedUserDataFolder() const;
 
     // Stores the folder with a trailing "/" (unless it is empty, which means none).
     void SetResourcesFolder(std::string_view inFolder);
@@ -90,6 +94,7 @@ private:
     SharedSearch MakeSharedSearch() const;
 
     std::string mProgramDataFolder;
+    mutable std::atomic<bool> mUserDataFolderReported{false};
     mutable std::mutex mMutex;
     std::string mResourcesFolder;
     mutable std::vector<std::string> mSearchPaths;

@@ -141,14 +141,16 @@ WrapperLib::Vst2::AEffect* CreateVst2Effect(WrapperLib::Vst2::HostCallback inHos
         return nullptr;
     EnterModule(nullptr);
     IPtr<IPluginFactory> factory = owned(GetFactory());
-    // "2.13.4.6366" shows as 21304: major, minor and patch, two digits each below the major.
+    // "2.13.4.6366" is 0x020D04: major, minor and patch a byte each, the form VST2 hosts read as
+    // three numbers (a plain decimal of four digits or fewer is read one digit a part, which no minor
+    // of two digits survives).
     int32_t version = 0;
     std::string_view rest = kPluginVersion;
     for (int part = 0; part < 3; ++part)
     {
         int32_t number = 0;
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-        version = version * 100 + (error == std::errc() ? number : 0);
+        version = (version << 8) | (error == std::errc() ? std::clamp(number, 0, 255) : 0);
         rest.remove_prefix(std::min(rest.size(), static_cast<size_t>(end - rest.data()) + 1));
     }
     WrapperLib::Vst2Wrapper* wrapper = WrapperLib::Vst2Wrapper::create(

@@ -63,6 +63,9 @@ struct Render
     std::vector<float> mMono;
     float mPeak = 0.0f;
     double mRms = 0.0;
+    // The loudest 400 ms of the second, in steps of 100 ms: what an ear takes for the sound's level,
+    // a short pluck's as much as a held chord's.
+    double mLoudestRms = 0.0;
     double mCentroid = 0.0;
     bool mFinite = true;
 };
@@ -123,9 +126,9 @@ protected:
         return manager->mCurrentPreset.mId.mName == preset.mId.mName;
     }
 
-    // One second of a held C3 from silence; the tail of the previous note is played out first. With
-    // inReport, its spectral centroid too.
-    Render Play(const std::string& inName, bool inReport)
+    // One second of the keys held from silence; the tail of the previous notes is played out first.
+    // With inReport, its spectral centroid too.
+    Render Play(const std::string& inName, const std::vector<int16>& inKeys, float inVelocity, bool inReport)
     {
         Render render;
         render.mName = inName;
@@ -133,7 +136,8 @@ protected:
         for (int i = 0; i < 8; ++i)
             Process(nullptr);
         block.Start(kBlock);
-        block.Input().AddNoteOn(0, kC3, 0.8f, 0);
+        for (const int16 key : inKeys)
+            block.Input().AddNoteOn(0, key, inVelocity, 0);
         block.Data().inputEvents = &block.Input();
         EXPECT_EQ(controller->process(block.Data()), kResultOk);
         block.Data().inputEvents = nullptr;
@@ -146,7 +150,8 @@ protected:
 
         // Release, then play until the tail has died away (at most ten seconds).
         block.Start(kBlock);
-        block.Input().AddNoteOff(0, kC3, 0.0f, 0);
+        for (const int16 key : inKeys)
+            block.Input().AddNoteOff(0, key, 0.0f, 0);
         block.Data().inputEvents = &block.Input();
         EXPECT_EQ(controller->process(block.Data()), kResultOk);
         block.Data().inputEvents = nullptr;
@@ -166,6 +171,15 @@ protected:
             energy += static_cast<double>(sample) * sample;
         }
         render.mRms = std::sqrt(energy / static_cast<double>(render.mMono.size()));
+        const size_t window = static_cast<size_t>(kRate * 0.4);
+        const size_t hop = static_cast<size_t>(kRate * 0.1);
+        for (size_t from = 0; from + window <= render.mMono.size(); from += hop)
+        {
+            double part = 0.0;
+            for (size_t i = from; i < from + window; ++i)
+                part += static_cast<double>(render.mMono[i]) * render.mMono[i];
+            render.mLoudestRms = std::max(render.mLoudestRms, std::sqrt(part / static_cast<double>(window)));
+        }
         // The spectral centroid is for the report alone: a second's transform per preset is most of
         // the test's time in a sanitizer build.
         if (render.mFinite && inReport)
@@ -205,7 +219,7 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
         const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(file));
-        Render render = Play(name, report);
+        Render render = Play(name, {kC3}, 0.8f, report);
         EXPECT_TRUE(render.mFinite);
         EXPECT_LE(render.mPeak, 1.0f);
         EXPECT_GT(render.mPeak, 0.01f) << "a held note is audible";
@@ -224,6 +238,49 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
                 difference = std::max(difference, std::fabs(renders[a].mMono[i] - renders[b].mMono[i]));
             EXPECT_GT(difference, 1e-3f) << renders[a].mName << " and " << renders[b].mName << " render alike";
         }
+}
+
+// The factory presets are levelled against "Init", the sound a new instance starts with: a C major
+// triad at velocity 100 lands within 3 dB of Init's level (the loudest 400 ms of its first second),
+// so stepping through the library needs no hand on the volume. Pads and drums may sit lower, never
+// louder: a pad's slow attack is still rising in that second, a drum's hit is over in a fraction of
+// it. No peak comes within 1 dB of full scale.
+TEST_F(FactoryPresetInstance, EveryFactoryPresetPlaysATriadNearInitsLevel)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<int16> triad = {60, 64, 67};
+    constexpr float kVelocity = 100.0f / 127.0f;
+    constexpr double kWindowDb = 3.0;
+    constexpr double kLowerByDesignDb = 15.0;
+    constexpr double kPeakCeilingDb = -1.0;
+    const auto decibels = [](double inLevel) { return 20.0 * std::log10(inLevel + 1e-12); };
+    const bool report = std::getenv("TESSARY_PRESET_REPORT") != nullptr;
+
+    // Init first: the others are measured against it.
+    std::vector<fs::path> files = FactoryPresetFiles();
+    const auto init = std::find_if(files.begin(), files.end(), [](const fs::path& inFile) { return inFile.stem() == "Init"; });
+    ASSERT_NE(init, files.end());
+    std::rotate(files.begin(), init, init + 1);
+    double initDb = 0.0;
+    for (const fs::path& file : files)
+    {
+        const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(file));
+        const std::string type = controller->GetPresetManager()->mCurrentPreset.mId.mType;
+        const Render render = Play(name, triad, kVelocity, false);
+        const double level = decibels(render.mLoudestRms);
+        if (file == files.front())
+            initDb = level;
+        const double below = type == "Pad" || type == "Drums" ? kLowerByDesignDb : kWindowDb;
+        EXPECT_LE(level - initDb, kWindowDb) << type << " at " << level << " dB, Init at " << initDb;
+        EXPECT_GE(level - initDb, -below) << type << " at " << level << " dB, Init at " << initDb;
+        EXPECT_LE(decibels(render.mPeak), kPeakCeilingDb) << type;
+        if (report)
+            std::printf("triad %-32s %-16s peak %6.1f dBFS  level %6.1f dB  %+5.1f dB from Init\n", name.c_str(),
+                        type.c_str(), decibels(render.mPeak), level, level - initDb);
+    }
 }
 
 // The eight-knob controller of the bundle's controller file: its knobs' rings follow the four macros,

@@ -11,6 +11,8 @@
 
 #include "VST3/PluginCompatibility.h"
 
+#include "jucevelmoralib/src/Preset/PresetArchive.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -382,6 +385,95 @@ TEST_F(TessaryFactory, TheStateComesFromTheComponentAloneAndAnOlderProjectStillL
         EXPECT_EQ(values(*restoredController), wanted);
         EXPECT_EQ(restored->terminate(), kResultOk);
     }
+}
+
+// A host state from elsewhere (an older release, another tool) may hold values outside a host
+// parameter's normalised range: each is clamped into 0..1, the host never reads one outside, and the
+// next state holds the clamped value. An empty blob restores nothing and says so.
+TEST_F(TessaryFactory, AStatesValuesOutsideTheirRangeAreClampedAndAnEmptyOneIsRefused)
+{
+    void* object = nullptr;
+    ASSERT_EQ(mFactory->createInstance(kInstrumentId, Vst::IComponent::iid, &object), kResultOk);
+    IPtr<Vst::IComponent> component = owned(static_cast<Vst::IComponent*>(object));
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    FUnknownPtr<Vst::IEditController> controller(component);
+    ASSERT_TRUE(controller);
+    std::map<std::string, Vst::ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        std::string title;
+        for (const char16 c : info.title)
+            if (c != 0)
+                title += static_cast<char>(c);
+            else
+                break;
+        ids[title] = info.id;
+    }
+    const auto stateOf = [&]
+    {
+        MemoryStream stream;
+        EXPECT_EQ(component->getState(&stream), kResultOk);
+        Velmora::JuceVelmoraLib::PresetData record;
+        Velmora::JuceVelmoraLib::ReadPresetArchive(std::string_view(stream.getData(), static_cast<size_t>(stream.getSize())),
+                                                  record);
+        return record;
+    };
+    const auto waitFor = [&](const char* inName, double inValue)
+    {
+        for (int attempt = 0; attempt < 500 && controller->getParamNormalized(ids.at(inName)) != inValue; ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+
+    struct Case
+    {
+        const char* mTitle;
+        const char* mKey; // the state's name of the parameter
+        float mStored;
+        double mShown;
+    };
+    // "Osc 1 Wave" is a list of five: past its end is its last item.
+    const Case cases[] = {{"Resonance", "Resonance", -3.0f, 0.0},
+                          {"Cutoff", "Cutoff", 7.5f, 1.0},
+                          {"Osc 1 Wave", "Osc1_Wave", 1.7f, 1.0},
+                          {"Volume", "Volume", 0.25f, 0.25}};
+    Velmora::JuceVelmoraLib::PresetData record = stateOf();
+    for (const Case& entry : cases)
+    {
+        ASSERT_EQ(ids.count(entry.mTitle), 1u) << entry.mTitle;
+        ASSERT_EQ(record.mFloatValues.count(entry.mKey), 1u) << entry.mKey;
+        record.mFloatValues[entry.mKey] = entry.mStored;
+    }
+    const std::string archive = Velmora::JuceVelmoraLib::WritePresetArchive(record);
+    MemoryStream stream(const_cast<char*>(archive.data()), static_cast<TSize>(archive.size()));
+    ASSERT_EQ(component->setState(&stream), kResultOk);
+    waitFor("Volume", 0.25);
+    const Velmora::JuceVelmoraLib::PresetData saved = stateOf();
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mTitle);
+        EXPECT_DOUBLE_EQ(controller->getParamNormalized(ids.at(entry.mTitle)), entry.mShown);
+        EXPECT_FLOAT_EQ(saved.mFloatValues.at(entry.mKey), static_cast<float>(entry.mShown));
+    }
+    for (const auto& [name, id] : ids)
+    {
+        const double value = controller->getParamNormalized(id);
+        ASSERT_TRUE(value >= 0.0 && value <= 1.0) << name << " at " << value;
+    }
+
+    // An empty blob: refused, and every value stays.
+    std::vector<double> before;
+    for (const auto& [name, id] : ids)
+        before.push_back(controller->getParamNormalized(id));
+    MemoryStream empty;
+    EXPECT_EQ(component->setState(&empty), kResultFalse);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<double> after;
+    for (const auto& [name, id] : ids)
+        after.push_back(controller->getParamNormalized(id));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(component->terminate(), kResultOk);
 }
 
 } // namespace

@@ -324,14 +324,20 @@ TEST_F(Modulations, SurplusSlotsOfTheDestinationAreClearedAndRowsFilled)
     EXPECT_EQ(Panel().GetRows()[1].mSource->GetParamIdFromIdx(0), kFirst + 3);
     EXPECT_EQ(Panel().GetRows()[1].mAmount->GetParamIdFromIdx(0), kFirst + 5);
 
-    // Destination 4 frees both rows (one warning each) and shows slot 3 first, with the add row.
+    // Destination 4 frees both rows (a line each, at info level: choosing another destination is the
+    // panel's ordinary work) and shows slot 3 first, with the add row.
     log.Clear();
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kInfo);
     DeclarativeUI::SignalInfo slot;
     ASSERT_TRUE(Panel().GetSlot("ReloadFromDestIdx", slot));
     boost::any_cast<std::function<void(int)>>(slot.value)(4);
     size_t freed = 0;
     for (const std::string& line : log.Lines())
-        freed += line.find("is no more affected to the current destination - clean it") != std::string::npos ? 1 : 0;
+        if (line.find("is no more affected to the current destination - clean it") != std::string::npos)
+        {
+            ++freed;
+            EXPECT_NE(line.find("| info"), std::string::npos) << line;
+        }
     EXPECT_EQ(freed, 2u);
     EXPECT_EQ(RowSlots(), (std::vector<int32_t>{3, -1}));
     EXPECT_TRUE(Panel().GetRows()[1].mSource->isVisible()) << "the add row";

@@ -178,7 +178,9 @@ TEST(TessaryVst2, TheEffectShowsTheInstrumentAsAVst3HostSeesIt)
     EXPECT_EQ(Text(effect, Vst2::kGetEffectName), "Tessary V2");
     EXPECT_EQ(Text(effect, Vst2::kGetProductString), "Tessary V2");
     EXPECT_EQ(Text(effect, Vst2::kGetVendorString), "Velmora");
-    EXPECT_EQ(Call(effect, Vst2::kGetVendorVersion), 21304);
+    // 2.13.4 a byte each, in the dispatcher and in the effect's own field.
+    EXPECT_EQ(Call(effect, Vst2::kGetVendorVersion), 0x020D04);
+    EXPECT_EQ(effect->version, 0x020D04);
     EXPECT_EQ(Call(effect, Vst2::kGetPlugCategory), 2);
     EXPECT_EQ(Call(effect, Vst2::kGetVstVersion), 2400);
     char nks[] = "NKSCallbacks";

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <set>
 #include <functional>
 #include <iomanip>
 #include <map>
@@ -134,13 +135,15 @@ public:
 
     // "Name | Target low..high | Target low..high": the macro's name and up to eight targets, each
     // swept from low (the macro at 0, also the preset's value) to high.
-    void Macro(PresetData& ioPreset, int inMacro, const std::string& inText) const
+    // Returns the targets, each given the macro's first value.
+    std::vector<std::string> Macro(PresetData& ioPreset, int inMacro, const std::string& inText) const
     {
         const std::vector<std::string> parts = Split(inText, '|');
         if (parts.empty() || parts.size() > 9)
             throw Failure("a macro needs a name and at most eight targets");
         const std::string number = std::to_string(inMacro);
         ioPreset.mStringValues["MacroName" + number] = parts[0];
+        std::vector<std::string> targets;
         for (size_t k = 1; k < parts.size(); ++k)
         {
             const size_t blank = parts[k].find(' ');
@@ -170,7 +173,9 @@ public:
                 ioPreset.mFloatValues[mapping + suffix] = value;
             }
             ioPreset.mFloatValues[target] = low;
+            targets.push_back(target);
         }
+        return targets;
     }
 
 private:
@@ -180,6 +185,9 @@ private:
 struct Pending
 {
     PresetData mPreset;
+    // The parameters given a value, by their own line or as a macro's target (whose first value is
+    // the preset's): a second value would silently replace the first.
+    std::set<std::string> mSet;
     std::vector<std::string> mTags;
     int mLine = 0;
     bool mOpen = false;
@@ -391,9 +399,17 @@ int Run(int argc, char** argv)
                 id.mCharacteristics[type] = Split(value, ',');
             }
             else if (key.size() == 6 && key.starts_with("macro") && key[5] >= '1' && key[5] <= '4')
-                writer.Macro(pending.mPreset, key[5] - '0', value);
+            {
+                for (const std::string& target : writer.Macro(pending.mPreset, key[5] - '0', value))
+                    if (!pending.mSet.insert(target).second)
+                        throw Failure(target + " has a value already; a macro's target takes the macro's first value");
+            }
             else
+            {
+                if (!pending.mSet.insert(key).second)
+                    throw Failure(key + " has a value already (its own line, or a macro's first value)");
                 pending.mPreset.mFloatValues[key] = writer.Normalised(key, value);
+            }
         }
         catch (const Failure& e)
         {

@@ -13,6 +13,10 @@ inline constexpr float kPhrasePeakLimit = 1.0f;
 inline constexpr double kPhraseOffsetLimit = 1.0e-3;
 inline constexpr double kPitchTolerance = 1.0; // Hz
 inline constexpr float kTailSilence = 1.0e-4f; // -80 dBFS
+// With --expect level, the phrase's peak: loud enough to hear the instrument at a listening level,
+// with room left for a larger chord.
+inline constexpr double kPhraseLevelLowDbfs = -18.0;
+inline constexpr double kPhraseLevelHighDbfs = -3.0;
 
 struct Finding
 {
@@ -34,6 +38,9 @@ AudioStats Analyse(const juce::AudioBuffer<float>& inAudio);
 // late by inLatency samples; the tail check needs a tail of at least half a second.
 std::vector<Finding> CheckPhrase(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
                                  double inSampleRate, int inLatency, double inTailSeconds);
+
+// The "level" finding: the peak of a render within the phrase's level window.
+Finding CheckPhraseLevel(float inPeak);
 
 // Writes a 32-bit float WAV; false with a line in outError.
 bool WriteWav(const std::string& inPath, const juce::AudioBuffer<float>& inAudio, double inSampleRate,

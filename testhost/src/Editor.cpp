@@ -270,13 +270,22 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     // The pointer waits off the window: one left over an earlier run's knob would show its popup.
     const auto parkPointer = [&] { MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
                                                kWindowY + std::max(editor->getHeight(), 10) + 100); };
-    // Opaque, so it paints what the editor leaves uncovered (all of it once the editor is gone).
-    struct HostWindow : juce::Component
+    // Opaque, so it paints what the editor leaves uncovered (all of it once the editor is gone). It
+    // follows the editor's size as a host's window does: the plug-in asks through
+    // IPlugFrame::resizeView, JUCE's hosting gives the editor that size and confirms it with the
+    // view's onSize, and the window takes the editor's new size around it.
+    struct HostWindow : juce::Component, juce::ComponentListener
     {
         void paint(juce::Graphics& ioGraphics) override { ioGraphics.fillAll(juce::Colours::black); }
+        void componentMovedOrResized(juce::Component& inEditor, bool, bool inResized) override
+        {
+            if (inResized && (inEditor.getWidth() != getWidth() || inEditor.getHeight() != getHeight()))
+                setSize(std::max(inEditor.getWidth(), 10), std::max(inEditor.getHeight(), 10));
+        }
     } window;
     window.setOpaque(true);
     window.addAndMakeVisible(*editor);
+    editor->addComponentListener(&window);
     window.setBounds(kWindowX, kWindowY, std::max(editor->getWidth(), 10), std::max(editor->getHeight(), 10));
     KeepXErrorsNonFatal();
     window.addToDesktop(0);
@@ -614,6 +623,7 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     }
 
     // Closing: the view leaves the window and the host releases it, as a host's window close does.
+    editor->removeComponentListener(&window);
     window.removeChildComponent(editor.get());
     editor.reset();
     // The same rest with the editor closed and the host's window still up: what is left is the

@@ -7,6 +7,7 @@
 #include "Editor.h"
 
 #include "HostOptions.h"
+#include "HostView.h"
 #include "Phrase.h"
 #include "Render.h"
 #include "RoadSteps.h"
@@ -283,10 +284,11 @@ void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
     instance->releaseResources();
 }
 
-// The built-in phrase's control change reaches "Cutoff" through the host's MIDI mapping: the
-// parameter takes the controller's value and the render differs from the notes alone. The plug-in
-// tells the host of such values only where the host forwards MIDI itself, so the value is read as the
-// plug-in keeps it: from its saved state, restored into a fresh instance.
+// A control change before the phrase reaches "Cutoff" through the host's MIDI mapping: the parameter
+// takes the controller's value and the render differs from the notes alone. It is a render of its
+// own, so the phrase's WAV sounds like the instrument. The plug-in tells the host of such values only
+// where the host forwards MIDI itself, so the value is read as the plug-in keeps it: from its saved
+// state, restored into a fresh instance.
 void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSequence)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -301,7 +303,7 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
         return;
     }
     const RenderResult withController =
-        Render(*mapped, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+        Render(*mapped, WithCutoffController(inSequence), options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     // Saving hands the host's queued parameter changes to the edit controller, as a host does
     // before it stores a session.
     juce::MemoryBlock state;
@@ -320,7 +322,7 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
     if (plain == nullptr)
         return;
     const RenderResult notes =
-        Render(*plain, NotesOnly(inSequence), options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+        Render(*plain, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     plain->releaseResources();
 
     const float wanted = static_cast<float>(kCutoffControllerValue) / 127.0f;
@@ -353,6 +355,16 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     instance->releaseResources();
     instance.reset();
     const bool sound = CheckAudio(options, report, "play", result, sequence, latency);
+    bool level = true;
+    if (options.Expects("level") && options.mMidiFile.empty())
+    {
+        const Finding finding = CheckPhraseLevel(Analyse(result.mAudio).mPeak);
+        level = finding.mPassed;
+        if (level)
+            report.Pass("play " + finding.mCheck, finding.mDetail);
+        else
+            report.Fail("play " + finding.mCheck, finding.mDetail);
+    }
 
     std::string error;
     if (!WriteWav(inOutWav, result.mAudio, options.mSampleRate, error))
@@ -377,15 +389,14 @@ bool Play(Session& ioSession, const std::string& inOutWav)
         CheckProbe(ioSession, sequence);
     if (options.Expects("midi") && options.mMidiFile.empty())
         CheckMidiMapping(ioSession, sequence);
-    return sound;
+    return sound && level;
 }
 
 bool RoundTrip(Session& ioSession)
 {
     const HostOptions& options = ioSession.mOptions;
     Report& report = ioSession.mReport;
-    // The notes alone: the phrase's control change would move "Cutoff" behind the values set here.
-    const juce::MidiMessageSequence sequence = NotesOnly(BuiltInPhrase());
+    const juce::MidiMessageSequence sequence = BuiltInPhrase();
     static const char* const kNames[] = {"Volume", "Osc 1 Wave", "Cutoff"};
 
     auto first = ioSession.Create(" (first)");
@@ -674,6 +685,7 @@ int RunCommand(const HostOptions& inOptions)
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
     SessionCarry carry;
+    std::string classVersion;
     for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
     {
         bool loaded = false;
@@ -692,10 +704,26 @@ int RunCommand(const HostOptions& inOptions)
             }
             if (loaded && inOptions.mCommand == "editor")
                 ShowEditor(session, carry);
+            if (loaded && inOptions.mCommand == "view")
+            {
+                classVersion = session.mInstrument->version.toStdString();
+                for (const Finding& finding :
+                     CheckHostView([&session] { return session.Create(" (view)"); }, {"Cutoff", "Resonance", "Volume"},
+                                   inOptions.mSampleRate, inOptions.mBlockSize, inOptions.mTailSeconds))
+                    finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+            }
         }
         if (!loaded)
             break;
         CheckUnloaded(inOptions, report);
+        // A VST2 host's scan of the same binary, with the module loaded afresh.
+        if (inOptions.mCommand == "view")
+        {
+            const Finding scan = CheckVst2Scan(
+                juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString(),
+                classVersion);
+            scan.mPassed ? report.Pass(scan.mCheck, scan.mDetail) : report.Fail(scan.mCheck, scan.mDetail);
+        }
         // The session's state once more, in a VST2 host, with the module loaded afresh.
         if (carry.mReady)
             for (const Finding& finding : CheckSessionStateVst2(

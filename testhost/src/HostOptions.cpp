@@ -17,8 +17,8 @@ namespace VelmoraHost {
 
 namespace {
 
-const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road"};
-const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe", "silence"};
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road", "view"};
+const std::set<std::string> kExpectations = {"buses", "sound", "level", "state", "midi", "text", "probe", "silence"};
 
 template <typename T>
 bool ParseNumber(const std::string& inText, T& outValue)
@@ -43,9 +43,11 @@ std::string HostUsage()
            + RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
+           "       velmora_host view BUNDLE (what a host reads: units, program lists, values, unit texts, a program\n"
+           "              change, and the VST2 scan's version)\n"
            "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
-           "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
+           "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
 }
@@ -261,7 +263,7 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound, state, midi, text, probe and silence, not: " + item;
+                    outError = "--expect knows buses, sound, level, state, midi, text, probe and silence, not: " + item;
                     return false;
                 }
                 options.mExpect.insert(item);

@@ -12,7 +12,7 @@ namespace VelmoraHost {
 // What the command line asks for.
 struct HostOptions
 {
-    std::string mCommand;   // "list", "play", "roundtrip", "run", "editor" or "road"
+    std::string mCommand;   // "list", "play", "roundtrip", "run", "editor", "road" or "view"
     std::string mBundle;    // Name.vst3 folder
     std::string mMidiFile;  // a standard MIDI file to play instead of the built-in phrase
     std::string mOutWav;    // where "play" writes (and "run" bases its files on)

@@ -19,8 +19,6 @@ juce::MidiMessageSequence BuiltInPhrase()
         {60, 1.6007, 2.4, 100}, {64, 1.6007, 2.4, 100}, {67, 1.6007, 2.4, 100},
     };
     juce::MidiMessageSequence sequence;
-    // Before the first note, inside the first block at every usual block size.
-    sequence.addEvent(juce::MidiMessage::controllerEvent(1, kCutoffController, kCutoffControllerValue), 0.05);
     for (const Note& note : kNotes)
     {
         sequence.addEvent(juce::MidiMessage::noteOn(1, note.mKey, note.mVelocity), note.mOn);
@@ -30,14 +28,13 @@ juce::MidiMessageSequence BuiltInPhrase()
     return sequence;
 }
 
-juce::MidiMessageSequence NotesOnly(const juce::MidiMessageSequence& inSequence)
+juce::MidiMessageSequence WithCutoffController(const juce::MidiMessageSequence& inSequence)
 {
-    juce::MidiMessageSequence notes;
-    for (const auto* event : inSequence)
-        if (!event->message.isController())
-            notes.addEvent(event->message);
-    notes.updateMatchedPairs();
-    return notes;
+    juce::MidiMessageSequence sequence = inSequence;
+    // Before the first note, inside the first block at every usual block size.
+    sequence.addEvent(juce::MidiMessage::controllerEvent(1, kCutoffController, kCutoffControllerValue), 0.05);
+    sequence.updateMatchedPairs();
+    return sequence;
 }
 
 bool ReadMidiFile(const std::string& inPath, juce::MidiMessageSequence& outSequence, std::string& outError)

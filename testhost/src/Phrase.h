@@ -7,17 +7,17 @@
 
 namespace VelmoraHost {
 
-// The built-in phrase's control change: CC 74 on the first channel, which the plug-in's shipped
+// The MIDI mapping check's control change: CC 74 on the first channel, which the plug-in's shipped
 // layout for the generic MIDI controller assigns to "Cutoff".
 inline constexpr int kCutoffController = 74;
 inline constexpr int kCutoffControllerValue = 32;
 
 // MIDI to play, time stamps in seconds.
-// The built-in phrase: the control change, three single notes, then a three-note chord.
+// The built-in phrase: three single notes, then a three-note chord, as the instrument sounds.
 juce::MidiMessageSequence BuiltInPhrase();
 
-// The sequence without its control changes.
-juce::MidiMessageSequence NotesOnly(const juce::MidiMessageSequence& inSequence);
+// The sequence with the mapping check's control change before its first note.
+juce::MidiMessageSequence WithCutoffController(const juce::MidiMessageSequence& inSequence);
 
 // All tracks of a standard MIDI file merged into one sequence in seconds; false with a line in
 // outError when the file cannot be read or holds no note.

@@ -195,7 +195,7 @@ public:
 
     juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance)
     {
-        return Render(ioInstance, NotesOnly(BuiltInPhrase()), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
+        return Render(ioInstance, BuiltInPhrase(), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
     }
 
     const HostOptions& mOptions;

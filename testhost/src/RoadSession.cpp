@@ -29,21 +29,6 @@ namespace {
 namespace Vst2 = Velmora::WrapperLib::Vst2;
 using Clock = std::chrono::steady_clock;
 
-// Runs the message loop until inDone or the time is up; true when inDone held.
-bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inLimit)
-{
-    const auto end = Clock::now() + inLimit;
-    while (!inDone())
-    {
-        if (Clock::now() >= end)
-            return false;
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::vector<float> Values(juce::AudioPluginInstance& inInstance)
 {
@@ -117,28 +102,6 @@ std::string StateTextAt(const std::vector<uint8_t>& inState, const std::string& 
     return found;
 }
 
-// The preset's name at the head of the component's state: the archive's header, five numbers of
-// its record's layout, then the name as its length and its characters. Empty when it does not read.
-std::string StatePresetName(const std::vector<uint8_t>& inState)
-{
-    const std::string text(inState.begin(), inState.end());
-    const std::string header = "serialization::archive ";
-    size_t at = text.find(header);
-    if (at == std::string::npos || at > 64)
-        return {};
-    std::istringstream stream(text.substr(at + header.size(), 512));
-    long number = 0;
-    for (int i = 0; i < 5; ++i)
-        if (!(stream >> number))
-            return {};
-    size_t length = 0;
-    if (!(stream >> length) || length == 0 || length > 255 || stream.get() != ' ')
-        return {};
-    std::string name(length, '\0');
-    if (!stream.read(name.data(), static_cast<std::streamsize>(length)))
-        return {};
-    return name;
-}
 
 intptr_t Vst2HostCall(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inPointer, float)
 {
@@ -161,6 +124,44 @@ intptr_t Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex = 0
 }
 
 } // namespace
+
+bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inLimit)
+{
+    const auto end = Clock::now() + inLimit;
+    while (!inDone())
+    {
+        if (Clock::now() >= end)
+            return false;
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The archive's header, five numbers of its record's layout, then the name as its length and its
+// characters.
+std::string StatePresetName(const std::vector<uint8_t>& inState)
+{
+    const std::string text(inState.begin(), inState.end());
+    const std::string header = "serialization::archive ";
+    size_t at = text.find(header);
+    if (at == std::string::npos || at > 64)
+        return {};
+    std::istringstream stream(text.substr(at + header.size(), 512));
+    long number = 0;
+    for (int i = 0; i < 5; ++i)
+        if (!(stream >> number))
+            return {};
+    size_t length = 0;
+    if (!(stream >> length) || length == 0 || length > 255 || stream.get() != ' ')
+        return {};
+    std::string name(length, '\0');
+    if (!stream.read(name.data(), static_cast<std::streamsize>(length)))
+        return {};
+    return name;
+}
 
 // The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
 std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob)

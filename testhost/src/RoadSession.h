@@ -2,6 +2,7 @@
 
 #include "Checks.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,12 @@ std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob);
 // The value the component's state (a text archive) keeps for the named float parameter; none when
 // it is not there.
 std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName);
+
+// The preset's name at the head of the component's state; empty when it does not read.
+std::string StatePresetName(const std::vector<uint8_t>& inState);
+
+// Runs the host's message loop until inDone or the time is up; true when inDone held.
+bool PumpUntil(const std::function<bool()>& inDone, std::chrono::milliseconds inLimit);
 
 using InstanceMaker = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
 

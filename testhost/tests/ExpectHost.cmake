@@ -4,7 +4,10 @@
 #   [-DPREFS="name=value;...": the plug-in's preferences file, written into the program-data folder
 #    ($XDG_DATA_HOME/Velmora/tmp/plugin.pref.xml) before the run: numbers are float preferences,
 #    other texts string preferences]
-#   [-DCLEAN_LOG=ON: a warning or error of the plug-in's "gui" or "description" categories fails]
+#   [-DCLEAN_LOG=ON: the plug-in's log file (Velmora/Velmora.log in $XDG_STATE_HOME, else in
+#    ~/.local/state), removed before the run, must hold no line at warning level or above after it
+#    (the plug-in copies its lines to the host's output only on a terminal, which CTest never gives);
+#    -DLOG_ALLOWED=regex lets the lines that match it through]
 #   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
 #    library into the program data); the run fails when it does]
 #   [-DLAUNCHER=path: the host runs through this program (own-display.sh: a display of its own)]
@@ -31,6 +34,14 @@ if(DEFINED SETUP)
     message(FATAL_ERROR "${SETUP}: exit code ${setup_rc}\n${setup_err}")
   endif()
 endif()
+if(CLEAN_LOG)
+  if(NOT "$ENV{XDG_STATE_HOME}" STREQUAL "")
+    set(log_file "$ENV{XDG_STATE_HOME}/Velmora/Velmora.log")
+  else()
+    set(log_file "$ENV{HOME}/.local/state/Velmora/Velmora.log")
+  endif()
+  file(REMOVE "${log_file}" "${log_file}.1" "${log_file}.2")
+endif()
 execute_process(COMMAND ${LAUNCHER} ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(DEFINED REPORT)
@@ -56,10 +67,19 @@ if(assertions)
   message(FATAL_ERROR "JUCE assertions:\n${assertions}")
 endif()
 if(CLEAN_LOG)
-  string(REGEX MATCHALL "[^\n]*[|] (gui|description) +[|] (warning|error) [^\n]*" noise "${out}\n${err}")
+  set(noise)
+  foreach(file "${log_file}.2" "${log_file}.1" "${log_file}")
+    if(EXISTS "${file}")
+      file(STRINGS "${file}" lines REGEX "[|] (warning|error|except|assert) *[|]")
+      list(APPEND noise ${lines})
+    endif()
+  endforeach()
+  if(noise AND DEFINED LOG_ALLOWED)
+    list(FILTER noise EXCLUDE REGEX "${LOG_ALLOWED}")
+  endif()
   if(noise)
     string(REPLACE ";" "\n" noise "${noise}")
-    message(FATAL_ERROR "the editor's description logs warnings or errors:\n${noise}")
+    message(FATAL_ERROR "the plug-in's log ${log_file} holds warnings or errors:\n${noise}")
   endif()
 endif()
 if(DEFINED LINES)

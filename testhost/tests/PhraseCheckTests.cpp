@@ -1,5 +1,5 @@
 // The test host's phrase checks on synthetic renders of the built-in phrase: a clean render passes
-// every check, and each fault fails the one check it breaks.
+// every check, and each fault fails the one check it breaks; the level window of the phrase's peak.
 
 #include "Checks.h"
 #include "Phrase.h"
@@ -111,6 +111,33 @@ TEST(PhraseChecks, EachFaultFailsTheCheckItBreaks)
         const std::vector<std::string> failed = FailedChecks(c.mRender(), phrase);
         ASSERT_EQ(failed.size(), 1u) << c.mName;
         EXPECT_EQ(failed.front().rfind(c.mFailure, 0), 0u) << c.mName << ": " << failed.front();
+    }
+}
+
+// The phrase's peak must sit where a listener hears the instrument: a near-silent render (a
+// controller that closed the filter) and one near full scale both fail, the edges pass.
+TEST(PhraseChecks, TheLevelWindowHoldsThePeakBetweenItsEdges)
+{
+    struct Case
+    {
+        float mPeak;
+        bool mPassed;
+        const char* mSeen; // the start of the finding's text
+    };
+    const Case cases[] = {
+        {0.0084f, false, "peak -41.5 dBFS, quieter than -18 dBFS"},
+        {0.126f, true, "peak -18.0 dBFS"},
+        {0.25f, true, "peak -12.0 dBFS"},
+        {0.707f, true, "peak -3.0 dBFS"},
+        {0.9f, false, "peak -0.9 dBFS, louder than -3 dBFS"},
+        {0.0f, false, "peak -inf dBFS, quieter"},
+    };
+    for (const Case& c : cases)
+    {
+        const Finding finding = CheckPhraseLevel(c.mPeak);
+        EXPECT_EQ(finding.mCheck, "level");
+        EXPECT_EQ(finding.mPassed, c.mPassed) << c.mPeak << ": " << finding.mDetail;
+        EXPECT_EQ(finding.mDetail.rfind(c.mSeen, 0), 0u) << finding.mDetail;
     }
 }
 

@@ -102,7 +102,10 @@ public:
     int32_t GetParamIdxFromId(uint32_t inParamId) const;
     IParameterController& GetParamController(uint32_t inParamId = kNoParamId);
     IParameterController& GetParamControllerAt(size_t inIndex);
+    // The first slot of that parameter's record (the first slot's when none has it).
     MidiAssignable& GetMidiAssignable(uint32_t inParamId);
+    // One slot's own record, also where an id stands in two slots.
+    MidiAssignable& GetMidiAssignableAt(size_t inIndex);
     // The main slot's parameter (the first when the main index is out of range); none without slots.
     uint32_t GetMainParamId() const;
     // A parameter's MIDI-learn record while the component may show it: enabled, or reacting to the

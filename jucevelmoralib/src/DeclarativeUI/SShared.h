@@ -101,6 +101,9 @@ public:
     float mScaleRatio = 1.0f;
     std::vector<SkinRecord> mSkins;
     std::string mResourcesFolder;
+    // The program's version text as the plug-in factory registers it (the edit controller sets it);
+    // the GUI's actions write it into the files they save. Empty outside a plug-in.
+    std::string mProgramVersion;
     std::string mCurrentSkin;
     std::string mThirdText;
     int32_t mCurrentResolutionIndex = -1;

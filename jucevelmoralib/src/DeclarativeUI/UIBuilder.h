@@ -237,6 +237,16 @@ public:
     // The largest resolution that fits the display showing the editor.
     void SelectResolutionForDisplay();
     void SelectResolutionForArea(int32_t inWidth, int32_t inHeight, float inScale);
+    struct DisplayArea
+    {
+        int32_t mWidth = 0;
+        int32_t mHeight = 0;
+        float mScale = 1.0f;
+    };
+    // The display that shows the editor, none when no display is known.
+    std::optional<DisplayArea> GetRootDisplay() const { return FindRootDisplay(); }
+    // Whether a resolution fits a display, as the choice for a display measures it.
+    static bool FitsDisplay(const ResolutionRecord& inResolution, const DisplayArea& inDisplay) noexcept;
     class ResolutionListener
     {
     public:
@@ -250,12 +260,6 @@ public:
         std::erase(mResolutionListeners, inListener);
     }
     void SetImageResolutionSwitching(bool inOn) noexcept { mSwitchImageResolution = inOn; }
-    struct DisplayArea
-    {
-        int32_t mWidth = 0;
-        int32_t mHeight = 0;
-        float mScale = 1.0f;
-    };
 
     // Developer modes: on while "<mode>mode.txt" exists in the program-data "Velmora" folder.
     static bool IsModeEnabled(std::string_view inMode);
@@ -287,8 +291,10 @@ public:
 protected:
     // The skins of "gui_xml/skins/" and the current one, from the slot 0 preference "__SKIN__".
     virtual void DiscoverSkins();
-    // The reader the rest of the editor fills; here it reads nothing.
-    virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
+    // Applies a "lookandfeel" element (slot 0 only: the look-and-feel is the process's) to the
+    // shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
+    // menus take the skin's colours, constants and font from this build on.
+    virtual bool ReadLookAndFeel(const XmlNode* inNode);
     // The usable area and scale of the display that shows the root view's origin.
     virtual std::optional<DisplayArea> FindRootDisplay() const;
     // Switches the image manager to an image set.

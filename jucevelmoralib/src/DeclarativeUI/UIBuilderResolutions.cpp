@@ -244,9 +244,15 @@ void UIBuilder::SelectResolutionForArea(int32_t inWidth, int32_t inHeight, float
     }
     const ResolutionRecord* candidate = &list.front();
     for (const ResolutionRecord& record : list)
-        if (static_cast<float>(record.mWidth) < static_cast<float>(inWidth) * inScale && record.mHeight < inHeight)
+        if (FitsDisplay(record, {inWidth, inHeight, inScale}))
             candidate = &record;
     SetResolution(candidate->mName);
+}
+
+bool UIBuilder::FitsDisplay(const ResolutionRecord& inResolution, const DisplayArea& inDisplay) noexcept
+{
+    return static_cast<float>(inResolution.mWidth) < static_cast<float>(inDisplay.mWidth) * inDisplay.mScale &&
+           inResolution.mHeight < inDisplay.mHeight;
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Json/JsonFile.h"
 
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -221,6 +222,12 @@ json ParseJsonText(std::string_view inText)
 
 bool WriteJsonFile(const std::string& inPath, const json& inJson)
 {
+    if (!fs::path(inPath).is_absolute())
+    {
+        CLog::GetInstance().LogAt(kCategory, CLog::kError, __FILE__, __LINE__, "SerializeJsonFile",
+                                  "Not written: no preset library folder for \"", inPath, "\"");
+        return false;
+    }
     std::string text;
     try
     {
@@ -256,7 +263,10 @@ std::string GetLibraryFolder(const PresetBrowserModel* inModel)
 {
     if (inModel == nullptr)
         return {};
-    return GetCanonicalPath(fs::path(inModel->mDatabasePath).parent_path().string(), false);
+    // A database path without a folder of its own gives none: the files would land relative to the
+    // host's working folder, or at the filesystem root.
+    const std::string folder = GetCanonicalPath(fs::path(inModel->mDatabasePath).parent_path().string(), false);
+    return DataFolderPath::From(folder) ? folder : std::string();
 }
 
 template <class T>

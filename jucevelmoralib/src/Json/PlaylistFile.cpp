@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
@@ -40,8 +41,8 @@ std::string PlaylistFilePath(const std::string& inName, const std::string& inIns
 {
     RequireSafeName(inName, "playlist");
     RequireSafeName(inInstrument, "instrument");
-    return GetLibraryFolder(inModel) + "/" + inInstrument + "/" + std::string(kPlaylistsFolderName) + "/" + inName +
-           "/" + inName + ".json";
+    return JoinBelowDataFolder(GetLibraryFolder(inModel), inInstrument + "/" + std::string(kPlaylistsFolderName) +
+                                                              "/" + inName + "/" + inName + ".json");
 }
 
 // Lexically, after "." and ".." are resolved: links are never followed, as nothing below is removed

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -53,7 +54,7 @@ PresetBrowserModel* ModelOf(PresetBrowserController* inController)
 std::string TagFilePath(const std::string& inName, PresetBrowserController* inController)
 {
     RequireDefaultTag(inName);
-    return TagFile::GetTagsFolder(ModelOf(inController)) + "/" + inName + ".json";
+    return JoinBelowDataFolder(TagFile::GetTagsFolder(ModelOf(inController)), inName + ".json");
 }
 
 
@@ -61,7 +62,7 @@ std::string TagFilePath(const std::string& inName, PresetBrowserController* inCo
 
 std::string TagFile::GetTagsFolder(const PresetBrowserModel* inModel)
 {
-    return GetLibraryFolder(inModel) + "/Shared/Tags";
+    return JoinBelowDataFolder(GetLibraryFolder(inModel), "Shared/Tags");
 }
 
 TagFile::TagFile(const std::string& inName, PresetBrowserController* inController)

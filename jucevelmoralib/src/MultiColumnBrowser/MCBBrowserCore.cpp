@@ -212,12 +212,12 @@ std::unique_ptr<IMCBBrowserItem> CloneItem(const IMCBBrowserItem& inTemplate)
 } // namespace
 
 void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
-                                       const MCBSeparator* inRowSeparator)
+                                       const MCBSeparator* inRowSeparator, const MCBSeparator* inCellSeparator)
 {
     ioColumn.SetBrowser(this, mColumns.size());
     ioColumn.SetItemTemplate(CloneItem(inItem));
     ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
-                                   CloneSeparator(mColumnSeparatorTemplate.get()));
+                                   CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
     mColumns.push_back(&ioColumn);
 }
 
@@ -465,30 +465,119 @@ bool MCBBrowserCore::Navigate(int inStep, bool inPreSelectOnly, bool inLoopInPar
                                                        inLoopInParent || mUseBrowsingRotation, inToLeaf);
     if (target == nullptr)
         return false;
-    if (target->mParent != start->mParent)
-        FillColumnsTo(target);
-    mCurrentColumn = IndexPath(target).size() - 1;
+    const std::vector<size_t> from = IndexPath(start);
+    const std::vector<size_t> to = IndexPath(target);
+    if (from.empty() || to.empty())
+        return false;
+    const bool sibling = from.size() == to.size() && std::equal(to.begin(), to.end() - 1, from.begin());
+    size_t column = to.size() - 1;
+    if (!sibling)
+    {
+        // Every column along the new path is filled and scrolled, keeping the selection's row marked
+        // where the path crosses it.
+        MCBTreeNode* parent = mTreeRoot.get();
+        for (size_t depth = 0; depth < to.size() && parent != nullptr; ++depth)
+        {
+            MCBTreeNode* node = parent->GetChildAt(to[depth]);
+            parent = node;
+            if (node == nullptr || !node->mIndex.has_value())
+                continue;
+            MCBBrowserListContainer* list = GetOrCreateList(depth);
+            list->SetItemCount(node->mParent->GetNumChildren());
+            ShowNode(node, false);
+            const bool upwards = depth < from.size() ? to[depth] < from[depth] : to.size() >= from.size();
+            list->ScrollToPreSelectedItem(false, upwards);
+            list->repaint();
+            MarkSelectedRowAmong(*node, depth, !inPreSelectOnly);
+        }
+        SetVisibleColumnCount(to.size());
+    }
+    mCurrentColumn = column;
     SelectItem(target, inPreSelectOnly, true);
-    if (auto* column = GetOrCreateList(mCurrentColumn))
-        column->ScrollToPreSelectedItem(false, inStep < 0);
+    // Upwards when the new row lies above the old one, at this depth or the last one both reach.
+    const size_t compared = std::min(column, std::min(from.size(), to.size()) - 1);
+    if (auto* list = GetOrCreateList(column))
+        list->ScrollToPreSelectedItem(false, to[compared] < from[compared]);
+    if (!target->IsLeaf() && target->HasChildren())
+    {
+        // The first children below the target fill the columns down to a leaf or an empty folder.
+        size_t depth = column;
+        for (MCBTreeNode* node = target->GetChildAt(0); node != nullptr;)
+        {
+            ++depth;
+            GetOrCreateList(depth)->SetItemCount(node->mParent->GetNumChildren());
+            MarkSelectedRowAmong(*node, depth, !inPreSelectOnly);
+            if (node->IsLeaf() || !node->HasChildren())
+                break;
+            node = node->GetChildAt(0);
+        }
+        SetVisibleColumnCount(depth + 1);
+    }
+    else if (target->IsLeaf())
+        SetVisibleColumnCount(column + 1);
     return true;
+}
+
+void MCBBrowserCore::MarkSelectedRowAmong(const MCBTreeNode& inNode, size_t inDepth, bool inAlsoPreSelect)
+{
+    const std::vector<size_t> selected = IndexPath(mSelectedNode);
+    if (selected.empty())
+        return;
+    // The selection's node at that depth, or its last one when its path is shorter.
+    const MCBTreeNode* at = mSelectedNode;
+    for (size_t depth = selected.size() - 1; depth > inDepth && at != nullptr; --depth)
+        at = at->mParent;
+    if (at == nullptr || at->mParent != inNode.mParent || !at->mIndex.has_value())
+        return;
+    if (auto* list = GetOrCreateList(inDepth))
+        list->SelectItemAt(*at->mIndex, inAlsoPreSelect);
+}
+
+bool MCBBrowserCore::IsColumnInUse(size_t inColumn) const
+{
+    return inColumn < mVisibleColumns && inColumn < mColumns.size() && mColumns[inColumn] != nullptr;
+}
+
+void MCBBrowserCore::FocusCurrentColumn()
+{
+    if (!IsColumnInUse(mCurrentColumn))
+        return;
+    MCBBrowserListContainer* list = mColumns[mCurrentColumn];
+    list->setWantsKeyboardFocus(true);
+    if (!list->hasKeyboardFocus(false) && list->isShowing())
+        list->grabKeyboardFocus();
 }
 
 bool MCBBrowserCore::GoToParentColumn(bool inPreSelect)
 {
     MCBTreeNode* node = inPreSelect ? mPreSelectedNode : mSelectedNode;
-    if (node == nullptr || node->mParent == nullptr || node->mParent == mTreeRoot.get() || mCurrentColumn == 0)
+    if (node == nullptr || node->mParent == nullptr || mCurrentColumn == 0 || !IsColumnInUse(mCurrentColumn) ||
+        !IsColumnInUse(mCurrentColumn - 1) || !node->mIndex.has_value())
         return false;
+    MCBBrowserListContainer* current = mColumns[mCurrentColumn];
+    const auto& items = current->GetItems();
+    if (*node->mIndex < items.size() && items[*node->mIndex] != nullptr && current->GetItemTemplate() != nullptr)
+        items[*node->mIndex]->SetState(*current->GetItemTemplate(), IMCBBrowserItem::Normal);
+    current->setWantsKeyboardFocus(false);
     SelectItem(node->mParent, inPreSelect, false);
+    FocusCurrentColumn();
     return true;
 }
 
 bool MCBBrowserCore::EnterChildColumn(bool inPreSelect)
 {
     MCBTreeNode* node = inPreSelect ? mPreSelectedNode : mSelectedNode;
-    if (node == nullptr || node->IsLeaf() || node->GetChildAt(0) == nullptr)
+    if (node == nullptr || node->IsLeaf() || mCurrentColumn + 1 >= mVisibleColumns ||
+        !IsColumnInUse(mCurrentColumn) || !IsColumnInUse(mCurrentColumn + 1))
         return false;
+    const std::vector<size_t> path = IndexPath(node);
+    if (path.empty() || path.size() >= mVisibleColumns || !IsColumnInUse(path.size() - 1))
+        return false; // the node's own column is the last one in use
+    mColumns[mCurrentColumn]->setWantsKeyboardFocus(false);
     SelectItem(node->GetChildAt(0), inPreSelect, false);
+    FocusCurrentColumn();
+    if (IsColumnInUse(mCurrentColumn))
+        mColumns[mCurrentColumn]->ScrollToPreSelectedItem(true, false);
     return true;
 }
 
@@ -584,7 +673,7 @@ void MCBBrowserCore::SelectRandomObject()
 
 void MCBBrowserCore::ToggleVisibleBrowser()
 {
-    if (mIsOpen)
+    if (IsComponentVisible())
         RequestClose();
     else
         OpenBrowser();
@@ -661,9 +750,13 @@ bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
     }
     mPreSelectedNode = mSelectedNode;
     if (mSelectedNode != nullptr)
-        FillColumnsTo(mSelectedNode);
-    else if (auto* first = GetOrCreateList(0))
-        first->SetItemCount(mTreeRoot->GetNumChildren());
+    {
+        ShowSelection();
+        return true;
+    }
+    // Nothing selected any more: the first column shows what is left, and nothing beyond it.
+    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    SetVisibleColumnCount(1);
     return true;
 }
 

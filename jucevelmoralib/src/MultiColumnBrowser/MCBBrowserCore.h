@@ -115,8 +115,10 @@ public:
     void SetKeyboardNavigation(bool inOn) override { mKeyboardNavigation = inOn; }
 
     // The commands of the browser's slots.
-    bool Next() { return Navigate(1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
-    bool Previous() { return Navigate(-1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
+    // Hidden (a toolbar's previous and next buttons), they select at once; shown, they move the
+    // pre-selection unless a click selects.
+    bool Next() { return Navigate(1, mPreSelection && IsShowingOnScreen() && !mSelectOnClick, false, true); }
+    bool Previous() { return Navigate(-1, mPreSelection && IsShowingOnScreen() && !mSelectOnClick, false, true); }
     bool NavigateToNext() { return Navigate(1, mPreSelection, false, false); }
     bool NavigateToPrevious() { return Navigate(-1, mPreSelection, false, false); }
     void Validate();
@@ -132,16 +134,19 @@ public:
     // Closes and tells the listener.
     void RequestClose();
     bool IsOpen() const noexcept { return mIsOpen; }
+    // A widget answers with its component: a browser the GUI shows from the start was never opened.
+    virtual bool IsComponentVisible() const { return mIsOpen; }
+    virtual bool IsShowingOnScreen() const { return mIsOpen; }
     void NotifyRootMouseDown()
     {
         if (mListener != nullptr)
             mListener->OnRootMouseDown(*this);
     }
 
-    // A column of the component tree; its rows are clones of the item, its separators of the one
-    // given (else the browser's).
+    // A column of the component tree; its rows are clones of the item, its separators between rows
+    // and between the cells of a row of the ones given (else the browser's).
     void AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
-                           const MCBSeparator* inRowSeparator);
+                           const MCBSeparator* inRowSeparator, const MCBSeparator* inCellSeparator = nullptr);
     const IMCBBrowserItem* GetItemTemplate() const noexcept { return mItemTemplate.get(); }
     IMCBBrowserItem* GetMutableItemTemplate() noexcept { return mItemTemplate.get(); }
     MCBBrowserListContainer* GetListTemplate() noexcept { return mListTemplate.get(); }
@@ -225,6 +230,11 @@ protected:
 
 private:
     void FillColumnsTo(MCBTreeNode* inNode);
+    // Marks the selection's row at that depth when the selection's node there shares the node's parent.
+    void MarkSelectedRowAmong(const MCBTreeNode& inNode, size_t inDepth, bool inAlsoPreSelect);
+    bool IsColumnInUse(size_t inColumn) const;
+    // The current column takes the keyboard focus.
+    void FocusCurrentColumn();
     void RepaintColumns();
     void ValidateCurrent();
 

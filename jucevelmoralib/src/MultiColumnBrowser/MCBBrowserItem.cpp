@@ -202,14 +202,15 @@ void IMCBBrowserItem::SetState(const IMCBBrowserItem& inTemplate, int inState)
         case Selected:
         case SelectedAndPreSelected:
         {
-            ToggleAttributes colours = mToggleAttributes;
-            colours.mActiveTextColour = inTemplate.GetTextColour(true);
-            colours.mActiveBackgroundColour = inTemplate.GetBackgroundColour(true);
-            colours.mActiveBorderColour = inTemplate.GetBorderColour(true);
-            SetToggleAttributes(colours);
+            // Only the colours: applying the whole toggle record while on would show its (empty)
+            // on-state text in place of the row's name.
+            SetOnStateColours(inTemplate.GetTextColour(true), inTemplate.GetBackgroundColour(true),
+                              inTemplate.GetBorderColour(true));
             if (mSubMenuIcon != nullptr)
                 mSubMenuIcon->setVisible(inState == SelectedAndPreSelected);
             SetSelected(true);
+            // A row pre-selected before it was chosen is on already and showed its off-state glyph.
+            ShowIconTextOf(true);
             break;
         }
         case Normal:
@@ -219,17 +220,17 @@ void IMCBBrowserItem::SetState(const IMCBBrowserItem& inTemplate, int inState)
         {
             if (!inTemplate.mHasPreSelectedColours)
                 break;
-            ToggleAttributes colours = mToggleAttributes;
-            if (inTemplate.mPreSelectedTextColour != NoButtonColour())
-                colours.mActiveTextColour = inTemplate.mPreSelectedTextColour;
-            if (inTemplate.mPreSelectedBgColour != NoButtonColour())
-                colours.mActiveBackgroundColour = inTemplate.mPreSelectedBgColour;
-            if (inTemplate.mPreSelectedBorderColour != NoButtonColour())
-                colours.mActiveBorderColour = inTemplate.mPreSelectedBorderColour;
-            SetToggleAttributes(colours);
+            const auto chosen = [](juce::Colour inPreSelected, juce::Colour inOn)
+            { return inPreSelected != NoButtonColour() ? inPreSelected : inOn; };
+            SetOnStateColours(chosen(inTemplate.mPreSelectedTextColour, mToggleAttributes.mActiveTextColour),
+                              chosen(inTemplate.mPreSelectedBgColour, mToggleAttributes.mActiveBackgroundColour),
+                              chosen(inTemplate.mPreSelectedBorderColour, mToggleAttributes.mActiveBorderColour));
             if (mSubMenuIcon != nullptr)
                 mSubMenuIcon->setVisible(true);
             SetToggled(true);
+            // The on-state colours with the off-state glyph: only the selection shows the active one.
+            if (!mIsSelected)
+                ShowIconTextOf(false);
             break;
         }
         default:
@@ -316,14 +317,18 @@ void IMCBBrowserItem::SetIconTexts(const std::string& inOff, const std::string& 
     const auto& map = GetAttributesMap();
     map.GetAttribute("icon-text").mSetter(*this, JuceVelmoraLib::AttributeValue(inOff));
     if (!inOn.empty())
+    {
         map.GetAttribute("icon-text-active").mSetter(*this, JuceVelmoraLib::AttributeValue(inOn));
+        // The states apply the toggle attributes again: the glyph must be among them.
+        mToggleAttributes.mActiveIconText = inOn;
+    }
     UpdateIconLayout();
 }
 
 void IMCBBrowserItem::SetActiveBackground(juce::Colour inColour)
 {
     mToggleAttributes.mActiveBackgroundColour = inColour;
-    SetToggleAttributes(mToggleAttributes);
+    SetOnStateColours(GetTextColour(true), inColour, GetBorderColour(true));
     ApplyBackground(IsToggled());
 }
 

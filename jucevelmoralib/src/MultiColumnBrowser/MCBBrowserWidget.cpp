@@ -116,28 +116,31 @@ void MCBBrowserWidgetBase::ScrollToLastColumn()
 void MCBBrowserWidgetBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    const auto& components = ioShared.GetComponents();
-    if (const auto found = components.find("MessagePopup"); found != components.end())
-        mMessagePopup = dynamic_cast<IMessagePopup*>(found->second);
-    if (const auto found = components.find("TextInputPopup"); found != components.end())
-        mTextInputPopup = dynamic_cast<TextInputPopup*>(found->second);
+    // Without them a delete or save-as would be asked of nobody: the GUI is refused instead.
+    mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<IMessagePopup>(ioShared, "MessagePopup");
+    if (mOffersSaveFile)
+        mTextInputPopup = &DeclarativeUI::GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
     // The listener unhooks itself from the root when either goes.
     if (SmartComponent* root = ioShared.GetRootView(); root != nullptr && root != this)
         root->AddListener(this);
 }
 
-void MCBBrowserWidgetBase::onSmartComponentMouseDown(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+void MCBBrowserWidgetBase::TakeKeyboardFocus()
 {
     if (isShowing() && !hasKeyboardFocus(true))
         grabKeyboardFocus();
+}
+
+void MCBBrowserWidgetBase::onSmartComponentMouseDown(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+{
+    TakeKeyboardFocus();
     mBrowser.NotifyRootMouseDown();
 }
 
 void MCBBrowserWidgetBase::mouseEnter(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseEnter(inEvent);
-    if (isShowing() && !hasKeyboardFocus(true))
-        grabKeyboardFocus();
+    TakeKeyboardFocus();
 }
 
 void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
@@ -401,26 +404,32 @@ void MCBBrowserWidgetBase::AddDeclaredColumns()
         if (auto* separator = dynamic_cast<MCBSeparator*>(entry.mChild.get()))
             separators.push_back(separator);
     }
-    const auto declaredFor = [](const auto& inDeclared, const std::string& inColumn)
+    const auto declaredFor = [](const auto& inDeclared, const std::string& inColumn, auto inKeep)
     {
         typename std::decay_t<decltype(inDeclared)>::value_type found = nullptr;
         for (auto* declared : inDeclared)
-            if (std::find(declared->GetListNames().begin(), declared->GetListNames().end(), inColumn) !=
-                declared->GetListNames().end())
+            if (inKeep(*declared) &&
+                std::find(declared->GetListNames().begin(), declared->GetListNames().end(), inColumn) !=
+                    declared->GetListNames().end())
                 found = declared;
         return found;
     };
+    const auto anyItem = [](const IMCBBrowserItem&) { return true; };
+    // A vertical separator stands between the cells of a row, the others between rows.
+    const auto betweenCells = [](const MCBSeparator& inSeparator) { return inSeparator.IsVertical(); };
+    const auto betweenRows = [](const MCBSeparator& inSeparator) { return !inSeparator.IsVertical(); };
     for (MCBBrowserListContainer* column : columns)
     {
         const std::string name = column->getName().toStdString();
-        const IMCBBrowserItem* item = declaredFor(items, name);
+        const IMCBBrowserItem* item = declaredFor(items, name, anyItem);
         if (item == nullptr)
             item = mBrowser.GetItemTemplate();
         if (item == nullptr)
             throw CException("List " + name +
                                  " has no dedicated item template, and there is no default item template in browser",
                              kMCBBrowserSource, __LINE__);
-        mBrowser.AddDeclaredColumn(*column, *item, declaredFor(separators, name));
+        mBrowser.AddDeclaredColumn(*column, *item, declaredFor(separators, name, betweenRows),
+                                   declaredFor(separators, name, betweenCells));
     }
     // The declared rows and separators are templates, never shown themselves.
     for (IMCBBrowserItem* item : items)

@@ -97,6 +97,8 @@ protected:
                           std::function<bool(const std::string&)> inOnName);
     // Browsers that save offer "SaveFile".
     bool mOffersSaveFile = false;
+    // Takes the keyboard unless the browser (or one of its columns) has it already.
+    void TakeKeyboardFocus();
     // Shown, rebuilt and given the keyboard.
     void Open();
     // Without a dispatcher the browser hides itself; a dispatcher decides otherwise.
@@ -147,6 +149,8 @@ protected:
         return Adopt(inColumn) ? column : Browser::AdoptColumn(std::move(inColumn));
     }
     void OnVisibleColumnsChanged() override { ScrollToLastColumn(); }
+    // The columns cover the browser: entering one is entering the browser.
+    void OnListMouseEnter(const juce::MouseEvent&) override { TakeKeyboardFocus(); }
     void Ask(MCBBrowserCore::Question inQuestion) override { AskWithPopup(std::move(inQuestion)); }
     void AskForName(const std::string& inTitle, const std::string& inDefault,
                     std::function<bool(const std::string&)> inOnName) override
@@ -165,6 +169,8 @@ public:
         Browser::HideBrowser();
         setVisible(false);
     }
+    bool IsComponentVisible() const override { return isVisible(); }
+    bool IsShowingOnScreen() const override { return isShowing(); }
 
 protected:
     void CloseBrowser() override { Close(Browser::HasListener()); }

@@ -109,7 +109,7 @@ void MCBDispatcher::OnRootMouseDown(MCBBrowserCore& inBrowser)
 
 void MCBDispatcher::OnCloseRequested(MCBBrowserCore& inBrowser)
 {
-    if (&inBrowser == GetActiveBrowser() && inBrowser.IsOpen())
+    if (&inBrowser == GetActiveBrowser() && inBrowser.IsComponentVisible())
         setVisible(false);
 }
 

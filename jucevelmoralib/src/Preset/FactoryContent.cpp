@@ -4,9 +4,12 @@
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
@@ -116,7 +119,55 @@ void Copy(const fs::path& inSource, const fs::path& inTarget, const timespec& in
     }
 }
 
+// Whether two regular files hold the same bytes.
+bool SameBytes(const fs::path& inLeft, const fs::path& inRight, std::error_code& outError)
+{
+    const uintmax_t size = fs::file_size(inLeft, outError);
+    if (outError || size != fs::file_size(inRight, outError) || outError)
+        return false;
+    std::ifstream left(inLeft, std::ios::binary);
+    std::ifstream right(inRight, std::ios::binary);
+    if (!left || !right)
+        return false;
+    return std::equal(std::istreambuf_iterator<char>(left), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(right), std::istreambuf_iterator<char>());
+}
+
 } // namespace
+
+bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                            const std::string& inPath)
+{
+    if (inFactoryFolder.empty() || inPresetsFolder.empty() || inPath.empty())
+        return false;
+    std::error_code error;
+    const fs::path presets = fs::weakly_canonical(inPresetsFolder, error);
+    if (error)
+        return false;
+    const fs::path target = fs::weakly_canonical(inPath, error);
+    if (error)
+        return false;
+    const fs::path relative = target.lexically_relative(presets);
+    // Only a preset of a factory bank, below the presets folder: never a path that climbs out of it.
+    if (relative.empty() || *relative.begin() == ".." || std::distance(relative.begin(), relative.end()) != 4 ||
+        !IsFactoryBankFile(relative))
+        return false;
+    const fs::path source = fs::path(inFactoryFolder) / relative;
+    const FileFacts sourceFacts = ReadFacts(source, error);
+    if (error || !sourceFacts.mFound || !sourceFacts.mRegular || SameBytes(source, target, error))
+        return false;
+    error.clear();
+    Copy(source, target, sourceFacts.mTime, error);
+    if (error)
+    {
+        VLOG(kCategory, CLog::kError, "Cannot copy the factory preset ", source.string(), " again over ",
+             target.string(), ": ", error.message());
+        return false;
+    }
+    VLOG(kCategory, CLog::kWarning, "The factory preset ", target.string(),
+         " could not be read: it was copied again from the installation");
+    return true;
+}
 
 std::string GetFactoryContentFolder()
 {
@@ -137,6 +188,8 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
     std::error_code firstError;
     const auto fail = [&](const fs::path& inPath, const std::error_code& inError)
     {
+        if (inError == std::errc::no_space_on_device || inError.value() == EDQUOT || inError.value() == EFBIG)
+            result.mOutOfSpace = true;
         if (result.mFailed++ == 0)
         {
             firstFailed = inPath;

@@ -17,6 +17,7 @@ struct FactoryInstallResult
 {
     size_t mCopied = 0; // files written into the presets folder
     size_t mFailed = 0; // files that could not be
+    bool mOutOfSpace = false; // a copy failed for want of space
 };
 
 // Copies every file of inFactoryFolder that is missing in inPresetsFolder, or older there, to the
@@ -26,5 +27,12 @@ struct FactoryInstallResult
 // factory file's modification time, so a later run with nothing new only compares sizes and times.
 // Failures do not stop the run; the first one is logged once, with its path, at the end.
 FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder);
+
+// The installed copy at inPath (a preset of a factory bank, "<instrument>/Factory/<bank>/<name>"
+// below inPresetsFolder) is copied again from inFactoryFolder when its bytes differ from the
+// bundle's, as the install copies it. A copy newer than the bundle's is otherwise kept, so the caller
+// asks only for a copy it found it cannot read. True when the copy was replaced.
+bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                            const std::string& inPath);
 
 } // namespace Velmora::JuceVelmoraLib

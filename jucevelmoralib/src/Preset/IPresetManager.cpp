@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
@@ -564,6 +565,11 @@ IPresetManager::SaveCheck IPresetManager::CheckPresetBeforeSave(const PresetData
     const auto refuse = [](std::string inTitle, std::string inMessage) {
         return SaveCheck{false, std::move(inTitle), std::move(inMessage)};
     };
+    // Whatever its name, nothing can be saved into a folder that cannot take it.
+    if (mPresetBrowserController != nullptr)
+        if (std::optional<PresetBrowserController::Notice> refusal =
+                mPresetBrowserController->GetWriteRefusal("The preset cannot be saved"))
+            return refuse(refusal->mTitle, refusal->mText);
     if (inId.mName.empty())
         return refuse("Missing information", "Preset's name is mandatory");
     if (inId.mSoundDesigner.empty())
@@ -599,7 +605,12 @@ std::string IPresetManager::GetPresetFilePathOfId(const PresetDataId& inId) cons
         return mPresetBrowserController->GetPresetFilePath(inId);
     const std::string instrument =
         GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
-    return GetPresetPath(inId, GetPresetsFolder() + "/" + instrument, inId.mFactory);
+    // Never a path relative to the host's folder, nor one at the filesystem root.
+    const std::optional<DataFolderPath> presets = DataFolderPath::From(GetPresetsFolder());
+    if (!presets)
+        return {};
+    const std::string root = instrument.empty() ? presets->String() : presets->Join(instrument);
+    return root.empty() ? std::string() : GetPresetPath(inId, root, inId.mFactory);
 }
 
 nlohmann::json IPresetManager::GetPresetInfoAsJson(const PresetDataId& inId, bool inModifiedMark) const

@@ -125,6 +125,8 @@ public:
 
     // Runs the task now on the message thread, else posts it there.
     void RunOnMessageThread(Task inTask);
+    // Whether tasks reach the message thread later (a plug-in), or run where they are asked (tests).
+    bool PostsToMessageThread() const noexcept { return static_cast<bool>(mPoster); }
     // Tells every listener that the modified mark changed (on the message thread).
     void NotifyPresetModifiedChanged();
 
@@ -353,6 +355,8 @@ public:
     virtual void SetBrowsingCategory(int /*inIndex*/) {}
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
     virtual void SetHardwareFilterDisplay(int /*inItem*/) {}
+    // The playlist row in an internal parameter. Empty: this product's instrument has no such
+    // parameter; the host's state keeps the playlist and its current entry itself.
     virtual void SetPlaylistPositionParameter(float /*inValue*/) {}
     // Opens the undoable change of a preset load ahead of the load a playlist asks for. Empty: the load
     // opens that change itself when it starts, so a load refused before it starts leaves none open.

@@ -180,6 +180,45 @@ bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions)
     return read;
 }
 
+std::string ExplainPresetReadFailure(const std::string& inPath)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(inPath, error);
+    if (!fs::exists(status))
+        return "the file is missing";
+    if (!fs::is_regular_file(status))
+        return "it is not a file";
+    std::string text;
+    try
+    {
+        text = ReadFileToString(inPath);
+    }
+    catch (const std::exception&)
+    {
+        return "the file cannot be opened";
+    }
+    if (text.empty())
+        return fs::file_size(inPath, error) == 0 ? "the file is empty" : "the file cannot be opened";
+    try
+    {
+        PresetData preset;
+        ReadPresetArchive(text, preset);
+        return {};
+    }
+    catch (const std::exception& failure)
+    {
+        // The archive reader's own words, told as what they mean to the file's owner.
+        const std::string_view what = failure.what();
+        if (what == "invalid signature")
+            return "the file is not a preset";
+        if (what == "unsupported version")
+            return "the file was written by a newer version";
+        if (what == "input stream error")
+            return "the file is damaged or cut short";
+        return "the file is damaged";
+    }
+}
+
 bool WritePresetFile(const std::string& inPath, const PresetData& inPreset)
 {
     if (inPath.empty())

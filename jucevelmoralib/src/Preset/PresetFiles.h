@@ -39,6 +39,9 @@ void ReadPresetFile(PresetData& ioPreset, std::istream& inStream);
 bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions);
 // Reads only the identity of a preset file, with the same options and failure rules.
 bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions);
+// Why the preset file cannot be read, in words for its user ("the file is empty", "the file is not a
+// preset"...); empty when it reads.
+std::string ExplainPresetReadFailure(const std::string& inPath);
 
 // Writes the preset to the path, creating missing folders. The text goes to a temporary file beside the
 // target, is read back and checked, and only then replaces the target, so a failure leaves an older file

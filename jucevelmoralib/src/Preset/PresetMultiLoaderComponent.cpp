@@ -502,6 +502,11 @@ void PresetMultiLoaderComponent::OnSavePreset(PresetDataId& ioId, bool /*inOverw
             preset.mChildLists.assign(12, {});
             mPresetManager.ConvertQuillBaySlotToPluginSingle(preset, slot, false);
         }
+        // A single preset holds its sound in the first part's place; the single's own instrument
+        // names the parts.
+        preset.mId = GetSinglePresetId(index);
+        if (index != 0)
+            mPresetManager.ConvertPresetChildXToChildY(preset, index, 0);
         preset.mId = ioId;
         preset.mId.mMode = 0;
         preset.mChildren.clear();

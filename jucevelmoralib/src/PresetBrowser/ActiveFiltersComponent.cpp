@@ -1,8 +1,11 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "basictools/CSingleton.h"
 
 #include <set>
 
@@ -129,6 +132,8 @@ void ActiveFiltersComponent::DecorateItem(EditableButton& ioItem, const std::str
     if (mData.mCross && ioItem.GetDeleteButton() == nullptr)
     {
         auto cross = std::make_unique<Button>(ioItem.getName().toStdString() + " delete", false);
+        // An icon glyph: only the skin's glyph font has it.
+        cross->SetFont(CSingleton<ALookAndFeel>::GetInstance().GetGlyphFont(), true);
         cross->SetText(kDeleteGlyph);
         cross->SetTextColour(mData.mTextColourActive);
         cross->setInterceptsMouseClicks(false, false);

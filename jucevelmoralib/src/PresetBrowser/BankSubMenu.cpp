@@ -127,4 +127,29 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
     return menu;
 }
 
+TitledMenu BrowserContextMenus::GetExtraContextMenu(std::optional<int> /*inRow*/, int /*inRowNumber*/)
+{
+    return {};
+}
+
+std::vector<TitledMenu> BrowserContextMenus::GetBanksSubMenu(const std::vector<std::string>& inPaths,
+                                                             MessagePopup* inMessagePopup,
+                                                             TextInputPopup* inTextInputPopup)
+{
+    std::vector<TitledMenu> menus;
+    menus.push_back(
+        {"Copy To Bank", JuceVelmoraLib::GetBanksSubMenu(mController, inPaths, inMessagePopup, inTextInputPopup)});
+    return menus;
+}
+
+BrowserContextMenus& GetContextMenus(PresetBrowserController& ioController)
+{
+    if (auto* side = dynamic_cast<BrowserContextMenus*>(ioController.GetContextMenuSide()))
+        return *side;
+    auto side = std::make_unique<BrowserContextMenus>(ioController);
+    BrowserContextMenus& made = *side;
+    ioController.SetContextMenuSide(std::move(side));
+    return made;
+}
+
 } // namespace Velmora::JuceVelmoraLib

@@ -901,19 +901,17 @@ void BrowserToolbarPreset::SaveFromMenu()
 
 void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
 {
-    const auto& components = ioShared.GetComponents();
-    const auto found = components.find("PresetSavePopup");
-    if (auto* popup = found != components.end() ? dynamic_cast<PresetSavePopup*>(found->second) : nullptr)
-    {
-        const juce::Component::SafePointer<PresetSavePopup> safePopup(popup);
-        mSavePopup.mIsShown = [safePopup] { return safePopup != nullptr && safePopup->isVisible(); };
-        mSavePopup.mOpen = [this, safePopup](const PresetDataId& inId, int inPart) {
-            if (safePopup == nullptr)
-                return;
-            safePopup->Open(inId, this, inPart);
-            safePopup->Show();
-        };
-    }
+    // The first slot's toolbar saves through the shared save popup: without it the build fails.
+    auto& popup = DeclarativeUI::GetRequiredComponentAs<PresetSavePopup>(ioShared, "PresetSavePopup",
+                                                                        "(in BrowserToolbarPreset)");
+    const juce::Component::SafePointer<PresetSavePopup> safePopup(&popup);
+    mSavePopup.mIsShown = [safePopup] { return safePopup != nullptr && safePopup->isVisible(); };
+    mSavePopup.mOpen = [this, safePopup](const PresetDataId& inId, int inPart) {
+        if (safePopup == nullptr)
+            return;
+        safePopup->Open(inId, this, inPart);
+        safePopup->Show();
+    };
 
     mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);
     mExchange->mOnImportSuccessful = [this] { mImportSuccessful(); };

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/JuceText.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentInfoUrl.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -163,7 +164,7 @@ void BrowserToolbarPreset::ShowSettingsMenu()
 
 juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
 {
-    GetController();
+    PresetBrowserController& controller = GetController();
     juce::PopupMenu menu;
     const PresetDataId identity = mPresetManager.mCurrentPresetId;
     BuildSettingsMenuSave(menu);
@@ -172,12 +173,12 @@ juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
         BuildSettingsMenuRecommendation(menu);
     BuildSettingsMenuTags(menu, identity);
     BuildSettingsMenuPlaylists(menu, identity);
-    // The controller's extra entries; this product's controller has none.
-    juce::PopupMenu extra;
-    if (HasEnabledItem(extra))
+    // The controller's extra entries: the current preset is no row of the list.
+    TitledMenu extra = GetContextMenus(controller).GetExtraContextMenu(std::nullopt, 0);
+    if (HasEnabledItem(extra.mMenu))
     {
         menu.addSeparator();
-        menu.addSubMenu({}, extra, true);
+        menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu, true);
     }
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -10,6 +11,10 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -19,7 +24,16 @@ namespace
 
 constexpr int kSqliteOk = 0;
 constexpr int kSqliteAbort = 4;
+constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteInterrupt = 9;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteNotADatabase = 26;
+constexpr int kOpenReadOnly = 0x1;
+constexpr int kOpenReadWrite = 0x2;
+constexpr int kOpenCreate = 0x4;
+constexpr int kOpenUri = 0x40;
 constexpr const char* kMappedSizePragma = "PRAGMA mmap_size=268435456";
 // In WAL mode a commit then waits for no disk flush; the checkpoints still flush. The file stays
 // consistent after any crash, and a power loss may take back only the last commits, which the
@@ -71,7 +85,71 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
+// A few pages more than SQLite writes at once.
+constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
+
 } // namespace
+
+bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
+{
+    const std::string folder = std::filesystem::path(inDatabasePath).parent_path().string();
+    struct statvfs disk{};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kRoomNeeded)
+        return true;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    for (const char* suffix : {"", "-wal"})
+    {
+        struct stat status{};
+        if (::stat((inDatabasePath + suffix).c_str(), &status) == 0 &&
+            static_cast<uint64_t>(status.st_size) + 65536 >= static_cast<uint64_t>(limit.rlim_cur))
+            return true;
+    }
+    return false;
+}
+
+DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
+{
+    switch (inCode & 0xff)
+    {
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return DatabaseTrouble::kDamaged;
+    case kSqliteFull:
+        return DatabaseTrouble::kOutOfSpace;
+    case kSqliteIoError:
+    case kSqliteCantOpen:
+        // A write that found no room, or a file past its size limit, as a full disk tells it.
+        return inSystemError == ENOSPC || inSystemError == EDQUOT || inSystemError == EFBIG
+                   ? DatabaseTrouble::kOutOfSpace
+                   : DatabaseTrouble::kNone;
+    default:
+        return DatabaseTrouble::kNone;
+    }
+}
+
+std::string MakeFileUri(std::string_view inPath)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    uri.reserve(uri.size() + inPath.size());
+    for (const char c : inPath)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/')
+            uri += c;
+        else
+        {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        }
+    }
+    return uri;
+}
 
 std::string SqlValue::Render() const
 {
@@ -192,6 +270,7 @@ struct Database::Api
 
     int (*close)(sqlite3*) = nullptr;
     int (*open)(const char*, sqlite3**) = nullptr;
+    int (*open_v2)(const char*, sqlite3**, int, const char*) = nullptr;
     int (*busy_timeout)(sqlite3*, int) = nullptr;
     int (*exec)(sqlite3*, const char*, RowCallback, void*, char**) = nullptr;
     void (*free)(void*) = nullptr;
@@ -217,11 +296,16 @@ struct Database::Api
     void (*interrupt)(sqlite3*) = nullptr;
     // Optional as well: only the variable limit's check uses it.
     int (*limit)(sqlite3*, int, int) = nullptr;
+    // Optional: without them a file opened read-only by the system is taken as writable, and a
+    // failed write's reason is not told apart from other input and output errors.
+    int (*db_readonly)(sqlite3*, const char*) = nullptr;
+    int (*system_errno)(sqlite3*) = nullptr;
 
     // Looks every function up in order; false at the first one missing (the optional ones aside).
     bool Resolve(DynamicLibrary& ioLibrary)
     {
         return Find(ioLibrary, close, "sqlite3_close") && Find(ioLibrary, open, "sqlite3_open") &&
+               Find(ioLibrary, open_v2, "sqlite3_open_v2") &&
                Find(ioLibrary, busy_timeout, "sqlite3_busy_timeout") && Find(ioLibrary, exec, "sqlite3_exec") &&
                Find(ioLibrary, free, "sqlite3_free") &&
                Find(ioLibrary, wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2") &&
@@ -238,7 +322,9 @@ struct Database::Api
                Find(ioLibrary, column_name, "sqlite3_column_name") && Find(ioLibrary, reset, "sqlite3_reset") &&
                Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
                (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true) &&
-               (Find(ioLibrary, limit, "sqlite3_limit") || true);
+               (Find(ioLibrary, limit, "sqlite3_limit") || true) &&
+               (Find(ioLibrary, db_readonly, "sqlite3_db_readonly") || true) &&
+               (Find(ioLibrary, system_errno, "sqlite3_system_errno") || true);
     }
 
 private:
@@ -250,7 +336,27 @@ private:
 };
 
 Database::Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLibraryPath)
-    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs)
+    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs),
+      mLibraryPath(std::move(inLibraryPath))
+{
+    mOpener.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (!LoadLibrary(mLibraryPath))
+    {
+        Publish();
+        return;
+    }
+    ChooseOpening(DatabaseAccess::kReadWrite, false);
+    openDatabase();
+    Publish();
+}
+
+Database::Database(std::string inPath, int32_t inBusyTimeoutMs, Deferred, std::string inLibraryPath)
+    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs),
+      mLibraryPath(std::move(inLibraryPath))
+{
+}
+
+bool Database::LoadLibrary(const std::string& inLibraryPath)
 {
     const std::string& sqlite_lib_path = inLibraryPath;
     // A bare soname is searched by the loader; a path must name a file.
@@ -260,21 +366,106 @@ Database::Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLi
         if (!std::filesystem::exists(sqlite_lib_path, error))
         {
             VLOG(kCategory, CLog::kError, "Failed to find sqlite dynamic library ", sqlite_lib_path);
-            return;
+            return false;
         }
     }
     bool loadLibrarySuccess = false;
     VLOG_CONDITION(loadLibrarySuccess = mSharedSQLite.Load(sqlite_lib_path, false), kCategory,
                    "Failed to load sqlite dynamic library from ", sqlite_lib_path);
     if (!loadLibrarySuccess)
-        return;
+        return false;
     if (!mApi->Resolve(mSharedSQLite))
     {
         VLOG(kCategory, CLog::kError, "Failed to load sqlite functions");
-        return;
+        return false;
     }
     mLoaded = true;
-    openDatabase();
+    return true;
+}
+
+void Database::ChooseOpening(DatabaseAccess inAccess, bool inImmutable)
+{
+    mAccess = inAccess;
+    if (inAccess == DatabaseAccess::kReadWrite)
+    {
+        mOpenName = mPath;
+        mOpenFlags = kOpenReadWrite | kOpenCreate;
+        return;
+    }
+    // A URI, so that no "-journal", "-wal" or "-shm" file is ever made beside a read-only file.
+    mOpenName = MakeFileUri(mPath) + (inImmutable ? "?immutable=1" : "?mode=ro");
+    mOpenFlags = kOpenReadOnly | kOpenUri;
+}
+
+void Database::Open(DatabaseAccess inAccess)
+{
+    mOpener.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (IsPublished() || mDefaultConnection != nullptr)
+        throw std::logic_error("The database is open already");
+    if (!mLoaded && !LoadLibrary(mLibraryPath))
+        return;
+    mTrouble.store(DatabaseTrouble::kNone, std::memory_order_relaxed);
+    ChooseOpening(inAccess, false);
+    if (inAccess == DatabaseAccess::kReadWrite)
+    {
+        openDatabase();
+        return;
+    }
+    OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
+    // SQLite shares a file read-only through its "-shm" beside it; without one (a clean close removes
+    // it) and no right to make it, only the immutable form reads the file.
+    std::string ignored;
+    if (const int32_t probe =
+            RunOnce(mDefaultConnection, "SELECT COUNT(*) FROM sqlite_master", {}, nullptr, nullptr, ignored);
+        (probe & 0xff) == kSqliteReadOnly || (probe & 0xff) == kSqliteCantOpen)
+    {
+        Close();
+        ChooseOpening(DatabaseAccess::kReadOnly, true);
+        OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
+    }
+    execute("PRAGMA cache_size=-20000");
+}
+
+void Database::Close()
+{
+    if (!mLoaded)
+        return;
+    std::lock_guard transactionsLock(mTransactionsMutex);
+    std::lock_guard connectionsLock(mConnectionsMutex);
+    mTransactions.clear();
+    if (mDefaultConnection != nullptr)
+    {
+        DropCachedStatements(mDefaultConnection);
+        mApi->close(std::exchange(mDefaultConnection, nullptr));
+    }
+    for (auto& [thread, connection] : mThreadConnections)
+        if (connection != nullptr)
+        {
+            DropCachedStatements(connection);
+            mApi->close(std::exchange(connection, nullptr));
+        }
+    mThreadConnections.clear();
+}
+
+void Database::Publish()
+{
+    mPublished.store(true, std::memory_order_release);
+}
+
+void Database::NoteTrouble(int32_t inCode, sqlite3* inConnection) noexcept
+{
+    const int32_t systemError =
+        mApi->system_errno != nullptr && inConnection != nullptr ? mApi->system_errno(inConnection) : 0;
+    DatabaseTrouble trouble = ClassifyDatabaseFailure(inCode, systemError);
+    // The library keeps the errno of its last system call, which a clean-up after the failed write
+    // may have replaced: a write error is taken as a full disk when the disk, or the size a file may
+    // have, leaves no room for the file and its log.
+    if (trouble == DatabaseTrouble::kNone && (inCode & 0xff) == kSqliteIoError && LeavesNoRoom(mPath))
+        trouble = DatabaseTrouble::kOutOfSpace;
+    if (trouble == DatabaseTrouble::kNone)
+        return;
+    DatabaseTrouble none = DatabaseTrouble::kNone;
+    mTrouble.compare_exchange_strong(none, trouble, std::memory_order_relaxed);
 }
 
 Database::~Database()
@@ -390,6 +581,14 @@ void Database::openDatabase()
         return;
     VLOG(kCategory, CLog::kNotice, "openDatabase");
     OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
+    // A file the system lets us read only opens read-only all the same: it is treated as such.
+    if (mApi->db_readonly != nullptr && mApi->db_readonly(mDefaultConnection, "main") == 1)
+    {
+        VLOG(kCategory, CLog::kWarning, "The database ", mPath, " can only be read");
+        mAccess = DatabaseAccess::kReadOnly;
+        execute("PRAGMA cache_size=-20000");
+        return;
+    }
 
     std::string mode;
     if (execute("PRAGMA journal_mode", ReadSingleText, &mode) == 0 && mode != "wal" && mode != "WAL")
@@ -406,17 +605,19 @@ void Database::openDatabase()
 void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
 {
     sqlite3* handle = nullptr;
-    const int result = mApi->open(inPath.c_str(), &handle);
+    const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
     if (result != kSqliteOk)
     {
         const char* message = handle != nullptr ? mApi->errmsg(handle) : nullptr;
         const std::string text = "Failed to open/create database : " + inPath + " : " +
                                  (message != nullptr ? message : "out of memory");
+        const int32_t systemError =
+            handle != nullptr && mApi->system_errno != nullptr ? mApi->system_errno(handle) : 0;
         // The library hands out a handle even when opening fails; it must still be closed.
         if (handle != nullptr)
             mApi->close(handle);
         *outHandle = nullptr;
-        throw DatabaseError(text, result);
+        throw DatabaseError(text, result, systemError);
     }
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
@@ -431,7 +632,7 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
 bool Database::LimitBoundValues(int32_t inLimit)
 {
     constexpr int kVariableNumberLimit = 9;
-    sqlite3* connection = mLoaded ? SelectConnection() : nullptr;
+    sqlite3* connection = IsLoaded() ? SelectConnection() : nullptr;
     if (connection == nullptr || mApi->limit == nullptr)
         return false;
     mApi->limit(connection, kVariableNumberLimit, inLimit);
@@ -453,7 +654,7 @@ int32_t Database::execute(std::string_view inSql, RowCallback inCallback, void* 
 int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inValues, RowCallback inCallback,
                           void* ioContext)
 {
-    if (!mLoaded)
+    if (!IsLoaded())
         return kDatabaseNotLoaded;
     VLOG(kCategory, CLog::kNotice, "[execute] ", RenderSql(inSql, inValues));
     // The library reads a text only up to a NUL: such a value would be stored cut short.
@@ -481,6 +682,7 @@ int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inVa
     }
     if (result == kSqliteOk)
         return kSqliteOk;
+    NoteTrouble(result, SelectConnection());
     return LogFailure(result, message.empty() ? "Unknown sqlite error" : message, inSql, inValues);
 }
 
@@ -648,7 +850,7 @@ void Database::SetUserVersion(int32_t inVersion)
 
 bool Database::EmptyDatabase()
 {
-    if (!mLoaded)
+    if (!IsLoaded())
         return false;
     VLOG(kCategory, CLog::kNotice, "EmptyDatabase");
     ScopedTransaction transaction(*this);
@@ -677,7 +879,7 @@ bool Database::EmptyDatabase()
 
 void Database::Checkpoint(uint8_t inMode)
 {
-    if (!mLoaded)
+    if (!IsLoaded() || IsReadOnly())
         return;
     int logFrames = 0;
     int checkpointedFrames = 0;
@@ -686,7 +888,8 @@ void Database::Checkpoint(uint8_t inMode)
 
 void Database::OpenThreadConnection()
 {
-    if (!mLoaded)
+    // Before the file is published a thread has nothing to open: its statements fail quietly.
+    if (!IsLoaded())
         return;
     {
         std::lock_guard lock(mConnectionsMutex);
@@ -702,7 +905,7 @@ void Database::OpenThreadConnection()
 
 bool Database::InterruptThread(pthread_t inThread)
 {
-    if (!mLoaded || mApi->interrupt == nullptr)
+    if (!IsLoaded() || mApi->interrupt == nullptr)
         return false;
     std::lock_guard lock(mConnectionsMutex);
     const auto found = mThreadConnections.find(inThread);
@@ -714,7 +917,7 @@ bool Database::InterruptThread(pthread_t inThread)
 
 void Database::CloseThreadConnection()
 {
-    if (!mLoaded)
+    if (!IsLoaded())
         return;
     std::lock_guard transactionsLock(mTransactionsMutex);
     std::lock_guard connectionsLock(mConnectionsMutex);
@@ -735,6 +938,8 @@ void Database::CloseThreadConnection()
 
 bool Database::BeginTransaction()
 {
+    if (!IsLoaded())
+        return false;
     sqlite3* connection = SelectConnection();
     {
         // The entry is claimed before BEGIN runs, so two threads sharing a connection cannot both begin.
@@ -757,6 +962,8 @@ bool Database::BeginTransaction()
 
 bool Database::Commit()
 {
+    if (!IsLoaded())
+        return false;
     const int32_t result = execute("COMMIT");
     std::lock_guard lock(mTransactionsMutex);
     mTransactions.erase(SelectConnection());
@@ -772,6 +979,8 @@ bool Database::CommitAndBegin()
 
 void Database::Rollback()
 {
+    if (!IsLoaded())
+        return;
     execute("ROLLBACK");
     std::lock_guard lock(mTransactionsMutex);
     mTransactions.erase(SelectConnection());

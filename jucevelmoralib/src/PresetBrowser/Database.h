@@ -2,6 +2,7 @@
 
 #include "basictools/DynamicLibrary.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -31,6 +33,7 @@ inline constexpr std::string_view kSqliteLibraryName = "libsqlite3.so.0";
 // Result of every statement of a Database whose library could not be loaded.
 inline constexpr int32_t kDatabaseNotLoaded = 57005;
 inline constexpr int32_t kSqliteBusy = 5;
+inline constexpr int32_t kSqliteFull = 13;
 inline constexpr int32_t kSqliteMisuse = 21;
 inline constexpr std::string_view kDatabaseLogCategory = "database";
 
@@ -38,12 +41,43 @@ inline constexpr std::string_view kDatabaseLogCategory = "database";
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(const std::string& inText, int32_t inCode) : std::runtime_error(inText), mCode(inCode) {}
+    DatabaseError(const std::string& inText, int32_t inCode, int32_t inSystemError = 0)
+        : std::runtime_error(inText), mCode(inCode), mSystemError(inSystemError)
+    {
+    }
     int32_t GetCode() const noexcept { return mCode; }
+    // The operating system's error number behind the failure, 0 when unknown.
+    int32_t GetSystemError() const noexcept { return mSystemError; }
 
 private:
     int32_t mCode;
+    int32_t mSystemError;
 };
+
+// How the default connection and every thread's connection open the file.
+enum class DatabaseAccess : uint8_t
+{
+    kReadWrite, // created when missing
+    kReadOnly,  // as it is; never written, and nothing is made beside it
+};
+
+// What SQLite's failures said of the file, as far as the system acts on it.
+enum class DatabaseTrouble : uint8_t
+{
+    kNone,
+    kDamaged,    // "database disk image is malformed", "file is not a database"
+    kOutOfSpace, // the disk (or the file's size limit) is full
+};
+// The trouble a result code (primary or extended) and the system's error number tell of.
+DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept;
+
+// Whether the disk holding the database, or the size this process may give a file, leaves no room for
+// the file and its log to grow.
+bool LeavesNoRoom(const std::string& inDatabasePath) noexcept;
+
+// "file:" and the path with every byte outside the unreserved ones and "/" written as "%HH": a
+// path from outside cannot add a parameter to the URI.
+std::string MakeFileUri(std::string_view inPath);
 
 // One value bound to a "?" of a statement: none (SQL NULL), an integer or a text. Text is owned, so a
 // built clause can carry its values.
@@ -133,11 +167,32 @@ public:
     // Opens (creating it when missing) the file at inPath; throws DatabaseError when it cannot. When the
     // library or one of its functions is missing the object is unusable: everything fails with 57005.
     Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLibraryPath = std::string(kSqliteLibraryName));
+    // Nothing is loaded or opened yet: Open does it, on the thread that prepares the file.
+    struct Deferred
+    {
+    };
+    Database(std::string inPath, int32_t inBusyTimeoutMs, Deferred, std::string inLibraryPath = std::string(kSqliteLibraryName));
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool IsLoaded() const noexcept { return mLoaded; }
+    //--- Deferred opening. Until Publish, only the thread that called Open may run statements (others
+    // fail quietly with 57005), so that a file found damaged can be set aside before anyone reads it.
+    // Loads the library (once) and opens the default connection; throws DatabaseError. A read-only
+    // file that SQLite cannot share read-only (no "-shm" beside it, and none may be made) is opened
+    // immutable: what its write-ahead log holds beyond the file is then not seen.
+    void Open(DatabaseAccess inAccess);
+    // Closes every connection again (before the file is set aside); the opening thread only.
+    void Close();
+    // Every thread may use the file from now on.
+    void Publish();
+    bool IsPublished() const noexcept { return mPublished.load(std::memory_order_acquire); }
+    bool IsReadOnly() const noexcept { return mAccess == DatabaseAccess::kReadOnly; }
+    // The first trouble SQLite reported since the file was opened; any thread.
+    DatabaseTrouble GetTrouble() const noexcept { return mTrouble.load(std::memory_order_relaxed); }
+
+    // Loaded, and usable from the calling thread.
+    bool IsLoaded() const noexcept { return MayUse() && mLoaded; }
     const std::string& GetPath() const noexcept { return mPath; }
 
     // Runs the statements of inSql on the calling thread's connection, binding the values to the "?"
@@ -189,8 +244,17 @@ public:
 private:
     struct Api;
 
+    bool LoadLibrary(const std::string& inLibraryPath);
     void openDatabase();
     void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs);
+    // The name and flags sqlite3_open_v2 takes for the access.
+    void ChooseOpening(DatabaseAccess inAccess, bool inImmutable);
+    bool MayUse() const noexcept
+    {
+        return mPublished.load(std::memory_order_acquire) ||
+               mOpener.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    void NoteTrouble(int32_t inCode, sqlite3* inConnection) noexcept;
     sqlite3* SelectConnection();
     // One run of the whole text; the message of a failure goes to outError.
     int32_t RunOnce(sqlite3* inConnection, std::string_view inSql, std::span<const SqlValue> inValues,
@@ -236,7 +300,16 @@ private:
     std::unordered_map<pthread_t, sqlite3*> mThreadConnections;
     std::string mPath;
     int32_t mBusyTimeoutMs = 0;
+    std::string mLibraryPath;
+    // What every connection opens: the path, or a "file:" URI with its mode, and the open flags.
+    std::string mOpenName;
+    int32_t mOpenFlags = 0;
+    DatabaseAccess mAccess = DatabaseAccess::kReadWrite;
+    // Written before the database is published; read after it (or by the opening thread).
     bool mLoaded = false;
+    std::atomic<bool> mPublished{false};
+    std::atomic<std::thread::id> mOpener{};
+    std::atomic<DatabaseTrouble> mTrouble{DatabaseTrouble::kNone};
     std::mutex mTransactionsMutex;
     std::unordered_map<sqlite3*, bool> mTransactions;
     // Taken alone, never while waiting for SQLite.

@@ -152,10 +152,8 @@ std::vector<std::string> FilterSubtypesController::GetItemsOfGroup(const std::st
 void FilterSubtypesController::RemoveView(ISmartFilledView* inView)
 {
     SmartFilledController::RemoveView(inView);
-    const auto entry = std::find_if(mGroupViews.begin(), mGroupViews.end(),
-                                    [&](const GroupView& inEntry) { return inEntry.mView == inView; });
-    if (entry != mGroupViews.end())
-        entry->mView = nullptr;
+    // The entry goes with its view: a type's list made again is then the one its group finds.
+    std::erase_if(mGroupViews, [&](const GroupView& inEntry) { return inEntry.mView == inView; });
 }
 
 void FilterSubtypesController::ClearViews()

@@ -218,8 +218,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
                                   " [ImportLegacyKesh::GetAvailableProjectsKesh] No project detected ", projects.string());
         return false;
     }
-    // The projects stay where they are: a record of the converted ones keeps the next population
-    // from converting them again.
+    // The projects stay where they are (the resources folder is the installed bundle, which may not
+    // be written): a record of the converted ones, beside the backup in the user's folder, keeps the
+    // next population from converting them again.
     if (inPlaces.userData.empty() || inPlaces.presets.empty())
     {
         VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,

@@ -71,6 +71,8 @@ bool PresetBrowserController::RenameBank(const std::string& inOldName, const std
     if (!mModel || inOldName == "Factory" || inOldName == GetInstrumentNameFromKey(kPlayerKey, false) + " Factory" ||
         !IsSafePathComponent(inOldName) || !IsSafePathComponent(inNewName))
         return false;
+    if (RefuseWrite("The bank cannot be renamed"))
+        return false;
     const std::vector<std::string> userBanks = GetBankNames(kUserBanks);
     if (!Contains(userBanks, inOldName) || Contains(userBanks, inNewName))
         return false;
@@ -141,6 +143,8 @@ bool PresetBrowserController::RenameBank(const std::string& inOldName, const std
 bool PresetBrowserController::DeleteBank(const std::string& inName)
 {
     if (!mModel || inName == "Factory" || !IsSafePathComponent(inName) || !Contains(GetBankNames(kAllBanks), inName))
+        return false;
+    if (RefuseWrite("The bank cannot be deleted"))
         return false;
     PresetBrowserModel& model = *mModel;
     const fs::path root = model.mPresetsFolder;

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -28,8 +29,6 @@ constexpr int kIdleIntervalMs = 500;
 constexpr int kWatchIntervalMs = 5000;
 // Another instance that finished this recently has just filled the database.
 constexpr int64_t kJustFinishedSeconds = 10;
-// A "DBUpdate" of "1" older than this belongs to an instance that died.
-constexpr int64_t kDeadPopulationSeconds = 121;
 
 void LogCaught(const char* inFunction, const std::exception_ptr& inError)
 {
@@ -105,26 +104,56 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     SetUpdatingDatabase(inPopulateInBackground);
     if (mModel == nullptr)
     {
+        // The database's folder is written into: a path that names none (empty, relative, the root)
+        // gets no database at all, rather than one in the host's working folder.
+        const std::string folder = std::filesystem::path(mDatabasePath).parent_path().string();
         try
         {
-            const std::string folder = std::filesystem::path(mDatabasePath).parent_path().string();
-            mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, folder, mInstrumentNames);
+            if (!DataFolderPath::From(folder))
+                throw std::runtime_error("its folder \"" + folder + "\" is no folder of its own");
+            mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, folder, mInstrumentNames,
+                                                          PresetBrowserModel::Deferred{});
             mModel->mPopulating.store(mIsUpdatingDatabase.load());
         }
         catch (const std::exception& error)
         {
             VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
             SetUpdatingDatabase(false);
+            mLibraryState.store(LibraryState::kUnavailable);
             mPlaylistController = CreatePlaylistController();
             return;
         }
     }
     // The playlist side works on the model: it is made once the model exists.
     mPlaylistController = CreatePlaylistController();
-    if (inMigrateFavorites)
-        MigrateFavoritesToFiles();
-    if (inStartDatabaseUpdate)
-        RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
+    if (inPopulateInBackground)
+    {
+        // Opening, checking and filling the file all happen on the task: the host's thread waits for
+        // none of it, nor for another instance that holds the file.
+        if (mPopulationTask.valid())
+            mPopulationTask.wait();
+        mTaskPlaylists = mPlaylistController.get();
+        mLibraryState.store(LibraryState::kPreparing);
+        mPopulationTask = std::async(std::launch::async, [this, inStartDatabaseUpdate, inMigrateFavorites] {
+            // Cleared on every path: an error that escapes still travels in the result to the timer.
+            struct ClearOnExit
+            {
+                PresetBrowserController& mController;
+                ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+            } clear{*this};
+            StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+            AnnounceLibraryProgress();
+        });
+        StartTimer(kPopulatingIntervalMs);
+    }
+    else
+    {
+        const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
+        ReportLibraryOpening();
+        // Without a database there is nothing to watch.
+        if (inStartDatabaseUpdate && !populated && mLibraryState.load() != LibraryState::kUnavailable)
+            StartTimer(kIdleIntervalMs);
+    }
     // After a population run here: the filters read the descriptions it imported.
     ConfigureFilterControllers();
     // Hardware browsing may start before any browser view is built.
@@ -173,7 +202,7 @@ void PresetBrowserController::MigrateFavoritesToFiles()
         VLOG("preset", CLog::kError, "Cannot create ", marker.string());
 }
 
-void PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
+bool PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
 {
     Database& database = mModel->GetDatabase();
     database.Checkpoint(1);
@@ -204,7 +233,6 @@ void PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, 
     const int64_t stamp = static_cast<int64_t>(previousTime);
     const int64_t age = now >= stamp ? now - stamp : stamp - now;
 
-    bool populate = false;
     const auto keepCurrent = [&] {
         mModel->SetStatus(kDatabaseUpdate, "0");
         SetUpdatingDatabase(false);
@@ -213,50 +241,18 @@ void PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, 
     {
         if (previous == "0")
             keepCurrent();
+        return false;
     }
-    else if (previous.empty())
+    if (previous == "0" && previousTime != 0 && inPopulateInBackground && !inMigrateFavorites &&
+        age < kJustFinishedSeconds)
     {
-        populate = true;
+        // Another instance has just filled it.
+        keepCurrent();
+        return false;
     }
-    else if (previous == "0")
-    {
-        if (previousTime != 0 && inPopulateInBackground && !inMigrateFavorites && age < kJustFinishedSeconds)
-            keepCurrent();
-        else
-            populate = true;
-    }
-    else
-    {
-        populate = age >= kDeadPopulationSeconds;
-    }
-
-    if (populate)
-        StartPopulation(inPopulateInBackground);
-    else
-        StartTimer(kIdleIntervalMs);
-}
-
-void PresetBrowserController::StartPopulation(bool inInBackground)
-{
-    if (!inInBackground)
-    {
-        populateDatabase();
-        return;
-    }
-    if (mPopulationTask.valid())
-        mPopulationTask.wait();
-    mTaskPlaylists = mPlaylistController.get();
-    mPopulationTask = std::async(std::launch::async, [this] {
-        ThreadConnectionScope connection(mModel->GetDatabase());
-        // Cleared on every path: an error that escapes still travels in the result to the timer.
-        struct ClearOnExit
-        {
-            PresetBrowserController& mController;
-            ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
-        } clear{*this};
-        populateDatabase();
-    });
-    StartTimer(kPopulatingIntervalMs);
+    // Any other value: empty (a new file), "0" of a while ago, or "1" left by an instance that
+    // stopped while filling it: the library's lock, held here, says that nobody fills it now.
+    return true;
 }
 
 void PresetBrowserController::populateDatabase()
@@ -438,6 +434,11 @@ void PresetBrowserController::RunCompletionSteps()
     }
     mTaskPlaylists = nullptr;
     mRetiredPlaylistControllers.clear();
+    ReportLibraryOpening();
+    // The file opened on the task: what the views read of it before is read again.
+    ConfigureFilterControllers();
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylists();
     if (mPresetManager != nullptr)
         mPresetManager->NotifyPresetDatabaseChanged();
     // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
@@ -493,6 +494,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
     StartTimer(kWatchIntervalMs);
     try
     {
+        ReportLibraryOpening();
         if (mPopulationError)
             std::rethrow_exception(std::exchange(mPopulationError, nullptr));
         if (mPopulationTask.valid())
@@ -500,6 +502,8 @@ void PresetBrowserController::timerCallback(int inTimerId)
             if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
             {
                 RunCompletionSteps();
+                if (mLibraryState.load() == LibraryState::kUnavailable)
+                    StartTimer(0);
                 if (mPopulationError)
                     std::rethrow_exception(std::exchange(mPopulationError, nullptr));
                 return;

@@ -20,6 +20,7 @@
 #include <map>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -70,6 +71,8 @@ public:
         // Brings the playlists' preset rows into the database once their copies are filed.
         virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
         virtual void RemovePlaylistsWithoutFile() {}
+        // The database opened on the population task: the list of playlists is read again.
+        virtual void ReloadPlaylists() {}
         // The copies a population found in one instrument's playlist folders, by playlist and song:
         // (the copy's folder name, its full path), their rows written already.
         using FoundCopies = std::vector<std::pair<std::string, std::string>>;
@@ -205,6 +208,17 @@ public:
     }
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
+    // What the context menus of the browser's views ask the controller to add: menus are GUI
+    // objects, so the views' library gives this side (installed on first use); a product may
+    // install its own. None until then.
+    class ContextMenuSide
+    {
+    public:
+        virtual ~ContextMenuSide() = default;
+    };
+    ContextMenuSide* GetContextMenuSide() const { return mContextMenuSide.get(); }
+    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mContextMenuSide = std::move(inSide); }
+
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
     // manager's when it is among the results.
     virtual void NotifyPresetLoaded(int32_t inSlot);
@@ -244,12 +258,58 @@ public:
     // The database records when the request's file was last opened; nothing without a database.
     // Any thread: off the constructing thread it works on a connection of its own.
     virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo);
-    // The outcome of a load request for the toolbar: 0 loaded, 1 no file, 2 unreadable or refused.
-    // Message thread.
-    virtual void OnPresetLoadStatus(int32_t /*inStatus*/) {}
+    // The outcome of a load request, handed to the registered toolbar: 0 loaded, 1 no file, 2
+    // refused. Message thread.
+    virtual void OnPresetLoadStatus(int32_t inStatus);
 
     // The browser panel registers its refresh signal here while it exists; empty removes it.
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
+
+    //--- The preset library as the user meets it: where it stands, and what they are told of it.
+    enum class LibraryState : uint8_t
+    {
+        kNone,      // no database was asked for yet
+        kPreparing, // the file is being checked, repaired or made (another instance may hold it)
+        kReady,
+        kReadOnly,    // browsed as it is: nothing can be saved, liked or tagged
+        kUnavailable, // no database: the folder is missing, full, or the file cannot be used
+    };
+    LibraryState GetLibraryState() const noexcept { return mLibraryState.load(); }
+    // What this instance's start did to the file: made its layout, filled it from the preset files.
+    bool HasMadeTheDatabase() const noexcept { return mMadeTheDatabase.load(); }
+    bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
+    // The folder of the database file, as messages name it ("" without one).
+    std::string GetLibraryFolder() const;
+    // Something the user must be told once, in the editor's message popup.
+    struct Notice
+    {
+        std::string mTitle;
+        std::string mText;
+        bool operator==(const Notice&) const = default;
+    };
+    // The edit controller shows the notices (message thread); until it is set they wait here.
+    using NoticeSink = std::function<void(const Notice&)>;
+    void SetNoticeSink(NoticeSink inSink);
+    // Tells the user (message thread).
+    void Tell(Notice inNotice);
+    // The notice that refuses a write into the library (a preset saved, liked or tagged) naming its
+    // folder, or none when the library takes writes.
+    std::optional<Notice> GetWriteRefusal(const std::string& inAction) const;
+    // The same, told to the user: true when the write is refused.
+    bool RefuseWrite(const std::string& inAction);
+    // A full disk keeps the library from being written: told once per instance.
+    void TellNoSpace();
+    // The bundle's factory content (laid out as the presets folder), from which a damaged factory
+    // preset is copied again.
+    void SetFactoryContentFolder(std::string inFolder) { mFactoryContentFolder = std::move(inFolder); }
+    const std::string& GetFactoryContentFolder() const noexcept { return mFactoryContentFolder; }
+    // A load of the file failed because it could not be read: a damaged factory copy is copied
+    // again from the bundle (true: read it again); otherwise the user is told which preset and why,
+    // and the result list marks the loaded preset again. Message thread.
+    virtual void OnPresetUnreadable(const std::string& inPath, const std::string& inReason);
+    // Copies the bundle's file again over a factory preset of the presets folder that differs from it
+    // and cannot be read; true when a readable copy is now in place. Any thread.
+    bool RepairFactoryPreset(const std::string& inPath);
 
     //--- Database start-up.
     // Seconds since the epoch; the hand-shake reads the time through it.
@@ -504,6 +564,8 @@ public:
     virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
     // Makes the first row of that path current; otherwise resets the current preset and answers false.
     bool SelectResultByPath(const std::string& inPath);
+    // After a list: the loaded preset becomes current when none is and the list holds its file.
+    void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
     virtual std::string GetCurrentTagName() const { return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string(); }
@@ -820,6 +882,8 @@ public:
     virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
     // Whether the view's button is on screen and switched on.
     virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
+    // The browser view shows its home page (false without a view).
+    virtual bool IsViewHomePageShown() const;
     // The library page's panels follow what is shown.
     virtual void RefreshVisibilityFlag();
     // The controller-name label, its text and whether it shows.
@@ -1001,7 +1065,19 @@ private:
     int32_t StepPlaylistPastSkipped(int32_t inDirection);
     // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
     void ReleaseBrowsePositionInside(const BrowseNode& inNode);
-    void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // Decides whether this instance fills the database (true) from the Status rows, under the
+    // library's lock.
+    bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // Under the library's lock (waited for, across processes): the file checked, repaired or made and
+    // published, then the favourites' migration, the hand-shake and the population as asked. The
+    // population task's body, or Initialize's own in test programs. True when it populated.
+    bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
+    // What the user is told of how the file opened; message thread.
+    void ReportLibraryOpening();
+    // The task asks the message thread to show its progress now rather than at the timer's next tick.
+    void AnnounceLibraryProgress();
+    // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
+    void OnLibraryProgress();
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
@@ -1010,7 +1086,7 @@ private:
     // Older projects of the resources become playlist files; a failure is logged and the population
     // goes on. The names of the playlists written.
     std::vector<std::string> ConvertLegacyProjects();
-    void StartPopulation(bool inInBackground);
+
     // The playlist side a population uses: the task's own while one runs.
     PlaylistController* PopulationPlaylists() const
     {
@@ -1022,6 +1098,10 @@ private:
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
+    // The largest preset key, 0 for none: what stands for the library's size.
+    uint64_t LargestPresetKey();
+    // The most rows a list that streams in reserves room for at its start.
+    static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
     void CancelPendingFilter();
     void CancelPendingItems();
@@ -1040,7 +1120,9 @@ private:
     static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
-    void ApplyItemUpdates(PendingItems& ioPending);
+    // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
+    // came in at a tick of the results timer.
+    void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.
@@ -1076,6 +1158,19 @@ private:
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
     std::future<void> mPopulationTask;
     std::exception_ptr mPopulationError;
+    std::atomic<LibraryState> mLibraryState{LibraryState::kNone};
+    std::atomic<bool> mMadeTheDatabase{false};
+    std::atomic<bool> mFilledTheDatabase{false};
+    // False once the folder was found read-only: writes are refused from then on.
+    std::atomic<bool> mLibraryWritable{true};
+    // What StartLibrary has to tell, for the message thread to take.
+    std::mutex mReportMutex;
+    std::optional<Notice> mPendingReport;
+    // A full disk is told once.
+    std::atomic<bool> mToldNoSpace{false};
+    NoticeSink mNoticeSink;
+    std::vector<Notice> mWaitingNotices;
+    std::string mFactoryContentFolder;
     std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
@@ -1122,6 +1217,7 @@ private:
     std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
+    std::unique_ptr<ContextMenuSide> mContextMenuSide;
 };
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.

@@ -158,6 +158,8 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
     }
     if (!IsUsableName(inEdit.mName) || !IsUsableName(inEdit.mPackName) || !mModel || mPresetManager == nullptr)
         return false;
+    if (RefuseWrite("The preset's information cannot be saved"))
+        return false;
 
     // Called by the information panel: an error stops this preset, never the panel or the host.
     try
@@ -364,7 +366,7 @@ void PresetBrowserController::DeleteSelectedPresets()
 
 void PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& inPaths)
 {
-    if (!mModel)
+    if (!mModel || inPaths.empty() || RefuseWrite("The preset cannot be deleted"))
         return;
     int32_t row = mModel->mCurrentRow;
     for (const std::string& path : inPaths)

@@ -43,6 +43,8 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
     CTiming timing("SetFavorite", "timing", CLog::kNotice, true);
     if (inKey.empty() || !mModel || mPresetManager == nullptr)
         return false;
+    if (RefuseWrite(inLiked ? "The preset cannot be liked" : "The preset cannot be unliked"))
+        return false;
     const char* action = inLiked ? "Liked" : "Unliked";
     std::string path;
     try

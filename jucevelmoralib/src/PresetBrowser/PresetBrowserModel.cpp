@@ -5,10 +5,12 @@
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -58,7 +60,36 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const 
 {
     std::random_device device("/dev/urandom");
     mShuffle.seed(device());
+    EnsureLayout();
+    try
+    {
+        ResolveInstruments(inInstrumentNames);
+    }
+    catch (...)
+    {
+        // The entries before the invalid one are recorded, as they were met.
+        WriteInstruments();
+        throw;
+    }
+    WriteInstruments();
+    mResultRows.reserve(kReservedRows);
+    mListedPresetPaths.reserve(kReservedRows);
+}
 
+PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
+                                       const std::vector<std::string>& inInstrumentNames, Deferred)
+    : mDatabase(inDatabasePath, kBusyTimeoutMs, Database::Deferred{}), mDatabasePath(inDatabasePath),
+      mPresetsFolder(CanonicalFolder(inPresetsFolder))
+{
+    std::random_device device("/dev/urandom");
+    mShuffle.seed(device());
+    ResolveInstruments(inInstrumentNames);
+    mResultRows.reserve(kReservedRows);
+    mListedPresetPaths.reserve(kReservedRows);
+}
+
+void PresetBrowserModel::EnsureLayout()
+{
     const int32_t version = mDatabase.GetUserVersion();
     if (version < kPresetDatabaseVersion)
     {
@@ -76,18 +107,167 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const 
         CreateTables();
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
-
-    AddInstruments(inInstrumentNames);
-    mResultRows.reserve(kReservedRows);
-    mListedPresetPaths.reserve(kReservedRows);
 }
 
-void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstrumentNames)
+PresetBrowserModel::Layout PresetBrowserModel::ReadLayout(std::string& outWhy)
+{
+    std::string versionText;
+    if (mDatabase.execute("PRAGMA user_version", ReadSingleText, &versionText) != 0)
+    {
+        outWhy = "its version cannot be read";
+        return Layout::kUnreadable;
+    }
+    std::vector<std::string> tables;
+    if (mDatabase.execute("SELECT name FROM sqlite_master WHERE type = 'table'", CollectFirstColumn, &tables) != 0)
+    {
+        outWhy = "its tables cannot be read";
+        return Layout::kUnreadable;
+    }
+    const int32_t version = mDatabase.GetUserVersion();
+    if (version == 0)
+    {
+        if (tables.empty())
+            return Layout::kNew;
+        outWhy = "it holds tables of no known layout";
+        return Layout::kUnknown;
+    }
+    if (version > kPresetDatabaseVersion)
+    {
+        outWhy = "its layout " + std::to_string(version) + " is newer than this version knows";
+        return Layout::kUnknown;
+    }
+    if (version < kPresetDatabaseVersion)
+        return Layout::kOlder;
+    const std::set<std::string> present(tables.begin(), tables.end());
+    for (const PresetTableDefinition& table : GetPresetTables())
+        if (!present.contains(std::string(table.mName)))
+        {
+            outWhy = "its table " + std::string(table.mName) + " is missing";
+            return Layout::kUnknown;
+        }
+    return Layout::kCurrent;
+}
+
+PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
+{
+    namespace fs = std::filesystem;
+    Opening opening;
+    const auto endWith = [&](Opening::Outcome inOutcome, std::string inReason) {
+        opening.mOutcome = inOutcome;
+        opening.mReason = std::move(inReason);
+        if (inOutcome == Opening::Outcome::kUnavailable || inOutcome == Opening::Outcome::kNoSpace ||
+            inOutcome == Opening::Outcome::kDamagedReadOnly)
+            mDatabase.Close();
+        return opening;
+    };
+    const auto openFailure = [&](const DatabaseError& inError) {
+        return ClassifyDatabaseFailure(inError.GetCode(), inError.GetSystemError()) == DatabaseTrouble::kOutOfSpace
+                   ? endWith(Opening::Outcome::kNoSpace, inError.what())
+                   : endWith(Opening::Outcome::kUnavailable, inError.what());
+    };
+
+    const DatabaseFileCheck check = InspectDatabaseFile(mDatabasePath);
+    const bool fileDamaged = check.mState == DatabaseFileState::kNotADatabase ||
+                             check.mState == DatabaseFileState::kTruncated;
+    if (!inFolderWritable)
+    {
+        if (check.mState == DatabaseFileState::kMissing || check.mState == DatabaseFileState::kEmpty)
+            return endWith(Opening::Outcome::kUnavailable, "there is no preset database in the folder");
+        if (fileDamaged || check.mState == DatabaseFileState::kUnreadable)
+            return endWith(Opening::Outcome::kDamagedReadOnly, check.Describe());
+        try
+        {
+            mDatabase.Open(DatabaseAccess::kReadOnly);
+        }
+        catch (const DatabaseError& error)
+        {
+            return openFailure(error);
+        }
+        std::string why;
+        if (const Layout layout = ReadLayout(why); layout != Layout::kCurrent)
+            return endWith(Opening::Outcome::kDamagedReadOnly,
+                           layout == Layout::kOlder ? "its layout is older than this version reads" : why);
+        opening.mOutcome = Opening::Outcome::kReadOnly;
+        return opening;
+    }
+
+    const auto setAside = [&](const std::string& inWhy) {
+        std::error_code error;
+        opening.mSetAside = SetDatabaseFileAside(mDatabasePath, error);
+        opening.mReason = inWhy;
+        if (opening.mSetAside.empty())
+            VLOG(kCategory, CLog::kError, "The preset database ", mDatabasePath, " cannot be used (", inWhy,
+                 ") nor moved aside: ", error.message());
+        else
+            VLOG(kCategory, CLog::kWarning, "The preset database ", mDatabasePath, " cannot be used (", inWhy,
+                 "): kept as ", opening.mSetAside, ", a new one is built from the preset files");
+        return !opening.mSetAside.empty();
+    };
+    if (check.mState == DatabaseFileState::kUnreadable)
+        return endWith(Opening::Outcome::kUnavailable, check.Describe());
+    if (fileDamaged && !setAside(check.Describe()))
+        return endWith(Opening::Outcome::kUnavailable, opening.mReason);
+
+    Layout layout = Layout::kNew;
+    for (int attempt = 0;; ++attempt)
+    {
+        try
+        {
+            mDatabase.Open(DatabaseAccess::kReadWrite);
+        }
+        catch (const DatabaseError& error)
+        {
+            return openFailure(error);
+        }
+        if (!mDatabase.IsLoaded())
+            return endWith(Opening::Outcome::kUnavailable, "the database library cannot be loaded");
+        std::string why;
+        layout = ReadLayout(why);
+        const bool unusable = layout == Layout::kUnreadable || layout == Layout::kUnknown;
+        if (!unusable)
+            break;
+        if (mDatabase.IsReadOnly())
+            return endWith(Opening::Outcome::kDamagedReadOnly, why);
+        if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
+            return endWith(Opening::Outcome::kNoSpace, why);
+        mDatabase.Close();
+        if (attempt > 0 || !setAside(why))
+            return endWith(Opening::Outcome::kUnavailable, why);
+    }
+    if (mDatabase.IsReadOnly())
+    {
+        if (layout != Layout::kCurrent)
+            return endWith(Opening::Outcome::kDamagedReadOnly, "its layout is older than this version reads");
+        opening.mOutcome = Opening::Outcome::kReadOnly;
+        return opening;
+    }
+    if (layout == Layout::kNew)
+        CreateTables();
+    else if (layout == Layout::kOlder && mDatabase.EmptyDatabase())
+        CreateTables();
+    opening.mLayoutMade = layout == Layout::kNew || layout == Layout::kOlder;
+    if (opening.mLayoutMade)
+    {
+        // A layout whose creation did not commit leaves no database to fill.
+        std::string why;
+        if (ReadLayout(why) != Layout::kCurrent)
+            return endWith(mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace ? Opening::Outcome::kNoSpace
+                                                                                 : Opening::Outcome::kUnavailable,
+                           "its layout could not be made");
+    }
+    for (const std::string_view index : GetPresetBrowseIndexes())
+        mDatabase.execute(index);
+    WriteInstruments();
+    if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
+        return endWith(Opening::Outcome::kNoSpace, "the disk is full");
+    opening.mOutcome = opening.mSetAside.empty() ? Opening::Outcome::kReady : Opening::Outcome::kRebuilt;
+    return opening;
+}
+
+void PresetBrowserModel::ResolveInstruments(const std::vector<std::string>& inInstrumentNames)
 {
     mInstrumentKeys.clear();
-    if (inInstrumentNames.empty())
-        return;
-    VLOG(kCategory, CLog::kNotice, "Adding Instruments : ");
+    mInstrumentRows.clear();
     for (const std::string& name : inInstrumentNames)
     {
         uint32_t key = GetInstrumentKeyFromName(name);
@@ -103,7 +283,19 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstru
             VELMORA_THROW("ERROR: Instrument name is not defined");
         if (info.mVersion == 0)
             VELMORA_THROW("ERROR: Instrument major version will never be 0");
+        mInstrumentRows.push_back({key, name});
+        mInstrumentKeys.push_back(std::to_string(key));
+    }
+}
 
+void PresetBrowserModel::WriteInstruments()
+{
+    if (mInstrumentRows.empty())
+        return;
+    VLOG(kCategory, CLog::kNotice, "Adding Instruments : ");
+    for (const auto& [key, name] : mInstrumentRows)
+    {
+        const InstrumentInfo& info = GetInstrumentInfo(key);
         const std::string_view* overridden = FindInTable(InstrumentDisplayNames, key);
         const std::string displayName =
             overridden != nullptr ? std::string(*overridden) : GetInstrumentNameFromKey(key, false);
@@ -111,7 +303,6 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstru
             "INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, ?, ?, ?)",
             {SqlValue(key), SqlValue(name), SqlValue(displayName), SqlValue(std::to_string(info.mVersion)),
              SqlValue(info.mCategory)});
-        mInstrumentKeys.push_back(std::to_string(key));
     }
     VLOG(kCategory, CLog::kNotice, "-> success");
 }
@@ -125,6 +316,9 @@ void PresetBrowserModel::CreateTables()
         {
             VLOG(kCategory, CLog::kNotice, "Creating table ", table.mLabel, " : ");
             mDatabase.execute(table.mCreate);
+            // A full disk fails every table after the first: the transaction rolls back.
+            if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
+                return;
             VLOG(kCategory, CLog::kNotice, "-> success");
         }
         for (const std::string_view index : GetPresetIndexes())

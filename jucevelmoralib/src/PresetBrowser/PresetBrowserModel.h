@@ -156,8 +156,42 @@ public:
     // declares. Throws DatabaseError when the file cannot be opened, CException for an invalid entry.
     PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
                        const std::vector<std::string>& inInstrumentNames);
+    // The file is left alone: Prepare opens it, on the thread that then alone uses it until the
+    // database is published. Throws CException for an invalid entry.
+    struct Deferred
+    {
+    };
+    PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
+                       const std::vector<std::string>& inInstrumentNames, Deferred);
     PresetBrowserModel(const PresetBrowserModel&) = delete;
     PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
+
+    // What Prepare made of the file.
+    struct Opening
+    {
+        enum class Outcome
+        {
+            kReady,           // the file as it was, in the current layout
+            kRebuilt,         // it could not serve: it was set aside and a new one made, to be filled
+            kReadOnly,        // the folder (or the file) cannot be written: read as it is
+            kDamagedReadOnly, // it cannot serve and cannot be replaced
+            kNoSpace,         // it could not be made or completed for want of space
+            kUnavailable,     // it cannot be opened at all
+        };
+        Outcome mOutcome = Outcome::kUnavailable;
+        // The damaged file's new name (kRebuilt).
+        std::string mSetAside;
+        // Why the file could not serve as it was, for the log.
+        std::string mReason;
+        // The layout was made here (a new file, a set-aside one, an older layout emptied).
+        bool mLayoutMade = false;
+    };
+    // Opens the file of a deferred model and brings it to the current layout: a file that is not a
+    // database, is cut short, cannot be read or holds a layout this version does not know is set
+    // aside (kept under a dated name) and a new one made. The header and the list of tables are what
+    // is checked, never every page. A folder that cannot be written opens the file read-only and
+    // changes nothing. Does not publish the database.
+    Opening Prepare(bool inFolderWritable);
 
     // Creates every table and index and writes the version, in one transaction.
     void CreateTables();
@@ -329,7 +363,21 @@ public:
     std::mt19937 mShuffle;
 
 private:
-    void AddInstruments(const std::vector<std::string>& inInstrumentNames);
+    enum class Layout
+    {
+        kNew,        // no table and no version: a file to fill
+        kCurrent,
+        kOlder,      // a known older layout: emptied and made again
+        kUnknown,    // a layout this version does not know
+        kUnreadable, // SQLite cannot read the layout
+    };
+    Layout ReadLayout(std::string& outWhy);
+    // The checks and creations of the eager constructor, which never sets a file aside.
+    void EnsureLayout();
+    // The declared instruments' keys, before anything is read; their rows are written afterwards.
+    void ResolveInstruments(const std::vector<std::string>& inInstrumentNames);
+    void WriteInstruments();
+    std::vector<std::pair<uint32_t, std::string>> mInstrumentRows;
     // The key text as a number; nothing (and an error logged) when it is not a decimal integer.
     static std::optional<int64_t> KeyNumber(std::string_view inKey);
     std::string ReadText(std::string_view inSql, std::initializer_list<SqlValue> inValues);

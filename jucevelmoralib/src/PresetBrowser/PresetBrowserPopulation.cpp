@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -74,6 +75,14 @@ std::optional<int64_t> ModificationTime(const fs::path& inPath)
         return std::nullopt;
     }
     return SecondsSinceEpoch(time);
+}
+
+// A full disk fails every statement after the first: the run stops there, rolled back, and is done
+// again at the next start.
+void StopIfOutOfSpace(const Database& inDatabase)
+{
+    if (inDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
+        throw std::runtime_error("no space left on the disk for the preset database");
 }
 
 // The names a scan meets, inserted once per folder before any row.
@@ -307,11 +316,23 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         std::string path = inEntry.path().string();
         if (inEntry.is_symlink(kind))
             path = GetCanonicalPath(path, false);
-        const std::optional<int64_t> modified = ModificationTime(path);
+        std::optional<int64_t> modified = ModificationTime(path);
         if (!modified)
             return std::nullopt;
-        const int64_t time = *modified;
+        int64_t time = *modified;
         const int mode = inPlaylist ? kReadPlaylistPreset : kReadPresetInPlace;
+        // A factory copy that cannot be read comes again from the installation, with its own time.
+        const auto readId = [&](PresetDataId& outId) {
+            if (mPresetManager == nullptr)
+                return false;
+            if (mPresetManager->ReadPresetId(path, outId, mode))
+                return true;
+            if (!RepairFactoryPreset(path) || !mPresetManager->ReadPresetId(path, outId, mode))
+                return false;
+            modified = ModificationTime(path);
+            time = modified.value_or(time);
+            return true;
+        };
         PresetDataId id;
         if (const auto known = ioKnown.find(path); known != ioKnown.end())
         {
@@ -320,7 +341,7 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
                 return std::nullopt;
             if (*stored == static_cast<uint64_t>(time))
                 return path;
-            if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
+            if (!readId(id))
             {
                 ioKnown.erase(known);
                 return std::nullopt;
@@ -329,7 +350,7 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
             updates.push_back({std::move(id), known->second.second, time, inPlaylist});
             return path;
         }
-        if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
+        if (!readId(id))
             return std::nullopt;
         if (id.mSoundDesigner.empty())
             id.mSoundDesigner = fileName;
@@ -394,6 +415,7 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         ScopedTransaction transaction(database);
         int written = 0;
         const auto batch = [&] {
+            StopIfOutOfSpace(database);
             if (++written % kScanBatch == 0)
                 database.CommitAndBegin();
         };
@@ -729,6 +751,7 @@ void PresetBrowserController::RunPopulationSteps()
     if (playlists != nullptr)
         playlists->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();
+    StopIfOutOfSpace(database);
 
     {
         ScopedTransaction transaction(database);
@@ -743,6 +766,7 @@ void PresetBrowserController::RunPopulationSteps()
         }
         transaction.Commit();
     }
+    StopIfOutOfSpace(database);
 
     KnownPresets known;
     LoadKnownPresets(known, kAllInstruments);
@@ -789,6 +813,7 @@ void PresetBrowserController::RunPopulationSteps()
         IncrementUpdateCounter();
     }
 
+    StopIfOutOfSpace(database);
     MarkRenamedInstruments();
     RepairRowsWithoutType();
     ImportFeaturedPresets();

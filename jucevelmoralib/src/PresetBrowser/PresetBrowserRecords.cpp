@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -92,10 +93,16 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& inBankName, c
 
 std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& inId) const
 {
-    const std::string root = GetPresetsRoot();
-    const fs::path instrumentFolder =
-        fs::path(root) / GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
-    const std::string path = GetPresetPath(inId, instrumentFolder.string(), inId.mFactory);
+    // Without a presets folder there is no place for a preset: never one relative to the host's folder.
+    const std::optional<DataFolderPath> root = DataFolderPath::From(GetPresetsRoot());
+    if (!root)
+        return {};
+    const std::string instrument =
+        GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
+    const std::string instrumentFolder = instrument.empty() ? root->String() : root->Join(instrument);
+    if (instrumentFolder.empty())
+        return {};
+    const std::string path = GetPresetPath(inId, instrumentFolder, inId.mFactory);
     if (path.empty())
         return {};
     std::error_code error;
@@ -112,9 +119,11 @@ std::string PresetBrowserController::GetDefaultPresetFolder() const
 {
     const std::string bank =
         IsEffectProduct() && !mVariationName.empty() ? mVariationName : std::string("Factory");
-    return (fs::path(GetPresetsRoot()) / GetInstrumentNameFromKey(mProductInstrumentKey, true) / "Factory" / bank /
-            GetDefaultUserFolderName())
-        .string();
+    const std::string instrumentFolder =
+        JoinBelowDataFolder(GetPresetsRoot(), GetInstrumentNameFromKey(mProductInstrumentKey, true));
+    if (instrumentFolder.empty())
+        return {};
+    return (fs::path(instrumentFolder) / "Factory" / bank / GetDefaultUserFolderName()).string();
 }
 
 std::string PresetBrowserController::GetPresetPathByKey(const std::string& inKey)
@@ -160,6 +169,12 @@ void PresetBrowserController::SetToolbar(IPresetToolbarView* inToolbar)
     if (inToolbar == nullptr)
         throw std::runtime_error("Failed to load toolbar browser");
     mToolbar = inToolbar;
+}
+
+void PresetBrowserController::OnPresetLoadStatus(int32_t inStatus)
+{
+    if (mToolbar != nullptr)
+        mToolbar->OnPresetLoadStatus(static_cast<int>(inStatus));
 }
 
 bool PresetBrowserController::IsDatabaseValid() const

@@ -215,6 +215,13 @@ PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
             if (result.mInstrumentKey != 0)
                 break;
         }
+        // A step taken while the browser shows its home page brings the library page, with the
+        // row the step selected.
+        if (IsViewHomePageShown())
+        {
+            OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
         SelectResultRow(model.mPendingRow);
         if (mPresetManager != nullptr)
             mPresetManager->SetBrowsingSwitch(1.0f);
@@ -324,6 +331,9 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
     if (!mModel || inInfo.mPresetPath.empty())
         return;
     Database& database = mModel->GetDatabase();
+    // A library that is only read keeps no times.
+    if (!mLibraryWritable.load())
+        return;
     // Another thread's statements must not join or end the message thread's transaction.
     std::optional<ThreadConnectionScope> ownConnection;
     if (std::this_thread::get_id() != mMessageThread)

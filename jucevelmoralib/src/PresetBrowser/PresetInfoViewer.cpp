@@ -199,7 +199,9 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
             mCharacteristicSets.emplace_back(category, set);
         }
     ReloadKnownCharacteristics();
-    RefreshFromCurrentPreset();
+    // Whether or not the panel could be filled, the current preset's edit rights hold from the start.
+    if (!RefreshInfo())
+        RecomputeEditState();
 }
 
 bool PresetInfoViewer::IsSelectionEditable() const
@@ -228,9 +230,14 @@ void PresetInfoViewer::RecomputeEditState()
 
 void PresetInfoViewer::RefreshFromCurrentPreset()
 {
+    RefreshInfo();
+}
+
+bool PresetInfoViewer::RefreshInfo()
+{
     PresetBrowserModel* model = mController->GetModel();
     if (model == nullptr || mController->GetBrowserView() == nullptr || !mController->IsInfoRefreshAllowed())
-        return;
+        return false;
     PresetInfoSelection selection(*model);
     const std::vector<int32_t> rows = mController->GetSelectedResultRows();
     if (rows.size() >= 2)
@@ -266,6 +273,7 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
     DisplayInfo(mRecord);
     SetEditMode(1);
     RecomputeEditState();
+    return true;
 }
 
 void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)

@@ -80,6 +80,8 @@ private:
     bool IsSelectionEditable() const;
     bool IsCurrentPresetEditable() const;
     void RecomputeEditState();
+    // The refresh itself; false when the browser is not there or holds refreshes back.
+    bool RefreshInfo();
     void Emit(std::string_view inName);
     TextBox* FindEditor(const std::string& inName, bool inRequired, bool inEnabled, int inLength,
                         const juce::String& inCharacters);

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -89,6 +90,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
 {
     namespace fs = std::filesystem;
     SetLoading(false);
+    mUnreadableReported = false;
     {
         std::lock_guard lock(mRequestMutex);
         mPresetToLoad = inInfo;
@@ -121,8 +123,17 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
 
     if (!mPresetManager.ReadPresetFile(inInfo.mPresetPath, ioPreset, inInfo.mReadOptions))
     {
-        VLOG_AT(kCategory, CLog::kError, "Error could not read preset file");
-        return Refuse(kRefused, &ioPreset);
+        // A damaged factory copy comes again from the installation, and is read once more.
+        PresetBrowserController* browser =
+            mPresetManager.HasPresetBrowserController() ? mPresetManager.GetPresetBrowserController() : nullptr;
+        const bool repaired = browser != nullptr && browser->RepairFactoryPreset(inInfo.mPresetPath) &&
+                              mPresetManager.ReadPresetFile(inInfo.mPresetPath, ioPreset, inInfo.mReadOptions);
+        if (!repaired)
+        {
+            VLOG_AT(kCategory, CLog::kError, "Error could not read preset file");
+            ReportUnreadable(inInfo.mPresetPath);
+            return Refuse(kRefused, &ioPreset);
+        }
     }
 
     const std::vector<int32_t> keys = ioPreset.GetInstrumentIds();
@@ -198,6 +209,20 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
     if (mPresetManager.HasPresetBrowserController())
         mPresetManager.GetPresetBrowserController()->UpdateTimeLastOpen(inInfo);
     return kReady;
+}
+
+void PresetLoader::ReportUnreadable(const std::string& inPath)
+{
+    mUnreadableReported = true;
+    const std::string reason = ExplainPresetReadFailure(inPath);
+    IPresetManager& manager = mPresetManager;
+    manager.RunOnMessageThread(
+        [&manager, inPath, reason]
+        {
+            if (manager.HasPresetBrowserController())
+                manager.GetPresetBrowserController()->OnPresetUnreadable(
+                    inPath, reason.empty() ? std::string("the file is damaged") : reason);
+        });
 }
 
 bool PresetLoader::ApplyPresetToLoad(const PresetToLoadInfo& inInfo, const PresetData& inPreset)

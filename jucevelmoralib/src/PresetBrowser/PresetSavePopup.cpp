@@ -236,6 +236,9 @@ void PresetSavePopup::Open(const PresetDataId& inId, SavePopupListener* inListen
         if (mEditableCharacteristics)
             names.push_back(viewer->GetPlaceholderText());
         viewer->SetNames(names, 0, false);
+        // The items take the preset's own characteristics (an unbound viewer's selection reports
+        // but toggles nothing), then the selection is announced.
+        viewer->SetSelectedNames(chosen, false);
         viewer->SelectNames(chosen, false, true);
     }
     if (mPresetNameEditor != nullptr)

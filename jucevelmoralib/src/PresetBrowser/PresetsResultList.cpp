@@ -485,7 +485,7 @@ bool PresetsResultList::ToggleTag(const std::string& inTagName, const SelectionT
     auto* tags = browser != nullptr ? dynamic_cast<TagsController*>(browser->GetTagsSide()) : nullptr;
     std::string text = "Preset ";
     for (size_t i = 0; i < inInfo.paths.size(); ++i)
-        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).filename().string();
+        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).stem().string();
     const bool remove = inInfo.tags.count(inTagName) > 0;
     if (tags != nullptr)
     {
@@ -525,12 +525,17 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     const int count = GetNumRows();
     if (count <= 0)
         return;
-    const int row = std::clamp(inEvent.y / GetRowHeight(), 0, count - 1);
-    std::vector<int> targets = GetSelection().size() <= 1 ? std::vector<int>{row} : GetSelection();
-    if (!mRows[static_cast<size_t>(row)].name.empty() && !IsSelected(row))
+    // The row the base list's click takes; below the last row it is no row (one past the end).
+    const int row = ClampedRowAt(inEvent.y);
+    const bool onRow = row < count;
+    const bool keptMultipleSelection = GetSelection().size() > 1;
+    std::vector<int> targets = keptMultipleSelection ? GetSelection() : std::vector<int>{row};
+    bool keptSelection = keptMultipleSelection;
+    if (onRow && !mRows[static_cast<size_t>(row)].name.empty() && !IsSelected(row))
     {
         BaseMouseUp(inEvent, false);
         targets = GetSelection();
+        keptSelection = false;
     }
     const SelectionTagsInfo info = GetSelectionTagsInfo(targets);
     if (info.paths.empty())
@@ -585,12 +590,17 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     }
     if (browser != nullptr)
     {
-        juce::PopupMenu banks = GetBanksSubMenu(*browser, info.paths, mMessagePopup, mTextInputPopup);
-        if (banks.containsAnyActiveItems())
-        {
+        BrowserContextMenus& side = GetContextMenus(*browser);
+        TitledMenu extra = side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row),
+                                                    keptSelection ? 0 : row);
+        if (extra.mMenu.containsAnyActiveItems())
+            menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu);
+        std::vector<TitledMenu> banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);
+        if (!banks.empty())
             menu.addSeparator();
-            menu.addSubMenu("Copy To Bank", banks);
-        }
+        for (TitledMenu& bank : banks)
+            if (bank.mMenu.containsAnyActiveItems())
+                menu.addSubMenu(ToJuceText(bank.mTitle), bank.mMenu);
     }
 
     juce::Component::SafePointer<PresetsResultList> self(this);

@@ -103,8 +103,10 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
     for (SmartComponent* section : mSections)
         section->SetBackgroundColour(juce::Colour(0x00FFFFFFu));
     findAll(mZones, " Filter Zone", "Zones");
-    // Read once: the dialog's height follows its rows, and its zones would follow it.
-    mRowHeight = mZones[0]->getHeight();
+    // Read once, in the description's units: the dialog's height follows its rows, and its zones
+    // would follow it; each search scales it to the editor's size then.
+    const float scale = GetScale();
+    mRowHeight = scale > 0.0f ? static_cast<float>(mZones[0]->getHeight()) / scale : 0.0f;
     setAlwaysOnTop(true);
 }
 
@@ -148,7 +150,7 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         return;
 
     const float scale = GetScale();
-    const int rowHeight = mRowHeight;
+    const int rowHeight = juce::roundToInt(mRowHeight * scale);
     setTopLeftPosition(inX, inY);
     // Every row at its full size while the tiles are placed (an empty dialog has no height).
     setSize(mSearchResultWidth != 0 ? static_cast<int>(static_cast<float>(mSearchResultWidth) * scale) : inWidth,

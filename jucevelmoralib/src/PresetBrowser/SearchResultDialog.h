@@ -110,7 +110,7 @@ private:
     bool IsActiveFilter(const SearchSuggestion& inSuggestion) const;
 
     bool mShown = false;
-    int mRowHeight = 0;
+    float mRowHeight = 0.0f; // in the description's units
     PresetBrowserController& mBrowser;
     LumaketController* mStoreController;
     SmartSearchBarPresetBrowser* mSearchBar = nullptr;

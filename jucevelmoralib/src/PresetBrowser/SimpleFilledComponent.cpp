@@ -501,6 +501,10 @@ void SimpleFilledComponent::SetNames(const std::vector<std::string>& inNames, in
         if (!placeholder && item.IsEditingText())
             item.EndEditing();
         item.SetEditable(placeholder);
+        // A reused item drops the look of its earlier role (the layout moves a chip's label clear of
+        // its cross again).
+        item.SetTextX(0.0f);
+        item.GetTextPart().SetJustification(GetTextPart().GetJustification());
         RefreshItem(i);
     }
     LayoutChildren();
@@ -557,6 +561,12 @@ void SimpleFilledComponent::RefreshItem(size_t inIndex)
         const std::string image = GetImagePathForName(name, false, true);
         if (!image.empty())
             item.SetImageAttribute("bg-image", image, false);
+        else
+        {
+            // A reused item shows no picture of the name it had before.
+            item.RemoveImageAttribute("bg-image");
+            item.RemoveImageAttribute("bg-image-hover");
+        }
     }
     RefreshItemTitle(inIndex, selected, known);
     DecorateItem(item, name, selected, known);

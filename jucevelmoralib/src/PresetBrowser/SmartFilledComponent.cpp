@@ -63,6 +63,30 @@ void SmartFilledComponent::SelectName(int inState, const std::string& inName, bo
     SimpleFilledComponent::SelectName(inState, inName, false, inNotify);
 }
 
+void SmartFilledComponent::AddName(const std::string& inName)
+{
+    if (SmartFilledController* controller = GetController())
+        controller->AddSelectedItem(inName);
+    else
+        SimpleFilledComponent::AddName(inName);
+}
+
+void SmartFilledComponent::ClearSelection(bool inRefilter)
+{
+    if (SmartFilledController* controller = GetController())
+        controller->ClearSelection(inRefilter);
+    else
+        SimpleFilledComponent::ClearSelection(inRefilter);
+}
+
+juce::Colour SmartFilledComponent::GetItemColour(size_t inIndex, bool inSelected) const
+{
+    const SmartFilledController* controller = GetController();
+    if (controller != nullptr && controller->GetHighlightedIndex() == static_cast<int>(inIndex))
+        return mData.mItemHoverColour == NoButtonColour() ? juce::Colour(0x66FFFFFFu) : mData.mItemHoverColour;
+    return SimpleFilledComponent::GetItemColour(inIndex, inSelected);
+}
+
 void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
                                                    const juce::MouseEvent& inEvent)
 {

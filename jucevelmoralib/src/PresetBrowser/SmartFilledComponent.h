@@ -76,6 +76,12 @@ public:
     bool IsNameKnown(const std::string& inName) const override;
     bool IsNameSelected(const std::string& inName) const override;
     void SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify) override;
+    // With a controller: a new name is known and selected there, and every view shows it.
+    void AddName(const std::string& inName) override;
+    // With a controller its selection is emptied, re-filtering on request.
+    void ClearSelection(bool inRefilter) override;
+    // The controller's highlighted item takes the hover colour.
+    juce::Colour GetItemColour(size_t inIndex, bool inSelected) const override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
 
     std::vector<std::string> GetChosenLabels() const override { return GetSelectedNames(); }

@@ -434,6 +434,14 @@ void SmartFilledController::SetSelectedItems(const std::vector<std::string>& inN
         NotifySelectionChanged();
 }
 
+void SmartFilledController::AddSelectedItem(const std::string& inName)
+{
+    mSelection.insert(inName);
+    if (std::find(mItems.begin(), mItems.end(), inName) == mItems.end())
+        mItems.push_back(inName);
+    ResetMatchingNames(mItems.begin(), mItems.end()); // refreshes the views
+}
+
 void SmartFilledController::SetMatchingNames(const std::set<std::string>& inNames)
 {
     mMatchingNames = inNames;

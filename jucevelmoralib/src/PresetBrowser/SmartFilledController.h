@@ -85,6 +85,8 @@ public:
     virtual void RefreshResultCounts() = 0;
     // The editor's library and instrument pages ("OpenGuiPageLibrary", "OpenGuiPageInstrument").
     virtual void OpenLibraryPage() = 0;
+    // The home panel is on screen with its home-page button on.
+    virtual bool IsHomePageShown() const = 0;
     virtual void OpenInstrumentPage() = 0;
     // The home-page flag is read again and the explore page is asked for.
     virtual void RefreshVisibilityFlag() = 0;
@@ -191,6 +193,8 @@ public:
     void SetAllOption(bool inOffersAll, bool inHidden);
     void SelectItem(const std::string& inName, bool inAdditive, bool inNotify, bool inRefreshActiveFilters);
     void SetSelectedItems(const std::vector<std::string>& inNames, bool inNotify);
+    // A name typed into a view: listed last, selected, and every listed name counted as known.
+    void AddSelectedItem(const std::string& inName);
     void SetMatchingNames(const std::set<std::string>& inNames);
     void ResetMatchingNames(std::vector<std::string>::const_iterator inFirst,
                             std::vector<std::string>::const_iterator inLast);

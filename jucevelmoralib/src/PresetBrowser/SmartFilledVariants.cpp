@@ -198,12 +198,30 @@ SmartFilledComponent* SmartFilledTypes::FindSubtypesList(const std::string& inTy
 void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& inName, bool /*inSelected*/,
                                     bool /*inKnown*/)
 {
+    const std::string listName = getName().toStdString() + " subtypes filter " + inName;
+    const std::string panelName = getName().toStdString() + " subtypes filter zoomable " + inName;
+    // An item that took another type's name drops its former type's panel (and with it that list,
+    // which leaves the subtypes controller as it goes).
+    std::vector<DeclarativeUI::SmartComponent*> stale;
+    for (const auto& entry : ioItem.GetChildEntries())
+        if (entry.mChild != nullptr && entry.mName != panelName)
+            stale.push_back(entry.mChild.get());
+    for (DeclarativeUI::SmartComponent* child : stale)
+    {
+        const auto& inner = child->GetChildEntries();
+        if (!inner.empty())
+            if (auto* list = dynamic_cast<SmartFilledComponent*>(inner.front().mChild.get()))
+            {
+                if (SmartFilledController* controller = list->GetController())
+                    controller->RemoveView(list);
+                list->RemoveListener(this);
+            }
+        ioItem.DeleteChildEntry(child);
+    }
     const int index = IndexOfItem(ioItem);
     DeclarativeUI::SmartComponent* title = index >= 0 ? FindTitle(static_cast<size_t>(index)) : nullptr;
     if (title == nullptr)
         return;
-    const std::string listName = getName().toStdString() + " subtypes filter " + inName;
-    const std::string panelName = getName().toStdString() + " subtypes filter zoomable " + inName;
     auto* panel = dynamic_cast<ZoomableComponent*>(ioItem.GetChild(panelName, true));
     auto* list = dynamic_cast<SmartFilledComponent*>(ioItem.GetChild(listName, true));
     if (list == nullptr)
@@ -248,7 +266,7 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
             FilterSubtypesController& subtypes = browser->mSubtypesFilter;
             list->SetController(&subtypes);
             for (const auto& group : std::vector(subtypes.GetGroupViews()))
-                if (group.mType == inName && group.mView != list)
+                if (group.mType == inName && group.mView != nullptr && group.mView != list)
                 {
                     group.mView->RemoveFromParent();
                     subtypes.RemoveView(group.mView);

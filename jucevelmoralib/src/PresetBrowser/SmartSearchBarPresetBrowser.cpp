@@ -195,6 +195,18 @@ void SmartSearchBarPresetBrowser::focusLost(FocusChangeType /*inCause*/)
         RefreshSearch();
 }
 
+void SmartSearchBarPresetBrowser::focusOfChildComponentChanged(FocusChangeType inCause)
+{
+    // A press on another control (a row of the list) takes the focus before its click ends, and the
+    // text box's click outside never comes: the suggestions close once the focus has left the field
+    // for anything but them.
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool inDialog = mDialog != nullptr && (focused == mDialog || mDialog->isParentOf(focused));
+    if (focused != nullptr && focused != this && !isParentOf(focused) && !inDialog)
+        HideDialog();
+    SmartSearchBar::focusOfChildComponentChanged(inCause);
+}
+
 void SmartSearchBarPresetBrowser::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 {
     mSuggestionsDismissed = true;

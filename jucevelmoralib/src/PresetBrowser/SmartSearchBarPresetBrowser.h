@@ -33,6 +33,7 @@ public:
     bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
     // Finds "SearchResultDialog" (CException when missing or of another type) and the active-filter strip.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/SamplesDescription.h"
 
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/SoundDesign/ReportTables.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -84,8 +85,7 @@ std::optional<SamplesParameters> ReadSamplesParameters(std::string inText, uint3
         return std::nullopt;
     }
     if (IsSampleBasedInstrument(inKey))
-        VLOG("sample", CLog::kError, "[GetSampleHelper] ", "The instrument ", display,
-             " has samples but no samplesmanager node defined in SamplesParameters.xml");
+        LogMissingSamplesManagerNode(inKey);
     return std::nullopt;
 }
 

@@ -321,7 +321,8 @@ void TabUtils::Click(juce::Button* inButton)
     else if (inButton == &mInstrumentButton)
         mStartOperation(MakeOperation(Kind::SetInstrumentId), true);
     else if (inButton == &mRefreshButton)
-        // The browser's own filter result again, after an operation replaced the list.
+        // The browser's own filter result again, after an operation replaced the list: the query
+        // runs again (without it the view would show the replaced rows), no row is reselected.
         mController.GetPresetManager().GetPresetBrowserController()->filterPresetList(true, false);
     else if (inButton == &mCheckButton)
         CheckInstruments();

@@ -399,8 +399,8 @@ void TutoFocusComponent::UpdateFocus()
     mOpenZones.consolidate();
 
     std::vector<std::vector<juce::Point<float>>> outlines;
-    const juce::Path rounded = toOutlinePath(mOpenZones).createPathWithRoundedCorners(kOutlineCornerRadius);
-    JuceVelmoraLib::OpenGLGraphicalUtility::PathToPolylines(rounded, outlines);
+    mOutline = toOutlinePath(mOpenZones).createPathWithRoundedCorners(kOutlineCornerRadius);
+    JuceVelmoraLib::OpenGLGraphicalUtility::PathToPolylines(mOutline, outlines);
 
     if (mSidePanel != nullptr)
         mOpenZones.addWithoutMerging(AreaInOverlay(*mSidePanel));
@@ -583,8 +583,24 @@ void TutoFocusComponent::InitAfterBuild()
     mLabelTextColour = LabelTextColourFor(mFocusColour);
 }
 
+void TutoFocusComponent::PaintDimAreaAndOutline(juce::Graphics& ioGraphics) const
+{
+    ioGraphics.setColour(juce::Colour(mDimColour));
+    for (const auto& rect : mDimArea)
+        ioGraphics.fillRect(rect);
+    // The band of the render pass: outside the open areas only, so half a stroke twice as wide.
+    juce::Graphics::ScopedSaveState clip(ioGraphics);
+    if (!ioGraphics.reduceClipRegion(mDimArea))
+        return;
+    ioGraphics.setColour(juce::Colour(mFocusColour));
+    ioGraphics.strokePath(mOutline, juce::PathStrokeType(2.0f * kOutlineWidth));
+}
+
 void TutoFocusComponent::PaintBackground(juce::Graphics& ioGraphics)
 {
+    // Without an OpenGL context the render pass never runs: this paint draws what it would.
+    if (GetCachedTexture() == nullptr)
+        PaintDimAreaAndOutline(ioGraphics);
     const juce::Font badgeFont = mLabelFont.withPointHeight(mBadgeSize);
     for (const auto& zone : mZones)
     {

@@ -113,6 +113,7 @@ private:
     DeclarativeUI::SmartComponent* ViewportOf(DeclarativeUI::SmartComponent& inComponent);
     juce::Rectangle<int> AreaInOverlay(const juce::Component& inComponent) const;
     void PublishSnapshot(std::vector<std::vector<juce::Point<float>>>&& inOutlines);
+    void PaintDimAreaAndOutline(juce::Graphics& ioGraphics) const;
     float Scale() const;
 
     uint32_t mDimColour = kDimColour;
@@ -121,6 +122,8 @@ private:
     std::set<DeclarativeUI::SmartComponent*> mTopLevelComponents;
     juce::RectangleList<int> mOpenZones;
     juce::RectangleList<int> mDimArea;
+    // The outline with its rounded corners, for the software paint.
+    juce::Path mOutline;
     std::vector<TutoZone> mZones;
     std::unordered_map<std::string, DeclarativeUI::SmartComponent*> mViewportOfComponent;
     std::unordered_map<std::string, std::vector<TutoTooltip>> mTooltips;

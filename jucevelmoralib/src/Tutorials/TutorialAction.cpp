@@ -118,7 +118,7 @@ TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared
                      }
                  }));
     RegisterSlot("CloseTutoHelp", DeclarativeUI::e_void_void, guarded("CloseTutoHelp", [this] {
-                     const int32_t row = GetTutoIdFromName(mHostName);
+                     const int32_t row = FindTutorial(mHostName);
                      if (row != -1 && row == mCurrentTutorialIndex)
                          CloseTuto();
                  }));
@@ -253,13 +253,20 @@ TutorialAction::Groups TutorialAction::GroupTutorialsByCategory(const std::vecto
     return groups;
 }
 
-int32_t TutorialAction::GetTutoIdFromName(const std::string& inName) const
+int32_t TutorialAction::FindTutorial(const std::string& inName) const noexcept
 {
     for (size_t i = 0; i < mTutorials.size(); ++i)
         if (mTutorials[i].mName == inName)
             return static_cast<int32_t>(i);
-    VLOG_AT("gui", CLog::kError, "Tutorials - [GetTutoIdFromName] Couldn't load Tutorial ", inName);
     return -1;
+}
+
+int32_t TutorialAction::GetTutoIdFromName(const std::string& inName) const
+{
+    const int32_t row = FindTutorial(inName);
+    if (row == -1)
+        VLOG_AT("gui", CLog::kError, "Tutorials - [GetTutoIdFromName] Couldn't load Tutorial ", inName);
+    return row;
 }
 
 std::vector<std::string> TutorialAction::GetTutorialNames() const
@@ -295,7 +302,8 @@ bool TutorialAction::LoadTuto(int32_t inRow)
     mCurrentCloseAction = tutorial.mCloseAction;
     mRunningActions = tutorial.mActions;
     mCurrentStep.reset();
-    if (GetTutoIdFromName(mHostName) == inRow)
+    // Most hosts have no routing-help tutorial of their own: nothing to say when this one is not it.
+    if (FindTutorial(mHostName) == inRow)
         mTutoHelpLaunched();
     if (!tutorial.mPreset.empty() && !LoadPreset(tutorial.mPreset))
     {

@@ -102,7 +102,10 @@ public:
     bool CloseTuto();
     bool ChangeStep(bool inForward);
     bool ExecuteAction(const Action* inAction);
+    // The row of the tutorial of that name; -1, logged as an error, when there is none.
     int32_t GetTutoIdFromName(const std::string& inName) const;
+    // The same without a word: for names that may well have no tutorial (the host's).
+    int32_t FindTutorial(const std::string& inName) const noexcept;
     std::vector<std::string> GetTutorialNames() const;
     std::vector<std::pair<std::string, std::string>> GetTutorialFiles() const;
     static Groups GroupTutorialsByCategory(const std::vector<Tutorial>& inTutorials);

@@ -92,7 +92,7 @@ public:
     // "3 Songs - Last updated on 07/02/2023 - 18:05"; empty without a current playlist.
     virtual std::string GetCurrentPlaylistInfo();
     virtual bool NotifyPlaylistChanged(const std::string& inPlaylist);
-    virtual void ReloadPlaylists();
+    void ReloadPlaylists() override;
     // The caller's name becomes the unique one when asked.
     virtual bool CreatePlaylist(std::string& ioName, std::string& outError, bool inMakeUnique,
                                 const std::vector<DraggedPreset>& inPresets);

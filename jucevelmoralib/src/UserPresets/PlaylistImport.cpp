@@ -280,6 +280,8 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
         return fail(nullptr);
     }
     RegisterImportedPlaylist(name);
+    // Off the message thread (the import task) the waiter reloads the playlists there once the task
+    // reports success: waiting here for the message thread could meet the waiter waiting for us.
     if (juce::MessageManager::existsAndIsCurrentThread())
         ReloadPlaylists();
     return true;

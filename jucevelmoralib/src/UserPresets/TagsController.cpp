@@ -149,6 +149,8 @@ void TagsController::AddPresetsToTag(const std::vector<std::string>& inPresetPat
 bool TagsController::TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag,
                                 const char* inOperation)
 {
+    if (mBrowserController != nullptr && mBrowserController->RefuseWrite("The preset cannot be tagged"))
+        return false;
     bool shownNow = false;
     EditTag(inTag, inOperation, [&](TagFile& ioTag) {
         const bool shownBefore = ioTag.mData.show_in_menu;
@@ -173,6 +175,8 @@ void TagsController::RefilterWhenBrowsingTags()
 
 void TagsController::RemovePresetsFromTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
 {
+    if (mBrowserController != nullptr && mBrowserController->RefuseWrite("The tag cannot be removed"))
+        return;
     EditTag(inTag, "RemovePresetsFromTag", [&](TagFile& ioTag) {
         for (const std::string& path : inPresetPaths)
             ioTag.RemovePreset(path);

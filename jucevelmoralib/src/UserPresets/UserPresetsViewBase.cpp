@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <algorithm>
@@ -224,6 +225,8 @@ void UserPresetsViewBase::StyleItem(Button& ioItem)
     }
     ioItem.SetTextX(GetTextX());
     ioItem.setVisible(true);
+    // An item has no fill until it is selected: the whole of its bounds takes the click.
+    SetAlphaHitTested(ioItem, false);
 }
 
 void UserPresetsViewBase::ClearItems()

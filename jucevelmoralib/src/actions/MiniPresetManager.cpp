@@ -139,6 +139,8 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNo
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
         settings.mSamplesFolder = samples->GetSamplesFolder();
     settings.mUserDataFolder = Resources::GetInstance().GetUserDataFolder();
+    if (!ioShared.mProgramVersion.empty())
+        settings.mVersionText = ioShared.mProgramVersion;
     settings.mDontReload = ReadFlag(ioShared, inNode, "dont-reload", false);
     settings.mUndoRedoTransaction = ReadFlag(ioShared, inNode, "undo-redo-transaction", false);
     settings.mReversedUndo = ReadFlag(ioShared, inNode, "reversed-undo", true);

@@ -62,7 +62,8 @@ public:
         std::string mSamplesFolder;
         // Saves stay below it.
         std::string mUserDataFolder;
-        // The program version the plug-in registers, written into saved files.
+        // The program version the plug-in registers (the build context's), written into saved
+        // files; a build outside a plug-in has none.
         std::string mVersionText = "0.0.0.0";
         bool mDontReload = false;
         bool mUndoRedoTransaction = false;
@@ -92,7 +93,6 @@ public:
     const std::string& GetLastPath() const noexcept { return mLastPath; }
     const std::vector<MiniPresetParam>& GetParams() const noexcept { return mSettings.mParams; }
     void SetUserDataFolder(std::string inFolder) { mSettings.mUserDataFolder = std::move(inFolder); }
-    void SetVersionText(std::string inText) { mSettings.mVersionText = std::move(inText); }
 
 private:
     Result ApplyRoot(const rapidxml::xml_node<>& inRoot);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
+#include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -10,6 +11,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kGlobalName = "Global";
+constexpr const char* kDeleteGlyphFont = "Velmora.ttf";
 
 bool IsColourSet(juce::Colour inColour)
 {
@@ -36,14 +39,15 @@ int PositionOf(const std::vector<std::string>& inList, const std::string& inName
 LocalPresetPopupItem::LocalPresetPopupItem(std::shared_ptr<LocalPresetMenu> inMenu, const std::string& inText,
                                            bool inDeletable, bool inIsCurrent)
     : juce::PopupMenu::CustomComponent(true), mText(inText), mDeletable(inDeletable), mIsCurrent(inIsCurrent),
-      mMenu(inMenu), mFont(inMenu->mFont), mHoverColour(inMenu->mHoverColour), mTextColour(inMenu->mTextColour),
-      mHighlightTextColour(inMenu->mHighlightTextColour), mItemHeight(inMenu->mItemHeight)
+      mMenu(inMenu), mFont(inMenu->mFont), mDeleteFont(inMenu->mDeleteFont), mHoverColour(inMenu->mHoverColour),
+      mTextColour(inMenu->mTextColour), mHighlightTextColour(inMenu->mHighlightTextColour),
+      mItemHeight(inMenu->mItemHeight), mScale(inMenu->mScale)
 {
 }
 
 void LocalPresetPopupItem::getIdealSize(int& outWidth, int& outHeight)
 {
-    outWidth = static_cast<int>(std::ceil(mFont.getStringWidthFloat(ToJuceText(mText))) + 50.0f);
+    outWidth = static_cast<int>(std::ceil(mFont.getStringWidthFloat(ToJuceText(mText))) + 50.0f * mScale);
     outHeight = mItemHeight;
 }
 
@@ -72,7 +76,7 @@ void LocalPresetPopupItem::paint(juce::Graphics& ioGraphics)
                               juce::Justification::centredLeft, 1);
     if (mDeletable)
     {
-        ioGraphics.setFont(juce::Font(0.75f * static_cast<float>(h)));
+        ioGraphics.setFont(mDeleteFont.withHeight(0.75f * static_cast<float>(h)));
         ioGraphics.drawText(juce::String::fromUTF8("\xEE\xA4\x85"), innerWidth - right + 1, 1, right, innerHeight,
                             juce::Justification::centred);
     }
@@ -246,6 +250,16 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
         IsColourSet(mHoverColour) ? mHoverColour : look.findColour(juce::PopupMenu::highlightedBackgroundColourId);
     menu->mFont = look.getPopupMenuFont();
     menu->mItemHeight = juce::roundToInt(1.4f * menu->mFont.getHeightInPoints());
+    menu->mScale = GetScale();
+    try
+    {
+        menu->mDeleteFont = CSingleton<AFont>::GetInstance().GetFont(kDeleteGlyphFont);
+    }
+    catch (const std::exception& inError)
+    {
+        // The entries still show and delete; the glyph keeps the default font.
+        VLOG("gui", CLog::kError, "Local preset menu: ", kDeleteGlyphFont, ": ", inError.what());
+    }
 
     LocalPresetManager& manager = *mLocalPresetManager;
     manager.RefreshPresetLists();
@@ -256,6 +270,13 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
 
     int id = 1;
     std::string folder;
+    // A separator only ever follows an entry: none right under the header or at the top.
+    bool afterEntry = false;
+    const auto separate = [&] {
+        if (afterEntry)
+            menu->mMenu.addSeparator();
+        afterEntry = false;
+    };
     const auto add = [&](const std::string& inEntry, bool inDeletable) {
         std::string text = inEntry;
         if (const size_t slash = inEntry.find('/'); slash != std::string::npos)
@@ -269,24 +290,26 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
         menu->mMenu.addCustomItem(id, std::make_unique<LocalPresetPopupItem>(menu, text, inDeletable,
                                                                              id == mCurrentIndex + 1),
                                   nullptr, ToJuceText(text));
+        afterEntry = true;
         ++id;
     };
     for (const std::string& entry : manager.GetFactoryPresets())
         add(entry, false);
-    menu->mMenu.addSeparator();
+    separate();
     folder.clear();
     for (const std::string& entry : manager.GetUserPresets())
         add(entry, !(mUseGlobal && entry == kGlobalName));
     const int count = id - 1;
     if (mShowSave)
     {
-        menu->mMenu.addSeparator();
+        separate();
         menu->mMenu.addItem(count + 1, "Save", mCurrentIndex >= FactoryCount());
         menu->mMenu.addItem(count + 2, "Save As");
+        afterEntry = true;
     }
     if (!mCustomItem.empty())
     {
-        menu->mMenu.addSeparator();
+        separate();
         menu->mMenu.addItem(count + (mShowSave ? 3 : 1), ToJuceText(mCustomItem));
     }
     return menu;
@@ -303,24 +326,27 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& inEvent)
             if (self == nullptr)
                 return;
             const bool deleteRequested = std::exchange(menu->mDeleteRequested, false);
-            self->HandleMenuResult(inResult, deleteRequested);
-            if (self != nullptr)
+            // After a failed load the error popup is up and the press ends there.
+            if (self->HandleMenuResult(inResult, deleteRequested) && self != nullptr)
                 self->mouseExit(inEvent);
         });
 }
 
-void LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteRequested)
+bool LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteRequested)
 {
     if (inResult <= 0 || mLocalPresetManager == nullptr)
-        return;
+        return true;
     LocalPresetManager& manager = *mLocalPresetManager;
     const int count = manager.PresetCount();
     if (mShowSave && inResult == count + 1)
-        return SaveNamed(mCurrentName, false);
+    {
+        SaveNamed(mCurrentName, false);
+        return true;
+    }
     if (mShowSave && inResult == count + 2)
     {
         if (mTextInputPopup == nullptr)
-            return;
+            return true;
         juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
         mTextInputPopup->Setup(
             [self](const std::string& inName) {
@@ -330,18 +356,21 @@ void LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteReq
             },
             mCurrentName, "Save As", {}, 256);
         mTextInputPopup->Show();
-        return;
+        return true;
     }
     if (!mCustomItem.empty() && inResult == count + (mShowSave ? 3 : 1))
-        return mCustomItemClicked();
+    {
+        mCustomItemClicked();
+        return true;
+    }
     if (inResult > count)
-        return;
+        return true;
     const int index = inResult - 1;
     if (inDeleteRequested)
     {
         const int user = index - FactoryCount();
         if (user < 0 || mMessagePopup == nullptr)
-            return;
+            return true;
         mPendingDeleteName = manager.GetUserPresets()[static_cast<size_t>(user)];
         mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
         if (mMessagePopup->mMessage != nullptr)
@@ -358,13 +387,17 @@ void LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteReq
             true, true);
         mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
         mMessagePopup->Show();
-        return;
+        return true;
     }
     if (!manager.LoadPreset(index, mTargetId))
-        return ShowManagerError();
+    {
+        ShowManagerError();
+        return false;
+    }
     mCurrentIndex = index;
     UpdateDisplayedName(false);
     mGlobalPresetClicked(manager.GetPresetNameFromIdx(index) == kGlobalName ? 1 : 0);
+    return true;
 }
 
 void LocalPresetComboboxBrowser::SaveNamed(const std::string& inName, bool inAsNew)

@@ -29,6 +29,10 @@ struct LocalPresetMenu
     juce::Colour mTextColour;
     juce::Colour mHighlightTextColour;
     int mItemHeight = 20;
+    // The combobox's scale: the entries' margin grows with it.
+    float mScale = 1.0f;
+    // The skin's glyph font "Velmora.ttf", for the delete glyph.
+    juce::Font mDeleteFont;
 };
 
 // One preset entry of the menu; a press in the right 15 % of a deletable entry asks for deletion.
@@ -44,6 +48,8 @@ public:
     void paint(juce::Graphics& ioGraphics) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
 
+    const juce::Font& GetDeleteFont() const noexcept { return mDeleteFont; }
+
     const std::string mText;
     const bool mDeletable;
     const bool mIsCurrent;
@@ -52,10 +58,12 @@ private:
     // Weak: the record owns the menu, which owns this entry.
     std::weak_ptr<LocalPresetMenu> mMenu;
     juce::Font mFont;
+    juce::Font mDeleteFont;
     juce::Colour mHoverColour;
     juce::Colour mTextColour;
     juce::Colour mHighlightTextColour;
     int mItemHeight = 20;
+    float mScale = 1.0f;
 };
 
 class LocalPresetComboboxBrowser : public ComboboxView, public LocalPresetManager::GuiHandler
@@ -80,7 +88,8 @@ public:
 
     // The menu of a press, with its entries; ids from 1 over the presets, then "Save", "Save As", custom.
     std::shared_ptr<LocalPresetMenu> BuildMenu();
-    void HandleMenuResult(int inResult, bool inDeleteRequested);
+    // False when the chosen preset did not load.
+    bool HandleMenuResult(int inResult, bool inDeleteRequested);
     void UpdateDisplayedName(bool inTargetChanged);
     void SaveNamed(const std::string& inName, bool inAsNew);
     // Deletes the preset the question named, found again by name; false when it is gone.

@@ -1,5 +1,6 @@
 // The editor's sizes against the size parameter, and the skins found among the resource folders.
 
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
@@ -9,6 +10,7 @@
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -177,6 +179,25 @@ TEST_F(Sizes, FittingTheScreen)
     builder.display = UIBuilder::DisplayArea{2500, 1500, 1.0f};
     builder.SelectResolutionForDisplay();
     EXPECT_EQ(builder.GetShared().mCurrentResolution, "200%");
+    ASSERT_TRUE(builder.GetRootDisplay().has_value());
+    EXPECT_EQ(builder.GetRootDisplay()->mWidth, 2500);
+
+    // What the settings page offers: the sizes that fit, measured as the choice for a display does.
+    const struct
+    {
+        ResolutionRecord mSize;
+        UIBuilder::DisplayArea mDisplay;
+        bool mFits;
+    } cases[] = {
+        {{"100%", "", 1000, 640}, {1920, 1040, 1.0f}, true},
+        {{"150%", "", 1500, 960}, {1920, 1040, 1.0f}, true},
+        {{"200%", "", 2000, 1280}, {1920, 1040, 1.0f}, false},
+        {{"150%", "", 1500, 1040}, {1920, 1040, 1.0f}, false}, // as high as the screen: no room for a title
+        {{"200%", "", 2000, 1280}, {1280, 1400, 2.0f}, true},   // the width against the display's pixels
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UIBuilder::FitsDisplay(c.mSize, c.mDisplay), c.mFits)
+            << c.mSize.mWidth << "x" << c.mSize.mHeight << " on " << c.mDisplay.mWidth << "x" << c.mDisplay.mHeight;
 }
 
 // ---- Skins ----
@@ -236,6 +257,33 @@ TEST_F(Skins, ARemovedStoredSkinFallsBackToTheDescriptionsDefault)
     builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
     EXPECT_EQ(builder.GetShared().mCurrentSkin, "Light");
     EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Light");
+}
+
+TEST_F(Skins, ASkinsLookAndFeelReachesTheMenusAtTheEditorsScale)
+{
+    auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    const juce::Colour background = lookAndFeel.findColour(juce::PopupMenu::backgroundColourId);
+    const float pointHeight = lookAndFeel.GetConstant("popupmenu-item-height");
+    Write("gui_xml/skins/Menus.xml", R"(<rootnode syntax_version="2"><lookandfeel>
+        <colour name="popupmenu-bg" value="FF112233"/><constants name="popupmenu-item-height" value="20"/>
+        </lookandfeel></rootnode>)");
+    builder.GetShared().mScaleRatio = 0.5f;
+    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Menus.xml"/></constants>)"));
+    builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
+    EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xFF112233u));
+    EXPECT_FLOAT_EQ(lookAndFeel.getPopupMenuFont().getHeight(), lookAndFeel.GetBaseFont().getHeight() * 0.5f)
+        << "the font follows the skin's size at the editor's scale at once";
+    EXPECT_NEAR(lookAndFeel.GetBaseFont().getHeightInPoints(), 20.0f, 0.01f);
+
+    // The process keeps one look-and-feel: the next tests find it as it was.
+    Write("gui_xml/skins/Back.xml", "<rootnode syntax_version=\"2\"><lookandfeel><colour name=\"popupmenu-bg\" value=\"" +
+                                        background.toDisplayString(true).toStdString() +
+                                        "\"/><constants name=\"popupmenu-item-height\" value=\"" +
+                                        std::to_string(pointHeight) + "\"/></lookandfeel></rootnode>");
+    builder.GetShared().mScaleRatio = 1.0f;
+    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Back.xml"/></constants>)"));
+    builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
+    EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), background);
 }
 
 TEST_F(Skins, SkinFilesMustNameTheirSubskins)

@@ -133,6 +133,66 @@ TEST_F(MCBBrowser, NextStepsThroughLeavesAcrossFolders)
     EXPECT_FALSE(browser.HasItem("nowhere"));
 }
 
+// A step onto a folder fills the columns below it along the first children, down to a leaf.
+TEST_F(MCBBrowser, AStepOntoAFolderOpensItsFirstChildrenDownToALeaf)
+{
+    browser.SetTree(TreeSupport::MakeTree("A{x},B{C{D{y,z}},w},E"));
+    browser.mPreSelection = false;
+    browser.OnItemClicked(0, 0); // A
+    ASSERT_TRUE(browser.NavigateToNext());
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "B");
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 4u);
+    EXPECT_EQ(Column(1).GetItems().size(), 2u);
+    EXPECT_EQ(Column(2).GetItems().size(), 1u);
+    EXPECT_EQ(Column(3).GetItems().size(), 2u);
+    ASSERT_TRUE(browser.NavigateToNext());
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 1u) << "a leaf keeps its own column only";
+}
+
+// A step that leaves the folder scrolls every column along the new path to its row.
+TEST_F(MCBBrowser, AStepAcrossFoldersScrollsEachColumnToItsRow)
+{
+    std::string tree;
+    for (int i = 0; i < 30; ++i)
+        tree += (i > 0 ? "," : "") + std::string("F") + std::to_string(i) + "{x,y}";
+    browser.SetTree(TreeSupport::MakeTree(tree));
+    browser.mPreSelection = false;
+    for (size_t column = 0; column < 2; ++column)
+    {
+        Column(column).setSize(100, 200);
+        Column(column).GetViewport().setBounds(Column(column).getLocalBounds());
+    }
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // F0/x
+    ASSERT_EQ(Column(0).GetViewport().getViewPositionY(), 0);
+    ASSERT_TRUE(browser.Navigate(59, false, false, true)); // F29/y
+    ASSERT_EQ(browser.GetSelectedNode()->mParent->GetName(), "F29");
+    const juce::Viewport& first = Column(0).GetViewport();
+    const juce::Component* row = Column(0).GetItems()[29];
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(row->getY(), first.getViewPositionY());
+    EXPECT_LE(row->getBottom(), first.getViewPositionY() + first.getViewHeight());
+}
+
+// Into and out of a column, the keyboard focus goes with the current column; the first column has
+// no parent column and a leaf no child column.
+TEST_F(MCBBrowser, ArrowsIntoAndOutOfAColumnMoveTheKeyboardFocus)
+{
+    browser.OnItemClicked(0, 0); // Pads, pre-selected
+    EXPECT_FALSE(browser.GoToParentColumn(true));
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(browser.GetPreSelectedNode()->GetName(), "Soft");
+    EXPECT_TRUE(Column(1).getWantsKeyboardFocus());
+    EXPECT_FALSE(Column(0).getWantsKeyboardFocus());
+    EXPECT_FALSE(browser.EnterChildColumn(true)) << "a leaf";
+
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(browser.GetPreSelectedNode()->GetName(), "Pads");
+    EXPECT_TRUE(Column(0).getWantsKeyboardFocus());
+    EXPECT_FALSE(Column(1).getWantsKeyboardFocus());
+    EXPECT_FALSE(Column(1).GetItems()[0]->IsItemSelected()) << "the row left behind looks plain";
+}
+
 TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
 {
     browser.mPreSelection = false;
@@ -157,6 +217,29 @@ TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
     EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()).find("Soft"), std::string::npos);
     ASSERT_NE(browser.GetSelectedNode(), nullptr);
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+}
+
+TEST_F(MCBBrowser, AfterADeletionTheColumnsShowTheNewSelection)
+{
+    browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard,Warm},Keys"));
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // Soft, pre-selected
+    browser.Validate();
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Soft");
+    EXPECT_TRUE(browser.DeleteConfirmed(browser.GetSelectedNode()->GetPath(false)));
+    // Hard moved up into Soft's row: selected and pre-selected there, as a selection shows.
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+    EXPECT_EQ(browser.GetPreSelectedNode(), browser.GetSelectedNode());
+    EXPECT_EQ(Column(1).GetItems().size(), 2u);
+    EXPECT_EQ(Column(1).GetSelectedIndex(), 0u);
+    EXPECT_EQ(Column(1).GetPreSelectedIndex(), 0u);
+
+    // The folder of the selection goes: nothing is selected, only the first column is left.
+    EXPECT_TRUE(browser.DeleteConfirmed(browser.GetTree()->GetChildAt(0)->GetPath(false)));
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 1u);
+    EXPECT_EQ(Column(0).GetItems().size(), 1u);
+    EXPECT_FALSE(Column(1).isVisible());
 }
 
 TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)

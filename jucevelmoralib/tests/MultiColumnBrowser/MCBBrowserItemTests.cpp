@@ -131,6 +131,41 @@ TEST_F(MCBItems, StatesFollowSelectionAndPreSelection)
     EXPECT_FALSE(other->IsToggled());
 }
 
+TEST_F(MCBItems, StatesKeepTheNameAndOnlyTheSelectedRowShowsTheActiveGlyph)
+{
+    auto item = MakeItem("list-names=\"L\" text-color-pre-selected=\"ff336699\"");
+    auto row = Row(*item, "Keys", 0);
+    row->SetIconTexts("o", "x");
+    ASSERT_EQ(row->GetIconText(), "o");
+    const struct
+    {
+        int state;
+        bool on;
+        const char* glyph;
+    } steps[] = {
+        // Pre-selected: the on-state colours, the off-state glyph.
+        {IMCBBrowserItem::PreSelected, true, "o"},
+        // Chosen while pre-selected: already on, the glyph follows all the same.
+        {IMCBBrowserItem::SelectedAndPreSelected, true, "x"},
+        {IMCBBrowserItem::Normal, false, "o"},
+        {IMCBBrowserItem::Selected, true, "x"},
+        {IMCBBrowserItem::Normal, false, "o"},
+    };
+    for (const auto& step : steps)
+    {
+        row->SetState(*item, step.state);
+        EXPECT_EQ(row->IsToggled(), step.on) << step.state;
+        EXPECT_EQ(row->GetIconText(), step.glyph) << step.state;
+        EXPECT_EQ(row->GetText(), "Keys") << step.state;
+    }
+    // A new on-state background ("SetItemsBGActiveColor") on a selected row changes only the colour.
+    row->SetState(*item, IMCBBrowserItem::Selected);
+    row->SetActiveBackground(juce::Colour(0xff224466u));
+    EXPECT_EQ(row->GetBackgroundColour(true), juce::Colour(0xff224466u));
+    EXPECT_EQ(row->GetText(), "Keys");
+    EXPECT_EQ(row->GetIconText(), "x");
+}
+
 TEST_F(MCBItems, ImagesAndIconsAreNamedByTheConversionFileOrTheLowerCaseText)
 {
     const std::string folder = mTemp.Path().string();

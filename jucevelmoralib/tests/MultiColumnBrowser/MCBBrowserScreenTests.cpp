@@ -53,7 +53,7 @@ class MCBBrowserOnScreen : public Velmora::Testing::TipsFixture
 protected:
     void Make(const std::string& inAttributes, const std::string& inChildren = {})
     {
-        Build(ChooserXml(inAttributes, inChildren));
+        Build(Velmora::Testing::MessagePopupXml() + ChooserXml(inAttributes, inChildren));
         browser = &Get<MCBToolbarBrowserWidget>("Chooser");
         browser->SetClock([this] { return now; });
         browser->SetSource(&source);
@@ -159,7 +159,7 @@ TEST_F(MCBBrowserOnScreen, ItsPictureShowsTheColumnsScrolledToTheSelection)
 TEST_F(MCBBrowserOnScreen, AZoomableNameOfAnotherKindIsRefused)
 {
     const std::string error = BuildError(
-        ChooserXml(R"(zoomable-component="Plain")", R"(<MCBItemseparator title="Plain" x="0" y="0" w="10" h="2" list-names="ColumnT"/>)"));
+        Velmora::Testing::MessagePopupXml() + ChooserXml(R"(zoomable-component="Plain")", R"(<MCBItemseparator title="Plain" x="0" y="0" w="10" h="2" list-names="ColumnT"/>)"));
     EXPECT_NE(error.find("[SmartComponent] Mandatory child Plain was found but didn't have the expected type"),
               std::string::npos)
         << error;
@@ -181,7 +181,7 @@ std::string DeclaredColumnsXml(const std::string& inDefaultItem)
 
 TEST_F(MCBBrowserOnScreen, DeclaredListsAreTheFirstColumnsWithTheirOwnRows)
 {
-    Build(DeclaredColumnsXml(R"(item-template="AnyRow")"));
+    Build(Velmora::Testing::MessagePopupXml() + DeclaredColumnsXml(R"(item-template="AnyRow")"));
     auto& declared = Get<MCBToolbarBrowserWidget>("Declared");
     declared.SetSource(&source);
     declared.RefreshData();
@@ -195,17 +195,84 @@ TEST_F(MCBBrowserOnScreen, DeclaredListsAreTheFirstColumnsWithTheirOwnRows)
     EXPECT_FALSE(declared.GetColumns()[1]->GetItems().empty());
 }
 
+TEST_F(MCBBrowserOnScreen, DeclaredSeparatorsStandBetweenCellsWhenVerticalElseBetweenRows)
+{
+    Build(Velmora::Testing::MessagePopupXml() +
+          R"(<MCBToolbarPresetBrowser title="Grid" x="0" y="0" w="200" h="80" pre-selection="0">)"
+          R"(<MCBBrowserlistcontainer title="Cells" x="0" y="0" w="200" h="80" number-of-column="2"/>)"
+          R"(<MCBBrowsertextitem title="CellRow" x="0" y="0" w="100" h="20" list-names="Cells"/>)"
+          R"(<MCBItemseparator title="CellSep" x="0" y="0" w="2" h="20" list-names="Cells" is-vertical="1"/>)"
+          R"(<MCBItemseparator title="RowSep" x="0" y="0" w="100" h="2" list-names="Cells"/>)"
+          R"(</MCBToolbarPresetBrowser>)");
+    auto& cells = Get<MCBBrowserListContainer>("Cells");
+    cells.SetItemCount(4);
+    std::vector<std::string> made;
+    for (const MCBSeparator* separator : cells.GetSeparators())
+        made.push_back(separator->getName().toStdString());
+    // Before items 1 and 3 inside a row, before item 2 at the start of the second row.
+    EXPECT_EQ(made, (std::vector<std::string>{"CellSep_0", "RowSep_1", "CellSep_2"}));
+}
+
 TEST_F(MCBBrowserOnScreen, ADeclaredListWithoutAnyRowTemplateIsRefused)
 {
-    const std::string error = BuildError(DeclaredColumnsXml(""));
+    const std::string error = BuildError(Velmora::Testing::MessagePopupXml() + DeclaredColumnsXml(""));
     EXPECT_NE(error.find("List Presets has no dedicated item template, and there is no default item template in browser"),
               std::string::npos)
         << error;
 }
 
+TEST_F(MCBBrowserOnScreen, EnteringAColumnGivesTheBrowserTheKeyboard)
+{
+    Make(R"(animation-duration-ms="0")");
+    root.addToDesktop(0);
+    root.setVisible(true);
+    browser->OpenBrowser();
+    juce::Component elsewhere;
+    elsewhere.setWantsKeyboardFocus(true);
+    root.addAndMakeVisible(elsewhere);
+    elsewhere.grabKeyboardFocus();
+    ASSERT_TRUE(elsewhere.hasKeyboardFocus(false));
+    // The columns cover the browser: the pointer enters a column, never the browser itself.
+    MCBBrowserListContainer& column = *browser->GetColumns()[1];
+    column.mouseEnter(Velmora::Testing::MakeMouseEvent(column, {5.0f, 5.0f}, {}, {5.0f, 5.0f}));
+    EXPECT_TRUE(browser->hasKeyboardFocus(true));
+    root.removeChildComponent(&elsewhere);
+    root.removeFromDesktop();
+}
+
+// A browser the GUI shows from the start was never opened: it is shown all the same.
+TEST_F(MCBBrowserOnScreen, AShownBrowserClosesOnToggleAndOnlyPreSelectsOnNext)
+{
+    Make(R"(animation-duration-ms="0" pre-selection="1" select-on-click="0")");
+    root.addToDesktop(0);
+    root.setVisible(true);
+    ASSERT_TRUE(browser->isShowing());
+    const MCBTreeNode* selected = browser->GetSelectedNode();
+    ASSERT_NE(selected, nullptr);
+    browser->Next();
+    EXPECT_EQ(browser->GetSelectedNode(), selected);
+    EXPECT_NE(browser->GetPreSelectedNode(), selected);
+    browser->ToggleVisibleBrowser();
+    EXPECT_FALSE(browser->isVisible());
+    // Hidden, the toolbar's previous and next buttons select at once.
+    browser->Next();
+    EXPECT_NE(browser->GetSelectedNode(), selected);
+    browser->ToggleVisibleBrowser();
+    EXPECT_TRUE(browser->isVisible());
+    root.removeFromDesktop();
+}
+
+// Questions go through the shared popups: a GUI without them is refused when it is built.
+TEST_F(MCBBrowserOnScreen, ABrowserWithoutTheSharedMessagePopupIsRefused)
+{
+    const std::string error = BuildError(ChooserXml(""));
+    EXPECT_NE(error.find("Mandatory component MessagePopup not found"), std::string::npos) << error;
+}
+
 TEST_F(MCBBrowserOnScreen, UnlistedContentNeedsItsCategory)
 {
-    const std::string error = BuildError(ChooserXml(R"(reorder-unlisted-content="keep.txt")"));
+    const std::string error =
+        BuildError(Velmora::Testing::MessagePopupXml() + ChooserXml(R"(reorder-unlisted-content="keep.txt")"));
     EXPECT_NE(error.find("unlisted-content-category"), std::string::npos) << error;
 }
 
@@ -271,15 +338,32 @@ protected:
                R"(</MCBFileBrowser>)";
     }
 
+    // The shared popups every file browser asks through.
+    static std::string Popups() { return Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml(); }
+
     MCBBrowserWidget<MCBFileBrowser>& Files() { return Get<MCBBrowserWidget<MCBFileBrowser>>("Files"); }
 
     std::filesystem::path folder;
     std::string mResources;
 };
 
+TEST_F(MCBFileBrowserOnScreen, AFileBrowserNeedsTheSharedTextInputPopup)
+{
+    const std::string error = BuildError(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));
+    EXPECT_NE(error.find("Mandatory component TextInputPopup not found"), std::string::npos) << error;
+}
+
+TEST_F(MCBFileBrowserOnScreen, ATextInputPopupOfAnotherKindIsRefused)
+{
+    const std::string wrong = BuildError(Velmora::Testing::MessagePopupXml() +
+                                         R"(<label title="TextInputPopup" x="0" y="0" w="10" h="10"/>)" +
+                                         FileBrowserXml(""));
+    EXPECT_NE(wrong.find("Mandatory component TextInputPopup has wrong type."), std::string::npos) << wrong;
+}
+
 TEST_F(MCBFileBrowserOnScreen, TheTagReadsItsFoldersAndFilters)
 {
-    Build(FileBrowserXml(R"(extensions=".wav")"));
+    Build(Popups() + FileBrowserXml(R"(extensions=".wav")"));
     Files().RefreshData();
     ASSERT_NE(Files().GetTree(), nullptr);
     EXPECT_EQ(TreeSupport::Describe(*Files().GetTree()), "Bass{Sub.wav},Drums{Kick.wav,Snare.wav}");
@@ -300,7 +384,7 @@ TEST_F(MCBFileBrowserOnScreen, AStoredItemWrittenFromOutsideBecomesTheSelection)
     Param(30) = Velmora::Testing::FakeParameter("Text", {}, 0.0f, 0.0f, 64);
     std::string xml = FileBrowserXml(R"(extensions=".wav")");
     xml.insert(xml.find("<MCBBrowserlistcontainer"), R"(<multiple_params param="30" title="selected-item"/>)");
-    Build(xml);
+    Build(Popups() + xml);
     auto& files = Files();
     files.RefreshData();
     const MCBTreeNode* snare = files.GetTree()->FindByPath("Drums/Snare.wav");
@@ -317,7 +401,7 @@ TEST_F(MCBFileBrowserOnScreen, AStoredItemWrittenFromOutsideBecomesTheSelection)
 
 TEST_F(MCBFileBrowserOnScreen, TheDeleteIconAsksAndOkDeletesTheItemFoundAgain)
 {
-    Build(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));
+    Build(Popups() + FileBrowserXml(""));
     auto& files = Files();
     SampleFolders::SetSoundDesignModeForTests(true);
     files.RefreshData();
@@ -382,7 +466,7 @@ TEST_F(MCBFileBrowserOnScreen, SaveAsAnnouncesTheFileAndAsksBeforeReplacing)
 
 TEST_F(MCBFileBrowserOnScreen, SaveAsWithoutAUserFolderIsRefusedAndSaid)
 {
-    Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml() + FileBrowserXml(""));
+    Build(Popups() + FileBrowserXml(""));
     auto& files = Files();
     Record(files, "SaveFile");
     Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
@@ -396,7 +480,7 @@ TEST_F(MCBFileBrowserOnScreen, UserFolderSlotsAddAndForgetFoldersAndSayWhatCanno
     const fs::path mine = folder / "Mine";
     fs::create_directories(mine);
     std::ofstream(mine / "Take.wav") << "x";
-    Build(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));
+    Build(Popups() + FileBrowserXml(""));
     auto& files = Files();
     const auto addFolder = Velmora::Testing::SlotOf<void(const std::string&)>(files, "AddUserFolder");
     addFolder(mine.string());

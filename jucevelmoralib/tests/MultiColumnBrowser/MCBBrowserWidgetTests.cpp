@@ -36,7 +36,8 @@ protected:
                    R"(<MCBBrowsertextitem title=")" + row + R"(" x="0" y="0" w="100" h="20" list-names=")" + column +
                    R"("/></MCBToolbarPresetBrowser>)";
         };
-        Build(R"(<MCBDispatcher title="Browsers" x="0" y="0" w="300" h="200" default-browser="Types">)"
+        Build(Velmora::Testing::MessagePopupXml() +
+              R"(<MCBDispatcher title="Browsers" x="0" y="0" w="300" h="200" default-browser="Types">)"
               R"(<multiple_params param="22" title="selected-item"/>)" +
               chooser("Types", R"(<multiple_params param="20" title="selected-item"/>)"
                                R"(<multiple_params param="21" title="selected-item-name"/>)") +

@@ -21,13 +21,17 @@
 namespace Velmora::JuceVelmoraLib::Testing {
 namespace {
 
-// Two parameters per voice, "Voice<n>_Cutoff" and "Voice<n>_Gain"; writes are noted by name.
+// Two parameters per voice, "Voice<n>_Cutoff" and "Voice<n>_Gain", each holding a tenth of its id;
+// writes are noted by name.
 class VoiceWrapper : public IPresetParamWrapper
 {
 public:
     explicit VoiceWrapper(std::vector<std::string>& ioApplied) : mApplied(ioApplied) {}
     void ApplyParamFromPreset(const PresetData&, uint32_t inId) override { mApplied.push_back(GetParamName(inId)); }
-    void StoreParamInPreset(PresetData&, uint32_t) override {}
+    void StoreParamInPreset(PresetData& ioPreset, uint32_t inId) override
+    {
+        ioPreset.mFloatValues[GetParamName(inId)] = static_cast<float>(inId) / 10.0f;
+    }
     std::string GetParamDisplayName(uint32_t inId) const override { return GetParamName(inId); }
     std::string GetParamName(uint32_t inId) const override
     {
@@ -470,6 +474,10 @@ TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoI
     EXPECT_EQ(saved->mId.mMode, 0) << "a single preset";
     EXPECT_TRUE(saved->mChildren.empty());
     EXPECT_EQ(saved->mId.mInstrumentVersion, "2.0");
+    // The third voice's sound, moved to the first voice's place, where a single preset keeps it.
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f);
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Gain"), 0.5f);
+    EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
     EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Lush");
     EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Lush 0 -> 0", "Lush 0 -> 2"})) << "its whole group";
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -192,6 +194,64 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
     // Tab moves between types, Shift-Tab back; an arrow goes into the focused type's subtypes.
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    mController.mSubtypesFilter.ClearViews();
+    mController.mTypesFilter.ClearViews();
+}
+
+// An item that takes another type's name loses the subtypes panel of its former type, and a type
+// shown again gets a list of its own: the tile holds one panel per type.
+TEST_F(TypesTile, AnItemTakingAnotherTypeDropsThePanelOfItsFormerType)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data = TileData();
+    data.mDisplayTitleOutOfElement = true;
+    data.mTitleBounds = "2,2,60,12";
+    SmartFilledTypes tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 400, 200);
+    tile.SetBuilt(true);
+    BrowserWithTypes browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetAllNames(), (Names{"Bass", "Keys", "Pad"}));
+
+    const std::string prefix = "Grid Types Filter subtypes filter zoomable ";
+    const auto panels = [&] {
+        Names shown;
+        for (juce::Component* child : tile.getChildren())
+            if (child->getName().startsWith(prefix))
+                shown.push_back(child->getName().substring(static_cast<int>(prefix.size())).toStdString());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    const auto itemPanels = [&](size_t inIndex) {
+        Names names;
+        for (const auto& entry : tile.GetItems()[inIndex]->GetChildEntries())
+            names.push_back(entry.mName);
+        return names;
+    };
+    EXPECT_EQ(panels(), (Names{"Bass", "Keys", "Pad"}));
+
+    tile.SetNames({"Keys", "Pad", "Bass"}, 0, true);
+    EXPECT_EQ(panels(), (Names{"Bass", "Keys", "Pad"}));
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(itemPanels(i), Names{prefix + tile.GetItems()[i]->GetText()}) << i;
+    for (const char* type : {"Bass", "Keys", "Pad"})
+    {
+        SmartFilledComponent* list = tile.FindSubtypesList(type);
+        ASSERT_NE(list, nullptr) << type;
+        EXPECT_EQ(list->GetController(), &mController.mSubtypesFilter) << type;
+    }
+    tile.SetNames({"Bass", "Keys", "Pad"}, 0, true);
+    EXPECT_EQ(panels(), (Names{"Bass", "Keys", "Pad"})) << "each type shown again has its panel";
+    Names groups;
+    for (const auto& group : mController.mSubtypesFilter.GetGroupViews())
+    {
+        groups.push_back(group.mType);
+        EXPECT_EQ(group.mView, tile.FindSubtypesList(group.mType)) << group.mType;
+    }
+    std::sort(groups.begin(), groups.end());
+    EXPECT_EQ(groups, (Names{"Bass", "Keys", "Pad"})) << "the subtypes controller holds the live lists only";
     mController.mSubtypesFilter.ClearViews();
     mController.mTypesFilter.ClearViews();
 }

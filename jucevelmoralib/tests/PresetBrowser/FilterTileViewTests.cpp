@@ -2,6 +2,7 @@
 // editing, child placement, the tile's attribute record, its grid, flow and paged layouts, its
 // item images and its selection rules.
 
+#include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayer.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
@@ -19,7 +20,9 @@
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -405,6 +408,27 @@ TEST_F(FilterViewFixture, ItemImagesAreFoundOnceTheyAppearAndNamesMustBeOneCompo
         << "a missing image is not remembered";
     for (const char* name : {"../disc", "a/../../disc", "..", ""})
         EXPECT_EQ(tile->GetImagePathForName(name, false, true), "") << name;
+    std::filesystem::remove_all(folder);
+}
+
+// A resized item shows its name's picture, and an item that takes a name without one shows none
+// rather than the picture of its earlier name.
+TEST_F(FilterViewFixture, AResizedItemLosesThePictureOfItsEarlierName)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("filter-tile-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "tiles");
+    Velmora::Testing::AddDiscImage(folder);
+    std::filesystem::copy_file(folder / "disc.png", folder / "tiles" / "Bass.png");
+    auto tile = Tile(R"(item-h="20" image-path="tiles/" element-resize="1" element-bounds="2,2,16,16")");
+    tile->SetNames({"Bass"}, 0, true);
+    EditableButton& item = *tile->GetItems()[0];
+    EXPECT_NE(item.GetImageAttribute("bg-image").find("Bass.png"), std::string::npos);
+    item.SetImageAttribute("bg-image-hover", (folder / "disc.png").string(), false);
+
+    tile->SetNames({"Keys"}, 0, true);
+    EXPECT_EQ(item.GetImageAttribute("bg-image"), "");
+    EXPECT_EQ(item.GetImageAttribute("bg-image-hover"), "");
     std::filesystem::remove_all(folder);
 }
 
@@ -799,6 +823,11 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
     Click(*chips[2]);
     EXPECT_EQ(lastClicks, 1);
     EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+
+    strip->SetItems({"Bass"}, false, true);
+    ASSERT_EQ(strip->GetItemCount(), 2u);
+    EXPECT_EQ(chips[1]->GetText(), "Clear all");
+    EXPECT_FLOAT_EQ(chips[1]->GetTextX(), 0.0f) << "the chip that became the last element has no cross to clear";
 }
 
 TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersView)
@@ -853,6 +882,28 @@ TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently no active filters.");
     strip->SetItems({"Pad", "Bass", "Pad", " + "}, false, true);
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently 2 Active filters : Bass, Pad, ");
+}
+
+// The cross is an icon glyph: it is drawn in the skin's glyph font, not in the chip's text font.
+TEST_F(FilterViewFixture, AChipsCrossUsesTheGlyphFont)
+{
+    const std::filesystem::path serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    if (!std::filesystem::exists(serif))
+        GTEST_SKIP() << "fonts-dejavu-core is missing";
+    Velmora::Testing::TempFolder resources{"chip-cross-font"};
+    std::filesystem::create_directories(resources / "fonts");
+    std::filesystem::copy_file(serif, resources / "fonts" / "Velmora.ttf");
+    Resources::GetInstance().AddNewResourcesPath(resources.Path().string());
+    CSingleton<AFont>::DestroyInstance();
+    auto strip = Make<ActiveFiltersComponent>(R"(<activefilterscomponent item-h="20" cross="1"/>)", 300, 20);
+    strip->InitAfterAllGUILoaded(shared);
+    strip->SetItems({"Bass"}, false, true);
+    ASSERT_EQ(strip->GetItemCount(), 1u);
+    const Button* cross = strip->GetItems()[0]->GetDeleteButton();
+    ASSERT_NE(cross, nullptr);
+    EXPECT_EQ(cross->GetTextPart().GetFont().getTypefaceName().toStdString(), "DejaVu Serif");
+    strip.reset();
+    CSingleton<AFont>::DestroyInstance();
 }
 
 // ---- Pictures ----
@@ -936,6 +987,47 @@ TEST_F(BoundFilterTile, TheTileShowsItsControllersNamesAndSelectsThroughIt)
     Click(*tile.GetItems()[0]);
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "a second click deselects";
     EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
+    mController.mTypesFilter.ClearViews();
+}
+
+// Clearing, the keyboard highlight and a typed name of a bound tile all go through its controller.
+TEST_F(BoundFilterTile, ClearingHighlightingAndAddingANameGoThroughTheController)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mElementsByRow = 3;
+    data.mItemBgColour = juce::Colour(0xFF202020u);
+    SmartFilledComponent tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 300, 20);
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetItemCount(), 3u);
+
+    Click(*tile.GetItems()[0]);
+    ASSERT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Bass"}));
+    const int refreshes = mController.mRefreshes;
+    tile.ClearSelection(true);
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+    EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
+    EXPECT_GT(mController.mRefreshes, refreshes) << "the browser filters again";
+
+    mController.mTypesFilter.SetHighlightedIndex(1);
+    for (size_t i = 0; i < tile.GetItemCount(); ++i)
+        tile.RefreshItem(i);
+    EXPECT_EQ(tile.GetItems()[1]->GetBackground().GetColour(), juce::Colour(0x66FFFFFFu))
+        << "no hover colour given: translucent white";
+    EXPECT_EQ(tile.GetItems()[0]->GetBackground().GetColour(), juce::Colour(0xFF202020u));
+
+    tile.AddName("Lead");
+    EXPECT_EQ(mController.mTypesFilter.GetItems(), (Names{"Bass", "Keys", "Pad", "Lead"}));
+    EXPECT_EQ(tile.GetSelectedNames(), Names{"Lead"});
+    EXPECT_TRUE(tile.IsNameKnown("Lead"));
+    ASSERT_EQ(tile.GetItemCount(), 4u) << "the controller's refresh shows it";
+    EXPECT_EQ(tile.GetItems()[3]->GetText(), "Lead");
+    EXPECT_TRUE(tile.GetItems()[3]->IsToggled());
     mController.mTypesFilter.ClearViews();
 }
 

@@ -16,6 +16,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
@@ -261,7 +262,10 @@ TEST_F(PanelFixture, TheToolbarReselectsTheCurrentPresetAndHandsTagKeysToTheList
     for (const char* name : {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next",
                              "Toolbar_Preset_Previous", "Toolbar_Preset_Favorite"})
         toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
-    Build(PanelXml() + toolbar + "</browser_toolbar_preset>");
+    // The panel's description brings the message popup; the toolbar saves through its own popup,
+    // which the root must hold.
+    mRoot.setSize(120, 100);
+    Build(PanelXml() + toolbar + "</browser_toolbar_preset>" + JuceVelmoraLib::Testing::SavePopupXml("", false));
     auto& bar = dynamic_cast<BrowserToolbarPreset&>(*mBuilder.GetComponent("Toolbar"));
     SetResults(5);
     Panel().RefreshResultList(false);

@@ -4,12 +4,14 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -124,6 +126,8 @@ protected:
     Velmora::Testing::LogCapture mLog;
 };
 
+// Under the library's lock nobody else fills the file: only an instance that finished a moment ago
+// spares this one the population. A "1" left by an instance that stopped while filling is no claim.
 TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
 {
     struct Case
@@ -134,20 +138,18 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         bool mInBackground;
         bool mPopulates;
         int mTimerMs; // 0: no timer
-        bool mStillUpdating;
-        const char* mRowAfter;
     };
     const Case cases[] = {
-        {"no row", std::nullopt, 0, true, true, 1000, false, "0"},
-        {"empty value", "", kNow, true, true, 1000, false, "0"},
-        {"0 just finished", "0", kNow - 5, true, false, 500, false, "0"},
-        {"0 just finished, test program", "0", kNow - 5, false, true, 0, false, "0"},
-        {"0 at 10 s", "0", kNow - 10, true, true, 1000, false, "0"},
-        {"0 without a time", "0", 0, true, true, 1000, false, "0"},
-        {"1 under 121 s", "1", kNow - 120, true, false, 500, true, "1"},
-        {"1 at 121 s", "1", kNow - 121, true, true, 1000, false, "0"},
-        {"1 written ahead of this clock", "1", kNow + 200, true, true, 1000, false, "0"},
-        {"1 under 121 s, test program", "1", kNow - 3, false, false, 500, false, "1"},
+        {"no row", std::nullopt, 0, true, true, 1000},
+        {"empty value", "", kNow, true, true, 1000},
+        {"0 just finished", "0", kNow - 5, true, false, 1000},
+        {"0 just finished, test program", "0", kNow - 5, false, true, 0},
+        {"0 at 10 s", "0", kNow - 10, true, true, 1000},
+        {"0 without a time", "0", 0, true, true, 1000},
+        {"1 left a moment ago", "1", kNow - 3, true, true, 1000},
+        {"1 written ahead of this clock", "1", kNow + 200, true, true, 1000},
+        {"1 left a moment ago, test program", "1", kNow - 3, false, true, 0},
+        {"no row, test program", std::nullopt, 0, false, true, 0},
     };
     for (const Case& c : cases)
     {
@@ -155,62 +157,101 @@ TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
         SeedStatus("DBUpdate", c.mValue, c.mStamp);
         auto controller = Make();
         controller->Initialize(true, c.mInBackground, false);
+        EXPECT_EQ(controller->HasPopulationTask(), c.mInBackground) << "the file opens on the task";
         controller->WaitForTask();
         EXPECT_EQ(controller->mPopulations.load(), c.mPopulates ? 1 : 0);
-        EXPECT_EQ(controller->HasPopulationTask(), c.mPopulates && c.mInBackground);
         EXPECT_EQ(controller->IsTimerRunning(), c.mTimerMs != 0);
         if (c.mTimerMs != 0)
         {
             EXPECT_EQ(controller->GetTimerInterval(), c.mTimerMs);
         }
-        EXPECT_EQ(controller->IsUpdatingDatabase(), c.mStillUpdating);
-        EXPECT_EQ(controller->GetModel()->mPopulating.load(), c.mStillUpdating) << "the model's writes follow";
-        EXPECT_EQ(StatusValue(*controller, "DBUpdate"), c.mRowAfter);
+        EXPECT_FALSE(controller->IsUpdatingDatabase());
+        EXPECT_FALSE(controller->GetModel()->mPopulating.load()) << "the model's writes follow";
+        EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
+        EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
         EXPECT_NE(controller->GetPlaylistController(), nullptr);
     }
 }
 
-TEST_F(PresetBrowserStartup, AWaitingInstanceFinishesOnTheFirstTickThatReadsZero)
+// An instance that finds the library just filled by another takes it as it is: its first tick
+// finishes the start-up, the next sees the other's "0", and later ticks follow the other's changes
+// through the update counter.
+TEST_F(PresetBrowserStartup, AnInstanceAfterOneThatJustFinishedFollowsItsChanges)
 {
-    SeedStatus("DBUpdate", "1", kNow - 30);
-    SeedStatus("UpdateCounter", "0", kNow - 30);
+    SeedStatus("DBUpdate", "0", kNow - 3);
+    SeedStatus("UpdateCounter", "0", kNow - 3);
     auto controller = Make();
     std::vector<std::pair<int, int>> driven;
     controller->SetTimerDriver([&](int inId, int inMs) { driven.emplace_back(inId, inMs); });
     controller->Initialize(true, true, false);
+    controller->WaitForTask();
+    EXPECT_EQ(controller->mPopulations.load(), 0);
     ASSERT_TRUE(controller->IsWaitingForDatabaseUpdate());
-    ASSERT_TRUE(controller->IsUpdatingDatabase());
 
     controller->timerCallback(1);
-    EXPECT_EQ(controller->GetTimerInterval(), 500) << "other timer ids do nothing";
+    EXPECT_EQ(controller->GetTimerInterval(), 1000) << "other timer ids do nothing";
 
-    controller->timerCallback(0);
-    EXPECT_EQ(controller->GetTimerInterval(), 5000);
-    EXPECT_EQ(mManager.mNotified, 0);
-    EXPECT_TRUE(controller->IsWaitingForDatabaseUpdate());
-
-    // The other instance raised its counter: the filters follow, the wait goes on.
-    controller->GetModel()->SetStatus("UpdateCounter", "3");
-    controller->timerCallback(0);
-    EXPECT_EQ(controller->mRecomputes, 1);
-    EXPECT_EQ(mManager.mNotified, 0);
-    controller->timerCallback(0);
-    EXPECT_EQ(controller->mRecomputes, 1) << "an unchanged counter is no change";
-
-    controller->GetModel()->SetStatus("DBUpdate", "0");
-    controller->timerCallback(0);
-    EXPECT_FALSE(controller->IsWaitingForDatabaseUpdate());
-    EXPECT_FALSE(controller->IsUpdatingDatabase());
+    // The task's result: the manager hears of the database once.
+    for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
+    {
+        controller->timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(controller->HasPopulationTask());
     EXPECT_EQ(mManager.mNotified, 1);
+    EXPECT_EQ(controller->GetTimerInterval(), 5000);
 
     controller->timerCallback(0);
-    EXPECT_EQ(mManager.mNotified, 1) << "told once";
-    EXPECT_EQ(controller->mPopulations.load(), 0);
+    EXPECT_FALSE(controller->IsWaitingForDatabaseUpdate()) << "the other's 0 is read";
+    EXPECT_EQ(mManager.mNotified, 2);
 
-    const std::vector<std::pair<int, int>> expected{{0, 500}, {0, 5000}, {0, 5000}, {0, 5000}, {0, 5000}, {0, 5000}};
-    EXPECT_EQ(driven, expected) << "the GUI half is told every interval";
+    // The other instance raised its counter: the filters follow.
+    controller->GetModel()->SetStatus("UpdateCounter", "3");
+    const int recomputes = controller->mRecomputes;
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->mRecomputes, recomputes + 1);
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->mRecomputes, recomputes + 1) << "an unchanged counter is no change";
+    EXPECT_EQ(mManager.mNotified, 2);
+
     controller.reset();
     EXPECT_EQ(driven.back(), std::make_pair(0, 0)) << "destruction stops the timer";
+}
+
+// The library's lock is held elsewhere (another instance, in this process or another): the file is
+// not opened before it is released, nothing of it is read meanwhile, and the instance then fills it.
+// An instance destroyed while it waits stops waiting.
+TEST_F(PresetBrowserStartup, ThreadAnInstanceWaitsForTheLibraryLockBeforeItOpensTheFile)
+{
+    std::filesystem::remove(DatabasePath());
+    DatabaseFileLock held;
+    const std::atomic<bool> never{false};
+    ASSERT_EQ(held.Acquire(DatabasePath(), never), DatabaseFileLock::Result::kLocked);
+    auto controller = Make();
+    controller->Initialize(true, true, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kPreparing);
+    EXPECT_FALSE(controller->GetModel()->GetDatabase().IsPublished());
+    EXPECT_FALSE(std::filesystem::exists(DatabasePath())) << "nothing is made while another holds the lock";
+    std::string value;
+    uint64_t stamp = 0;
+    EXPECT_EQ(controller->GetModel()->GetStatus("DBUpdate", value, stamp), kDatabaseNotLoaded)
+        << "this thread reads nothing of it yet";
+    EXPECT_EQ(controller->mPopulations.load(), 0);
+
+    held.Release();
+    controller->WaitForTask();
+    EXPECT_EQ(controller->mPopulations.load(), 1);
+    EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
+    EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
+
+    // Held again, and the waiting instance goes away.
+    auto other = std::make_unique<StartupController>(DatabasePath(), &mManager);
+    ASSERT_EQ(held.Acquire(DatabasePath(), never), DatabaseFileLock::Result::kLocked);
+    other->Initialize(true, true, false);
+    const auto start = std::chrono::steady_clock::now();
+    other.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // A population run within the start-up comes before the filters are configured: they read the
@@ -288,15 +329,35 @@ TEST_F(PresetBrowserStartup, TheUpdateCounterCountsOnFromItsLeadingDigits)
 
 TEST_F(PresetBrowserStartup, ADatabaseThatCannotBeOpenedIsLoggedAndLeavesNoTimer)
 {
-    StartupController controller((mFolder / "missing" / "deeper" / "db.db3").string(), &mManager);
-    controller.Initialize(true, true, false);
-    EXPECT_EQ(controller.GetModel(), nullptr);
-    EXPECT_FALSE(controller.IsTimerRunning());
-    EXPECT_FALSE(controller.IsUpdatingDatabase());
-    EXPECT_TRUE(mLog.Contains("Cannot open the preset database "));
-    controller.timerCallback(0);
-    controller.CheckInitializationDone();
-    EXPECT_EQ(mManager.mNotified, 0);
+    for (const bool inBackground : {false, true})
+    {
+        SCOPED_TRACE(inBackground ? "plug-in" : "test program");
+        mLog.Clear();
+        StartupController controller((mFolder / "missing" / "deeper" / "db.db3").string(), &mManager);
+        controller.Initialize(true, inBackground, false);
+        controller.WaitForTask();
+        for (int i = 0; i < 200 && controller.HasPopulationTask(); ++i)
+        {
+            controller.timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(controller.HasPopulationTask());
+        EXPECT_FALSE(controller.IsDatabaseValid());
+        EXPECT_EQ(controller.GetLibraryState(), PresetBrowserController::LibraryState::kUnavailable);
+        EXPECT_FALSE(controller.IsTimerRunning());
+        EXPECT_FALSE(controller.IsUpdatingDatabase());
+        EXPECT_EQ(controller.mPopulations.load(), 0);
+        EXPECT_TRUE(mLog.Contains("No preset database in " + (mFolder / "missing" / "deeper").string()));
+        EXPECT_FALSE(std::filesystem::exists(mFolder / "missing")) << "nothing is made on the way";
+        controller.timerCallback(0);
+        controller.CheckInitializationDone();
+    }
+    // A path with no folder of its own gets no model at all.
+    StartupController relative("db.db3", &mManager);
+    relative.Initialize(true, true, false);
+    EXPECT_EQ(relative.GetModel(), nullptr);
+    EXPECT_TRUE(mLog.Contains("Cannot open the preset database db.db3"));
+    EXPECT_FALSE(std::filesystem::exists("db.db3"));
 }
 
 TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)

@@ -1,5 +1,5 @@
-// The browser controller's timer driven by JUCE's message loop: a waiting instance finishes on a
-// real tick, the timer stops with the controller, and the status timers of instances started apart
+// The browser controller's timer driven by JUCE's message loop: the start-up completes on a real
+// tick, the timer stops with the controller, and the status timers of instances started apart
 // tick together.
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -42,43 +42,35 @@ class PresetBrowserTimer : public DatabaseFixture
 {
 };
 
-TEST_F(PresetBrowserTimer, AWaitingInstanceFinishesOnARealTickAndTheTimerStopsWithTheController)
+TEST_F(PresetBrowserTimer, TheStartUpCompletesOnARealTickAndTheTimerStopsWithTheController)
 {
     constexpr int64_t kNow = 1'800'000'000;
-    {
-        PresetBrowserModel model(DatabasePath(), mFolder.Path().string(), {"Tessary V2"});
-        model.GetDatabase().execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', '1', ?)",
-                                    {std::to_string(kNow - 5)});
-    }
     NotifiedManager manager;
     auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &manager,
                                                                 std::vector<std::string>{"Tessary V2"});
     controller->SetClock([] { return kNow; });
     DriveTimersFromMessageLoop(*controller);
     controller->Initialize(true, true, false);
-    ASSERT_TRUE(controller->IsWaitingForDatabaseUpdate());
-    ASSERT_EQ(controller->GetTimerInterval(), 500);
+    ASSERT_TRUE(controller->HasPopulationTask()) << "the file opens on the task";
+    ASSERT_EQ(controller->GetTimerInterval(), 1000);
 
-    // Another instance finishes; the next tick of the loop sees it.
-    controller->GetModel()->SetStatus("DBUpdate", "0");
-    EXPECT_TRUE(PumpUntil([&] { return !controller->IsWaitingForDatabaseUpdate(); }, std::chrono::seconds(5)));
+    // The task ends; the next tick of the loop takes its result.
+    EXPECT_TRUE(PumpUntil([&] { return !controller->HasPopulationTask(); }, std::chrono::seconds(5)));
     EXPECT_EQ(manager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
+    EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
 
-    // A waiting controller destroyed before its first tick: a tick after it is gone would call into
-    // freed memory.
-    controller->GetModel()->GetDatabase().execute("UPDATE Status SET value = '1', timestamp = ? WHERE name = "
-                                                  "'DBUpdate'",
-                                                  {std::to_string(kNow - 5)});
-    auto waiting = std::make_unique<PresetBrowserController>(DatabasePath(), &manager,
-                                                             std::vector<std::string>{"Tessary V2"});
-    waiting->SetClock([] { return kNow; });
-    DriveTimersFromMessageLoop(*waiting);
-    waiting->Initialize(true, true, false);
-    ASSERT_EQ(waiting->GetTimerInterval(), 500);
-    waiting.reset();
+    // A controller destroyed before its first tick: a tick after it is gone would call into freed
+    // memory.
+    auto second = std::make_unique<PresetBrowserController>(DatabasePath(), &manager,
+                                                            std::vector<std::string>{"Tessary V2"});
+    second->SetClock([] { return kNow; });
+    DriveTimersFromMessageLoop(*second);
+    second->Initialize(true, true, false);
+    ASSERT_EQ(second->GetTimerInterval(), 1000);
+    second.reset();
     controller.reset();
-    PumpUntil([] { return false; }, std::chrono::milliseconds(800));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(1200));
     EXPECT_EQ(manager.mNotified, 1);
 }
 

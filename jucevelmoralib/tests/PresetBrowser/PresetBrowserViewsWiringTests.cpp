@@ -19,6 +19,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/InfoPanelXml.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
@@ -66,7 +67,8 @@ std::string GuiXml()
         toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
     toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
     toolbar += "</browser_toolbar_preset>";
-    return InfoViewerXml() + browser + toolbar;
+    // The toolbar's save popup; the information panel brings the message popup.
+    return InfoViewerXml() + browser + toolbar + JuceVelmoraLib::Testing::SavePopupXml("", false);
 }
 
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture

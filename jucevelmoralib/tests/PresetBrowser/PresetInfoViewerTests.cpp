@@ -50,8 +50,10 @@ public:
         mLoadedRows.push_back(inRow);
         return PresetBrowserController::LoadResult(inRow);
     }
+    bool IsInfoRefreshAllowed() const override { return mRefreshAllowed; }
     std::vector<int32_t> mSelected;
     std::vector<int32_t> mLoadedRows;
+    bool mRefreshAllowed = true;
 };
 
 // A playlist whose second entry, after its song's header, is current.
@@ -297,6 +299,18 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
     EXPECT_TRUE(Viewer().CanEdit());
     EXPECT_TRUE(signals.mSeen.empty());
     EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
+}
+
+// Built while the browser holds its refreshes back, the panel shows nothing of the preset, but the
+// current preset's edit rights already hold: a factory preset cannot be typed into.
+TEST_F(InfoViewerFixture, BuiltWhileRefreshesAreHeldBackThePanelStillLocksAFactoryPreset)
+{
+    MakeCurrent(Store("Factory", "Library", true));
+    mController->mRefreshAllowed = false;
+    Build(InfoViewerXml());
+    EXPECT_FALSE(Viewer().CanEdit());
+    for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
+        EXPECT_FALSE(Box(name).isEnabled()) << name;
 }
 
 TEST_F(InfoViewerFixture, SavePresetEmitsSaveOnlyForANonZeroValue)

@@ -162,6 +162,46 @@ TEST_F(SavePopupBuilderFixture, EditableCharacteristicsEndWithTheViewersFreeEntr
     EXPECT_EQ(std::count(names.begin(), names.end(), viewer->GetPlaceholderText()), 1);
 }
 
+// The viewers show the opened preset's own characteristics, and a save keeps exactly those: nothing
+// of an earlier opening stays selected.
+TEST_F(SavePopupBuilderFixture, TheViewersShowAndSaveTheOpenedPresetsCharacteristics)
+{
+    std::string xml = SavePopupXml();
+    xml.insert(xml.find("</preset-save-popup>"),
+               R"(<smartfilledcomponent title="PresetSavePopup Save Viewer Characteristics Genres" x="0" y="52"
+                    w="120" h="20" item-h="10"/>)");
+    Velmora::Testing::BuildUnder(builder, root, documents, xml);
+    popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    auto* viewer = dynamic_cast<SmartFilledComponent*>(
+        builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<std::string> genres = popup->GetCharacteristicsChoices().at("Genres");
+    ASSERT_GE(genres.size(), 2u);
+    using Names = std::vector<std::string>;
+
+    PresetDataId first = Identity("One", "Mine");
+    first.mCharacteristics["Genres"] = {genres[1]};
+    popup->Open(first, &opener, 0);
+    EXPECT_EQ(viewer->GetSelectedNames(), Names{genres[1]});
+    popup->Show();
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mCharacteristics["Genres"], Names{genres[1]});
+
+    PresetDataId second = Identity("Two", "Mine");
+    second.mCharacteristics["Genres"] = {genres[0]};
+    popup->Open(second, &opener, 0);
+    EXPECT_EQ(viewer->GetSelectedNames(), Names{genres[0]}) << "the first opening's genre is gone";
+
+    popup->Open(Identity("Three", "Mine"), &opener, 0);
+    EXPECT_TRUE(viewer->GetSelectedNames().empty());
+    popup->Show();
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 2u);
+    EXPECT_TRUE(opener.mSaved[1].mCharacteristics["Genres"].empty());
+}
+
 TEST_F(SavePopupBuilderFixture, TheNameLimitFollowsTheInstrument)
 {
     BuildPopup();

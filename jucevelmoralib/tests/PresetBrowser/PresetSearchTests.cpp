@@ -1,6 +1,7 @@
 // The preset search field with its suggestion dialog, over the filter fixture's database.
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
@@ -182,6 +183,27 @@ TEST_F(PresetSearch, TypingShowsOneRowPerMatchingCategoryUnderTheField)
     }
 }
 
+// The dialog is built at the description's size and shown at the editor's: at half the size its
+// rows are half as high, so two rows of suggestions cover two rows' worth of the list, not four.
+TEST_F(PresetSearch, TheRowsFollowTheEditorsSize)
+{
+    ASSERT_EQ(mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
+                                            "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                                            "VALUES (6, 30, 4);"),
+              0);
+    VelmoraContext context;
+    for (const float scale : {0.5f, 1.5f, 1.0f})
+    {
+        SCOPED_TRACE(scale);
+        context.mUIScale = scale;
+        mDialog.SetContext(&context);
+        Type("pad");
+        EXPECT_EQ(mDialog.getHeight(), 2 * juce::roundToInt(kRowHeight * scale));
+        EXPECT_EQ(mDialog.GetZone(3)->getY(), juce::roundToInt(kRowHeight * scale)) << "the second row";
+        mDialog.SetContext(nullptr);
+    }
+}
+
 TEST_F(PresetSearch, ATileThatDoesNotFitItsRowIsDropped)
 {
     // 100 px rows: the first tile of a row always fits, a second (16 px a byte + 30, 10 apart) never.
@@ -290,6 +312,39 @@ TEST_F(PresetSearch, AskingForTheTextAtTheNextFocusLossClosesTheSuggestionsAndRe
     mBar.textEditorFocusLost(mBar.GetEditor());
     EXPECT_EQ(reports.committed, std::vector<bool>{true}) << "served at the first loss of focus only";
     mBar.RemoveListener(&reports);
+}
+
+// A press on another control takes the focus from the field before its click ends: the suggestions
+// close then (they stayed over the list after a row was chosen). The focus going to a suggestion
+// itself, as Down gives it, keeps them.
+TEST_F(PresetSearch, TheFocusLeavingTheFieldForAnotherControlClosesTheSuggestions)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+    DeclarativeUI::SmartComponent list("Result List");
+    list.setWantsKeyboardFocus(true);
+    list.setBounds(20, 200, 300, 200);
+    mRoot.addAndMakeVisible(list);
+    mRoot.addToDesktop(0);
+    mRoot.setVisible(true);
+    mBar.StartEditing();
+    ASSERT_TRUE(mBar.EditorHasFocus());
+    Type("pad");
+    ASSERT_TRUE(mDialog.IsShown());
+    mDialog.MoveHighlightDown();
+    ASSERT_TRUE(mDialog.GetResultItems().front()->hasKeyboardFocus(false));
+    EXPECT_TRUE(mDialog.IsShown()) << "the focus on a suggestion";
+
+    mBar.StartEditing();
+    Type("pad");
+    ASSERT_TRUE(mDialog.IsShown());
+    list.grabKeyboardFocus();
+    ASSERT_TRUE(list.hasKeyboardFocus(false));
+    EXPECT_FALSE(mDialog.IsShown()) << "the focus on the list";
+    EXPECT_FALSE(mDialog.isVisible());
+    mRoot.removeChildComponent(&list);
+    mRoot.removeFromDesktop();
 }
 
 // The bar's delayed search signals replace the text box's per-change listener notification; the

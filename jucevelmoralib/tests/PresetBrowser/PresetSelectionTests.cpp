@@ -423,6 +423,28 @@ TEST_F(PresetSelectionTest, StepTableWrapsSkipsKeyZeroAndCarriesFractions)
     EXPECT_TRUE(mLoader->mRequests.empty());
 }
 
+TEST_F(PresetSelectionTest, AStepTakenOnTheHomePageBringsTheLibraryPage)
+{
+    FakeBrowserView view;
+    view.Add("Grid Packs Filter");
+    view.Add("List Types Filter");
+    mController.setBrowserComponent(&view);
+    SetRows({13, 13, 13});
+    MakeCurrent(0);
+    for (const bool home : {false, true})
+    {
+        SCOPED_TRACE(home ? "home page shown" : "library page shown");
+        view.mSteps.clear();
+        view.mHomePageShown = home;
+        Model().mPendingRow = -1;
+        mController.MoveSelection(PresetBrowserController::BrowseStep{1, 0.0f});
+        EXPECT_EQ(mController.GetPendingRow(), 1);
+        const std::vector<std::string> expected =
+            home ? std::vector<std::string>{"library", "visibility"} : std::vector<std::string>{};
+        EXPECT_EQ(view.mSteps, expected);
+    }
+}
+
 TEST_F(PresetSelectionTest, LoadResultAsksForTheWholePresetAndRefusesBadRows)
 {
     SetRows({13, 13, 13}, {2});
@@ -666,6 +688,61 @@ TEST_F(PresetSelectionTest, TheLoadedSinglePresetOfThePlayerLikesItsFirstPart)
     EXPECT_TRUE(LikedInFile(part));
     EXPECT_EQ(FavoriteColumn(partKey), "1");
     EXPECT_TRUE(mManager.mCurrentPresetId.mLiked);
+}
+
+// The preset a new instance starts with is loaded before the browser has listed a row, by its file
+// or, the default preset, by its name alone: once a list holds it, it is current, so next and
+// previous step to its neighbours, not to the first row. A preset the list does not hold, or one of
+// another bank, is not made current.
+TEST_F(PresetSelectionTest, APresetLoadedBeforeTheFirstListStepsToItsNeighbours)
+{
+    StorePreset("Alpha", true);
+    const std::string init = StorePreset("Init", true).first;
+    StorePreset("Omega", true);
+    ASSERT_EQ(Model().GetDatabase().execute(
+                  "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+                  "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
+              0);
+    Model().mInstrumentKeys = {"13"};
+    PresetDataId initId;
+    ASSERT_TRUE(ReadPresetId(init, initId, 0));
+    PresetDataId otherBank = initId;
+    otherBank.mBank = "Elsewhere";
+    const struct
+    {
+        const char* mName;
+        std::string mPath;
+        PresetDataId mId;
+        const char* mCurrent; // after the list
+        const char* mNext;
+    } cases[] = {
+        {"by its file", init, initId, "Init", "Omega"},
+        {"by its name", "", initId, "Init", "Omega"},
+        {"a file the list does not hold", Library() + "/Elsewhere", initId, "", "Alpha"},
+        {"a name of another bank", "", otherBank, "", "Alpha"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Model().mResultRows.clear();
+        mController.ResetCurrentPreset();
+        mManager.mCurrentPresetFilePath = c.mPath;
+        mManager.mCurrentPresetId = c.mId;
+        mController.NotifyPresetLoaded(0);
+        EXPECT_EQ(mController.GetCurrentResultRow(), -1) << "nothing listed yet";
+        mController.filterPresetList(true, false);
+        ASSERT_EQ(Model().mResultRows.size(), 3u);
+        EXPECT_EQ(Model().mCurrentPreset.mName, c.mCurrent);
+        EXPECT_GE(mController.SelectNextPreset(true), 0);
+        EXPECT_EQ(Model().mCurrentPreset.mName, c.mNext);
+    }
+    mManager.mCurrentPresetFilePath = init;
+    mManager.mCurrentPresetId = initId;
+    mController.ResetCurrentPreset();
+    mController.filterPresetList(true, false);
+    EXPECT_EQ(mController.SelectPreviousPreset(true), 0);
+    EXPECT_EQ(Model().mCurrentPreset.mName, "Alpha");
+    EXPECT_TRUE(mLoader->mRequests.empty()) << "binding and stepping load nothing";
 }
 
 TEST_F(PresetSelectionTest, NextAndPreviousStepTheRowsWithAndWithoutWrap)

@@ -8,8 +8,10 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
@@ -252,7 +254,12 @@ protected:
         mRoot.AddSmartChild(mPopup);
         mPopup->UpdateAfterChildrenLoading();
         mShared.GetComponents()["MessagePopup"] = mPopup;
+        mSavePopup = new PresetSavePopup("PresetSavePopup", mManager);
+        mRoot.addChildComponent(mSavePopup);
+        mRoot.AddSmartChild(mSavePopup);
+        mShared.GetComponents()["PresetSavePopup"] = mSavePopup;
     }
+    PresetSavePopup* mSavePopup = nullptr;
 };
 
 TEST_F(PresetToolbarTest, EachMissingMandatoryButtonFailsTheBuild)
@@ -277,6 +284,73 @@ TEST_F(PresetToolbarTest, EachMissingMandatoryButtonFailsTheBuild)
     EXPECT_EQ(mManager.mController->GetToolbar(), full.get());
     full.reset();
     EXPECT_EQ(mManager.mController->GetToolbar(), nullptr) << "the controller keeps no dangling toolbar";
+}
+
+// The first slot's toolbar saves through the shared save popup: a missing or wrongly typed one
+// fails the build; a part's toolbar needs none.
+TEST_F(PresetToolbarTest, TheFirstSlotsToolbarRequiresTheSavePopup)
+{
+    DeclarativeUI::SmartComponent impostor("PresetSavePopup");
+    const struct
+    {
+        DeclarativeUI::SmartComponent* mComponent;
+        const char* mError;
+    } cases[] = {
+        {nullptr, "Mandatory component PresetSavePopup not found."},
+        {&impostor, "[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup has wrong type."},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.mComponent == nullptr)
+            mShared.GetComponents().erase("PresetSavePopup");
+        else
+            mShared.GetComponents()["PresetSavePopup"] = c.mComponent;
+        try
+        {
+            Make();
+            ADD_FAILURE() << c.mError << " was not raised";
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_TRUE(std::string(inError.what()).starts_with(c.mError)) << inError.what();
+        }
+        EXPECT_NO_THROW(Make(1));
+    }
+}
+
+// The controller's extra entries close the preset's context menu, under their title.
+TEST_F(PresetToolbarTest, TheContextMenuEndsWithTheControllersExtraEntries)
+{
+    struct Extras : BrowserContextMenus
+    {
+        using BrowserContextMenus::BrowserContextMenus;
+        TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+        {
+            mAsked.emplace_back(inRow, inRowNumber);
+            TitledMenu menu{"Extras", {}};
+            menu.mMenu.addItem(7, "Reveal", mEnabled);
+            return menu;
+        }
+        std::vector<std::pair<std::optional<int>, int>> mAsked;
+        bool mEnabled = true;
+    };
+    auto side = std::make_unique<Extras>(*mManager.mController);
+    Extras& extras = *side;
+    mManager.mController->SetContextMenuSide(std::move(side));
+    SetCurrentPreset("Pad", false);
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    for (const bool enabled : {true, false})
+    {
+        extras.mEnabled = enabled;
+        Testing::CallSlot<void()>(*toolbar, "PresetInfoMenuClicked");
+        ASSERT_FALSE(menus.mMenus.empty());
+        const std::vector<std::string> texts = ScriptedMenus::Texts(menus.mMenus.back());
+        EXPECT_EQ(texts.size() >= 2 && texts[texts.size() - 2] == ">Extras" && texts.back() == "  Reveal", enabled)
+            << "shown only with an enabled item";
+        menus.Close(0);
+    }
+    EXPECT_EQ(extras.mAsked, (std::vector<std::pair<std::optional<int>, int>>(2, {std::nullopt, 0})));
 }
 
 class PresetToolbarXml : public Velmora::Testing::BuiltGui<DeclarativeUI::SmartComponent, ToolbarManager>
@@ -411,23 +485,25 @@ TEST(PresetToolbarNames, BackgroundVariantsHashTheNameTheSameWayEveryBuild)
     EXPECT_EQ(BrowserToolbarPreset::HashName("foobar"), 0xBF9CF968u);
 }
 
-TEST_F(PresetToolbarTest, LoadStatusesShowTheirMessages)
+// The loader reports to the browser controller, which hands the status to the toolbar it holds.
+TEST_F(PresetToolbarTest, LoadStatusesReachTheToolbarThroughTheBrowserAndShowTheirMessages)
 {
     auto toolbar = Make();
+    PresetBrowserController& browser = *mManager.mController;
     const std::string tooNew =
         "This preset can't be opened in this version of Tessary V2.\nPlease update to the latest version.";
     for (const auto& [status, message] :
          std::vector<std::pair<int, std::string>>{{1, "The preset can't be found."}, {2, tooNew}})
     {
         mPopup->setVisible(false);
-        toolbar->OnPresetLoadStatus(status);
+        browser.OnPresetLoadStatus(status);
         EXPECT_TRUE(mPopup->isVisible()) << status;
         EXPECT_EQ(PopupMessage(), message) << status;
     }
     int started = 0;
     SignalOf<void()>(*toolbar, "StartLoadPreset")->connect([&] { ++started; });
     static_cast<Button*>(toolbar->GetNextButton())->SetToggled(true);
-    toolbar->OnPresetLoadStatus(0);
+    browser.OnPresetLoadStatus(0);
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(static_cast<Button*>(toolbar->GetNextButton())->IsToggled());
 }

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
 #include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -73,6 +74,29 @@ public:
         return true;
     }
     std::vector<std::string> mDeleted;
+};
+
+// A product's context-menu side: an extra menu of the test's, whose rows it records, and further
+// bank menus after the standard one.
+class ProductMenus : public BrowserContextMenus
+{
+public:
+    using BrowserContextMenus::BrowserContextMenus;
+    TitledMenu GetExtraContextMenu(std::optional<int> inRow, int inRowNumber) override
+    {
+        mExtraAsked.emplace_back(inRow, inRowNumber);
+        return mExtra;
+    }
+    std::vector<TitledMenu> GetBanksSubMenu(const std::vector<std::string>& inPaths, MessagePopup* inMessagePopup,
+                                            TextInputPopup* inTextInputPopup) override
+    {
+        std::vector<TitledMenu> menus = BrowserContextMenus::GetBanksSubMenu(inPaths, inMessagePopup, inTextInputPopup);
+        menus.insert(menus.end(), mMoreBanks.begin(), mMoreBanks.end());
+        return menus;
+    }
+    std::vector<std::pair<std::optional<int>, int>> mExtraAsked;
+    TitledMenu mExtra;
+    std::vector<TitledMenu> mMoreBanks;
 };
 
 class ResultListFixture : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -241,18 +265,18 @@ TEST_F(ResultListFixture, TheBrowserControllerHearsTheKeysFirst)
     EXPECT_EQ(playlist.mCurrent, 1);
 }
 
-// The spoken text names the files as they are on disk, extension included.
-TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
+// The spoken text names the presets, not their files: no extension.
+TEST_F(ResultListFixture, ATagToggleAnnouncesThePresetsAndWhatHappenedToTheTag)
 {
     std::vector<std::string> said;
     mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
     PresetsResultList::SelectionTagsInfo info;
-    info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.tpreset"};
+    info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.v2.tpreset"};
     info.tags = {"Warm"};
     EXPECT_TRUE(mList.ToggleTag("Warm", info));
     EXPECT_TRUE(mList.ToggleTag("Cold", info));
-    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad.tpreset, Lead.tpreset removed from tag Warm",
-                                              "Preset Warm Pad.tpreset, Lead.tpreset added to tag Cold"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad, Lead.v2 removed from tag Warm",
+                                              "Preset Warm Pad, Lead.v2 added to tag Cold"}));
     EXPECT_FALSE(mList.ToggleTag("Warm", {})) << "nothing selected";
     EXPECT_EQ(said.size(), 2u);
 }
@@ -327,6 +351,64 @@ TEST_F(ResultListFixture, ContextMenuOffersDeletionOnlyWhereItIsAllowed)
         {
             EXPECT_TRUE(it.getItem().itemID == 1 && !it.getItem().isEnabled);
         }
+}
+
+// The controller's extra menu is asked for the row under the mouse (none inside a kept multiple
+// selection) and each of its bank menus with an active item is shown under its own title.
+TEST_F(ResultListFixture, ContextMenuShowsTheControllersMenusUnderTheirTitles)
+{
+    FillRows(4);
+    Release(1, 200, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(mMenus.size(), 1u);
+    EXPECT_EQ(MenuTexts(mMenus.back()).back(), "Copy To Bank") << "the standard side, installed on first use";
+
+    auto side = std::make_unique<ProductMenus>(mController);
+    ProductMenus& product = *side;
+    mController.SetContextMenuSide(std::move(side));
+    mMenus.clear();
+    mList.SetSelectedRows({}, false);
+    product.mExtra.mTitle = "Extras";
+    product.mExtra.mMenu.addItem(7, "Reveal");
+    TitledMenu move{"Move To Bank", {}};
+    move.mMenu.addItem(8, "Elsewhere");
+    TitledMenu inactive{"Nowhere", {}};
+    inactive.mMenu.addItem(9, "Off", false);
+    product.mMoreBanks = {move, inactive};
+
+    Release(2, 200, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(mMenus.size(), 1u);
+    std::vector<std::string> texts = MenuTexts(mMenus.back());
+    const auto position = [&](const char* inText) { return std::find(texts.begin(), texts.end(), inText) - texts.begin(); };
+    EXPECT_LT(position("Add To Playlist"), position("Extras"));
+    EXPECT_LT(position("Extras"), position("Copy To Bank"));
+    EXPECT_LT(position("Copy To Bank"), position("Move To Bank"));
+    EXPECT_EQ(position("Nowhere"), static_cast<std::ptrdiff_t>(texts.size())) << "no active item, not shown";
+
+    mList.SetSelectedRows({0, 2}, false);
+    Release(0, 200, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(product.mExtraAsked,
+              (std::vector<std::pair<std::optional<int>, int>>{{2, 2}, {std::nullopt, 0}}));
+
+    // Without an active item the extra menu stays out.
+    product.mExtra.mMenu = {};
+    product.mExtra.mMenu.addItem(7, "Reveal", false);
+    Release(3, 200, juce::ModifierKeys::rightButtonModifier);
+    texts = MenuTexts(mMenus.back());
+    EXPECT_EQ(position("Extras"), static_cast<std::ptrdiff_t>(texts.size()));
+}
+
+// The row under the mouse is the one the base list's click takes: below the last row there is none,
+// and the menu is not shown for a selected row elsewhere.
+TEST_F(ResultListFixture, ARightClickBelowTheRowsShowsNoMenu)
+{
+    FillRows(4);
+    mList.SetSelectedRows({1}, false);
+    Release(4, 200, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE(mMenus.empty());
+    EXPECT_EQ(mList.GetSelection(), std::vector<int>{1});
+    Release(3, 200, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ(mMenus.size(), 1u);
+    EXPECT_EQ(mList.GetSelection(), std::vector<int>{3});
 }
 
 TEST_F(ResultListFixture, DeleteQuestionDeletesExactlyThePresetsItNamed)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The GUI description of a save popup with all its children (one can be left out), followed by the
-// shared message popup.
+// shared message popup unless the GUI has one already.
 
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
@@ -16,7 +16,7 @@ struct PopupClicks : Velmora::Testing::PopupFixture
     using PopupFixture::Click;
 };
 
-inline std::string SavePopupXml(const std::string& inLeftOut = "")
+inline std::string SavePopupXml(const std::string& inLeftOut = "", bool inWithMessagePopup = true)
 {
     const std::pair<const char*, const char*> children[] = {
         {" Toolbar_Save Title", R"(<label title="%" x="0" y="0" w="120" h="10" text-color="FFFFFFFF"/>)"},
@@ -40,7 +40,7 @@ inline std::string SavePopupXml(const std::string& inLeftOut = "")
         child.replace(child.find('%'), 1, std::string("PresetSavePopup") + suffix);
         xml += child;
     }
-    return xml + "</preset-save-popup>" + Velmora::Testing::MessagePopupXml();
+    return xml + "</preset-save-popup>" + (inWithMessagePopup ? Velmora::Testing::MessagePopupXml() : "");
 }
 
 } // namespace Velmora::JuceVelmoraLib::Testing

@@ -213,7 +213,10 @@ TEST_F(SampleHelperTest, DescriptionProblemsLeaveThePresetAlone)
     mPreset.mId.mInstrumentKey = 60;
     Check();
     EXPECT_EQ(mReport, "");
-    EXPECT_TRUE(mLog.Contains("has samples but no samplesmanager node defined in SamplesParameters.xml"));
+    // Named as the check's own diagnostic: its source, its operation, the instrument table's name.
+    EXPECT_TRUE(mLog.Contains("SampleHelper:"));
+    EXPECT_TRUE(mLog.Contains("[GetSampleHelper] The instrument " + std::string(GetInstrumentInfo(60).mName) +
+                              " has samples but no samplesmanager node defined in SamplesParameters.xml"));
 
     // A damaged description ends the check with a report instead of an exception.
     mPreset.mId.mInstrumentKey = static_cast<int32_t>(kKey);

@@ -252,6 +252,25 @@ TEST_F(TabUtilsTest, CheckDecidesWhetherThePresetsShareOneInstrument)
     EXPECT_EQ(Controller().GetStatus().second, 0);
 }
 
+// "Reset RL" runs the browser's query again: the rows an operation put in the list give way to the
+// browser's own result.
+TEST_F(TabUtilsTest, ResetRLShowsTheBrowsersOwnResultAgain)
+{
+    TabUtils& tab = Tab();
+    WriteAt("Kept Pad", 13);
+    const auto paths = [&] {
+        std::vector<std::string> listed;
+        for (const ResultRow& row : mBrowser->GetModel()->mResultRows)
+            listed.push_back(row.mFilePath);
+        return listed;
+    };
+    mBrowser->filterPresetList(true, false);
+    const std::vector<std::string> own = paths();
+    ListInResults({"/nowhere/Replaced.preset"});
+    tab.buttonClicked(&tab.mRefreshButton);
+    EXPECT_EQ(paths(), own);
+}
+
 TEST_F(TabUtilsTest, MacroResetRunsAtOnceOnlyWhileIdle)
 {
     TabUtils& tab = Tab(false);

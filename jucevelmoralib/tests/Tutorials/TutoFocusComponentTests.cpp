@@ -174,6 +174,34 @@ TEST_F(TutoFocus, RenderPassDrawsTheFinishedSnapshot)
     EXPECT_FALSE(overlay->GetOpenZones().isEmpty());
 }
 
+// Without an OpenGL context (a host that offers none, the test host's pictures) the overlay's own
+// paint draws what the render pass would: the editor dimmed around the open zone, and the outline
+// in the focus colour just outside it.
+TEST_F(TutoFocus, WithoutAContextItsPaintDimsAndOutlines)
+{
+    overlay->setVisible(true);
+    overlay->SetFocusColour(0xFFF2A33Au);
+    overlay->SetZones({Zone("", {100, 120, 50, 40})});
+    ASSERT_EQ(overlay->GetCachedTexture(), nullptr);
+    juce::Image picture(juce::Image::ARGB, 400, 300, true);
+    {
+        juce::Graphics graphics(picture);
+        graphics.fillAll(juce::Colours::white);
+        overlay->paintEntireComponent(graphics, false);
+    }
+    const juce::Colour dimmed = picture.getPixelAt(10, 10);
+    EXPECT_NEAR(dimmed.getRed(), 155, 2) << "white under 100/255 of black";
+    EXPECT_EQ(picture.getPixelAt(125, 140), juce::Colours::white) << "the open zone";
+    for (const juce::Point<int> band : {juce::Point<int>(98, 140), juce::Point<int>(125, 118), juce::Point<int>(151, 140)})
+    {
+        const juce::Colour outline = picture.getPixelAt(band.x, band.y);
+        EXPECT_EQ(outline.getRed(), 0xF2) << band.toString();
+        EXPECT_EQ(outline.getGreen(), 0xA3) << band.toString();
+        EXPECT_EQ(outline.getBlue(), 0x3A) << band.toString();
+    }
+    EXPECT_EQ(picture.getPixelAt(125, 110), dimmed) << "the band is three pixels wide";
+}
+
 namespace {
 
 class TutoWidgetsBuilt : public Testing::PopupFixture

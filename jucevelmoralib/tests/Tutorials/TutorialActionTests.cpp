@@ -306,6 +306,45 @@ TEST_F(TutorialActionTest, HostNameSelectsTheRoutingHelp)
     EXPECT_EQ(action->GetHostName(), "Other Host");
 }
 
+// Starting a tour asks whether it is the host's routing help; most hosts have none, which is no error.
+TEST_F(TutorialActionTest, StartingATourSaysNothingOfAHostWithoutRoutingHelp)
+{
+    Write("Ableton Live", R"(<rootnode><category title="Routing Help"/><screen cond="next"/></rootnode>)");
+    Write("02_Other", R"(<rootnode><category title="Synth"/><screen cond="next"/><screen cond="next"/></rootnode>)");
+    auto action = Make();
+    action->onAllGUILoaded();
+    const int32_t help = action->GetTutoIdFromName("Ableton Live");
+    const int32_t other = action->GetTutoIdFromName("02_Other");
+    ASSERT_NE(help, -1);
+    ASSERT_NE(other, -1);
+    int helps = 0;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(action->GetSignal("TutoHelpLaunched", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { ++helps; });
+    struct Case
+    {
+        int mHost; // 0 "Ableton Live", which has its routing help; 1 another, which has none
+        int32_t mRow;
+        int mHelps;
+    };
+    for (const Case& c : {Case{0, help, 1}, Case{0, other, 0}, Case{1, other, 0}})
+    {
+        SCOPED_TRACE(std::to_string(c.mHost) + " " + std::to_string(c.mRow));
+        generator.mParams[1].mIndex = c.mHost;
+        action->OnParamChanged(1);
+        helps = 0;
+        Testing::LogCapture log;
+        ASSERT_TRUE(action->LoadTuto(c.mRow));
+        EXPECT_EQ(helps, c.mHelps);
+        EXPECT_FALSE(log.Contains("Couldn't load Tutorial"));
+        ASSERT_TRUE(action->CloseTuto());
+    }
+    // A look-up by a name the user gave still says when nothing has it.
+    Testing::LogCapture log;
+    EXPECT_EQ(action->GetTutoIdFromName("03_Gone"), -1);
+    EXPECT_TRUE(log.Contains("Tutorials - [GetTutoIdFromName] Couldn't load Tutorial 03_Gone"));
+}
+
 namespace {
 
 class FakeNamedValues : public JuceVelmoraLib::IPresetManager

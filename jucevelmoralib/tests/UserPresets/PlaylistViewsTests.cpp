@@ -2,9 +2,11 @@
 // and drops; the playlists menu's drop positions, hover opening, preset drops and export; the live
 // panel's stepping and signals.
 
+#include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistLivePanel.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/UserPresets/TagsListComponent.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 
@@ -291,6 +293,37 @@ TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
     ASSERT_EQ(entries.size(), 2u);
     for (const auto& entry : entries)
         EXPECT_EQ(dynamic_cast<const Button&>(*entry).GetIconText(), "+");
+}
+
+// The items of every list have no fill until they are selected: a press anywhere in one must still
+// reach it, not fall through to the list behind.
+TEST_F(PlaylistViewsTest, APressAnywhereOnAnItemOfEachListReachesThatItem)
+{
+    for (const JsonData::Tag& tag : kDefaultTags)
+        TagFile(tag.name, &mController).Save(true);
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}});
+    MakePlaylist("Set", {{"B", {mBass}}});
+    Playlists().SetPlaylist("Gig");
+    Build(R"(<playlistsmenu title="Menu" x="0" y="0" w="200" h="10" item-h="20"/>
+             <zoomablecomponent title="PL Zoomable" x="0" y="300" w="300" h="200" attached_comp="PL">
+               <playlistcomponent title="PL" x="0" y="0" w="300" h="10" item-h="20"/>
+             </zoomablecomponent>
+             <tagslistcomponent title="Tags" x="0" y="600" w="200" h="10" item-h="20"/>)");
+    root.setVisible(true);
+    for (const char* name : {"Menu", "PL", "Tags"})
+    {
+        const auto& items = Get<UserPresetsViewBase>(name).GetItems();
+        ASSERT_GE(items.size(), 2u) << name;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            DeclarativeUI::SmartComponent& item = *items[i];
+            for (const juce::Point<int> at : {item.getLocalBounds().getCentre(), juce::Point<int>(1, 1)})
+            {
+                const juce::Point<int> inRoot = root.getLocalPoint(&item, at);
+                EXPECT_EQ(root.getComponentAt(inRoot), &item) << name << " item " << i << " at " << at.toString();
+            }
+        }
+    }
 }
 
 TEST_F(MenuTest, TheDropIndexOfAReorderAndItsLine)

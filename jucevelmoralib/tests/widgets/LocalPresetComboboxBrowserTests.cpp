@@ -3,6 +3,9 @@
 
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
+#include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
@@ -12,6 +15,9 @@
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +135,49 @@ TEST_F(LocalPresetCombo, SubFoldersBecomeHeadersAndGlobalHasNoDeleteGlyph)
     EXPECT_FALSE(dynamic_cast<Item*>(EntryNamed("Global"))->mDeletable);
 }
 
+// A separator only follows an entry: an empty list leaves none under the header.
+struct SeparatorCase
+{
+    const char* mCase;
+    std::vector<std::string> mFactory;
+    std::vector<std::string> mUser;
+    std::string mAttributes;
+    std::string mMenu;
+};
+
+void PrintTo(const SeparatorCase& inCase, std::ostream* outStream)
+{
+    *outStream << inCase.mCase;
+}
+
+class LocalPresetComboSeparators : public LocalPresetCombo, public ::testing::WithParamInterface<SeparatorCase>
+{
+};
+
+TEST_P(LocalPresetComboSeparators, OnlyFollowEntries)
+{
+    const SeparatorCase& c = GetParam();
+    for (const std::string& name : c.mFactory)
+        WriteFile(Factory() / (name + ".lp"), Preset());
+    for (const std::string& name : c.mUser)
+        WriteFile(User() / (name + ".lp"), Preset());
+    LocalPresetComboboxBrowser& combo = Build(true, R"(browser-header="Panel" )" + c.mAttributes);
+    Press(combo);
+    EXPECT_EQ(JuceVelmoraLib::Testing::Describe(mShown), c.mMenu) << c.mCase;
+    mPick(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menus, LocalPresetComboSeparators,
+    ::testing::Values(
+        SeparatorCase{"nothing", {}, {}, "", "0:Panel"},
+        SeparatorCase{"user presets only", {}, {"Mine"}, "", "0:Panel 1:Mine"},
+        SeparatorCase{"both lists", {"Default"}, {"Mine"}, "", "0:Panel 1:Default - 2:Mine"},
+        SeparatorCase{"save under nothing", {}, {}, R"(show-save="1")", "0:Panel 1:Save 2:Save As"},
+        SeparatorCase{"custom under nothing", {}, {}, R"(custom-item="More")", "0:Panel 1:More"},
+        SeparatorCase{"save and custom after a preset", {}, {"Mine"}, R"(show-save="1" custom-item="More")",
+                      "0:Panel 1:Mine - 2:Save 3:Save As - 4:More"}));
+
 TEST_F(LocalPresetCombo, TheDeleteZoneAsksFirstAndAPresetGoneMeanwhileDeletesNothing)
 {
     WriteFile(User() / "Drums/Kick.lp", Preset());
@@ -158,6 +207,56 @@ TEST_F(LocalPresetCombo, TheDeleteZoneAsksFirstAndAPresetGoneMeanwhileDeletesNot
     EXPECT_FALSE(combo.DeletePendingPreset());
     EXPECT_TRUE(fs::exists(User() / "Drums/Snare.lp"));
     EXPECT_EQ(Message().mMessage->GetNormalDrawable().GetText(), "File not found.");
+}
+
+// The entries' margin is scaled with the combobox and the delete glyph comes from the skin's glyph
+// font (a stand-in face here).
+TEST_F(LocalPresetCombo, EntriesFollowTheScaleAndDrawTheGlyphInTheSkinsFont)
+{
+    const fs::path face = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    ASSERT_TRUE(fs::exists(face)) << "fonts-dejavu-core is missing";
+    fs::create_directories(folder.Path() / "fonts");
+    fs::copy_file(face, folder.Path() / "fonts" / "Velmora.ttf");
+    CSingleton<JuceVelmoraLib::AFont>::DestroyInstance();
+    Resources::GetInstance().AddNewResourcesPath(folder.Path().string());
+    WriteFile(User() / "Kick.lp", Preset());
+    LocalPresetComboboxBrowser& combo = Build();
+    JuceVelmoraLib::VelmoraContext context;
+    JuceVelmoraLib::VelmoraContext* const built = combo.GetContext();
+    combo.SetContext(&context);
+
+    using Item = JuceVelmoraLib::LocalPresetPopupItem;
+    const auto idealWidth = [&](float inScale) {
+        context.mUIScale = inScale;
+        Press(combo);
+        int width = 0;
+        int height = 0;
+        EntryNamed("Kick")->getIdealSize(width, height);
+        return width;
+    };
+    EXPECT_EQ(idealWidth(2.0f) - idealWidth(1.0f), 50);
+    EXPECT_EQ(dynamic_cast<Item*>(EntryNamed("Kick"))->GetDeleteFont().getTypefaceName(), "DejaVu Sans Mono");
+    mPick(0);
+    combo.SetContext(built);
+    CSingleton<JuceVelmoraLib::AFont>::DestroyInstance();
+}
+
+// A failed load leaves the error popup up and the press there: the hover look is not ended.
+TEST_F(LocalPresetCombo, AFailedLoadShowsTheErrorAndEndsThePressThere)
+{
+    WriteFile(User() / "Broken.lp", "not a preset");
+    WriteFile(User() / "Lead.lp", Preset());
+    LocalPresetComboboxBrowser& combo = Build();
+    SignalRecorder recorder;
+    recorder.Connect(combo, "MouseHover");
+    Press(combo);
+    mPick(IdOf("Lead"));
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"MouseHover 0"});
+    Press(combo);
+    mPick(IdOf("Broken"));
+    EXPECT_EQ(recorder.mSeen.size(), 1u);
+    EXPECT_TRUE(Message().isVisible());
+    EXPECT_EQ(combo.GetCurrentName(), "Lead");
 }
 
 TEST_F(LocalPresetCombo, SaveRewritesTheCurrentPresetAndSaveAsRefusesAnExistingName)

@@ -37,6 +37,8 @@ TEST(SliderModifierWords, WordsJoinAndUnknownOnesFail)
                                       juce::ModifierKeys::middleButtonModifier},
         {"ctrl+any+alt", juce::ModifierKeys::altModifier},
         {"any", 0},
+        // An empty text is no modifier; an empty word between separators is refused below.
+        {"", 0},
     };
     for (const auto& [text, flags] : accepted)
         EXPECT_EQ(ISlider::ParseMouseModifiers(text), flags) << text;
@@ -243,6 +245,9 @@ TEST_F(ShapingFeatures, TheAttributeMapsReachTheFeatures)
     set("apply-discretization-only-on", "shift+alt");
     EXPECT_EQ(dynamic_cast<WithDiscretization&>(*slider).mModifiers, kShift | juce::ModifierKeys::altModifier);
     EXPECT_EQ(ThrownText([&] { set("apply-discretization-only-on", "alt+"); }), "unknown mouse modifier ''");
+    // An empty text through the map clears the condition: rounding applies again without a key.
+    set("apply-discretization-only-on", "");
+    EXPECT_EQ(dynamic_cast<WithDiscretization&>(*slider).mModifiers, 0);
     EXPECT_EQ(map.GetAttribute("type").mGetter(*slider).operator std::string_view(), "discretizedmappedsensitivity");
     for (const char* name : {"steps", "bipolar-sensitivity"})
         EXPECT_NO_THROW(map.GetAttribute(name)) << name;

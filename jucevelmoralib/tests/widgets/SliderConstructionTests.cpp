@@ -73,22 +73,37 @@ TEST_F(SliderConstruction, TheMainParameterComesFirst)
 TEST_F(SliderConstruction, EveryBoundParameterLearnsItsControllerWithOrWithoutAManager)
 {
     Testing::FakeMidiAssignmentManager midi;
-    for (JuceVelmoraLib::IMidiAssignmentManager* manager :
-         {static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(&midi),
-          static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(nullptr)})
+    // The second list names the main parameter again: put in front, 7 stands in two slots, and each
+    // slot's own record learns its own controller.
+    const struct
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            R"(<slider param="7" type="double"><multiple_params param="3" title="secondary"/></slider>)")));
-        auto slider = CreateSlider(*documents.back()->GetFirstElement(), "s", manager, shared);
-        for (const uint32_t id : {7u, 3u})
+        const char* mXml;
+        size_t mSlots;
+    } nodes[] = {
+        {R"(<slider param="7" type="double"><multiple_params param="3" title="secondary"/></slider>)", 2},
+        {R"(<slider param="7" type="double"><multiple_params param="3" title="secondary"/>
+            <multiple_params param="7" title="again"/></slider>)",
+         3},
+    };
+    for (const auto& node : nodes)
+        for (JuceVelmoraLib::IMidiAssignmentManager* manager :
+             {static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(&midi),
+              static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(nullptr)})
         {
-            const MidiAssignable& record = slider->GetMidiAssignable(id);
-            EXPECT_EQ(record.GetOwner(), slider.get()) << id;
-            EXPECT_EQ(record.GetTarget(), &slider->GetParamController(id)) << id;
-            EXPECT_TRUE(record.IsMidiAssignable()) << id;
-            EXPECT_EQ(record.GetManager(), manager) << id;
+            documents.push_back(
+                std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(node.mXml)));
+            auto slider = CreateSlider(*documents.back()->GetFirstElement(), "s", manager, shared);
+            const auto& slots = slider->GetParamSlots();
+            ASSERT_EQ(slots.size(), node.mSlots) << node.mXml;
+            for (size_t index = 0; index < slots.size(); ++index)
+            {
+                const MidiAssignable& record = slider->GetMidiAssignableAt(index);
+                EXPECT_EQ(record.GetOwner(), slider.get()) << node.mXml << " slot " << index;
+                EXPECT_EQ(record.GetTarget(), slots[index].mController.get()) << node.mXml << " slot " << index;
+                EXPECT_TRUE(record.IsMidiAssignable()) << node.mXml << " slot " << index;
+                EXPECT_EQ(record.GetManager(), manager) << node.mXml << " slot " << index;
+            }
         }
-    }
 }
 
 TEST_F(SliderConstruction, DefaultsOfTheCommonRecordAndTheViews)

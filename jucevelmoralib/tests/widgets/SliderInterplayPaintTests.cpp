@@ -128,7 +128,9 @@ TEST_F(SliderPaintInterplay, TheGhostSpansFromTheValueToTheGhost)
 
 TEST_F(SliderPaintInterplay, OnlyTheGhostTagsRepaintOnANewGhostValue)
 {
-    const std::pair<const char*, int> rows[] = {{"ghost", 2}, {"ghostfader", 2}, {"fader", 0}, {"magneticfader", 0}};
+    // Twice on the slider, then twice through the entry its parameter controllers call: a value of
+    // any bound parameter sets the ghost, -1 clears it.
+    const std::pair<const char*, int> rows[] = {{"ghost", 4}, {"ghostfader", 4}, {"fader", 0}, {"magneticfader", 0}};
     for (const auto& [type, repaints] : rows)
     {
         auto slider = Matrix("softbar", type);
@@ -138,8 +140,13 @@ TEST_F(SliderPaintInterplay, OnlyTheGhostTagsRepaintOnANewGhostValue)
         count = 0;
         slider->SetGhostValue(0.0f);
         slider->SetGhostValue(0.0f);
-        EXPECT_EQ(count, repaints) << type;
         EXPECT_EQ(slider->mGhostValue, 0.0f) << type;
+        IViewControlled& controlled = *slider;
+        controlled.OnParamFloatValueChanged(slider->GetMainParamId() + 1, 0.4f);
+        EXPECT_EQ(slider->mGhostValue, 0.4f) << type;
+        controlled.OnParamFloatValueChanged(slider->GetMainParamId(), -1.0f);
+        EXPECT_EQ(slider->mGhostValue, -1.0f) << type;
+        EXPECT_EQ(count, repaints) << type;
         slider->setCachedComponentImage(nullptr);
     }
 }

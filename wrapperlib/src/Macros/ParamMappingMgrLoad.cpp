@@ -14,6 +14,7 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 #include "actions/IActionController.h"
 
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -621,6 +622,8 @@ void ParamMappingMgr::ApplyLoadRecords(ParamChangeSource inSource, const std::ve
 void ParamMappingMgr::RefreshSelectorsAfterLoad()
 {
     MappingSet& set = mMappingSets[mCurrentSlot];
+    // Controls of the hardware layout show how their target moves: centred, or in two steps.
+    const JuceVelmoraLib::MidiConfig& layout = mMidiAssignmentManager.GetCurrentMidiConfig(true);
     for (const MappingEntry& entry : GetMappingEntries())
     {
         const auto found = set.mappedSelectors.find(entry.mOwner);
@@ -630,6 +633,23 @@ void ParamMappingMgr::RefreshSelectorsAfterLoad()
         {
             selector->SetNbDiscretizationSteps(0);
             selector->SetBipolar(false);
+        }
+        if (entry.mTarget == kNoParamId || set.instrument >= kMappingInstrumentCount ||
+            layout.GetAssignmentsOfParam(entry.mOwner, false).empty())
+            continue;
+        const ParamDescriptor& target = mParams.GetParamDescriptor(entry.mTarget);
+        const std::vector<std::string>& bipolars = (*mInstrumentData)[set.instrument].bipolars;
+        const bool bipolar = std::find(bipolars.begin(), bipolars.end(), target.mName) != bipolars.end();
+        // A parameter with items is a stepped one.
+        const bool twoSteps = target.GetItemCount() == 2;
+        for (IMappedSelector* selector : found->second)
+        {
+            if (bipolar)
+                selector->SetBipolar(true);
+            if (twoSteps)
+                selector->SetNbDiscretizationSteps(2);
+            if (selector->IsClickable())
+                selector->EnableClick(true);
         }
     }
 }
@@ -971,6 +991,9 @@ void ParamMappingMgr::UpdateMacroName(ParamId inNameParam)
         return;
     const ParamId macro = set.macroParamIds[k];
     UpdateMappedComponents(macro, kNoParamId, -1);
+    // The host's title of the macro follows its name at once: a load refreshes the titles before
+    // it reads the new names, so the host kept the previous preset's name until the next load.
+    RefreshParamTitle(macro);
     TargetContributions contributions;
     UpdateFamiliesOfParam(macro, contributions);
     for (const Contribution& contribution : contributions)

@@ -383,7 +383,12 @@ void ParamMappingMgr::OnParamApplied(ParamChangeSource inSource, ParamId inId, c
         return;
     const std::optional<float> value = inValue.TryGetFloat();
     if (!value)
-        return; // macro names are data; they come with the macro panel
+    {
+        // A macro's new name reaches the selectors that show it, and the preset saved next.
+        if ((flags & MF::kIsMacroNameParam) != 0 && IsRoutedSource(inSource))
+            UpdateMacroName(inId);
+        return;
+    }
     // Every write reaches the audio side's copy, the mapping code's own included.
     mPublisher.UpdateValue(inId, *value);
     if (!IsRoutedSource(inSource))

@@ -664,7 +664,8 @@ bool OutputMidiManager::SelectController(const std::string& inName)
         return false;
     std::string input;
     std::string output;
-    return SetCurrentController(FindController(inName), ListDevices(), input, output) != 0;
+    const MidiControllerDesc& description = FindController(inName);
+    return SetCurrentController(description, ListDevicesFor(description), input, output) != 0;
 }
 
 } // namespace Velmora::WrapperLib

@@ -180,8 +180,6 @@ public:
     virtual void ChangePartRange(int32_t /*inSteps*/) {}
     virtual void ChangePartOctave(int32_t /*inPart*/, int32_t /*inSteps*/, bool /*inFlag*/) {}
     virtual void ChangePartMidiChannel(int32_t /*inPart*/, int32_t /*inSteps*/) {}
-    // The gate the hot-swap slot selection tests.
-    virtual bool IsHotSwapAllowed() const { return false; }
 
     //--- Editor.
     virtual void ShowHardwareText(const std::string& /*inText*/) {}

@@ -177,17 +177,24 @@ IMidiOutputPortFactory* OutputMidiManager::EnsurePortFactory() const
     }
     catch (const std::exception& error)
     {
-        // The shared port library is our in-process service over the ALSA sequencer, which is
-        // what is missing here; the direct family would fail the same way.
-        VLOG("midi", CLog::kError, "singlemidiout.dll not found ! (the ALSA sequencer: ", error.what(), ")");
+        // The shared port layer is our in-process service over the ALSA sequencer, which is what
+        // is missing here; the direct family would fail the same way. Only a controller the user
+        // chose asks for it: the user is told, once.
+        VLOG("midi", CLog::kError, "MIDI output port layer not found ! (the ALSA sequencer: ", error.what(), ")");
+        if (mPortLayerMissingHandler)
+            mPortLayerMissingHandler();
     }
     return nullptr;
 }
 
+bool OutputMidiManager::WantsOutput(const MidiControllerDesc& inDescription) noexcept
+{
+    return inDescription.mOpenOutput && !inDescription.mOutputNames.empty();
+}
+
 bool OutputMidiManager::WantsOutput() const
 {
-    return std::any_of(mControllers.begin(), mControllers.end(), [](const MidiControllerDesc& inDescription)
-                       { return inDescription.mOpenOutput && !inDescription.mOutputNames.empty(); });
+    return WantsOutput(FindController(mCurrentControllerName));
 }
 
 void OutputMidiManager::PostLockState(int32_t inState)
@@ -216,10 +223,15 @@ const MidiControllerDesc& OutputMidiManager::FindController(const std::string& i
 
 std::vector<std::string> OutputMidiManager::ListDevices() const
 {
+    return ListDevicesFor(FindController(mCurrentControllerName));
+}
+
+std::vector<std::string> OutputMidiManager::ListDevicesFor(const MidiControllerDesc& inDescription) const
+{
     if (mDeviceLister)
         return mDeviceLister();
-    // No description has a device to match: the process's sequencer stays closed.
-    if (mService == nullptr && mPortFactory == nullptr && !WantsOutput())
+    // The controller has no device to match: the process's sequencer stays closed.
+    if (mService == nullptr && mPortFactory == nullptr && !WantsOutput(inDescription))
         return {};
     EnsurePortFactory();
     // One enumeration for names and indexes: the sequencer the ports open on.
@@ -329,12 +341,12 @@ int OutputMidiManager::SetMidiOutput(const MidiControllerDesc& inDescription, co
 
 bool OutputMidiManager::SelectControllerForInputDevice(const std::string& inInputDevice)
 {
-    const std::vector<std::string> devices = ListDevices();
     for (const MidiControllerDesc& description : mControllers)
         for (size_t p = 0; p < description.mInputNames.size(); ++p)
         {
             if (!Matches(inInputDevice, description.mInputNames[p], description.mSubstr))
                 continue;
+            const std::vector<std::string> devices = ListDevicesFor(description);
             const std::string paired = p < description.mOutputNames.size() ? description.mOutputNames[p] : "";
             std::string output = paired;
             if (description.mSubstr)
@@ -480,19 +492,18 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
 
 void OutputMidiManager::DrainParameterOutputQueue()
 {
-    // Engine output packets would reach the parameter feedback as source 6, which it ignores.
+    // Engine output packets reach the parameter feedback as source 6, which its filter turns away
+    // before it touches anything the message thread owns.
     ParameterEntry packet;
     while (mParameterOutputQueue.Pop(packet))
-    {
-    }
+        ParamChanged(packet.mParamId, ParamValue(packet.mValue), ChangeSource::kMidiCcRaw);
 }
 
 void OutputMidiManager::DrainSecondParameterQueue()
 {
     ParameterEntry packet;
     while (mSecondParameterQueue.Pop(packet))
-    {
-    }
+        ParamChanged(packet.mParamId, ParamValue(packet.mValue), ChangeSource::kMidiCcRaw);
 }
 
 void OutputMidiManager::SendMidiNotesOutputQueue()

@@ -80,6 +80,9 @@ public:
     {
         mControllerSelectedHandler = std::move(inHandler);
     }
+    // Message thread: once, when the chosen controller asks for an output and the port layer (the
+    // ALSA sequencer) cannot be had.
+    void SetPortLayerMissingHandler(std::function<void()> inHandler) { mPortLayerMissingHandler = std::move(inHandler); }
 
     // What the description reader asks of the edit controller's parameters.
     struct ParamLookup
@@ -153,7 +156,10 @@ public:
     // The controllers whose output device is present, once per matching device and name; logs
     // "Device found : " and each device.
     std::vector<std::string> GetControllersWithPresentOutputs() const;
+    // The system's MIDI output devices, for the current controller or the given one: none, with the
+    // sequencer left closed, while no controller that asks for an output was chosen.
     std::vector<std::string> ListDevices() const;
+    std::vector<std::string> ListDevicesFor(const MidiControllerDesc& inDescription) const;
 
     // The chosen device, else the current description's first name, else "".
     std::string GetInputPortName() const;
@@ -170,11 +176,12 @@ public:
     // Null while no port is open.
     IMidiOutputPort* GetControllerPort() const noexcept { return mPort.get(); }
     // Null when no factory could be made, and until output was first asked for: the system's
-    // sequencer opens only when a description asks for an output (every MIDI program of the
+    // sequencer opens only once the chosen controller asks for an output (every MIDI program of the
     // machine sees its client).
     const IMidiOutputPortFactory* GetPortFactory() const noexcept { return mPortFactory.get(); }
-    // Whether any known description asks for an output device.
+    // Whether the current controller (or the given description) asks for an output device.
     bool WantsOutput() const;
+    static bool WantsOutput(const MidiControllerDesc& inDescription) noexcept;
 
     MidiRPN::Format GetMidiRPNFormat() const noexcept { return mRpnFormat; }
     int32_t GetRpnFormat() const noexcept { return mRpnFormat; }
@@ -312,6 +319,7 @@ private:
     JuceVelmoraLib::MidiConfig mMidiConfig;
     std::function<void(int32_t)> mLockStateHandler;
     std::function<void(const std::string&)> mControllerSelectedHandler;
+    std::function<void()> mPortLayerMissingHandler;
     // Posted lock states find nothing once this is gone.
     std::shared_ptr<OutputMidiManager*> mAlive = std::make_shared<OutputMidiManager*>(this);
     std::thread mSenderThread;

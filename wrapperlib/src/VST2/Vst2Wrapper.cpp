@@ -5,6 +5,8 @@
 #include "VST3/Vst3Text.h"
 #include "VST3/VstParam.h"
 
+#include "basictools/CLog.h"
+
 #include <base/source/fobject.h>
 #include <pluginterfaces/base/ustring.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -399,6 +401,7 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
                                            float inOption)
 {
     ApplyPendingToController();
+    ReportFailedPieces();
     auto* text = static_cast<char*>(inPointer);
     const bool paramIndexOk = inIndex >= 0 && inIndex < mEffect.numParams;
     switch (inOpcode)
@@ -621,8 +624,23 @@ void Vst2Wrapper::ProcessPiece(float** inInputs, float** outOutputs, int32_t inF
     }
     catch (...)
     {
-        // Nothing thrown reaches the host; the block stays as the processor left it.
+        // Nothing thrown reaches the host, and what the piece left half-written is not played: it is
+        // silenced and counted, and the host's thread logs it (ReportFailedPieces).
+        for (int32_t output = 0; output < mEffect.numOutputs; ++output)
+            if (outOutputs[output] != nullptr)
+                std::fill_n(outOutputs[output], inFrames, 0.0f);
+        mFailedPieces.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+void Vst2Wrapper::ReportFailedPieces()
+{
+    const uint64_t failed = mFailedPieces.load(std::memory_order_relaxed);
+    if (failed == mReportedFailedPieces)
+        return;
+    VLOG("internal", CLog::kError, "VST2 process: ", failed - mReportedFailedPieces,
+         " block(s) broke off with an exception and were sent back silent");
+    mReportedFailedPieces = failed;
 }
 
 void Vst2Wrapper::SetParameter(Vst2::AEffect* inEffect, int32_t inIndex, float inValue)

@@ -77,6 +77,8 @@ private:
     void SetProgram(int32_t inProgram);
     bool ProgramName(int32_t inProgram, char* outText);
     void ApplyPendingToController();
+    // The host's thread: one line for the pieces that failed since the last call.
+    void ReportFailedPieces();
     // The editor: its rectangle (a view is made when none is open), the host's X11 window, closing.
     intptr_t EditorRect(void* outRect);
     intptr_t OpenEditor(void* inWindow);
@@ -110,6 +112,9 @@ private:
     std::unique_ptr<std::atomic<float>[]> mPendingForBlock;
     std::unique_ptr<std::atomic<float>[]> mPendingForController;
     std::atomic<bool> mControllerDirty{false};
+    // Pieces whose processing threw, counted by the audio thread; logged from the host's thread.
+    std::atomic<uint64_t> mFailedPieces{0};
+    uint64_t mReportedFailedPieces = 0;
 
     Steinberg::Vst::ProgramListID mProgramList = Steinberg::Vst::kNoProgramListId;
     Steinberg::Vst::ParamID mProgramParam = Steinberg::Vst::kNoParamId;

@@ -422,7 +422,8 @@ public:
     // Queues the missing-files popup: it needs the preset browser controller when it runs.
     void DisplayMissingFilePopup();
     // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
-    // waits for the next call. The editor's creation calls it once its components exist.
+    // waits for the next call. A task that throws is logged and put back at the front for the next
+    // call; the others still run. The editor's creation calls it once its components exist.
     void RunDeferredEditorTasks();
     size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
 
@@ -454,6 +455,9 @@ public:
     void CreateUnits();
     // Releases every unit and every program list, last first; the host then sees none.
     void RemoveAllUnits();
+    // Gives each host parameter of the list the unit CreateUnits placed its index in. A preset load
+    // exchanges the live list for the loading one: the units belong to the index, not the object.
+    void PlaceHostParameterUnits(HostParameterList& ioList) const noexcept;
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
@@ -655,6 +659,8 @@ public:
     // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
     // logged only.
     void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
+    // The value under the parameter's name in the live slot's preferences (not yet written to disk).
+    void KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue);
     // Kinds 2 to 5 of the message listener: posted off the message thread, handled at once on it.
     void PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
     // The host parameter being applied from the host right now (-1: none); the MIDI output reads it.
@@ -689,6 +695,11 @@ public:
     // without a preset manager.
     void CreatePresetBrowser(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames,
                              bool inStore);
+    //--- What the user is told of the preset library (message thread): in the editor's message
+    // popup, now or once the editor exists; notices that wait for it are shown together.
+    void ShowLibraryNotice(const std::string& inTitle, const std::string& inText);
+    // "" while none waits for the editor.
+    const std::string& GetWaitingLibraryNotice() const noexcept { return mWaitingLibraryText; }
     // The store's catalogue refresh: the hook's source read into the store's controller; nothing
     // without a source or a store.
     void UpdatePurchasablePacks() override;
@@ -739,6 +750,16 @@ public:
     // A whole preset change as one step: values, identity and the modified mark come back on undo.
     void BeginPresetChangeRecord(int32_t inKind) override;
     void EndPresetChangeRecord() override;
+    // A load from the browser begins: the state from before the first one is kept, the current
+    // preset (values, identity, parts and their part lists) and the playlist entry then current.
+    struct BrowserLoadOrigin
+    {
+        JuceVelmoraLib::PresetData mPreset;
+        std::string mPlaylist;
+        std::string mEntryUuid;
+    };
+    void BeginBrowserLoad(int32_t inValue) override;
+    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept { return mBrowserLoadOrigin; }
 
     //--- IParamListener: the controller listens to its own parameters. Its reactions to the reserved
     // parameters of slot 0, in one dispatch (message thread); a change no reaction takes may change
@@ -937,6 +958,11 @@ public:
     bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
     // Host blocks whose outputs held a NaN or an infinity, silenced by the output guard (diagnostics).
     uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
+    // Host blocks whose processing threw: each went back to the host silent. The audio thread only
+    // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
+    uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.load(std::memory_order_relaxed); }
+    // Message thread: one line for the blocks that failed since the last report, none without.
+    void ReportFailedBlocks();
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
     // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
@@ -958,6 +984,8 @@ public:
     // Message thread: asks the host to read the latency again (restart with the latency flag) when
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
+    // Audio thread: counts a block that threw and keeps the text of the first not yet reported.
+    void NoteFailedBlock(const char* inWhat) noexcept;
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -1079,7 +1107,9 @@ protected:
 
     // Steps of initialize and terminate.
     // The preset database and its browser controller from the GUI description's "rootnode".
-    void SetUpPresetDatabase();
+    // inFactoryContentOutOfSpace: the factory content's install found the disk full, which the
+    // library's notice then tells.
+    void SetUpPresetDatabase(bool inFactoryContentOutOfSpace = false);
     // The default preset as state, or slot 0's values into its engines under the processing guard.
     void ApplyFirstState(SlotData& ioSlotData);
     // The MIDI configurations, the MIDI assignments file's controllers and the hardware display.
@@ -1168,6 +1198,8 @@ protected:
     // destroyed after every member that may still hold one of them.
     HostParameterList mHostParameterList;
     std::unique_ptr<HostParameterList> mLoadingParameters;
+    // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
+    std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     bool mHardwareSyncDone = false;
     std::string mParamXML;
     std::string mParamActionsXML;
@@ -1195,6 +1227,9 @@ protected:
     // The MIDI controller initialize chose ("" without one).
     std::string mChosenMidiController;
     std::deque<EditorTask> mDeferredEditorTasks;
+    // The preset library's notices that wait for the editor: the first one's title, every text.
+    std::string mWaitingLibraryTitle;
+    std::string mWaitingLibraryText;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
@@ -1229,6 +1264,7 @@ protected:
     bool savedRecording = true;
     int32_t presetChangeKind = 0;
     std::string presetNameBefore;
+    std::optional<BrowserLoadOrigin> mBrowserLoadOrigin;
     int32_t panicParamId = -1;
     // Parameters whose next change is not recorded for undo.
     std::set<uint32_t> mSkipSet;
@@ -1267,6 +1303,12 @@ protected:
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
+    // Written by the audio thread's catch (NoteFailedBlock), read by ReportFailedBlocks.
+    std::atomic<uint64_t> mFailedBlocks{0};
+    uint64_t mReportedFailedBlocks = 0;
+    // The text of a failure not reported yet; the audio thread writes it only while none waits.
+    std::array<char, 256> mFailedBlockText{};
+    std::atomic<bool> mFailedBlockTextWaits{false};
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;

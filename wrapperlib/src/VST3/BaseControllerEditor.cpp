@@ -103,6 +103,7 @@ bool BaseController::LoadGUIDescription(bool inValidation)
     builder->GetShared().mRecordUsedTags = inValidation;
     builder->GetShared().mStandalone = mHostName == kStandaloneHostName;
     builder->GetShared().mHostKind = mHostFamily;
+    builder->GetShared().mProgramVersion = std::string(kInstrumentVersion);
     // The sample widgets take their sample root from slot 0's samples manager.
     builder->GetShared().mSamplesManager = static_cast<ISamplesManager*>(mSlots[0].mActions.mSamplesManager.get());
     // The bundle's resource folders are registered already; the product is no instrument key.
@@ -217,13 +218,7 @@ JucedBaseView* BaseController::createView()
             mUIBuilders[0]->SelectResolutionForDisplay();
 
         mViewComp->FitBaseView();
-        // A task that throws stays first in the queue and runs again at the next opening.
-        while (!mDeferredEditorTasks.empty())
-        {
-            if (mDeferredEditorTasks.front())
-                mDeferredEditorTasks.front()(*this);
-            mDeferredEditorTasks.pop_front();
-        }
+        RunDeferredEditorTasks();
         StartNKSColourTimer();
     }
     catch (const std::exception& inError)

@@ -258,6 +258,7 @@ void BaseController::SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept
 void BaseController::UpdateFromEngineOutputs()
 {
     ReportLatencyChange();
+    ReportFailedBlocks();
     const ParamId midiEvent = mMidiEventParamId.load(std::memory_order_relaxed);
     if (mMidiEventPending.exchange(false) && midiEvent != kNoParamId)
         SetParamValue(ChangeSource::kMidiCcAfterTakeover, midiEvent, ParamValue(1.0f));

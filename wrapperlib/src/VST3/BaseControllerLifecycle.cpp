@@ -21,6 +21,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/CTiming.h"
+#include "basictools/DataFolderPath.h"
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
@@ -167,6 +168,8 @@ void BaseController::CreateOutputMidiManager()
                               return true;
                           });
         });
+    // The user chose a controller with an output and the port layer is missing: the editor says so.
+    manager->SetPortLayerMissingHandler([this] { DisplayMissingFilePopup(); });
     SetMidiOutputManager(std::move(manager));
 }
 
@@ -214,14 +217,33 @@ void BaseController::DisplayMissingFilePopup()
 
 void BaseController::RunDeferredEditorTasks()
 {
-    // Only what was queued before this call runs now.
+    // Only what was queued before this call runs now. A task that fails is logged and waits, ahead of
+    // the others, for the next editor (what it needs may exist by then); it keeps no other task from
+    // running.
+    std::deque<EditorTask> failed;
     for (size_t count = mDeferredEditorTasks.size(); count > 0 && !mDeferredEditorTasks.empty(); --count)
     {
         EditorTask task = std::move(mDeferredEditorTasks.front());
         mDeferredEditorTasks.pop_front();
-        if (task)
+        if (!task)
+            continue;
+        try
+        {
             task(*this);
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("gui", CLog::kError, "Editor task failed, kept for the next editor: ", inError.what());
+            failed.push_back(std::move(task));
+        }
+        catch (...)
+        {
+            VLOG("gui", CLog::kError, "Editor task failed, kept for the next editor");
+            failed.push_back(std::move(task));
+        }
     }
+    mDeferredEditorTasks.insert(mDeferredEditorTasks.begin(), std::make_move_iterator(failed.begin()),
+                                std::make_move_iterator(failed.end()));
 }
 
 namespace {
@@ -289,9 +311,11 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             // Written files go to the per-user folder: the bundle may be read-only.
             if (const std::string userFolder = Resources::GetInstance().GetUserDataFolder(); !userFolder.empty())
             {
+                // A folder that cannot be written is no reason not to play.
                 const fs::path tmp = fs::path(userFolder) / "tmp";
+                std::error_code ignored;
                 if (!FileExists(tmp))
-                    fs::create_directories(tmp);
+                    fs::create_directories(tmp, ignored);
             }
 
             JuceVelmoraLib::PresetManager::Options options;
@@ -307,12 +331,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             // database and the user's files are written; installed before the default preset and
             // the database population look there.
             const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
-            JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
+            const JuceVelmoraLib::FactoryInstallResult installed =
+                JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
             mOwnedPresetManager->SetPresetsFolder(presetsFolder);
 
             GetSlotData(0).mSlot->mPreferences.Load();
 
-            SetUpPresetDatabase();
+            SetUpPresetDatabase(installed.mOutOfSpace);
 
             CreateOutputHWManager();
             mMidiControllerList.clear();
@@ -428,7 +453,7 @@ void BaseController::AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t in
         ioBridge->SetHostCompatibility(ProcessDataManager::kSecondHostCompatibility, true);
 }
 
-void BaseController::SetUpPresetDatabase()
+void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
 {
     rapidxml::xml_document<> document;
     std::string buffer;
@@ -442,13 +467,27 @@ void BaseController::SetUpPresetDatabase()
     }
 
     std::vector<std::string> names = ReadBrowserInstrumentNames(*root);
-    std::string databasePath = (fs::path(JuceVelmoraLib::GetPresetsFolder()) / kDatabaseFileName).string();
+    // No presets folder: no database either, and never one beside the host's working folder.
+    const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
+    std::string databasePath = JoinBelowDataFolder(presetsFolder, kDatabaseFileName);
     if (names.empty())
         databasePath.clear();
     const bool existed = !databasePath.empty() && FileExists(databasePath);
     CreatePresetBrowser(databasePath, names, UsesStoreBrowser());
-    if (mPresetManager != nullptr)
-        mPresetManager->GetPresetBrowserController()->mDatabaseExistedBefore = existed;
+    if (mPresetManager == nullptr)
+        return;
+    JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
+    browser->mDatabaseExistedBefore = existed;
+    if (!names.empty() && presetsFolder.empty())
+    {
+        const std::string intended = Resources::GetInstance().GetIntendedUserDataFolder();
+        VLOG("preset", CLog::kError, "No presets folder: presets can be played but not listed nor saved");
+        ShowLibraryNotice("Preset Library", "No folder for your presets could be made" +
+                                                (intended.empty() ? std::string() : " at " + intended) +
+                                                ": the instrument plays, but presets cannot be listed or saved.");
+    }
+    else if (inFactoryContentOutOfSpace)
+        browser->TellNoSpace();
 }
 
 void BaseController::ApplyFirstState(SlotData& ioSlotData)

@@ -170,6 +170,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
         shared.GetDoubleConstants()["QUILL_BAY_BOTTOM_PADDING"] = 30.0;
     shared.mHosted = true;
     shared.mStandalone = mHostName == kStandaloneHostName;
+    shared.mProgramVersion = std::string(kInstrumentVersion);
     shared.mSamplesManager = static_cast<ISamplesManager*>(slot.mActions.mSamplesManager.get());
     builder.SetOptions(2);
     shared.mRecordUsedTags = false;

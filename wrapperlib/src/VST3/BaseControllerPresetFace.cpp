@@ -14,6 +14,9 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
 
+#include "basictools/CLog.h"
+
+#include <algorithm>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -66,6 +69,7 @@ std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint
     info.mBehaviourFlags = descriptor->mBehaviourFlags;
     info.mInternal = IsInternal(inId);
     info.mIsData = descriptor->IsDataParameter();
+    info.mIsStream = descriptor->mHasStream;
     info.mDefaultValue = descriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
     return info;
 }
@@ -104,13 +108,30 @@ bool BaseController::DescribeSampleValue(std::string_view inBytes, std::string& 
     return !outText.empty();
 }
 
+namespace {
+
+// A value from a preset or a host state, by the parameter's rule: a host parameter holds a
+// normalised value, so one outside 0..1 is clamped into it (its own default, the MIDI CC helpers' -1,
+// excepted); internal parameters take any number.
+float AcceptedFloat(const BaseParameter& inParameter, float inValue)
+{
+    if (dynamic_cast<const VstParam*>(&inParameter) == nullptr || inValue == inParameter.GetDefault())
+        return inValue;
+    const float accepted = std::clamp(inValue, 0.0f, 1.0f);
+    if (accepted != inValue)
+        VLOG("state", CLog::kNotice, "Value ", inValue, " of ", inParameter.GetName(), " clamped to ", accepted);
+    return accepted;
+}
+
+} // namespace
+
 bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSource)
 {
     auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
     // A float never replaces a data block.
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return false;
-    parameter->SetValue(ParamValue(inValue), inSource, true);
+    parameter->SetValue(ParamValue(AcceptedFloat(*parameter, inValue)), inSource, true);
     return true;
 }
 

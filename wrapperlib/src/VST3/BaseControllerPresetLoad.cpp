@@ -111,7 +111,11 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     std::swap(live.engineChangePending, loading.engineChangePending);
     std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);
     if (exchangeHostLists)
+    {
         mHostParameterList.Exchange(*mLoadingParameters);
+        // A list rebuilt for the load holds parameters made with the root unit.
+        PlaceHostParameterUnits(mHostParameterList);
+    }
 
     // The engine exchange already happened in the swap wait. The live tables are the loaded ones
     // now, which never held the display rings' addresses: the streams are bound to them again (with

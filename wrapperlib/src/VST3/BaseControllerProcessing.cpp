@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <exception>
 
 namespace Velmora::WrapperLib {
@@ -90,6 +91,34 @@ uint32_t BaseController::ReadEngineLatency() const noexcept
         return 0;
     const PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get();
     return handler != nullptr ? handler->GetLatencySamples() : 0;
+}
+
+void BaseController::NoteFailedBlock(const char* inWhat) noexcept
+{
+    mFailedBlocks.fetch_add(1, std::memory_order_relaxed);
+    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
+        return;
+    const char* text = inWhat != nullptr ? inWhat : "an exception that is no std::exception";
+    const size_t length = ::strnlen(text, mFailedBlockText.size() - 1);
+    std::copy_n(text, length, mFailedBlockText.data());
+    mFailedBlockText[length] = 0;
+    mFailedBlockTextWaits.store(true, std::memory_order_release);
+}
+
+void BaseController::ReportFailedBlocks()
+{
+    const uint64_t failed = mFailedBlocks.load(std::memory_order_relaxed);
+    if (failed == mReportedFailedBlocks)
+        return;
+    std::string text;
+    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
+    {
+        text = mFailedBlockText.data();
+        mFailedBlockTextWaits.store(false, std::memory_order_release);
+    }
+    VLOG("internal", CLog::kError, "Error in BaseController process : ", text, " (", failed - mReportedFailedBlocks,
+         " block(s) sent back silent)");
+    mReportedFailedBlocks = failed;
 }
 
 void BaseController::ReportLatencyChange()
@@ -555,21 +584,19 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     }
     catch (const std::exception& inError)
     {
-        CLog& log = CLog::GetInstance();
-        log.LogAssertFailure("internal", "false", __FILE__, __LINE__, "Error in BaseController process : ",
-                             inError.what());
-        log.HandleAssertFailure("internal", "false");
+        NoteFailedBlock(inError.what());
         result = kResultFalse;
     }
     catch (...)
     {
-        CLog& log = CLog::GetInstance();
-        log.LogAssertFailure("internal", "false", __FILE__, __LINE__, "Unknown error in BaseController process");
-        log.HandleAssertFailure("internal", "false");
+        NoteFailedBlock(nullptr);
         result = kResultFalse;
     }
     // Lowered here once, whether the block ended normally or by an exception.
     mRendering.store(false);
+    // What a block that broke off left in the outputs is no sound of ours.
+    if (result != kResultOk && data.numSamples > 0)
+        PlugInsMixer::SilenceOutputs(data, static_cast<uint32_t>(data.numSamples));
 
     if (result == kResultOk && data.inputEvents != nullptr)
     {

@@ -3,6 +3,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
+
 #include "VST3/AccessibilityAnnouncement.h"
 
 #include "GUI/JucedViewComp.h"
@@ -141,6 +143,10 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
                 : std::make_unique<PresetBrowserController>(inDatabasePath, mPresetManager, inInstrumentNames);
     PresetBrowserController& created = *browser;
     created.SetAnnouncer([](const std::string& inText) { PostAccessibilityAnnouncement(inText); });
+    // What goes wrong with the library is the user's to hear, in the editor.
+    created.SetNoticeSink([this](const PresetBrowserController::Notice& inNotice)
+                          { ShowLibraryNotice(inNotice.mTitle, inNotice.mText); });
+    created.SetFactoryContentFolder(GetFactoryContentFolder());
     InstallBrowserSides(created, *mPresetManager);
     mPresetManager->SetPresetBrowserController(std::move(browser));
     // Test programs populate in place; a plug-in does it on a task of its own.

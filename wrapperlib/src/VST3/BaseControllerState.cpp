@@ -125,10 +125,11 @@ tresult BaseController::loadComponentState(IBStream* inState)
         [&]() -> tresult
         {
             VLOG("state", CLog::kDebug, SourceFileName(__FILE__), ":", __LINE__, " [setState] ");
+            // Nothing to restore is no restore: the host must not take its state for applied.
             if (inState == nullptr)
             {
                 VLOG("state", CLog::kNotice, SourceFileName(__FILE__), ":", __LINE__, " [setState] Empty state");
-                return kResultOk;
+                return kInvalidArgument;
             }
             const std::string count = std::to_string(++mStateCallCount);
             dumpStateStream(inState, "debug_setStateControllerIBStream" + count + ".bin");
@@ -136,11 +137,14 @@ tresult BaseController::loadComponentState(IBStream* inState)
             std::string reason;
             const tresult result = readState(inState, mStateData, std::nullopt, &reason);
             VLOG("state", CLog::kInfo, "[setState] Bank:", mStateData.mId.mBank, " Preset:", mStateData.mId.mName);
+            if (result == kInvalidArgument)
+            {
+                VLOG("state", CLog::kNotice, "setState: an empty state, the current state kept");
+                return kResultFalse;
+            }
             if (result != kResultOk)
             {
                 VLOG("state", CLog::kWarning, "setState error", result);
-                if (result == kInvalidArgument)
-                    return kResultOk;
                 VLOG("state", CLog::kWarning, "State not applied, current state kept: ", reason);
                 return result;
             }

@@ -323,4 +323,20 @@ void BaseController::EndPresetChangeRecord()
     presetChangeOpen = false;
 }
 
+void BaseController::BeginBrowserLoad(int32_t /*inValue*/)
+{
+    // Once: later loads of the same browsing keep the state from before the first.
+    if (mBrowserLoadOrigin.has_value() || mPresetManager == nullptr)
+        return;
+    BrowserLoadOrigin origin;
+    origin.mPreset = mPresetManager->GetCurrentPresetData();
+    if (mPresetManager->HasPresetBrowserController())
+        if (const auto* playlists = mPresetManager->GetPresetBrowserController()->GetPlaylistController())
+        {
+            origin.mPlaylist = playlists->GetCurrentPlaylistName();
+            origin.mEntryUuid = playlists->GetCurrentEntryUuid();
+        }
+    mBrowserLoadOrigin = std::move(origin);
+}
+
 } // namespace Velmora::WrapperLib

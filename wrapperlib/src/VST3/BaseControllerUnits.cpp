@@ -5,6 +5,7 @@
 
 #include "VST3/Vst3Text.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -46,10 +47,20 @@ void BaseController::RemoveAllUnits()
     programIndexMap.clear();
     while (!units.empty())
         units.pop_back();
+    mHostParameterUnits.clear();
+}
+
+void BaseController::PlaceHostParameterUnits(HostParameterList& ioList) const noexcept
+{
+    const auto count = std::min(static_cast<size_t>(ioList.GetCount()), mHostParameterUnits.size());
+    for (size_t index = 0; index < count; ++index)
+        if (VstParam* parameter = ioList.GetByIndex(static_cast<int32>(index)))
+            parameter->SetUnitId(mHostParameterUnits[index]);
 }
 
 void BaseController::CreateUnits()
 {
+    mHostParameterUnits.assign(static_cast<size_t>(mHostParameterList.GetCount()), Vst::kRootUnitId);
     addUnit(MakeUnit("Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
 
     // The program-change parameters: one per MIDI channel, from "VST_ProgramChange_0" on. Slot 0's
@@ -63,9 +74,9 @@ void BaseController::CreateUnits()
             const Vst::UnitID unit = channel + 1;
             addUnit(MakeUnit("Program Ch" + number, unit, Vst::kRootUnitId, channel));
             const int64_t index = static_cast<int64_t>(*first) + channel;
-            if (index >= 0 && index < mHostParameterList.GetCount())
-                if (VstParam* parameter = mHostParameterList.GetByIndex(static_cast<int32>(index)))
-                    parameter->SetUnitId(unit);
+            if (index >= 0 && index < mHostParameterList.GetCount() &&
+                mHostParameterList.GetByIndex(static_cast<int32>(index)) != nullptr)
+                mHostParameterUnits[static_cast<size_t>(index)] = unit;
 
             Vst::String128 listName{};
             CopyToString128("ProgramList Ch" + number, listName);
@@ -95,14 +106,16 @@ void BaseController::CreateUnits()
             }
             for (const ParamSectionEntry& entry : section.mEntries)
             {
-                VstParam* parameter = mHostParameterList.GetByIndex(entry.mIndex);
-                if (parameter == nullptr)
+                if (mHostParameterList.GetByIndex(entry.mIndex) == nullptr)
                     throw std::out_of_range("No host parameter " + std::to_string(entry.mIndex) + " for unit " +
                                             section.mName);
-                parameter->SetUnitId(sectionUnit);
+                mHostParameterUnits[static_cast<size_t>(entry.mIndex)] = sectionUnit;
             }
         }
     }
+    // Both lists: the first preset load makes the loading one the host's.
+    PlaceHostParameterUnits(mHostParameterList);
+    PlaceHostParameterUnits(*mLoadingParameters);
 }
 
 } // namespace Velmora::WrapperLib

@@ -14,6 +14,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 namespace Velmora::WrapperLib {
 
 using namespace Steinberg;
@@ -239,6 +241,11 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
             eligible = true;
     }
     const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && !mInitialisingState && eligible);
+    // The slot's preferences follow what they keep: a part whose instrument is replaced saves them
+    // as they stand.
+    if ((send || inSource == ChangeSource::kEngine) && IsInitialized() &&
+        (behaviour & BehaviourFlag::kSavedInPrefFile) != 0)
+        KeepInSlotPreferences(inSlot, descriptor.mName, inValue);
     if (!send)
         return true;
 
@@ -315,6 +322,17 @@ void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inVal
     else if (!*pushed)
         VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
              ", name:", GetParamName(inId), ")");
+}
+
+void BaseController::KeepInSlotPreferences(uint32_t inSlot, const std::string& inName, const ParamValue& inValue)
+{
+    if (inSlot >= mSlotNb || inName.empty())
+        return;
+    Preferences& preferences = mSlots[inSlot].mPreferences;
+    if (const std::optional<float> number = inValue.TryGetFloat())
+        preferences.SetFloatPref(inName, *number);
+    else
+        preferences.SetDataPref(inName, inValue.GetBytes(), inValue.GetSize());
 }
 
 bool BaseController::SlotEngineTakesParameters(uint32_t inSlot)
@@ -495,8 +513,14 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
                                  // message thread, as their tables change there.
                                  const HostCallScope scope;
                                  const ParamInterface* parameter = FindParamInCallerSet(inId);
-                                 return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0;
+                                 if (parameter == nullptr)
+                                     return 0.0;
+                                 // The parameter keeps its sentinel (the MIDI CC helpers' -1, none);
+                                 // the host reads normalised values only.
+                                 const float value = parameter->GetValue().GetFloat();
+                                 return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
                              }
+                             // The host's copy of the value is kept within 0..1 (a sentinel reads 0).
                              return mHostParameterList.Read(
                                  [inId](const HostParameterList& inList)
                                  {

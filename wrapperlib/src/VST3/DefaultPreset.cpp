@@ -50,7 +50,8 @@ bool QualifiesAsDefault(std::string_view inItemPath, std::string_view inTitle, s
 }
 
 // The first qualifying item of the featured list; none when the list is missing, unreadable or
-// holds no qualifying item (the next source is asked then).
+// holds no qualifying item (the next source is asked then: this product ships no featured list, and
+// its default is the first preset of its Factory bank).
 std::optional<std::string> FindFeaturedPreset(const DefaultPresetSources& inSources, std::string_view inBank)
 {
     std::error_code error;

@@ -1,5 +1,6 @@
 #include "VST3/VstParam.h"
 
+#include "Params/ScaledUnit.h"
 #include "VST3/Vst3Text.h"
 
 #include <algorithm>
@@ -12,17 +13,26 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
                    int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
-      mMapping(inMapping), mHostUnits(HostUnits(inUnit)), mNormalized(inDefault), mHostFlags(inHostFlags),
+      mMapping(inMapping), mHostUnits(HostUnits(inUnit, GetNbItems() > 0)),
+      mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)), mHostFlags(inHostFlags),
       mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0), mUnitId(inUnitId)
 {
 }
 
-std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
+std::string_view VstParam::HostUnits(std::string_view inUnit, bool inHasItemTexts) noexcept
 {
-    if (inUnit.starts_with("s-ms"))
-        return "s";
-    if (inUnit.starts_with("ms-s"))
-        return "ms";
+    // The compound codes say how values are written, which a host must never show: the unit their
+    // values are held in stands for them.
+    const std::optional<ScaledUnit> scaled = ReadCompoundUnit(inUnit);
+    // Without items, a unit that switches scale with the value is named in each value's text
+    // ("500 ms", "2.00 s"; "500 Hz", "1.20 kHz"): one fixed unit beside it would contradict half of
+    // its values. An item's text names no unit.
+    if (!inHasItemTexts && (scaled || inUnit == "Hz" || inUnit == "ms" || inUnit == "s"))
+        return {};
+    if (scaled)
+        return scaled->mValueInLarge ? scaled->mLarge : scaled->mSmall;
+    if (inUnit.starts_with("gain-dB"))
+        return "dB";
     return inUnit;
 }
 
@@ -35,7 +45,9 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
     std::copy(std::begin(info.title), std::end(info.title), std::begin(info.shortTitle));
     CopyToString128(mHostUnits, info.units);
     info.stepCount = mStepCount;
-    info.defaultNormalizedValue = GetDefault();
+    // A host reads normalised values only: a default outside them (the MIDI CC helpers' -1, none)
+    // is shown at the nearer end.
+    info.defaultNormalizedValue = std::clamp(static_cast<double>(GetDefault()), 0.0, 1.0);
     info.unitId = GetUnitId();
     info.flags = mHostFlags;
     return info;

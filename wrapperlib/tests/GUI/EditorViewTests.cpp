@@ -446,6 +446,32 @@ TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 5);
 }
 
+// A mini preset saved from the editor carries the plug-in's version.
+TEST_F(EditorFixture, MiniPresetsAreWrittenWithThePluginsVersion)
+{
+    mController->mGUIXML = WriteGui(R"(<rootnode><components title="GUI" x="0" y="0" w="800" h="600"/>
+        <actions><mini_preset_manager title="Mini"><param key="cut" name="Cutoff"/></mini_preset_manager></actions>
+        </rootnode>)");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto& actions = view->GetBuilder()->GetShared().GetActions();
+    auto* mini = dynamic_cast<DeclarativeUI::Slots*>(actions["Mini"]);
+    ASSERT_NE(mini, nullptr);
+    const std::filesystem::path file =
+        std::filesystem::path(Resources::GetInstance().GetUserDataFolder()) / "EditorMiniPresets" / "one.xml";
+    std::filesystem::remove(file);
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(mini->GetSlot("SavePreset", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.value)(file.string());
+    std::ifstream written(file);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_NE(text.str().find(R"(<instrument_version value=")" + std::string(kInstrumentVersion) + R"("/>)"),
+              std::string::npos)
+        << text.str();
+    std::filesystem::remove_all(file.parent_path());
+}
+
 TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
 {
     Preferences& preferences = mController->GetSlot(0).mPreferences;
@@ -467,6 +493,43 @@ TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
     const std::optional<ParamId> size = mController->GetReservedInstrumentParamId(ReservedInternal::kGuiSize, 0);
     ASSERT_TRUE(size.has_value());
     EXPECT_FLOAT_EQ(mController->GetParamValue(*size), 0.5f);
+}
+
+// A task that fails neither holds back the tasks after it nor the key colours; it is tried again at
+// each opening until it succeeds.
+TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
+{
+    RecordingNKSHost host;
+    mController->mNKSHostInterface = Steinberg::IPtr<Steinberg::FUnknown>(&host);
+    int attempts = 0;
+    bool ready = false;
+    std::vector<std::string> order;
+    mController->DeferEditorTask([&](BaseController&) {
+        ++attempts;
+        if (!ready)
+            throw std::runtime_error("not yet");
+        order.push_back("late");
+    });
+    mController->DeferEditorTask([&](BaseController&) { order.push_back("second"); });
+    LogCapture log;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(order, std::vector<std::string>{"second"});
+    EXPECT_TRUE(mController->IsNKSColourTimerRunning());
+    EXPECT_TRUE(log.Contains("Editor task failed, kept for the next editor: not yet"));
+    EXPECT_EQ(mController->GetDeferredEditorTaskCount(), 1u);
+
+    for (const bool nowReady : {false, true})
+    {
+        mView = nullptr;
+        ready = nowReady;
+        ASSERT_NE(Open(), nullptr);
+        EXPECT_TRUE(mController->IsNKSColourTimerRunning());
+    }
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "late"}));
+    EXPECT_EQ(mController->GetDeferredEditorTaskCount(), 0u);
+    mView = nullptr;
+    mController->mNKSHostInterface = nullptr;
 }
 
 TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)

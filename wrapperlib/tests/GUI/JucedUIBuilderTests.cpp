@@ -10,8 +10,10 @@
 
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,6 +171,20 @@ TEST_F(ControllerUIBuilder, ControllersAreMadeAndRebound)
     EXPECT_TRUE(registered(2));
     EXPECT_EQ(controller->GetValueText(), "0");
     builder->SetControllerParamId(nullptr, 2);
+}
+
+TEST_F(ControllerUIBuilder, AHardwareControllersRawValueBecomesTheGhostOfAGhostSlider)
+{
+    auto builder = Make(0);
+    const auto document = xml_tools::ParseString(R"(<softbar name="g" param="Cutoff" type="ghost"/>)");
+    std::unique_ptr<DeclarativeUI::ISlider> slider =
+        DeclarativeUI::CreateSlider(*document.GetFirstElement(), "g", nullptr, builder->GetShared());
+    auto* controller = dynamic_cast<JucedGuiParamController*>(slider->GetParamSlots().front().mController.get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_LT(slider->mGhostValue, 0.0f);
+    // The controller forwards a raw controller value of its parameter to the widget it serves.
+    controller->ParamChanged(0, ParamValue(0.75f), ChangeSource::kMidiCcRaw);
+    EXPECT_FLOAT_EQ(slider->mGhostValue, 0.75f);
 }
 
 TEST_F(ControllerUIBuilder, ControllerWidgetsByTag)

@@ -349,6 +349,109 @@ TEST_F(MappingLoad, SelectorsShowTargetsAndMacroNames)
     EXPECT_EQ(mapping.mText, "Resonance") << "blanked, then shown again by the load";
 }
 
+TEST_F(MappingLoad, ANameTheControllerAppliesReachesTheMacrosSelectors)
+{
+    const ParamId macro = Id("Macro 1");
+    RecordingSelector macroItself(-1);
+    mManager.GetMappingSet(0).mappedSelectors[macro] = {&macroItself};
+    const auto apply = [this](ParamChangeSource inSource, const char* inName)
+    {
+        const ParamValue name = ParamValue::FromText(inName);
+        mController.SetParamValue(inSource, Id("MacroName1"), name);
+        mManager.OnParamApplied(inSource, Id("MacroName1"), name);
+    };
+    // The mapping code's own writes are followed by its own refresh.
+    apply(ChangeSource::kPresetLoading, "Loaded");
+    EXPECT_NE(mManager.GetMappingSet(0).macroNames[0], "Loaded");
+    for (const ParamChangeSource source : {ChangeSource::kController, ChangeSource::kMacroGesture})
+    {
+        const std::string name = "Renamed " + std::to_string(source);
+        apply(source, name.c_str());
+        EXPECT_EQ(mManager.GetMappingSet(0).macroNames[0], name);
+        EXPECT_EQ(macroItself.mText, name);
+    }
+}
+
+// Reads the instrument under a key of the instrument table, whose per-instrument mapping data
+// lists "Resonance" as bipolar.
+class MappingLoadLayoutControls : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kKey = 102;
+
+    void SetUp() override
+    {
+        std::string file = DefaultMacrosMappingFile();
+        Velmora::ReplaceAll(file, "</rootnode>",
+                            R"(<param name="Layout" dest_slot="current"><instrument name=")" +
+                                GetInstrumentNameFromKey(kKey, false) +
+                                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
+        WriteFile(mFolder / "mapping.pref.xml", file);
+        ReadInstrument(mFolder, MacroInstrumentContents(2), kKey);
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.AddInstrument(slot, kKey);
+        InitializeThreeSlots(mManager, &mPresetManager, kKey);
+    }
+    ParamId Id(const std::string& inName) const { return mController.Id(inName); }
+
+    TempFolder mFolder{"mappinglayout"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    FakeMappingController mController;
+    UndoPresetManager mPresetManager;
+    ParamMappingMgr mManager{mController, mController, mController};
+};
+
+// A selector that records how the load tells it to show its control.
+struct LayoutSelector : RecordingSelector
+{
+    LayoutSelector() : RecordingSelector(1) {}
+    void SetNbDiscretizationSteps(int32_t inSteps) override { mSteps = inSteps; }
+    void SetBipolar(bool inBipolar) override { mBipolar = inBipolar; }
+    bool IsClickable() const override { return mClickable; }
+    void EnableClick(bool inOn) override { mClicksEnabled = inOn; }
+
+    int32_t mSteps = -1;
+    bool mBipolar = true;
+    bool mClickable = true;
+    bool mClicksEnabled = false;
+};
+
+TEST_F(MappingLoadLayoutControls, ASourceTheHardwareLayoutAssignsShowsHowItsTargetMoves)
+{
+    struct Case
+    {
+        const char* mTarget;
+        bool mOnTheLayout;
+        bool mClickable;
+        int32_t mSteps;
+        bool mBipolar;
+        bool mClicksEnabled;
+    };
+    const Case cases[] = {
+        {"Resonance", true, true, 0, true, true},
+        {"Mode", true, true, 2, false, true},
+        {"Cutoff", true, false, 0, false, false},
+        {"Resonance", false, true, 0, false, false},
+    };
+    const ParamId macro = Id("Macro 1");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mTarget) + (c.mOnTheLayout ? " on the layout" : " not on the layout"));
+        mController.SetMIDICCAssigned(macro, c.mOnTheLayout ? 7 : -1, 0, true, false);
+        // The owner's last mapping decides: the one before it has no target.
+        mController.SetTarget("Macro1_Mapped0", -1);
+        mController.SetTarget("Macro1_Mapped1", static_cast<int32_t>(Id(c.mTarget)));
+        LayoutSelector selector;
+        selector.mClickable = c.mClickable;
+        mManager.GetMappingSet(0).mappedSelectors[macro] = {&selector};
+        mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        EXPECT_EQ(selector.mSteps, c.mSteps);
+        EXPECT_EQ(selector.mBipolar, c.mBipolar);
+        EXPECT_EQ(selector.mClicksEnabled, c.mClicksEnabled);
+        mManager.GetMappingSet(0).mappedSelectors[macro].clear();
+    }
+}
+
 TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
 {
     Velmora::DoubleConstantTable none;
@@ -690,6 +793,7 @@ TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)
     mController.SetParamValue(ChangeSource::kController, Id("MacroName2"), ParamValue::FromText("Sweep"));
     mManager.UpdateMacroName(Id("MacroName2"));
     EXPECT_EQ(mManager.GetMappingDisplayName(macro, true), "Sweep");
+    EXPECT_EQ(mController.mTitles[macro], "Sweep") << "a new name reaches the host at once";
     EXPECT_EQ(mManager.GetMappingDisplayName(Id("Mode"), false), "Mode");
     EXPECT_EQ(mManager.GetMappingDisplayName(kNoParamId, true), "");
 

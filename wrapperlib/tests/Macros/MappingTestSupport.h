@@ -154,11 +154,13 @@ inline void InitializeThreeSlots(ParamMappingMgr& ioManager, JuceVelmoraLib::IPr
     ioManager.SetReady(true);
 }
 
-// Reads a contents file through the real loader into a new instrument key. Processor names are
-// process-wide too: "@KEY@" in the text becomes the key.
-inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std::string_view inContents)
+// Reads a contents file through the real loader into a new instrument key, or into the key given
+// (a key of the instrument table, for what the mapping tables keep per instrument). Processor names
+// are process-wide too: "@KEY@" in the text becomes the key.
+inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std::string_view inContents,
+                               std::optional<uint32_t> inKey = std::nullopt)
 {
-    const uint32_t key = NewMappingInstrumentKey();
+    const uint32_t key = inKey.value_or(NewMappingInstrumentKey());
     const std::filesystem::path path = inFolder / ("contents_" + std::to_string(key) + ".xml");
     std::string text(inContents);
     Velmora::ReplaceAll(text, "@KEY@", std::to_string(key));

@@ -278,7 +278,7 @@ public:
         const auto found = mMapped.find(inId);
         return found != mMapped.end() ? std::optional<MappedTarget>(found->second) : std::nullopt;
     }
-    bool HasMacroManager() const override { return true; }
+    bool HasMacroManager() const override { return mHasMacroManager; }
     void SelectSlotFromHardware(int32_t inDisplayed, int32_t inSlot) override
     {
         mCalls.push_back("SelectSlot " + std::to_string(inDisplayed) + " " + std::to_string(inSlot));
@@ -325,6 +325,7 @@ public:
     MidiControllerDesc mDescription;
     JuceVelmoraLib::PresetData mLoaded;
     bool mHasPresetManager = true;
+    bool mHasMacroManager = true;
     bool mModified = false;
     float mMapControllerTab = 0.0f;
     bool mCanUndo = false;

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <thread>
+#include <tuple>
 
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
@@ -201,37 +203,89 @@ TEST(OutputMidiManager, PresentControllersAndPortNames)
     EXPECT_EQ(manager->GetInputPortName(), "Keys In");
 }
 
-// The system's sequencer is a client every MIDI program sees: it opens only once a description asks
-// for an output, and without one (no ALSA sequencer here) that is logged and nothing fails.
-TEST(OutputMidiManager, OpensTheSystemSequencerOnlyWhenADescriptionAsksForOutput)
+// The system's sequencer is a client every MIDI program sees: it opens only once the chosen
+// controller asks for an output, whatever the other descriptions ask; without a sequencer (none
+// here) the user is told once, and nothing fails.
+TEST(OutputMidiManager, OpensTheSystemSequencerOnlyForAChosenControllerThatAsksForOutput)
 {
     const bool sequencerHere = std::filesystem::exists("/dev/snd/seq");
     LogCapture log;
     OutputMidiManager manager;
+    int told = 0;
+    manager.SetPortLayerMissingHandler([&] { ++told; });
     MidiControllerDesc silent = Controller("Silent", {"Dev"});
     silent.mOpenOutput = false;
     manager.AddController(silent);
     manager.AddController(Controller("Inputs only", {}, {"Dev In"}));
+    manager.AddController(Controller("Speaking", {"Dev"}));
     std::string input;
     std::string output;
+    EXPECT_FALSE(manager.WantsOutput()) << "no controller chosen";
     EXPECT_TRUE(manager.ListDevices().empty());
     EXPECT_EQ(manager.SetCurrentController(silent, manager.ListDevices(), input, output), 2);
-    EXPECT_EQ(manager.GetPortFactory(), nullptr) << "nothing asked for output";
-    EXPECT_FALSE(log.Contains("singlemidiout.dll not found !"));
+    EXPECT_FALSE(manager.WantsOutput());
+    EXPECT_TRUE(manager.GetControllersWithPresentOutputs().empty());
+    EXPECT_EQ(manager.GetPortFactory(), nullptr) << "a listed controller that is not chosen opens nothing";
+    EXPECT_EQ(told, 0);
+    EXPECT_FALSE(log.Contains("not found"));
+    EXPECT_FALSE(log.Contains(".dll"));
 
     if (sequencerHere)
         GTEST_SKIP() << "an ALSA sequencer exists here: the rest would open a real device";
-    const MidiControllerDesc speaking = Controller("C", {"Dev"});
-    manager.AddController(speaking);
+    const MidiControllerDesc& speaking = manager.FindController("Speaking");
+    EXPECT_TRUE(OutputMidiManager::WantsOutput(speaking));
+    EXPECT_TRUE(manager.ListDevicesFor(speaking).empty());
     EXPECT_EQ(manager.SetCurrentController(speaking, {"Dev"}, input, output), 0);
+    EXPECT_TRUE(manager.WantsOutput());
     EXPECT_EQ(manager.GetPortFactory(), nullptr);
     EXPECT_TRUE(manager.ListDevices().empty());
-    // The Linux reason beside the shared library's name, once: the attempt is not repeated.
+    // The Linux reason, once: the attempt is not repeated, and no Windows library is named.
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& inLine)
-                            { return inLine.find("singlemidiout.dll not found ! (the ALSA sequencer: ") != std::string::npos; }),
+                            { return inLine.find("MIDI output port layer not found ! (the ALSA sequencer: ") != std::string::npos; }),
               1);
+    EXPECT_FALSE(log.Contains(".dll"));
+    EXPECT_EQ(told, 1);
+}
+
+// The engine's output packets go through the parameter feedback's entry with the source it turns
+// away, both queues, on the sender thread.
+TEST(OutputMidiManager, TheDrainsHandTheEnginesPacketsToTheFeedbackAsIgnoredChanges)
+{
+    struct Recording : OutputMidiManager
+    {
+        using OutputMidiManager::OutputMidiManager;
+        void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override
+        {
+            {
+                const std::lock_guard lock(mMutex);
+                mSeen.emplace_back(inId, inValue.GetFloat(), inSource);
+            }
+            OutputMidiManager::ParamChanged(inId, inValue, inSource);
+        }
+        std::vector<std::tuple<ParamId, float, ParamChangeSource>> Seen()
+        {
+            const std::lock_guard lock(mMutex);
+            return mSeen;
+        }
+        std::mutex mMutex;
+        std::vector<std::tuple<ParamId, float, ParamChangeSource>> mSeen;
+    };
+    System system({"Keys"});
+    OutputMidiManager::Seams seams;
+    seams.mService = system.mService;
+    Recording manager(MidiRPN::Unsigned14Bit, std::move(seams));
+    std::string input;
+    std::string output;
+    ASSERT_EQ(manager.SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+    ASSERT_TRUE(manager.PushParameter({7, 0, 0.25f, 0}));
+    ASSERT_TRUE(manager.PushParameter({9, 0, 0.75f, 0}));
+    manager.WakeSender();
+    ASSERT_TRUE(WaitUntil([&] { return manager.Seen().size() == 2; }, std::chrono::seconds(2)));
+    EXPECT_EQ(manager.Seen(), (std::vector<std::tuple<ParamId, float, ParamChangeSource>>{
+                                  {7, 0.25f, ChangeSource::kMidiCcRaw}, {9, 0.75f, ChangeSource::kMidiCcRaw}}));
+    EXPECT_TRUE(manager.GetPendingChanges().empty()) << "the source is turned away";
 }
 
 TEST(OutputMidiManager, SenderThreadSendsQueuedNotesThenEnds)

@@ -198,6 +198,26 @@ TEST_F(SysexTree, UndoStateWalksTheHistoryBackToTheTopState)
     EXPECT_FALSE(browser.UndoState() && browser.GetState() != 0);
 }
 
+// Choosing the part a preset goes into on the screen tree selects that part in the macro manager,
+// as the compact controller's part states do; without a macro manager nothing is selected.
+TEST_F(SysexTree, AHotSwappedSlotIsSelectedWhereTheMacroManagerIs)
+{
+    OutputHWManager manager(&mHost);
+    TestBrowser browser("Browser", manager);
+    const auto hotswap = SlotOf<void(int)>(browser, "SetHotswappedSlot");
+    hotswap(2);
+    EXPECT_EQ(mHost.mCalls, std::vector<std::string>{"SelectSlot 2 2"});
+
+    mHost.mCalls.clear();
+    mHost.mHasMacroManager = false;
+    hotswap(1);
+    EXPECT_TRUE(mHost.mCalls.empty());
+
+    mHost.mHasMacroManager = true;
+    mHost.mBrowser.reset();
+    EXPECT_THROW(hotswap(1), std::runtime_error);
+}
+
 TEST_F(SysexTree, DescriptionBuildsTheTreeWithLoopsConditionsAndConnections)
 {
     OutputHWManager manager(&mHost);

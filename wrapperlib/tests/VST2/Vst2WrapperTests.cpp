@@ -182,6 +182,28 @@ TEST_F(Vst2Effect, EveryBlockTheHostGivesIsWrittenWhole)
     EXPECT_EQ(mHost.Hooks().Calls(Velmora::TestEngine::Op::ProcessMidiEvent), before + 2);
 }
 
+// A block whose processing throws is heard as silence through the VST2 face too, not as what the
+// host's buffers held.
+TEST_F(Vst2Effect, ABlockThatThrowsIsHeardAsSilence)
+{
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    Block();
+    // An engine swap at the next block, whose hook throws.
+    mHost.Manager().SetCacheSettings({}, 0, EngineTransitionRecord::kPlayBoth, false);
+    mController.mSwapHookThrows = "swap hook failed";
+    mController.mSlots[0].swapState = 1;
+    std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs), std::vector<float>(256, 0.0f));
+    channels.resize(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs), std::vector<float>(256, 2.0f));
+    std::vector<float*> pointers;
+    for (auto& channel : channels)
+        pointers.push_back(channel.data());
+    mEffect->processReplacing(mEffect, pointers.data(), pointers.data() + mEffect->numInputs, 256);
+    EXPECT_EQ(mController.GetFailedBlocks(), 1u);
+    for (auto channel = channels.begin() + mEffect->numInputs; channel != channels.end(); ++channel)
+        EXPECT_EQ(std::count(channel->begin(), channel->end(), 0.0f), 256);
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+}
+
 // A host that declares blocks longer than the mixer takes at mains on (an offline render) hears
 // them, with the notes of every part of the block.
 TEST_F(Vst2Effect, BlocksLongerThanTheMixerTakesAreHeard)

@@ -1210,27 +1210,40 @@ TEST(ControllerAudioPath, OkOfANoticeThatOutlivedItsControllerOnlyCloses)
     EXPECT_TRUE(popup.mButtonAction());
 }
 
-TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItClippedWithTheHostsInputsBack)
+// A block that throws goes back to the host silent, whatever it left in the outputs; the audio thread
+// only counts it, and the message thread's next tick logs it once, with the first one's text.
+TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndIsToldLater)
 {
     Vst::ProcessData& data = mHost.Host().Data();
     float** hostInputs = data.inputs[0].channelBuffers32;
     data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
-    mController.mSwapHookThrows = "swap hook failed";
-    mController.mSlots[0].swapState = 1;
     LogCapture log;
-    mHost.Host().Start(64);
-    for (int32_t channel = 0; channel < 2; ++channel)
-        std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
-
-    EXPECT_EQ(mHost.Process(), kResultFalse);
-    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
-    EXPECT_NEAR(data.outputs[0].channelBuffers32[1][10], 2.95946f, 1e-5f) << "the outputs are still clipped";
-    // Logged from the audio thread through the real-time ring, which the bridge's timer drains.
-    EXPECT_FALSE(log.Contains("swap hook failed"));
+    for (const char* failure : {"swap hook failed", "second failure"})
+    {
+        mController.mSwapHookThrows = failure;
+        mController.mSlots[0].swapState = 1;
+        mHost.Host().Start(64);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
+        EXPECT_EQ(mHost.Process(), kResultFalse);
+        EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
+        for (int32_t channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(std::count(data.outputs[0].channelBuffers32[channel], data.outputs[0].channelBuffers32[channel] + 64,
+                                 0.0f),
+                      64)
+                << failure;
+        mHost.Manager().GetProcessLock(0).SetRequest(false);
+    }
+    EXPECT_EQ(mController.GetFailedBlocks(), 2u);
+    EXPECT_FALSE(log.Contains("Error in BaseController process")) << "nothing written on the audio thread";
     mHost.Bridge().timerCallback();
-    EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed"));
+    EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed (2 block(s) sent back silent)"));
+    mHost.Bridge().timerCallback();
+    size_t lines = 0;
+    for (const std::string& line : log.Lines())
+        lines += line.find("Error in BaseController process") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u) << "told once";
     data.inputs[0].channelBuffers32 = hostInputs;
-    mHost.Manager().GetProcessLock(0).SetRequest(false);
 }
 
 TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)

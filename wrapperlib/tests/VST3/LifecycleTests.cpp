@@ -464,6 +464,39 @@ TEST_F(ControllerLifecycle, TheDefaultPresetKeepsItsReservedKeysOnceApplied)
     EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
+// The hardware controller in use asks for an output and the machine has no ALSA sequencer: the log
+// says so once, naming no Windows library, and the editor shows the missing-files notice. One that
+// asks for none (the generic default) opens nothing and says nothing, whatever else is listed.
+TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithAnOutput)
+{
+    if (fs::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "an ALSA sequencer exists here";
+    struct Case
+    {
+        std::string mChosen;
+        int mPopups;
+        size_t mLines;
+    };
+    for (const Case& c : {Case{"Generic", 0, 0}, Case{"Knobs", 1, 1}})
+    {
+        SCOPED_TRACE(c.mChosen);
+        mSetup.mAssignmentsXML = Write("controllers.prefmidi.xml",
+                                       "<rootnode><defaultcontroller name=\"" + c.mChosen + "\"/>"
+                                       "<controller name=\"Generic\" midiname=\"Generic\" openoutput=\"0\"/>"
+                                       "<controller name=\"Knobs\" midiname=\"Knobs\"/></rootnode>");
+        // A first start: no controller remembered from the run before (the test's own data folder).
+        fs::remove(Resources::GetInstance().GetUserDataFolder() + "/tmp/plugin.pref.xml");
+        LogCapture log;
+        auto controller = Create();
+        ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+        controller->RunDeferredEditorTasks();
+        EXPECT_EQ(controller->mMissingFilePopups, c.mPopups);
+        EXPECT_EQ(CountLines(log, "MIDI output port layer not found ! (the ALSA sequencer: "), c.mLines);
+        EXPECT_EQ(CountLines(log, ".dll"), 0u);
+        EXPECT_EQ(controller->terminate(), kResultOk);
+    }
+}
+
 TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)
 {
     auto controller = Create();
@@ -487,10 +520,23 @@ TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)
     controller->RunDeferredEditorTasks();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 
-    // Without a browser controller the popup's task throws the browser's error.
+    // Without a browser controller the popup's task fails with the browser's error: it is logged and
+    // waits, ahead of the tasks queued after it, which still run.
+    auto* presets = Presets(*controller);
     controller->SetPresetManager(nullptr);
     controller->DisplayMissingFilePopup();
-    EXPECT_THROW(controller->RunDeferredEditorTasks(), std::runtime_error);
+    controller->DeferEditorTask([&](BaseController&) { order.push_back(4); });
+    Velmora::Testing::LogCapture log;
+    EXPECT_NO_THROW(controller->RunDeferredEditorTasks());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(log.Contains("Editor task failed, kept for the next editor: The preset Browser Controller hasn't been "
+                             "created yet"));
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 1u);
+    // Once the browser controller is there, the popup comes at the next editor.
+    controller->SetPresetManager(presets);
+    controller->RunDeferredEditorTasks();
+    EXPECT_EQ(controller->mMissingFilePopups, 3);
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 0u);
     EXPECT_EQ(controller->terminate(), kResultOk);
 
     // An instance whose editor never opened drops its tasks unrun.

@@ -214,6 +214,35 @@ TEST_F(Units, ChannelUnitsWithProgramListsThenAUnitPerGroupAndSection)
     EXPECT_NE(info.getProgramName(0, 128, name), Steinberg::kResultOk);
 }
 
+// A preset load makes the loading set's host parameters the host's: each parameter's unit stays with
+// its place, at the first exchange and at every later one.
+TEST_F(Units, EveryParameterKeepsItsUnitAcrossThePresetLoadsExchanges)
+{
+    SlotData loading = mController->MakeSlotData(0, 1);
+    BaseController::CreateSlotParameters(loading, &mController->GetReservedParamIds(1), kWithPrograms);
+    Build(kWithPrograms);
+    std::vector<int32_t> expected;
+    for (int32_t channel = 0; channel < 16; ++channel)
+        expected.push_back(channel + 1);
+    expected.insert(expected.end(), {18, 19, 20, 19});
+    const auto units = [&]
+    {
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < mController->HostParameters().GetCount(); ++i)
+            seen.push_back(UnitOfParameter(i));
+        return seen;
+    };
+    ASSERT_EQ(units(), expected);
+    const VstParam* before = mController->HostParameters().GetByIndex(16);
+    for (int exchange = 1; exchange <= 2; ++exchange)
+    {
+        mController->SwapLoadedSlotTables(0);
+        EXPECT_EQ(units(), expected) << "after exchange " << exchange;
+    }
+    mController->SwapLoadedSlotTables(0);
+    EXPECT_NE(mController->HostParameters().GetByIndex(16), before) << "the host's list is the loading one";
+}
+
 TEST_F(Units, WithoutProgramChangeParametersOnlyRootAndGroups)
 {
     Steinberg::Vst::IUnitInfo& info = Build(kWithoutPrograms);

@@ -156,6 +156,21 @@ TEST_F(PresetLoadController, ThreadStepOneFillsOnlyTheLoadingSetAndStepTwoMakesI
     EXPECT_FLOAT_EQ(Live(kLevel), 0.25f);
 }
 
+// What a load's undo gives back is the preset as it was when the load started: values and identity.
+TEST_F(PresetLoadController, UndoingALoadBringsBackThePresetFromItsStart)
+{
+    mPresets->SetCurrentPresetId(JuceVelmoraLib::PresetDataId("Day", "Bank", 0), kInstrument);
+    ASSERT_EQ(mController->setParamNormalized(kCutoff, 0.4), Steinberg::kResultOk);
+    mPresets->RequestPresetLoad(Request(WritePreset("Night", 0.8f, 0.6f)));
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return mPresets->mCurrentPresetId.mName == "Night" && !mController->IsPresetLoadingFlagSet(); }));
+    ASSERT_GE(History().GetTransactionCount(), 1u);
+    History().Undo();
+    EXPECT_EQ(mPresets->mCurrentPresetId.mName, "Day");
+    EXPECT_FLOAT_EQ(Live(kCutoff), 0.4f);
+    EXPECT_FLOAT_EQ(Live(kLevel), 0.25f);
+}
+
 TEST_F(PresetLoadController, RefreshOfAllSlotsAndThePartSlotsLoadingBracket)
 {
     for (uint8_t set : {0, 1})

@@ -83,10 +83,13 @@ TEST_F(ReservedReactions, TheEditorsSizeChoiceIsKeptForTheNextOpeningAndOtherSou
     ASSERT_TRUE(mController->GetFloatPreference("GUI Size", size, 0));
     EXPECT_FLOAT_EQ(size, 0.5f);
 
+    // Through the value path itself: a write of the controller's own would keep its value.
     for (const ParamChangeSource source : {ChangeSource::kHost, ChangeSource::kMidiCcAfterTakeover})
     {
         SCOPED_TRACE(source);
-        Change("GUI Size", 1.0f, source);
+        ParamValue larger(1.0f);
+        mController->SetParamValue(source, Id("GUI Size"), larger);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(Id("GUI Size")), 1.0f);
         ASSERT_TRUE(mController->GetFloatPreference("GUI Size", size, 0));
         EXPECT_FLOAT_EQ(size, 0.5f);
     }

@@ -437,12 +437,13 @@ TEST_F(HostState, AStateTheStreamCannotTakeWholeIsAFailedSave)
     EXPECT_EQ(mController->componentFace()->getState(nullptr), kInvalidArgument);
 }
 
-TEST_F(HostState, AbsentOrEmptyStreamsChangeNothingAndAreNoError)
+TEST_F(HostState, AbsentOrEmptyStreamsChangeNothingAndAreRefused)
 {
     ASSERT_EQ(SetState(ArchiveOf(Record("Dusk"))), kResultOk);
     const Snapshot before = Take();
-    EXPECT_EQ(mController->componentFace()->setState(nullptr), kResultOk);
-    EXPECT_EQ(SetState({}), kResultOk);
+    // The host must not take an empty blob for a restored state.
+    EXPECT_EQ(mController->componentFace()->setState(nullptr), kInvalidArgument);
+    EXPECT_EQ(SetState({}), kResultFalse);
     EXPECT_EQ(Take(), before);
 
     JuceVelmoraLib::PresetData record;

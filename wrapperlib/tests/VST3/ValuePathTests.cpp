@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -40,6 +41,7 @@ class ValuePathController : public TestController
 public:
     using BaseController::mEditedParamId;
     using BaseController::mInitialisingState;
+    using BaseController::mSlots;
     using BaseController::presetAfter;
     using BaseController::presetNameBefore;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
@@ -310,6 +312,65 @@ TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProce
         EXPECT_TRUE(controller->SetParamValue(ChangeSource::kHost, c.mId, changed));
         EXPECT_FLOAT_EQ(controller->GetParamValue(c.mId), value);
         EXPECT_EQ(handler->CountOf("perform"), c.mForwarded ? 1u : 0u);
+    }
+    controller->setComponentHandler(nullptr);
+}
+
+// A parameter the slot's preferences keep: the preferences follow every change that goes on to the
+// host or the engine, and the engine's own, once the controller is initialised. A host change that
+// stays with the host leaves them alone.
+TEST(ValuePathPreferences, ThePreferencesFollowTheChangesThatGoOn)
+{
+    constexpr uint32_t kPrefsInstrument = 9174;
+    using namespace BehaviourFlag;
+    DefineInstrument(kPrefsInstrument, {
+                                           TestParam::Host("Velocity Curve").Default(0.5f).Behaviour(kSavedInPrefFile),
+                                           TestParam::Internal("Pitch Range").Default(0.25f).Behaviour(kSavedInPrefFile),
+                                           TestParam::Internal("Plain").Default(0.25f).Behaviour(kSavedInPreset),
+                                       });
+    constexpr ParamId kCurve = 0;
+    constexpr ParamId kRange = kInternalParamBit | 0;
+    constexpr ParamId kPlain = kInternalParamBit | 1;
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kPrefsInstrument);
+    Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    controller->setComponentHandler(handler);
+    const Preferences& preferences = controller->mSlots[0].mPreferences;
+    const auto kept = [&](const std::string& inName) -> std::optional<float>
+    {
+        float value = 0.0f;
+        return preferences.GetFloatPref(inName, value) ? std::optional<float>(value) : std::nullopt;
+    };
+
+    struct Case
+    {
+        bool mInitialised;
+        uint32_t mSource;
+        ParamId mId;
+        std::string mName;
+        bool mKept;
+    };
+    const Case cases[] = {
+        {true, ChangeSource::kController, kRange, "Pitch Range", true},
+        {true, ChangeSource::kController, kCurve, "Velocity Curve", true},
+        {true, ChangeSource::kEngine, kRange, "Pitch Range", true},
+        {true, ChangeSource::kHost, kCurve, "Velocity Curve", false},
+        {true, ChangeSource::kController, kPlain, "Plain", false},
+        {false, ChangeSource::kController, kRange, "Pitch Range", false},
+    };
+    float value = 0.25f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << c.mSource << ", " << c.mName << ", initialised "
+                                        << c.mInitialised);
+        controller->mInitialized = c.mInitialised ? 1 : 0;
+        controller->mSlots[0].mPreferences.Clear();
+        value += 0.0625f;
+        ParamValue changed(value);
+        EXPECT_TRUE(controller->SetParamValue(c.mSource, c.mId, changed));
+        EXPECT_EQ(kept(c.mName), c.mKept ? std::optional<float>(value) : std::nullopt);
     }
     controller->setComponentHandler(nullptr);
 }
@@ -705,6 +766,24 @@ TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTh
 
 // A load has the host read every value again at its end; an undo or redo of it has no such end of
 // its own and must do the same, or the host keeps the values it had.
+// Browsing from the browser keeps the state from before its first load, whatever the later loads
+// brought.
+TEST_F(PresetChangeUndo, ABrowserLoadKeepsTheStateFromBeforeTheFirstOne)
+{
+    MakeCurrent("Before");
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.3f));
+    EXPECT_FALSE(mController->GetBrowserLoadOrigin().has_value());
+    mPresets->BeginBrowserLoad(0);
+    MakeCurrent("Browsed");
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.7f));
+    mPresets->BeginBrowserLoad(0);
+    const auto& origin = mController->GetBrowserLoadOrigin();
+    ASSERT_TRUE(origin.has_value());
+    EXPECT_EQ(origin->mPreset.mId.mName, "Before");
+    EXPECT_FLOAT_EQ(origin->mPreset.mFloatValues.at("Cutoff"), 0.3f);
+    EXPECT_EQ(origin->mEntryUuid, "") << "no playlist entry was current";
+}
+
 TEST_F(PresetChangeUndo, UndoAndRedoOfAPresetChangeHaveTheHostReadTheValuesAgain)
 {
     mPresets->AddListener(mController.get());

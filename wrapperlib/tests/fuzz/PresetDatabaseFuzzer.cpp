@@ -1,6 +1,8 @@
 // Feeds damaged preset database files to the preset browser model (DatabaseFuzzSupport.h tells how an
 // input becomes a file).
-// - One input in thirty-two (by a hash of the whole input): the model is built on the file. Whatever
+// - One input in thirty-two (by a hash of the whole input): the model is built on the file (for half of
+//   them, by the top bit of the first byte, the deferred model the browser's task prepares: the header
+//   read, a file that cannot serve set aside and made again, a ready model in the current layout). Whatever
 //   the file holds, opening it, checking its version, emptying and creating the layout, recording the
 //   instruments, counting the tables and running a bound search must not crash; the model must list
 //   exactly the declared instrument, and a readable, writable file never stays without tables. The
@@ -17,6 +19,7 @@
 // The browser controller's filter pass over the same files is presetfiltersfuzzer's.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
@@ -108,10 +111,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 
 namespace {
 
+// The deferred model's start on the file, as the browser's population task makes it: a layout that
+// cannot serve is set aside and made again (the memory file is no file on disk, so its header check
+// finds none and the setting aside fails: what the layout check makes of every damage is what runs
+// here; databaseheaderfuzzer has the header check). Whatever the file holds, a model that says it is
+// ready holds the current layout.
+void Prepare()
+{
+    PresetBrowserModel model(Files().Path(), Folder().string(), {"Tessary V2"}, PresetBrowserModel::Deferred{});
+    const PresetBrowserModel::Opening opening = model.Prepare(true);
+    using Outcome = PresetBrowserModel::Opening::Outcome;
+    if (opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt)
+    {
+        Database& database = model.GetDatabase();
+        Check(database.GetUserVersion() == kPresetDatabaseVersion);
+        uint64_t tables = 0;
+        database.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", ReadSingleNumber, &tables);
+        Check(tables >= GetPresetTables().size());
+    }
+    Check((opening.mOutcome == Outcome::kRebuilt) == !opening.mSetAside.empty());
+    if (!opening.mSetAside.empty())
+    {
+        std::error_code ignored;
+        fs::remove(opening.mSetAside, ignored);
+        fs::remove(opening.mSetAside + "-wal", ignored);
+    }
+}
+
 // The model built on the file: its open step, then a count of the tables and a bound search.
 void Open(const uint8_t* inData, size_t inSize, bool inKeepLayout)
 {
     Files().Write(inData, inSize, inKeepLayout);
+    if (inKeepLayout == false && (inData[0] & 0x80) != 0)
+    {
+        Prepare();
+        return;
+    }
     PresetBrowserModel model(Files().Path(), Folder().string(), {"Tessary V2"});
     Check(model.mInstrumentKeys == std::vector<std::string>{"13"});
 

@@ -145,6 +145,23 @@ void Button::SwapTexts(bool inOn)
     }
 }
 
+void Button::ShowIconTextOf(bool inOnState)
+{
+    if (!mToggled || !mHasIcon)
+        return;
+    // The same choice of texts as SwapTexts made when the button went on.
+    const std::string* shown = nullptr;
+    if (!mActiveIconText.empty())
+        shown = inOnState ? &mActiveIconText : &mInactiveIconText;
+    else if (!mActiveText.empty())
+        shown = inOnState ? &mActiveText : &mInactiveText;
+    if (shown == nullptr || *shown == mIconText || shown->empty())
+        return;
+    mIconText = *shown;
+    IconTextChanged();
+    repaint();
+}
+
 void Button::IconTextChanged()
 {
     mHasIcon = !mIconText.empty();

@@ -212,6 +212,12 @@ protected:
     void EmitStatus();
     // The hover look's fill; transparent white clears it and stops the repaints on mouse activity.
     void SetHoverFill(juce::Colour inColour);
+    // While on, shows the icon text of the off state (false) or of the on state (true); the texts the
+    // toggle swaps stay as they are. Off, nothing changes.
+    void ShowIconTextOf(bool inOnState);
+    // The on-state text, background and border colours, applied to the current look; the rest of the
+    // toggle attributes (texts, images, click filters) stays as it is.
+    void SetOnStateColours(juce::Colour inText, juce::Colour inBackground, juce::Colour inBorder);
 
 private:
     juce::Colour mColourOverride = NoButtonColour();

@@ -125,6 +125,27 @@ ToggleAttributes Button::GetToggleAttribute(const XmlNode& inNode, DeclarativeUI
     return record;
 }
 
+void Button::SetOnStateColours(juce::Colour inText, juce::Colour inBackground, juce::Colour inBorder)
+{
+    // As SetToggleAttributes applies them.
+    mActiveTextColour = true;
+    mTextColourOn = inText;
+    SetTextColour(mToggled ? mTextColourOn : mTextColourOff);
+    if (IsSet(mHoverTextColour))
+        if (const auto colour = HoverTextColourFor(mToggled))
+            GetHoverDrawable().SetTextColour(*colour);
+    mActiveBackground = true;
+    mBgOn = inBackground;
+    if (mToggled)
+    {
+        GetBackground().SetColour(mBgOn);
+        SetHoverFill(IsSet(mHoverActiveFill) ? mHoverActiveFill : mBgOn);
+    }
+    mActiveBorder = true;
+    mBorderOn = inBorder;
+    ApplyBorderColours(mToggled);
+}
+
 void Button::SetToggleAttributes(const ToggleAttributes& inAttributes)
 {
     const std::pair<const char*, const std::string*> images[] = {

@@ -946,6 +946,8 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
         {"middle", juce::ModifierKeys::middleButtonModifier},
     }};
     int flags = 0;
+    if (inText.empty())
+        return flags;
     for (const std::string_view word : SplitStringView(inText, "+", SplitMode::WholeSeparator))
     {
         if (word == "any")

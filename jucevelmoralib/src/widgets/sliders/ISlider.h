@@ -147,7 +147,8 @@ public:
     static constexpr int kCommandFlag = 8;
 
     // Modifier words joined by "+": "shift", "ctrl", "alt", "cmd" (kCommandFlag), "left", "right",
-    // "middle" and "any", which clears what the words before it gave. Any other word, an empty one
+    // "middle" and "any", which clears what the words before it gave; an empty text is no modifier
+    // (a map setter clears the condition with it). Any other word, an empty one between two "+"
     // included, throws "unknown mouse modifier '<word>'".
     static int ParseMouseModifiers(std::string_view inText);
     // A parsed mask as held modifiers show it: the command flag is ctrl.
@@ -192,6 +193,9 @@ public:
 
     virtual void UpdateFromParam(uint32_t inParamId);
     virtual void SetGhostValue(float inValue) { mGhostValue = inValue; }
+    // The ghost as a parameter controller sends it (a raw hardware controller value, or -1 to clear
+    // it after a MIDI assignment changed), whichever bound parameter it comes from.
+    void OnParamFloatValueChanged(uint32_t /*inParamId*/, float inValue) override { SetGhostValue(inValue); }
     virtual std::string GetValueText(uint32_t inParamId);
     virtual void OnParamControllerRecreated(size_t inIndex, uint32_t inParamId);
     void GetParameterInfos(std::vector<ParameterInfo>& outInfos) override;

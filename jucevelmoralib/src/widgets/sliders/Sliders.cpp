@@ -58,10 +58,12 @@ std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const r
     slider->Init();
     slider->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
     // Every bound entry learns its controller, with or without a manager: the record then knows
-    // whether the parameter can be learned and the controller reaches its record.
-    for (const auto& slot : slider->GetParamSlots())
-        if (slot.mController != nullptr)
-            slider->GetMidiAssignable(slot.mParamId).Init(inMidiManager, slider.get(), slot.mController.get());
+    // whether the parameter can be learned and the controller reaches its record. Each slot's own
+    // record: the main parameter put in front may stand in the list a second time.
+    const auto& slots = slider->GetParamSlots();
+    for (size_t index = 0; index < slots.size(); ++index)
+        if (slots[index].mController != nullptr)
+            slider->GetMidiAssignableAt(index).Init(inMidiManager, slider.get(), slots[index].mController.get());
     RegisterParamTooltip(slider.get(), slider.get(), ioShared.mParamTooltipListener, params);
     slider->SetSpecificAttributes(inNode, ioShared);
     parts->SetFeatureAttributes(inNode, inName, ioShared, params);

@@ -75,6 +75,19 @@ void AppearanceSelector::ShowChosen()
     for (const std::string& name : names)
         if (auto* button = dynamic_cast<DeclarativeUI::ButtonBase*>(mBuilder.GetComponent(mButtonPrefix + name + " Button")))
             button->SetToggled(name == current);
+    if (mKind == Kind::kSize)
+        OfferSizesThatFit(current);
+}
+
+void AppearanceSelector::OfferSizesThatFit(const std::string& inCurrent)
+{
+    // A size larger than the screen the editor is on would put the editor's edges out of reach; the
+    // current one stays, so the page shows what is on.
+    const std::optional<DeclarativeUI::UIBuilder::DisplayArea> display = mBuilder.GetRootDisplay();
+    for (const DeclarativeUI::ResolutionRecord& resolution : mBuilder.GetShared().mResolutions)
+        if (auto* button = mBuilder.GetComponent(mButtonPrefix + resolution.mName + " Button"))
+            button->setVisible(resolution.mName == inCurrent || !display ||
+                               DeclarativeUI::UIBuilder::FitsDisplay(resolution, *display));
 }
 
 } // namespace Velmora::Tessary

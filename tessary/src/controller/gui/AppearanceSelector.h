@@ -15,7 +15,8 @@ namespace Velmora::Tessary {
 // is stored and the editor rebuilt in it (`UIBuilder::SetSkin`); a size goes through the builder's
 // resolution choice (`UIBuilder::SetResolution`), which moves the size parameter as the controller
 // does. The buttons named by "button-prefix" + name + " Button" show which one is on, once the editor
-// is built and after every size change. Message thread only; lives as the builder's action.
+// is built and after every size change; of the sizes, only those that fit the screen the editor is
+// on are offered (and the current one). Message thread only; lives as the builder's action.
 class AppearanceSelector : public DeclarativeUI::ISmartComponentListener,
                            public DeclarativeUI::Slots,
                            public DeclarativeUI::IGuiLoadedListener,
@@ -41,6 +42,7 @@ public:
 
 private:
     void ShowChosen();
+    void OfferSizesThatFit(const std::string& inCurrent);
 
     DeclarativeUI::UIBuilder& mBuilder;
     Kind mKind;

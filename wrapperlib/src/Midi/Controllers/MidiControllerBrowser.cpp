@@ -89,8 +89,9 @@ void MidiControllerBrowser::SendMessage(const std::vector<uint8_t>& inBytes)
 
 void MidiControllerBrowser::OnHotswappedSlotChanged(int inSlot)
 {
+    // The same gate as the compact controller's part states: the macro manager selects the part.
     IHardwareControllerHost* host = mManager.GetHost();
-    if (host != nullptr && host->IsHotSwapAllowed())
+    if (host != nullptr && host->HasMacroManager())
         host->SelectSlotFromHardware(inSlot, inSlot);
     mManager.RequireBrowser();
 }

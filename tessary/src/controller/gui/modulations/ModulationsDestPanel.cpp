@@ -199,7 +199,8 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
                 continue;
             if (DestinationIndex(*cache, row.mSlot) != inDestination)
             {
-                VLOG("gui", CLog::kWarning, "Slot idx ", row.mSlot,
+                // Another destination chosen, or the slot's changed: the panel's ordinary work.
+                VLOG("gui", CLog::kInfo, "Slot idx ", row.mSlot,
                      " is no more affected to the current destination - clean it");
                 row.mSlot = -1;
             }

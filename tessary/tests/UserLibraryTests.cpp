@@ -1,0 +1,816 @@
+// The user's preset library at its edges, through the product's instance over the bundle's own
+// descriptions and factory content, each test on a data folder of its own made by the test: a
+// damaged database, a folder that cannot be written, no data folder at all, a full disk, presets
+// that cannot be read, and two processes that start on a new folder at the same moment. What is
+// checked is what the user sees (the browser's rows, the editor's message) and what is on disk.
+
+#include "BundleTestSupport.h"
+#include "controller/gui/TessaryController.h"
+
+#include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
+#include "support/HostProcessData.h"
+
+#include "GUI/JucedBaseView.h"
+#include "VST3/BaseController.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ScopedEnv.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/UserPresets/TagsController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib's macros must not meet JUCE's headers.
+#include "jucevelmoralib/tests/WindowManagerAtoms.h"
+
+extern char** environ;
+
+using namespace Steinberg;
+using namespace Velmora;
+using JuceVelmoraLib::PresetBrowserController;
+using JuceVelmoraLib::PresetDataId;
+using Velmora::Testing::ScopedEnv;
+using Velmora::Testing::TempFolder;
+using Velmora::WrapperLib::Testing::PumpMessagesUntil;
+namespace fs = std::filesystem;
+
+namespace {
+
+using LibraryState = PresetBrowserController::LibraryState;
+
+constexpr const char* kChildFolderVariable = "VELMORA_LIBRARY_CHILD_FOLDER";
+
+std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& inPath, const std::string& inBytes)
+{
+    std::ofstream(inPath, std::ios::binary | std::ios::trunc) << inBytes;
+}
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+fs::path FactoryFolder()
+{
+    return Tessary::Testing::BundleResources() / "factory" / "preset";
+}
+
+// The names of the bundle's factory presets.
+std::set<std::string> FactoryNames()
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& bank : fs::directory_iterator(FactoryFolder() / "Tessary V2" / "Factory"))
+        for (const fs::directory_entry& file : fs::directory_iterator(bank.path()))
+            names.insert(file.path().filename().string());
+    return names;
+}
+
+// Every entry below a folder, as relative path -> contents ("/" for a folder).
+std::map<std::string, std::string> Tree(const fs::path& inFolder)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(inFolder, error), end; !error && entry != end; entry.increment(error))
+        tree[fs::relative(entry->path(), inFolder).string()] = entry->is_directory() ? "/" : ReadAll(entry->path());
+    return tree;
+}
+
+// A home folder's entries, without the log's folder (the XDG state folder) and the caches other
+// libraries of the process keep there.
+std::map<std::string, std::string> HomeTree(const fs::path& inHome)
+{
+    std::map<std::string, std::string> tree = Tree(inHome);
+    std::erase_if(tree, [](const auto& inEntry) {
+        return inEntry.first.starts_with(".cache") || inEntry.first.starts_with(".local/state") ||
+               inEntry.first == ".local";
+    });
+    return tree;
+}
+
+// The names at the top of the filesystem.
+std::set<std::string> RootNames()
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/"))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+class VirtualDisplay : public testing::Environment
+{
+public:
+    void SetUp() override { mAtoms = std::make_unique<Velmora::Testing::WindowManagerAtoms>(); }
+    void TearDown() override { mAtoms.reset(); }
+
+private:
+    std::unique_ptr<Velmora::Testing::WindowManagerAtoms> mAtoms;
+};
+
+[[maybe_unused]] testing::Environment* const kVirtualDisplay = testing::AddGlobalTestEnvironment(new VirtualDisplay);
+
+// One instance of the product as a host makes it, and its editor in a window of the host's.
+class Instance
+{
+public:
+    Instance()
+    {
+        FUnknown* made = Tessary::TessaryController::CreateInstance(nullptr);
+        mController = IPtr<WrapperLib::BaseController>(
+            dynamic_cast<WrapperLib::BaseController*>(static_cast<Vst::IEditController*>(made)), false);
+        // The test program is no bundle: the instance reads the bundle's descriptions by their name.
+        mController->LoadResources("Tessary");
+        mInitialised = mController->initialize(nullptr) == kResultOk;
+    }
+    ~Instance()
+    {
+        CloseEditor();
+        mController->setProcessing(false);
+        mController->setActive(false);
+        mController->terminate();
+    }
+
+    bool IsInitialised() const { return mInitialised; }
+    WrapperLib::BaseController& Controller() { return *mController; }
+    JuceVelmoraLib::IPresetManager& Presets() { return *mController->GetPresetManager(); }
+    PresetBrowserController& Browser() { return *Presets().GetPresetBrowserController(); }
+
+    // Until the library has been opened (and filled, when it is) and the start-up has completed.
+    bool WaitForLibrary()
+    {
+        return PumpMessagesUntil(
+            [&] {
+                return !Browser().HasPopulationTask() && Browser().GetLibraryState() != LibraryState::kPreparing;
+            },
+            std::chrono::seconds(60));
+    }
+
+    // Every row of the browser's result list, by name.
+    std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
+    {
+        std::map<std::string, JuceVelmoraLib::ResultRow> rows;
+        if (Browser().GetModel() == nullptr)
+            return rows;
+        Browser().SetSearchText("");
+        Browser().RefreshResultsNow();
+        for (const JuceVelmoraLib::ResultRow& row : Browser().GetModel()->mResultRows)
+            rows.emplace(row.mId.mName, row);
+        return rows;
+    }
+    std::set<std::string> RowNames()
+    {
+        std::set<std::string> names;
+        for (const auto& [name, row] : Rows())
+            names.insert(name);
+        return names;
+    }
+    int32_t RowOf(const std::string& inName)
+    {
+        Rows();
+        const auto& rows = Browser().GetModel()->mResultRows;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mId.mName == inName)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
+    void OpenEditor()
+    {
+        IPlugView* made = mController->createView(Vst::ViewType::kEditor);
+        ASSERT_NE(made, nullptr);
+        mView = owned(made);
+        mWindow.setSize(640, 400);
+        mWindow.setOpaque(true);
+        mWindow.addToDesktop(0);
+        mWindow.setVisible(true);
+        ASSERT_EQ(mView->attached(mWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        PumpMessagesUntil([this] { return static_cast<WrapperLib::JucedBaseView*>(mView.get())->isShowing(); });
+    }
+    void CloseEditor()
+    {
+        if (mView)
+        {
+            mView->removed();
+            mView = nullptr;
+        }
+        if (mWindow.isOnDesktop())
+            mWindow.removeFromDesktop();
+    }
+
+    DeclarativeUI::SmartComponent* Component(const std::string& inName)
+    {
+        DeclarativeUI::UIBuilder* builder = mController->GetUIBuilder(0);
+        return builder != nullptr ? builder->GetComponent(inName) : nullptr;
+    }
+    // The message popup's text while it shows, else "".
+    std::string ShownMessage()
+    {
+        DeclarativeUI::SmartComponent* popup = Component("MessagePopup");
+        DeclarativeUI::SmartComponent* text = Component("MessagePopup Message");
+        return popup != nullptr && text != nullptr && popup->isShowing() ? text->GetText() : std::string();
+    }
+    std::string ShownTitle()
+    {
+        DeclarativeUI::SmartComponent* title = Component("MessagePopup Title");
+        return title != nullptr && !ShownMessage().empty() ? title->GetText() : std::string();
+    }
+    void ClosePopup()
+    {
+        if (DeclarativeUI::SmartComponent* popup = Component("MessagePopup"))
+            popup->Hide();
+    }
+
+    std::vector<float> ParameterValues()
+    {
+        std::vector<float> values;
+        for (int32 i = 0; i < mController->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info{};
+            mController->getParameterInfo(i, info);
+            values.push_back(static_cast<float>(mController->getParamNormalized(info.id)));
+        }
+        return values;
+    }
+
+    // A second of a held note: the loudest sample.
+    float PlayNote()
+    {
+        constexpr int32 kBlock = 512;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+        EXPECT_EQ(mController->setupProcessing(setup), kResultOk);
+        for (int32 bus = 0; bus < mController->getBusCount(Vst::kAudio, Vst::kOutput); ++bus)
+            mController->activateBus(Vst::kAudio, Vst::kOutput, bus, true);
+        EXPECT_EQ(mController->setActive(true), kResultOk);
+        mController->setProcessing(true);
+        WrapperLib::Testing::HostBlock block(2);
+        float peak = 0.0f;
+        for (int i = 0; i < 94; ++i)
+        {
+            block.Start(kBlock);
+            if (i == 0)
+            {
+                block.Input().AddNoteOn(0, 60, 0.8f, 0);
+                block.Data().inputEvents = &block.Input();
+            }
+            EXPECT_EQ(mController->process(block.Data()), kResultOk);
+            block.Data().inputEvents = nullptr;
+            for (size_t channel = 0; channel < 2; ++channel)
+                for (const float sample : block.OutputChannel(channel))
+                    peak = std::max(peak, std::fabs(sample));
+        }
+        return peak;
+    }
+
+private:
+    IPtr<WrapperLib::BaseController> mController;
+    bool mInitialised = false;
+    juce::Component mWindow;
+    IPtr<IPlugView> mView;
+};
+
+class UserLibrary : public testing::Test
+{
+protected:
+    UserLibrary()
+    {
+        // The editor draws with the software renderer here: the OpenGL run is the test host's.
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+        fs::create_directories(mHome.Path());
+        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    }
+    ~UserLibrary() override { unsetenv("VELMORA_EDITOR_OPENGL"); }
+
+    fs::path Presets() const { return mFolder / "data" / "Velmora" / "Presets"; }
+    fs::path Database() const { return Presets() / "db.db3"; }
+    fs::path FactoryPreset(const std::string& inBank, const std::string& inName) const
+    {
+        return Presets() / "Tessary V2" / "Factory" / inBank / inName;
+    }
+
+    // A preset of the user's own in the presets folder, made from the factory's "Init".
+    fs::path WriteUserPreset(const std::string& inName)
+    {
+        JuceVelmoraLib::PresetData preset;
+        EXPECT_TRUE(JuceVelmoraLib::ReadPresetFile(
+            (FactoryFolder() / "Tessary V2" / "Factory" / "Factory" / "Init").string(), preset, 0));
+        preset.mId.mName = inName;
+        preset.mId.mBank = "Mine";
+        preset.mId.mFactory = false;
+        const fs::path path = Presets() / "Tessary V2" / "User" / "Mine" / inName;
+        fs::create_directories(path.parent_path());
+        EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path.string(), preset));
+        return path;
+    }
+
+    TempFolder mFolder{"user-library"};
+    TempFolder mHome{"user-library-home"};
+    ScopedEnv mData{"XDG_DATA_HOME", (mFolder / "data").string()};
+    ScopedEnv mHomeVariable{"HOME", mHome.Path().string()};
+    WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
+};
+
+// A database cut short, written over at its head or of a layout this version does not know: the next
+// start keeps it beside, under a dated name, rebuilds the library from the preset files in the
+// background with every preset listed, the user's like, tag and playlist back, and the editor says
+// so once.
+TEST_F(UserLibrary, ADamagedDatabaseIsKeptBesideAndTheLibraryRebuiltWithTheUsersLikesAndTags)
+{
+    const fs::path mine = Presets() / "Tessary V2" / "User" / "Mine" / "My Lead";
+    {
+        WriteUserPreset("My Lead");
+        Instance first;
+        ASSERT_TRUE(first.IsInitialised());
+        ASSERT_TRUE(first.WaitForLibrary());
+        const auto rows = first.Rows();
+        ASSERT_TRUE(rows.contains("My Lead"));
+        ASSERT_TRUE(first.Browser().SetFavorite(std::to_string(rows.at("My Lead").mPresetKey), true, false, -1, true));
+        auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(first.Browser().GetTagsSide());
+        ASSERT_NE(tags, nullptr);
+        tags->AddPresetsToTag({rows.at("My Lead").mFilePath}, "Blue");
+    }
+    const std::string good = ReadAll(Database());
+    std::set<std::string> expected = FactoryNames();
+    expected.insert("My Lead");
+
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mDamage;
+        const char* mReason;
+    };
+    const Case cases[] = {
+        {"cut to half", [&] { fs::resize_file(Database(), good.size() / 2); }, "truncated"},
+        {"head written over", [&] {
+             std::fstream file(Database(), std::ios::binary | std::ios::in | std::ios::out);
+             file.write(std::string(100, 'x').data(), 100);
+         },
+         "file is not a database"},
+        {"a newer layout", [&] {
+             JuceVelmoraLib::Database database(Database().string(), 1000);
+             database.SetUserVersion(99);
+         },
+         "newer"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        for (const fs::directory_entry& entry : fs::directory_iterator(Presets()))
+            if (entry.path().filename().string().starts_with("db.db3"))
+                fs::remove(entry.path());
+        WriteAll(Database(), good);
+        c.mDamage();
+        const std::string damaged = ReadAll(Database());
+
+        Instance instance;
+        ASSERT_TRUE(instance.IsInitialised());
+        ASSERT_TRUE(instance.WaitForLibrary());
+        EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReady);
+        EXPECT_EQ(instance.RowNames(), expected) << "every preset listed again";
+        const fs::path aside = Presets() / ("db.db3.damaged-" + Today());
+        ASSERT_TRUE(fs::exists(aside));
+        EXPECT_EQ(ReadAll(aside), damaged) << "the old file is kept as it was";
+        EXPECT_TRUE(instance.Browser().GetPresetInfoByPath(fs::canonical(mine).string()).mLiked)
+            << "the like lives in the preset's file";
+        EXPECT_THAT(instance.Browser().GetModel()->GetTagsOfPreset(fs::canonical(mine).string()),
+                    testing::ElementsAre("Blue"))
+            << "the tag lives in its file";
+        EXPECT_THAT(instance.Browser().GetModel()->GetPlaylistNames(std::to_string(Tessary::Testing::kProductKey)),
+                    testing::ElementsAre("Live Set"));
+
+        instance.OpenEditor();
+        EXPECT_EQ(instance.ShownTitle(), "Preset Library");
+        const std::string message = instance.ShownMessage();
+        EXPECT_THAT(message, testing::StartsWith("The preset database could not be read ("));
+        EXPECT_THAT(message, testing::HasSubstr(c.mReason));
+        EXPECT_THAT(message, testing::HasSubstr("it is being rebuilt from your preset files. The damaged file is "
+                                                "kept as \"db.db3.damaged-" +
+                                                Today() + "\" in " + Presets().string() + "."));
+        instance.ClosePopup();
+        instance.CloseEditor();
+        instance.OpenEditor();
+        EXPECT_EQ(instance.ShownMessage(), "") << "said once";
+    }
+}
+
+// A data folder made read-only: the library is read as it is, every list and search works, and a
+// save, a like and a tag are refused with a message naming the folder; nothing is written there or
+// anywhere else.
+TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
+{
+    {
+        WriteUserPreset("My Lead");
+        Instance first;
+        ASSERT_TRUE(first.WaitForLibrary());
+    }
+    // Readable by anyone, writable by nobody (chmod -R a-w, as a user would).
+    const fs::path data = mFolder / "data";
+    constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    constexpr fs::perms kReadable = fs::perms::others_read | fs::perms::group_read;
+    const auto each = [&](const std::function<void(const fs::path&, bool)>& inStep) {
+        std::vector<std::pair<fs::path, bool>> entries{{data, true}};
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
+            entries.emplace_back(entry.path(), entry.is_directory());
+        for (const auto& [path, folder] : entries)
+            inStep(path, folder);
+    };
+    each([&](const fs::path& inPath, bool inFolder) {
+        fs::permissions(inPath, kReadable | (inFolder ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
+                        fs::perm_options::add);
+        fs::permissions(inPath, kWrite, fs::perm_options::remove);
+    });
+    const fs::path work = mFolder / "work";
+    fs::create_directories(work);
+    // Root's group stays this thread's: the group's rights count as much as anyone's.
+    for (const fs::path& folder : {mFolder.Path(), mHome.Path(), work})
+        fs::permissions(folder, kReadable | fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    const fs::path previousWork = fs::current_path();
+    fs::current_path(work);
+    const auto before = Tree(data);
+    const auto homeBefore = HomeTree(mHome.Path());
+    const auto workBefore = Tree(work);
+    std::set<std::string> expected = FactoryNames();
+    expected.insert("My Lead");
+
+    // This thread, the message thread, and the threads it starts lose root's right to write anywhere.
+    const int previous = ::setfsuid(65534);
+    {
+        Instance instance;
+        ASSERT_TRUE(instance.IsInitialised());
+        ASSERT_TRUE(instance.WaitForLibrary());
+        EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReadOnly);
+        EXPECT_EQ(instance.RowNames(), expected) << "every preset is listed";
+        instance.Browser().SetSearchText("pad");
+        instance.Browser().RefreshResultsNow();
+        EXPECT_THAT(instance.Browser().GetModel()->mResultRows, testing::Contains(testing::Field(
+                                                                    &JuceVelmoraLib::ResultRow::mId,
+                                                                    testing::Field(&PresetDataId::mName, "Warm Pad"))))
+            << "the search works";
+
+        const std::string folder = Presets().string();
+        PresetDataId save("Mine Too", "Mine", 0);
+        save.mSoundDesigner = "Me";
+        save.mType = "Lead";
+        const JuceVelmoraLib::IPresetManager::SaveCheck check = instance.Presets().CheckPresetBeforeSave(save);
+        EXPECT_FALSE(check.mOk);
+        EXPECT_EQ(check.mTitle, "Read-only Preset Folder");
+        EXPECT_EQ(check.mMessage, "The preset cannot be saved: the preset folder " + folder + " cannot be written.");
+
+        instance.OpenEditor();
+        const auto rows = instance.Rows();
+        EXPECT_FALSE(instance.Browser().SetFavorite(std::to_string(rows.at("My Lead").mPresetKey), true, false, -1,
+                                                    true));
+        EXPECT_EQ(instance.ShownTitle(), "Read-only Preset Folder");
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
+        instance.ClosePopup();
+        auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(instance.Browser().GetTagsSide());
+        ASSERT_NE(tags, nullptr);
+        tags->AddPresetsToTag({rows.at("My Lead").mFilePath}, "Blue");
+        EXPECT_EQ(instance.ShownMessage(),
+                  "The preset cannot be tagged: the preset folder " + folder + " cannot be written.");
+    }
+    ::setfsuid(static_cast<uid_t>(previous));
+    fs::current_path(previousWork);
+    EXPECT_EQ(Tree(data), before) << "nothing written into the data folder";
+    EXPECT_EQ(HomeTree(mHome.Path()), homeBefore) << "nor into the home folder";
+    EXPECT_EQ(Tree(work), workBefore) << "nor into the working folder";
+    each([&](const fs::path& inPath, bool) { fs::permissions(inPath, fs::perms::owner_write, fs::perm_options::add); });
+}
+
+// A data folder that cannot be made (its parent is a file): nothing is written anywhere, not in the
+// working folder, the home folder or at the root; the instance plays, the editor says why no preset
+// is listed, and the log says it once.
+class UserLibraryWithoutDataFolder : public testing::Test
+{
+protected:
+    UserLibraryWithoutDataFolder()
+    {
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+        fs::create_directories(mWork);
+        mPreviousWork = fs::current_path();
+        fs::current_path(mWork);
+        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    }
+    ~UserLibraryWithoutDataFolder() override
+    {
+        fs::current_path(mPreviousWork);
+        unsetenv("VELMORA_EDITOR_OPENGL");
+    }
+
+    TempFolder mFolder{"no-data-folder"};
+    const bool mBlocked = [this] {
+        WriteAll(mFolder / "blocker", "a file where the data folder's parent should be");
+        return true;
+    }();
+    const fs::path mWork = mFolder / "work";
+    const fs::path mHome = mFolder / "home";
+    ScopedEnv mData{"XDG_DATA_HOME", (mFolder / "blocker" / "share").string()};
+    ScopedEnv mHomeVariable{"HOME", mHome.string()};
+    fs::path mPreviousWork;
+    Velmora::Testing::LogCapture mLog;
+    WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
+};
+
+TEST_F(UserLibraryWithoutDataFolder, NothingIsWrittenAnywhereAndTheInstancePlays)
+{
+    fs::create_directories(mHome);
+    const auto workBefore = Tree(mWork);
+    const auto homeBefore = HomeTree(mHome);
+    const auto blockerBefore = ReadAll(mFolder / "blocker");
+    const std::set<std::string> rootBefore = RootNames();
+    {
+        Instance instance;
+        EXPECT_TRUE(instance.IsInitialised());
+        EXPECT_GT(instance.PlayNote(), 0.01f) << "it plays";
+        EXPECT_TRUE(instance.Rows().empty());
+        instance.OpenEditor();
+        EXPECT_EQ(instance.ShownTitle(), "Preset Library");
+        EXPECT_EQ(instance.ShownMessage(), "No folder for your presets could be made at " +
+                                               (mFolder / "blocker" / "share" / "Velmora").string() +
+                                               ": the instrument plays, but presets cannot be listed or saved.");
+        PresetDataId save("Mine", "Mine", 0);
+        save.mSoundDesigner = "Me";
+        save.mType = "Lead";
+        EXPECT_EQ(instance.Presets().CheckPresetBeforeSave(save).mMessage,
+                  "The preset cannot be saved: there is no folder for your presets.");
+    }
+    size_t said = 0;
+    for (const std::string& message : mLog.Messages())
+        if (message.find("user data folder") != std::string::npos)
+            ++said;
+    EXPECT_EQ(said, 1u) << "the log says it once";
+    EXPECT_EQ(Tree(mWork), workBefore) << "nothing in the working folder";
+    EXPECT_EQ(HomeTree(mHome), homeBefore) << "nothing in the home folder";
+    EXPECT_EQ(ReadAll(mFolder / "blocker"), blockerBefore);
+    EXPECT_EQ(RootNames(), rootBefore) << "nothing at the root";
+}
+
+// A first start on a disk with no room for the database (each file the system writes is held below
+// 96 KiB): the factory presets are copied whole, the user is told once, and no file is left half
+// written. The next start, with room again, lists the whole library.
+TEST_F(UserLibrary, AFullDiskIsToldOnceAndTheNextStartCompletesTheLibrary)
+{
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 96 * 1024;
+    // A write past the limit fails with EFBIG rather than ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    {
+        Instance instance;
+        EXPECT_TRUE(instance.IsInitialised());
+        EXPECT_TRUE(instance.WaitForLibrary());
+        instance.OpenEditor();
+        message = instance.ShownMessage();
+        EXPECT_TRUE(instance.Rows().empty());
+    }
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const std::string text = "There is not enough space on the disk to write the preset library in " +
+                             Presets().string() +
+                             ". Free some space: the library is completed at the next start.";
+    EXPECT_EQ(message, text) << "told once, in one message";
+    for (const std::string& name : FactoryNames())
+    {
+        bool found = false;
+        for (const fs::directory_entry& bank : fs::directory_iterator(Presets() / "Tessary V2" / "Factory"))
+            found = found || fs::exists(bank.path() / name);
+        EXPECT_TRUE(found) << name;
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Presets()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path() << " left half written";
+
+    Instance again;
+    ASSERT_TRUE(again.WaitForLibrary());
+    EXPECT_EQ(again.Browser().GetLibraryState(), LibraryState::kReady);
+    EXPECT_EQ(again.RowNames(), FactoryNames());
+    again.OpenEditor();
+    EXPECT_EQ(again.ShownMessage(), "") << "nothing more to tell";
+}
+
+// A preset whose file cannot be read: the editor names it and says why, its row is not marked as
+// loaded and the sound stays. A factory preset's copy that was damaged comes again from the bundle,
+// and loads.
+TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
+{
+    for (const char* name : {"Cut Short", "Garbled", "Emptied"})
+        WriteUserPreset(name);
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    instance.OpenEditor();
+    ASSERT_GE(instance.RowOf("Init"), 0);
+    // Something loaded first, whose row stays the marked one.
+    instance.Browser().LoadResult(instance.RowOf("Init"));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "Init"; }));
+
+    const fs::path user = Presets() / "Tessary V2" / "User" / "Mine";
+    struct Case
+    {
+        const char* mName;
+        std::function<void(const fs::path&)> mDamage;
+        const char* mWhy;
+    };
+    const Case cases[] = {
+        {"Cut Short", [](const fs::path& inPath) { fs::resize_file(inPath, fs::file_size(inPath) / 2); },
+         "the file is damaged or cut short"},
+        {"Garbled", [](const fs::path& inPath) { WriteAll(inPath, std::string(2000, '\x7f')); },
+         "the file is not a preset"},
+        {"Emptied", [](const fs::path& inPath) { WriteAll(inPath, ""); }, "the file is empty"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::vector<float> sound = instance.ParameterValues();
+        c.mDamage(user / c.mName);
+        const int32_t row = instance.RowOf(c.mName);
+        ASSERT_GE(row, 0);
+        ASSERT_TRUE(instance.Browser().LoadResult(row));
+        ASSERT_TRUE(PumpMessagesUntil([&] { return !instance.ShownMessage().empty(); }));
+        EXPECT_EQ(instance.ShownTitle(), "Preset Not Loaded");
+        EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " +
+                                               c.mWhy + ". The current sound is kept.");
+        const int32_t marked = instance.Browser().GetCurrentResultRow();
+        ASSERT_GE(marked, 0);
+        EXPECT_EQ(instance.Browser().GetModel()->mResultRows[static_cast<size_t>(marked)].mId.mName, "Init")
+            << "the chosen row is not marked as loaded";
+        EXPECT_EQ(instance.Presets().mCurrentPreset.mId.mName, "Init");
+        EXPECT_EQ(instance.ParameterValues(), sound) << "the sound stays";
+        instance.ClosePopup();
+    }
+
+    // A factory copy that was written over, newer than the bundle's: copied again, and loaded.
+    const fs::path acid = FactoryPreset("Low End", "Acid Line");
+    ASSERT_TRUE(fs::exists(acid));
+    WriteAll(acid, "garbage");
+    ASSERT_TRUE(instance.Browser().LoadResult(instance.RowOf("Acid Line")));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "Acid Line"; }));
+    EXPECT_EQ(ReadAll(acid), ReadAll(FactoryFolder() / "Tessary V2" / "Factory" / "Low End" / "Acid Line"));
+    EXPECT_EQ(instance.ShownMessage(), "") << "nothing to tell: the preset loaded";
+}
+
+// Run only as a child of the test below, on the folder it names: one instance of the product, which
+// must list the whole library within a minute of its start. It reports what its start did.
+TEST(UserLibraryChildren, DISABLED_OneInstanceOnTheSharedFolder)
+{
+    const char* folder = std::getenv(kChildFolderVariable);
+    ASSERT_NE(folder, nullptr) << "run by TwoProcessesStartedAtOnceOnANewFolderBuildTheLibraryOnce";
+    Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    WrapperLib::Testing::ScopedTestMessageThread messageThread;
+    Instance instance;
+    ASSERT_TRUE(instance.IsInitialised());
+    ASSERT_TRUE(instance.WaitForLibrary());
+    const std::set<std::string> names = instance.RowNames();
+    std::cout << "child: rows " << names.size() << " made " << instance.Browser().HasMadeTheDatabase() << " filled "
+              << instance.Browser().HasFilledTheDatabase() << " whole " << (names == FactoryNames()) << std::endl;
+    EXPECT_EQ(names, FactoryNames());
+}
+
+struct Child
+{
+    pid_t mPid = -1;
+    int mOutput = -1;
+    std::string mText;
+};
+
+Child StartChild(const fs::path& inData, const fs::path& inHome)
+{
+    Child child;
+    int pipe[2] = {-1, -1};
+    if (::pipe(pipe) != 0)
+        return child;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string variable = *entry;
+        if (!variable.starts_with("XDG_DATA_HOME=") && !variable.starts_with("HOME=") &&
+            !variable.starts_with(std::string(kChildFolderVariable) + "="))
+            variables.push_back(variable);
+    }
+    variables.push_back("XDG_DATA_HOME=" + inData.string());
+    variables.push_back("HOME=" + inHome.string());
+    variables.push_back(std::string(kChildFolderVariable) + "=" + inData.string());
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=UserLibraryChildren.DISABLED_OneInstanceOnTheSharedFolder";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    if (posix_spawn(&child.mPid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
+        child.mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    child.mOutput = pipe[0];
+    return child;
+}
+
+int FinishChild(Child& ioChild)
+{
+    std::array<char, 4096> buffer{};
+    for (ssize_t read; (read = ::read(ioChild.mOutput, buffer.data(), buffer.size())) > 0;)
+        ioChild.mText.append(buffer.data(), static_cast<size_t>(read));
+    ::close(ioChild.mOutput);
+    int status = 0;
+    ::waitpid(ioChild.mPid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Two processes, as a project with two instances opened in two hosts (or a host that runs each
+// instance apart), start at the same moment on a new data folder: exactly one builds and fills the
+// database, and each lists the whole library once it is ready, whichever comes first.
+TEST_F(UserLibrary, TwoProcessesStartedAtOnceOnANewFolderBuildTheLibraryOnce)
+{
+    const fs::path data = mFolder / "shared";
+    fs::create_directories(data);
+    Child first = StartChild(data, mHome.Path());
+    Child second = StartChild(data, mHome.Path());
+    ASSERT_GT(first.mPid, 0);
+    ASSERT_GT(second.mPid, 0);
+    const int firstCode = FinishChild(first);
+    const int secondCode = FinishChild(second);
+    EXPECT_EQ(firstCode, 0) << first.mText;
+    EXPECT_EQ(secondCode, 0) << second.mText;
+
+    int made = 0;
+    int filled = 0;
+    for (const Child* child : {&first, &second})
+    {
+        const size_t at = child->mText.find("child: rows ");
+        ASSERT_NE(at, std::string::npos) << child->mText;
+        std::istringstream report(child->mText.substr(at + 12));
+        size_t rows = 0;
+        std::string word;
+        int madeHere = 0, filledHere = 0, whole = 0;
+        report >> rows >> word >> madeHere >> word >> filledHere >> word >> whole;
+        EXPECT_EQ(rows, FactoryNames().size());
+        EXPECT_EQ(whole, 1);
+        made += madeHere;
+        filled += filledHere;
+    }
+    EXPECT_EQ(made, 1) << "exactly one makes the database\n" << first.mText << second.mText;
+    EXPECT_EQ(filled, 1) << "exactly one fills it\n" << first.mText << second.mText;
+    // Every preset file of the factory content (the playlist's copies too) has its one row.
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(FactoryFolder() / "Tessary V2"))
+        if (entry.is_regular_file() && entry.path().extension() != ".json" && entry.path().extension() != ".xml")
+            ++files;
+    JuceVelmoraLib::Database database((data / "Velmora" / "Presets" / "db.db3").string(), 1000);
+    uint64_t rows = 0;
+    database.execute("SELECT COUNT(*) FROM Preset_Id", JuceVelmoraLib::ReadSingleNumber, &rows);
+    EXPECT_EQ(rows, files) << "each preset once";
+}
+
+} // namespace
