@@ -327,8 +327,8 @@ void Flex::PerformLayout()
         item.maxWidth = scaled(props.mMaxWidth);
         item.minHeight = scaled(props.mMinHeight);
         item.maxHeight = scaled(props.mMaxHeight);
-        item.margin = juce::FlexItem::Margin(scaled(std::max(props.mMarginTop, 0)), scaled(std::max(props.mMarginRight, 0)),
-                                             scaled(std::max(props.mMarginBottom, 0)), scaled(std::max(props.mMarginLeft, 0)));
+        item.margin = juce::FlexItem::Margin(scaled(props.mMarginTop), scaled(props.mMarginRight),
+                                             scaled(props.mMarginBottom), scaled(props.mMarginLeft));
         mFlexBox.items.add(item);
     }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
@@ -355,8 +355,8 @@ void Flex::PerformLayout()
                     if (child == nullptr || (!mIgnoreVisibleState && !child->isVisible()))
                         continue;
                     const FlexItem props = child->GetFlexItem();
-                    largest = std::max(largest, mAdaptHeight ? child->getBottom() + std::max(props.mMarginBottom, 0)
-                                                             : child->getRight() + std::max(props.mMarginRight, 0));
+                    largest = std::max(largest, mAdaptHeight ? child->getBottom() + props.mMarginBottom
+                                                             : child->getRight() + props.mMarginRight);
                 }
                 length = 1 + largest;
             }
