@@ -222,6 +222,21 @@ TEST_F(JoystickPaths, DragsSnapOntoTheFirstPointUnlessShift)
     EXPECT_FLOAT_EQ(Params().mParams[112].mValue, 0.0f);
 }
 
+TEST_F(JoystickPaths, APlacedPointRecordsItsCentreRelativeToThePad)
+{
+    auto& path = Make(R"(nb-points="4")");
+    Params().mParams[102].mValue = 0.9f;
+    Params().mParams[112].mValue = 0.25f;
+    path.OnParamChanged(102);
+    const int s = path.GetPointSize();
+    const int cx = static_cast<int>(s / 2.0f + 0.9f * (280 - s));
+    const int cy = static_cast<int>(s / 2.0f + 0.75f * (280 - s));
+    EXPECT_EQ(path.GetPoint(2).GetRelativePosition(), juce::Point<float>(cx / 280.0f, cy / 280.0f));
+    path.setSize(560, 140);
+    EXPECT_NEAR(path.GetPoint(2).GetRelativePosition().x, path.GetPoint(2).GetCentre().x / 560.0f, 1e-6f)
+        << "the layout records it again at the new size";
+}
+
 TEST_F(JoystickPaths, EditedPointMirrorsWithoutNotification)
 {
     auto& path = Make(R"(nb-points="4")");
