@@ -8,6 +8,8 @@
 
 #include "IndicatorTestSupport.h"
 
+#include "basictools/xml_tools.h"
+
 #include <stdexcept>
 
 using namespace Velmora;
@@ -55,6 +57,16 @@ TEST_F(Cursors, BarAndOverlayFollowTheValue)
     auto& clamped = Make(R"(horizontal="1" margin-left="10" cursor-thickness="10" selector-clamp-to-edges="1")");
     Move(clamped, 0.0f);
     EXPECT_FLOAT_EQ(clamped.GetBar().getX(), 10.0f) << "starts at the margin, not 5 px before";
+}
+
+TEST_F(Cursors, TheStyleIsTheOneNamedByStyleElsePredefinedStyle)
+{
+    auto style = xml_tools::ParseString(R"(<s horizontal="1" cursor-thickness="9"/>)");
+    builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
+    auto& named = Make(R"(style="S")");
+    EXPECT_FLOAT_EQ(named.GetBar().getWidth(), 9.0f);
+    auto& predefined = Make(R"(predefined-style="S")");
+    EXPECT_FLOAT_EQ(predefined.GetBar().getWidth(), 9.0f) << "a node without \"style\" keeps the usual name";
 }
 
 TEST_F(Cursors, DragsPickTheNearestItem)
