@@ -432,17 +432,32 @@ TEST_F(ImageManagerTest, SizeNameMovesKeysToTheOtherSizesFiles)
     EXPECT_EQ(CentreColour(mImages.FindImage(key)->mImage), kGreen);
 }
 
-TEST_F(ImageManagerTest, RelativeKeysAreNeverLookedForInTheWorkingFolder)
+// A relative key names a file of the working folder first, then one of the resource folders; one
+// found in neither stays the relative text, and a drawable of it is looked for once.
+TEST_F(ImageManagerTest, RelativeKeysAreLookedForInTheWorkingFolderThenTheResources)
 {
     const Testing::TempFolder work("work");
     WriteFile(work / "planted.png", Testing::FlatPng(juce::Colour(kRed)));
+    WriteFile(mTemp / "planted.png", Testing::FlatPng(juce::Colour(kGreen)));
+    WriteFile(mTemp / "only-here.png", Testing::FlatPng(juce::Colour(kBlue)));
     const fs::path previous = fs::current_path();
     fs::current_path(work.Path());
-    EXPECT_EQ(mImages.GetImagePath("planted.png"), "");
-    EXPECT_FALSE(mImages.LoadImage("planted.png").isValid());
-    EXPECT_FALSE(VelmoraImageManager::ReadImageFileSize("planted.png").has_value());
+    const std::string workFolder = fs::current_path().string();
+    EXPECT_EQ(mImages.GetImagePath("planted.png"), workFolder + "/planted.png");
+    EXPECT_EQ(CentreColour(mImages.LoadImage("planted.png")), kRed);
+    EXPECT_TRUE(VelmoraImageManager::ReadImageFileSize("planted.png").has_value());
+    EXPECT_EQ(mImages.GetImagePath("only-here.png"), PathOf("only-here.png"));
+    // Keys are made in the resource folders alone.
     std::string key;
-    EXPECT_FALSE(mImages.ResolveImageFile("planted.png", key, false, false));
+    EXPECT_TRUE(mImages.ResolveImageFile("planted.png", key, false, false));
+    EXPECT_EQ(key, mRoot + "/planted.png");
+
+    EXPECT_EQ(mImages.GetImagePath("missing.png"), "missing.png");
+    EXPECT_FALSE(mImages.LoadImage("missing.png").isValid());
+    EXPECT_EQ(mImages.GetDrawable("missing.svg"), nullptr);
+    mLog.Clear();
+    EXPECT_EQ(mImages.GetDrawable("missing.svg"), nullptr);
+    EXPECT_TRUE(mLog.Lines().empty()) << "a missing drawable is looked for once";
     fs::current_path(previous);
 }
 

@@ -76,7 +76,9 @@ class FuzzTextTooltips : public ITextTooltipListener
 public:
     FuzzTextTooltips() : ITextTooltipListener("Tooltip_Listener") {}
     void Watch(SmartComponent& ioComponent) override { mWatched.insert(&ioComponent); }
+    void HideTooltip() override { ++mHidden; }
     std::set<SmartComponent*> mWatched;
+    int mHidden = 0;
 };
 
 class FuzzMemory : public ISampleMemory
