@@ -247,7 +247,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
                 for (size_t i = 0; i < connections.size(); ++i)
                     if (std::find(connections[i].mPages.begin(), connections[i].mPages.end(), chosen) !=
                         connections[i].mPages.end())
-                        group->TabbedGroup::SetActive(static_cast<int32_t>(i), false);
+                        group->SetActive(static_cast<int32_t>(i), false);
         }
         else if (group->IsSetActiveOnShow())
         {
