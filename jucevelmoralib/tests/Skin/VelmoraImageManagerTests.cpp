@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/platform/RuntimeJpeg.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -275,6 +276,27 @@ TEST_F(ImageManagerTest, GifImages)
         EXPECT_EQ(image.getPixelAt(0, 0).getARGB(), placed.mLeft == 0 ? kRed : 0u) << where;
         EXPECT_EQ(image.getPixelAt(placed.mScreenWidth - 1, placed.mScreenHeight - 1).getARGB(), placed.mCorner)
             << where;
+    }
+
+    // An image whose descriptor claims 8000 x 8000 pixels over the data of eight: those eight run
+    // along its first row, of which the 4 x 2 screen shows four; the second row gets none. The
+    // decoder asks for what it decodes, not for the 64 MB claimed.
+    Bytes claiming = Testing::MakeGif(4, 2, {0, 1, 2, 1, 1, 1, 1, 1}, palette);
+    constexpr size_t kImageSize = 13 + 12 + 1 + 4; // header, palette, separator, position
+    for (const size_t at : {kImageSize, kImageSize + 2})
+    {
+        claiming[at] = static_cast<uint8_t>(8000 & 0xFF);
+        claiming[at + 1] = static_cast<uint8_t>(8000 >> 8);
+    }
+    Testing::AllocationCounter counter;
+    image = decode(claiming);
+    EXPECT_LT(counter.GetLargestRequest(), 1u << 20);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(4, 2));
+    const uint32_t firstRow[] = {kRed, kGreen, kBlue, kGreen};
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(image.getPixelAt(x, 0).getARGB(), firstRow[x]) << "column " << x;
+        EXPECT_EQ(image.getPixelAt(x, 1).getARGB() & 0xFFFFFFu, 0u) << "column " << x;
     }
 }
 
