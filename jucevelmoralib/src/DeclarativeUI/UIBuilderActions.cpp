@@ -162,10 +162,11 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
     std::unique_ptr<ISmartComponentListener> action;
     const BuilderParts& parts = GetParts();
     const ActionRequest request{*this, inNode, inTag, title, mRootView};
-    // The hash picks the row; the text confirms it, so a colliding tag is not taken for another.
+    // The hash alone picks the row, as the widget factory's table does: a tag of another text but the
+    // same hash is created by that row.
     if (const BuilderParts::ActionRow* row = parts.FindActionRow(HashTag(inTag)))
     {
-        if (row->mTag == inTag && row->mCreate)
+        if (row->mCreate)
             action = row->mCreate(request);
     }
     else
