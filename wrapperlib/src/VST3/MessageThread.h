@@ -4,11 +4,9 @@
 #include <memory>
 #include <string_view>
 
-namespace juce {
-class MessageManagerLock;
-}
-
 namespace Velmora::WrapperLib {
+
+class PooledMessageLock;
 
 // The plug-in's JUCE message thread on Linux.
 //
@@ -72,7 +70,7 @@ public:
     HostCallScope& operator=(const HostCallScope&) = delete;
 
 private:
-    std::unique_ptr<juce::MessageManagerLock> mLock;
+    PooledMessageLock* mLock = nullptr;
 };
 
 // Where a call was written. std::source_location needs a builtin that clang 14 lacks; the file and
