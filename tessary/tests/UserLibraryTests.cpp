@@ -14,6 +14,7 @@
 #include "VST3/BaseController.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -222,6 +224,8 @@ public:
         IPlugView* made = mController->createView(Vst::ViewType::kEditor);
         ASSERT_NE(made, nullptr);
         mView = owned(made);
+        // The editor takes the display's keyboard focus once it shows.
+        mDesktop.emplace();
         mWindow.setSize(640, 400);
         mWindow.setOpaque(true);
         mWindow.addToDesktop(0);
@@ -238,6 +242,7 @@ public:
         }
         if (mWindow.isOnDesktop())
             mWindow.removeFromDesktop();
+        mDesktop.reset();
     }
 
     DeclarativeUI::SmartComponent* Component(const std::string& inName)
@@ -307,6 +312,7 @@ public:
 private:
     IPtr<WrapperLib::BaseController> mController;
     bool mInitialised = false;
+    std::optional<Velmora::Testing::DesktopLock> mDesktop; // while the editor is open
     juce::Component mWindow;
     IPtr<IPlugView> mView;
 };

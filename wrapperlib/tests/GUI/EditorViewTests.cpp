@@ -534,6 +534,8 @@ TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
 
 TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
 {
+    // On the desktop the root view takes the display's keyboard focus.
+    Velmora::Testing::DesktopLock desktop;
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsPollingWindowState()) << "a first look once the view is made";
