@@ -190,6 +190,15 @@ public:
             std::chrono::seconds(60));
     }
 
+    // The result list queried again and complete. The worker's rows come within the browser's short
+    // wait on an idle machine; on a loaded one they come over later ticks of its timer, and until
+    // then the list holds only some rows, or none.
+    bool RefreshResults()
+    {
+        Browser().RefreshResultsNow();
+        return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
+    }
+
     // Every row of the browser's result list, by name.
     std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
     {
@@ -197,7 +206,7 @@ public:
         if (Browser().GetModel() == nullptr)
             return rows;
         Browser().SetSearchText("");
-        Browser().RefreshResultsNow();
+        EXPECT_TRUE(RefreshResults()) << "the result list did not complete within a minute";
         for (const JuceVelmoraLib::ResultRow& row : Browser().GetModel()->mResultRows)
             rows.emplace(row.mId.mName, row);
         return rows;
@@ -489,7 +498,7 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReadOnly);
         EXPECT_EQ(instance.RowNames(), expected) << "every preset is listed";
         instance.Browser().SetSearchText("pad");
-        instance.Browser().RefreshResultsNow();
+        ASSERT_TRUE(instance.RefreshResults());
         EXPECT_THAT(instance.Browser().GetModel()->mResultRows, testing::Contains(testing::Field(
                                                                     &JuceVelmoraLib::ResultRow::mId,
                                                                     testing::Field(&PresetDataId::mName, "Warm Pad"))))
