@@ -9,10 +9,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace juce {
 // JUCE's Linux message loop step (juce_linux_Messaging.cpp); its plug-in clients declare it the same way.
@@ -184,68 +182,16 @@ int DispatchPendingMessages()
     return count;
 }
 
-// JUCE's message-manager lock tells the waiting thread that it holds the lock by a flag, then
-// signals the waiter's event: the waiter can see the flag, run its whole call and free the lock
-// while the message thread is still inside that signal, on freed memory. The next lock made at the
-// same address is then found already held, and glibc aborts the host ("__pthread_mutex_cond_lock").
-// So a lock is never freed after use: it goes back to a pool and serves a later call. A late signal
-// on a lock in use again only wakes its waiter once; the waiter finds the flag unset and waits on.
-class PooledMessageLock
-{
-public:
-    void Enter() const { mLock.enter(); }
-    void Exit() const { mLock.exit(); }
-
-private:
-    juce::MessageManager::Lock mLock;
-};
-
 namespace {
-
 // Host calls nest (a call made while another one runs on the same thread); the outermost paints.
 thread_local int tHostCallDepth = 0;
-
-// As many locks as host calls ever waited at once; they live as long as the library.
-class MessageLockPool
-{
-public:
-    PooledMessageLock* Take()
-    {
-        std::lock_guard lock(mMutex);
-        if (mFree.empty())
-            return &mLocks.emplace_back();
-        PooledMessageLock* taken = mFree.back();
-        mFree.pop_back();
-        return taken;
-    }
-    void Give(PooledMessageLock* inLock)
-    {
-        std::lock_guard lock(mMutex);
-        mFree.push_back(inLock);
-    }
-
-private:
-    std::mutex mMutex;
-    std::deque<PooledMessageLock> mLocks; // never moved: the pointers handed out stay valid
-    std::vector<PooledMessageLock*> mFree;
-};
-
-MessageLockPool& MessageLocks()
-{
-    static MessageLockPool sPool;
-    return sPool;
-}
-
 } // namespace
 
 HostCallScope::HostCallScope()
 {
     ++tHostCallDepth;
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !IsOnMessageThread())
-    {
-        mLock = MessageLocks().Take();
-        mLock->Enter();
-    }
+        mLock = std::make_unique<juce::MessageManagerLock>();
 }
 
 HostCallScope::~HostCallScope()
@@ -258,11 +204,6 @@ HostCallScope::~HostCallScope()
                           HostDrivenPainting::PaintPendingAfterHostCall();
                           return 0;
                       });
-    if (mLock != nullptr)
-    {
-        mLock->Exit();
-        MessageLocks().Give(mLock);
-    }
 }
 
 void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,

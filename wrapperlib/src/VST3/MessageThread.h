@@ -4,9 +4,11 @@
 #include <memory>
 #include <string_view>
 
-namespace Velmora::WrapperLib {
+namespace juce {
+class MessageManagerLock;
+}
 
-class PooledMessageLock;
+namespace Velmora::WrapperLib {
 
 // The plug-in's JUCE message thread on Linux.
 //
@@ -70,7 +72,7 @@ public:
     HostCallScope& operator=(const HostCallScope&) = delete;
 
 private:
-    PooledMessageLock* mLock = nullptr;
+    std::unique_ptr<juce::MessageManagerLock> mLock;
 };
 
 // Where a call was written. std::source_location needs a builtin that clang 14 lacks; the file and

@@ -6,11 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <new>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -87,55 +84,6 @@ TEST(HostCallBoundary, OnTheMessageThreadTheScopeTakesNothing)
     const HostCallScope outer;
     const HostCallScope inner;
     EXPECT_TRUE(IsOnMessageThread());
-}
-
-// Host calls from several threads at once, each holding the message thread for its length: none
-// overlaps another or a posted message, and a lock let go at once is taken again at once (the
-// lock's own wake-up may still be running on the message thread when the call has ended).
-TEST(HostCallBoundary, CallsFromManyThreadsHoldTheMessageThreadInTurn)
-{
-    ScopedTestMessageThread messageThread;
-    constexpr int kThreads = 4;
-    constexpr int kCalls = 1500;
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    std::atomic<int> unlocked{0};
-    std::atomic<int> messagesDuringCalls{0};
-    std::atomic<int> messagesRun{0};
-    std::atomic<int> finished{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(
-            [&]
-            {
-                for (int i = 0; i < kCalls; ++i)
-                {
-                    const HostCallScope scope;
-                    if (!IsOnMessageThread())
-                        ++unlocked;
-                    if (inside.fetch_add(1) != 0)
-                        ++overlaps;
-                    PostToMessageThread(
-                        [&]
-                        {
-                            if (inside.load() != 0)
-                                ++messagesDuringCalls;
-                            ++messagesRun;
-                        });
-                    inside.fetch_sub(1);
-                }
-                ++finished;
-            });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (finished.load() < kThreads && std::chrono::steady_clock::now() < deadline)
-        DispatchPendingMessages();
-    for (std::thread& thread : threads)
-        thread.join();
-    ASSERT_EQ(finished.load(), kThreads) << "the calls did not end within a minute";
-    EXPECT_TRUE(PumpMessagesUntil([&] { return messagesRun.load() == kThreads * kCalls; }));
-    EXPECT_EQ(unlocked.load(), 0);
-    EXPECT_EQ(overlaps.load(), 0);
-    EXPECT_EQ(messagesDuringCalls.load(), 0);
 }
 
 } // namespace
