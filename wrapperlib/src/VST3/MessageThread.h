@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-namespace juce {
-class MessageManagerLock;
+namespace Velmora::WrapperLib {
+struct PooledMessageLock;
 }
 
 namespace Velmora::WrapperLib {
@@ -63,6 +63,11 @@ int DispatchPendingMessages();
 // calling thread already holds the lock, it takes nothing. Without a message manager it holds
 // nothing. At the end of a thread's outermost scope, what the call marked dirty in the editor's
 // windows is painted a moment later while a host's run loop drives them.
+//
+// The lock object is JUCE's, but not the scope's own: the message thread signals it once more
+// after the caller may already hold the lock, so a lock that ended with a short call would be
+// signalled in freed memory. Lock objects therefore come from a pool that keeps them for the life
+// of the process; a late signal only wakes the next acquisition's wait, which waits again.
 class HostCallScope
 {
 public:
@@ -72,7 +77,7 @@ public:
     HostCallScope& operator=(const HostCallScope&) = delete;
 
 private:
-    std::unique_ptr<juce::MessageManagerLock> mLock;
+    PooledMessageLock* mLock = nullptr;
 };
 
 // Where a call was written. std::source_location needs a builtin that clang 14 lacks; the file and
