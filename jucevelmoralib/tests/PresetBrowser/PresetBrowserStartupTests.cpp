@@ -65,10 +65,25 @@ public:
             throw std::runtime_error(*mHookError);
     }
 
+    // Until the task has cleared its flags: the controller's, then the model's copy, which is the
+    // last thing it writes (a busy machine may stop the task between the two).
     void WaitForTask()
     {
-        while (HasPopulationTask() && IsUpdatingDatabase())
+        while (HasPopulationTask() &&
+               (IsUpdatingDatabase() || (GetModel() != nullptr && GetModel()->mPopulating.load())))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Ticks until a tick has taken the task's result. The task's thread ends a moment after its
+    // flags, on a busy machine a long moment: the ticks wait for it, not for a fixed count.
+    bool TickUntilTheResultIsTaken()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+        {
+            timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !HasPopulationTask();
     }
     void SetRefreshPending() { mRefreshPending.store(true); }
 
@@ -192,12 +207,7 @@ TEST_F(PresetBrowserStartup, AnInstanceAfterOneThatJustFinishedFollowsItsChanges
     EXPECT_EQ(controller->GetTimerInterval(), 1000) << "other timer ids do nothing";
 
     // The task's result: the manager hears of the database once.
-    for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-    {
-        controller->timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(controller->HasPopulationTask());
+    ASSERT_TRUE(controller->TickUntilTheResultIsTaken());
     EXPECT_EQ(mManager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
 
@@ -426,14 +436,9 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
             EXPECT_FALSE(mLog.Contains(c.mLine)) << "the error waits for the timer";
         }
         // The task may end its thread a moment after the flag; the tick waits 1 ms at most.
-        for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-        {
-            controller->timerCallback(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(controller->TickUntilTheResultIsTaken());
         if (c.mCheckFirst)
             controller->timerCallback(0);
-        EXPECT_FALSE(controller->HasPopulationTask());
         EXPECT_TRUE(mLog.Contains(c.mLine));
         EXPECT_EQ(CountMessages(mLog, "Exception caught in PresetBrowserController::timerCallback") +
                       CountMessages(mLog, "Unknown Exception caught in PresetBrowserController::timerCallback"),
