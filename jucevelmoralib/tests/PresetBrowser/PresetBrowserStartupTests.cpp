@@ -90,6 +90,8 @@ public:
     std::atomic<bool>& StopFlag() { return mStopPopulation; }
 
     std::function<void(StartupController&)> mBody;
+    // The real population runs after the body (which may wait for the stop).
+    bool mPopulateAfterBody = false;
     bool mWaitInDestructor = true;
     std::atomic<int> mPopulations{0};
     std::optional<std::string> mHookError;
@@ -103,8 +105,12 @@ protected:
         ++mPopulations;
         if (mBody)
         {
+            // Copied first: with mWaitInDestructor clear, this class may be gone once the body ends.
             const auto body = mBody;
+            const bool populate = mPopulateAfterBody;
             body(*this);
+            if (populate)
+                PresetBrowserController::populateDatabase();
         }
         else
             PresetBrowserController::populateDatabase();
@@ -401,6 +407,37 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
     EXPECT_FALSE(sawStop.load());
     controller.reset();
     EXPECT_TRUE(sawStop.load()) << "the destructor asked the task to stop and waited for it";
+}
+
+// A host's scan ends its instance while the instance fills a new library: the stopped population
+// leaves the hand-shake's "1", and the next instance, a moment later, fills the library instead of
+// taking it for just filled (it found none of the presets the first had not reached).
+TEST_F(PresetBrowserStartup, ThreadAPopulationStoppedByTheControllersEndLeavesTheFillingToTheNext)
+{
+    SeedStatus("DBUpdate", std::nullopt, 0);
+    std::atomic<bool> started{false};
+    auto controller = Make();
+    controller->mWaitInDestructor = false;
+    controller->mPopulateAfterBody = true;
+    controller->SetClock({});
+    std::atomic<bool>& stop = controller->StopFlag();
+    controller->mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    controller->Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller.reset();
+
+    auto next = Make();
+    next->SetClock({});
+    next->Initialize(true, true, false);
+    next->WaitForTask();
+    EXPECT_EQ(next->mPopulations.load(), 1) << "the library was not filled";
+    EXPECT_EQ(StatusValue(*next, "DBUpdate"), "0") << "once filled, it says so";
 }
 
 TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTimerWithTheFlagClear)
