@@ -7,7 +7,9 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -25,6 +27,22 @@ constexpr std::array<std::string_view, CLog::kLevelCount> kLevelNames{"debug",  
 const std::chrono::steady_clock::time_point kStartTime = std::chrono::steady_clock::now();
 
 std::atomic<int> gNextThreadNumber{0};
+
+// The local wall-clock time of a line, to the millisecond: "2027-01-02 14:38:04.123". Logs of
+// several instances and runs are read side by side with the host's own, which tell the time.
+std::string WallClockText(std::chrono::system_clock::time_point inNow)
+{
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(inNow);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(inNow.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr)
+        return "0000-00-00 00:00:00.000";
+    std::array<char, 32> text{};
+    const size_t length = std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local);
+    std::snprintf(text.data() + length, text.size() - length, ".%03d", static_cast<int>(millis < 0 ? 0 : millis));
+    return text.data();
+}
 
 int CurrentThreadNumber() noexcept
 {
@@ -224,6 +242,7 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
 {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStartTime).count();
+    const std::string wallClock = WallClockText(std::chrono::system_clock::now());
     const int thread = CurrentThreadNumber();
     bool csv = false;
     {
@@ -233,7 +252,9 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
     if (csv)
     {
         std::string line;
-        line.reserve(inText.size() + inCategory.size() + 40);
+        line.reserve(inText.size() + inCategory.size() + 64);
+        AppendCsvField(line, wallClock);
+        line += ',';
         AppendCsvField(line, std::to_string(elapsed));
         line += ',';
         std::string threadField = "T";
@@ -249,7 +270,9 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
         return line;
     }
     std::ostringstream line;
-    line << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << thread << " | " << std::left << std::setw(11)
+    // The wall-clock time and the milliseconds since the process started share the first field, so
+    // that readers which count the fields find the category, level and message where they were.
+    line << "| " << wallClock << ' ' << std::setw(9) << elapsed << " | T" << std::setw(5) << thread << " | " << std::left << std::setw(11)
          << inCategory << " | " << std::setw(7) << LevelName(inLevel) << " | " << inText << '\n';
     return line.str();
 }

@@ -291,7 +291,9 @@ public:
     void SetCsvFormat(bool inOn);
     bool SetOutputFile(const std::string& inPath);
 
-    // Formats one line as the logger would, without writing it.
+    // Formats one line as the logger would, without writing it: "| 2027-01-02 14:38:04.123      1234 |
+    // T    3 | category    | level   | text" (local time, then milliseconds since the process
+    // started), or in CSV the same fields each quoted.
     std::string FormatLine(std::string_view inCategory, int inLevel, std::string_view inText) const;
 
     // Real-time threads (those that run engines) must not lock, allocate or write. On a thread

@@ -36,15 +36,16 @@ velmora_host_editor_test(road.midilearn
 # Modulation: with the cutoff lowered by a drag (at its top a positive modulation has no room to
 # show), LFO 1's MOD handle (724,237), first under the resting pointer, dropped on the cutoff knob fills the matrix's second slot at
 # 25 %; on the modulation page (262,24) a drag on the amount knob of "Modulations of" (953,101) sets
-# it to 49 %, one gesture the host records; the matrix row shows the amount from the bar's centre,
-# the knob on the synth page (186,24) its ring, and a new instance given the slot's values and the
-# cutoff by the host plays a note bit-identically: the engine's slot received them.
+# it to 49 %, one gesture the host records; the matrix row shows the amount from the bar's centre
+# mark and as "49 %", the knob on the synth page (186,24) its ring, and a new instance given the
+# slot's values and the cutoff by the host plays a note bit-identically: the engine's slot received
+# them.
 velmora_host_editor_test(road.modulation
-  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"49 %\"\n.*ok    step: look at 10,130 580x50: matches[^\n]*\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: engine follows Cutoff = 1[.]26 kHz, Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 49 %: the note matches[^\n]*\n.*result: passed"
+  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"49 %\"\n.*ok    step: look at 10,150 580x50: matches[^\n]*\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: engine follows Cutoff = 1[.]26 kHz, Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 49 %: the note matches[^\n]*\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-modulation.png --size 1000x640
   --drag 623,152,0,100 --hover 724,237 --drop 724,237,-101,-85 --click 262,24 --drag 953,101,0,-30
-  --host-text "Mod 2 Amount=49 %" --look 10,130,580,50,${pictures}/editor-modulation-amount-row-100.png
+  --host-text "Mod 2 Amount=49 %" --look 10,150,580,50,${pictures}/editor-modulation-amount-row-100.png
   --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
   --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")
 

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 using Velmora::Testing::LogCapture;
@@ -47,11 +51,13 @@ TEST(CLog, LineFormats)
     };
     const Case cases[] = {
         {false, "gui", CLog::kWarning, "hello",
-         R"(\| +\d{1,9} \| T +\d{1,5} \| gui         \| warning \| hello\n)"},
+         R"(\| \d{4}-\d\d-\d\d \d\d:\d\d:\d\d[.]\d{3} +\d{1,9} \| T +\d{1,5} \| gui         \| warning \| hello\n)"},
         {false, "Local Preset Manager", CLog::kError, "x",
-         R"(\| +\d{1,9} \| T +\d{1,5} \| Local Preset Manager \| error   \| x\n)"},
-        {false, "", CLog::kDebug, "", R"(\| +\d{1,9} \| T +\d{1,5} \|             \| debug   \| \n)"},
-        {true, "gui", CLog::kInfo, R"(say "hi", ok)", R"("\d+","T\d+","gui","info","say ""hi"", ok"\n)"},
+         R"(\| [-0-9]{10} [:0-9]{8}[.]\d{3} +\d{1,9} \| T +\d{1,5} \| Local Preset Manager \| error   \| x\n)"},
+        {false, "", CLog::kDebug, "",
+         R"(\| [-0-9]{10} [:0-9]{8}[.]\d{3} +\d{1,9} \| T +\d{1,5} \|             \| debug   \| \n)"},
+        {true, "gui", CLog::kInfo, R"(say "hi", ok)",
+         R"("\d{4}-\d\d-\d\d \d\d:\d\d:\d\d[.]\d{3}","\d+","T\d+","gui","info","say ""hi"", ok"\n)"},
     };
     for (const auto& c : cases)
     {
@@ -59,6 +65,15 @@ TEST(CLog, LineFormats)
         const std::string line = log.FormatLine(c.category, c.level, c.text);
         EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line;
     }
+    // The time a line carries is the local wall-clock time it was written at.
+    log.SetCsvFormat(false);
+    const auto before = std::chrono::system_clock::now();
+    const std::string line = log.FormatLine("gui", CLog::kWarning, "now");
+    std::tm written{};
+    std::istringstream(line.substr(2, 19)) >> std::get_time(&written, "%Y-%m-%d %H:%M:%S");
+    written.tm_isdst = -1;
+    const auto at = std::chrono::system_clock::from_time_t(std::mktime(&written));
+    EXPECT_LE(std::chrono::abs(at - before), std::chrono::seconds(2)) << line;
     log.Reset();
 }
 

@@ -1,12 +1,13 @@
-// The browser on 100,000 generated presets, as the message thread lives it: the filter tiles' item
+// The browser on 100,000 and on 1,000,000 generated presets (or the sizes given as arguments), as
+// the message thread lives it: the filter tiles' item
 // pass (alone, and with the result list after it as the start-up's update runs it), tile clicks with
 // and without a search text, and typing a search text a character at a time. For each: the longest
 // time the message thread spent in one go (the call itself, then each tick of the results timer
 // while the rows stream in; a frame at 60 Hz is 16.7 ms), in wall time and in the thread's processor
 // time (which a busy machine does not stretch), and when the results were complete. Run by hand in a
-// Release tree; prints the median of seven runs. It builds against an older library too
-// (one without the browser's worker, which completes everything in the call), so that the same
-// program measures the baseline.
+// Release tree; prints the median of seven runs, and the longest slice of any run. It builds against
+// an older library too (one without the browser's worker, which completes everything in the call), so
+// that the same program measures the baseline.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -36,6 +38,7 @@ struct Times
     double mLongestSlice = 0.0;    // ms on the message thread in one go
     double mLongestSliceCpu = 0.0; // the same in the thread's processor time
     double mComplete = 0.0;        // ms until the results were all in
+    double mWorstSlice = 0.0;      // the longest slice of all the runs (wall), where a median hides one
 };
 
 double ThreadCpuMs()
@@ -103,7 +106,10 @@ Times MedianOf(std::vector<Times> inRuns)
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    return {median(&Times::mLongestSlice), median(&Times::mLongestSliceCpu), median(&Times::mComplete)};
+    double worst = 0.0;
+    for (const Times& run : inRuns)
+        worst = std::max(worst, run.mLongestSlice);
+    return {median(&Times::mLongestSlice), median(&Times::mLongestSliceCpu), median(&Times::mComplete), worst};
 }
 
 Times Median(PresetBrowserController& ioController, const std::function<void()>& inInteraction)
@@ -116,29 +122,30 @@ Times Median(PresetBrowserController& ioController, const std::function<void()>&
 
 void Print(const char* inName, const Times& inTimes)
 {
-    std::printf("%-58s %8.1f %8.1f %10.1f\n", inName, inTimes.mLongestSlice, inTimes.mLongestSliceCpu,
-                inTimes.mComplete);
+    std::printf("%-58s %8.1f %8.1f %10.1f %8.1f\n", inName, inTimes.mLongestSlice, inTimes.mLongestSliceCpu,
+                inTimes.mComplete, inTimes.mWorstSlice);
 }
 
-} // namespace
-
-int main()
+// The interactions on a library of inCount presets; 0 when the run went through.
+int RunLibrary(int inCount)
 {
-    CLog::GetInstance().SetConsoleOutput(false);
-    const fs::path folder = fs::temp_directory_path() / ("filtertilesbench-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("filtertilesbench-" + std::to_string(getpid()) + "-" + std::to_string(inCount));
     fs::create_directories(folder);
     int status = 0;
     {
         PresetBrowserController controller((folder / "db.db3").string(), nullptr, {"Tessary V2"});
         controller.Initialize(false, false, false);
         PresetBrowserModel& model = *controller.GetModel();
-        if (Testing::FillSyntheticPresets(model, 100000) != 0)
+        if (Testing::FillSyntheticPresets(model, inCount) != 0)
             return 1;
         controller.CheckInitializationDone();
         while (HasPending(controller))
             TickResults(controller);
 
-        std::printf("ms: longest message-thread slice (wall, CPU), results complete\n");
+        std::printf("%d presets; ms: longest message-thread slice (wall, CPU), results complete, worst slice of the "
+                    "runs (wall)\n",
+                    inCount);
         Print("UpdateSmartFilledControllers (the item pass)",
               Median(controller, [&] { controller.UpdateSmartFilledControllers(false); }));
         Print("UpdateSmartFilledControllers + refilter (start-up update)",
@@ -194,5 +201,21 @@ int main()
         status = controller.mBanksFilter.GetItems().empty() ? 1 : 0;
     }
     fs::remove_all(folder);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {100000, 1000000};
+    int status = 0;
+    for (const int size : sizes)
+        status |= RunLibrary(size);
     return status;
 }

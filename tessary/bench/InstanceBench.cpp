@@ -9,7 +9,9 @@
 // - a restore of the saved state while the host plays, before the first block, and of a session
 //   of 64 playing instances;
 // - 64 idle instances (initialised, active, editors closed, no audio): the processor time the
-//   process spends meanwhile, as a share of one core.
+//   process spends meanwhile, as a share of one core;
+// - 64 instances playing at once in real time, each holding one note from its first block: the
+//   blocks that came out silent while the note was held.
 
 #include "basictools/DynamicLibrary.h"
 
@@ -213,8 +215,26 @@ public:
     bool Block(bool inNoteOn = false)
     {
         mEvents.mNoteOn = inNoteOn;
-        return mProcessor->process(mData) == kResultOk;
+        const bool processed = mProcessor->process(mData) == kResultOk;
+        if (inNoteOn)
+            mNoteBlock = mBlocks;
+        if (mNoteBlock >= 0 && IsOutputSilent())
+        {
+            ++mSilentBlocks;
+            mLastSilentBlock = mBlocks;
+            if (mFirstSilentBlock < 0)
+                mFirstSilentBlock = mBlocks;
+        }
+        ++mBlocks;
+        return processed;
     }
+    // Since the block with the note on (and counting it): the blocks whose every output sample was
+    // zero, the first and the last of them (-1 for none).
+    int64_t mSilentBlocks = 0;
+    int64_t mFirstSilentBlock = -1;
+    int64_t mLastSilentBlock = -1;
+    int64_t mNoteBlock = -1;
+    int64_t mBlocks = 0;
     void Destroy()
     {
         if (mComponent == nullptr)
@@ -229,6 +249,16 @@ public:
     Vst::IComponent& Component() { return *mComponent; }
 
 private:
+    bool IsOutputSilent() const
+    {
+        for (const auto& bus : mOutputs.mChannels)
+            for (const auto& channel : bus)
+                for (int32 i = 0; i < mData.numSamples; ++i)
+                    if (channel[static_cast<size_t>(i)] != 0.0f)
+                        return false;
+        return true;
+    }
+
     struct Buses
     {
         std::vector<Vst::AudioBusBuffers> mBuffers;
@@ -577,5 +607,68 @@ void IdleInstances(benchmark::State& ioState)
     ioState.counters["threads_per_instance"] = static_cast<double>(ThreadCount() - threadsBefore) / kInstances;
 }
 BENCHMARK(IdleInstances)->ArgName("active")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 64 instances created one after the other and played at once, in real time, each holding one note
+// from its first block, for VELMORA_BENCH_PLAY_SECONDS (20 unless given); with restore 1, each
+// instance's saved state is restored once, one instance after the other, a second into the play, as
+// a host switching their programs would. Printed: the instances that had silent blocks while the
+// note was held, those blocks in all, the first and last block index among them, and the instances
+// still silent at the end (a note lost for good; a pause ends).
+void HeldNotesAcrossInstances(benchmark::State& ioState)
+{
+    constexpr int kInstances = 64;
+    const bool restore = ioState.range(0) != 0;
+    const char* seconds = std::getenv("VELMORA_BENCH_PLAY_SECONDS");
+    const double playSeconds = seconds != nullptr ? std::atof(seconds) : 20.0;
+    EnteredModule module;
+    for (auto _ : ioState)
+    {
+        std::vector<std::unique_ptr<Instance>> instances;
+        std::vector<StateStream> states(kInstances);
+        for (int i = 0; i < kInstances; ++i)
+        {
+            instances.push_back(std::make_unique<Instance>());
+            if (module.mFactory == nullptr || !instances.back()->Create(*module.mFactory, kPlayBlockSize))
+                return ioState.SkipWithError("no instance");
+            instances.back()->Component().getState(&states[static_cast<size_t>(i)]);
+        }
+        int64_t silentAtEnd = 0;
+        {
+            AudioThread audio(instances);
+            const auto total = static_cast<uint64_t>(playSeconds * kRate / kPlayBlockSize);
+            const auto second = static_cast<uint64_t>(kRate / kPlayBlockSize);
+            audio.WaitBlocks(std::min(total, second));
+            if (restore)
+                for (int i = 0; i < kInstances; ++i)
+                {
+                    states[static_cast<size_t>(i)].mPosition = 0;
+                    instances[static_cast<size_t>(i)]->Component().setState(&states[static_cast<size_t>(i)]);
+                }
+            if (total > second)
+                audio.WaitBlocks(total - second);
+        }
+        for (const auto& instance : instances)
+            silentAtEnd += instance->mLastSilentBlock == instance->mBlocks - 1 ? 1 : 0;
+        int64_t withSilence = 0;
+        int64_t silent = 0;
+        int64_t lastSilent = -1;
+        int64_t firstSilent = -1;
+        for (const auto& instance : instances)
+        {
+            withSilence += instance->mSilentBlocks > 0 ? 1 : 0;
+            silent += instance->mSilentBlocks;
+            lastSilent = std::max(lastSilent, instance->mLastSilentBlock);
+            if (instance->mFirstSilentBlock >= 0 && (firstSilent < 0 || instance->mFirstSilentBlock < firstSilent))
+                firstSilent = instance->mFirstSilentBlock;
+        }
+        ioState.counters["instances_with_silence"] = static_cast<double>(withSilence);
+        ioState.counters["silent_blocks"] = static_cast<double>(silent);
+        ioState.counters["first_silent_block"] = static_cast<double>(firstSilent);
+        ioState.counters["last_silent_block"] = static_cast<double>(lastSilent);
+        ioState.counters["blocks"] = static_cast<double>(instances.front()->mBlocks);
+        ioState.counters["instances_silent_at_end"] = static_cast<double>(silentAtEnd);
+    }
+}
+BENCHMARK(HeldNotesAcrossInstances)->ArgName("restore")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -65,7 +65,8 @@ struct EditorStep
         kRestoredSet,
         kEngineRestored,
         kAutomate,
-        kCall
+        kCall,
+        kNote
     };
     Kind mKind = kClick;
     int mX = 0;

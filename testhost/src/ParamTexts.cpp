@@ -27,6 +27,17 @@ std::string TextAt(juce::AudioProcessorParameter& inParameter, float inValue)
     return inParameter.getText(inValue, kTextLength).toStdString();
 }
 
+// A host shows the unit beside the text: a time's text that names its own unit ("500 ms") must not
+// stand beside another one ("s").
+bool TimeUnitAgrees(const std::string& inText, const std::string& inLabel)
+{
+    const size_t space = inText.rfind(' ');
+    const std::string unit = space == std::string::npos ? std::string() : inText.substr(space + 1);
+    if (unit != "ms" && unit != "s")
+        return true;
+    return inLabel.empty() || inLabel == unit;
+}
+
 } // namespace
 
 bool ParseTextCheck(const std::string& inText, TextCheck& outCheck, std::string& outError)
@@ -98,6 +109,8 @@ TextSweep SweepParameterTexts(juce::AudioPluginInstance& ioInstance)
             else if (const std::string again = TextAt(*parameter, parameter->getValueForText(juce::String(text)));
                      again != text)
                 problem = Quoted(name) + " shows " + Quoted(text) + ", which reads back as " + Quoted(again);
+            else if (const std::string label = parameter->getLabel().toStdString(); !TimeUnitAgrees(text, label))
+                problem = Quoted(name) + " shows " + Quoted(text) + " under the unit " + Quoted(label);
             if (problem.empty())
                 continue;
             ++sweep.mProblemCount;

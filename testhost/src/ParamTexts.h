@@ -28,7 +28,8 @@ bool ParseTextCheck(const std::string& inText, TextCheck& outCheck, std::string&
 std::string RunTextCheck(juce::AudioPluginInstance& ioInstance, const TextCheck& inCheck, std::string& outSeen);
 
 // What every parameter shows at 0, 0.5 and 1: a text, which reads back as a value showing the same
-// text. The first few problems found, and how many there were.
+// text, and whose time unit ("ms", "s") the host's unit beside it does not contradict. The first
+// few problems found, and how many there were.
 struct TextSweep
 {
     int mParameters = 0;

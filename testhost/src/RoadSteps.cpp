@@ -7,6 +7,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -156,7 +159,7 @@ std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& in
         return {false, what + ": outside the window"};
     const juce::Image part = window.getClippedImage(area).createCopy();
     const std::string mismatch =
-        ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, kLookMaxDiffering);
+        ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, inStep.mDx);
     return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
 }
 
@@ -305,6 +308,47 @@ std::pair<bool, std::string> RestoredSet(const EditorStep& inStep, const RoadWin
     return {held, what + shown};
 }
 
+// The note on in the first block, then silence in, block after block in time on a thread of its
+// own as a host's audio thread plays them, while the editor's loop runs: what the editor shows of
+// a sounding note (the meters, the scope) arrives as it would in a host.
+std::pair<bool, std::string> PlayNote(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    juce::AudioPluginInstance& instance = inWindow.mInstance;
+    const int blockSize = std::max(instance.getBlockSize(), 1);
+    const double rate = instance.getSampleRate() > 0.0 ? instance.getSampleRate() : 48000.0;
+    const auto blockTime = std::chrono::duration<double>(static_cast<double>(blockSize) / rate);
+    const int blocks = std::max(1, static_cast<int>(inStep.mDx / 1000.0 * rate / blockSize));
+    std::atomic<bool> finished{false};
+    std::atomic<float> peak{0.0f};
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(
+                std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, inStep.mX, static_cast<juce::uint8>(inStep.mY)), 0);
+            const auto start = std::chrono::steady_clock::now();
+            for (int block = 0; block < blocks; ++block)
+            {
+                buffer.clear();
+                instance.processBlock(buffer, midi);
+                midi.clear();
+                peak = std::max(peak.load(), buffer.getMagnitude(0, blockSize));
+                std::this_thread::sleep_until(
+                    start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockTime * (block + 1)));
+            }
+            finished = true;
+        });
+    while (!finished)
+        inWindow.mPump(2);
+    audio.join();
+    inWindow.mPump(200);
+    const bool sounded = peak.load() > 0.0f;
+    return {sounded, "note " + std::to_string(inStep.mX) + " at velocity " + std::to_string(inStep.mY) + " for " +
+                         std::to_string(inStep.mDx) + " ms (" + std::to_string(blocks) + " blocks)" +
+                         (sounded ? "" : ": the output stayed silent")};
+}
+
 } // namespace
 
 bool IsRoadStep(EditorStep::Kind inKind)
@@ -312,13 +356,14 @@ bool IsRoadStep(EditorStep::Kind inKind)
     return inKind == EditorStep::kHover || inKind == EditorStep::kLook || inKind == EditorStep::kHostText ||
            inKind == EditorStep::kEngineFollows || inKind == EditorStep::kRightClick ||
            inKind == EditorStep::kRestoredControlChange || inKind == EditorStep::kRestoredSet ||
-           inKind == EditorStep::kEngineRestored;
+           inKind == EditorStep::kEngineRestored || inKind == EditorStep::kNote;
 }
 
 std::string RoadStepUsage()
 {
-    return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]... [--host-text NAME=TEXT]...\n"
-           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
+    return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]...\n"
+           "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--host-text NAME=TEXT]...\n"
+           "              [--note NOTE,VELOCITY,MS]... [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
            "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored NAME[,NAME]...]...\n";
 }
 
@@ -331,17 +376,30 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
             outError = inName + " wants X,Y: " + inValue;
         step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
     }
-    else if (inName == "--look")
+    else if (inName == "--look" || inName == "--loose-look")
     {
-        // The box's four numbers, then the picture's path (which may hold commas).
+        // The box's four numbers (and the loose look's allowance), then the picture's path (which
+        // may hold commas).
+        const bool loose = inName == "--loose-look";
+        const int numbers = loose ? 5 : 4;
         size_t comma = 0;
-        for (int i = 0; i < 4 && comma != std::string::npos; ++i)
+        for (int i = 0; i < numbers && comma != std::string::npos; ++i)
             comma = inValue.find(',', i == 0 ? 0 : comma + 1);
         EditorBox box;
-        if (comma == std::string::npos || comma + 1 == inValue.size() || !ParseEditorBox(inValue.substr(0, comma), box))
-            outError = "--look wants X,Y,W,H,REF.png: " + inValue;
+        const size_t boxEnd = loose && comma != std::string::npos ? inValue.rfind(',', comma - 1) : comma;
+        char end = 0;
+        int allowance = kLookMaxDiffering;
+        const bool allowanceRead =
+            !loose || (boxEnd != std::string::npos &&
+                       std::sscanf(inValue.substr(boxEnd + 1, comma - boxEnd - 1).c_str(), "%d%c", &allowance, &end) == 1 &&
+                       allowance >= 0);
+        if (comma == std::string::npos || comma + 1 == inValue.size() || !allowanceRead ||
+            !ParseEditorBox(inValue.substr(0, boxEnd), box))
+            outError = loose ? "--loose-look wants X,Y,W,H,PIXELS,REF.png: " + inValue
+                             : "--look wants X,Y,W,H,REF.png: " + inValue;
         step.mKind = EditorStep::kLook;
         step.mBoxes.push_back(box);
+        step.mDx = allowance;
         step.mText = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);
     }
     else if (inName == "--host-text")
@@ -383,6 +441,15 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         step.mKind = EditorStep::kRestoredSet;
         if (comma != std::string::npos)
             step.mText = inValue.substr(comma + 1);
+    }
+    else if (inName == "--note")
+    {
+        // NOTE,VELOCITY,MS as three numbers: the point's two and the drag's first.
+        char end = 0;
+        if (std::sscanf(inValue.c_str(), "%d,%d,%d%c", &step.mX, &step.mY, &step.mDx, &end) != 3 || step.mX < 0 ||
+            step.mX > 127 || step.mY < 1 || step.mY > 127 || step.mDx < 1 || step.mDx > 10000)
+            outError = "--note wants NOTE,VELOCITY,MILLISECONDS (0-127, 1-127, 1-10000): " + inValue;
+        step.mKind = EditorStep::kNote;
     }
     else if (inName == "--engine-restored")
     {
@@ -436,6 +503,8 @@ std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWin
         inWindow.mPump(400);
         return {sent, sent ? "right click at " + at : "no synthetic input on this display"};
     }
+    case EditorStep::kNote:
+        return PlayNote(inStep, inWindow);
     case EditorStep::kRestoredControlChange:
         return RestoredControlChange(inStep, inWindow);
     case EditorStep::kRestoredSet:

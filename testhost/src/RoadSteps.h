@@ -14,9 +14,15 @@ namespace VelmoraHost {
 // its value is wrong), false when it is another option.
 //   --hover X,Y              the pointer comes to the point and rests there (a value popup opens)
 //   --look X,Y,W,H,REF.png   that box of the window matches the reference picture
+//   --loose-look X,Y,W,H,PIXELS,REF.png
+//                            the same with up to PIXELS pixels apart: a trace that moves by a
+//                            fraction of a pixel from one run to the next (the scope's)
 //   --host-text NAME=TEXT    the host shows TEXT as the parameter's value
 //   --engine-follows NAMES   the engine received the parameters' values (names split by ",")
 //   --right-click X,Y        a click of the right button (the popup click)
+//   --note NOTE,VELOCITY,MS  the note starts and sounds for MS milliseconds of blocks played in
+//                            time on an audio thread, the editor's loop running meanwhile; it is
+//                            left held
 //   --restored-cc CH,CC,VALUE,NAME=TEXT
 //                            a new instance restored from this one's state, given the control
 //                            change, has the host show TEXT as the parameter's value

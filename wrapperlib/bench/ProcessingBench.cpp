@@ -186,7 +186,7 @@ void RebufferizerPerSample(benchmark::State& ioState)
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(RebufferizerPerSample)
-    ->ArgsProduct({{1, 7, 64, 100, 256, 512, 4095}, {16, 64, 128, 256}, {0}})
+    ->ArgsProduct({{1, 7, 32, 64, 100, 256, 512, 4095}, {16, 64, 128, 256}, {0}})
     ->ArgsProduct({{64, 512}, {64, 256}, {100}});
 
 // The bytes the rebufferizer moves per host block (2 inputs in, 2 outputs and 1 feedback stream
@@ -205,7 +205,7 @@ void MemcpyPerSample(benchmark::State& ioState)
     ioState.counters["per_sample"] = benchmark::Counter(
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
+BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(32)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
 
 // The plug-in's output guard over a playing instance's stereo host block of range(0) samples, all
 // under the knee as a mix nearly always is (range(1) 0), against copying the same two channels once
@@ -289,7 +289,7 @@ void PlayEightNotes(MixerHost& ioHost)
     ioHost.mMidiOut.TakeParameters();
 }
 
-// The same engines called directly, each for one 64-sample engine block.
+// The same engines called directly, each for the 64-sample engine blocks of a host block.
 struct DirectEngines
 {
     explicit DirectEngines(size_t inCount) : mBlock(4, 2, 1)
@@ -316,10 +316,12 @@ struct DirectEngines
     void Block()
     {
         for (auto& processor : mEngines)
-            RunDirectHostBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
+            for (int32_t block = 0; block < mEngineBlocks; ++block)
+                RunDirectHostBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
     }
     std::vector<ProcessorPtr> mEngines;
     Record mBlock;
+    int32_t mEngineBlocks = 1; // per host block
 };
 
 // Time per block over inBlocks runs: wall clock, and the calling thread's processor time (which a
@@ -423,31 +425,35 @@ std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& in
 }
 
 // The host block the mixer is set up for: none declared (the engines lag one engine block, as after a
-// host broke its block promise), or the host's 64 samples declared as its fixed block, as the plug-in
+// host broke its block promise), or the host's block declared as its fixed block, as the plug-in
 // declares a host's maximum block size (no lag). Restored to none when the run ends.
 struct DeclaredHostBlock
 {
-    DeclaredHostBlock(MixerHost& ioHost, bool inDeclared) : mHost(ioHost)
+    DeclaredHostBlock(MixerHost& ioHost, bool inDeclared, int32_t inHostBlock) : mHost(ioHost)
     {
-        mHost.Mixer().SetUpProcessing(inDeclared ? std::optional<int32_t>(64) : std::nullopt, kSampleRate);
+        mHost.Mixer().SetUpProcessing(inDeclared ? std::optional<int32_t>(inHostBlock) : std::nullopt, kSampleRate);
     }
     ~DeclaredHostBlock() { mHost.Mixer().SetUpProcessing(std::nullopt, kSampleRate); }
     MixerHost& mHost;
 };
 
-// The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
-// the same number of engines called directly; range(0) engines: 1 (slot 0 alone), 3 (slots 0 to 2)
-// or 4 (slots 0 to 2 and slot 0's outgoing engine in a play-both transition). Printed: whole / direct,
-// in the thread's processor time (cpu_) and in wall time.
+// The mixer with the bridge, the handlers and their rebufferizers for host blocks of range(1) samples
+// (64, 128 or 512: one, two or eight engine blocks), against the same number of engines called
+// directly; range(0) engines: 1 (slot 0 alone), 3 (slots 0 to 2) or 4 (slots 0 to 2 and slot 0's
+// outgoing engine in a play-both transition). Printed: whole / direct, in the thread's processor time
+// (cpu_) and in wall time.
 void WholePathAgainstDirectWith(benchmark::State& ioState, bool inDeclaredBlock)
 {
     if (TheSynth().mFactory == nullptr)
         return ioState.SkipWithError("the test synth library is not built");
     CLog::GetInstance().SetEnabled(false);
     const auto engines = static_cast<size_t>(ioState.range(0));
+    const auto hostBlock = static_cast<int32_t>(ioState.range(1));
     MixerHost& host = TheMixerHost();
     UseSlots(host, engines);
-    const DeclaredHostBlock declared(host, inDeclaredBlock);
+    const DeclaredHostBlock declared(host, inDeclaredBlock, hostBlock);
+    // No transition left by an earlier run of four engines: its outgoing engine would play along.
+    host.Transition() = EngineTransitionRecord();
     PlayEightNotes(host);
     if (engines == 4)
     {
@@ -458,9 +464,10 @@ void WholePathAgainstDirectWith(benchmark::State& ioState, bool inDeclaredBlock)
         host.Transition().mHeldNoteCount = 16; // the outgoing engine keeps its notes: no fade
     }
     DirectEngines direct(engines);
+    direct.mEngineBlocks = hostBlock / 64;
     const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
     const auto alone = [&] { direct.Block(); };
-    host.Host().Data().numSamples = 64;
+    host.Host().Data().numSamples = hostBlock;
     const auto [wholeTime, directTime] = TimeInTurn(ioState, whole, alone);
     const auto iterations = static_cast<double>(ioState.iterations());
     ioState.counters["whole_ns_per_block"] = wholeTime.mWall / iterations;
@@ -473,7 +480,10 @@ void WholePathAgainstDirect(benchmark::State& ioState)
 {
     WholePathAgainstDirectWith(ioState, false);
 }
-BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(3)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePathAgainstDirect)
+    ->ArgsProduct({{1, 3, 4}, {64, 128, 512}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // The same comparison with the very engines the mixer runs, called directly in turn with it: their
 // voices, phases and memory are the same in both runs, so the ratio is the shell's alone (slots 0 to 2,
@@ -487,7 +497,7 @@ void WholePathAgainstItsEnginesWith(benchmark::State& ioState, bool inDeclaredBl
     MixerHost& host = TheMixerHost();
     auto& manager = host.Manager();
     UseSlots(host, engines);
-    const DeclaredHostBlock declared(host, inDeclaredBlock);
+    const DeclaredHostBlock declared(host, inDeclaredBlock, 64);
     host.Transition() = EngineTransitionRecord();
     PlayEightNotes(host);
     std::vector<IProcessor_V4*> processors;
@@ -518,7 +528,10 @@ void WholePathAgainstDirectDeclaredBlock(benchmark::State& ioState)
 {
     WholePathAgainstDirectWith(ioState, true);
 }
-BENCHMARK(WholePathAgainstDirectDeclaredBlock)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePathAgainstDirectDeclaredBlock)
+    ->ArgsProduct({{1, 3}, {64, 128, 512}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 void WholePathAgainstItsEnginesDeclaredBlock(benchmark::State& ioState)
 {
     WholePathAgainstItsEnginesWith(ioState, true);

@@ -275,9 +275,18 @@ std::string IViewControlled::GetParamDisplayName(uint32_t inParamId)
 {
     return GetParamController(inParamId).GetDisplayName();
 }
-std::string IViewControlled::GetTextForValue(uint32_t /*inParamId*/, float inValue)
+std::string IViewControlled::GetTextForValue(uint32_t inParamId, float inValue)
 {
-    return MappingTools::FormatValueWithPrecision(inValue, -1);
+    // With the parameter's display precision, as the host writes it ("0 %" where the mapping has no
+    // decimals); decimals from the magnitude for a parameter without one.
+    int precision = -1;
+    for (const ParamSlot& slot : mSlots)
+        if (slot.mParamId == inParamId && slot.mController != nullptr)
+        {
+            precision = slot.mController->GetParamMapping().GetPrecision();
+            break;
+        }
+    return MappingTools::FormatValueWithPrecision(inValue, precision);
 }
 
 std::string IViewControlled::GetParamValueText(uint32_t inParamId)

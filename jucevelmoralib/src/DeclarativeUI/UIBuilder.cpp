@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
+#include "jucevelmoralib/src/ALookAndFeel.h"
+
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
@@ -488,6 +490,17 @@ void UIBuilder::BuildIncludedXMLFileNode(const XmlNode& inNode)
                                     if (const XmlNode* lookAndFeel = inRoot.first_node("lookandfeel"))
                                         ReadLookAndFeel(lookAndFeel);
                             });
+}
+
+bool UIBuilder::ReadLookAndFeel(const XmlNode* inNode)
+{
+    if (inNode == nullptr)
+        return true;
+    auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    const bool read = lookAndFeel.InitFromXML(inNode, mShared);
+    // The font was sized from the base size before the skin set its own.
+    lookAndFeel.GetScaledFont(mShared.mScaleRatio);
+    return read;
 }
 
 void UIBuilder::BuildTemplateXMLFileNode(const XmlNode& inNode)

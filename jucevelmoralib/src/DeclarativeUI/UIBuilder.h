@@ -291,8 +291,10 @@ public:
 protected:
     // The skins of "gui_xml/skins/" and the current one, from the slot 0 preference "__SKIN__".
     virtual void DiscoverSkins();
-    // The reader the rest of the editor fills; here it reads nothing.
-    virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
+    // Applies a "lookandfeel" element (slot 0 only: the look-and-feel is the process's) to the
+    // shared look-and-feel, and sizes its popup-menu font anew at the editor's scale, so that the
+    // menus take the skin's colours, constants and font from this build on.
+    virtual bool ReadLookAndFeel(const XmlNode* inNode);
     // The usable area and scale of the display that shows the root view's origin.
     virtual std::optional<DisplayArea> FindRootDisplay() const;
     // Switches the image manager to an image set.

@@ -31,6 +31,9 @@ struct PresetParamInfo
     bool mInternal = false;
     // A data parameter stores bytes, not a float.
     bool mIsData = false;
+    // An engine stream's parameter holds its ring's address in this process: no value of a sound,
+    // never stored (a state saved again would differ in it).
+    bool mIsStream = false;
     float mDefaultValue = 0.0f;
 };
 
@@ -88,8 +91,8 @@ public:
         return 0;
     }
     virtual void ReleaseSpareEngines() {}
-    // Clears the loading parameters' modified marks where the load changed nothing, then exchanges
-    // the slot's live and loading tables.
+    // Exchanges the slot's live and loading tables, with their instruments and the flags the load
+    // set on the loading record.
     virtual void SwapLoadedSlotTables(uint32_t /*inSlot*/) {}
     // The slot's processing guard (slot 0: every slot) around writing the preset into the engines.
     virtual void SetSlotProcessingLock(bool /*inLock*/, uint32_t /*inSlot*/) {}

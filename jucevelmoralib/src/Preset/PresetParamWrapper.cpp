@@ -36,7 +36,7 @@ void PresetParamWrapper::ApplyParamFromPreset(const PresetData& inPreset, uint32
 void PresetParamWrapper::StoreParamInPreset(PresetData& ioPreset, uint32_t inId)
 {
     const std::optional<PresetParamInfo> info = mController.GetParamInfo(inId);
-    if (!info)
+    if (!info || info->mIsStream)
         return;
     if (info->mInternal)
     {

@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 
 namespace Velmora::JuceVelmoraLib {
@@ -99,16 +100,13 @@ void AsyncPresetLoader::RequestLoad(const PresetToLoadInfo& inInfo)
         return;
     }
 
-    // Synchronous: what waits is cancelled, what runs gives up, and the load happens here.
-    size_t cancelled = 0;
+    // Synchronous: what waits is cancelled, what runs gives up, and the load happens here. The
+    // requests given up report nothing: none of them failed.
     {
         std::lock_guard lock(mMutex);
-        cancelled = mRing.size();
         mRing.clear();
         mCancel = true;
     }
-    for (size_t i = 0; i < cancelled; ++i)
-        ReportStatus(kStatusRefused);
     while (mBusy.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
     mCancel = false;
@@ -153,15 +151,25 @@ void AsyncPresetLoader::Run()
 
 void AsyncPresetLoader::Serve(const PresetToLoadInfo& inInfo)
 {
-    int status = kStatusRefused;
+    // The toolbar answers a refusal with a message: a request passed over for a newer one of its
+    // slot, or cancelled, reports nothing (the one that replaces it reports), and neither does a
+    // file the browser was already told is unreadable.
+    std::optional<int> status = kStatusRefused;
     try
     {
         PresetData preset;
         const int code = InitPresetToLoad(inInfo, preset, false);
         if (code == kReady)
-            status = ApplyPresetToLoad(inInfo, preset) ? kStatusLoaded : kStatusRefused;
-        else
-            status = code == kFileMissing ? kStatusNoFile : kStatusRefused;
+        {
+            if (ApplyPresetToLoad(inInfo, preset))
+                status = kStatusLoaded;
+            else if (WouldSkip(inInfo))
+                status.reset();
+        }
+        else if (code == kFileMissing)
+            status = kStatusNoFile;
+        else if (WasUnreadableReported())
+            status.reset();
     }
     catch (const std::exception& error)
     {
@@ -172,7 +180,8 @@ void AsyncPresetLoader::Serve(const PresetToLoadInfo& inInfo)
         VLOG_AT(kCategory, CLog::kError, "Preset load failed: ", inInfo.mPresetPath);
     }
     SetLoading(false);
-    ReportStatus(status);
+    if (status)
+        ReportStatus(*status);
 }
 
 void AsyncPresetLoader::ReportStatus(int inStatus)

@@ -12,8 +12,9 @@ namespace Velmora::JuceVelmoraLib {
 
 // The preset manager's loader: asynchronous requests wait in a ring of kRingSize and a worker
 // thread ("AsyncPresetLoader", marked as the preset loader's) prepares and hands them over one by
-// one; the outcome of each goes to the browser controller on the message thread. A synchronous
-// request cancels the worker's work, waits until it is idle and loads on the caller's thread.
+// one; the outcome of each one that ran its course goes to the browser controller on the message
+// thread, which hands it to the toolbar. A synchronous request cancels the worker's work, waits
+// until it is idle and loads on the caller's thread.
 //
 // The worker never waits for the message thread without also watching its stop and cancel flags,
 // so a synchronous load on the message thread and termination always find it idle soon.
@@ -32,7 +33,7 @@ public:
     void Start();
 
     // Asynchronous requests join the ring (a full ring drops the request, logged); a synchronous
-    // one cancels what is queued and under way (each ends with status 2) and loads here.
+    // one cancels what is queued and under way (they report no status) and loads here.
     void RequestLoad(const PresetToLoadInfo& inInfo) override;
     // kStepSkipped while stopping, cancelled, or when a newer request for the same slot waits;
     // otherwise the slots take the preset's instruments and the preset is written into the

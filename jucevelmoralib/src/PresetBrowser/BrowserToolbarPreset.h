@@ -197,7 +197,7 @@ public:
     virtual void OnCurrentPresetUpdate();
     virtual void EmitPresetLoadedAllDone();
     virtual void UpdatePartName(const PresetDataId& inId, int inSlot, int inPart);
-    virtual void OnPresetLoadStatus(int inStatus);
+    void OnPresetLoadStatus(int inStatus) override;
     void RefreshFavorite() override;
     virtual void EmitCurrentPresetName();
     virtual bool IsPlaylistPreset() const;

@@ -54,7 +54,7 @@ public:
     void DisplayMissingFilePopup();
     virtual void CloseFilterPanels();
     virtual void ShowBanksPanel(bool inShow);
-    bool IsHomePageShown() const;
+    bool IsHomePageShown() const override;
 
     //--- Listeners.
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;

@@ -258,9 +258,9 @@ public:
     // The database records when the request's file was last opened; nothing without a database.
     // Any thread: off the constructing thread it works on a connection of its own.
     virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo);
-    // The outcome of a load request for the toolbar: 0 loaded, 1 no file, 2 unreadable or refused.
-    // Message thread.
-    virtual void OnPresetLoadStatus(int32_t /*inStatus*/) {}
+    // The outcome of a load request, handed to the registered toolbar: 0 loaded, 1 no file, 2
+    // refused. Message thread.
+    virtual void OnPresetLoadStatus(int32_t inStatus);
 
     // The browser panel registers its refresh signal here while it exists; empty removes it.
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
@@ -882,6 +882,8 @@ public:
     virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
     // Whether the view's button is on screen and switched on.
     virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
+    // The browser view shows its home page (false without a view).
+    virtual bool IsViewHomePageShown() const;
     // The library page's panels follow what is shown.
     virtual void RefreshVisibilityFlag();
     // The controller-name label, its text and whether it shows.
@@ -1097,6 +1099,10 @@ private:
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
+    // The largest preset key, 0 for none: what stands for the library's size.
+    uint64_t LargestPresetKey();
+    // The most rows a list that streams in reserves room for at its start.
+    static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
     void CancelPendingFilter();
     void CancelPendingItems();
@@ -1115,7 +1121,9 @@ private:
     static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
-    void ApplyItemUpdates(PendingItems& ioPending);
+    // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
+    // came in at a tick of the results timer.
+    void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
     void OnQueryResultsTimer();
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.

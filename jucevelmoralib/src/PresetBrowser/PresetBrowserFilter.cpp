@@ -193,14 +193,18 @@ void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectC
     ReloadResultView(inReselectCurrent, severalSelected);
 }
 
-bool PresetBrowserController::UsesQueryWorker()
+uint64_t PresetBrowserController::LargestPresetKey()
 {
-    if (!mModel)
-        return false;
     // The largest key stands for the library's size: one step down the table's tree, whatever its size.
     uint64_t largest = 0;
-    mModel->GetDatabase().execute("SELECT max(key_id) FROM Preset_Id", ReadSingleNumber, &largest);
-    return largest >= static_cast<uint64_t>(kWorkerLibrarySize);
+    if (mModel)
+        mModel->GetDatabase().execute("SELECT max(key_id) FROM Preset_Id", ReadSingleNumber, &largest);
+    return largest;
+}
+
+bool PresetBrowserController::UsesQueryWorker()
+{
+    return LargestPresetKey() >= static_cast<uint64_t>(kWorkerLibrarySize);
 }
 
 BrowserQueryWorker& PresetBrowserController::QueryWorker()
@@ -310,9 +314,12 @@ void PresetBrowserController::OnQueryResultsTimer()
         const size_t taken = TakeArrivedRows(*mPendingFilter, mQueryTickBudget);
         if (done && !HasArrivedRows(*mPendingFilter))
         {
-            const std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
+            std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
             CompleteFilterQuery(pending->mQuery, &pending->mTail);
             ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
+            // What is left of it goes on the worker's thread, as an old list does: the shells of the
+            // rows last taken, as many as came in one go, took 10 ms to free at a million presets.
+            QueryWorker().Submit([done = std::move(pending)](Database&, const BrowserQueryWorker::Job&) {});
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
@@ -321,7 +328,7 @@ void PresetBrowserController::OnQueryResultsTimer()
     if (mPendingItems != nullptr && mPendingItems->mJob->IsDone())
     {
         const std::shared_ptr<PendingItems> pending = std::move(mPendingItems);
-        ApplyItemUpdates(*pending);
+        ApplyItemUpdates(*pending, true);
     }
     if (!HasPendingQueries())
         DriveTimer(kQueryResultsTimer, 0);
@@ -437,15 +444,22 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     // A newer list replaces one still coming in.
     CancelPendingFilter();
     // The lists start empty with the room the old ones had, as clearing them would leave it: a list
-    // that grows to 100,000 rows a push at a time would move its rows again and again.
+    // that grows to 100,000 rows a push at a time would move its rows again and again. One that
+    // streams in from the worker gets room for every preset of the library (no more rows can come):
+    // growing at a tick would move all the rows in so far at once, hundreds of milliseconds of the
+    // message thread at a million presets. Room not written to takes no memory.
+    const uint64_t largestKey = LargestPresetKey();
+    const bool worker = largestKey >= static_cast<uint64_t>(kWorkerLibrarySize);
     std::vector<ResultRow> oldRows;
     std::vector<std::string> oldPaths;
     oldRows.swap(model.mResultRows);
     oldPaths.swap(model.mListedPresetPaths);
-    model.mResultRows.reserve(oldRows.capacity());
+    model.mResultRows.reserve(
+        worker ? std::max<size_t>(oldRows.capacity(), std::min<uint64_t>(largestKey, kMostReservedRows))
+               : oldRows.capacity());
     model.mListedPresetPaths.reserve(oldPaths.capacity());
     model.mPendingRow = -1;
-    if (!UsesQueryWorker())
+    if (!worker)
     {
         model.GetDatabase().execute(query.mResults, PresetBrowserModel::ReadResultRow, &model);
         CompleteFilterQuery(query, nullptr);

@@ -249,7 +249,7 @@ void PresetBrowserController::CancelPendingItems()
     CancelPending(mPendingItems);
 }
 
-void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending)
+void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inAtTick)
 {
     {
         struct PrefetchScope
@@ -261,8 +261,19 @@ void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending)
         for (const PendingItems::Update& update : ioPending.mUpdates)
             update.mController->UpdateItems(update.mQuery, update.mDropStaleSelection);
     }
-    if (ioPending.mRefilter)
-        filterPresetList(true, true);
+    if (!ioPending.mRefilter)
+        return;
+    // Taken in at a tick, after a pass longer than the wait: the list it asks for, no shorter, comes
+    // in over the next ticks rather than lengthen this one, which took the items in, by a wait.
+    struct WaitScope
+    {
+        std::chrono::microseconds& mWait;
+        std::chrono::microseconds mKept;
+        ~WaitScope() { mWait = mKept; }
+    } wait{mQueryWait, mQueryWait};
+    if (inAtTick)
+        mQueryWait = {};
+    filterPresetList(true, true);
 }
 
 void PresetBrowserController::UpdateSmartFilledMatchingNames()

@@ -171,6 +171,12 @@ void PresetBrowserController::SetToolbar(IPresetToolbarView* inToolbar)
     mToolbar = inToolbar;
 }
 
+void PresetBrowserController::OnPresetLoadStatus(int32_t inStatus)
+{
+    if (mToolbar != nullptr)
+        mToolbar->OnPresetLoadStatus(static_cast<int>(inStatus));
+}
+
 bool PresetBrowserController::IsDatabaseValid() const
 {
     return mModel != nullptr && mModel->GetDatabase().IsLoaded();

@@ -215,6 +215,13 @@ PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
             if (result.mInstrumentKey != 0)
                 break;
         }
+        // A step taken while the browser shows its home page brings the library page, with the
+        // row the step selected.
+        if (IsViewHomePageShown())
+        {
+            OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
         SelectResultRow(model.mPendingRow);
         if (mPresetManager != nullptr)
             mPresetManager->SetBrowsingSwitch(1.0f);

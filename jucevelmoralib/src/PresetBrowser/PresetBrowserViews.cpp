@@ -106,6 +106,11 @@ bool PresetBrowserController::IsViewButtonShownAndOn(const std::string& inButton
     return mPresetBrowserView != nullptr && mPresetBrowserView->IsButtonShownAndOn(inButton);
 }
 
+bool PresetBrowserController::IsViewHomePageShown() const
+{
+    return mPresetBrowserView != nullptr && mPresetBrowserView->IsHomePageShown();
+}
+
 void PresetBrowserController::RefreshVisibilityFlag()
 {
     if (mPresetBrowserView != nullptr)

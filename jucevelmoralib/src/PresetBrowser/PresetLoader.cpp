@@ -90,6 +90,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
 {
     namespace fs = std::filesystem;
     SetLoading(false);
+    mUnreadableReported = false;
     {
         std::lock_guard lock(mRequestMutex);
         mPresetToLoad = inInfo;
@@ -212,6 +213,7 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
 
 void PresetLoader::ReportUnreadable(const std::string& inPath)
 {
+    mUnreadableReported = true;
     const std::string reason = ExplainPresetReadFailure(inPath);
     IPresetManager& manager = mPresetManager;
     manager.RunOnMessageThread(

@@ -91,6 +91,8 @@ public:
 
     // A load is under way (from its preparation to its hand-over).
     bool IsLoadInProgress() const noexcept { return mLoading.load(); }
+    // The last preparation found its file unreadable and told the browser why.
+    bool WasUnreadableReported() const noexcept { return mUnreadableReported.load(); }
     PresetToLoadInfo GetPresetToLoad() const;
     std::string GetLoadedPresetPath() const;
     // The host's state replaced whatever was loading: the flag drops and the request is the default.
@@ -111,6 +113,7 @@ private:
 
     IPresetManager& mPresetManager;
     std::atomic<bool> mLoading{false};
+    std::atomic<bool> mUnreadableReported{false};
     mutable std::mutex mRequestMutex;
     PresetToLoadInfo mPresetToLoad;
     std::string mLoadedPresetPath;

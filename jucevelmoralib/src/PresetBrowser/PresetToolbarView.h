@@ -18,6 +18,9 @@ public:
     virtual void RequestSave(bool inSaveAs, int inSlot) = 0;
     // Clicks the toolbar's toggle button of that name when it is off; false when there is none.
     virtual bool PressButtonIfOff(const std::string& inName) = 0;
+    // The outcome of a load request: 0 the file was read and applied, 1 it does not exist, 2 it was
+    // refused.
+    virtual void OnPresetLoadStatus(int inStatus) = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -85,6 +85,8 @@ public:
     virtual void RefreshResultCounts() = 0;
     // The editor's library and instrument pages ("OpenGuiPageLibrary", "OpenGuiPageInstrument").
     virtual void OpenLibraryPage() = 0;
+    // The home panel is on screen with its home-page button on.
+    virtual bool IsHomePageShown() const = 0;
     virtual void OpenInstrumentPage() = 0;
     // The home-page flag is read again and the explore page is asked for.
     virtual void RefreshVisibilityFlag() = 0;

@@ -38,6 +38,8 @@ struct FakeParameter
     int32_t mIndex = 0;
     std::string mValueText;
     std::string mDescription;
+    // The name a musician reads; the identifier when empty.
+    std::string mDisplayName;
     MappingTools::PotardMappingVariant mMapping;
     std::string mUnit;
     bool mBusy = false;
@@ -71,7 +73,10 @@ public:
     float GetDefaultValue() const override { return Param().mDefault; }
     int32_t GetProcessorIndex() const override { return 0; }
     const std::string& GetName() const override { return Param().mName; }
-    const std::string& GetDisplayName() const override { return Param().mName; }
+    const std::string& GetDisplayName() const override
+    {
+        return Param().mDisplayName.empty() ? Param().mName : Param().mDisplayName;
+    }
     std::string GetMidiPrefixName() const override { return {}; }
     std::string GetValueText() const override { return Param().mValueText; }
     const std::string& GetTextDescription() const override { return Param().mDescription; }

@@ -155,6 +155,25 @@ TEST_F(ParameterViews, WritesReachTheRightControllers)
                                                            "value 5 0.250000", "value 6 0.500000"}));
 }
 
+// A view writes a value of one of its parameters with that parameter's display precision, as a host
+// does ("0", not "0.00", for a percentage without decimals); a parameter without one, or one the
+// view does not hold, gets decimals from the magnitude.
+TEST_F(ParameterViews, TheTextForAValueHasItsParametersPrecision)
+{
+    generator.mParams[4].mMapping.SetPrecision(0, 0);
+    generator.mParams[7].mMapping.SetPrecision(1, 1);
+    TestView view(&generator, {4, 7, 8});
+    struct Case
+    {
+        uint32_t id;
+        float value;
+        const char* text;
+    };
+    for (const Case& c : {Case{4, 0.0f, "0"}, Case{4, 25.4f, "25"}, Case{4, -99.6f, "-100"}, Case{7, -3.54f, "-3.5"},
+                          Case{7, 0.0f, "0.0"}, Case{8, 0.0f, "0.00"}, Case{8, 25.0f, "25.0"}, Case{5, 0.5f, "0.500"}})
+        EXPECT_EQ(view.GetTextForValue(c.id, c.value), c.text) << c.id << " " << c.value;
+}
+
 TEST_F(ParameterViews, SlotsAndSignalsAreRegisteredByName)
 {
     TestView view(&generator, {5, 6, 7});

@@ -1,5 +1,6 @@
 // The editor's sizes against the size parameter, and the skins found among the resource folders.
 
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
@@ -9,6 +10,7 @@
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -255,6 +257,33 @@ TEST_F(Skins, ARemovedStoredSkinFallsBackToTheDescriptionsDefault)
     builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
     EXPECT_EQ(builder.GetShared().mCurrentSkin, "Light");
     EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Light");
+}
+
+TEST_F(Skins, ASkinsLookAndFeelReachesTheMenusAtTheEditorsScale)
+{
+    auto& lookAndFeel = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    const juce::Colour background = lookAndFeel.findColour(juce::PopupMenu::backgroundColourId);
+    const float pointHeight = lookAndFeel.GetConstant("popupmenu-item-height");
+    Write("gui_xml/skins/Menus.xml", R"(<rootnode syntax_version="2"><lookandfeel>
+        <colour name="popupmenu-bg" value="FF112233"/><constants name="popupmenu-item-height" value="20"/>
+        </lookandfeel></rootnode>)");
+    builder.GetShared().mScaleRatio = 0.5f;
+    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Menus.xml"/></constants>)"));
+    builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
+    EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xFF112233u));
+    EXPECT_FLOAT_EQ(lookAndFeel.getPopupMenuFont().getHeight(), lookAndFeel.GetBaseFont().getHeight() * 0.5f)
+        << "the font follows the skin's size at the editor's scale at once";
+    EXPECT_NEAR(lookAndFeel.GetBaseFont().getHeightInPoints(), 20.0f, 0.01f);
+
+    // The process keeps one look-and-feel: the next tests find it as it was.
+    Write("gui_xml/skins/Back.xml", "<rootnode syntax_version=\"2\"><lookandfeel><colour name=\"popupmenu-bg\" value=\"" +
+                                        background.toDisplayString(true).toStdString() +
+                                        "\"/><constants name=\"popupmenu-item-height\" value=\"" +
+                                        std::to_string(pointHeight) + "\"/></lookandfeel></rootnode>");
+    builder.GetShared().mScaleRatio = 1.0f;
+    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Back.xml"/></constants>)"));
+    builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
+    EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), background);
 }
 
 TEST_F(Skins, SkinFilesMustNameTheirSubskins)

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
 #include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetToolbarView.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -147,18 +148,38 @@ private:
     std::atomic<bool> mLoadingFlag{false};
 };
 
-// The toolbar's view: load statuses and the thread they arrived on.
+// A toolbar registered with the browser controller: the load statuses it is handed, and the thread
+// they arrived on.
+class StatusToolbar : public IPresetToolbarView
+{
+public:
+    explicit StatusToolbar(StepLog& ioLog) : mLog(ioLog) {}
+    void RefreshFavorite() override {}
+    void ShowLiked(bool) override {}
+    void HidePopupContainer() override {}
+    void RequestSave(bool, int) override {}
+    bool PressButtonIfOff(const std::string&) override { return false; }
+    void OnPresetLoadStatus(int inStatus) override { mLog.Add("status " + std::to_string(inStatus)); }
+
+private:
+    StepLog& mLog;
+};
+
+// The browser controller as it is, with a toolbar and a notice sink that write into the log.
 class StatusBrowser : public PresetBrowserController
 {
 public:
-    StatusBrowser(IPresetManager* inManager, StepLog& ioLog) : PresetBrowserController("", inManager, {}), mLog(ioLog)
+    StatusBrowser(IPresetManager* inManager, StepLog& ioLog)
+        : PresetBrowserController("", inManager, {}), mLog(ioLog), mToolbar(ioLog)
     {
+        SetToolbar(&mToolbar);
+        SetNoticeSink([this](const Notice& inNotice) { mLog.Add("notice " + inNotice.mTitle); });
     }
-    void OnPresetLoadStatus(int32_t inStatus) override { mLog.Add("status " + std::to_string(inStatus)); }
     void OnPresetLoaded(bool inIntoPart) override { mLog.Add(inIntoPart ? "loaded part" : "loaded"); }
 
 private:
     StepLog& mLog;
+    StatusToolbar mToolbar;
 };
 
 // A manager whose file reads can be held at a gate.
@@ -381,12 +402,14 @@ TEST_F(PresetLoadStepsTest, ThreadLoadStatusReachesTheToolbarOnTheMessageThread)
     struct Case
     {
         std::string mPath;
-        std::string mStatus;
+        // What the toolbar is handed, or the browser's notice when it is the one told.
+        std::string mTold;
     };
     const Case cases[] = {
         {WritePreset("Good", 0.5f), "status 0"},
         {(mFolder / "missing.preset").string(), "status 1"},
-        {garbage, "status 2"},
+        // The browser names the file and why it cannot be read; the toolbar adds no other message.
+        {garbage, "notice Preset Not Loaded"},
         {WritePreset("Newer", 0.5f, 200), "status 2"},
     };
     LogCapture log;
@@ -395,13 +418,23 @@ TEST_F(PresetLoadStepsTest, ThreadLoadStatusReachesTheToolbarOnTheMessageThread)
         SCOPED_TRACE(c.mPath);
         mLog.Clear();
         mManager->RequestPresetLoad(Request(c.mPath, true));
-        ASSERT_TRUE(PumpUntilIdle(1));
-        EXPECT_EQ(Statuses(), std::vector<std::string>{c.mStatus});
-        for (const Step& step : mLog.All())
-            if (step.mWhat.starts_with("status"))
+        ASSERT_TRUE(PumpUntil(
+            [&]
             {
+                for (const Step& step : mLog.All())
+                    if (step.mWhat == c.mTold)
+                        return !mManager->GetAsyncLoader().IsBusy();
+                return false;
+            }));
+        mQueue.RunAll();
+        std::vector<std::string> told;
+        for (const Step& step : mLog.All())
+            if (step.mWhat.starts_with("status") || step.mWhat.starts_with("notice"))
+            {
+                told.push_back(step.mWhat);
                 EXPECT_EQ(step.mThread, mQueue.MessageThread());
             }
+        EXPECT_EQ(told, std::vector<std::string>{c.mTold});
         EXPECT_FALSE(mManager->GetAsyncLoader().IsLoadInProgress()) << "every ending lowers the flag";
         EXPECT_FALSE(mController.IsPresetLoadingFlagSet());
     }
@@ -426,11 +459,10 @@ TEST_F(PresetLoadStepsTest, ThreadRingKeepsElevenRequestsAndTheNewestOneForTheSl
     EXPECT_TRUE(log.Contains(paths.back())) << "the twelfth is the one dropped";
 
     mManager->OpenGate();
-    // The one under way and the ten older ones give way to the newest for slot 0.
-    ASSERT_TRUE(PumpUntilIdle(12));
-    std::vector<std::string> expected(11, "status 2");
-    expected.push_back("status 0");
-    EXPECT_EQ(Statuses(), expected);
+    // The one under way and the ten older ones give way to the newest for slot 0; only the newest
+    // reports, so that the toolbar shows no refusal for the presets stepped over.
+    ASSERT_TRUE(PumpUntilIdle(1));
+    EXPECT_EQ(Statuses(), std::vector<std::string>{"status 0"});
     EXPECT_EQ(mManager->mCurrentPresetId.mName, "P11");
     EXPECT_EQ(Cutoff(), 0.11f);
 }
@@ -453,10 +485,11 @@ TEST_F(PresetLoadStepsTest, ThreadSynchronousRequestCancelsTheWorkerAndLoadsHere
         });
     mManager->GetPresetLoader()->RequestLoad(Request(sync, false));
     opener.join();
-    ASSERT_TRUE(PumpUntilIdle(2));
+    ASSERT_TRUE(PumpUntilIdle(0));
 
-    // The queued request and the one under way end as skipped; the synchronous one wins.
-    EXPECT_EQ(Statuses(), (std::vector<std::string>{"status 2", "status 2"}));
+    // The queued request and the one under way end as skipped, without a status; the synchronous
+    // one wins.
+    EXPECT_EQ(Statuses(), std::vector<std::string>{});
     EXPECT_EQ(mManager->mCurrentPresetId.mName, "Sync");
     for (const Step& step : mLog.All())
     {

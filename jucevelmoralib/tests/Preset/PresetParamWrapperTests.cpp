@@ -65,6 +65,20 @@ TEST_F(PresetParamWrapperTest, ReadingIntoAPresetFollowsTheSkipRules)
     }
 }
 
+TEST_F(PresetParamWrapperTest, AnEngineStreamsAddressIsNeverStored)
+{
+    FakePresetController controller;
+    PresetParamWrapper wrapper(mManager, controller);
+    const uint32_t stream = controller.AddDataParam(0, "ScopeStream", std::string("\x10\x20\x30\x40\x50\x60\x70\x00", 8));
+    controller.mParams[stream].mInfo.mIsStream = true;
+    const uint32_t table = controller.AddDataParam(0, "Table", "kept");
+    PresetData preset;
+    wrapper.StoreParamInPreset(preset, stream);
+    wrapper.StoreParamInPreset(preset, table);
+    EXPECT_EQ(preset.mStringValues.count("ScopeStream"), 0u) << "a ring's address is no value of the sound";
+    EXPECT_EQ(preset.mStringValues.count("Table"), 1u);
+}
+
 TEST_F(PresetParamWrapperTest, AnInternalParameterAtZeroComesBackAtZeroWhateverItsDefaultAndTheLoadedRecord)
 {
     struct Case

@@ -45,6 +45,8 @@ public:
         mQueryTickBudget = {};
     }
 
+    void SetQueryWait(std::chrono::microseconds inWait) { mQueryWait = inWait; }
+
     std::vector<std::string> mExtraConditions;
     std::string mTagName;
 };
@@ -340,6 +342,62 @@ TEST_F(PresetFilterScale, RowsStreamedFromTheQueryThreadComeInOnceEachInOrderABa
     mModel->mSearchText = "preset 1";
     mController.filterPresetList(true, false);
     ASSERT_NO_FATAL_FAILURE(expectStreamed(found));
+}
+
+// An item pass that asks for the list and comes in later than the wait, at a tick of the results
+// timer, leaves that list to the next ticks: the tick that took the items in does not also wait for
+// the list, however long the wait.
+TEST_F(PresetFilterScale, AnItemPassTakenInAtATickLeavesItsListToTheNextTicks)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 1000);
+    mController.CheckInitializationDone();
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    // A bank only the new pass knows, so that the tick that takes the items in shows.
+    Database& database = mModel->GetDatabase();
+    ASSERT_EQ(database.execute("INSERT INTO Packs (key_id, name, factory) VALUES (999, 'Bank New', 0)"), 0);
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET pack = 999 WHERE key_id = 3"), 0);
+    const auto hasNewBank = [this]
+    {
+        const std::vector<std::string>& banks = mController.mBanksFilter.GetItems();
+        return std::find(banks.begin(), banks.end(), "Bank New") != banks.end();
+    };
+    ASSERT_FALSE(hasNewBank());
+    const std::vector<std::string> all = PlainKeys();
+
+    mController.SetQueryWait({});
+    mController.UpdateSmartFilledControllers(true);
+    ASSERT_TRUE(mController.HasPendingQueries());
+    mController.SetQueryWait(std::chrono::seconds(60));
+    for (int tick = 0; tick < 4000 && !hasNewBank(); ++tick)
+        TickResults();
+    ASSERT_TRUE(hasNewBank());
+    EXPECT_TRUE(mController.HasPendingQueries()) << "the tick that took the items in waited for the list";
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    EXPECT_EQ(ResultKeys(), all);
+}
+
+// A list that streams in from the query thread has room for the whole library from its start: no
+// tick moves the rows already in, however many more come than in any list before (here the first).
+TEST_F(PresetFilterScale, AStreamedListNeverMovesTheRowsAlreadyIn)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 10000);
+    mController.StreamABatchATick();
+    const std::vector<std::string> all = PlainKeys();
+    ASSERT_GT(all.size(), mModel->mResultRows.capacity());
+
+    mController.filterPresetList(true, false);
+    const ResultRow* rows = nullptr;
+    for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
+    {
+        TickResults();
+        if (mModel->mResultRows.empty())
+            continue;
+        if (rows == nullptr)
+            rows = mModel->mResultRows.data();
+        ASSERT_EQ(mModel->mResultRows.data(), rows) << "tick " << tick << ", " << mModel->mResultRows.size() << " rows";
+    }
+    ASSERT_FALSE(mController.HasPendingQueries());
+    EXPECT_EQ(ResultKeys(), all);
 }
 
 // A controller that goes while its query thread reads stops the statement and joins the thread.

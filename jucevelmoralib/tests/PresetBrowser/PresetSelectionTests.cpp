@@ -423,6 +423,28 @@ TEST_F(PresetSelectionTest, StepTableWrapsSkipsKeyZeroAndCarriesFractions)
     EXPECT_TRUE(mLoader->mRequests.empty());
 }
 
+TEST_F(PresetSelectionTest, AStepTakenOnTheHomePageBringsTheLibraryPage)
+{
+    FakeBrowserView view;
+    view.Add("Grid Packs Filter");
+    view.Add("List Types Filter");
+    mController.setBrowserComponent(&view);
+    SetRows({13, 13, 13});
+    MakeCurrent(0);
+    for (const bool home : {false, true})
+    {
+        SCOPED_TRACE(home ? "home page shown" : "library page shown");
+        view.mSteps.clear();
+        view.mHomePageShown = home;
+        Model().mPendingRow = -1;
+        mController.MoveSelection(PresetBrowserController::BrowseStep{1, 0.0f});
+        EXPECT_EQ(mController.GetPendingRow(), 1);
+        const std::vector<std::string> expected =
+            home ? std::vector<std::string>{"library", "visibility"} : std::vector<std::string>{};
+        EXPECT_EQ(view.mSteps, expected);
+    }
+}
+
 TEST_F(PresetSelectionTest, LoadResultAsksForTheWholePresetAndRefusesBadRows)
 {
     SetRows({13, 13, 13}, {2});

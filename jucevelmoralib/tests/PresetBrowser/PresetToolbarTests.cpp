@@ -485,23 +485,25 @@ TEST(PresetToolbarNames, BackgroundVariantsHashTheNameTheSameWayEveryBuild)
     EXPECT_EQ(BrowserToolbarPreset::HashName("foobar"), 0xBF9CF968u);
 }
 
-TEST_F(PresetToolbarTest, LoadStatusesShowTheirMessages)
+// The loader reports to the browser controller, which hands the status to the toolbar it holds.
+TEST_F(PresetToolbarTest, LoadStatusesReachTheToolbarThroughTheBrowserAndShowTheirMessages)
 {
     auto toolbar = Make();
+    PresetBrowserController& browser = *mManager.mController;
     const std::string tooNew =
         "This preset can't be opened in this version of Tessary V2.\nPlease update to the latest version.";
     for (const auto& [status, message] :
          std::vector<std::pair<int, std::string>>{{1, "The preset can't be found."}, {2, tooNew}})
     {
         mPopup->setVisible(false);
-        toolbar->OnPresetLoadStatus(status);
+        browser.OnPresetLoadStatus(status);
         EXPECT_TRUE(mPopup->isVisible()) << status;
         EXPECT_EQ(PopupMessage(), message) << status;
     }
     int started = 0;
     SignalOf<void()>(*toolbar, "StartLoadPreset")->connect([&] { ++started; });
     static_cast<Button*>(toolbar->GetNextButton())->SetToggled(true);
-    toolbar->OnPresetLoadStatus(0);
+    browser.OnPresetLoadStatus(0);
     EXPECT_EQ(started, 1);
     EXPECT_FALSE(static_cast<Button*>(toolbar->GetNextButton())->IsToggled());
 }

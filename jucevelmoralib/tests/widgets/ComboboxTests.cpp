@@ -276,6 +276,23 @@ TEST_F(Comboboxes, TheMenuTicksGreysAndAddsTheAdditionalEntry)
               "component nb values (2)");
 }
 
+TEST_F(Comboboxes, TheMenusHeaderNamesTheParameterAsTheMusicianReadsIt)
+{
+    SetItems(1, {"Sine", "Saw"});
+    const auto header = [&](const std::string& inXml)
+    {
+        auto box = MakeBox(inXml);
+        const juce::PopupMenu menu = box->BuildDropDownMenu();
+        juce::PopupMenu::MenuItemIterator first(menu, false);
+        return first.next() && first.getItem().isSectionHeader ? first.getItem().text.toStdString() : std::string();
+    };
+    generator.mParams[1].mDisplayName = "Osc 1 Wave";
+    EXPECT_EQ(header(R"(<combobox param="1"/>)"), "Osc 1 Wave") << "the display name, not the identifier";
+    EXPECT_EQ(header(R"(<combobox param="1" header-name="Wave"/>)"), "Wave") << "the element's own header first";
+    generator.mParams[1].mDisplayName.clear();
+    EXPECT_EQ(header(R"(<combobox param="1"/>)"), "P1") << "the identifier where no display name is given";
+}
+
 TEST_F(Comboboxes, AValueLeftOutOfTheOrderTicksNothingAndKeepsItsText)
 {
     SetItems(1, {"A", "B", "C"}, 0.5f);

@@ -716,6 +716,25 @@ TEST_F(ControlledTextBoxes, ADataParameterStoresTextOrFourBytes)
     }
 }
 
+// Built as the builder builds it, with the text attributes of a style: the element's attributes
+// replace the text part that the creation filled, and the box still shows the parameter's text (a
+// macro's name), at rest and in its editor; only an empty text leaves the placeholder.
+TEST_F(ControlledTextBoxes, AStyledBoxShowsItsParametersTextOnceBuilt)
+{
+    const std::pair<const char*, const char*> cases[] = {{"Brightness", "Brightness"}, {"", ""}};
+    for (const auto& [name, shown] : cases)
+    {
+        generator.mParams[1] = Testing::FakeParameter("MacroName1", {}, 0.0f, 0.0f, 16);
+        generator.mParams[1].mData.assign(name, name + std::strlen(name));
+        generator.mParams[1].mData.resize(16, '\0');
+        generator.mWrites.clear();
+        auto box = MakeBox(R"(<textbox param="1" text-justify="36" text-color="FFE3E6EB" empty-text="Macro 1"/>)");
+        EXPECT_EQ(Shown(*box), shown) << name;
+        EXPECT_EQ(box->GetEditorText().toStdString(), shown) << name;
+        EXPECT_TRUE(DataWritesTo(1).empty()) << "showing the name writes nothing back";
+    }
+}
+
 TEST_F(ControlledTextBoxes, OneGesturePerEditingSession)
 {
     generator.mParams[1] = Testing::FakeParameter("Name", {}, 0.0f, 0.0f, 4);

@@ -105,9 +105,9 @@ protected:
 
     std::unique_ptr<TextSlider> OnScreen(const std::string& inXml)
     {
+        // The slider asks for the keyboard focus itself, as the editor builds it.
         auto slider = Text(inXml);
         window.addAndMakeVisible(*slider);
-        slider->setWantsKeyboardFocus(true);
         return slider;
     }
 
@@ -149,6 +149,25 @@ TEST_F(TextSliders, TheTextFollowsTheRulesInOrder)
             if (id != 4)
                 param.mValue = value;
         auto slider = Text(xml);
+        EXPECT_EQ(Shown(*slider), expected) << xml;
+    }
+}
+
+// Built as the builder builds it (the element's own attributes applied after the factory, which
+// reset the component's text), a text slider shows its value before the value ever changes.
+TEST_F(TextSliders, ABuiltSliderShowsItsValueFromTheStart)
+{
+    generator.mParams[1].mValueText = "0 %";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<textslider param="1" display-param-text="1" text-justify="34"/>)", "0 %"},
+        {R"(<textslider param="4"/>)", "Sine"},
+        {R"(<textslider param="6" precision-displayed="0" display-unit="1"/>)", "10010 Hz"},
+    };
+    for (const auto& [xml, expected] : cases)
+    {
+        auto slider = Testing::BuildLikeTheBuilder<TextSlider>(
+            xml, 80, 20, shared, documents, [&](const rapidxml::xml_node<>& inNode, std::string_view inName)
+            { return std::unique_ptr<SmartComponent>(CreateSlider(inNode, std::string(inName), nullptr, shared)); });
         EXPECT_EQ(Shown(*slider), expected) << xml;
     }
 }
@@ -270,7 +289,9 @@ TEST_F(TextSliders, AMouseDownTakesTheFocusAndFeaturesStayOffTheText)
     EXPECT_TRUE(slider->CanFeaturesHandleMouse());
     slider->mouseUp(MakeMouseEvent(*slider, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
 
+    EXPECT_TRUE(slider->getWantsKeyboardFocus());
     auto locked = Text(R"(<textslider param="1" kbd-editable="0"/>)");
+    EXPECT_FALSE(locked->getWantsKeyboardFocus());
     locked->mouseDown(MakeMouseEvent(*locked, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_FALSE(locked->IsFocused());
     locked->mouseUp(MakeMouseEvent(*locked, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
@@ -345,6 +366,10 @@ TEST_F(TextSliders, AQuickClickOnlyTakesTheFocus)
 TEST_F(TextSliderTyping, TypingOpensTheEditorAndReturnWrites)
 {
     auto slider = OnScreen(R"(<textslider param="2"/>)");
+    // The press gives the slider the window's keyboard focus, where the typed keys go.
+    slider->mouseDown(MakeMouseEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    slider->mouseUp(MakeMouseEvent(*slider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    EXPECT_TRUE(slider->hasKeyboardFocus(false));
     Type(*slider, "7", false);
     EXPECT_TRUE(slider->IsEditing());
     EXPECT_EQ(slider->GetEditor().getText(), "7");

@@ -174,6 +174,9 @@ tresult PLUGIN_API JucedBaseView::removed()
     return GuardHostCall("JucedBaseView::removed", static_cast<tresult>(kResultOk),
                          [&]() -> tresult
                          {
+                             // A menu still open (a combo box's, a knob's) would outlive the
+                             // editor's components and the look-and-feel it draws with.
+                             juce::PopupMenu::dismissAllActiveMenus();
                              if (JucedViewComp* slot = GetJucedViewComp())
                              {
                                  slot->ReleaseOpenGLContext();

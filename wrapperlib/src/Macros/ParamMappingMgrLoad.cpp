@@ -991,6 +991,9 @@ void ParamMappingMgr::UpdateMacroName(ParamId inNameParam)
         return;
     const ParamId macro = set.macroParamIds[k];
     UpdateMappedComponents(macro, kNoParamId, -1);
+    // The host's title of the macro follows its name at once: a load refreshes the titles before
+    // it reads the new names, so the host kept the previous preset's name until the next load.
+    RefreshParamTitle(macro);
     TargetContributions contributions;
     UpdateFamiliesOfParam(macro, contributions);
     for (const Contribution& contribution : contributions)

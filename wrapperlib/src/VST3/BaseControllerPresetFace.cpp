@@ -69,6 +69,7 @@ std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint
     info.mBehaviourFlags = descriptor->mBehaviourFlags;
     info.mInternal = IsInternal(inId);
     info.mIsData = descriptor->IsDataParameter();
+    info.mIsStream = descriptor->mHasStream;
     info.mDefaultValue = descriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
     return info;
 }

@@ -12,17 +12,23 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
                    int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
-      mMapping(inMapping), mHostUnits(HostUnits(inUnit)),
+      mMapping(inMapping), mHostUnits(HostUnits(inUnit, GetNbItems() > 0)),
       mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)), mHostFlags(inHostFlags),
       mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0), mUnitId(inUnitId)
 {
 }
 
-std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
+std::string_view VstParam::HostUnits(std::string_view inUnit, bool inHasItemTexts) noexcept
 {
-    // The compound and gain codes say how values are written: the host is shown the unit they are
-    // held in.
-    if (const std::optional<ScaledUnit> scaled = ReadCompoundUnit(inUnit))
+    // The compound codes say how values are written, which a host must never show: the unit their
+    // values are held in stands for them.
+    const std::optional<ScaledUnit> scaled = ReadCompoundUnit(inUnit);
+    // Without items, a unit that switches scale with the value is named in each value's text
+    // ("500 ms", "2.00 s"; "500 Hz", "1.20 kHz"): one fixed unit beside it would contradict half of
+    // its values. An item's text names no unit.
+    if (!inHasItemTexts && (scaled || inUnit == "Hz" || inUnit == "ms" || inUnit == "s"))
+        return {};
+    if (scaled)
         return scaled->mValueInLarge ? scaled->mLarge : scaled->mSmall;
     if (inUnit.starts_with("gain-dB"))
         return "dB";

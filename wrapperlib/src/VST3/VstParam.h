@@ -22,10 +22,12 @@ namespace Velmora::WrapperLib {
 // Host information, made when the host asks for it (instances hold thousands of these, and the
 // host's fixed-size text fields would be most of their size): title and short title = the name,
 // or the title given apart from it, cut to the host's 128-unit fields without splitting a
-// character; units = the unit text given at construction, except that the compound codes show the
-// unit their values are held in ("s-ms..." "s", "ms-s..." "ms", "Hz-kHz..." "Hz") and "gain-dB..."
-// shows "dB"; step count = items - 1 with two items or more, else 0, counted at construction;
-// default = the default within 0..1; flags = the host flag word.
+// character; units = the unit text given at construction, except that without items a unit which
+// switches scale with the value (the compound codes "s-ms...", "ms-s...", "Hz-kHz...", and "Hz",
+// "ms", "s") shows none, since its value texts name their unit; with items a compound code shows the
+// unit its values are held in ("s-ms..." "s", "Hz-kHz..." "Hz"); "gain-dB..." shows "dB"; step count = items - 1
+// with two items or more, else 0, counted at construction; default = the default within 0..1;
+// flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
 // (ParseHostValue). Message thread, as every host call that asks for them.
@@ -65,7 +67,7 @@ public:
     bool ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const;
 
     // The units the host is shown for a unit text.
-    static std::string_view HostUnits(std::string_view inUnit) noexcept;
+    static std::string_view HostUnits(std::string_view inUnit, bool inHasItemTexts) noexcept;
 
     OBJ_METHODS(VstParam, FObject)
 

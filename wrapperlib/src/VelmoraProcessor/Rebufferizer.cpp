@@ -23,6 +23,7 @@ constexpr std::string_view kUnknownSlotText = "Trying to access a midi output bu
 
 VELMORA_COLD void LogUnknownSlot()
 {
+    RealtimeThreadScope realtime;
     VLOG("midi", CLog::kError, kUnknownSlotText);
 }
 
@@ -101,27 +102,35 @@ void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t 
     const std::vector<float*>& channels = inChannels.Channels();
     mPointers.assign(channels.begin() + static_cast<std::ptrdiff_t>(inFirst),
                      channels.begin() + static_cast<std::ptrdiff_t>(inFirst + inCount));
-    mHostPointers = mPointers;
+    mBlockPointers = mPointers;
 }
 
 VELMORA_ALWAYS_INLINE float** Rebufferizer::ChannelGroup::PointAtHost(float* const* inHost, uint32_t inHostCount,
-                                                                      uint32_t inOffset) noexcept
+                                                                      uint32_t inOffset, uint32_t inWindow) noexcept
 {
-    float** const to = mHostPointers.data();
+    float** const to = mBlockPointers.data();
     float* const* const own = mPointers.data();
-    const size_t count = mHostPointers.size();
+    const size_t count = mBlockPointers.size();
     const size_t given = inHost != nullptr ? std::min<size_t>(count, inHostCount) : 0;
     for (size_t channel = 0; channel < given; ++channel)
-        to[channel] = inHost[channel] != nullptr ? inHost[channel] + inOffset : own[channel];
+        to[channel] = inHost[channel] != nullptr ? inHost[channel] + inOffset : own[channel] + inWindow;
     for (size_t channel = given; channel < count; ++channel)
-        to[channel] = own[channel];
+        to[channel] = own[channel] + inWindow;
     return count != 0 ? to : nullptr;
 }
 
 void Rebufferizer::ChannelGroup::Zero() noexcept
 {
     for (float* channel : mPointers)
-        std::fill_n(channel, kChannelBlockSize, 0.0f);
+        std::fill_n(channel, kChannelStorage, 0.0f);
+}
+
+void Rebufferizer::ChannelGroup::Move(uint32_t inFrom, uint32_t inTo, uint32_t inCount) noexcept
+{
+    if (inCount == 0 || inFrom == inTo)
+        return;
+    for (float* channel : mPointers)
+        std::memmove(channel + inTo, channel + inFrom, static_cast<size_t>(inCount) * sizeof(float));
 }
 
 Rebufferizer::Rebufferizer()
@@ -140,7 +149,7 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     size_t channels = 0;
     for (const uint32_t count : counts)
         channels += count;
-    mChannelStorage.Allocate(channels, kChannelBlockSize);
+    mChannelStorage.Allocate(channels, kChannelStorage);
     size_t next = 0;
     const std::array<ChannelGroup*, 4> groups{&mInputs, &mSideChains, &mOutputs, &mFeedback};
     for (size_t group = 0; group < groups.size(); ++group)
@@ -149,15 +158,27 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
         next += counts[group];
     }
 
-    mBlockIn.mInputs = mInputs.Pointers();
+    // The engine's channels, every group's in a row: one pass moves them all to the next window.
+    mWindowPointers = mChannelStorage.Channels();
+    const auto windowGroup = [&](size_t inFirst, uint32_t inCount)
+    { return inCount != 0 ? mWindowPointers.data() + inFirst : nullptr; };
+    mWindowInputs = windowGroup(0, counts[0]);
+    mWindowSideChains = windowGroup(counts[0], counts[1]);
+    mWindowOutputs = windowGroup(counts[0] + counts[1], counts[2]);
+    mWindowFeedback = windowGroup(counts[0] + counts[1] + counts[2], counts[3]);
+    mStorageInputs = mChannelStorage.Channels().data();
+    mStorageSideChains = mStorageInputs + counts[0];
+    mStorageOutputs = mStorageSideChains + counts[1];
+    mStorageFeedback = mStorageOutputs + counts[2];
+    mBlockIn.mInputs = mWindowInputs;
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
-    mBlockIn.mAuxInputs = mSideChains.Pointers();
+    mBlockIn.mAuxInputs = mWindowSideChains;
     mBlockIn.mNumAuxChannels = mInfo.mSideChainChannelNumber;
     for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
     {
-        record->mOutputs = mOutputs.Pointers();
+        record->mOutputs = mWindowOutputs;
         record->mNumOutputs = mInfo.mOutputChannelNumber;
-        record->mFeedbackStreams = mFeedback.Pointers();
+        record->mFeedbackStreams = mWindowFeedback;
         record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
     }
     mBlockOut.mInputs = nullptr;
@@ -193,6 +214,10 @@ void Rebufferizer::Clear()
         KeepReleases(*mBlockOut.mSlotMidiOuts[i]);
     mBlockOut.mParamsOut.mCount = 0;
     RestartEngineBlock();
+    mWindow = 0;
+    mPrevious = 0;
+    mPlacedWindow = kNoWindow;
+    mRing = RingFor(mInfo.mBlockSize);
     mBlockTempo = 0.0f;
     mBlockPosition = 0.0f;
     mBlockPlaying = false;
@@ -200,6 +225,19 @@ void Rebufferizer::Clear()
 
 void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
 {
+    // The last engine block's output is what the next host block hears first, at the new size.
+    const uint32_t previous = mRing != 0 ? mInfo.mBlockSize : 0;
+    const uint32_t window = std::min(inBlockSize, kChannelBlockSize);
+    const uint32_t kept = std::min(previous, window);
+    mOutputs.Move(mPrevious, 0, kept);
+    mFeedback.Move(mPrevious, 0, kept);
+    for (ChannelGroup* group : {&mOutputs, &mFeedback})
+        for (float* channel : group->mPointers)
+            std::fill(channel + kept, channel + window, 0.0f);
+    mWindow = 0;
+    mPrevious = 0;
+    mPlacedWindow = kNoWindow;
+    mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
     RestartEngineBlock();
     mBlockTempo = 0.0f;
@@ -230,6 +268,41 @@ void Rebufferizer::RestartEngineBlock() noexcept
     KeepReleases(mBlockIn.mMidiIn);
 }
 
+// A stretch that starts near the ring's end goes on at its start.
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutStretch(ProcessDataWithBuffers& ioHost, uint32_t inFrom,
+                                                        uint32_t inHostOffset, uint32_t inCount) noexcept
+{
+    const uint32_t from = inFrom;
+    const uint32_t first = std::min(inCount, mRing - from);
+    const uint32_t channels = ioHost.mNumOutputs;
+    CopySamples(mStorageOutputs, from, ioHost.mOutputs, inHostOffset, channels, first);
+    CopySamples(mStorageFeedback, from, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams, first);
+    if (first == inCount)
+        return;
+    CopySamples(mStorageOutputs, 0, ioHost.mOutputs, inHostOffset + first, channels, inCount - first);
+    CopySamples(mStorageFeedback, 0, ioHost.mFeedbackStreams, inHostOffset + first, ioHost.mNumFeedbackStreams,
+                inCount - first);
+}
+
+uint32_t Rebufferizer::RingFor(uint32_t inBlockSize) noexcept
+{
+    if (inBlockSize == 0 || inBlockSize > kChannelBlockSize)
+        return 0;
+    return std::max(2 * inBlockSize, (kCompactWindows + inBlockSize - 1) / inBlockSize * inBlockSize);
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
+{
+    const std::vector<float*>& bases = mChannelStorage.Channels();
+    float* const* const from = bases.data();
+    float** const to = mWindowPointers.data();
+    const size_t count = bases.size();
+    const uint32_t window = mWindow;
+    for (size_t channel = 0; channel < count; ++channel)
+        to[channel] = from[channel] + window;
+    mPlacedWindow = window;
+}
+
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
@@ -246,7 +319,6 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                                CurrentValueFunction inCurrentValue, void* inEngineContext,
                                ProcessBlockFunction inProcessBlock)
 {
-    RealtimeThreadScope realtime;
     if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
         ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
         return RefuseChannels(ioHost);
@@ -298,16 +370,36 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         playing = ioHost.mTransportV3.mPlaying;
         position = ioHost.mPosition;
         const float sampleRate = ioHost.mTransportV3.mSampleRate;
-        beatsPerSample = sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
+        // Read only while the host plays: a stopped host's block needs no division.
+        beatsPerSample = playing && sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
     }
 
     // Without lag every engine block is a whole stretch of the host block, and the engine writes the
     // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
     // be what another job or a later block hears.
     const bool direct = noLag && mFill == 0;
-    // The storage's channels again after blocks without lag, and after one an engine left by throwing.
-    mBlockIn.mOutputs = mOutputs.Pointers();
-    mBlockIn.mFeedbackStreams = mFeedback.Pointers();
+    // The storage's windows again after blocks without lag, and after one an engine left by throwing.
+    mBlockIn.mOutputs = mWindowOutputs;
+    mBlockIn.mFeedbackStreams = mWindowFeedback;
+    // A host block of two engine blocks or more goes through the storage a stretch at a time, the
+    // whole block unless the ring runs out first: the input in one copy a channel, the engine blocks in
+    // windows of their own after the previous block's output, then the output in one copy a channel.
+    // A shorter one goes a chunk at a time, the engine writing its window in place once the chunk
+    // has heard the previous block there. Either way the host's input is read before its output is
+    // written, which one buffer may hold both.
+    const bool stretched = numSamples >= 2 * blockSize;
+    bool inStretch = false;
+    uint32_t stretchStart = 0;    // host offset of the stretch's first sample
+    uint32_t stretchEnd = 0;      // and past its last
+    uint32_t stretchStorage = 0;  // storage position of its first sample
+    uint32_t stretchPrevious = 0; // where it hears the previous block from, with lag
+    uint32_t ranTo = 0;           // host offset past the last engine block run
+    const auto playOutStretch = [&]() __attribute__((always_inline))
+    {
+        const uint32_t count = noLag ? (ranTo > stretchStart ? ranTo - stretchStart : 0) : stretchEnd - stretchStart;
+        if (!direct && count != 0)
+            PlayOutStretch(ioHost, noLag ? stretchStorage : stretchPrevious, stretchStart, count);
+    };
 
     mBlocksThisCall = 0;
     mRunCount = 0;
@@ -323,6 +415,36 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     bool recordedAtEnd = false;
     while (remaining > 0)
     {
+        if (stretched && hostOffset == stretchEnd)
+        {
+            if (inStretch)
+                playOutStretch();
+            inStretch = false;
+            // The windows go round a ring of whole engine blocks, each after the previous block's output.
+            // A block gathered in place is finished in place first.
+            if (mWindow == mPrevious && mFill == 0)
+                mWindow = mPrevious + blockSize;
+            if (mWindow != mPrevious)
+            {
+                if (mWindow == mRing)
+                    mWindow = 0;
+                // Up to the ring's end, or to the previous block's output there; cut short, a stretch ends
+                // at an engine block's end, so that the chunks stay as they are.
+                const uint32_t end = mPrevious > mWindow ? mPrevious : mRing;
+                const uint32_t length = std::min(remaining, end - mWindow - mFill);
+                stretchStart = hostOffset;
+                stretchEnd = hostOffset + length;
+                stretchStorage = mWindow + mFill;
+                stretchPrevious = mPrevious + mFill;
+                CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, stretchStorage, ioHost.mNumInputs,
+                            length);
+                CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, stretchStorage, sideChains,
+                            length);
+                inStretch = true;
+            }
+            else
+                stretchEnd = hostOffset + std::min(remaining, blockSize - mFill);
+        }
         if (mFill == 0)
         {
             mBlockTempo = tempo;
@@ -337,8 +459,19 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         const uint32_t room = blockSize - mFill;
         const uint32_t count = std::min(remaining, room);
         const bool fills = count == room;
-        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
-        CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
+        if (!inStretch)
+        {
+            const uint32_t at = mWindow + mFill;
+            CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, at, ioHost.mNumInputs, count);
+            CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, at, sideChains, count);
+            // With lag the chunk hears the previous block before the engine writes the window.
+            if (!noLag)
+            {
+                CopySamples(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, hostOffset, ioHost.mNumOutputs, count);
+                CopySamples(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, hostOffset,
+                            ioHost.mNumFeedbackStreams, count);
+            }
+        }
         if (points && (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0)))
         {
             // Without an engine block between them, the values at the block's end are recorded in the
@@ -360,8 +493,9 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         if (ioHost.mMidiIn.mCount != 0)
             GatherMidi(ioHost, hostOffset, count);
 
-        if (!noLag)
-            PlayOut(mBlockOut, true, ioHost, hostOffset, count);
+        // The lag's store holds events only while the engine gives some.
+        if (!noLag && (mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount | mBlockOut.mNumSlotMidiOuts) != 0)
+            PlayOutEvents(mBlockOut, true, ioHost, hostOffset, count);
         if (!fills)
         {
             mFill += count;
@@ -396,13 +530,21 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
             for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
+            if (mPlacedWindow != mWindow)
+                PlaceWindow();
             if (direct)
             {
-                mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset);
+                mBlockIn.mOutputs = mOutputs.PointAtHost(ioHost.mOutputs, ioHost.mNumOutputs, hostOffset, mWindow);
                 mBlockIn.mFeedbackStreams =
-                    mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset);
+                    mFeedback.PointAtHost(ioHost.mFeedbackStreams, ioHost.mNumFeedbackStreams, hostOffset, mWindow);
             }
             inProcessBlock(inEngineContext, mBlockIn);
+            mPrevious = mWindow;
+            if (inStretch)
+                mWindow = mWindow + blockSize == mRing ? 0 : mWindow + blockSize;
+            else if (noLag && !direct)
+                PlayOutStretch(ioHost, mWindow + mFill, hostOffset, count);
+            ranTo = hostOffset + count;
             ++mBlocksThisCall;
             if (!small)
                 ++mSequence;
@@ -411,7 +553,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
             if (!noLag)
                 KeepEngineOutputs();
             else
-                PlayOut(mBlockIn, false, ioHost, hostOffset, count, !direct);
+                PlayOutEvents(mBlockIn, false, ioHost, hostOffset, count);
             mFill = 0;
             hostOffset += count;
             remaining -= count;
@@ -442,6 +584,9 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 entry.mOffset = target;
         }
     }
+
+    if (inStretch)
+        playOutStretch();
 
     // Entries the engine has had are done with. Without entries there is none to drop, and the
     // index, rebuilt whenever the table had held more than it indexes, is whole.
@@ -493,6 +638,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
 
 VELMORA_COLD bool Rebufferizer::RefuseChannels(const ProcessDataWithBuffers& inHost) const
 {
+    RealtimeThreadScope realtime;
     if (inHost.mNumInputs > mInfo.mInputChannelNumber)
         CLog::GetInstance().Log("process", CLog::kError, "Data input (", inHost.mNumInputs,
                                 ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
@@ -507,6 +653,7 @@ VELMORA_COLD bool Rebufferizer::RefuseChannels(const ProcessDataWithBuffers& inH
 
 VELMORA_COLD void Rebufferizer::EndFixedHostBlock(uint32_t inNumSamples)
 {
+    RealtimeThreadScope realtime;
     CLog::GetInstance().Log("process", CLog::kNotice, "Host block of ", inNumSamples,
                             " samples differs from the fixed size ", mHostBlockSize,
                             ": processing with one engine block of lag from now on");
@@ -526,7 +673,14 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RedeliverPending(const ProcessDataWithB
     if (mBlocksThisCall != 0)
         return;
     const uint32_t blockSize = mInfo.mBlockSize;
-    const uint32_t lookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
+    // Worked out again only when a size changes: a division for every host block costs.
+    if (inNumSamples != mLookBackSamples || blockSize != mLookBackBlockSize)
+    {
+        mLookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
+        mLookBackSamples = inNumSamples;
+        mLookBackBlockSize = blockSize;
+    }
+    const uint32_t lookBack = mLookBack;
     if (mDeliveredSequence < mSequence && lookBack < mSequence && mDeliveredSequence < mSequence - lookBack)
     {
         // Never past a value the engine has not had: when the host block size changes, the
@@ -882,16 +1036,11 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::RecordPending(uint32_t inId, int32_t in
     AddPending(PendingEntry{inId, inTarget, inValue, mSequence});
 }
 
-// Taken in line by Process: at short blocks its call cost as much as the copies it makes.
-VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
-                           uint32_t inHostOffset, uint32_t inCount, bool inAudio)
+// Taken in line by Process: at short blocks its call cost as much as the moves it makes.
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutEvents(ProcessDataWithBuffers& ioFrom, bool inKeepLater,
+                                                       ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
+                                                       uint32_t inCount)
 {
-    if (inAudio)
-    {
-        CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
-        CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset,
-                    ioHost.mNumFeedbackStreams, inCount);
-    }
     PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
                 inCount);
     for (uint32_t i = 0; i < ioFrom.mNumSlotMidiOuts; ++i)
@@ -911,6 +1060,11 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom,
 // The engine's events wait in mBlockOut until their samples are played out.
 VELMORA_ALWAYS_INLINE void Rebufferizer::KeepEngineOutputs()
 {
+    if ((mBlockIn.mMidiOut.mCount | mBlockIn.mParamsOut.mCount | mBlockIn.mNumSlotMidiOuts) == 0)
+    {
+        mBlockOut.mParamsOut.mCount = 0;
+        return;
+    }
     AppendList(mBlockIn.mMidiOut, mBlockOut.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity);
     for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
     {

@@ -17,11 +17,19 @@ namespace Velmora::WrapperLib
 // engine's output back into the host's record one engine block later. When the host promises
 // blocks that are whole multiples of the engine block there is no lag.
 //
-// Audio thread only; the owner keeps set-up calls away from Process. Nothing allocates after Init.
+// Audio thread only, marked as such by the caller; the owner keeps set-up calls away from Process.
+// Nothing allocates after Init.
 class Rebufferizer
 {
 public:
-    static constexpr uint32_t kChannelBlockSize = 4096; // floats per channel of the storage
+    static constexpr uint32_t kChannelBlockSize = 4096; // the largest engine block
+    // Floats per channel of the storage: the engine blocks of a long host block take consecutive
+    // windows of it, round a ring of whole blocks, the previous block's output before the first, so
+    // that the host block's audio goes in and out in one copy a channel (two where it wraps).
+    static constexpr uint32_t kChannelStorage = 2 * kChannelBlockSize;
+    // The ring's least length: short enough to stay in the processor's first-level cache, long
+    // enough that a host block seldom wraps.
+    static constexpr uint32_t kCompactWindows = 1024;
     static constexpr uint32_t kPendingCapacity = 16384;
     static constexpr uint32_t kMaxHostBlockSize = 4095;
 
@@ -90,14 +98,15 @@ private:
     struct ChannelGroup
     {
         std::vector<float*> mPointers;
-        std::vector<float*> mHostPointers; // the host's channels, for one engine block
+        std::vector<float*> mBlockPointers; // the host's channels, for one engine block
 
         void Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount);
         void Zero() noexcept;
         float** Pointers() noexcept { return mPointers.empty() ? nullptr : mPointers.data(); }
-        // The host's first inHostCount channels from inOffset on, the storage's for the others and for
-        // a channel the host does not give.
-        float** PointAtHost(float* const* inHost, uint32_t inHostCount, uint32_t inOffset) noexcept;
+        // The host's first inHostCount channels from inOffset on, the storage's window for the others
+        // and for a channel the host does not give.
+        float** PointAtHost(float* const* inHost, uint32_t inHostCount, uint32_t inOffset, uint32_t inWindow) noexcept;
+        void Move(uint32_t inFrom, uint32_t inTo, uint32_t inCount) noexcept;
     };
 
     // What the parameter evaluation of one chunk works with.
@@ -169,10 +178,19 @@ private:
     bool RefuseChannels(const Processor::ProcessDataWithBuffers& inHost) const;
     void EndFixedHostBlock(uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
-    void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
-                 uint32_t inHostOffset, uint32_t inCount, bool inAudio = true);
+    // The output events of ioFrom that fall due within the inCount samples from inHostOffset on.
+    void PlayOutEvents(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater,
+                       Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
     void KeepEngineOutputs();
     void RestartEngineBlock() noexcept;
+    // Copies inCount samples of every output channel and feedback stream from the storage at inFrom
+    // into the host's record at inHostOffset.
+    void PlayOutStretch(Processor::ProcessDataWithBuffers& ioHost, uint32_t inFrom, uint32_t inHostOffset,
+                        uint32_t inCount) noexcept;
+    // The ring's length for an engine block size: whole blocks, two at least (0 for no valid size).
+    static uint32_t RingFor(uint32_t inBlockSize) noexcept;
+    // The engine's channels at the current window.
+    void PlaceWindow() noexcept;
 
     Processor::Info_V6 mInfo;
     PlacedChannels mChannelStorage;
@@ -180,6 +198,18 @@ private:
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;
+    // The storage's channels from the current window on, in the order of the groups, and where each
+    // group's begin (null for a group without channels).
+    std::vector<float*> mWindowPointers;
+    float** mWindowInputs = nullptr;
+    float** mWindowSideChains = nullptr;
+    float** mWindowOutputs = nullptr;
+    float** mWindowFeedback = nullptr;
+    // The storage's channels of each group from their start.
+    float* const* mStorageInputs = nullptr;
+    float* const* mStorageSideChains = nullptr;
+    float* const* mStorageOutputs = nullptr;
+    float* const* mStorageFeedback = nullptr;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;
@@ -201,6 +231,14 @@ private:
     // Every block evaluated by EvaluateAll (for a test of the shortcut; always off otherwise).
     bool mAlwaysEvaluateAll = false;
     uint32_t mFill = 0;
+    // Where the current engine block begins in the storage, where the previous block's output does
+    // (the same window while blocks go in place, the one before while they go in stretches), and
+    // the window the engine's channels point at.
+    static constexpr uint32_t kNoWindow = UINT32_MAX;
+    uint32_t mWindow = 0;
+    uint32_t mPrevious = 0;
+    uint32_t mPlacedWindow = kNoWindow;
+    uint32_t mRing = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;
     bool mBlockPlaying = false;
@@ -210,6 +248,10 @@ private:
     uint32_t mSequence = 1;
     uint32_t mDeliveredSequence = 0;
     uint32_t mIdOffset = 0;
+    // RedeliverPending's look-back, for the host and engine block sizes it was worked out for.
+    uint32_t mLookBack = 2;
+    uint32_t mLookBackSamples = 0;
+    uint32_t mLookBackBlockSize = 0;
 };
 
 } // namespace Velmora::WrapperLib

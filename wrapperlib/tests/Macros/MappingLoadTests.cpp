@@ -793,6 +793,7 @@ TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)
     mController.SetParamValue(ChangeSource::kController, Id("MacroName2"), ParamValue::FromText("Sweep"));
     mManager.UpdateMacroName(Id("MacroName2"));
     EXPECT_EQ(mManager.GetMappingDisplayName(macro, true), "Sweep");
+    EXPECT_EQ(mController.mTitles[macro], "Sweep") << "a new name reaches the host at once";
     EXPECT_EQ(mManager.GetMappingDisplayName(Id("Mode"), false), "Mode");
     EXPECT_EQ(mManager.GetMappingDisplayName(kNoParamId, true), "");
 

@@ -53,6 +53,7 @@ public:
     void HidePopupContainer() override {}
     void RequestSave(bool inSaveAs, int inSlot) override { mSaves.emplace_back(inSaveAs, inSlot); }
     bool PressButtonIfOff(const std::string&) override { return false; }
+    void OnPresetLoadStatus(int) override {}
     std::vector<std::pair<bool, int>> mSaves;
 };
 

@@ -108,8 +108,9 @@ TEST_F(SlotParameters, WhatTheHostSeesAndTheFirstValues)
         std::string mUnits;
         int32_t mStepCount;
     };
-    // "ms-s" shows "ms", "s-ms" shows "s"; two items step once, one item or none never.
-    const std::vector<Expected> expected = {{"ms", 0}, {"ms", 1}, {"s", 0}};
+    // "ms-s" without items shows none, its texts naming the unit; an item parameter's "ms" shows "ms"
+    // and its "s-ms" the unit its values are held in, "s"; two items step once, one item or none never.
+    const std::vector<Expected> expected = {{"", 0}, {"ms", 1}, {"s", 0}};
     for (int32_t i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(i);

@@ -71,10 +71,11 @@ TEST(VstParam, TitlesAreCutToTheHostFieldWithoutSplittingACharacter)
 TEST(VstParam, UnitsShownToTheHost)
 {
     const std::pair<const char*, std::u16string> cases[] = {
-        {"s-ms", u"s"}, {"s-ms-log", u"s"}, {"ms-s", u"ms"}, {"ms", u"ms"},
-        {"s", u"s"},    {"Hz", u"Hz"},      {"", u""},       {"dB s-ms", u"dB s-ms"},
+        {"s-ms", u""}, {"s-ms-log", u""}, {"ms-s", u""}, {"ms", u""},
+        {"s", u""},    {"Hz", u""},       {"", u""},     {"dB s-ms", u"dB s-ms"},
+        {"%", u"%"},   {"st", u"st"},
         // The codes of how values are written never reach the host.
-        {"s-ms-prec-2-0", u"s"}, {"ms-s-prec-1", u"ms"}, {"Hz-kHz", u"Hz"}, {"Hz-kHz-prec-0-2", u"Hz"},
+        {"s-ms-prec-2-0", u""}, {"ms-s-prec-1", u""}, {"Hz-kHz", u""}, {"Hz-kHz-prec-0-2", u""},
         {"gain-dB", u"dB"}, {"gain-dB-prec-2", u"dB"},
     };
     for (const auto& [unit, shown] : cases)
@@ -83,6 +84,17 @@ TEST(VstParam, UnitsShownToTheHost)
         ParamHolder holder("Time", unit);
         EXPECT_EQ(std::u16string(holder.Info().units), shown);
         EXPECT_EQ(holder.mParam->GetUnit(), unit) << "the parameter keeps its own unit text";
+    }
+    // An item's text names no unit, so the host is shown the one its values are held in.
+    ItemList items;
+    items.mTexts = {"Short", "Long"};
+    const std::pair<const char*, std::u16string> itemCases[] = {
+        {"ms", u"ms"}, {"s-ms-prec-2-0", u"s"}, {"ms-s", u"ms"}, {"Hz-kHz-prec-0-2", u"Hz"}, {"gain-dB", u"dB"}};
+    for (const auto& [unit, shown] : itemCases)
+    {
+        SCOPED_TRACE(std::string("items, ") + unit);
+        ParamHolder holder("Time", unit, &items);
+        EXPECT_EQ(std::u16string(holder.Info().units), shown);
     }
 }
 

@@ -339,6 +339,49 @@ TEST(Rebufferizer, WithoutLagTheEngineWritesTheHostsChannels)
     }
 }
 
+struct LongRunCase
+{
+    uint32_t mBlockSize;
+    std::vector<uint32_t> mHostBlocks; // taken in turn
+};
+
+// Many host blocks in a row, the host's one buffer for input 0 and output 0: whatever the sizes, every
+// sample comes out one engine block later, the engine reads its input in order, and its running
+// index comes back on output 1 and the feedback stream.
+TEST(Rebufferizer, LongRunsKeepEverySampleInOrder)
+{
+    const LongRunCase cases[] = {
+        {64, {700}}, {64, {64}}, {64, {32, 96, 1, 4095}}, {100, {37, 512}}, {256, {1000, 3}}, {4095, {4096, 17}},
+    };
+    for (const LongRunCase& entry : cases)
+    {
+        SCOPED_TRACE("engine block " + std::to_string(entry.mBlockSize) + ", first host block " +
+                     std::to_string(entry.mHostBlocks.front()));
+        Rig rig(entry.mBlockSize);
+        ProcessDataWithBuffers& host = rig.mHost.Data();
+        host.mOutputs[0] = host.mInputs[0];
+        const uint64_t lag = entry.mBlockSize;
+        for (size_t call = 0; rig.mPosition < 12 * lag + 5000; ++call)
+        {
+            const uint32_t samples = entry.mHostBlocks[call % entry.mHostBlocks.size()];
+            rig.Start(samples);
+            ASSERT_TRUE(rig.mRebufferizer.Process(host, &rig.mEngine, &RecordingEngine::CurrentValue, &rig.mEngine,
+                                                  &RecordingEngine::ProcessBlock));
+            for (uint32_t i = 0; i < samples; ++i)
+            {
+                const uint64_t t = rig.mPosition + i;
+                const float expected = t < lag ? 0.0f : static_cast<float>(t - lag);
+                ASSERT_EQ(host.mOutputs[0][i], t < lag ? 0.0f : static_cast<float>(t - lag + 1)) << t;
+                ASSERT_EQ(host.mOutputs[1][i], expected) << t;
+                ASSERT_EQ(host.mFeedbackStreams[0][i], expected) << t;
+            }
+            rig.mPosition += samples;
+        }
+        ExpectContinuousInput(rig.mEngine, entry.mBlockSize);
+        EXPECT_EQ(rig.mEngine.mBlocks.size(), rig.mPosition / entry.mBlockSize);
+    }
+}
+
 // An engine block left by an exception keeps no host channel in the engine's record: once the host
 // breaks its promise, the engine writes the storage again, not the channels of the block it left.
 TEST(Rebufferizer, AnEngineBlockLeftByAnExceptionKeepsNoHostChannel)
@@ -610,6 +653,42 @@ TEST(Rebufferizer, ClearForgetsTheGatheredBlock)
     ASSERT_EQ(rig.mEngine.mBlocks.size(), 2u);
     EXPECT_TRUE(rig.mEngine.mBlocks[1].mMidi.empty());
     EXPECT_EQ(*std::max_element(rig.mOutput.begin(), rig.mOutput.end()), 0.0f);
+}
+
+struct NewBlockSizeCase
+{
+    uint32_t mFrom;
+    uint32_t mTo;
+    uint32_t mHostBlock; // before the change, so that the windows have gone round
+};
+
+// A new engine block size, or the same one set again at a set-up, starts a new engine block: what
+// the host hears first is the last engine block's output, as far as the new block reaches, then
+// silence, and the output lags one new block from there on.
+TEST(Rebufferizer, ANewBlockSizeFirstPlaysTheLastEngineBlock)
+{
+    const NewBlockSizeCase cases[] = {{64, 128, 700}, {128, 64, 300}, {64, 64, 1000}, {256, 256, 64}};
+    for (const NewBlockSizeCase& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.mFrom) + " to " + std::to_string(entry.mTo));
+        Rig rig(entry.mFrom);
+        for (int call = 0; call < 7; ++call)
+            ASSERT_TRUE(rig.Block(entry.mHostBlock));
+        // The engine's running index of the last block it ran, and where the gathered block stood.
+        const auto lastBlock = static_cast<float>((rig.mEngine.mBlocks.size() - 1) * entry.mFrom);
+        rig.mRebufferizer.SetBlockSize(entry.mTo);
+        rig.mEngineIndex.clear();
+        const uint64_t start = rig.mPosition;
+        for (int call = 0; call < 4; ++call)
+            ASSERT_TRUE(rig.Block(entry.mTo));
+        for (uint32_t i = 0; i < entry.mTo; ++i)
+            ASSERT_EQ(rig.mEngineIndex[i], i < entry.mFrom ? lastBlock + static_cast<float>(i) : 0.0f) << i;
+        // From then on the new blocks, one block later: each runs on the samples from the change on.
+        const auto firstNew = static_cast<float>(rig.mEngine.mBlocks.size() - 4) * static_cast<float>(entry.mFrom);
+        for (uint32_t i = entry.mTo; i < rig.mEngineIndex.size(); ++i)
+            ASSERT_EQ(rig.mEngineIndex[i], firstNew + static_cast<float>(i - entry.mTo)) << i;
+        EXPECT_EQ(rig.mEngine.mBlocks.back().mInput.front(), static_cast<float>(start + 3 * entry.mTo + 1));
+    }
 }
 
 // A restart of the engine block keeps the releases among what was gathered for it, at the next

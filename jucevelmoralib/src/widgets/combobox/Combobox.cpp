@@ -220,7 +220,9 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
     if (mHeader)
-        menu.addSectionHeader(ToJuceText(mHeaderName.empty() ? controller.GetName() : mHeaderName));
+        menu.addSectionHeader(ToJuceText(!mHeaderName.empty()                ? mHeaderName
+                                         : !controller.GetDisplayName().empty() ? controller.GetDisplayName()
+                                                                                : controller.GetName()));
     const int itemHeight = mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio)
                                            : getHeight();
     for (size_t j = 0; j < mNbMainListItems; ++j)

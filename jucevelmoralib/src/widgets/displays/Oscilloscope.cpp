@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -67,6 +68,12 @@ Oscilloscope::Oscilloscope(const std::string& inName, DeclarativeUI::IParameterC
         throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.",
                          "jucevelmoralib/src/widgets/Oscilloscope", 31);
     mFrequencies.assign(GetParamController(mFrequenciesParamId).GetDataSize() / sizeof(float), 0.0f);
+    // A stream parameter whose data cannot hold the ring's address never receives it: the scope
+    // would stay a flat line without a word.
+    if (mStreamParamId != kNoParamId && (!GetParamController(mStreamParamId).IsDataParam() ||
+                                         GetParamController(mStreamParamId).GetDataSize() < sizeof(uint64_t)))
+        VLOG("gui", CLog::kError, "[Oscilloscope] ", inName, ": the stream parameter ",
+             GetParamController(mStreamParamId).GetName(), " holds no data of the size of an address");
     mMaxBuffered = 2 * mPeriodSamples + 4;
 }
 

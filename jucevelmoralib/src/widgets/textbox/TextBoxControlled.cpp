@@ -57,6 +57,12 @@ std::unique_ptr<TextBox> TextBoxControlled::Create(const XmlNode& inNode, const 
     return box;
 }
 
+void TextBoxControlled::InitAfterBuild()
+{
+    TextBox::InitAfterBuild();
+    DecodeText();
+}
+
 void TextBoxControlled::DecodeText()
 {
     DeclarativeUI::IParameterController& controller = GetParamController();

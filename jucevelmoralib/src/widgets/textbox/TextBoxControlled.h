@@ -31,6 +31,9 @@ public:
     void NotifyTextValidated(bool inValidated) override;
     void EncodeText() override;
     void textEditorFocusLost(juce::TextEditor& inEditor) override;
+    // The element's attributes replaced the text part that the creation filled: it shows the
+    // parameter's text again.
+    void InitAfterBuild() override;
     // Parameter to display.
     virtual void DecodeText();
     void OnParamChanged(uint32_t) override { DecodeText(); }

@@ -110,6 +110,7 @@ public:
     void RefreshResultCounts() override { mSteps.push_back("counts"); }
     void FocusResultList() override { mSteps.push_back("focus results"); }
     void OpenLibraryPage() override { mSteps.push_back("library"); }
+    bool IsHomePageShown() const override { return mHomePageShown; }
     void OpenInstrumentPage() override { mSteps.push_back("instrument"); }
     void RefreshVisibilityFlag() override { mSteps.push_back("visibility"); }
     void RefreshBrowsingState() override { mSteps.push_back("browsing"); }
@@ -140,6 +141,7 @@ public:
     std::set<std::string> mButtons;
     std::set<std::string> mButtonsOn;
     bool mHasTagsList = false;
+    bool mHomePageShown = false;
     std::map<std::string, std::unique_ptr<RecordingView>> mViews;
     int mPanelCloses = 0;
     std::vector<bool> mClicks;

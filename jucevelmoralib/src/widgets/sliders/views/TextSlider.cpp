@@ -113,6 +113,9 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     mValueMarker = read.Flag("value-marker", false);
     mFuzzyMarkerSpan = read.Flag("fuzzy-marker-span", mFuzzyMarkerSpan);
     mKeyboardEditable = read.Flag("kbd-editable", mKeyboardEditable);
+    // The press's focus grab takes hold only on a component that wants the focus: without it the
+    // focus frame showed while the typed keys went elsewhere.
+    setWantsKeyboardFocus(mKeyboardEditable);
     if (read.Flag("display-arrows", false))
     {
         mDisplayArrows = true;
@@ -212,6 +215,9 @@ void TextSlider::UpdateAfterChildrenLoading()
     if (mDisplayArrows)
         NarrowTextForArrows();
     mBuildHeight = getHeight();
+    // The element's attributes replaced the text the construction made: the value shows from the
+    // start, not only once it first changes.
+    UpdateValueText(PaintedParamId(), true);
 }
 
 void TextSlider::enablementChanged()
