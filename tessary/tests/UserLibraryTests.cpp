@@ -196,6 +196,12 @@ public:
     bool RefreshResults()
     {
         Browser().RefreshResultsNow();
+        return WaitForTheList();
+    }
+    // Until the list under way is complete: the one that streams in marks the loaded preset's row
+    // once it holds it.
+    bool WaitForTheList()
+    {
         return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
     }
 
@@ -691,6 +697,9 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
         EXPECT_EQ(instance.ShownTitle(), "Preset Not Loaded");
         EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " +
                                                c.mWhy + ". The current sound is kept.");
+        // The failure marks the loaded preset's row again, or, while a list is still coming in (a
+        // busy machine's), once that list holds it.
+        ASSERT_TRUE(instance.WaitForTheList());
         const int32_t marked = instance.Browser().GetCurrentResultRow();
         ASSERT_GE(marked, 0);
         EXPECT_EQ(instance.Browser().GetModel()->mResultRows[static_cast<size_t>(marked)].mId.mName, "Init")
