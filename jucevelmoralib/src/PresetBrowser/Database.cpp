@@ -296,6 +296,8 @@ struct Database::Api
     void (*interrupt)(sqlite3*) = nullptr;
     // Optional as well: only the variable limit's check uses it.
     int (*limit)(sqlite3*, int, int) = nullptr;
+    // Optional: without it a bounded statement runs to its end.
+    void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
     // Optional: without them a file opened read-only by the system is taken as writable, and a
     // failed write's reason is not told apart from other input and output errors.
     int (*db_readonly)(sqlite3*, const char*) = nullptr;
@@ -323,6 +325,7 @@ struct Database::Api
                Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
                (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true) &&
                (Find(ioLibrary, limit, "sqlite3_limit") || true) &&
+               (Find(ioLibrary, progress_handler, "sqlite3_progress_handler") || true) &&
                (Find(ioLibrary, db_readonly, "sqlite3_db_readonly") || true) &&
                (Find(ioLibrary, system_errno, "sqlite3_system_errno") || true);
     }
@@ -686,10 +689,42 @@ int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inVa
     return LogFailure(result, message.empty() ? "Unknown sqlite error" : message, inSql, inValues);
 }
 
+namespace {
+
+// SQLite asks every so many steps of its program whether to go on.
+constexpr int kStepsPerProgressCall = 1000;
+
+int CountDownSteps(void* ioCallsLeft)
+{
+    int64_t& left = *static_cast<int64_t*>(ioCallsLeft);
+    return --left < 0 ? 1 : 0;
+}
+
+} // namespace
+
+int32_t Database::executeBounded(const SqlClause& inClause, int64_t inMostSteps, RowCallback inCallback,
+                                 void* ioContext)
+{
+    if (!IsLoaded())
+        return kDatabaseNotLoaded;
+    sqlite3* connection = SelectConnection();
+    if (mApi->progress_handler == nullptr || connection == nullptr)
+        return execute(inClause, inCallback, ioContext);
+    int64_t callsLeft = std::max<int64_t>(inMostSteps / kStepsPerProgressCall, 1);
+    mApi->progress_handler(connection, kStepsPerProgressCall, &CountDownSteps, &callsLeft);
+    struct Unbound
+    {
+        Api& mApi;
+        sqlite3* mConnection;
+        ~Unbound() { mApi.progress_handler(mConnection, 0, nullptr, nullptr); }
+    } unbound{*mApi, connection};
+    return execute(inClause, inCallback, ioContext);
+}
+
 int32_t Database::LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
                              std::span<const SqlValue> inValues)
 {
-    // Stopped on purpose (InterruptThread): nothing went wrong.
+    // Stopped on purpose (InterruptThread, or a bounded statement's steps ran out): nothing went wrong.
     if (inCode == kSqliteInterrupt)
     {
         VLOG(kCategory, CLog::kDebug, "[execute] query interrupted: ", RenderSql(inSql, inValues));

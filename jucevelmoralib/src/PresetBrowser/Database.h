@@ -211,6 +211,13 @@ public:
         return execute(inClause.mText, inClause.mValues, inCallback, ioContext);
     }
 
+    // The same, stopped (result 9, as an interrupted statement, logged at debug level only) once
+    // SQLite has run about inMostSteps steps of its program for it; a library without the means runs it
+    // to its end. The rows read before the stop have gone to the callback.
+    int32_t executeBounded(const SqlClause& inClause, int64_t inMostSteps, RowCallback inCallback = nullptr,
+                           void* ioContext = nullptr);
+    static constexpr int32_t kStopped = 9;
+
     int32_t GetUserVersion();
     void SetUserVersion(int32_t inVersion);
     // Drops every index and table in one transaction, then compacts the file; false when not loaded

@@ -62,8 +62,10 @@ PresetBrowserController::~PresetBrowserController()
     StartTimer(0);
     if (HasPendingQueries())
         DriveTimer(kQueryResultsTimer, 0);
-    // The worker's query under way stops; nothing it read is taken any more.
+    // The worker's query under way stops; nothing it read is taken any more. What was handed over
+    // to be let go goes before the controller does.
     mQueryWorker.reset();
+    mDisposal.reset();
     mPendingFilter.reset();
     mPendingItems.reset();
     if (mPopulationTask.valid())

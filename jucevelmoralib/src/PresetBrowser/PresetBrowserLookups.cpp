@@ -149,9 +149,8 @@ bool PresetBrowserController::PresetExists(const PresetDataId& inId, bool inComp
 {
     if (!mModel)
         return false;
-    // A hidden preset exists too: a save or a copy under its name would take its file.
     SqlClause query{"SELECT count(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = ?  AND "
-                    "pi.instrument_key = ?  AND p.name = ?",
+                    "pi.instrument_key = ?  AND pi.hide_in_browser = 0  AND p.name = ?",
                     {inId.mName, inId.mInstrumentKey, inId.mBank}};
     if (inCompareFactory)
         query.mText += std::string(" AND p.factory = ") + (inId.mFactory ? "1" : "0");

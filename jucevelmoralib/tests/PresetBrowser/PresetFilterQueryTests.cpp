@@ -669,15 +669,21 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
     }
 }
 
-// A preset without a sub-type is listed like any other; a hidden preset still exists for the checks
-// that keep a save or a copy from taking its file.
-TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
+// A typed preset always has a sub-type row, the empty name standing for none, so the information
+// lists join the sub-type with an inner join and still list it; only a visible preset exists for the
+// save and copy checks, and a copy never replaces the file of a preset the browser does not show.
+TEST_F(PresetFilterQuery, PresetsWithoutASubtypeAreListedAndOnlyVisiblePresetsExist)
 {
-    ASSERT_EQ(mModel->GetDatabase().execute(
-                  "INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
-                  "file_path, time_last_save, instrument_variation_key_id) VALUES (20, 'Plain', 1, 0, 13, 1, 1, "
-                  "'/p/Plain', '0', 101)"),
-              0);
+    PresetDataId plain("Plain", "Factory", 0);
+    plain.mInstrumentKey = 13;
+    plain.mType = "Lead";
+    plain.mSoundDesigner = "Ann";
+    plain.mFactory = true;
+    ASSERT_NE(mModel->AddOrUpdatePreset(plain, "/p/Plain", 1), 0);
+    EXPECT_EQ(Column(mModel->GetDatabase(),
+                     "SELECT st.name FROM Preset_Id pi INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE "
+                     "pi.name = 'Plain'"),
+              std::vector<std::string>{""});
     const auto find = [](const std::vector<PresetDataId>& inPresets) -> const PresetDataId* {
         const auto found = std::find_if(inPresets.begin(), inPresets.end(),
                                         [](const PresetDataId& inId) { return inId.mName == "Plain"; });
@@ -699,7 +705,7 @@ TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
         bool mExists;
     } cases[] = {
         {"Warm Pad", "Factory", true, true},
-        {"Hidden", "Factory", true, true},
+        {"Hidden", "Factory", true, false},
         {"Plain", "Factory", true, true},
         {"Hidden", "Jo's Bank", false, false},
         {"Nowhere", "Factory", true, false},
@@ -711,4 +717,22 @@ TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
         id.mFactory = entry.mFactory;
         EXPECT_EQ(mController.PresetExists(id, true), entry.mExists) << entry.mName << " in " << entry.mBank;
     }
+
+    // A hidden preset's file where a copy would go: the copy is skipped and the file stays.
+    PresetData source;
+    source.mId = PresetDataId("Hidden", "Elsewhere", 0);
+    source.mId.mInstrumentKey = 13;
+    source.mId.mType = "Lead";
+    const std::string sourcePath = GetPresetPath(source.mId, (mFolder.Path() / "elsewhere").string(), false);
+    ASSERT_TRUE(WritePresetFile(sourcePath, source));
+    PresetDataId hidden("Hidden", "Jo's Bank", 0);
+    hidden.mInstrumentKey = 13;
+    const std::string target = mController.GetPresetFilePath(hidden);
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+    std::ofstream(target) << "kept";
+    const int before = mController.GetPresetCount();
+    mController.CopyPresetsToBank("Jo's Bank", {sourcePath});
+    EXPECT_EQ(mController.GetPresetCount(), before);
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }

@@ -241,6 +241,8 @@ public:
     // unless the GUI or a load is busy already; true when it did (EndEditorRebuild undoes it).
     bool BeginEditorRebuild();
     void EndEditorRebuild();
+    // After a GUI rebuild: a connected hardware controller shows its current screen again.
+    void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0; }

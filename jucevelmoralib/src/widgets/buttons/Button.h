@@ -119,6 +119,8 @@ public:
     // The bitmap of the current look for a state: disabled, hovered, else plain; null when missing.
     virtual juce::Image GetStateImage(bool inState) const;
     void ApplyBorderColours(bool inState);
+    // The text colour of one toggle state; the colour of the current state is applied again.
+    void SetStateTextColour(bool inOn, juce::Colour inColour);
 
     // Painting and layout.
     void Paint(juce::Graphics& ioGraphics, const juce::Image& inStateImage);

@@ -318,8 +318,9 @@ TEST_F(SampleLists, ListsOutsideAZoomableOrWithoutThePopupFail)
 // Without the shared "MessagePopup", or with another kind of component under that name, the build
 // fails: a first-generation list as the required-component look-up says, the second generation with
 // its own runtime error (for another kind of component too: FirstBrowser.TheSharedPopupMustBeAMessagePopup).
-// The missing cases come first: the builder keeps what it registered, so every list has a name of
-// its own.
+// The builder keeps what it registered, so every list has a name of its own; the wrong-type case
+// gets a builder of its own (below): the lists left from these cases would be checked again, in
+// an order of their own, and answer for it.
 TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
 {
     int count = 0;
@@ -328,7 +329,6 @@ TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
         return Testing::InZoomable("<" + inTag + " title=\"list" + std::to_string(++count) +
                                    "\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>");
     };
-    const std::string label = "<label title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
     const std::string secondGeneration = "Mandatory component MessagePopup not found";
     struct Case
     {
@@ -339,10 +339,17 @@ TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
         {list("samplelist"), "Mandatory component MessagePopup not found."},
         {list("newsamplelist"), secondGeneration},
         {list("samplefolderexplorer"), secondGeneration},
-        {label + list("samplelist"), "Mandatory component MessagePopup has wrong type."},
     };
     for (const Case& test : cases)
         EXPECT_EQ(PopupFixture::BuildError(test.mXml), test.mError) << test.mXml;
+}
+
+TEST_F(SampleLists, AnotherComponentUnderThePopupsNameFailsTheFirstGenerationList)
+{
+    EXPECT_EQ(PopupFixture::BuildError(
+                  "<label title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>" +
+                  Testing::InZoomable("<samplelist title=\"list\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>")),
+              "Mandatory component MessagePopup has wrong type.");
 }
 
 TEST_F(SampleLists, TheExplorerOpensFoldersAndReopensThemAfterARefill)
