@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -85,6 +86,22 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
+// The files this process's connections hold open (device and inode: one file under any name), and
+// the connection that holds each. Never destroyed: instances may close after static destruction.
+struct OpenFiles
+{
+    using Key = std::pair<dev_t, ino_t>;
+    std::mutex mMutex;
+    std::map<Key, int> mHolders;
+    std::unordered_map<sqlite3*, Key> mOfConnection;
+};
+
+OpenFiles& TheOpenFiles()
+{
+    static OpenFiles* files = new OpenFiles;
+    return *files;
+}
+
 // A few pages more than SQLite writes at once.
 constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
 
@@ -108,6 +125,19 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
             return true;
     }
     return false;
+}
+
+DatabaseFilesGuard::DatabaseFilesGuard()
+    : mLock(TheOpenFiles().mMutex)
+{
+}
+
+bool DatabaseFilesGuard::IsOpenHere(const std::string& inPath) const
+{
+    struct stat status{};
+    if (::stat(inPath.c_str(), &status) != 0)
+        return false;
+    return TheOpenFiles().mHolders.contains({status.st_dev, status.st_ino});
 }
 
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
@@ -439,13 +469,13 @@ void Database::Close()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(std::exchange(mDefaultConnection, nullptr));
+        CloseConnection(std::exchange(mDefaultConnection, nullptr));
     }
     for (auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(std::exchange(connection, nullptr));
+            CloseConnection(std::exchange(connection, nullptr));
         }
     mThreadConnections.clear();
 }
@@ -478,13 +508,13 @@ Database::~Database()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
     }
     for (const auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(connection);
+            CloseConnection(connection);
         }
 }
 
@@ -605,9 +635,26 @@ void Database::openDatabase()
     execute("PRAGMA cache_size=-20000");
 }
 
+void Database::CloseConnection(sqlite3* inConnection)
+{
+    OpenFiles& files = TheOpenFiles();
+    std::lock_guard lock(files.mMutex);
+    // A connection that refuses to close keeps its descriptors, and its place here.
+    if (mApi->close(inConnection) != kSqliteOk)
+        return;
+    const auto held = files.mOfConnection.find(inConnection);
+    if (held == files.mOfConnection.end())
+        return;
+    if (const auto holders = files.mHolders.find(held->second); holders != files.mHolders.end() && --holders->second <= 0)
+        files.mHolders.erase(holders);
+    files.mOfConnection.erase(held);
+}
+
 void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
 {
     sqlite3* handle = nullptr;
+    OpenFiles& files = TheOpenFiles();
+    std::unique_lock filesLock(files.mMutex);
     const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
     if (result != kSqliteOk)
     {
@@ -622,6 +669,14 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
         *outHandle = nullptr;
         throw DatabaseError(text, result, systemError);
     }
+    // SQLite opened the file (creating it when missing) and keeps its descriptor until the close.
+    if (struct stat status{}; ::stat(inPath.c_str(), &status) == 0)
+    {
+        const OpenFiles::Key key{status.st_dev, status.st_ino};
+        ++files.mHolders[key];
+        files.mOfConnection[handle] = key;
+    }
+    filesLock.unlock();
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
     mApi->busy_timeout(handle, inBusyTimeoutMs);
@@ -968,7 +1023,7 @@ void Database::CloseThreadConnection()
     if (mTransactions.erase(connection) != 0)
         VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
     DropCachedStatements(connection);
-    mApi->close(connection);
+    CloseConnection(connection);
 }
 
 bool Database::BeginTransaction()

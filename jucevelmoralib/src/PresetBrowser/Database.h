@@ -75,6 +75,21 @@ DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) n
 // the file and its log to grow.
 bool LeavesNoRoom(const std::string& inDatabasePath) noexcept;
 
+// POSIX record locks belong to a process and a file, not to a descriptor: closing any descriptor of
+// a file drops every lock the process holds on it, those of its SQLite connections included, and
+// another process may then take the file for unused and remove its log while it is being written.
+// While this object lives no connection of the process opens or lets go of a file, and IsOpenHere
+// tells whether one holds the file already; only a file none holds may be opened by other means.
+class DatabaseFilesGuard
+{
+public:
+    DatabaseFilesGuard();
+    bool IsOpenHere(const std::string& inPath) const;
+
+private:
+    std::unique_lock<std::mutex> mLock;
+};
+
 // "file:" and the path with every byte outside the unreserved ones and "/" written as "%HH": a
 // path from outside cannot add a parameter to the URI.
 std::string MakeFileUri(std::string_view inPath);
@@ -254,6 +269,8 @@ private:
     bool LoadLibrary(const std::string& inLibraryPath);
     void openDatabase();
     void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs);
+    // Closes a connection and drops it from the files this process holds open.
+    void CloseConnection(sqlite3* inConnection);
     // The name and flags sqlite3_open_v2 takes for the access.
     void ChooseOpening(DatabaseAccess inAccess, bool inImmutable);
     bool MayUse() const noexcept
