@@ -3,12 +3,13 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -86,21 +87,33 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
-// The files this process's connections hold open (device and inode: one file under any name), and
-// the connection that holds each. Never destroyed: instances may close after static destruction.
-struct OpenFiles
+// The files this process's connections hold open (device and inode: one file under any name), with
+// how many hold each. A fixed table without allocation or destructor: an instance may close its
+// connections while the process (or the plug-in's module) ends, after the static objects are gone.
+// Connections beyond the table are counted apart, and every file then counts as held.
+struct HeldFile
 {
-    using Key = std::pair<dev_t, ino_t>;
-    std::mutex mMutex;
-    std::map<Key, int> mHolders;
-    std::unordered_map<sqlite3*, Key> mOfConnection;
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
+    int mHolders = 0;
 };
 
-OpenFiles& TheOpenFiles()
+struct HeldFiles
 {
-    static OpenFiles* files = new OpenFiles;
-    return *files;
-}
+    std::mutex mMutex;
+    std::array<HeldFile, 64> mFiles{};
+    int mUntracked = 0;
+
+    HeldFile* Find(dev_t inDevice, ino_t inInode)
+    {
+        for (HeldFile& file : mFiles)
+            if (file.mHolders > 0 && file.mDevice == inDevice && file.mInode == inInode)
+                return &file;
+        return nullptr;
+    }
+};
+
+constinit HeldFiles gHeldFiles;
 
 // A few pages more than SQLite writes at once.
 constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
@@ -128,7 +141,7 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
 }
 
 DatabaseFilesGuard::DatabaseFilesGuard()
-    : mLock(TheOpenFiles().mMutex)
+    : mLock(gHeldFiles.mMutex)
 {
 }
 
@@ -137,7 +150,7 @@ bool DatabaseFilesGuard::IsOpenHere(const std::string& inPath) const
     struct stat status{};
     if (::stat(inPath.c_str(), &status) != 0)
         return false;
-    return TheOpenFiles().mHolders.contains({status.st_dev, status.st_ino});
+    return gHeldFiles.mUntracked > 0 || gHeldFiles.Find(status.st_dev, status.st_ino) != nullptr;
 }
 
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
@@ -637,24 +650,24 @@ void Database::openDatabase()
 
 void Database::CloseConnection(sqlite3* inConnection)
 {
-    OpenFiles& files = TheOpenFiles();
-    std::lock_guard lock(files.mMutex);
-    // A connection that refuses to close keeps its descriptors, and its place here.
+    std::lock_guard lock(gHeldFiles.mMutex);
+    // A connection that refuses to close keeps its descriptors, and its place.
     if (mApi->close(inConnection) != kSqliteOk)
         return;
-    const auto held = files.mOfConnection.find(inConnection);
-    if (held == files.mOfConnection.end())
+    const auto held = mHeldFiles.find(inConnection);
+    if (held == mHeldFiles.end())
         return;
-    if (const auto holders = files.mHolders.find(held->second); holders != files.mHolders.end() && --holders->second <= 0)
-        files.mHolders.erase(holders);
-    files.mOfConnection.erase(held);
+    if (!held->second)
+        --gHeldFiles.mUntracked;
+    else if (HeldFile* file = gHeldFiles.Find(held->second->first, held->second->second); file != nullptr)
+        --file->mHolders;
+    mHeldFiles.erase(held);
 }
 
 void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
 {
     sqlite3* handle = nullptr;
-    OpenFiles& files = TheOpenFiles();
-    std::unique_lock filesLock(files.mMutex);
+    std::unique_lock filesLock(gHeldFiles.mMutex);
     const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
     if (result != kSqliteOk)
     {
@@ -672,9 +685,20 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     // SQLite opened the file (creating it when missing) and keeps its descriptor until the close.
     if (struct stat status{}; ::stat(inPath.c_str(), &status) == 0)
     {
-        const OpenFiles::Key key{status.st_dev, status.st_ino};
-        ++files.mHolders[key];
-        files.mOfConnection[handle] = key;
+        HeldFile* file = gHeldFiles.Find(status.st_dev, status.st_ino);
+        for (size_t i = 0; file == nullptr && i < gHeldFiles.mFiles.size(); ++i)
+            if (gHeldFiles.mFiles[i].mHolders == 0)
+                file = &(gHeldFiles.mFiles[i] = HeldFile{status.st_dev, status.st_ino, 0});
+        if (file != nullptr)
+        {
+            ++file->mHolders;
+            mHeldFiles[handle] = std::pair{status.st_dev, status.st_ino};
+        }
+        else
+        {
+            ++gHeldFiles.mUntracked;
+            mHeldFiles[handle] = std::nullopt;
+        }
     }
     filesLock.unlock();
     *outHandle = handle;

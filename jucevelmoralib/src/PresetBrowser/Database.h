@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -322,6 +324,9 @@ private:
     sqlite3* mDefaultConnection = nullptr;
     std::mutex mConnectionsMutex;
     std::unordered_map<pthread_t, sqlite3*> mThreadConnections;
+    // The file each connection holds, for the process's count of held files (none: counted apart).
+    // Guarded by that count's mutex.
+    std::unordered_map<sqlite3*, std::optional<std::pair<dev_t, ino_t>>> mHeldFiles;
     std::string mPath;
     int32_t mBusyTimeoutMs = 0;
     std::string mLibraryPath;
