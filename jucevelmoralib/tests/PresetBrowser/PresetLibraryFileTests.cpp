@@ -201,6 +201,19 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
          Outcome::kRebuilt, false},
         {"header written over", [&] { Overwrite(DatabasePath(), 0, std::string(100, '\0')); }, Outcome::kRebuilt,
          false},
+        {"a table's page written over",
+         [&] {
+             // The header and the layout read well; only the pages of the presets' table do not.
+             uint64_t root = 0;
+             {
+                 Database database(DatabasePath(), 1000);
+                 database.execute("SELECT rootpage FROM sqlite_master WHERE name = 'Preset_Id'", ReadSingleNumber,
+                                  &root);
+             }
+             ASSERT_GT(root, 1u);
+             Overwrite(DatabasePath(), (root - 1) * 4096, std::string(4096, '\x7f'));
+         },
+         Outcome::kRebuilt, false},
         {"a newer layout",
          [&] {
              Database database(DatabasePath(), 1000);
