@@ -3,11 +3,13 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -85,6 +87,34 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
+// The files this process's connections hold open (device and inode: one file under any name), with
+// how many hold each. A fixed table without allocation or destructor: an instance may close its
+// connections while the process (or the plug-in's module) ends, after the static objects are gone.
+// Connections beyond the table are counted apart, and every file then counts as held.
+struct HeldFile
+{
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
+    int mHolders = 0;
+};
+
+struct HeldFiles
+{
+    std::mutex mMutex;
+    std::array<HeldFile, 64> mFiles{};
+    int mUntracked = 0;
+
+    HeldFile* Find(dev_t inDevice, ino_t inInode)
+    {
+        for (HeldFile& file : mFiles)
+            if (file.mHolders > 0 && file.mDevice == inDevice && file.mInode == inInode)
+                return &file;
+        return nullptr;
+    }
+};
+
+constinit HeldFiles gHeldFiles;
+
 // A few pages more than SQLite writes at once.
 constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
 
@@ -108,6 +138,19 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
             return true;
     }
     return false;
+}
+
+DatabaseFilesGuard::DatabaseFilesGuard()
+    : mLock(gHeldFiles.mMutex)
+{
+}
+
+bool DatabaseFilesGuard::IsOpenHere(const std::string& inPath) const
+{
+    struct stat status{};
+    if (::stat(inPath.c_str(), &status) != 0)
+        return false;
+    return gHeldFiles.mUntracked > 0 || gHeldFiles.Find(status.st_dev, status.st_ino) != nullptr;
 }
 
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
@@ -439,13 +482,13 @@ void Database::Close()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(std::exchange(mDefaultConnection, nullptr));
+        CloseConnection(std::exchange(mDefaultConnection, nullptr));
     }
     for (auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(std::exchange(connection, nullptr));
+            CloseConnection(std::exchange(connection, nullptr));
         }
     mThreadConnections.clear();
 }
@@ -478,13 +521,13 @@ Database::~Database()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
     }
     for (const auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(connection);
+            CloseConnection(connection);
         }
 }
 
@@ -605,9 +648,26 @@ void Database::openDatabase()
     execute("PRAGMA cache_size=-20000");
 }
 
+void Database::CloseConnection(sqlite3* inConnection)
+{
+    std::lock_guard lock(gHeldFiles.mMutex);
+    // A connection that refuses to close keeps its descriptors, and its place.
+    if (mApi->close(inConnection) != kSqliteOk)
+        return;
+    const auto held = mHeldFiles.find(inConnection);
+    if (held == mHeldFiles.end())
+        return;
+    if (!held->second)
+        --gHeldFiles.mUntracked;
+    else if (HeldFile* file = gHeldFiles.Find(held->second->first, held->second->second); file != nullptr)
+        --file->mHolders;
+    mHeldFiles.erase(held);
+}
+
 void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
 {
     sqlite3* handle = nullptr;
+    std::unique_lock filesLock(gHeldFiles.mMutex);
     const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
     if (result != kSqliteOk)
     {
@@ -622,6 +682,25 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
         *outHandle = nullptr;
         throw DatabaseError(text, result, systemError);
     }
+    // SQLite opened the file (creating it when missing) and keeps its descriptor until the close.
+    if (struct stat status{}; ::stat(inPath.c_str(), &status) == 0)
+    {
+        HeldFile* file = gHeldFiles.Find(status.st_dev, status.st_ino);
+        for (size_t i = 0; file == nullptr && i < gHeldFiles.mFiles.size(); ++i)
+            if (gHeldFiles.mFiles[i].mHolders == 0)
+                file = &(gHeldFiles.mFiles[i] = HeldFile{status.st_dev, status.st_ino, 0});
+        if (file != nullptr)
+        {
+            ++file->mHolders;
+            mHeldFiles[handle] = std::pair{status.st_dev, status.st_ino};
+        }
+        else
+        {
+            ++gHeldFiles.mUntracked;
+            mHeldFiles[handle] = std::nullopt;
+        }
+    }
+    filesLock.unlock();
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
     mApi->busy_timeout(handle, inBusyTimeoutMs);
@@ -968,7 +1047,7 @@ void Database::CloseThreadConnection()
     if (mTransactions.erase(connection) != 0)
         VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
     DropCachedStatements(connection);
-    mApi->close(connection);
+    CloseConnection(connection);
 }
 
 bool Database::BeginTransaction()
