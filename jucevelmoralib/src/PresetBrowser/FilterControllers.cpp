@@ -9,7 +9,11 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+
 #include <algorithm>
+#include <filesystem>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -640,6 +644,31 @@ void PacksController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSele
     StorePackRows rows{&mStorePacks, &mIconsFolder};
     RunQuery(StorePacksQuery(inQuery), ReadStorePackRow, &rows);
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
+}
+
+std::string PacksController::GetItemImagePath(const std::string& inName)
+{
+    const auto pack = mStorePacks.find(inName);
+    // The bank's name becomes a file name: only one path component may.
+    if (pack != mStorePacks.end() && !mIconsFolder.empty() && IsSinglePathComponent(inName))
+    {
+        const std::filesystem::path source = mIconsFolder + std::to_string(pack->second) + ".png";
+        for (ISmartFilledView* view : mViews)
+        {
+            const std::string folder = view != nullptr ? view->GetImageFolder() : std::string();
+            std::error_code error;
+            if (folder.empty() || !std::filesystem::exists(source, error))
+                continue;
+            const std::filesystem::path target = folder + inName + ".png";
+            if (std::filesystem::exists(target, error))
+                continue;
+            if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::skip_existing, error) &&
+                error)
+                VLOG("preset", CLog::kWarning, "Cannot copy the icon ", source.string(), " to ", target.string(), ": ",
+                     error.message());
+        }
+    }
+    return SmartFilledController::GetItemImagePath(inName);
 }
 
 void PacksController::RefreshViews()

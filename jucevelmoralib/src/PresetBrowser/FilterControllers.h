@@ -147,8 +147,7 @@ public:
                                  std::string& ioJoins) override;
 };
 
-// Banks, "Factory" last; the store packs among them are read for the store front, which gives their
-// tiles an icon of their own by overriding GetItemImagePath.
+// Banks, "Factory" last; the store packs among them are read so that their tiles show the pack's icon.
 class PacksController : public SmartFilledController
 {
 public:
@@ -161,6 +160,9 @@ public:
                                               NamesOrder inOrder) override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
     void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
+    // A store pack's icon is first copied, under the bank's name, into each row's image folder,
+    // where its tile finds it; an existing file is never replaced.
+    std::string GetItemImagePath(const std::string& inName) override;
     void RefreshViews() override;
     // A home row that would show only "Factory" is empty.
     void RefreshHomeView();

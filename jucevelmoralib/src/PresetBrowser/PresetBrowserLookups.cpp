@@ -39,8 +39,9 @@ int AddCharacteristicOfPreset(void* ioId, int inColumns, char** inTexts, char** 
 
 int AddMetadata(void* ioId, int inColumns, char** inTexts, char** /*inNames*/)
 {
-    if (inColumns == 2 && inTexts[0] != nullptr)
-        static_cast<PresetDataId*>(ioId)->mMetadata[inTexts[0]] = inTexts[1] != nullptr ? inTexts[1] : "";
+    // The first row of a name holds; a NULL value says nothing.
+    if (inColumns == 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
+        static_cast<PresetDataId*>(ioId)->mMetadata.try_emplace(inTexts[0], inTexts[1]);
     return 0;
 }
 

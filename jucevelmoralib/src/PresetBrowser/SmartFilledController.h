@@ -28,6 +28,9 @@ public:
     virtual void HighlightTile(int inIndex) = 0;
     virtual void ScrollToTile(int inIndex) = 0;
     virtual std::string GetItemImagePath(const std::string& inName) = 0;
+    // The folder the view reads its tile images from, as a path to write into; empty when the view
+    // names none or no resource folder holds it.
+    virtual std::string GetImageFolder() const = 0;
     virtual void SetExpanded(bool inExpanded) = 0;
     virtual void SetVisible(bool inVisible) = 0;
     // False when the view or one of its ancestors refuses layout updates and the view did not ask

@@ -482,6 +482,17 @@ TEST_F(PresetFilterQuery, LookUpsFindPresetsByKeyPathNameAndBank)
     EXPECT_EQ(lead.mVariation, 50) << "the variation's index, not its key";
     EXPECT_EQ(lead.mCharacteristics, (std::map<std::string, std::vector<std::string>>{{"Genres", {"Ambient"}}}));
     EXPECT_EQ(lead.mMetadata, (std::map<std::string, std::string>{{"Tempo", "120"}}));
+    // A metadata table without unique names (a temporary one of this connection stands in for it,
+    // leaving the file's layout as it is): the first row of a name holds.
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "CREATE TEMP TABLE Preset_Metadata AS SELECT * FROM main.Preset_Metadata; INSERT INTO "
+                  "temp.Preset_Metadata (key_id, preset_key, name, value) VALUES (2, 2, 'Tempo', '90'), "
+                  "(3, 2, 'Key', NULL), (4, 2, 'Key', 'C')"),
+              0);
+    EXPECT_EQ(mController.GetPresetInfoByKey(2).mMetadata,
+              (std::map<std::string, std::string>{{"Key", "C"}, {"Tempo", "120"}}))
+        << "a NULL value is no row of its name";
+    ASSERT_EQ(mModel->GetDatabase().execute("DROP TABLE temp.Preset_Metadata"), 0);
     EXPECT_EQ(mController.GetPresetInfoByKey(999).mName, "");
     EXPECT_EQ(mController.GetPresetInfoByPath(file.string()).mBank, "Jo's Bank");
     EXPECT_EQ(mController.GetPresetInfoByPath((mFolder.Path() / "missing").string()).mName, "");
