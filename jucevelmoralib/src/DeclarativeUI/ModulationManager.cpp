@@ -55,7 +55,8 @@ std::vector<std::string> Split(const std::string& inText, char inSeparator)
     return pieces;
 }
 
-// Every occurrence of the attribute, expanded, cut at the separator; empty pieces are skipped.
+// Every occurrence of the attribute, expanded, cut at the separator. An empty piece is kept so that
+// its look-up fails: a stray separator in a layout is reported, not silently dropped.
 std::vector<std::string> NameList(const XmlNode& inNode, const char* inAttribute, const SShared& inShared,
                                   bool inSemicolonWhenPresent = false)
 {
@@ -66,8 +67,7 @@ std::vector<std::string> NameList(const XmlNode& inNode, const char* inAttribute
         const std::string text = inShared.SubstituteConstants(ValueOf(*attribute));
         const char separator = inSemicolonWhenPresent && text.find(';') != std::string::npos ? ';' : ',';
         for (std::string& piece : Split(text, separator))
-            if (!piece.empty())
-                names.push_back(std::move(piece));
+            names.push_back(std::move(piece));
     }
     return names;
 }

@@ -332,6 +332,9 @@ TEST_F(Modulation, DeclarationFailures)
          "MM: signal \"type\" only supports \"int\"."},
         {Xml({}, R"(<signal title="x" from-group="1" signal="Changed" type="int" combine="Xor"/>)"),
          "MM: signal \"combine\" method must be \"Or\" or \"And\"."},
+        // A stray separator leaves an empty name, which no component has.
+        {Xml({}, R"(<src title="S0,"/>)"), "[MM] Mandatory component  not found."},
+        {Xml({}, R"(<dest title=";"/>)"), "[MM] Mandatory component  not found."},
         {Xml(R"(src-color-default="00FFFFFF")"),
          "Cannot use transparentwhite colour for attribute src-color-default on component modulationmanageras it is the default value"},
     };
