@@ -1027,14 +1027,9 @@ void ModulationManager::onSmartComponentDeleted(SmartComponent* inComponent)
                                               [&](const DestSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
              select != mDestSelects.end())
         mDestSelects.erase(select);
-    if (const auto select = std::find_if(mSrcSelects.begin(), mSrcSelects.end(),
-                                         [&](const SrcSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
-        select != mSrcSelects.end())
-        mSrcSelects.erase(select);
-    if (const auto amount = std::find_if(mSrcAmounts.begin(), mSrcAmounts.end(),
-                                         [&](const SrcAmountEntry& inEntry) { return inEntry.mComponent == inComponent; });
-        amount != mSrcAmounts.end())
-        mSrcAmounts.erase(amount);
+    // A list may name one component twice: every entry of it goes, not only the first.
+    std::erase_if(mSrcSelects, [&](const SrcSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
+    std::erase_if(mSrcAmounts, [&](const SrcAmountEntry& inEntry) { return inEntry.mComponent == inComponent; });
     // The other views are not listened to but may go with the same panel: never keep a dead one.
     const auto dead = [&](const auto& inEntry) { return dynamic_cast<SmartComponent*>(inEntry.mView) == inComponent; };
     std::erase_if(mSrcSidechains, dead);

@@ -370,3 +370,19 @@ TEST_F(Modulation, DeclarationFailures)
     });
     EXPECT_EQ(groups, "MM: dests are currently limited to 3 groups maximum.");
 }
+
+// A button named twice in a source's list is two entries; its deletion must drop both, or the next
+// recolouring paints a freed button.
+TEST_F(Modulation, ADeletedButtonNamedTwiceIsForgottenEverywhere)
+{
+    Build(R"(<modulationmanager title="MM" hover-on-src="true" src-color-default="#FF00FF00">
+               <multiple_params param="100" title="first-amount"/><multiple_params param="1" title="current-mod-src"/>
+               <multiple_params param="2" title="current-mod-dest"/>
+               <src title="S0,S0"/><src title="S1"/><src title="S2"/><dest title="D0"/><dest title="D1"/></modulationmanager>)");
+    auto& manager = *Find<ModulationManager>("MM");
+    builder.GetShared().GetComponents().erase("S0");
+    owned[0].reset();
+    Select(manager, 2, 1.0f);
+    ASSERT_EQ(manager.GetCurrentDest(), 1);
+    EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[1]).GetColourOverride(), juce::Colour(0xFF00FF00u));
+}
