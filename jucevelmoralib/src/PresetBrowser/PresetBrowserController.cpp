@@ -144,7 +144,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
                 ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
             } clear{*this};
             StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-            AnnounceLibraryProgress();
+            AnnounceLibraryProgress(true);
         });
         StartTimer(kPopulatingIntervalMs);
     }

@@ -1098,10 +1098,11 @@ private:
     bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
     // What the user is told of how the file opened; message thread.
     void ReportLibraryOpening();
-    // The task asks the message thread to show its progress now rather than at the timer's next tick.
-    void AnnounceLibraryProgress();
+    // The task asks the message thread to show its progress now rather than at the timer's next tick;
+    // inTaskEnds as its last act.
+    void AnnounceLibraryProgress(bool inTaskEnds = false);
     // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
-    void OnLibraryProgress();
+    void OnLibraryProgress(bool inTaskEnds);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();

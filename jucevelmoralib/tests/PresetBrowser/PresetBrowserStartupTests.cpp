@@ -11,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -391,6 +393,61 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
     EXPECT_FALSE(sawStop.load());
     controller.reset();
     EXPECT_TRUE(sawStop.load()) << "the destructor asked the task to stop and waited for it";
+}
+
+// The task's announcements reach the message thread as posts. One made while the task still runs shows
+// what the file holds without waiting for the task (a host call may be waiting for the message thread);
+// the last one, as the task ends, brings the completion.
+TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWaitForIt)
+{
+    std::mutex postsMutex;
+    std::deque<IPresetManager::Task> posts;
+    IPresetManager manager(
+        [&](IPresetManager::Task inTask)
+        {
+            std::lock_guard lock(postsMutex);
+            posts.push_back(std::move(inTask));
+        });
+    const auto runPosts = [&]
+    {
+        std::deque<IPresetManager::Task> taken;
+        {
+            std::lock_guard lock(postsMutex);
+            taken.swap(posts);
+        }
+        for (IPresetManager::Task& task : taken)
+            task();
+        return taken.size();
+    };
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    auto owned = std::make_unique<StartupController>(DatabasePath(), &manager);
+    StartupController& controller = *owned;
+    controller.mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    manager.SetPresetBrowserController(std::move(owned));
+    controller.Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_GE(runPosts(), 1u) << "the task announced what the file already holds";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+    EXPECT_GE(controller.mRefreshes, 1);
+    EXPECT_TRUE(controller.HasPopulationTask()) << "the completion waits for the task";
+
+    release.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        runPosts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
 }
 
 TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTimerWithTheFlagClear)
