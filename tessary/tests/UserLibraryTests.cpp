@@ -14,6 +14,7 @@
 #include "VST3/BaseController.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
@@ -42,6 +43,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -188,6 +190,21 @@ public:
             std::chrono::seconds(60));
     }
 
+    // The result list queried again and complete. The worker's rows come within the browser's short
+    // wait on an idle machine; on a loaded one they come over later ticks of its timer, and until
+    // then the list holds only some rows, or none.
+    bool RefreshResults()
+    {
+        Browser().RefreshResultsNow();
+        return WaitForTheList();
+    }
+    // Until the list under way is complete: the one that streams in marks the loaded preset's row
+    // once it holds it.
+    bool WaitForTheList()
+    {
+        return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
+    }
+
     // Every row of the browser's result list, by name.
     std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
     {
@@ -195,7 +212,7 @@ public:
         if (Browser().GetModel() == nullptr)
             return rows;
         Browser().SetSearchText("");
-        Browser().RefreshResultsNow();
+        EXPECT_TRUE(RefreshResults()) << "the result list did not complete within a minute";
         for (const JuceVelmoraLib::ResultRow& row : Browser().GetModel()->mResultRows)
             rows.emplace(row.mId.mName, row);
         return rows;
@@ -222,6 +239,8 @@ public:
         IPlugView* made = mController->createView(Vst::ViewType::kEditor);
         ASSERT_NE(made, nullptr);
         mView = owned(made);
+        // The editor takes the display's keyboard focus once it shows.
+        mDesktop.emplace();
         mWindow.setSize(640, 400);
         mWindow.setOpaque(true);
         mWindow.addToDesktop(0);
@@ -238,6 +257,7 @@ public:
         }
         if (mWindow.isOnDesktop())
             mWindow.removeFromDesktop();
+        mDesktop.reset();
     }
 
     DeclarativeUI::SmartComponent* Component(const std::string& inName)
@@ -307,6 +327,7 @@ public:
 private:
     IPtr<WrapperLib::BaseController> mController;
     bool mInitialised = false;
+    std::optional<Velmora::Testing::DesktopLock> mDesktop; // while the editor is open
     juce::Component mWindow;
     IPtr<IPlugView> mView;
 };
@@ -483,7 +504,7 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReadOnly);
         EXPECT_EQ(instance.RowNames(), expected) << "every preset is listed";
         instance.Browser().SetSearchText("pad");
-        instance.Browser().RefreshResultsNow();
+        ASSERT_TRUE(instance.RefreshResults());
         EXPECT_THAT(instance.Browser().GetModel()->mResultRows, testing::Contains(testing::Field(
                                                                     &JuceVelmoraLib::ResultRow::mId,
                                                                     testing::Field(&PresetDataId::mName, "Warm Pad"))))
@@ -676,6 +697,9 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
         EXPECT_EQ(instance.ShownTitle(), "Preset Not Loaded");
         EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " +
                                                c.mWhy + ". The current sound is kept.");
+        // The failure marks the loaded preset's row again, or, while a list is still coming in (a
+        // busy machine's), once that list holds it.
+        ASSERT_TRUE(instance.WaitForTheList());
         const int32_t marked = instance.Browser().GetCurrentResultRow();
         ASSERT_GE(marked, 0);
         EXPECT_EQ(instance.Browser().GetModel()->mResultRows[static_cast<size_t>(marked)].mId.mName, "Init")

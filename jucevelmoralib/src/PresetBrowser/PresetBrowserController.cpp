@@ -272,7 +272,10 @@ void PresetBrowserController::populateDatabase()
     {
         LogCaught("populateDatabase", std::current_exception());
     }
-    mModel->SetStatus(kDatabaseUpdate, "0");
+    // A population that the controller's end stopped has not filled the library: the "1" of the
+    // hand-shake stays, so that the next instance fills it rather than take it for just filled.
+    if (!mStopPopulation.load())
+        mModel->SetStatus(kDatabaseUpdate, "0");
     mModel->SetStatus(kUpdateCounter, "0");
     database.Checkpoint(0);
     mWaitingForDatabaseUpdate.store(false);

@@ -1051,8 +1051,9 @@ public:
     bool IsInitializationDone() const { return mInitializationDone; }
 
 protected:
-    // Fills the database from the preset files; catches its own errors and always leaves "DBUpdate"
-    // at "0". Population thread, or the message thread when not in the background.
+    // Fills the database from the preset files; catches its own errors and leaves "DBUpdate" at "0",
+    // unless the controller's end stopped it. Population thread, or the message thread when not in
+    // the background.
     virtual void populateDatabase();
 
     std::atomic<bool> mStopPopulation{false};

@@ -67,16 +67,33 @@ public:
             throw std::runtime_error(*mHookError);
     }
 
+    // Until the task has cleared its flags: the controller's, then the model's copy, which is the
+    // last thing it writes (a busy machine may stop the task between the two).
     void WaitForTask()
     {
-        while (HasPopulationTask() && IsUpdatingDatabase())
+        while (HasPopulationTask() &&
+               (IsUpdatingDatabase() || (GetModel() != nullptr && GetModel()->mPopulating.load())))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Ticks until a tick has taken the task's result. The task's thread ends a moment after its
+    // flags, on a busy machine a long moment: the ticks wait for it, not for a fixed count.
+    bool TickUntilTheResultIsTaken()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+        {
+            timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !HasPopulationTask();
     }
     void SetRefreshPending() { mRefreshPending.store(true); }
 
     std::atomic<bool>& StopFlag() { return mStopPopulation; }
 
     std::function<void(StartupController&)> mBody;
+    // The real population runs after the body (which may wait for the stop).
+    bool mPopulateAfterBody = false;
     bool mWaitInDestructor = true;
     std::atomic<int> mPopulations{0};
     std::optional<std::string> mHookError;
@@ -90,8 +107,12 @@ protected:
         ++mPopulations;
         if (mBody)
         {
+            // Copied first: with mWaitInDestructor clear, this class may be gone once the body ends.
             const auto body = mBody;
+            const bool populate = mPopulateAfterBody;
             body(*this);
+            if (populate)
+                PresetBrowserController::populateDatabase();
         }
         else
             PresetBrowserController::populateDatabase();
@@ -194,12 +215,7 @@ TEST_F(PresetBrowserStartup, AnInstanceAfterOneThatJustFinishedFollowsItsChanges
     EXPECT_EQ(controller->GetTimerInterval(), 1000) << "other timer ids do nothing";
 
     // The task's result: the manager hears of the database once.
-    for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-    {
-        controller->timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(controller->HasPopulationTask());
+    ASSERT_TRUE(controller->TickUntilTheResultIsTaken());
     EXPECT_EQ(mManager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
 
@@ -450,6 +466,37 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
     EXPECT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
 }
 
+// A host's scan ends its instance while the instance fills a new library: the stopped population
+// leaves the hand-shake's "1", and the next instance, a moment later, fills the library instead of
+// taking it for just filled (it found none of the presets the first had not reached).
+TEST_F(PresetBrowserStartup, ThreadAPopulationStoppedByTheControllersEndLeavesTheFillingToTheNext)
+{
+    SeedStatus("DBUpdate", std::nullopt, 0);
+    std::atomic<bool> started{false};
+    auto controller = Make();
+    controller->mWaitInDestructor = false;
+    controller->mPopulateAfterBody = true;
+    controller->SetClock({});
+    std::atomic<bool>& stop = controller->StopFlag();
+    controller->mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    controller->Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller.reset();
+
+    auto next = Make();
+    next->SetClock({});
+    next->Initialize(true, true, false);
+    next->WaitForTask();
+    EXPECT_EQ(next->mPopulations.load(), 1) << "the library was not filled";
+    EXPECT_EQ(StatusValue(*next, "DBUpdate"), "0") << "once filled, it says so";
+}
+
 TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTimerWithTheFlagClear)
 {
     struct Case
@@ -483,14 +530,9 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
             EXPECT_FALSE(mLog.Contains(c.mLine)) << "the error waits for the timer";
         }
         // The task may end its thread a moment after the flag; the tick waits 1 ms at most.
-        for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-        {
-            controller->timerCallback(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(controller->TickUntilTheResultIsTaken());
         if (c.mCheckFirst)
             controller->timerCallback(0);
-        EXPECT_FALSE(controller->HasPopulationTask());
         EXPECT_TRUE(mLog.Contains(c.mLine));
         EXPECT_EQ(CountMessages(mLog, "Exception caught in PresetBrowserController::timerCallback") +
                       CountMessages(mLog, "Unknown Exception caught in PresetBrowserController::timerCallback"),

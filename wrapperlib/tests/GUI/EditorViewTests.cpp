@@ -595,6 +595,8 @@ TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
 
 TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
 {
+    // On the desktop the root view takes the display's keyboard focus.
+    Velmora::Testing::DesktopLock desktop;
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsPollingWindowState()) << "a first look once the view is made";
@@ -778,6 +780,9 @@ TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
     view->setVisible(true);
     JucedViewComp* root = mController->GetViewComp();
     root->setWantsKeyboardFocus(true);
+    // The focus comes once the display has mapped the window and told the toolkit so, and the timer's
+    // next try takes it: on a loaded machine, with the display shared by other test programs, that can
+    // take several seconds.
     EXPECT_TRUE(PumpMessagesUntil(
         [&]
         {
@@ -785,7 +790,7 @@ TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
             return (focused == root || root->isParentOf(focused)) &&
                    !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer);
         },
-        std::chrono::seconds(3)));
+        std::chrono::seconds(20)));
     view->removeFromDesktop();
 }
 
