@@ -108,7 +108,7 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.Path()))
             fs::permissions(entry.path(), kRead, fs::perm_options::replace);
         fs::permissions(mFolder.Path(), kRead | kEnter, fs::perm_options::replace);
-        mRestore = [this, kWrite] { fs::permissions(mFolder.Path(), kWrite, fs::perm_options::add); };
+        mRestore = [this] { fs::permissions(mFolder.Path(), kWrite, fs::perm_options::add); };
     }
 
     ~PresetLibraryFile() override

@@ -876,7 +876,9 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         mController->SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
         mController->SetParamValue(ChangeSource::kController, kAssign, ParamValue(test.mLearning ? 1.0f : 0.0f));
         if (!mController->FindAssignmentByCC(20, 1, false).mFound)
+        {
             ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+        }
         mController->mLearnActive = test.mLearning;
 
         mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);

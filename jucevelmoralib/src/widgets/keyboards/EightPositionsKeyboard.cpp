@@ -406,7 +406,7 @@ void EightPositionsKeyboard::onSmartComponentClicked(DeclarativeUI::SmartCompone
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender,
-                                                     const juce::MouseEvent& inEvent)
+                                                     const juce::MouseEvent& /*inEvent*/)
 {
     auto* key = dynamic_cast<EightPositionsKeyboardKey*>(inSender);
     if (key == nullptr)

@@ -268,7 +268,7 @@ void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, 
         }
 }
 
-void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
+void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& /*inEvent*/)
 {
     auto* key = dynamic_cast<KeyboardKey*>(inSender);
     if (key == nullptr)
