@@ -51,7 +51,9 @@ SampleItemBase::SampleItemBase(const std::string& inName, bool inFactory, const 
 {
     if (!GetTextPart().IsEllipsized())
         SetEllipsized(true);
-    SmartComponent::SetText(ShownName(inName, inStyle.mShowExtension));
+    // The row drops one extension; the selection's name comparison drops two (see ShownName).
+    const std::filesystem::path path(inName);
+    SmartComponent::SetText((inStyle.mShowExtension ? path.filename() : path.stem()).string());
     if (inWithRemoveButton && (!inFactory || SampleFolders::IsSoundDesignMode()))
     {
         mRemoveButton = std::make_unique<Button>(inName + "_Remove", false);

@@ -90,6 +90,18 @@ TEST_F(SampleLists, AFolderListsItsAcceptedFilesInByteOrder)
     EXPECT_EQ(SampleFolders::ExtensionsFromWildcard("*.WAV;*.Aif"), (std::vector<std::string>{".wav", ".aif"}));
 }
 
+TEST_F(SampleLists, RowsDropOneExtensionAfterTheFirstLayoutWhileTheSelectionMatchesWithoutTwo)
+{
+    File("Bank/a.b.wav");
+    auto& list = Make<SampleList>("samplelist");
+    const auto shown = [&] { return list.GetItem(0)->GetNormalDrawable().GetTextPart().GetText(); };
+    // The build's layout has already turned the extensions off.
+    list.SetFolder(Root() + "/Bank", false, false, false);
+    EXPECT_EQ(shown(), "a.b");
+    list.SetSelectedItem("a");
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+}
+
 TEST_F(SampleLists, AFolderThatCannotBeListedLogsAndLeavesTheListAsItWas)
 {
     File("Bank/a.wav");
