@@ -83,7 +83,7 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
     const std::pair<const char*, std::optional<int32_t>> names[] = {
         {"knob_128.png", 128}, {"a/b_c/knob_64.png", 64}, {"knob_+3.png", 3}, {"knob_-2.png", -2},
         {"12.png", 12},        {"knob.png", std::nullopt}, {"knob_12a.png", std::nullopt}, {"knob_.png", std::nullopt},
-        {"knob_99999999999.png", std::nullopt},
+        {"knob_99999999999.png", std::nullopt}, {"knob_+-5.png", std::nullopt}, {"knob_+.png", std::nullopt},
     };
     for (const auto& [name, count] : names)
         EXPECT_EQ(ImageSlider::FrameCountFromName(name), count) << name;
