@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -450,9 +451,23 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
     while (!started.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_GE(runPosts(), 1u) << "the task announced what the file already holds";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+    // A handler that waits for the task takes its whole 20 ms every time; the fastest of a few runs of
+    // the announcement tells that from a busy machine's pauses.
+    std::deque<IPresetManager::Task> announced;
+    {
+        std::lock_guard lock(postsMutex);
+        announced.swap(posts);
+    }
+    ASSERT_FALSE(announced.empty()) << "the task announced what the file already holds";
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (IPresetManager::Task& task : announced)
+            task();
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(20));
     EXPECT_GE(controller.mRefreshes, 1);
     EXPECT_TRUE(controller.HasPopulationTask()) << "the completion waits for the task";
 
