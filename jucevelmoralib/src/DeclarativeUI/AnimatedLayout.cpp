@@ -151,10 +151,14 @@ void AnimatedLayoutBase::timerCallback()
         const bool done = !alive || move.mElapsed > static_cast<double>(mTimeMs);
         if (alive)
         {
-            const double fraction = mTimeMs > 0 ? move.mElapsed / static_cast<double>(mTimeMs) : 1.0;
-            const auto along = [fraction](int inFrom, int inTo)
+            // Distance times elapsed over duration, in that order: a fraction taken first can truncate a
+            // pixel short (200 * 29 / 100 is 58, 200 * (29 / 100.0) is 57.999...).
+            const auto along = [this, &move](int inFrom, int inTo)
             {
-                const int value = static_cast<int>(inFrom + static_cast<double>(inTo - inFrom) * fraction);
+                const double distance = static_cast<double>(inTo - inFrom);
+                const int value =
+                    mTimeMs > 0 ? static_cast<int>(inFrom + distance * move.mElapsed / static_cast<double>(mTimeMs))
+                                : inTo;
                 return inTo >= inFrom ? std::min(value, inTo) : std::max(value, inTo);
             };
             SmartComponent* child = mItems[static_cast<size_t>(move.mIndex)].component;
