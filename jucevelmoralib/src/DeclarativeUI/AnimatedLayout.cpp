@@ -221,6 +221,8 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
         if (child->GetWantedVisible())
         {
             offset += Length(*child);
+            // Info, as the plain layout's line: at error level every placement of a normal run would
+            // reach the log.
             VLOG("gui", CLog::kInfo, "AnimatedLayout.cpp:", __LINE__, " [", std::string(inOperation), "] ",
                  mHorizontal ? "update width of layout " : "update height of layout ", offset, " by adding component ",
                  child->getName().toStdString());
