@@ -234,8 +234,11 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
 
 std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
 {
+    // The layout's own reading comes first: its errors (and its "[LAYOUT]" refusal of unknown nodes)
+    // win over the check of the nodes it skips.
+    LayoutAttribute attribute = GetLayoutAttribute(inNode, inName, ioShared);
     CheckChildren(inNode, "[LAYOUT]");
-    auto layout = std::make_unique<AnimatedLayout>(inName, GetLayoutAttribute(inNode, inName, ioShared));
+    auto layout = std::make_unique<AnimatedLayout>(inName, std::move(attribute));
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
         layout->ReadTiming(*child);
     return layout;
@@ -276,8 +279,9 @@ void AnimatedLayout::SetComponentBounds(SmartComponent* inComponent, int inX, in
 std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNode, const std::string& inName,
                                                              SShared& ioShared)
 {
+    LayoutAttribute layoutAttribute = GetLayoutAttribute(inNode, inName, ioShared);
     CheckChildren(inNode, "[ComponentAnimator]");
-    auto animator = std::make_unique<ComponentAnimator>(inName, GetLayoutAttribute(inNode, inName, ioShared));
+    auto animator = std::make_unique<ComponentAnimator>(inName, std::move(layoutAttribute));
     const auto number = [&](const XmlNode& inChild, const char* inName)
     {
         const auto* attribute = inChild.first_attribute(inName);

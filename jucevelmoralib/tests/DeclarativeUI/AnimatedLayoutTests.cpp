@@ -195,6 +195,18 @@ TEST_F(AnimatedLayouts, CreationReadsOnlySmartComponentsAndWholeTimings)
                   Build<ComponentAnimator>(R"(<component-animator title="x" component="L"><group/></component-animator>)");
               }),
               "[ComponentAnimator] Unknown node group");
+    // The layout reads its nodes first: an unknown node other than the ones it skips, or a missing
+    // layout component, fails there.
+    EXPECT_EQ(ThrownText(
+                  [&] {
+                      Build<ComponentAnimator>(
+                          R"(<component-animator title="x" component="L"><knob/></component-animator>)");
+                  }),
+              "[LAYOUT] Unknown node knob");
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  { Build<AnimatedLayout>(R"(<animated-layout title="x" component="M"><group/></animated-layout>)"); }),
+              "The layout component M has not been found.");
     auto& defaults = Build<AnimatedLayout>(R"(<animated-layout title="d" component="L">
         <smartcomponent title="A" time-ms="100"/><smartcomponent title="B" nb-step="7"/></animated-layout>)");
     EXPECT_EQ(defaults.GetTimeMs(), 500);
