@@ -103,6 +103,8 @@ public:
         virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
         // The entry loaded last; -1 for none.
         virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
+        // Moves the loaded entry without loading anything: a song header the stepping passed over.
+        virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
         // The playlist's views hear that the current entry changed.
         virtual void NotifyCurrentEntryChanged() {}
         //--- Songs: each song header entry starts one, in order.

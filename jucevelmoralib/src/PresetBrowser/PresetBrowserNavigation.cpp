@@ -629,12 +629,21 @@ bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad
     const int count = playlist.GetEntryCount();
     // Loading steps from the loaded entry, highlighting from the highlighted one.
     const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
+    int passedHeader = -1;
     for (int index = start + inDirection; index >= 0 && index < count; index += inDirection)
+    {
         if (!playlist.IsSongHeader(index))
         {
             playlist.SelectEntryAt(index, !inLoad);
             return true;
         }
+        passedHeader = index;
+    }
+    // Loading past the last preset leaves the loaded place on the song header passed over (an empty
+    // song at the end, the first song's header at the start), as the playlist's own keys do. Only
+    // then: a refused load must give back the preset that is still loaded.
+    if (inLoad && passedHeader >= 0)
+        playlist.SetLoadedEntryIndex(passedHeader);
     return false;
 }
 
