@@ -175,8 +175,8 @@ public:
 
     // The connected MIDI controller's name; the browser view's label shows it when the controller's
     // description asks for it.
-    void SetMidiControllerName(std::string inName);
-    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    void SetHardwareControllerName(std::string inName);
+    const std::string& GetHardwareControllerName() const { return mHardwareControllerName; }
     // The hardware controller's link and focus buttons, as the browser panel shows them once built.
     void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
     int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
@@ -1222,7 +1222,7 @@ private:
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
-    std::string mMidiControllerName;
+    std::string mHardwareControllerName;
     int mMidiLinkButtonState = 0;
     int mMidiFocusButtonState = 0;
     int32_t mHardwareIndicator = 0;

@@ -857,11 +857,11 @@ void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
         });
 }
 
-void PresetBrowserController::SetMidiControllerName(std::string inName)
+void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
-    mMidiControllerName = std::move(inName);
+    mHardwareControllerName = std::move(inName);
     if (mPresetBrowserView != nullptr)
-        ShowControllerNameLabel(mMidiControllerName, mBrowseOptions.mShowControllerName);
+        ShowControllerNameLabel(mHardwareControllerName, mBrowseOptions.mShowControllerName);
 }
 
 void PresetBrowserController::SetSearchText(const std::string& inText)
