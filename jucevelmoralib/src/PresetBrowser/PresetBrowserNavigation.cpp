@@ -408,6 +408,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
     }
     if (inMode != 0)
         OnBrowseLevelEntered(inMode);
+    // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
+    // its playlist, not one without a name.
     if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
         mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
 }
@@ -449,6 +451,7 @@ void PresetBrowserController::BrowseBack(bool inResetScope)
     mBrowseRoot.mPosition = 0;
     const bool enterFirst = mPresetManager == nullptr ||
                             (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
+    // An empty tree has no category to enter: entering the root would take it for a preset list.
     if (enterFirst && !mBrowseRoot.mChildren.empty())
         EnterBrowseItem(3, true);
 }
