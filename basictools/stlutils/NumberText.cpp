@@ -132,6 +132,18 @@ template <class T> NumberText<T> ReadNumberText(std::string_view inText, int inB
     }
 }
 
+std::string_view LeadingWholeNumber(std::string_view inText) noexcept
+{
+    size_t end = 0;
+    while (end < inText.size() && IsBlank(inText[end]))
+        ++end;
+    if (end < inText.size() && (inText[end] == '+' || inText[end] == '-'))
+        ++end;
+    while (end < inText.size() && inText[end] >= '0' && inText[end] <= '9')
+        ++end;
+    return inText.substr(0, end);
+}
+
 template <class T> std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError)
 {
     std::string text(inWhat);

@@ -46,6 +46,11 @@ template <class T>
 T ParseNumber(std::string_view inText, std::string_view inWhat, int inBase = 10, const char* inFile = __builtin_FILE(),
               int inLine = __builtin_LINE());
 
+// The part of the text a leading reading takes: blanks, one sign, then decimal digits ("3b" gives
+// "3", "12px" "12", "px" ""). Only for stored texts whose number is followed by other text, as a
+// version field or a file name; pass the piece to ReadNumberText or ParseNumber.
+std::string_view LeadingWholeNumber(std::string_view inText) noexcept;
+
 // The error ParseNumber throws, for a reader that reports it its own way (a log line).
 template <class T> std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError);
 

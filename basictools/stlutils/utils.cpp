@@ -420,15 +420,7 @@ namespace {
 // that starts with no number throws, naming the version.
 int ReadVersionField(std::string_view inField, std::string_view inVersion)
 {
-    size_t end = 0;
-    while (end < inField.size() && (inField[end] == ' ' || (inField[end] >= '\t' && inField[end] <= '\r')))
-        ++end;
-    if (end < inField.size() && (inField[end] == '+' || inField[end] == '-'))
-        ++end;
-    while (end < inField.size() && inField[end] >= '0' && inField[end] <= '9')
-        ++end;
-    const std::string_view number = inField.substr(0, end);
-    const NumberText<int> read = ReadNumberText<int>(number);
+    const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(inField));
     if (!read)
         VELMORA_THROW(DescribeNumberError<int>(inField, "version \"" + std::string(inVersion) + "\"", read.mError));
     return read.mValue;

@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
@@ -49,7 +50,8 @@ std::string TextColumn(char** inTexts, int inIndex)
 
 int NumberColumn(char** inTexts, int inIndex)
 {
-    return inTexts[inIndex] != nullptr ? std::atoi(inTexts[inIndex]) : 0;
+    // A database callback must not throw: a NULL or non-integer column is 0, as before.
+    return inTexts[inIndex] != nullptr ? ReadNumber<int>(inTexts[inIndex]).value_or(0) : 0;
 }
 
 // Brings the rows for which inMoved holds behind position inAfter, keeping every other order: the

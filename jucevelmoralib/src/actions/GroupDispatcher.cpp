@@ -357,7 +357,7 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
             VELMORA_THROW("[UnisonPolyConstrainer] " + inName + " : poly-voices must list at least one polyphony value.");
         constrainer->mPolyValues.clear();
         for (const std::string& piece : SplitString(text, ",", SplitMode::WholeSeparator))
-            constrainer->mPolyValues.push_back(static_cast<int32_t>(std::strtol(piece.c_str(), nullptr, 10)));
+            constrainer->mPolyValues.push_back(xml_tools::AttributeNumber<int32_t>(*list, piece));
     }
     std::sort(constrainer->mPolyValues.begin(), constrainer->mPolyValues.end());
     return constrainer;

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,7 +140,8 @@ void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view i
     std::vector<uint8_t> choices;
     for (const std::string& text : inTexts)
     {
-        const int count = std::stoi(text);
+        // An item text is the count and a word ("8 steps"): the number it starts with.
+        const int count = ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
         // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
         if (count < 1 || count > 254)
             VELMORA_THROW("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");
