@@ -1,6 +1,7 @@
 #include "basictools/PerfLogger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -48,6 +49,11 @@ std::int64_t MonotonicNow() noexcept
 // the kernel's own clock source is that counter, which the kernel keeps only after finding it
 // synchronised between processors; the vDSO then reads the very same counter. Elsewhere the
 // monotonic clock is read directly.
+//
+// The scale comes from two pairs of readings about 2 ms apart. Nothing waits for them: the first
+// pair is read at construction, the second by the first reader that comes 2 ms later (a read that
+// takes a microsecond, without a lock or an allocation, so also on the audio thread); until then
+// readers get the monotonic clock, which the counter's times continue.
 class CounterClock
 {
 public:
@@ -55,15 +61,23 @@ public:
     {
         if (!IsInvariant() || !IsKernelClockSource())
             return;
-        const Pair first = ReadPair();
+        mFirst = ReadPair();
+        mCandidate = true;
+    }
+
+    bool IsUsable() const noexcept { return mUsable.load(std::memory_order_acquire); }
+
+    // Completes the calibration once its time has come; one reader does it, the others go on.
+    void TryCalibrate() const noexcept
+    {
         // About 2 ms between the two pairs: the error of each (a few tens of nanoseconds) is then
         // some 1e-5 of the scale.
-        while (MonotonicNow() - first.mNanoseconds < kCalibrationNanoseconds)
-        {
-        }
+        if (!mCandidate || IsUsable() || MonotonicNow() - mFirst.mNanoseconds < kCalibrationNanoseconds ||
+            mCalibrating.exchange(true, std::memory_order_acquire))
+            return;
         const Pair second = ReadPair();
-        const auto ticks = static_cast<std::int64_t>(second.mTicks - first.mTicks);
-        const std::int64_t nanoseconds = second.mNanoseconds - first.mNanoseconds;
+        const auto ticks = static_cast<std::int64_t>(second.mTicks - mFirst.mTicks);
+        const std::int64_t nanoseconds = second.mNanoseconds - mFirst.mNanoseconds;
         if (ticks <= 0 || nanoseconds <= 0)
             return;
         const auto scale = static_cast<std::uint64_t>((static_cast<unsigned __int128>(nanoseconds) << kScaleBits) /
@@ -74,10 +88,8 @@ public:
         mBaseTicks = second.mTicks;
         mBaseNanoseconds = second.mNanoseconds;
         mScale = scale;
-        mUsable = true;
+        mUsable.store(true, std::memory_order_release);
     }
-
-    bool IsUsable() const noexcept { return mUsable; }
 
     std::int64_t Now() const noexcept
     {
@@ -141,13 +153,17 @@ private:
         return read && std::strcmp(name, "tsc\n") == 0;
     }
 
-    bool mUsable = false;
-    std::uint64_t mBaseTicks = 0;
-    std::int64_t mBaseNanoseconds = 0;
-    std::uint64_t mScale = 0; // nanoseconds per tick, times 2^kScaleBits
+    Pair mFirst;
+    bool mCandidate = false;
+    mutable std::atomic<bool> mCalibrating{false};
+    mutable std::atomic<bool> mUsable{false};
+    // Written once, before mUsable is raised.
+    mutable std::uint64_t mBaseTicks = 0;
+    mutable std::int64_t mBaseNanoseconds = 0;
+    mutable std::uint64_t mScale = 0; // nanoseconds per tick, times 2^kScaleBits
 };
 
-// Calibrated once, on first use: a client's construction sees to it off the audio thread.
+// Made on first use (it reads a system file): a client's construction sees to it off the audio thread.
 const CounterClock& TheCounterClock() noexcept
 {
     static const CounterClock clock;
@@ -248,8 +264,10 @@ struct PerfLogger::Client::Counter
 std::int64_t PerfLogger::SteadyNow() noexcept
 {
 #if defined(VELMORA_PERF_COUNTER_CLOCK)
-    if (const CounterClock& clock = TheCounterClock(); clock.IsUsable())
+    const CounterClock& clock = TheCounterClock();
+    if (clock.IsUsable())
         return clock.Now();
+    clock.TryCalibrate();
 #endif
     return MonotonicNow();
 }

@@ -2,8 +2,10 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -483,10 +485,197 @@ VELMORA_NESTING_AVX2_TARGET __attribute__((flatten)) bool IsQuicklyWithinAvx2(co
 }
 #endif
 
+#if VELMORA_NESTING_AVX2
+#define VELMORA_NESTING_CLMUL_TARGET __attribute__((target("avx2,pclmul")))
+
+// The quickest measure, for the common text of plain elements with double-quoted values right
+// after their '=': 64 characters at a time as bit masks, values masked out by a running parity of
+// the quotes, tags by a running parity of the '<' and '>' left, and the depth moved by the opening,
+// closing and empty tags of the block at once. It gives up (false) on anything else: a single
+// quote outside a value, a quote in an element's name or not right after '=' inside a tag, a '<'
+// inside a tag or a '>' outside one, and "<!" or "<?" past a first declaration. What it counts
+// never stays below what the parser nests before it stops, so its "within" holds.
+class MarkupMasks
+{
+public:
+    VELMORA_NESTING_CLMUL_TARGET static bool Within(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
+    {
+        const char* pos = inBegin;
+        if (inEnd - pos >= 3 && std::memcmp(pos, "\xEF\xBB\xBF", 3) == 0)
+            pos += 3;
+        const char* first = pos;
+        while (first != inEnd && Tables::lookup_whitespace[static_cast<unsigned char>(*first)] != 0)
+            ++first;
+        // A declaration first: the parser reads it up to its "?>".
+        if (inEnd - first >= 2 && first[0] == '<' && first[1] == '?')
+        {
+            const std::string_view rest(first + 2, static_cast<size_t>(inEnd - first - 2));
+            const size_t close = rest.find("?>");
+            if (close == std::string_view::npos)
+                return false;
+            pos = first + 2 + close + 2;
+        }
+        uint64_t insideValue = 0; // all ones while a value runs over from the block before
+        uint64_t insideTag = 0;
+        uint64_t nameGoesOn = 0; // 1 while an element's name runs over from the block before
+        // Names that start here after a "<" or a "</" at the end of the block before.
+        uint64_t openedNamesNext = 0;
+        uint64_t closedNamesNext = 0;
+        // The '=' and '/' at the end of the block before, for the characters before this one's.
+        uint64_t equalEnded = 0;
+        uint64_t slashEnded = 0;
+        int64_t depth = 0;
+        const auto limit = static_cast<int64_t>(inLimit);
+        for (; pos < inEnd; pos += 64)
+        {
+            Block block;
+            Load(block, pos, inEnd, equalEnded, slashEnded);
+            const uint64_t values = PrefixXor(block.mDoubleQuote) ^ insideValue;
+            insideValue = Spread(values >> 63);
+            const uint64_t opening = block.mDoubleQuote & values;
+            if ((block.mSingleQuote & ~values) != 0 || (opening & ~block.mEqualBefore) != 0)
+                return false;
+            const uint64_t open = block.mOpen & ~values;
+            const uint64_t close = block.mClose & ~values;
+            // An element's name runs from after its "<" or "</" to the first character that ends
+            // names, and may hold '=' and quotes: a quote there is no value's.
+            const uint64_t nameChars = ~block.mNameEnd;
+            const uint64_t opened = open & ~block.mSlashAfter;
+            const uint64_t closed = open & block.mSlashAfter;
+            const uint64_t closedNames = (closed << 2) | closedNamesNext;
+            const uint64_t starts = ((opened << 1) | openedNamesNext | closedNames | nameGoesOn) & nameChars;
+            openedNamesNext = opened >> 63;
+            closedNamesNext = closed >> 62;
+            unsigned long long runs = 0;
+            nameGoesOn = __builtin_uaddll_overflow(nameChars, starts, &runs) ? 1 : 0;
+            if ((block.mDoubleQuote & (runs ^ nameChars) & nameChars) != 0)
+                return false;
+            const uint64_t tags = PrefixXor(open | close) ^ insideTag;
+            insideTag = Spread(tags >> 63);
+            if ((open & ~tags) != 0 || (close & tags) != 0 || (opening & ~tags) != 0 ||
+                (open & block.mDeclarationAfter) != 0)
+                return false;
+            // "/>" ends an empty element, but not the "</>" of a closing tag without a name.
+            const uint64_t emptied = close & block.mSlashBefore & ~closedNames;
+            if (depth + __builtin_popcountll(opened) <= limit)
+            {
+                depth += __builtin_popcountll(opened) - __builtin_popcountll(closed) - __builtin_popcountll(emptied);
+                continue;
+            }
+            // Deep enough that the order within the block counts.
+            for (uint64_t events = opened | closed | emptied; events != 0; events &= events - 1)
+            {
+                const uint64_t bit = events & (~events + 1);
+                if ((opened & bit) != 0)
+                {
+                    if (++depth > limit)
+                        return false;
+                }
+                else
+                    --depth;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Block
+    {
+        uint64_t mOpen = 0;
+        uint64_t mClose = 0;
+        uint64_t mDoubleQuote = 0;
+        uint64_t mSingleQuote = 0;
+        uint64_t mEqualBefore = 0;      // the character before is '='
+        uint64_t mSlashBefore = 0;      // the character before is '/'
+        uint64_t mSlashAfter = 0;       // the character after is '/'
+        uint64_t mDeclarationAfter = 0; // the character after is '!' or '?'
+        uint64_t mNameEnd = 0;          // a character that ends an element's name
+    };
+
+    VELMORA_NESTING_CLMUL_TARGET static __m256i Is(__m256i inChars, char inChar) noexcept
+    {
+        return _mm256_cmpeq_epi8(inChars, _mm256_set1_epi8(inChar));
+    }
+
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t Bits(__m256i inLow, __m256i inHigh) noexcept
+    {
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(inLow))) |
+               static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(inHigh))) << 32;
+    }
+
+    // The 64 characters from inPos on, read once: the masks of the characters before and after
+    // each come from shifts of the block's own, with the block before's last '=' and '/' (carried in
+    // ioEqualEnded and ioSlashEnded) and the character after the block. Past inEnd there are none.
+    VELMORA_NESTING_CLMUL_TARGET static void Load(Block& outBlock, const char* inPos, const char* inEnd,
+                                                  uint64_t& ioEqualEnded, uint64_t& ioSlashEnded) noexcept
+    {
+        if (inEnd - inPos >= 64)
+        {
+            Classify(outBlock, inPos, inEnd - inPos > 64 ? inPos[64] : '\0', ioEqualEnded, ioSlashEnded);
+            return;
+        }
+        char padded[64] = {};
+        std::memcpy(padded, inPos, static_cast<size_t>(inEnd - inPos));
+        Classify(outBlock, padded, '\0', ioEqualEnded, ioSlashEnded);
+    }
+
+    VELMORA_NESTING_CLMUL_TARGET static void Classify(Block& outBlock, const char* chars, char after,
+                                                      uint64_t& ioEqualEnded, uint64_t& ioSlashEnded) noexcept
+    {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + 32));
+        const __m256i closeLow = Is(low, '>');
+        const __m256i closeHigh = Is(high, '>');
+        const __m256i slashLow = Is(low, '/');
+        const __m256i slashHigh = Is(high, '/');
+        const __m256i questionLow = Is(low, '?');
+        const __m256i questionHigh = Is(high, '?');
+        outBlock.mOpen = Bits(Is(low, '<'), Is(high, '<'));
+        outBlock.mClose = Bits(closeLow, closeHigh);
+        outBlock.mDoubleQuote = Bits(Is(low, '"'), Is(high, '"'));
+        outBlock.mSingleQuote = Bits(Is(low, '\''), Is(high, '\''));
+        const uint64_t equal = Bits(Is(low, '='), Is(high, '='));
+        const uint64_t slash = Bits(slashLow, slashHigh);
+        const uint64_t declaration =
+            Bits(_mm256_or_si256(Is(low, '!'), questionLow), _mm256_or_si256(Is(high, '!'), questionHigh));
+        outBlock.mEqualBefore = equal << 1 | ioEqualEnded;
+        outBlock.mSlashBefore = slash << 1 | ioSlashEnded;
+        ioEqualEnded = equal >> 63;
+        ioSlashEnded = slash >> 63;
+        outBlock.mSlashAfter = slash >> 1 | static_cast<uint64_t>(after == '/') << 63;
+        outBlock.mDeclarationAfter = declaration >> 1 | static_cast<uint64_t>(after == '!' || after == '?') << 63;
+        const auto nameEnds = [&](__m256i inChars, __m256i inClose, __m256i inSlash, __m256i inQuestion)
+            VELMORA_NESTING_CLMUL_TARGET
+        {
+            const __m256i blank = _mm256_or_si256(_mm256_or_si256(Is(inChars, ' '), Is(inChars, '\t')),
+                                                  _mm256_or_si256(Is(inChars, '\n'), Is(inChars, '\r')));
+            const __m256i markup = _mm256_or_si256(_mm256_or_si256(inClose, inSlash),
+                                                   _mm256_or_si256(inQuestion, Is(inChars, '\0')));
+            return _mm256_or_si256(blank, markup);
+        };
+        outBlock.mNameEnd = Bits(nameEnds(low, closeLow, slashLow, questionLow),
+                                 nameEnds(high, closeHigh, slashHigh, questionHigh));
+    }
+
+    // Bit i of the result: the parity of the bits 0 to i.
+    VELMORA_NESTING_CLMUL_TARGET static uint64_t PrefixXor(uint64_t inBits) noexcept
+    {
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<int64_t>(inBits)), _mm_set1_epi8(-1), 0);
+        return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
+    }
+
+    static uint64_t Spread(uint64_t inBit) noexcept { return ~uint64_t{0} * inBit; }
+};
+#endif
+
 bool IsQuicklyWithin(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
 {
 #if VELMORA_NESTING_AVX2
     static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    static const bool hasCarrylessProduct = __builtin_cpu_supports("pclmul");
+    if (hasAvx2 && hasCarrylessProduct && MarkupMasks::Within(inBegin, inEnd, inLimit))
+        return true;
     if (hasAvx2)
         return IsQuicklyWithinAvx2(inBegin, inEnd, inLimit);
 #endif

@@ -212,12 +212,11 @@ void SocketServer::ServePass()
 
 void SocketServer::AcceptConnection()
 {
-    const int descriptor = AcceptOwnUserPeer(mListener.Descriptor(), mPeerUidReader);
-    if (descriptor < 0)
-        return;
     std::lock_guard lock(mSessionsMutex);
-    auto session =
-        std::make_shared<SocketSession>(static_cast<int64_t>(++mSessionCounter), GetName(), mHandler, descriptor);
+    // The session accepts its connection itself; a failed or refused one stays as a closed session
+    // whose place the next connection takes.
+    auto session = std::make_shared<SocketSession>(static_cast<int64_t>(++mSessionCounter), GetName(), mHandler,
+                                                   mListener.Descriptor(), mPeerUidReader);
     for (auto& place : mSessions)
     {
         if (place->GetState() == SocketSession::Closed)

@@ -20,9 +20,13 @@ bool WouldBlock(int inError) { return inError == EAGAIN || inError == EWOULDBLOC
 
 } // namespace
 
-SocketSession::SocketSession(int64_t inId, std::string inServerName, MessageHandler inHandler, int inDescriptor)
-    : mId(inId), mDescriptor(inDescriptor), mServerName(std::move(inServerName)), mHandler(std::move(inHandler))
+SocketSession::SocketSession(int64_t inId, std::string inServerName, MessageHandler inHandler, int inListeningSocket,
+                             const PeerUidReader& inReadUid)
+    : mId(inId), mServerName(std::move(inServerName)), mHandler(std::move(inHandler))
 {
+    // accept4 makes the descriptor non-blocking and close-on-exec at once: no child process started
+    // meanwhile inherits it.
+    mDescriptor = AcceptOwnUserPeer(inListeningSocket, inReadUid);
     if (mDescriptor >= 0)
         SetState(Idle);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ipc/IMessageServer.h"
+#include "ipc/LocalSocket.h"
 
 #include <array>
 #include <atomic>
@@ -42,8 +43,10 @@ public:
         size_t mBodyOffset = 0; // where the body starts in the frame
     };
 
-    // Takes over a connected, non-blocking descriptor (-1 gives a closed session).
-    SocketSession(int64_t inId, std::string inServerName, MessageHandler inHandler, int inDescriptor);
+    // Accepts one connection from the listening socket. A failed accept, or a peer of another user
+    // (AcceptOwnUserPeer, through inReadUid when given), leaves a closed session.
+    SocketSession(int64_t inId, std::string inServerName, MessageHandler inHandler, int inListeningSocket,
+                  const PeerUidReader& inReadUid = {});
     ~SocketSession() override;
     SocketSession(const SocketSession&) = delete;
     SocketSession& operator=(const SocketSession&) = delete;

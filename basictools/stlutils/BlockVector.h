@@ -2,6 +2,7 @@
 
 #include "basictools/stlutils/IndexIterator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace Velmora {
+
+// Makes the pages of the memory present and writable at once, as the first writes to each would
+// one page fault at a time; the memory is left as it is. Nothing where the system cannot.
+void PrefaultMemory(void* inBegin, size_t inSize) noexcept;
 
 // A sequence that grows at the end in blocks of BlockSize elements: one allocation per block rather
 // than per element (a deque of large elements makes one node each), and an element never moves, so
@@ -49,10 +54,30 @@ public:
     const_iterator begin() const noexcept { return {this, 0}; }
     const_iterator end() const noexcept { return {this, mSize}; }
 
+    // Room for inCount elements in all: the blocks still missing come in one allocation, whose
+    // pages are made present at once (a table of thousands of large elements filled in one go
+    // otherwise takes a page fault for every page it first writes).
+    void reserve(size_t inCount)
+    {
+        const size_t blocks = (inCount + BlockSize - 1) / BlockSize;
+        if (blocks <= mBlocks.size())
+            return;
+        const size_t added = blocks - mBlocks.size();
+        auto chunk = std::make_unique_for_overwrite<Storage[]>(added * BlockSize);
+        PrefaultMemory(chunk.get(), added * BlockSize * sizeof(Storage));
+        mBlocks.reserve(blocks);
+        for (size_t block = 0; block < added; ++block)
+            mBlocks.push_back(chunk.get() + block * BlockSize);
+        mChunks.push_back(std::move(chunk));
+    }
+
     template <class... Args> T& emplace_back(Args&&... inArgs)
     {
         if (mSize == mBlocks.size() * BlockSize)
-            mBlocks.push_back(std::make_unique_for_overwrite<Storage[]>(BlockSize));
+        {
+            mChunks.push_back(std::make_unique_for_overwrite<Storage[]>(BlockSize));
+            mBlocks.push_back(mChunks.back().get());
+        }
         T* element = new (StorageAt(mSize).mBytes) T(std::forward<Args>(inArgs)...);
         ++mSize;
         return *element;
@@ -71,6 +96,7 @@ public:
         while (mSize > 0)
             pop_back();
         mBlocks.clear();
+        mChunks.clear();
     }
 
 private:
@@ -82,7 +108,9 @@ private:
     Storage& StorageAt(size_t inIndex) const noexcept { return mBlocks[inIndex / BlockSize][inIndex % BlockSize]; }
     T* Slot(size_t inIndex) const noexcept { return std::launder(reinterpret_cast<T*>(StorageAt(inIndex).mBytes)); }
 
-    std::vector<std::unique_ptr<Storage[]>> mBlocks;
+    // The blocks in order, each in one of the allocations (one block each, or a reserved run).
+    std::vector<Storage*> mBlocks;
+    std::vector<std::unique_ptr<Storage[]>> mChunks;
     size_t mSize = 0;
 };
 

@@ -16,6 +16,8 @@ std::atomic<std::uint64_t> gDeallocations{0};
 thread_local std::uint64_t tAllocations = 0;
 thread_local std::uint64_t tDeallocations = 0;
 thread_local std::uint64_t tLargestRequest = 0;
+// A request of at least this size on this thread fails once (0: none armed).
+thread_local std::size_t tFailAtLeast = 0;
 
 void CountAllocation() noexcept
 {
@@ -46,6 +48,11 @@ void* Allocate(std::size_t inSize, std::size_t inAlignment)
 {
     if (inSize > tLargestRequest)
         tLargestRequest = inSize;
+    if (tFailAtLeast != 0 && inSize >= tFailAtLeast)
+    {
+        tFailAtLeast = 0;
+        throw std::bad_alloc();
+    }
     for (;;)
     {
         if (void* pointer = TryAllocate(inSize, inAlignment))
@@ -206,6 +213,21 @@ std::uint64_t AllocationCounter::CurrentAllocations() const noexcept
 std::uint64_t AllocationCounter::CurrentDeallocations() const noexcept
 {
     return mScope == Scope::ThisThread ? tDeallocations : gDeallocations.load(std::memory_order_relaxed);
+}
+
+FailNextLargeAllocation::FailNextLargeAllocation(std::size_t inMinimumSize) noexcept
+{
+    tFailAtLeast = inMinimumSize == 0 ? 1 : inMinimumSize;
+}
+
+FailNextLargeAllocation::~FailNextLargeAllocation()
+{
+    tFailAtLeast = 0;
+}
+
+bool FailNextLargeAllocation::HasFailed() const noexcept
+{
+    return tFailAtLeast == 0;
 }
 
 } // namespace Velmora::Testing

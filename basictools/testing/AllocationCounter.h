@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Velmora::Testing {
@@ -40,6 +41,21 @@ private:
     Scope mScope;
     std::uint64_t mAllocationsAtStart = 0;
     std::uint64_t mDeallocationsAtStart = 0;
+};
+
+// Makes the next request of at least inMinimumSize bytes on the calling thread throw
+// std::bad_alloc, once: a reader's answer to a lack of memory can be shown without exhausting it.
+// Smaller requests, and every request after the failing one, are served as usual.
+class FailNextLargeAllocation
+{
+public:
+    explicit FailNextLargeAllocation(std::size_t inMinimumSize) noexcept;
+    ~FailNextLargeAllocation();
+    FailNextLargeAllocation(const FailNextLargeAllocation&) = delete;
+    FailNextLargeAllocation& operator=(const FailNextLargeAllocation&) = delete;
+
+    // True once the armed request has failed.
+    bool HasFailed() const noexcept;
 };
 
 } // namespace Velmora::Testing

@@ -77,3 +77,33 @@ TEST(BlockVector, RemovedElementsAreDestroyedAndTheirPlaceReused)
     }
     EXPECT_EQ(token.use_count(), 1) << "the destructor destroys what is left";
 }
+
+TEST(BlockVector, ReservedRoomIsUsedInPlaceAndGrownPast)
+{
+    // Two elements, then room for nine in all: the two blocks still missing come in one allocation,
+    // the elements already in stay, and the table grows past the room as before.
+    BlockVector<std::string, 4> table;
+    table.push_back("a");
+    table.push_back("b");
+    const std::string* first = &table[0];
+    table.reserve(9);
+    table.reserve(3); // less than there is room for: nothing changes
+    std::vector<const std::string*> addresses{first, &table[1]};
+    for (int i = 2; i < 14; ++i)
+        addresses.push_back(&table.emplace_back(30, static_cast<char>('a' + i)));
+    ASSERT_EQ(table.size(), 14u);
+    EXPECT_EQ(&table[0], first);
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        EXPECT_EQ(&table[i], addresses[i]) << "element " << i << " moved";
+        EXPECT_EQ(table[i][0], static_cast<char>('a' + i));
+    }
+    // Within a reserved run, a block follows the one before it.
+    EXPECT_EQ(&table[8] - &table[4], 4) << "the reserved blocks are one allocation";
+
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    table.reserve(2);
+    table.push_back("again");
+    EXPECT_EQ(table.front(), "again");
+}

@@ -79,6 +79,27 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a x=\"'=\"><b><c/></b></a>", 3},
         {"<a x='>='><b><c/></b></a>", 3},
         {"<a x=\"<=\"><b><c/></b></a>", 3},
+        // Double-quoted values alone, which the quickest measure reads: markup inside a value is not
+        // markup, and a '>' or a quote in an element's text is not one of a tag.
+        {"<a x=\"<b><b>\" y=\"</a>\"><c z=\"/>\"></c></a>", 2},
+        {"<a>x > y<b v=\"1\"/></a>", 2},
+        {"<a>say x=\"<b>\"<c/></a>", 3},
+        {"<?xml version=\"1.0\"?><a x=\"1\"y=\"2\"><b/><b><c/></b></a>", 3},
+        // A name may hold '=' and a quote: what follows is no value.
+        {"<a=\"x'>\n<b\"c=\"1\"/>\n</a>", 2},
+        {"<a><b=\"<c>\"><d/></b></a>", 3},
+        {"<a></a=\"<b>\"><c/>", 1},
+        // A closing tag may have no name: its "/>" empties nothing.
+        {"<i></>\n<\xff><i/></>\n", 2},
+        {[] {
+             std::string deep;
+             for (int i = 0; i < 40; ++i)
+                 deep += "<e v=\"" + std::to_string(i) + "\">";
+             for (int i = 0; i < 40; ++i)
+                 deep += "</e>";
+             return deep;
+         }(),
+         40},
     };
     for (const auto& c : cases)
     {
@@ -102,6 +123,11 @@ TEST(XmlNestingCheck, ReadsTheSameAcrossTheBlocksItReads)
         "<a x=\"\" y=''><b x=\"\"><c/></b></a>",                         // empty values
         "<a><b x=\"1\"/><b x=\"2\"/><b x=\"3\"><c/></b></a>",
         "<" + std::string(70, 'n') + " v=\"1\"><m x=\"2\"/></" + std::string(70, 'n') + ">",
+        // Empty and closing tags, and markup in values, on both sides of a block's edge.
+        "<a x=\"1\"><b y=\"</c>\"/><b z=\"/>\"><c q=\"<d>\"/></b><b/><b></b></a>",
+        // A name holding '=' and a quote, whose false value would hide a tag.
+        "<a><b=\"x><c\"d=\"1\"/></b></a>",
+        "<a></><b><c></></b>",
     };
     for (const auto& document : documents)
     {

@@ -174,7 +174,8 @@ TEST_F(SocketServerTest, SocketIsPrivateAndForeignPeersAreRefused)
     RawClient own(SocketPath("private"));
     ASSERT_TRUE(own.SendBytes(Framed("source:o\nreply:1\nmessage:hi")));
     EXPECT_TRUE(own.ReadFrame());
-    EXPECT_EQ(mRecorder.Count(), 1u);
+    ASSERT_EQ(mRecorder.Count(), 1u);
+    EXPECT_EQ(mRecorder.Calls()[0].mId, 2) << "the refused connection's session took number 1";
 }
 
 TEST_F(SocketServerTest, UnsafeFolderOrLongPathLeavesTheServerWithoutSocket)

@@ -6,6 +6,13 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <string>
 
 namespace Velmora::IPC {
 namespace {
@@ -70,18 +77,78 @@ TEST(SocketSessionFrame, BuildsTheServerFrameByteForByte)
     EXPECT_EQ(SocketSession::BuildFrame("X", "notif", ""), std::string("\x0F\0\0\0source:X\nnotif:", 19));
 }
 
-// A session over one end of a socket pair; the test writes to the other end.
+// A listening socket under an abstract name (no file), non-blocking like the server's.
+class Listener
+{
+public:
+    Listener()
+    {
+        static std::atomic<int> counter{0};
+        mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const std::string name = "velmora-session-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        mAddress.sun_family = AF_UNIX;
+        std::memcpy(mAddress.sun_path + 1, name.data(), name.size()); // sun_path[0] == 0: abstract
+        mLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        EXPECT_EQ(::bind(mSocket, reinterpret_cast<const sockaddr*>(&mAddress), mLength), 0);
+        EXPECT_EQ(::listen(mSocket, 4), 0);
+    }
+    ~Listener() { ::close(mSocket); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // A connected client end, blocking, with a 2 s receive limit.
+    int Connect() const
+    {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&mAddress), mLength), 0);
+        timeval limit{2, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        return client;
+    }
+    int Descriptor() const { return mSocket; }
+
+private:
+    int mSocket = -1;
+    sockaddr_un mAddress{};
+    socklen_t mLength = 0;
+};
+
+// The session accepts its connection from the listening socket, without blocking, and only from
+// a peer of our own user.
+TEST(SocketSessionAccept, AcceptsOneOwnUserConnectionOrStaysClosed)
+{
+    Listener listener;
+    const MessageHandler none;
+    SocketSession idle(1, "X", none, listener.Descriptor());
+    EXPECT_EQ(idle.GetState(), SocketSession::Closed) << "no connection waiting";
+    EXPECT_EQ(idle.GetDescriptor(), -1);
+
+    const int client = listener.Connect();
+    SocketSession accepted(2, "X", none, listener.Descriptor());
+    ASSERT_EQ(accepted.GetState(), SocketSession::Idle);
+    EXPECT_NE(::fcntl(accepted.GetDescriptor(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(accepted.GetDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
+
+    const int stranger = listener.Connect();
+    const PeerUidReader foreign = [](int, uid_t& outUid) {
+        outUid = ::geteuid() + 1;
+        return true;
+    };
+    SocketSession refused(3, "X", none, listener.Descriptor(), foreign);
+    EXPECT_EQ(refused.GetState(), SocketSession::Closed);
+    char byte = 0;
+    EXPECT_EQ(::recv(stranger, &byte, 1, 0), 0) << "the stranger's connection is closed";
+    ::close(stranger);
+    ::close(client);
+}
+
+// A session over an accepted connection; the test writes to the client end.
 class SocketSessionPair : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        int ends[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-        mPeer = ends[1];
-        timeval limit{2, 0};
-        ::setsockopt(mPeer, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        mPeer = mListener.Connect();
         mSession = std::make_shared<SocketSession>(7, "X", [this](auto inSession, const std::string& inMessage, bool inReply) {
             mCalls.push_back(inMessage);
             if (mReplyWith)
@@ -89,7 +156,8 @@ protected:
             if (mReplyTwice)
                 mReplies.push_back(inSession->Reply("second"));
             (void)inReply;
-        }, ends[0]);
+        }, mListener.Descriptor());
+        ASSERT_EQ(mSession->GetState(), SocketSession::Idle);
     }
     void TearDown() override { ::close(mPeer); }
 
@@ -101,6 +169,7 @@ protected:
         return n > 0 ? std::string(buffer, size_t(n)) : std::string();
     }
 
+    Listener mListener;
     int mPeer = -1;
     std::shared_ptr<SocketSession> mSession;
     std::vector<std::string> mCalls;

@@ -77,14 +77,17 @@ juce::Font AFont::GetFont(const std::string& inName)
 
 juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
 {
+    // The lines these errors name: skins' authors know them, so they stay put when this file changes.
+    constexpr int kNotFoundLine = 122;
+    constexpr int kOpenLine = 128;
     std::string path;
     if (!IsSinglePathComponent(inName) || !Resources::GetInstance().FindFile("fonts/" + inName, path, true))
-        throw CException("Font " + inName + " not existing on folder fonts/", "LoadFont", __LINE__);
+        throw CException("Font " + inName + " not existing on folder fonts/", "LoadFont", kNotFoundLine);
     CheckCase(path);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw CException("Failed to open file " + path, "LoadFont", __LINE__);
+        throw CException("Failed to open file " + path, "LoadFont", kOpenLine);
     const std::vector<char> data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (!IsUsableFontData(data))
         return nullptr;

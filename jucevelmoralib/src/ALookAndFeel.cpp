@@ -272,6 +272,8 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         const auto found = mStrings.find(key);
         if (found == mStrings.end())
             VELMORA_THROW("Attribute " + key + " not initialized on lookandfeel <string>");
+        // The text comes from a skin and is drawn as glyphs: the toolkit's copy of broken UTF-8 can
+        // read past it.
         if (!IsWholeUtf8(value))
             VELMORA_THROW("Attribute " + key + " of lookandfeel <string> is not valid UTF-8");
         found->second = value;
@@ -289,6 +291,7 @@ void BaseLookAndFeel::ApplyIncludedFile(const XmlNode& inChild, const Declarativ
     VLOG(kCategory, CLog::kInfo, "Read xmlfilecomponent ", path);
     if (!found)
         return;
+    // A file reached again through its own includes would recurse until the stack runs out.
     if (std::find(mIncludedFiles.begin(), mIncludedFiles.end(), path) != mIncludedFiles.end())
         VELMORA_THROW("[XML] LookAndFeel file includes itself: " + path);
 

@@ -28,16 +28,22 @@ inline void RunPostedMessages()
     }
 }
 
-// Runs the loop until the condition holds or the time is up; the condition's last answer.
+// Runs the loop until the condition holds or the time is up; the condition's last answer. While
+// the condition fails, the posted messages are delivered at least once: a loaded machine can
+// deschedule the caller past a short limit before its first look at the clock.
 inline bool PumpUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inLimit)
 {
     const auto deadline = std::chrono::steady_clock::now() + inLimit;
-    while (!inCondition() && std::chrono::steady_clock::now() < deadline)
+    while (!inCondition())
     {
         RunPostedMessages();
+        if (inCondition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return inCondition();
+    return true;
 }
 
 // Runs the loop for the given time.

@@ -11,7 +11,10 @@
 // - 64 idle instances (initialised, active, editors closed, no audio): the processor time the
 //   process spends meanwhile, as a share of one core;
 // - 64 instances playing at once in real time, each holding one note from its first block: the
-//   blocks that came out silent while the note was held.
+//   blocks that came out silent while the note was held;
+// - the first instance of a process (a fresh one each time, tessary_first_instance) on a new data
+//   folder and on a warm one, from the bundle's opening to its first block;
+// - a host reading every parameter's information, value and value text after initialising.
 
 #include "basictools/DynamicLibrary.h"
 
@@ -19,12 +22,15 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,6 +253,7 @@ public:
         mComponent = nullptr;
     }
     Vst::IComponent& Component() { return *mComponent; }
+    FUnknownPtr<Vst::IEditController> Controller() { return FUnknownPtr<Vst::IEditController>(mComponent); }
 
 private:
     bool IsOutputSilent() const
@@ -366,12 +373,13 @@ double ProcessCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The host's audio thread: every instance processes a block of 64 samples, at the pace of 48 kHz,
-// the first block of each with a note that stays held.
+// The host's audio thread: every instance processes a block (of 64 samples unless told otherwise)
+// at the pace of 48 kHz, the first block of each with a note that stays held.
 class AudioThread
 {
 public:
-    explicit AudioThread(std::vector<std::unique_ptr<Instance>>& ioInstances) : mInstances(ioInstances)
+    explicit AudioThread(std::vector<std::unique_ptr<Instance>>& ioInstances, int32 inBlockSize = kPlayBlockSize)
+        : mInstances(ioInstances), mBlockSize(inBlockSize)
     {
         mThread = std::thread([this] { Run(); });
     }
@@ -391,7 +399,7 @@ private:
     void Run()
     {
         const auto period =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPlayBlockSize / kRate));
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mBlockSize / kRate));
         auto next = Clock::now();
         bool first = true;
         while (!mStop)
@@ -406,6 +414,7 @@ private:
         }
     }
     std::vector<std::unique_ptr<Instance>>& mInstances;
+    int32 mBlockSize;
     std::atomic<bool> mStop{false};
     std::atomic<uint64_t> mBlocks{0};
     std::thread mThread;
@@ -494,21 +503,29 @@ void LaterInstance(benchmark::State& ioState)
 }
 BENCHMARK(LaterInstance)->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
-// setState of the state an instance saved, before its first block and while the host plays (a note
-// held, blocks of 64 samples at 48 kHz). Median of the iterations, in ms.
+// setState of the state an instance saved: before its first block (playing 0), while the host
+// plays (a note held, blocks of 64 samples at 48 kHz: playing 1, of 512 samples: playing 3), and
+// after the host played and stopped sending blocks, the instance still active (playing 2). Median of
+// the iterations, in ms.
 void RestoreState(benchmark::State& ioState)
 {
-    const bool playing = ioState.range(0) != 0;
+    const int64_t mode = ioState.range(0);
+    const int32 blockSize = mode == 3 ? 512 : kPlayBlockSize;
     EnteredModule module;
     std::vector<std::unique_ptr<Instance>> instances;
     instances.push_back(std::make_unique<Instance>());
-    if (module.mFactory == nullptr || !instances[0]->Create(*module.mFactory, kPlayBlockSize))
+    if (module.mFactory == nullptr || !instances[0]->Create(*module.mFactory, blockSize))
         return ioState.SkipWithError("no instance");
     std::unique_ptr<AudioThread> audio;
-    if (playing)
+    if (mode != 0)
     {
-        audio = std::make_unique<AudioThread>(instances);
+        audio = std::make_unique<AudioThread>(instances, blockSize);
         audio->WaitBlocks(20);
+    }
+    if (mode == 2)
+    {
+        audio.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     StateStream state;
     instances[0]->Component().getState(&state);
@@ -523,7 +540,7 @@ void RestoreState(benchmark::State& ioState)
     audio.reset();
     ioState.counters["median_ms"] = Median(times);
 }
-BENCHMARK(RestoreState)->ArgName("playing")->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreState)->ArgName("playing")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // A session of 64 playing instances restored one after the other, as a host reopens a song; the
 // total in ms.
@@ -607,6 +624,124 @@ void IdleInstances(benchmark::State& ioState)
     ioState.counters["threads_per_instance"] = static_cast<double>(ThreadCount() - threadsBefore) / kInstances;
 }
 BENCHMARK(IdleInstances)->ArgName("active")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first instance of a process, in a fresh process each time (tessary_first_instance), on a new
+// data folder (a new home each time: no database, no factory content yet) or on a warm one (the same
+// home again, after a run that filled it). Medians over the iterations, in ms: the bundle's opening
+// and entry, create, initialise, set-up to the first block, and the whole; then the same for a
+// later instance made in that process while the first lives ("later_").
+void FirstInstanceInAProcess(benchmark::State& ioState)
+{
+    const bool newFolder = ioState.range(0) != 0;
+    const char* bundle = std::getenv("VELMORA_BENCH_BUNDLE");
+    const std::string bundlePath = bundle != nullptr ? bundle : VELMORA_TESSARY_BUNDLE;
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path() / ("velmora-first-instance-" + std::to_string(getpid()));
+    std::filesystem::remove_all(base);
+    int run = 0;
+    // One run in a folder: its phases, or nothing when it failed.
+    const auto runIn = [&](const std::filesystem::path& inHome) -> std::vector<double>
+    {
+        std::filesystem::create_directories(inHome);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        const std::string home = "HOME=" + inHome.string();
+        char* const environment[] = {const_cast<char*>(home.c_str()), nullptr};
+        const std::string tool = VELMORA_FIRST_INSTANCE_TOOL;
+        char later[] = "later";
+        char* const arguments[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(bundlePath.c_str()), later,
+                                   nullptr};
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, arguments, environment);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        std::string output;
+        char buffer[256];
+        for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<size_t>(count));
+        close(pipeEnds[0]);
+        int status = 0;
+        if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return {};
+        std::istringstream fields(output);
+        std::vector<double> phases;
+        for (double phase; fields >> phase;)
+            phases.push_back(phase);
+        return phases.size() == 9 ? phases : std::vector<double>();
+    };
+    const std::filesystem::path warm = base / "warm";
+    if (!newFolder && runIn(warm).empty())
+        return ioState.SkipWithError("the first run failed");
+    std::vector<std::vector<double>> phases(9);
+    for (auto _ : ioState)
+    {
+        const std::vector<double> times = runIn(newFolder ? base / ("new" + std::to_string(run++)) : warm);
+        if (times.empty())
+            return ioState.SkipWithError("a run failed");
+        for (size_t phase = 0; phase < times.size(); ++phase)
+            phases[phase].push_back(times[phase]);
+    }
+    std::filesystem::remove_all(base);
+    const char* names[] = {"open_ms",         "create_ms",           "initialise_ms",
+                           "first_block_ms",  "total_ms",            "later_create_ms",
+                           "later_initialise_ms", "later_first_block_ms", "later_total_ms"};
+    for (size_t phase = 0; phase < phases.size(); ++phase)
+        ioState.counters[names[phase]] = Median(phases[phase]);
+}
+BENCHMARK(FirstInstanceInAProcess)->ArgName("new_folder")->Arg(1)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A host that reads, after initialising, every parameter's information, its value and the text of
+// that value, as a host's parameter list does. Medians of the iterations, in ms per instance.
+void ReadEveryParameter(benchmark::State& ioState)
+{
+    EnteredModule module;
+    Instance instance;
+    if (module.mFactory == nullptr || !instance.Create(*module.mFactory, kPlayBlockSize) || !instance.Block())
+        return ioState.SkipWithError("no instance");
+    FUnknownPtr<Vst::IEditController> controller = instance.Controller();
+    if (!controller)
+        return ioState.SkipWithError("no edit controller");
+    const int32 count = controller->getParameterCount();
+    std::vector<Vst::ParamID> ids;
+    std::vector<double> infos;
+    std::vector<double> values;
+    std::vector<double> texts;
+    double sum = 0.0;
+    for (auto _ : ioState)
+    {
+        ids.clear();
+        auto start = Clock::now();
+        for (int32 index = 0; index < count; ++index)
+        {
+            Vst::ParameterInfo info{};
+            controller->getParameterInfo(index, info);
+            ids.push_back(info.id);
+        }
+        infos.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        for (const Vst::ParamID id : ids)
+            sum += controller->getParamNormalized(id);
+        values.push_back(Milliseconds(Clock::now() - start));
+        start = Clock::now();
+        for (const Vst::ParamID id : ids)
+        {
+            Vst::String128 text{};
+            controller->getParamStringByValue(id, 0.5, text);
+        }
+        texts.push_back(Milliseconds(Clock::now() - start));
+    }
+    benchmark::DoNotOptimize(sum);
+    ioState.counters["parameters"] = count;
+    ioState.counters["infos_ms"] = Median(infos);
+    ioState.counters["values_ms"] = Median(values);
+    ioState.counters["texts_ms"] = Median(texts);
+}
+BENCHMARK(ReadEveryParameter)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // 64 instances created one after the other and played at once, in real time, each holding one note
 // from its first block, for VELMORA_BENCH_PLAY_SECONDS (20 unless given); with restore 1, each

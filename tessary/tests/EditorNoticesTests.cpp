@@ -14,6 +14,7 @@
 #include "VelmoraProcessor/PlugInsManager.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
@@ -31,6 +32,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,8 @@ protected:
         if (made == nullptr)
             return nullptr;
         view = owned(made);
+        // The editor takes the display's keyboard focus once it shows.
+        desktop.emplace();
         hostWindow.setSize(640, 400);
         hostWindow.setOpaque(true);
         hostWindow.addToDesktop(0);
@@ -143,6 +147,7 @@ protected:
         }
         if (hostWindow.isOnDesktop())
             hostWindow.removeFromDesktop();
+        desktop.reset();
     }
 
     WrapperLib::JucedBaseView* Editor() const { return static_cast<WrapperLib::JucedBaseView*>(view.get()); }
@@ -180,6 +185,7 @@ protected:
     IPtr<WrapperLib::BaseController> controller;
     IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
     bool initialised = false;
+    std::optional<Velmora::Testing::DesktopLock> desktop; // while the editor is open
     juce::Component hostWindow;
     IPtr<IPlugView> view;
     SilentBlock block;

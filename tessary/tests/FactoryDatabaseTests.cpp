@@ -111,11 +111,20 @@ std::map<std::string, std::pair<uintmax_t, int64_t>> Files(const std::map<std::s
     return files;
 }
 
+// The result list queried again and complete. The worker's rows come within the browser's short
+// wait on an idle machine; on a loaded one they come over later ticks of its timer, and until then
+// the list holds only some rows, or none.
+bool RefreshResults(PresetBrowserController& ioBrowser)
+{
+    ioBrowser.RefreshResultsNow();
+    return PumpMessagesUntil([&] { return !ioBrowser.HasPendingQueries(); }, std::chrono::seconds(60));
+}
+
 // The rows of the browser's whole result list: each preset's name with its database key.
 std::set<std::pair<std::string, int32_t>> ResultKeys(PresetBrowserController& ioBrowser)
 {
     ioBrowser.SetSearchText("");
-    ioBrowser.RefreshResultsNow();
+    EXPECT_TRUE(RefreshResults(ioBrowser)) << "the result list did not complete within a minute";
     std::set<std::pair<std::string, int32_t>> keys;
     for (const JuceVelmoraLib::ResultRow& row : ioBrowser.GetModel()->mResultRows)
         keys.emplace(row.mId.mName, row.mPresetKey);
@@ -280,7 +289,7 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
     EXPECT_EQ(rows.size(), factory.size() + 1);
 
     browser.SetSearchText("pad");
-    browser.RefreshResultsNow();
+    ASSERT_TRUE(RefreshResults(browser));
     std::set<std::string> found;
     for (const JuceVelmoraLib::ResultRow& row : browser.GetModel()->mResultRows)
         found.insert(row.mId.mName);

@@ -1,6 +1,8 @@
 // A host restores a saved state into an instance whose audio runs on a thread of its own, as a host
 // reopening a song while the transport plays: the restore must not wait on a fade the audio thread
-// never finishes, and the notes the host holds or releases meanwhile must end as the host says.
+// never finishes, and the notes the host holds or releases meanwhile must end as the host says. A
+// restore waits for the audio thread in no case: neither when no block comes (the host stopped or
+// suspended its engine) nor while blocks come.
 
 #include "BundleTestSupport.h"
 #include "HostProcessData.h"
@@ -18,6 +20,9 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <sys/resource.h>
 
 using namespace Steinberg;
 using namespace Velmora::Tessary::Testing;
@@ -29,15 +34,29 @@ namespace {
 constexpr int32 kBlock = 64;
 constexpr double kRate = 48000.0;
 constexpr int16 kPitch = 60;
+// What a host call that waits for nothing takes at most, in an optimised build.
+constexpr auto kPromptCall = std::chrono::milliseconds(10);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STATE_RESTORE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define STATE_RESTORE_SANITIZED 1
+#endif
+#endif
+#if defined(NDEBUG) && !defined(STATE_RESTORE_SANITIZED)
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
 // A block whose loudest sample stays below this is silence.
 constexpr float kSilence = 1e-4f;
 
-// The instance and a host audio thread that processes a block every 1.33 ms, the pace of 64 samples
-// at 48 kHz, and plays what the test asks for at its next block.
+// The instance and a host audio thread that processes a block at the pace of its samples at 48 kHz
+// (64 by default, every 1.33 ms), and plays what the test asks for at its next block.
 class PlayingInstance
 {
 public:
-    PlayingInstance()
+    explicit PlayingInstance(int32 inBlock = kBlock) : mBlock(inBlock)
     {
         mModule.Open();
         if (!mModule.mEntry(mModule.mLibrary.GetHandle()))
@@ -50,7 +69,7 @@ public:
         mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
         if (!mProcessor || mComponent->initialize(nullptr) != kResultOk)
             return;
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mBlock, kRate};
         mProcessor->setupProcessing(setup);
         mReady = mComponent->setActive(true) == kResultOk;
         mProcessor->setProcessing(true);
@@ -75,6 +94,7 @@ public:
 
     void Start()
     {
+        mStop = false;
         mThread = std::thread([this] { Run(); });
     }
     void Stop()
@@ -85,7 +105,11 @@ public:
     }
 
     // Played at the start of the next block.
-    void NoteOn() { mNoteOn = true; }
+    void NoteOn(int16 inPitch = kPitch)
+    {
+        mPitch = inPitch;
+        mNoteOn = true;
+    }
     void NoteOff() { mNoteOff = true; }
 
     uint64_t Blocks() const { return mBlocks.load(); }
@@ -124,19 +148,19 @@ private:
     void Run()
     {
         HostBlock block(2);
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBlock / kRate));
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mBlock / kRate));
         auto next = Clock::now();
         while (!mStop)
         {
-            block.Start(kBlock);
+            block.Start(mBlock);
             if (mNoteOn.exchange(false))
-                block.Input().AddNoteOn(0, kPitch, 0.8f, 0);
+                block.Input().AddNoteOn(0, mPitch.load(), 0.8f, 0);
             if (mNoteOff.exchange(false))
                 block.Input().AddNoteOff(0, kPitch, 0.0f, 0);
             mProcessor->process(block.Data());
             float peak = 0.0f;
             for (size_t channel = 0; channel < 2; ++channel)
-                for (int32 i = 0; i < kBlock; ++i)
+                for (int32 i = 0; i < mBlock; ++i)
                     peak = std::max(peak, std::fabs(block.OutputChannel(channel)[static_cast<size_t>(i)]));
             {
                 std::lock_guard lock(mPeaksMutex);
@@ -150,6 +174,7 @@ private:
         }
     }
 
+    int32 mBlock;
     OpenedModule mModule;
     IPtr<IPluginFactory> mFactory;
     IPtr<Vst::IComponent> mComponent;
@@ -159,6 +184,7 @@ private:
     std::atomic<bool> mStop{false};
     std::atomic<bool> mNoteOn{false};
     std::atomic<bool> mNoteOff{false};
+    std::atomic<int16> mPitch{kPitch};
     std::atomic<uint64_t> mBlocks{0};
     std::mutex mPeaksMutex;
     std::vector<float> mPeaks;
@@ -178,6 +204,48 @@ Clock::duration Restore(Vst::IComponent& ioComponent, MemoryStream& ioState)
     const auto start = Clock::now();
     EXPECT_EQ(ioComponent.setState(&ioState), kResultOk);
     return Clock::now() - start;
+}
+
+// The calling thread's voluntary context switches so far: each time it slept or waited.
+long VoluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+struct RestoreWaits
+{
+    // The median wall time of three restores.
+    Clock::duration mMedian{};
+    // The most times one of them slept or waited: taking the host-call lock is one; a restore that
+    // waited for the audio thread slept a millisecond at a time.
+    long mMostWaits = 0;
+};
+
+// Three restores of the state, with all of the restore's work on the calling thread.
+RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState)
+{
+    RestoreWaits waits;
+    std::vector<Clock::duration> took;
+    for (int restore = 0; restore < 3; ++restore)
+    {
+        const long before = VoluntarySwitches();
+        took.push_back(Restore(ioComponent, ioState));
+        waits.mMostWaits = std::max(waits.mMostWaits, VoluntarySwitches() - before);
+    }
+    std::sort(took.begin(), took.end());
+    waits.mMedian = took[1];
+    return waits;
+}
+
+// No wait for the audio thread: at most a few waits (the host-call lock, a busy lock of a shared
+// table), and within 10 ms in an optimised build (a sanitizer's build takes longer for the work).
+void ExpectPrompt(const RestoreWaits& inWaits)
+{
+    EXPECT_LE(inWaits.mMostWaits, 3) << "the restore slept";
+    if (kOptimisedBuild)
+        EXPECT_LT(inWaits.mMedian, kPromptCall);
 }
 
 // The host's audio thread runs and a note is held, sounding in every block.
@@ -211,6 +279,43 @@ TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSo
             << "the restore took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_TRUE(instance.SoundedThroughout(30)) << "the held note is silent";
     }
+}
+
+// A host that stopped sending blocks (its engine suspended, between the calls of a slow host):
+// nothing sounds, so the restore changes the sound at once, without a fade to wait for, and a note
+// played once blocks come again sounds.
+TEST(TessaryStateRestore, WithoutBlocksReturnsAtOnceAndANotePlayedAfterItSounds)
+{
+    PlayingInstance instance;
+    ASSERT_TRUE(instance.IsReady());
+    instance.Start();
+    ASSERT_TRUE(instance.WaitBlocks(20));
+    IPtr<MemoryStream> state = SaveState(instance.Component());
+    instance.Stop();
+    // Longer than any gap between the blocks of a host that plays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+
+    ExpectPrompt(MeasureRestores(instance.Component(), *state));
+
+    instance.Start();
+    instance.NoteOn();
+    ASSERT_TRUE(instance.WaitBlocks(40));
+    EXPECT_TRUE(instance.SoundedThroughout(30)) << "the note played after the restore is silent";
+}
+
+// With 512-sample blocks (one every 10.7 ms) the restore does not wait for the next block's fade
+// either; the held note and one played after the restore sound.
+TEST(TessaryStateRestore, WhilePlayingLongBlocksReturnsAtOnceAndANotePlayedAfterItSounds)
+{
+    PlayingInstance instance(512);
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
+    IPtr<MemoryStream> state = SaveState(instance.Component());
+
+    ExpectPrompt(MeasureRestores(instance.Component(), *state));
+
+    instance.NoteOn(67);
+    ASSERT_TRUE(instance.WaitBlocks(20));
+    EXPECT_TRUE(instance.SoundedThroughout(10)) << "the notes are silent after the restore";
 }
 
 TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)

@@ -14,6 +14,7 @@
 #include "VST3/BaseController.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
@@ -42,9 +43,11 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <spawn.h>
@@ -72,6 +75,8 @@ namespace {
 using LibraryState = PresetBrowserController::LibraryState;
 
 constexpr const char* kChildFolderVariable = "VELMORA_LIBRARY_CHILD_FOLDER";
+constexpr const char* kChildSaveVariable = "VELMORA_LIBRARY_CHILD_SAVE";
+constexpr const char* kChildWaitVariable = "VELMORA_LIBRARY_CHILD_WAIT";
 
 std::string ReadAll(const fs::path& inPath)
 {
@@ -188,6 +193,21 @@ public:
             std::chrono::seconds(60));
     }
 
+    // The result list queried again and complete. The worker's rows come within the browser's short
+    // wait on an idle machine; on a loaded one they come over later ticks of its timer, and until
+    // then the list holds only some rows, or none.
+    bool RefreshResults()
+    {
+        Browser().RefreshResultsNow();
+        return WaitForTheList();
+    }
+    // Until the list under way is complete: the one that streams in marks the loaded preset's row
+    // once it holds it.
+    bool WaitForTheList()
+    {
+        return PumpMessagesUntil([&] { return !Browser().HasPendingQueries(); }, std::chrono::seconds(60));
+    }
+
     // Every row of the browser's result list, by name.
     std::map<std::string, JuceVelmoraLib::ResultRow> Rows()
     {
@@ -195,7 +215,7 @@ public:
         if (Browser().GetModel() == nullptr)
             return rows;
         Browser().SetSearchText("");
-        Browser().RefreshResultsNow();
+        EXPECT_TRUE(RefreshResults()) << "the result list did not complete within a minute";
         for (const JuceVelmoraLib::ResultRow& row : Browser().GetModel()->mResultRows)
             rows.emplace(row.mId.mName, row);
         return rows;
@@ -222,6 +242,8 @@ public:
         IPlugView* made = mController->createView(Vst::ViewType::kEditor);
         ASSERT_NE(made, nullptr);
         mView = owned(made);
+        // The editor takes the display's keyboard focus once it shows.
+        mDesktop.emplace();
         mWindow.setSize(640, 400);
         mWindow.setOpaque(true);
         mWindow.addToDesktop(0);
@@ -238,6 +260,7 @@ public:
         }
         if (mWindow.isOnDesktop())
             mWindow.removeFromDesktop();
+        mDesktop.reset();
     }
 
     DeclarativeUI::SmartComponent* Component(const std::string& inName)
@@ -307,6 +330,7 @@ public:
 private:
     IPtr<WrapperLib::BaseController> mController;
     bool mInitialised = false;
+    std::optional<Velmora::Testing::DesktopLock> mDesktop; // while the editor is open
     juce::Component mWindow;
     IPtr<IPlugView> mView;
 };
@@ -483,7 +507,7 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.Browser().GetLibraryState(), LibraryState::kReadOnly);
         EXPECT_EQ(instance.RowNames(), expected) << "every preset is listed";
         instance.Browser().SetSearchText("pad");
-        instance.Browser().RefreshResultsNow();
+        ASSERT_TRUE(instance.RefreshResults());
         EXPECT_THAT(instance.Browser().GetModel()->mResultRows, testing::Contains(testing::Field(
                                                                     &JuceVelmoraLib::ResultRow::mId,
                                                                     testing::Field(&PresetDataId::mName, "Warm Pad"))))
@@ -676,6 +700,9 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
         EXPECT_EQ(instance.ShownTitle(), "Preset Not Loaded");
         EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " +
                                                c.mWhy + ". The current sound is kept.");
+        // The failure marks the loaded preset's row again, or, while a list is still coming in (a
+        // busy machine's), once that list holds it.
+        ASSERT_TRUE(instance.WaitForTheList());
         const int32_t marked = instance.Browser().GetCurrentResultRow();
         ASSERT_GE(marked, 0);
         EXPECT_EQ(instance.Browser().GetModel()->mResultRows[static_cast<size_t>(marked)].mId.mName, "Init")
@@ -712,6 +739,41 @@ TEST(UserLibraryChildren, DISABLED_OneInstanceOnTheSharedFolder)
     EXPECT_EQ(names, FactoryNames());
 }
 
+// Run only as a child of the test below: a host process with two instances on the shared folder,
+// the second started while the first is open, and a preset of the name given saved by the first
+// once the file named to wait for is there (at once when none is named).
+TEST(UserLibraryChildren, DISABLED_TwoInstancesSaveAPreset)
+{
+    const char* folder = std::getenv(kChildFolderVariable);
+    const char* name = std::getenv(kChildSaveVariable);
+    const char* waitFor = std::getenv(kChildWaitVariable);
+    ASSERT_TRUE(folder != nullptr && name != nullptr && waitFor != nullptr)
+        << "run by ProcessesWithTwoInstancesEachSavingKeepTheLibraryWhole";
+    Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+    WrapperLib::Testing::ScopedTestMessageThread messageThread;
+    Instance first;
+    ASSERT_TRUE(first.IsInitialised());
+    ASSERT_TRUE(first.WaitForLibrary());
+    {
+        Instance second;
+        ASSERT_TRUE(second.IsInitialised());
+        ASSERT_TRUE(second.WaitForLibrary());
+        const std::set<std::string> names = second.RowNames();
+        const std::set<std::string> factory = FactoryNames();
+        EXPECT_TRUE(std::includes(names.begin(), names.end(), factory.begin(), factory.end()));
+    }
+    std::cout << "child: ready" << std::endl;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (*waitFor != '\0' && !fs::exists(waitFor) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    JuceVelmoraLib::PresetData preset = first.Presets().mCurrentPreset;
+    preset.mId.mName = name;
+    preset.mId.mBank = "Mine";
+    preset.mId.mFactory = false;
+    ASSERT_TRUE(first.Presets().SavePreset(preset, 0, 0)) << name;
+    EXPECT_TRUE(first.RowNames().contains(name));
+}
+
 struct Child
 {
     pid_t mPid = -1;
@@ -719,7 +781,9 @@ struct Child
     std::string mText;
 };
 
-Child StartChild(const fs::path& inData, const fs::path& inHome)
+Child StartChild(const fs::path& inData, const fs::path& inHome,
+                 const std::string& inTest = "DISABLED_OneInstanceOnTheSharedFolder", const std::string& inSave = "",
+                 const fs::path& inWaitFor = {})
 {
     Child child;
     int pipe[2] = {-1, -1};
@@ -735,18 +799,22 @@ Child StartChild(const fs::path& inData, const fs::path& inHome)
     {
         const std::string variable = *entry;
         if (!variable.starts_with("XDG_DATA_HOME=") && !variable.starts_with("HOME=") &&
-            !variable.starts_with(std::string(kChildFolderVariable) + "="))
+            !variable.starts_with(std::string(kChildFolderVariable) + "=") &&
+            !variable.starts_with(std::string(kChildSaveVariable) + "=") &&
+            !variable.starts_with(std::string(kChildWaitVariable) + "="))
             variables.push_back(variable);
     }
     variables.push_back("XDG_DATA_HOME=" + inData.string());
     variables.push_back("HOME=" + inHome.string());
     variables.push_back(std::string(kChildFolderVariable) + "=" + inData.string());
+    variables.push_back(std::string(kChildSaveVariable) + "=" + inSave);
+    variables.push_back(std::string(kChildWaitVariable) + "=" + inWaitFor.string());
     std::vector<char*> environment;
     for (std::string& variable : variables)
         environment.push_back(variable.data());
     environment.push_back(nullptr);
     std::string program = "/proc/self/exe";
-    std::string filter = "--gtest_filter=UserLibraryChildren.DISABLED_OneInstanceOnTheSharedFolder";
+    std::string filter = "--gtest_filter=UserLibraryChildren." + inTest;
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* arguments[] = {program.data(), filter.data(), disabled.data(), nullptr};
     if (posix_spawn(&child.mPid, program.c_str(), &actions, nullptr, arguments, environment.data()) != 0)
@@ -766,6 +834,19 @@ int FinishChild(Child& ioChild)
     int status = 0;
     ::waitpid(ioChild.mPid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads the child's output until it holds inText (false when the child ended first).
+bool ReadChildUntil(Child& ioChild, const std::string& inText)
+{
+    std::array<char, 4096> buffer{};
+    for (ssize_t read; ioChild.mText.find(inText) == std::string::npos;)
+    {
+        if ((read = ::read(ioChild.mOutput, buffer.data(), buffer.size())) <= 0)
+            return false;
+        ioChild.mText.append(buffer.data(), static_cast<size_t>(read));
+    }
+    return true;
 }
 
 // Two processes, as a project with two instances opened in two hosts (or a host that runs each
@@ -811,6 +892,60 @@ TEST_F(UserLibrary, TwoProcessesStartedAtOnceOnANewFolderBuildTheLibraryOnce)
     uint64_t rows = 0;
     database.execute("SELECT COUNT(*) FROM Preset_Id", JuceVelmoraLib::ReadSingleNumber, &rows);
     EXPECT_EQ(rows, files) << "each preset once";
+}
+
+// Host processes (a host that runs each instance apart, or two hosts) on one data folder, each with
+// two instances, that start, save a preset and close around each other: the first saves after a
+// second has come and gone and while a third is open, the third saves last. No process may take
+// another's files for unused while it writes them (a lost preset, or a database damaged by stale
+// pages). Each round, the database is whole and lists every factory preset and every preset saved
+// so far. VELMORA_LIBRARY_ROUNDS runs more rounds than the two of a test run.
+TEST_F(UserLibrary, ProcessesWithTwoInstancesEachSavingKeepTheLibraryWhole)
+{
+    const fs::path data = mFolder / "shared";
+    fs::create_directories(data);
+    const char* roundsText = std::getenv("VELMORA_LIBRARY_ROUNDS");
+    const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 2;
+    std::set<std::string> expected = FactoryNames();
+    const auto start = [&](const std::string& inName, const fs::path& inGo) {
+        Child child = StartChild(data, mHome.Path(), "DISABLED_TwoInstancesSaveAPreset", inName, inGo);
+        EXPECT_GT(child.mPid, 0);
+        EXPECT_TRUE(child.mPid <= 0 || !inGo.empty() || FinishChild(child) == 0) << inName << "\n" << child.mText;
+        EXPECT_TRUE(child.mPid <= 0 || inGo.empty() || ReadChildUntil(child, "child: ready")) << child.mText;
+        expected.insert(inName);
+        return child;
+    };
+    const auto finish = [&](Child& ioChild, const fs::path& inGo) {
+        std::ofstream{inGo};
+        if (ioChild.mPid > 0)
+            EXPECT_EQ(FinishChild(ioChild), 0) << ioChild.mText;
+    };
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string prefix = "Saved " + std::to_string(round) + "-";
+        const fs::path firstGo = mFolder / ("go" + std::to_string(round) + "-1");
+        const fs::path thirdGo = mFolder / ("go" + std::to_string(round) + "-3");
+        Child first = start(prefix + "1", firstGo);
+        start(prefix + "2", {});
+        const fs::path presets = data / "Velmora" / "Presets";
+        EXPECT_TRUE(fs::exists(presets / "db.db3-wal") && fs::exists(presets / "db.db3-shm"))
+            << "the process that closed removed the log and index the first one still has open";
+        Child third = start(prefix + "3", thirdGo);
+        finish(first, firstGo);
+        finish(third, thirdGo);
+
+        JuceVelmoraLib::Database database((data / "Velmora" / "Presets" / "db.db3").string(), 5000);
+        std::string integrity;
+        database.execute("PRAGMA integrity_check", JuceVelmoraLib::ReadSingleText, &integrity);
+        ASSERT_EQ(integrity, "ok");
+        std::vector<std::string> rows;
+        database.execute("SELECT name FROM Preset_Id", JuceVelmoraLib::CollectFirstColumn, &rows);
+        const std::set<std::string> names(rows.begin(), rows.end());
+        std::vector<std::string> missing;
+        std::set_difference(expected.begin(), expected.end(), names.begin(), names.end(), std::back_inserter(missing));
+        ASSERT_EQ(missing, std::vector<std::string>{}) << "every preset listed";
+    }
 }
 
 } // namespace

@@ -36,6 +36,8 @@ struct FakeHost
 {
     intptr_t mVersion = Vst2::kVstVersion;
     int mAutomations = 0;
+    // Answers the capability of the vendor's callbacks.
+    bool mVendorCallbacks = false;
 };
 FakeHost sHost;
 
@@ -51,6 +53,8 @@ intptr_t HostCall(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inP
     case Vst2::kHostAutomate:
         ++sHost.mAutomations;
         return 0;
+    case Vst2::kHostCanDo:
+        return sHost.mVendorCallbacks && std::strcmp(static_cast<const char*>(inPointer), "NIMKPIVendorSpecificCallbacks") == 0;
     default:
         return 0;
     }
@@ -202,6 +206,24 @@ TEST(TessaryVst2, AHostWithoutAVersionOrCallbackGetsNothing)
     sHost.mVersion = 0;
     EXPECT_EQ(module.mMain(&HostCall), nullptr);
     EXPECT_EQ(module.mMain(nullptr), nullptr);
+}
+
+// A host that takes the vendor's callbacks gets the editor once the instrument has made its view,
+// and the editor opens at the GUI's size.
+TEST(TessaryVst2, AVendorHostGetsTheEditorTheInstrumentMade)
+{
+    Vst2Module module;
+    ASSERT_NO_FATAL_FAILURE(module.Open());
+    sHost.mVendorCallbacks = true;
+    Vst2::AEffect* effect = module.mMain(&HostCall);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->flags & Vst2::kFlagHasEditor, 0);
+    Vst2::ERect* rect = nullptr;
+    ASSERT_EQ(Call(effect, Vst2::kEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GT(rect->right - rect->left, 0);
+    EXPECT_GT(rect->bottom - rect->top, 0);
+    EXPECT_EQ(Call(effect, Vst2::kClose), 1);
 }
 
 // Notes in, sound out; the chunk is the state, and it restores a second VST2 instance and, inside

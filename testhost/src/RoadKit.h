@@ -83,6 +83,24 @@ inline void WaitFor(std::chrono::milliseconds inDuration)
     }
 }
 
+// The host's message loop run until the condition holds, at most for the given time: what a click
+// started may come after the settling pause that follows it on a busy machine. The last answer.
+inline bool WaitUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inLimit)
+{
+    const auto end = std::chrono::steady_clock::now() + inLimit;
+    for (;;)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        if (inCondition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 using Values = std::vector<float>;
 
 inline Values ValuesOf(juce::AudioPluginInstance& inInstance)

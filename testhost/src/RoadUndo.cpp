@@ -106,7 +106,7 @@ public:
             Call([this] { return Engine("the turn redone"); })};
         const std::vector<EditorStep> load = {
             Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY), Click(kSecondRowX, kSecondRowY),
-            Call([this] { return Capture(mLoaded, mLoadedCutoff, "after the load"); }),
+            Call([this] { return Capture(mLoaded, mLoadedCutoff, "after the load", &mTurned); }),
             Call([this] { return Moved(mTurned, mLoaded, "the load"); }), Call([this] { return Engine("the load", true); }), Call([this] { return Keep(mLoadedNote); })};
         const std::vector<EditorStep> undoLoad = {
             Click(kUndoX, kBarY), Call([this] { return Back(mTurned, mTurnedCutoff, "the load undone"); }),
@@ -136,6 +136,8 @@ public:
 
 private:
     using Outcome = std::pair<bool, std::string>;
+    // The longest a click's change may take to reach the host.
+    static constexpr std::chrono::milliseconds kChangeLimit{10000};
 
     std::string CutoffText() const
     {
@@ -143,8 +145,26 @@ private:
         return cutoff != nullptr ? cutoff->getCurrentValueAsText().toStdString() : std::string("?");
     }
 
-    Outcome Capture(Values& outValues, std::string& outCutoff, const std::string& inWhen)
+    // With inMovedFrom, once the host's values are no longer those (a preset load ends on the
+    // message thread, on a busy machine after the click's settling pause).
+    Outcome Capture(Values& outValues, std::string& outCutoff, const std::string& inWhen,
+                    const Values* inMovedFrom = nullptr)
     {
+        if (inMovedFrom != nullptr && WaitUntil([&] { return ValuesOf(mInstance) != *inMovedFrom; }, kChangeLimit))
+        {
+            // Then until they hold still over a tenth of a second: the whole preset, not a part.
+            Values last = ValuesOf(mInstance);
+            WaitUntil(
+                [&]
+                {
+                    WaitFor(std::chrono::milliseconds(100));
+                    Values now = ValuesOf(mInstance);
+                    const bool still = now == last;
+                    last = std::move(now);
+                    return still;
+                },
+                kChangeLimit);
+        }
         outValues = ValuesOf(mInstance);
         outCutoff = CutoffText();
         return {Named(mInstance, "Cutoff") != nullptr, "the host shows Cutoff = \"" + outCutoff + "\" " + inWhen};
@@ -161,6 +181,7 @@ private:
     // Every host value and the cutoff's text are those of an earlier stage again.
     Outcome Back(const Values& inWanted, const std::string& inCutoff, const std::string& inWhat)
     {
+        WaitUntil([&] { return ValuesOf(mInstance) == inWanted && CutoffText() == inCutoff; }, kChangeLimit);
         int count = 0;
         const std::string seen = Differences(mInstance, inWanted, ValuesOf(mInstance), count);
         const std::string shown = CutoffText();

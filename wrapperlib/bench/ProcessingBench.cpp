@@ -568,13 +568,66 @@ void SlotBHandOff(benchmark::State& ioState)
 }
 BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);
 
+// The storage channels an engine block is given.
+struct EngineChannels
+{
+    std::array<float*, 2> mInputs{};
+    std::array<float*, 2> mOutputs{};
+    float* mFeedback = nullptr;
+
+    static int32_t Take(void* inChannels, ProcessDataWithBuffers& ioBlock)
+    {
+        auto& channels = *static_cast<EngineChannels*>(inChannels);
+        channels.mInputs = {ioBlock.mInputs[0], ioBlock.mInputs[1]};
+        channels.mOutputs = {ioBlock.mOutputs[0], ioBlock.mOutputs[1]};
+        channels.mFeedback = ioBlock.mFeedbackStreams[0];
+        return 1;
+    }
+};
+
+// The median over inTurns turns of inFirst's time over inSecond's, each turn timing inBlocks runs of
+// each in the thread's processor time, which of the two goes first alternating. A turn is short
+// enough that a neighbour on a shared machine seldom lands in it, and the median leaves out those it
+// does; the two share each turn's clock speed and cache.
+template <class First, class Second>
+double MedianRatioInTurns(First&& inFirst, Second&& inSecond, int inBlocks, int inTurns)
+{
+    std::vector<double> ratios;
+    ratios.reserve(static_cast<size_t>(inTurns));
+    for (int turn = 0; turn < inTurns; ++turn)
+    {
+        double first = 0.0;
+        double second = 0.0;
+        if (turn % 2 == 0)
+        {
+            first = TimePerBlock(inFirst, inBlocks).mCpu;
+            second = TimePerBlock(inSecond, inBlocks).mCpu;
+        }
+        else
+        {
+            second = TimePerBlock(inSecond, inBlocks).mCpu;
+            first = TimePerBlock(inFirst, inBlocks).mCpu;
+        }
+        if (second > 0.0)
+            ratios.push_back(first / second);
+    }
+    if (ratios.empty())
+        return 0.0;
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    return *middle;
+}
+
 // The rebufferizer alone (no-op engine; 2 inputs, 2 outputs and 1 feedback stream) against memcpy
 // of the same 20 bytes a sample, and what each automated parameter adds per engine block (100
 // parameters with range(2) points each per host block), for host block range(0) and engine block
 // range(1). With 8 points a host block, an engine block four host blocks long takes 32 points of each
 // parameter; the case of 2 points a host block gives it the 8 of the others. Host blocks of 32 against
-// the product's engine block of 64: two host blocks an engine block. Timed interleaved in the thread's
-// processor time. Printed: over_memcpy, ns_per_param_per_block.
+// the product's engine block of 64: two host blocks an engine block. Each iteration times both in
+// 200 turns of 262,144 samples each (50 to 100 µs of copying), the median of whose ratios is the
+// iteration's; a long stretch of one and then of the other put whatever the machine did meanwhile
+// into the ratio, up to both sides of 1. Printed: over_memcpy, the median of the iterations';
+// ns_per_block and memcpy_ns_per_block, the mean times of each; ns_per_param_per_block.
 void RebufferizerAgainstMemcpy(benchmark::State& ioState)
 {
     CLog::GetInstance().SetEnabled(false);
@@ -607,24 +660,52 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
     };
     Rig plain(hostBlock, engineBlock, 0, points);
     Rig automated(hostBlock, engineBlock, kParameters, points);
-    std::vector<std::vector<float>> from(5, std::vector<float>(kMaxSamples, 0.5f));
-    std::vector<std::vector<float>> to(5, std::vector<float>(kMaxSamples));
+    // The same copies between the same buffers: the plain rig's host channels and the storage its
+    // engine blocks take, found at its first engine block (the window a short block stays in, the
+    // first of a stretch for a long one), with the positions moving through it as the
+    // rebufferizer's do. Copies between other buffers took from 0.6 to 1.7 times as long, by where
+    // the buffers lay against one another.
+    EngineChannels storage;
+    while (storage.mInputs[0] == nullptr)
+        benchmark::DoNotOptimize(
+            plain.mRebufferizer.Process(plain.mHost.mData, nullptr, &NoValue, &storage, &EngineChannels::Take));
+    // A short block's chunks go through one engine block; a long one's stretches round a ring of
+    // some 1,024 samples.
+    const uint32_t cycle = hostBlock < 2 * engineBlock ? engineBlock : 1024;
+    uint32_t position = 0;
     const auto copy = [&] {
-        for (size_t channel = 0; channel < 5; ++channel)
-            std::memcpy(to[channel].data(), from[channel].data(), hostBlock * sizeof(float));
+        const size_t bytes = hostBlock * sizeof(float);
+        const ProcessDataWithBuffers& host = plain.mHost.mData;
+        const uint32_t at = position;
+        for (size_t channel = 0; channel < 2; ++channel)
+            std::memcpy(storage.mInputs[channel] + at, host.mInputs[channel], bytes);
+        for (size_t channel = 0; channel < 2; ++channel)
+            std::memcpy(host.mOutputs[channel], storage.mOutputs[channel] + at, bytes);
+        std::memcpy(host.mFeedbackStreams[0], storage.mFeedback + at, bytes);
+        position = (position + hostBlock) % cycle;
         benchmark::ClobberMemory();
     };
+    const auto plainBlock = [&] { plain.Block(); };
+    // Whole engine-block cycles of power-of-two host blocks.
+    const int turnBlocks = static_cast<int>(std::max(8u, 262144u / hostBlock));
+    constexpr int kTurns = 200;
+    std::vector<double> ratios;
     double plainTime = 0.0;
     double copyTime = 0.0;
     double automatedTime = 0.0;
     for (auto _ : ioState)
     {
-        plainTime += TimePerBlock([&] { plain.Block(); }, 20000).mCpu;
-        copyTime += TimePerBlock(copy, 20000).mCpu;
+        ratios.push_back(MedianRatioInTurns(plainBlock, copy, turnBlocks, kTurns));
+        plainTime += TimePerBlock(plainBlock, 2000).mCpu;
+        copyTime += TimePerBlock(copy, 2000).mCpu;
         automatedTime += TimePerBlock([&] { automated.Block(); }, 2000).mCpu;
     }
+    const auto iterations = static_cast<double>(ioState.iterations());
+    ioState.counters["ns_per_block"] = plainTime / iterations;
+    ioState.counters["memcpy_ns_per_block"] = copyTime / iterations;
     const double engineBlocksPerHostBlock = static_cast<double>(hostBlock) / static_cast<double>(engineBlock);
-    ioState.counters["over_memcpy"] = plainTime / copyTime;
+    std::sort(ratios.begin(), ratios.end());
+    ioState.counters["over_memcpy"] = ratios[ratios.size() / 2];
     ioState.counters["ns_per_param_per_block"] =
         (automatedTime - plainTime) / static_cast<double>(ioState.iterations()) / kParameters / engineBlocksPerHostBlock;
     CLog::GetInstance().SetEnabled(true);

@@ -1,22 +1,11 @@
 #include "Wavetables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 namespace Velmora::TessaryEngine {
-
-namespace {
-
-template <size_t N> void Store(const std::vector<double>& inSum, std::array<float, N>& outCycle)
-{
-    for (size_t i = 0; i + 1 < N; ++i)
-        outCycle[i] = static_cast<float>(inSum[i]);
-    outCycle[N - 1] = outCycle[0];
-}
-
-} // namespace
 
 const Wavetables& Wavetables::Get()
 {
@@ -36,39 +25,78 @@ Wavetables::Wavetables()
             mHarmonics[level++] = harmonics;
     }
 
-    // sin(2 pi m / N) for every m: harmonic k at sample n reads entry (k n) mod N, exactly.
-    std::vector<double> sine(kSize);
-    for (int m = 0; m < kSize; ++m)
-        sine[m] = std::sin(2.0 * std::numbers::pi * m / kSize);
-    for (int i = 0; i < kSize; ++i)
-        mSine[i] = static_cast<float>(sine[i]);
+    for (int n = 0; n < kSize; ++n)
+        mSine[n] = static_cast<float>(std::sin(2.0 * std::numbers::pi * n / kSize));
     mSine[kSize] = mSine[0];
 
-    // Each shape's series is summed once from the lowest harmonic up; a level is stored as soon as
-    // its count of harmonics is in.
-    std::vector<double> saw(kSize, 0.0);
-    std::vector<double> triangle(kSize, 0.0);
-    int next = kLevels - 1; // the level with the fewest harmonics comes first
-    for (int k = 1; k <= kMaxHarmonics && next >= 0; ++k)
+    // The amplitude of each harmonic: the rising ramp 2 phi - 1, and the triangle that peaks at +1
+    // a quarter cycle in.
+    std::array<double, kMaxHarmonics + 1> sawAmplitude{};
+    std::array<double, kMaxHarmonics + 1> triangleAmplitude{};
+    for (int k = 1; k <= kMaxHarmonics; ++k)
     {
-        // The rising ramp 2 phi - 1 and the triangle that peaks at +1 a quarter cycle in.
-        const double sawAmplitude = -2.0 / (std::numbers::pi * k);
-        const double triangleAmplitude =
+        sawAmplitude[k] = -2.0 / (std::numbers::pi * k);
+        triangleAmplitude[k] =
             k % 2 == 0 ? 0.0 : (((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0) * 8.0 / (std::numbers::pi * std::numbers::pi * k * k);
-        const uint32_t mask = kSize - 1;
-        for (uint32_t n = 0; n < static_cast<uint32_t>(kSize); ++n)
+    }
+    std::array<int, kMaxHarmonics + 1> levelOf;
+    levelOf.fill(-1);
+    for (int each = 0; each < kLevels; ++each)
+        levelOf[mHarmonics[each]] = each;
+
+    // Both shapes are sums of sines, odd about phase 0: only the first half cycle is summed, the
+    // second is its negation. Each sample's series is summed from the lowest harmonic up, its sines
+    // by the recurrence sin((k + 1) x) = 2 cos(x) sin(k x) - sin((k - 1) x), for a block of samples
+    // at a time (independent sums the compiler runs side by side); a level takes its value as soon
+    // as its count of harmonics is in. In doubles, the recurrence's error (below 1e-12) stays far
+    // under the tables' float resolution.
+    constexpr int kHalf = kSize / 2;
+    constexpr int kBlock = 32;
+    const auto store = [this](int inLevel, int inSample, double inSaw, double inTriangle)
+    {
+        mTables[kSaw][inLevel][inSample] = static_cast<float>(inSaw);
+        mTables[kTriangle][inLevel][inSample] = static_cast<float>(inTriangle);
+        if (inSample > 0)
         {
-            const double s = sine[(static_cast<uint32_t>(k) * n) & mask];
-            saw[n] += sawAmplitude * s;
-            triangle[n] += triangleAmplitude * s;
+            mTables[kSaw][inLevel][kSize - inSample] = static_cast<float>(-inSaw);
+            mTables[kTriangle][inLevel][kSize - inSample] = static_cast<float>(-inTriangle);
         }
-        while (next >= 0 && mHarmonics[next] == k)
+    };
+    for (int first = 0; first <= kHalf; first += kBlock)
+    {
+        const int count = std::min(kBlock, kHalf + 1 - first);
+        std::array<double, kBlock> twiceCosine{};
+        std::array<double, kBlock> sine{};
+        std::array<double, kBlock> previous{};
+        std::array<double, kBlock> saw{};
+        std::array<double, kBlock> triangle{};
+        for (int j = 0; j < count; ++j)
         {
-            Store(saw, mTables[kSaw][next]);
-            Store(triangle, mTables[kTriangle][next]);
-            --next;
+            // Exactly 0 at phases 0 and one half: the series vanish there.
+            const double x = 2.0 * std::numbers::pi * (first + j) / kSize;
+            twiceCosine[j] = 2.0 * std::cos(x);
+            sine[j] = first + j == 0 || first + j == kHalf ? 0.0 : std::sin(x);
+        }
+        for (int k = 1; k <= kMaxHarmonics; ++k)
+        {
+            const double a = sawAmplitude[k];
+            const double b = triangleAmplitude[k];
+            for (int j = 0; j < kBlock; ++j)
+            {
+                saw[j] += a * sine[j];
+                triangle[j] += b * sine[j];
+                const double next = twiceCosine[j] * sine[j] - previous[j];
+                previous[j] = sine[j];
+                sine[j] = next;
+            }
+            if (const int stored = levelOf[k]; stored >= 0)
+                for (int j = 0; j < count; ++j)
+                    store(stored, first + j, saw[j], triangle[j]);
         }
     }
+    for (auto& shape : mTables)
+        for (Cycle& cycle : shape)
+            cycle[kSize] = cycle[0];
     mSilence.fill(0.0f);
 }
 

@@ -53,10 +53,11 @@ public:
 private:
     using Cycle = std::array<float, kSize + 1>;
 
+    // Every value is written by the constructor: the tables are not cleared first.
     std::array<int, kLevels> mHarmonics{};
-    std::array<std::array<Cycle, kLevels>, kShapeCount> mTables{};
-    Cycle mSine{};
-    Cycle mSilence{};
+    std::array<std::array<Cycle, kLevels>, kShapeCount> mTables;
+    Cycle mSine;
+    Cycle mSilence;
 };
 
 } // namespace Velmora::TessaryEngine

@@ -320,6 +320,8 @@ void Animation::SetImgPath(const std::string& inPath)
         VLOG("gui", CLog::kError, "Can't find image strip ", inPath, " for slider ", mComponent->getName().toStdString());
     if (inPath.empty() || mFlags.mDrawAsImage)
         return;
+    // After a run that keeps its step the counter stands one past the strip: the new strip shows its
+    // last frame then, not a missing one that would blank the component.
     ShowFrame(std::clamp(mStep, 0, mNbStep - 1));
     mComponent->repaint();
 }

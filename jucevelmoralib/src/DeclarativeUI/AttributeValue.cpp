@@ -240,6 +240,7 @@ bool AttributeValue::operator==(const AttributeValue& inOther) const
     case Kind::Unsigned:
         return std::get<uint64_t>(mValue) == std::get<uint64_t>(inOther.mValue);
     case Kind::Double:
+        // A NaN equals nothing: counted equal to every double, a NaN target would never take a copied value.
         return std::get<double>(mValue) == std::get<double>(inOther.mValue);
     case Kind::Colour:
         return std::get<juce::Colour>(mValue).getARGB() == std::get<juce::Colour>(inOther.mValue).getARGB();

@@ -30,8 +30,29 @@ BuilderParts& BuilderParts::Global()
     return parts;
 }
 
+void BuilderParts::AddWidgetTag(std::string_view inTag, bool inChildPass)
+{
+    const uint64_t hash = UIBuilder::HashTag(inTag);
+    if (const auto found = mWidgetTags.find(hash); found != mWidgetTags.end() && found->second.mTag != inTag)
+        VELMORA_THROW("Widget tag " + std::string(inTag) + " has the hash of " + found->second.mTag);
+    WidgetTag& tag = mWidgetTags[hash];
+    tag.mTag = std::string(inTag);
+    tag.mChildPass = inChildPass;
+}
+
+const BuilderParts::WidgetTag* BuilderParts::FindWidgetTag(uint64_t inHash) const
+{
+    const auto found = mWidgetTags.find(inHash);
+    return found == mWidgetTags.end() ? nullptr : &found->second;
+}
+
 void BuilderParts::AddWidgetRow(std::string_view inTag, WidgetRow inCreate, bool inSecondaryPartPlaceholder)
 {
+    const WidgetTag* known = FindWidgetTag(UIBuilder::HashTag(inTag));
+    if (known != nullptr && known->mTag != inTag)
+        VELMORA_THROW("Widget row " + std::string(inTag) + " has the hash of " + known->mTag);
+    if (known == nullptr)
+        AddWidgetTag(inTag);
     AddRow(mWidgetRows, inTag, std::move(inCreate), "Widget").mSecondaryPartPlaceholder = inSecondaryPartPlaceholder;
 }
 

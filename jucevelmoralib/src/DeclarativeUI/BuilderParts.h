@@ -109,12 +109,21 @@ class BuilderParts
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
-    // A row's widget, or none to let the families try the tag.
+    // A row's widget, or none (the factory then answers none).
     using WidgetRow = std::function<std::unique_ptr<SmartComponent>(const WidgetRequest&)>;
     // True when the family answered for the tag (its widget, possibly none, ends the search).
     using WidgetFamily = std::function<bool(const WidgetRequest&, std::unique_ptr<SmartComponent>& outWidget)>;
     using ActionCreator = std::function<std::unique_ptr<ISmartComponentListener>(const ActionRequest&)>;
 
+    // A tag of the factory's table. Its hash alone selects it (a tag of another text but the same
+    // hash is built as this one), and what its row or the families make of it, none included, is the
+    // factory's answer: the hooks are asked only for tags the table does not hold.
+    struct WidgetTag
+    {
+        std::string mTag;
+        // False: the widget reads its child elements itself, the builder builds none of them.
+        bool mChildPass = true;
+    };
     struct Row
     {
         std::string mTag;
@@ -137,14 +146,18 @@ public:
     // The registry every builder of the process reads.
     static BuilderParts& Global();
 
-    // Two tags of one hash would make one of them unreachable: the second is refused (throws).
+    // Two tags of one hash would make one of them unreachable: the second is refused (throws). A row's
+    // tag joins the table's tags.
+    void AddWidgetTag(std::string_view inTag, bool inChildPass = true);
     void AddWidgetRow(std::string_view inTag, WidgetRow inCreate, bool inSecondaryPartPlaceholder = false);
-    // Tried in the order added, after the rows.
+    // Tried in the order added for a table tag without a row's creator.
     void AddWidgetFamily(WidgetFamily inFamily);
     void AddActionRow(std::string_view inTag, ActionCreator inCreate);
     // Tried in the order added for tags whose hash no action row has, before the product's actions.
     void AddActionFamily(ActionCreator inFamily);
 
+    // The table's tag of the hash (its text may differ from the element's), or none.
+    const WidgetTag* FindWidgetTag(uint64_t inHash) const;
     // The row of the tag's hash (its text may still differ), or none.
     const Row* FindWidgetRow(uint64_t inHash) const;
     const ActionRow* FindActionRow(uint64_t inHash) const;
@@ -187,6 +200,7 @@ public:
         mShowLoadingErrorPopup;
 
 private:
+    std::unordered_map<uint64_t, WidgetTag> mWidgetTags;
     std::unordered_map<uint64_t, Row> mWidgetRows;
     std::vector<WidgetFamily> mWidgetFamilies;
     std::unordered_map<uint64_t, ActionRow> mActionRows;

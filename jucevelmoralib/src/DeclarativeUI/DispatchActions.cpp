@@ -36,8 +36,9 @@ std::string RequiredName(const SShared& inShared, const XmlNode& inNode, std::st
 
 void LogMoreBlocksThanData(std::string_view inOperation)
 {
-    VLOG("parameters", CLog::kError, "DispatchActions [", inOperation,
-         "] Data Dispatcher : there is more target blocks than available data !");
+    // Named after the step that walks the blocks, not this helper.
+    CLog::GetInstance().LogAt("parameters", CLog::kError, __FILE__, __LINE__, inOperation,
+                              "Data Dispatcher : there is more target blocks than available data !");
 }
 
 } // namespace

@@ -56,7 +56,8 @@ std::vector<std::string> Split(const std::string& inText, char inSeparator)
     return pieces;
 }
 
-// Every occurrence of the attribute, expanded, cut at the separator; empty pieces are skipped.
+// Every occurrence of the attribute, expanded, cut at the separator. An empty piece is kept so that
+// its look-up fails: a stray separator in a layout is reported, not silently dropped.
 std::vector<std::string> NameList(const XmlNode& inNode, const char* inAttribute, const SShared& inShared,
                                   bool inSemicolonWhenPresent = false)
 {
@@ -67,8 +68,7 @@ std::vector<std::string> NameList(const XmlNode& inNode, const char* inAttribute
         const std::string text = inShared.SubstituteConstants(ValueOf(*attribute));
         const char separator = inSemicolonWhenPresent && text.find(';') != std::string::npos ? ';' : ',';
         for (std::string& piece : Split(text, separator))
-            if (!piece.empty())
-                names.push_back(std::move(piece));
+            names.push_back(std::move(piece));
     }
     return names;
 }
@@ -1028,14 +1028,9 @@ void ModulationManager::onSmartComponentDeleted(SmartComponent* inComponent)
                                               [&](const DestSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
              select != mDestSelects.end())
         mDestSelects.erase(select);
-    if (const auto select = std::find_if(mSrcSelects.begin(), mSrcSelects.end(),
-                                         [&](const SrcSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
-        select != mSrcSelects.end())
-        mSrcSelects.erase(select);
-    if (const auto amount = std::find_if(mSrcAmounts.begin(), mSrcAmounts.end(),
-                                         [&](const SrcAmountEntry& inEntry) { return inEntry.mComponent == inComponent; });
-        amount != mSrcAmounts.end())
-        mSrcAmounts.erase(amount);
+    // A list may name one component twice: every entry of it goes, not only the first.
+    std::erase_if(mSrcSelects, [&](const SrcSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
+    std::erase_if(mSrcAmounts, [&](const SrcAmountEntry& inEntry) { return inEntry.mComponent == inComponent; });
     // The other views are not listened to but may go with the same panel: never keep a dead one.
     const auto dead = [&](const auto& inEntry) { return dynamic_cast<SmartComponent*>(inEntry.mView) == inComponent; };
     std::erase_if(mSrcSidechains, dead);

@@ -95,9 +95,7 @@ LinkedComponentParamDispatcher::LinkedComponentParamDispatcher(const std::string
 
 void LinkedComponentParamDispatcher::SetStatus(int inIndex, int inStatus)
 {
-    // Outside the family: nothing, and never the none identifier as a member.
-    if (inIndex < 0 || static_cast<size_t>(inIndex) >= GetParamSlots().size())
-        return;
+    // Outside the family the look-up logs the layout's error; never the none identifier as a member.
     const uint32_t id = GetParamIdFromIdx(inIndex);
     if (id == kNoParamId)
         return;

@@ -216,7 +216,16 @@ std::vector<uint32_t> IViewControlledWithParamList::BuildParamIdList(const Smart
                                                                      const std::vector<uint32_t>& inIds,
                                                                      const std::vector<std::string>& inNames)
 {
-    const std::string owner = inOwner != nullptr ? inOwner->getName().toStdString() : "IViewControlledWithParamList";
+    return BuildParamIdList(inOwner != nullptr ? inOwner->getName().toStdString() : "IViewControlledWithParamList",
+                            inExpectedNames, inIds, inNames);
+}
+
+std::vector<uint32_t> IViewControlledWithParamList::BuildParamIdList(std::string_view inOwner,
+                                                                     const std::vector<std::string>& inExpectedNames,
+                                                                     const std::vector<uint32_t>& inIds,
+                                                                     const std::vector<std::string>& inNames)
+{
+    const std::string owner(inOwner);
     if (inIds.size() != inNames.size())
         VELMORA_THROW(owner + " : param count and param name incompatible");
     std::vector<uint32_t> list(inExpectedNames.size(), kNoParamId);

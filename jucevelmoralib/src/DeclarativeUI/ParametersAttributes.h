@@ -84,6 +84,11 @@ public:
                                                   const std::vector<std::string>& inExpectedNames,
                                                   const std::vector<uint32_t>& inIds,
                                                   const std::vector<std::string>& inNames);
+    // The same, for a widget that checks its bindings before it is built.
+    static std::vector<uint32_t> BuildParamIdList(std::string_view inOwner,
+                                                  const std::vector<std::string>& inExpectedNames,
+                                                  const std::vector<uint32_t>& inIds,
+                                                  const std::vector<std::string>& inNames);
     // Throws inName + ": Missing required parameter ." when the role at that position is unbound.
     void CheckRequiredParam(std::string_view inName, size_t inIndex) const;
     void SetParamIdAtIndex(size_t inIndex, uint32_t inParamId);

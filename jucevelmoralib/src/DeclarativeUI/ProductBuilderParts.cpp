@@ -95,18 +95,77 @@ template <class Create> BuilderParts::WidgetFamily Family(Create inCreate)
 }
 
 // A family that alone knows its tag: its answer ends the search even when it built nothing.
-template <class Widget> BuilderParts::WidgetFamily TutorialFamily(bool inBuildsChildren)
+template <class Widget> BuilderParts::WidgetFamily TutorialFamily()
 {
-    return [inBuildsChildren](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>& outWidget)
+    return [](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>& outWidget)
     {
         if (inRequest.mTag != Widget::kTag)
             return false;
-        // The text styles among their children are no components.
-        if (!inBuildsChildren)
-            inRequest.mBuildChildren = false;
         outWidget = Widget::Create(inRequest.mNode, inRequest.mName, inRequest.mBuilder.GetShared());
         return true;
     };
+}
+
+// Every tag of the widget factory's table. A tag whose hash is one of theirs is built as that tag;
+// the others go to the builder's hooks. The rows and the families above build them.
+constexpr std::string_view kTableTags[] = {
+    "aboutpanel", "activefilterscomponent", "adsrenvelope", "autoscroll-label", "basiccurveeditor",
+    "blurable-component", "browsablevelocityeditor", "browser_toolbar_preset", "browsercombobox", "button",
+    "buttoncontrolled", "cableinput", "cablemanager", "cableoutput", "circular-bands-view", "circularbutton",
+    "circularstatusbar", "codebox", "combobox", "combobox-custom", "combobox-popup", "confirmationbutton",
+    "copyblockcomp", "copyicon", "cpumeter", "cursor", "curve-editor", "curve-small-view", "custom-shaped-component",
+    "destination-editor-with-matrix", "destination-editor-with-slots", "dialog", "discretesampleviewer",
+    "dispersion_panel", "distortion-screen", "draggable_modulation_container", "draggable_slot",
+    "draggable_slot_container", "dropcomponentmousegroup", "droppresetcomponent", "dynalist", "editablebutton",
+    "editablesmartfilledcomponent", "effect-pedals", "eight-positions-keyboard", "env-follower-visualizer",
+    "envelopemixer", "eq_spectrum", "feedbacktracer", "file_navigator", "filedroptarget", "filterscreen_cluster",
+    "filterscreen_comb", "filterscreen_formant", "filterscreen_lofi", "filterscreen_multimode",
+    "filterscreen_phaser", "filterscreen_statevar", "filterscreen_surgeon", "filterscreen_twopole",
+    "flex-horizontal", "flex-vertical", "freepianoroll", "freepianoroll-rangedisplay", "freevelocityroll",
+    "glanimatedimage", "glower", "graduation", "grainshapescreen", "highlight_overlay", "highlightcontainer",
+    "highlightmenu", "histogram", "ibutton", "icon-button", "icon-buttoncontrolled", "imagevumeter", "joystick",
+    "joystick-path", "keyboard", "keyboardselector", "label", "led", "lfoscreen", "liveclock",
+    "liveplaylistcomponent", "liveplaylistpanel", "localpresetcombobrowser", "localpresetcombobrowser_controlled",
+    "logger_output", "loopablemultisegment", "lumaket", "matrixhighlight", "matrixline", "MCBBrowserlistcontainer",
+    "MCBBrowsertextitem", "MCBDispatcher", "MCBFileBrowser", "MCBItemseparator", "MCBToolbarPresetBrowser",
+    "message-popup", "midiassignmentresultlist", "midiassignmentresultlistheader", "modbutton",
+    "modulation-drag-target", "modulation_drag_dest", "modulation_drag_source", "modulation_drag_source_display",
+    "modulemanager", "msegpresetbrowser", "multisegment", "newplaylistbutton", "newsamplebanklist",
+    "newsamplebrowser", "newsamplelist", "notecurveeditor", "okcanceldialog", "opengl-smartcomponent",
+    "opengl_oscilloscope", "oscilloscope", "pack-info-viewer", "param-eq", "param-label", "paramdata-functioneditor",
+    "paramtext", "partialselector", "pianoroll", "pianoruler", "playlistcomponent", "playlistsmenu",
+    "preset-save-popup", "preset-viewer", "presetbrowser", "presetbrowserresultlist",
+    "presetbrowserresultlistheader", "presetloader", "presetmultiloader", "progressbar", "progressbar-popup",
+    "purchasablepacksfilter", "rangeselector", "regen-drawing_loopablemultisegment", "regen-drawing_multisegment",
+    "resizablecornercomponent", "reverb-screen", "rhythmic-pattern-editor", "ribbon", "sample-missing-popup",
+    "samplebanklist", "samplebrowser", "samplefolderexplorer", "samplelist", "sampleloader", "samplemarker",
+    "sampleviewer", "samplewaveformviewer", "scalecornercomponent", "scales", "sclist", "search-result-dialog",
+    "shadower", "simple_browser_toolbar_preset", "simplefilledcomponent", "smartcomponent",
+    "smartcomponentmousegroup", "smartcomponentover", "smartfilledbankimage", "smartfilledbanklist",
+    "smartfilledcomponent", "smartfilledicon", "smartfilledtypes", "smartfilledwithimage", "smartsearchbar",
+    "smartsearchbarpresetbrowser", "soft-keyboard", "source-editor-with-matrix", "source-editor-with-slots",
+    "spectrum", "spinner", "stackable_cableinput", "stackable_cableoutput", "statusbar", "step-sequencer",
+    "stomp-cable", "stomps", "storeresultlist", "storeresultlistheader", "streamfeedbacktracer", "syncedtimeruler",
+    "tagslistcomponent", "text-input-popup", "text-layout", "textbox", "timeruler", "toolbar_midiconfig", "toplevel",
+    "trance-gate-sequencer-editor", "trancegateshapescreen", "tuto_focus_component", "tuto_title",
+    "undosystemdisplay", "undosystemdisplaylist", "velocitycurveeditor", "velocityroll", "velocityviewer",
+    "visolde-wavedrawer", "vocalfilter", "voicemodulator", "vumeter", "vumeterclip", "vumeterpeak",
+    "waveformdisplay", "webbrowser", "window", "windowresizerbutton", "windowresizerbuttoncontrolled", "xypad",
+    "xyparameterpin", "zoomablecomponent", "zoomableheader", "zoomruler"};
+
+// The table's widgets that read their child elements themselves (sliders with their features,
+// editors with their points, meters with their colours): the builder builds none of them.
+constexpr std::string_view kTagsWithoutChildPass[] = {
+    "double_fader", "double_knob", "envelopeeditor", "fader", "hoverable_knob", "knob", "mini_file_browser",
+    "modulation-curve", "multibandeq", "opengl_knob", "softvumeter", "tuto-list", "tuto_text_display",
+    "tuto_zones_selection"};
+
+void AddWidgetTags(BuilderParts& ioParts)
+{
+    for (const std::string_view tag : kTableTags)
+        ioParts.AddWidgetTag(tag);
+    for (const std::string_view tag : kTagsWithoutChildPass)
+        ioParts.AddWidgetTag(tag, false);
 }
 
 void AddWidgetRows(BuilderParts& ioParts)
@@ -158,16 +217,16 @@ void AddWidgetFamilies(BuilderParts& ioParts)
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateSignalDisplayWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateKeyboardWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s)
-                                   { return CreateLegacyInstrumentWidget(r.mNode, r.mTag, r.mName, s, r.mBuilder.GetProductName()); }));
+                                   { return CreateLegacyInstrumentWidget(r.mNode, r.mTag, r.mName, s, r.mBuilder.GetInstrumentName()); }));
     ioParts.AddWidgetFamily(Family([](R r, S s)
                                    { return CreateCurveEditorWidget(r.mNode, r.mTag, r.mName, s, r.mBuildChildren); }));
     ioParts.AddWidgetFamily(Family([midi](R r, S s) { return CreateDirectEditorWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateEnvelopeEditorWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreatePopupWidget(r.mNode, r.mTag, r.mName, s); }));
-    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoListComponent>(false));
-    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoFocusComponent>(true));
-    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoTextDisplay>(false));
-    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoZoneSelection>(true));
+    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoListComponent>());
+    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoFocusComponent>());
+    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoTextDisplay>());
+    ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoZoneSelection>());
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateStatusWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateSampleBrowserWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateWaveformWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
@@ -374,6 +433,7 @@ void RegisterProductBuilderParts()
                    {
                        BuilderParts& parts = BuilderParts::Global();
                        AddWidgetRows(parts);
+                       AddWidgetTags(parts);
                        AddWidgetFamilies(parts);
                        AddActions(parts);
                        AddSharedComponents(parts);

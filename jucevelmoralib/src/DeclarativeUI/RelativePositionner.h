@@ -48,6 +48,7 @@ public:
     void Reposition();
 
     void onSmartComponentResized(SmartComponent*) override { Reposition(); }
+    void onSmartComponentUserEvent1(SmartComponent*) override { Reposition(); }
     void onSmartComponentMoved(SmartComponent*) override { Reposition(); }
     void onSmartComponentVisibilityChanged(SmartComponent*, bool) override { Reposition(); }
     void onSmartComponentDeleted(SmartComponent* inComponent) override;

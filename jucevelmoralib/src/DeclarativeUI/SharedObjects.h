@@ -26,6 +26,8 @@ public:
     using ISmartComponentListener::ISmartComponentListener;
     // Adds the component to the watched set (a second call changes nothing).
     virtual void Watch(SmartComponent& ioComponent) = 0;
+    // The tooltip shown, if any, goes (a bubble after its short delay).
+    virtual void HideTooltip() = 0;
 };
 
 class IViewControlled;
@@ -38,6 +40,8 @@ public:
     // Registers the view as the component's tooltip source; false when the component already had one
     // (the first stays) or is none.
     virtual bool WatchView(SmartComponent* inComponent, IViewControlled* inView) = 0;
+    // The tooltip shown, if any, goes (a bubble after its short delay).
+    virtual void HideTooltip() = 0;
 };
 
 // The message manager's switch for a GUI hosted in another program's window.

@@ -69,7 +69,8 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
         }
         return true;
     }
-    catch (const std::logic_error& error)
+    // A bad conversion, or a token that could not be copied for lack of memory: a bad value either way.
+    catch (const std::exception& error)
     {
         SignalConnector::LogBadArgumentValue(inToken, inIndex, inSlot, kTypeWord<T>, error.what());
         return false;

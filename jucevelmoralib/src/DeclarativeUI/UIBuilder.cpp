@@ -103,6 +103,14 @@ uint32_t UIBuilder::ResolveParamId(std::string_view /*inWidgetName*/, std::strin
     return static_cast<uint32_t>(value);
 }
 
+void UIBuilder::HideTooltips()
+{
+    if (mTextTooltipManager)
+        mTextTooltipManager->HideTooltip();
+    if (IParamTooltipListener* params = mParamTooltipManager.base())
+        params->HideTooltip();
+}
+
 std::string UIBuilder::GetProductName() const
 {
     return JuceVelmoraLib::GetInstrumentNameFromKey(13, true);

@@ -151,9 +151,10 @@ public:
     // One element: the generic "component" tag, tags that belong to their parent, XML-file
     // components, then the widget from the factory, attached, with its own children.
     virtual void BuildComponentNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth);
-    // The widget factory: the tag's hash picks a registered row, whose text must then match; other
-    // tags go to the registered families in their order, then to the slider, instrument-family and
-    // product hooks. None when nothing knows the tag (nothing is known before a registration).
+    // The widget factory: the tag's hash picks a tag of the registered table, whatever the element's
+    // text, and its row or else the first family that answers makes the widget (none is the answer
+    // too); tags the table does not hold go to the slider, instrument-family and product hooks. None
+    // when nothing knows the tag (nothing is known before a registration).
     virtual std::unique_ptr<SmartComponent> CreateWidget(const XmlNode& inNode, std::string_view inTag,
                                                          const std::string& inName, bool& ioBuildChildren);
     // Predefined styles: the children of a "predefined-styles" element (styles, style files, "for",
@@ -184,6 +185,7 @@ public:
 
     // The instrument whose GUI is built (set by BuildUI); the factory asks for its key.
     void SetInstrumentName(std::string inName) { mInstrumentName = std::move(inName); }
+    const std::string& GetInstrumentName() const noexcept { return mInstrumentName; }
     const std::map<std::string, int32_t, std::less<>>& GetComponentTimes() const noexcept { return mComponentTimes; }
 
     SmartComponent* GetComponent(std::string_view inName) const;
@@ -194,6 +196,8 @@ public:
     SmartComponent* GetMessageManager() const noexcept { return mShared.mMessageManager; }
     ITextTooltipListener* GetTextTooltipManager() const noexcept { return mTextTooltipManager.get(); }
     ParamTooltipManager* GetParamTooltipManager() const noexcept { return mParamTooltipManager.get(); }
+    // Both tooltip managers hide what they show.
+    void HideTooltips();
     JuceVelmoraLib::ColorSelector* GetColorSelector() const noexcept { return mColorSelector.get(); }
     // The component an attribute names; required attributes must be present. An unknown name throws
     // "Widget (<name>) not found on node <description>".
@@ -326,7 +330,12 @@ protected:
     // Where the message manager goes at the end of the build: the component of that name (empty: the
     // root view).
     void SetMessageManagerParent(std::string inName) { mMessageManagerParent = std::move(inName); }
-    // Hooks of the factory for tags no row knows. The slider framework's tags: true when it built one.
+    // A tag of the table: its rules by part and instrument, then its row or the families.
+    std::unique_ptr<SmartComponent> CreateTableWidget(const BuilderParts& inParts, const XmlNode& inNode,
+                                                      std::string_view inTag, const std::string& inName,
+                                                      bool& ioBuildChildren);
+    // Hooks of the factory for tags the table does not hold. The slider framework's tags: true when
+    // it built one.
     virtual bool CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,
                               const std::string& inName);
     virtual std::unique_ptr<SmartComponent> CreateInstrumentFamilyWidget(const XmlNode& inNode,

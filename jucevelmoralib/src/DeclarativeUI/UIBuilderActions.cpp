@@ -163,10 +163,11 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
     std::unique_ptr<ISmartComponentListener> action;
     const BuilderParts& parts = GetParts();
     const ActionRequest request{*this, inNode, inTag, title, mRootView};
-    // The hash picks the row; the text confirms it, so a colliding tag is not taken for another.
+    // The hash alone picks the row, as the widget factory's table does: a tag of another text but the
+    // same hash is created by that row.
     if (const BuilderParts::ActionRow* row = parts.FindActionRow(HashTag(inTag)))
     {
-        if (row->mTag == inTag && row->mCreate)
+        if (row->mCreate)
             action = row->mCreate(request);
     }
     else
@@ -248,7 +249,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
                 for (size_t i = 0; i < connections.size(); ++i)
                     if (std::find(connections[i].mPages.begin(), connections[i].mPages.end(), chosen) !=
                         connections[i].mPages.end())
-                        group->TabbedGroup::SetActive(static_cast<int32_t>(i), false);
+                        group->SetActive(static_cast<int32_t>(i), false);
         }
         else if (group->IsSetActiveOnShow())
         {

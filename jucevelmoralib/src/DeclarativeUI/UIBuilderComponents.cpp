@@ -27,6 +27,10 @@ constexpr std::array<std::string_view, 10> kNotComponents = {
     "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu",
     "signals",  "point",           "content",       "lookandfeel",    "project-save-popup"};
 
+// The instruments whose secondary parts build some rows differently.
+constexpr std::string_view kOlderTwoPartInstrument = "Tavola Q";
+constexpr std::string_view kToolbarWithoutChildrenInstrument = "Rotan Q";
+
 // The instrument keys whose family builds widgets of its own.
 constexpr std::array<uint32_t, 9> kFamilyInstrumentKeys = {47, 71, 77, 78, 82, 84, 86, 96, 101};
 
@@ -165,29 +169,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
                                                         const std::string& inName, bool& ioBuildChildren)
 {
     const BuilderParts& parts = GetParts();
-    const WidgetRequest request{*this, inNode, inTag, inName, ioBuildChildren};
     if (!inTag.empty())
-    {
-        // The hash picks the row; the text is compared too, so a colliding tag is not built as another.
-        if (const BuilderParts::Row* row = parts.FindWidgetRow(HashTag(inTag)); row != nullptr && row->mTag == inTag)
+        if (const BuilderParts::WidgetTag* known = parts.FindWidgetTag(HashTag(inTag)))
         {
-            // Only a secondary part's builder replaces these panels; the main part's come from the product.
-            if (row->mSecondaryPartPlaceholder && GetSlotIndex() != 0)
-            {
+            // The hash alone chooses: the table's own text is what the row and the families read.
+            if (!known->mChildPass)
                 ioBuildChildren = false;
-                return std::make_unique<SmartComponent>(inName);
-            }
-            if (row->mCreate)
-                if (auto widget = row->mCreate(request))
-                    return widget;
+            return CreateTableWidget(parts, inNode, known->mTag, inName, ioBuildChildren);
         }
-    }
-    for (const auto& family : parts.GetWidgetFamilies())
-    {
-        std::unique_ptr<SmartComponent> widget;
-        if (family(request, widget))
-            return widget;
-    }
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {
@@ -201,6 +190,48 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
             return CreateInstrumentFamilyWidget(inNode, inName, ioBuildChildren);
     }
     return CreateProductWidget(inNode, inName);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateTableWidget(const BuilderParts& inParts, const XmlNode& inNode,
+                                                             std::string_view inTag, const std::string& inName,
+                                                             bool& ioBuildChildren)
+{
+    const bool secondary = GetSlotIndex() != 0;
+    const auto placeholder = [&]
+    {
+        ioBuildChildren = false;
+        return std::make_unique<SmartComponent>(inName);
+    };
+    // The older two-part instrument's secondary parts have no save popup of their own.
+    if (inTag == "preset-save-popup" && secondary && mInstrumentName == kOlderTwoPartInstrument)
+        return placeholder();
+    if (inTag == "browser_toolbar_preset")
+    {
+        // The main part's toolbar may be the product's own.
+        if (!secondary)
+        {
+            if (auto widget = CreateProductWidget(inNode, inName))
+                return widget;
+        }
+        else if (mInstrumentName == kToolbarWithoutChildrenInstrument)
+            ioBuildChildren = false;
+    }
+    const WidgetRequest request{*this, inNode, inTag, inName, ioBuildChildren};
+    if (const BuilderParts::Row* row = inParts.FindWidgetRow(HashTag(inTag)))
+    {
+        // Only a secondary part's builder replaces these panels; the main part's come from the product.
+        if (row->mSecondaryPartPlaceholder && secondary)
+            return placeholder();
+        if (row->mCreate)
+            return row->mCreate(request);
+    }
+    for (const auto& family : inParts.GetWidgetFamilies())
+    {
+        std::unique_ptr<SmartComponent> widget;
+        if (family(request, widget))
+            return widget;
+    }
+    return nullptr;
 }
 
 bool UIBuilder::CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,

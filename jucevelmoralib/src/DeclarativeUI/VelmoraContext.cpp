@@ -22,14 +22,17 @@ int ToIntClamped(float inValue)
     return static_cast<int>(inValue);
 }
 
-// The area in OpenGL pixels, rounded outward.
+// The area in OpenGL pixels, rounded outward. The sizes are taken before the conversion to int, so
+// that an area reaching past the int range keeps its extent (clamped) instead of overflowing.
 juce::Rectangle<int> Scaled(juce::Rectangle<int> inArea, float inScale)
 {
-    const int left = ToIntClamped(std::floor(static_cast<float>(inArea.getX()) * inScale));
-    const int top = ToIntClamped(std::floor(static_cast<float>(inArea.getY()) * inScale));
-    const int right = ToIntClamped(std::ceil(static_cast<float>(inArea.getRight()) * inScale));
-    const int bottom = ToIntClamped(std::ceil(static_cast<float>(inArea.getBottom()) * inScale));
-    return {left, top, right - left, bottom - top};
+    const float left = std::floor(static_cast<float>(inArea.getX()) * inScale);
+    const float top = std::floor(static_cast<float>(inArea.getY()) * inScale);
+    const float right =
+        std::ceil((static_cast<float>(inArea.getX()) + static_cast<float>(inArea.getWidth())) * inScale);
+    const float bottom =
+        std::ceil((static_cast<float>(inArea.getY()) + static_cast<float>(inArea.getHeight())) * inScale);
+    return {ToIntClamped(left), ToIntClamped(top), ToIntClamped(right - left), ToIntClamped(bottom - top)};
 }
 
 } // namespace

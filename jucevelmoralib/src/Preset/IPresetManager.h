@@ -434,8 +434,8 @@ public:
     int mNotifiedPart = -1;
     // 0: not split into parts.
     int32_t mPartMode = 0;
-    // Written by the single/multi switches.
-    int32_t mSingleMultiState = 0;
+    // Written by the single/multi switches; the host's MIDI mapping reads it on the host's thread.
+    std::atomic<int32_t> mSingleMultiState{0};
     // The byte the controller's save indicator reads.
     uint8_t mSaveState = 0;
     // The information panel's flags.

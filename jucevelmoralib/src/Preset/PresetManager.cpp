@@ -206,8 +206,6 @@ bool PresetManager::Load(const PresetData& inPreset, const PresetLoader::PresetT
     }
 
     const bool loaded = code == PresetLoader::kStepLoaded;
-    if (loaded && slot == 0)
-        SetPresetModified(false);
     {
         // Only a whole step 1 hands its record on.
         std::lock_guard lock(mPendingMutex);
@@ -255,6 +253,11 @@ void PresetManager::RunLoadStep2(PendingStep2& ioStep)
 void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
 {
     const uint32_t slot = ioStep.mInfo.mSlot;
+    // The preset loaded into slot 0 is unmodified from here on. Not in the first step: the undo
+    // record that the load's start posted here reads the mark the preset had before, and the first
+    // step, on the loader's thread, may well end before that record is made.
+    if (slot == 0)
+        SetPresetModified(false);
 
     if (mController != nullptr)
     {

@@ -42,6 +42,16 @@ void PrefetchedRows::Fetch(Database& ioDatabase, const SqlClause& inQuery)
     mResults[KeyOf(inQuery)] = std::move(result);
 }
 
+bool PrefetchedRows::FetchWithin(Database& ioDatabase, const SqlClause& inQuery, int64_t inMostSteps)
+{
+    Result result;
+    result.mCode = ioDatabase.executeBounded(inQuery, inMostSteps, KeepRow, &result.mRows);
+    if (result.mCode == Database::kStopped)
+        return false;
+    mResults[KeyOf(inQuery)] = std::move(result);
+    return true;
+}
+
 bool PrefetchedRows::Contains(const SqlClause& inQuery) const
 {
     return mResults.contains(KeyOf(inQuery));
@@ -161,6 +171,53 @@ void BrowserQueryWorker::Run()
             job->mDone.store(true, std::memory_order_release);
         }
         job->mEnded.notify_all();
+    }
+}
+
+BrowserDisposal::~BrowserDisposal()
+{
+    {
+        std::lock_guard lock(mMutex);
+        mStop = true;
+    }
+    mWake.notify_all();
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void BrowserDisposal::Push(std::shared_ptr<void> inHeld)
+{
+    {
+        std::lock_guard lock(mMutex);
+        mQueue.push_back(std::move(inHeld));
+        if (!mThread.joinable())
+            mThread = std::thread([this] { Run(); });
+    }
+    mWake.notify_one();
+}
+
+bool BrowserDisposal::IsIdle()
+{
+    std::lock_guard lock(mMutex);
+    return mQueue.empty() && !mBusy;
+}
+
+void BrowserDisposal::Run()
+{
+    SetCurrentThreadName("BrowserDisposal");
+    std::unique_lock lock(mMutex);
+    for (;;)
+    {
+        mWake.wait(lock, [this] { return mStop || !mQueue.empty(); });
+        if (mQueue.empty())
+            return;
+        std::shared_ptr<void> held = std::move(mQueue.front());
+        mQueue.pop_front();
+        mBusy = true;
+        lock.unlock();
+        held.reset();
+        lock.lock();
+        mBusy = false;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -36,6 +37,9 @@ public:
 
     // Runs the statement on the calling thread's connection and keeps its rows.
     void Fetch(Database& ioDatabase, const SqlClause& inQuery);
+    // The same within about inMostSteps steps of SQLite's program (Database::executeBounded); false,
+    // and nothing kept, when the statement needed more.
+    bool FetchWithin(Database& ioDatabase, const SqlClause& inQuery, int64_t inMostSteps);
     // The kept rows of the statement through the reader; nothing when it was not fetched.
     std::optional<int32_t> Replay(const SqlClause& inQuery, RowCallback inCallback, void* ioContext) const;
     bool Contains(const SqlClause& inQuery) const;
@@ -87,6 +91,37 @@ private:
     std::condition_variable mWake;
     std::deque<std::shared_ptr<Job>> mQueue;
     std::shared_ptr<Job> mRunning;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+// A thread of the browser's own that lets go of what it is handed, in order: a list of a million
+// rows takes a few hundred milliseconds to free, which neither the message thread nor the next
+// query should wait for. It starts with the first hand-over, sleeps without a time-out while there
+// is nothing, and lets go of what is left before it is joined when it goes.
+class BrowserDisposal
+{
+public:
+    BrowserDisposal() = default;
+    ~BrowserDisposal();
+    BrowserDisposal(const BrowserDisposal&) = delete;
+    BrowserDisposal& operator=(const BrowserDisposal&) = delete;
+
+    template <class T> void Dispose(T&& ioValue)
+    {
+        Push(std::make_shared<std::decay_t<T>>(std::forward<T>(ioValue)));
+    }
+    // Whether everything handed over has gone.
+    bool IsIdle();
+
+private:
+    void Push(std::shared_ptr<void> inHeld);
+    void Run();
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::deque<std::shared_ptr<void>> mQueue;
+    bool mBusy = false;
     bool mStop = false;
     std::thread mThread;
 };

@@ -4,11 +4,13 @@
 #include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -86,6 +88,34 @@ bool HoldsNul(std::span<const SqlValue> inValues)
     return false;
 }
 
+// The files this process's connections hold open (device and inode: one file under any name), with
+// how many hold each. A fixed table without allocation or destructor: an instance may close its
+// connections while the process (or the plug-in's module) ends, after the static objects are gone.
+// Connections beyond the table are counted apart, and every file then counts as held.
+struct HeldFile
+{
+    dev_t mDevice = 0;
+    ino_t mInode = 0;
+    int mHolders = 0;
+};
+
+struct HeldFiles
+{
+    std::mutex mMutex;
+    std::array<HeldFile, 64> mFiles{};
+    int mUntracked = 0;
+
+    HeldFile* Find(dev_t inDevice, ino_t inInode)
+    {
+        for (HeldFile& file : mFiles)
+            if (file.mHolders > 0 && file.mDevice == inDevice && file.mInode == inInode)
+                return &file;
+        return nullptr;
+    }
+};
+
+constinit HeldFiles gHeldFiles;
+
 // A few pages more than SQLite writes at once.
 constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
 
@@ -109,6 +139,19 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
             return true;
     }
     return false;
+}
+
+DatabaseFilesGuard::DatabaseFilesGuard()
+    : mLock(gHeldFiles.mMutex)
+{
+}
+
+bool DatabaseFilesGuard::IsOpenHere(const std::string& inPath) const
+{
+    struct stat status{};
+    if (::stat(inPath.c_str(), &status) != 0)
+        return false;
+    return gHeldFiles.mUntracked > 0 || gHeldFiles.Find(status.st_dev, status.st_ino) != nullptr;
 }
 
 DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) noexcept
@@ -297,6 +340,8 @@ struct Database::Api
     void (*interrupt)(sqlite3*) = nullptr;
     // Optional as well: only the variable limit's check uses it.
     int (*limit)(sqlite3*, int, int) = nullptr;
+    // Optional: without it a bounded statement runs to its end.
+    void (*progress_handler)(sqlite3*, int, int (*)(void*), void*) = nullptr;
     // Optional: without them a file opened read-only by the system is taken as writable, and a
     // failed write's reason is not told apart from other input and output errors.
     int (*db_readonly)(sqlite3*, const char*) = nullptr;
@@ -324,6 +369,7 @@ struct Database::Api
                Find(ioLibrary, clear_bindings, "sqlite3_clear_bindings") &&
                (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true) &&
                (Find(ioLibrary, limit, "sqlite3_limit") || true) &&
+               (Find(ioLibrary, progress_handler, "sqlite3_progress_handler") || true) &&
                (Find(ioLibrary, db_readonly, "sqlite3_db_readonly") || true) &&
                (Find(ioLibrary, system_errno, "sqlite3_system_errno") || true);
     }
@@ -437,13 +483,13 @@ void Database::Close()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(std::exchange(mDefaultConnection, nullptr));
+        CloseConnection(std::exchange(mDefaultConnection, nullptr));
     }
     for (auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(std::exchange(connection, nullptr));
+            CloseConnection(std::exchange(connection, nullptr));
         }
     mThreadConnections.clear();
 }
@@ -476,13 +522,13 @@ Database::~Database()
     if (mDefaultConnection != nullptr)
     {
         DropCachedStatements(mDefaultConnection);
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
     }
     for (const auto& [thread, connection] : mThreadConnections)
         if (connection != nullptr)
         {
             DropCachedStatements(connection);
-            mApi->close(connection);
+            CloseConnection(connection);
         }
 }
 
@@ -603,9 +649,26 @@ void Database::openDatabase()
     execute("PRAGMA cache_size=-20000");
 }
 
+void Database::CloseConnection(sqlite3* inConnection)
+{
+    std::lock_guard lock(gHeldFiles.mMutex);
+    // A connection that refuses to close keeps its descriptors, and its place.
+    if (mApi->close(inConnection) != kSqliteOk)
+        return;
+    const auto held = mHeldFiles.find(inConnection);
+    if (held == mHeldFiles.end())
+        return;
+    if (!held->second)
+        --gHeldFiles.mUntracked;
+    else if (HeldFile* file = gHeldFiles.Find(held->second->first, held->second->second); file != nullptr)
+        --file->mHolders;
+    mHeldFiles.erase(held);
+}
+
 void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
 {
     sqlite3* handle = nullptr;
+    std::unique_lock filesLock(gHeldFiles.mMutex);
     const int result = mApi->open_v2(mOpenName.c_str(), &handle, mOpenFlags, nullptr);
     if (result != kSqliteOk)
     {
@@ -620,6 +683,25 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
         *outHandle = nullptr;
         throw DatabaseError(text, result, systemError);
     }
+    // SQLite opened the file (creating it when missing) and keeps its descriptor until the close.
+    if (struct stat status{}; ::stat(inPath.c_str(), &status) == 0)
+    {
+        HeldFile* file = gHeldFiles.Find(status.st_dev, status.st_ino);
+        for (size_t i = 0; file == nullptr && i < gHeldFiles.mFiles.size(); ++i)
+            if (gHeldFiles.mFiles[i].mHolders == 0)
+                file = &(gHeldFiles.mFiles[i] = HeldFile{status.st_dev, status.st_ino, 0});
+        if (file != nullptr)
+        {
+            ++file->mHolders;
+            mHeldFiles[handle] = std::pair{status.st_dev, status.st_ino};
+        }
+        else
+        {
+            ++gHeldFiles.mUntracked;
+            mHeldFiles[handle] = std::nullopt;
+        }
+    }
+    filesLock.unlock();
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
     mApi->busy_timeout(handle, inBusyTimeoutMs);
@@ -687,10 +769,42 @@ int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inVa
     return LogFailure(result, message.empty() ? "Unknown sqlite error" : message, inSql, inValues);
 }
 
+namespace {
+
+// SQLite asks every so many steps of its program whether to go on.
+constexpr int kStepsPerProgressCall = 1000;
+
+int CountDownSteps(void* ioCallsLeft)
+{
+    int64_t& left = *static_cast<int64_t*>(ioCallsLeft);
+    return --left < 0 ? 1 : 0;
+}
+
+} // namespace
+
+int32_t Database::executeBounded(const SqlClause& inClause, int64_t inMostSteps, RowCallback inCallback,
+                                 void* ioContext)
+{
+    if (!IsLoaded())
+        return kDatabaseNotLoaded;
+    sqlite3* connection = SelectConnection();
+    if (mApi->progress_handler == nullptr || connection == nullptr)
+        return execute(inClause, inCallback, ioContext);
+    int64_t callsLeft = std::max<int64_t>(inMostSteps / kStepsPerProgressCall, 1);
+    mApi->progress_handler(connection, kStepsPerProgressCall, &CountDownSteps, &callsLeft);
+    struct Unbound
+    {
+        Api& mApi;
+        sqlite3* mConnection;
+        ~Unbound() { mApi.progress_handler(mConnection, 0, nullptr, nullptr); }
+    } unbound{*mApi, connection};
+    return execute(inClause, inCallback, ioContext);
+}
+
 int32_t Database::LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
                              std::span<const SqlValue> inValues)
 {
-    // Stopped on purpose (InterruptThread): nothing went wrong.
+    // Stopped on purpose (InterruptThread, or a bounded statement's steps ran out): nothing went wrong.
     if (inCode == kSqliteInterrupt)
     {
         VLOG(kCategory, CLog::kDebug, "[execute] query interrupted: ", RenderSql(inSql, inValues));
@@ -927,7 +1041,7 @@ void Database::CloseThreadConnection()
     if (mTransactions.erase(connection) != 0)
         VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
     DropCachedStatements(connection);
-    mApi->close(connection);
+    CloseConnection(connection);
 }
 
 bool Database::BeginTransaction()

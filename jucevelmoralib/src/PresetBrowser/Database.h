@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -74,6 +76,21 @@ DatabaseTrouble ClassifyDatabaseFailure(int32_t inCode, int32_t inSystemError) n
 // Whether the disk holding the database, or the size this process may give a file, leaves no room for
 // the file and its log to grow.
 bool LeavesNoRoom(const std::string& inDatabasePath) noexcept;
+
+// POSIX record locks belong to a process and a file, not to a descriptor: closing any descriptor of
+// a file drops every lock the process holds on it, those of its SQLite connections included, and
+// another process may then take the file for unused and remove its log while it is being written.
+// While this object lives no connection of the process opens or lets go of a file, and IsOpenHere
+// tells whether one holds the file already; only a file none holds may be opened by other means.
+class DatabaseFilesGuard
+{
+public:
+    DatabaseFilesGuard();
+    bool IsOpenHere(const std::string& inPath) const;
+
+private:
+    std::unique_lock<std::mutex> mLock;
+};
 
 // "file:" and the path with every byte outside the unreserved ones and "/" written as "%HH": a
 // path from outside cannot add a parameter to the URI.
@@ -211,6 +228,13 @@ public:
         return execute(inClause.mText, inClause.mValues, inCallback, ioContext);
     }
 
+    // The same, stopped (result 9, as an interrupted statement, logged at debug level only) once
+    // SQLite has run about inMostSteps steps of its program for it; a library without the means runs it
+    // to its end. The rows read before the stop have gone to the callback.
+    int32_t executeBounded(const SqlClause& inClause, int64_t inMostSteps, RowCallback inCallback = nullptr,
+                           void* ioContext = nullptr);
+    static constexpr int32_t kStopped = 9;
+
     int32_t GetUserVersion();
     void SetUserVersion(int32_t inVersion);
     // Drops every index and table in one transaction, then compacts the file; false when not loaded
@@ -247,6 +271,8 @@ private:
     bool LoadLibrary(const std::string& inLibraryPath);
     void openDatabase();
     void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs);
+    // Closes a connection and drops it from the files this process holds open.
+    void CloseConnection(sqlite3* inConnection);
     // The name and flags sqlite3_open_v2 takes for the access.
     void ChooseOpening(DatabaseAccess inAccess, bool inImmutable);
     bool MayUse() const noexcept
@@ -298,6 +324,9 @@ private:
     sqlite3* mDefaultConnection = nullptr;
     std::mutex mConnectionsMutex;
     std::unordered_map<pthread_t, sqlite3*> mThreadConnections;
+    // The file each connection holds, for the process's count of held files (none: counted apart).
+    // Guarded by that count's mutex.
+    std::unordered_map<sqlite3*, std::optional<std::pair<dev_t, ino_t>>> mHeldFiles;
     std::string mPath;
     int32_t mBusyTimeoutMs = 0;
     std::string mLibraryPath;

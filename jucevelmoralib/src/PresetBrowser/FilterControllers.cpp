@@ -9,7 +9,11 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+
 #include <algorithm>
+#include <filesystem>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -162,8 +166,35 @@ void FilterSubtypesController::ClearViews()
     mGroupViews.clear();
 }
 
-std::optional<SqlClause> FilterSubtypesController::GroupingQuery(const SqlClause& inQuery)
+std::optional<SqlClause> FilterSubtypesController::BuildNamesLookup(const std::string& inJoins,
+                                                                    const SqlClause& inWhere,
+                                                                    const SqlClause& inExtraColumns,
+                                                                    const std::string& inWithPrefix,
+                                                                    NamesOrder inOrder)
 {
+    if (inOrder == NamesOrder::kAny)
+        return SmartFilledController::BuildNamesLookup(inJoins, inWhere, inExtraColumns, inWithPrefix, inOrder);
+    if (!inExtraColumns.empty() || !mGroupColumn.empty())
+        return std::nullopt;
+    // Every pair of a subtype and a type, with its first preset: the names and the grouping
+    // statement both come from them.
+    const NamesLookup pairs{"", "", "Preset_Id pi", "pi.subtype_v2 = nm.key_id AND pi.type_v2 = nmt.key_id", ""};
+    const std::string firstSeen = "(SELECT nm.name AS item, nmt.name AS type_name, (SELECT pi.key_id" +
+                                  PresetsOfName(pairs, inJoins, inWhere) +
+                                  " ORDER BY pi.key_id LIMIT 1) AS first_key FROM Subtypes_V2 nm, Types_V2 nmt)"
+                                  " WHERE first_key IS NOT NULL";
+    mLookup.mText = inWithPrefix + "SELECT item FROM " + firstSeen + " GROUP BY item ORDER BY min(first_key)";
+    mLookup.mValues = inWhere.mValues;
+    mLookupGrouping.mText =
+        inWithPrefix + "SELECT item, type_name FROM " + firstSeen + " GROUP BY item, type_name ORDER BY min(first_key)";
+    mLookupGrouping.mValues = inWhere.mValues;
+    return mLookup;
+}
+
+std::optional<SqlClause> FilterSubtypesController::GroupingQuery(const SqlClause& inQuery) const
+{
+    if (!mLookup.empty() && inQuery == mLookup)
+        return mLookupGrouping;
     // The names query selects st.name right before its FROM; the grouping adds the type's name.
     SqlClause grouping = inQuery;
     const size_t from = grouping.mText.find(" FROM Preset_Id pi");
@@ -294,6 +325,41 @@ SqlClause FilterCharacteristicsController::BuildNamesQuery(const std::string& in
                   " ON pc.characteristic_key = " + inAlias + ".key_id JOIN Characteristics_Types ct ON ct.key_id = " +
                   inAlias + ".type_key ";
     query.mValues = inExtraColumns.mValues;
+    query.mValues.insert(query.mValues.end(), inWhere.mValues.begin(), inWhere.mValues.end());
+    return query;
+}
+
+std::optional<SqlClause> FilterCharacteristicsController::BuildNamesLookup(const std::string& inJoins,
+                                                                           const SqlClause& inWhere,
+                                                                           const SqlClause& inExtraColumns,
+                                                                           const std::string& inWithPrefix,
+                                                                           NamesOrder inOrder)
+{
+    if (inOrder != NamesOrder::kAny && !inExtraColumns.empty())
+        return std::nullopt;
+    const NamesLookup lookup{"", "", "Preset_Characteristics pc JOIN Preset_Id pi ON pi.key_id = pc.preset_key",
+                             "pc.characteristic_key = nm.key_id", ""};
+    const std::string presets = PresetsOfName(lookup, inJoins, inWhere);
+    const std::string characteristics =
+        "Characteristics nm JOIN Characteristics_Types nmt ON nmt.key_id = nm.type_key";
+    SqlClause query;
+    if (inOrder == NamesOrder::kAny)
+    {
+        query.mText = inWithPrefix + "SELECT nm.name, nmt.name FROM " + characteristics + " WHERE EXISTS (SELECT 1 " +
+                      inExtraColumns.mText + presets + ")";
+        query.mValues = inExtraColumns.mValues;
+    }
+    else
+    {
+        // The names statement reads either the links by key, or the presets by key and each one's
+        // characteristics by key.
+        const std::string key = inOrder == NamesOrder::kFirstLink ? "pc.key_id" : "pc.preset_key";
+        query.mText = inWithPrefix +
+                      "SELECT item, type_name FROM (SELECT nm.key_id AS item_key, nm.name AS item, nmt.name AS "
+                      "type_name, (SELECT " +
+                      key + presets + " ORDER BY " + key + " LIMIT 1) AS first_key FROM " + characteristics +
+                      ") WHERE first_key IS NOT NULL ORDER BY first_key, item_key";
+    }
     query.mValues.insert(query.mValues.end(), inWhere.mValues.begin(), inWhere.mValues.end());
     return query;
 }
@@ -485,6 +551,34 @@ SqlClause FilterVariationsController::BuildNamesQuery(const std::string& inJoins
     return query;
 }
 
+namespace {
+
+// The superseded instruments' keys as the names statement leaves them out.
+std::string SupersededInstrumentList()
+{
+    std::vector<std::string> superseded;
+    for (const auto& row : InstrumentSuccessors)
+        superseded.push_back(std::to_string(row.mKey));
+    return "('" + JoinStrings("','", superseded, [](const std::string& inKey) { return EscapeSqlString(inKey); }) + "')";
+}
+
+} // namespace
+
+std::optional<SqlClause> FilterVariationsController::BuildNamesLookup(const std::string& inJoins,
+                                                                      const SqlClause& inWhere,
+                                                                      const SqlClause& inExtraColumns,
+                                                                      const std::string& inWithPrefix,
+                                                                      NamesOrder inOrder)
+{
+    if (inOrder != NamesOrder::kAny && !inExtraColumns.empty())
+        return std::nullopt;
+    const NamesLookup lookup{"nm.display_name", "Variations", "Preset_Id pi",
+                             "pi.instrument_variation_key_id = nm.key_id AND pi.instrument_key NOT IN " +
+                                 SupersededInstrumentList(),
+                             inOrder != NamesOrder::kAny ? "pi.key_id" : ""};
+    return BuildNamesLookupStatement(lookup, inJoins, inWhere, inExtraColumns, inWithPrefix);
+}
+
 std::string FilterVariationsController::GetItemImagePath(const std::string& inName)
 {
     return SmartFilledController::GetItemImagePath(GetCanonicalInstrumentName(inName));
@@ -515,6 +609,28 @@ SqlClause PacksController::BuildNamesQuery(const std::string& inJoins, const Sql
     return query;
 }
 
+std::optional<SqlClause> PacksController::BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                                           const SqlClause& inExtraColumns,
+                                                           const std::string& inWithPrefix, NamesOrder inOrder)
+{
+    if (inOrder == NamesOrder::kAny)
+        return SmartFilledController::BuildNamesLookup(inJoins, inWhere, inExtraColumns, inWithPrefix, inOrder);
+    if (!inExtraColumns.empty())
+        return std::nullopt;
+    const NamesLookup lookup{"", "", "Preset_Id pi", "pi.pack = nm.key_id", ""};
+    // With min() the bank's flag is that of the row holding the first preset.
+    SqlClause query;
+    query.mText = inWithPrefix +
+                  "SELECT packname FROM (SELECT item AS packname, factory, min(first_key) AS first_key FROM (SELECT "
+                  "nm.name AS item, nm.factory AS factory, (SELECT pi.key_id" +
+                  PresetsOfName(lookup, inJoins, inWhere) +
+                  " ORDER BY pi.key_id LIMIT 1) AS first_key FROM Packs nm) WHERE first_key IS NOT NULL GROUP BY "
+                  "item) ORDER BY packname = '" +
+                  std::string(FactoryBankName) + "' ASC, LOWER(factory) DESC, LOWER(packname) ASC, first_key";
+    query.mValues = inWhere.mValues;
+    return query;
+}
+
 void PacksController::AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const
 {
     ioQueries.push_back(StorePacksQuery(inQuery));
@@ -528,6 +644,31 @@ void PacksController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSele
     StorePackRows rows{&mStorePacks, &mIconsFolder};
     RunQuery(StorePacksQuery(inQuery), ReadStorePackRow, &rows);
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
+}
+
+std::string PacksController::GetItemImagePath(const std::string& inName)
+{
+    const auto pack = mStorePacks.find(inName);
+    // The bank's name becomes a file name: only one path component may.
+    if (pack != mStorePacks.end() && !mIconsFolder.empty() && IsSinglePathComponent(inName))
+    {
+        const std::filesystem::path source = mIconsFolder + std::to_string(pack->second) + ".png";
+        for (ISmartFilledView* view : mViews)
+        {
+            const std::string folder = view != nullptr ? view->GetImageFolder() : std::string();
+            std::error_code error;
+            if (folder.empty() || !std::filesystem::exists(source, error))
+                continue;
+            const std::filesystem::path target = folder + inName + ".png";
+            if (std::filesystem::exists(target, error))
+                continue;
+            if (!std::filesystem::copy_file(source, target, std::filesystem::copy_options::skip_existing, error) &&
+                error)
+                VLOG("preset", CLog::kWarning, "Cannot copy the icon ", source.string(), " to ", target.string(), ": ",
+                     error.message());
+        }
+    }
+    return SmartFilledController::GetItemImagePath(inName);
 }
 
 void PacksController::RefreshViews()

@@ -41,6 +41,11 @@ public:
 
     void RemoveView(ISmartFilledView* inView) override;
     void ClearViews() override;
+    // In order, the look-up goes over every subtype and type of a preset (through the index of both
+    // keys), and keeps the grouping statement that goes with it.
+    std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                              const SqlClause& inExtraColumns, const std::string& inWithPrefix,
+                                              NamesOrder inOrder) override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
     void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
     void RefreshViews() override;
@@ -50,8 +55,8 @@ public:
     std::string GetItemName(int inIndex) override;
 
     // The names statement with the type's name beside each subtype; nothing when it has no FROM of
-    // the presets to put it before.
-    static std::optional<SqlClause> GroupingQuery(const SqlClause& inQuery);
+    // the presets to put it before. For the last ordered look-up, its own grouping statement.
+    std::optional<SqlClause> GroupingQuery(const SqlClause& inQuery) const;
     // The subtypes of one type, "All" first when offered.
     std::vector<std::string> GetItemsOfGroup(const std::string& inType) const;
     // The browser's types view registers one subtype row per type.
@@ -65,6 +70,9 @@ private:
 
     std::vector<GroupView> mGroupViews;
     std::vector<Group> mGroups;
+    // The last ordered look-up and its grouping statement.
+    SqlClause mLookup;
+    SqlClause mLookupGrouping;
 };
 
 // Characteristics with their type ("Characteristics", "Styles", "Genres"), one view per type; a
@@ -77,6 +85,11 @@ public:
     void ClearViews() override;
     SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                               const SqlClause& inExtraColumns, const std::string& inWithPrefix) override;
+    // Through the link table's indexes: in an order by each characteristic's first link, or first
+    // preset then characteristic, as the names statement meets them.
+    std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                              const SqlClause& inExtraColumns, const std::string& inWithPrefix,
+                                              NamesOrder inOrder) override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
     void RefreshViews() override;
     void SetHighlightedIndex(int inIndex) override;
@@ -126,20 +139,30 @@ class FilterVariationsController : public SmartFilledController
 public:
     SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                               const SqlClause& inExtraColumns, const std::string& inWithPrefix) override;
+    std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                              const SqlClause& inExtraColumns, const std::string& inWithPrefix,
+                                              NamesOrder inOrder) override;
     std::string GetItemImagePath(const std::string& inName) override;
     void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
                                  std::string& ioJoins) override;
 };
 
-// Banks, "Factory" last; the store packs among them are read for the store front, which gives their
-// tiles an icon of their own by overriding GetItemImagePath.
+// Banks, "Factory" last; the store packs among them are read so that their tiles show the pack's icon.
 class PacksController : public SmartFilledController
 {
 public:
     SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                               const SqlClause& inExtraColumns, const std::string& inWithPrefix) override;
+    // In order, as the names statement sorts them: "Factory" last, factory banks first, then by
+    // lower-cased name, a name of several banks taking the flag of the one met first.
+    std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                              const SqlClause& inExtraColumns, const std::string& inWithPrefix,
+                                              NamesOrder inOrder) override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
     void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
+    // A store pack's icon is first copied, under the bank's name, into each row's image folder,
+    // where its tile finds it; an existing file is never replaced.
+    std::string GetItemImagePath(const std::string& inName) override;
     void RefreshViews() override;
     // A home row that would show only "Factory" is empty.
     void RefreshHomeView();

@@ -62,8 +62,10 @@ PresetBrowserController::~PresetBrowserController()
     StartTimer(0);
     if (HasPendingQueries())
         DriveTimer(kQueryResultsTimer, 0);
-    // The worker's query under way stops; nothing it read is taken any more.
+    // The worker's query under way stops; nothing it read is taken any more. What was handed over
+    // to be let go goes before the controller does.
     mQueryWorker.reset();
+    mDisposal.reset();
     mPendingFilter.reset();
     mPendingItems.reset();
     if (mPopulationTask.valid())
@@ -142,7 +144,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
                 ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
             } clear{*this};
             StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-            AnnounceLibraryProgress();
+            AnnounceLibraryProgress(true);
         });
         StartTimer(kPopulatingIntervalMs);
     }
@@ -270,7 +272,10 @@ void PresetBrowserController::populateDatabase()
     {
         LogCaught("populateDatabase", std::current_exception());
     }
-    mModel->SetStatus(kDatabaseUpdate, "0");
+    // A population that the controller's end stopped has not filled the library: the "1" of the
+    // hand-shake stays, so that the next instance fills it rather than take it for just filled.
+    if (!mStopPopulation.load())
+        mModel->SetStatus(kDatabaseUpdate, "0");
     mModel->SetStatus(kUpdateCounter, "0");
     database.Checkpoint(0);
     mWaitingForDatabaseUpdate.store(false);

@@ -532,6 +532,9 @@ public:
     // and what a tick of the timer spends at most taking in the rows that came.
     static constexpr std::chrono::milliseconds kQueryWait{6};
     static constexpr std::chrono::milliseconds kQueryTickBudget{4};
+    // A category's names by look-up read at most about this many steps of SQLite's program (a
+    // names statement over 100,000 presets takes about 1.3 million); past it its names statement runs.
+    static constexpr int64_t kLookupMostSteps = 500'000;
     // A result list or item pass of the worker, and what it brings in.
     struct PendingFilter;
     struct PendingItems;
@@ -545,6 +548,9 @@ public:
     {
         SqlClause mResults;
         SqlClause mInstruments;
+        // The instruments by one look-up per variation and part keys of the presets, where no
+        // category's selection narrows them.
+        std::optional<SqlClause> mInstrumentsLookup;
         SqlClause mWhere;
     };
     FilterQuery BuildFilterQuery();
@@ -622,8 +628,26 @@ public:
     virtual void UpdateSmartFilledControllers(bool inRefilter);
     // Recomputes which names of each category still lead to presets under the other categories.
     virtual void UpdateSmartFilledMatchingNames();
-    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category.
-    void ForEachMatchingNamesQuery(const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit);
+    // The names statement UpdateSmartFilledControllers gives each category, in its order, with the
+    // same names by look-up in the same order where it has one (the look-up's statements run first,
+    // each within kLookupMostSteps; the names statement's only when one needs more) and whether the
+    // category drops selected names it no longer lists.
+    void ForEachItemsQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>&
+            inVisit);
+    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category and,
+    // where no other category's selection narrows the presets, the same names by look-up (which is
+    // run first, within kLookupMostSteps, the names statement only when it needs more).
+    void ForEachMatchingNamesQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit);
+    // The statement's rows through the reader, from its look-up when there is one that the worker
+    // fetched or that runs within its bound here; otherwise its own. A look-up that stopped gave the
+    // reader rows that the statement gives too.
+    int32_t RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                 RowCallback inCallback, void* ioContext);
+    // Whether the chosen clauses hold a category's selection: the presets that pass are then not most
+    // of a category's, and a look-up of its names could read on far before it finds one.
+    static bool NarrowsPresets(const FilterClauses& inClauses, unsigned inParts);
     virtual void RefreshFilterViews();
     // The hardware's menu tree of the filter categories; the current position is kept only when its
     // node survives.
@@ -1027,8 +1051,9 @@ public:
     bool IsInitializationDone() const { return mInitializationDone; }
 
 protected:
-    // Fills the database from the preset files; catches its own errors and always leaves "DBUpdate"
-    // at "0". Population thread, or the message thread when not in the background.
+    // Fills the database from the preset files; catches its own errors and leaves "DBUpdate" at "0",
+    // unless the controller's end stopped it. Population thread, or the message thread when not in
+    // the background.
     virtual void populateDatabase();
 
     std::atomic<bool> mStopPopulation{false};
@@ -1074,10 +1099,11 @@ private:
     bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
     // What the user is told of how the file opened; message thread.
     void ReportLibraryOpening();
-    // The task asks the message thread to show its progress now rather than at the timer's next tick.
-    void AnnounceLibraryProgress();
+    // The task asks the message thread to show its progress now rather than at the timer's next tick;
+    // inTaskEnds as its last act.
+    void AnnounceLibraryProgress(bool inTaskEnds = false);
     // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
-    void OnLibraryProgress();
+    void OnLibraryProgress(bool inTaskEnds);
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
@@ -1103,6 +1129,7 @@ private:
     // The most rows a list that streams in reserves room for at its start.
     static constexpr uint64_t kMostReservedRows = 4'000'000;
     BrowserQueryWorker& QueryWorker();
+    BrowserDisposal& Disposal();
     void CancelPendingFilter();
     void CancelPendingItems();
     // The record's job will not run, or stops; the record is let go.
@@ -1150,6 +1177,8 @@ private:
     std::unique_ptr<PresetBrowserModel> mModel;
     // Goes before the model, whose database its thread reads.
     std::unique_ptr<BrowserQueryWorker> mQueryWorker;
+    // Old lists and finished records go there; what they hold needs nothing of the controller's.
+    std::unique_ptr<BrowserDisposal> mDisposal;
     std::shared_ptr<PendingFilter> mPendingFilter;
     std::shared_ptr<PendingItems> mPendingItems;
     const PrefetchedRows* mPrefetched = nullptr;

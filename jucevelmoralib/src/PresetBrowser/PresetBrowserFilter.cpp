@@ -214,6 +214,13 @@ BrowserQueryWorker& PresetBrowserController::QueryWorker()
     return *mQueryWorker;
 }
 
+BrowserDisposal& PresetBrowserController::Disposal()
+{
+    if (mDisposal == nullptr)
+        mDisposal = std::make_unique<BrowserDisposal>();
+    return *mDisposal;
+}
+
 void PresetBrowserController::CancelPendingFilter()
 {
     CancelPending(mPendingFilter);
@@ -317,9 +324,9 @@ void PresetBrowserController::OnQueryResultsTimer()
             std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
             CompleteFilterQuery(pending->mQuery, &pending->mTail);
             ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
-            // What is left of it goes on the worker's thread, as an old list does: the shells of the
+            // What is left of it goes on a thread of its own, as an old list does: the shells of the
             // rows last taken, as many as came in one go, took 10 ms to free at a million presets.
-            QueryWorker().Submit([done = std::move(pending)](Database&, const BrowserQueryWorker::Job&) {});
+            Disposal().Dispose(std::move(pending));
         }
         // A shuffled list shows once it is whole, in its final order.
         else if (taken > 0 && !mShuffleResults)
@@ -405,6 +412,34 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     built.mInstruments.mValues = searchColumn.mValues;
     built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
                                       instrumentValues.end());
+    // The same triples from the presets' variation and part keys, each kept when one of its presets
+    // passes. The keys come by skipping through their index from one value to the next, a few steps
+    // each, where reading it whole takes millions at a million presets. Each variation's part keys
+    // end on a missing (NULL) one, which is a key of its own and whose presets the check finds, or not,
+    // through the same index.
+    constexpr unsigned kInstrumentParts = kBankPart | kTypePart | kCharacteristicsPart | kVariationPart;
+    static const std::string kDistinctVariationParts =
+        "WITH RECURSIVE nmv1(v) AS (SELECT min(instrument_variation_key_id) FROM Preset_Id UNION ALL SELECT (SELECT "
+        "min(instrument_variation_key_id) FROM Preset_Id WHERE instrument_variation_key_id > nmv1.v) FROM nmv1 WHERE "
+        "nmv1.v IS NOT NULL), "
+        "nmp1(v, p1) AS (SELECT v, (SELECT min(instrument_key_part1) FROM Preset_Id WHERE "
+        "instrument_variation_key_id = nmv1.v) FROM nmv1 WHERE nmv1.v IS NOT NULL UNION ALL SELECT v, (SELECT "
+        "min(instrument_key_part1) FROM Preset_Id WHERE instrument_variation_key_id = nmp1.v AND "
+        "instrument_key_part1 > nmp1.p1) FROM nmp1 WHERE nmp1.p1 IS NOT NULL), "
+        "nmp2(v, p1, p2) AS (SELECT v, p1, (SELECT min(instrument_key_part2) FROM Preset_Id WHERE "
+        "instrument_variation_key_id = nmp1.v AND instrument_key_part1 IS nmp1.p1) FROM nmp1 UNION ALL SELECT v, p1, "
+        "(SELECT min(instrument_key_part2) FROM Preset_Id WHERE instrument_variation_key_id = nmp2.v AND "
+        "instrument_key_part1 IS nmp2.p1 AND instrument_key_part2 > nmp2.p2) FROM nmp2 WHERE nmp2.p2 IS NOT NULL) "
+        "SELECT v AS variation, p1 AS part1, p2 AS part2 FROM nmp2";
+    if (!NarrowsPresets(clauses, kInstrumentParts))
+        built.mInstrumentsLookup = SqlClause{
+            clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
+                kDistinctVariationParts + ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
+                searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
+                (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
+                "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
+                "pi.instrument_key_part2 IS nmc.part2)",
+            built.mInstruments.mValues};
     return built;
 }
 
@@ -471,15 +506,22 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
     pending->mSelectionChanged = inSelectionChanged;
     // The names statements read the WHERE part of this list.
     mLastWhereClause = query.mWhere;
-    std::vector<SqlClause> tail;
-    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery) { tail.push_back(inQuery); });
-    tail.push_back(query.mInstruments);
+    struct TailStatement
+    {
+        SqlClause mPlain;
+        std::optional<SqlClause> mLookup;
+    };
+    std::vector<TailStatement> tail;
+    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery,
+                                  const std::optional<SqlClause>& inLookup) { tail.push_back({inQuery, inLookup}); });
+    tail.push_back({query.mInstruments, query.mInstrumentsLookup});
     pending->mQuery = std::move(query);
-    // The old list goes first, on the worker's thread: freeing 100,000 rows would hold the message
-    // thread for several milliseconds. A job's work, and with it what the work holds, is let go there.
-    if (!oldRows.empty() || !oldPaths.empty())
-        QueryWorker().Submit([rows = std::move(oldRows), paths = std::move(oldPaths)](
-                                 Database&, const BrowserQueryWorker::Job&) {});
+    // The old list goes on a thread of its own: freeing 100,000 rows would hold the message thread
+    // for several milliseconds, and a million of them the worker, before the new query, for hundreds.
+    if (!oldRows.empty())
+        Disposal().Dispose(std::move(oldRows));
+    if (!oldPaths.empty())
+        Disposal().Dispose(std::move(oldPaths));
     // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
     pending->mJob = QueryWorker().Submit(
         [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults,
@@ -492,11 +534,14 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
             rows.mBatch.reserve(StreamedRows::kBatch);
             ioDatabase.execute(results, &StreamedRows::Read, &rows);
             rows.Hand();
-            for (const SqlClause& statement : tail)
+            for (const TailStatement& statement : tail)
             {
                 if (inJob.IsCancelled())
                     return;
-                target->mTail.Fetch(ioDatabase, statement);
+                if (statement.mLookup &&
+                    (target->mTail.FetchWithin(ioDatabase, *statement.mLookup, kLookupMostSteps) || inJob.IsCancelled()))
+                    continue;
+                target->mTail.Fetch(ioDatabase, statement.mPlain);
             }
         });
     if (pending->mJob->WaitFor(mQueryWait))
@@ -534,7 +579,7 @@ void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const Pr
     mPrefetched = inPrefetched;
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
-    RunBrowserQuery(ioQuery.mInstruments, ReadInstrumentTriple, &found);
+    RunLookupOrStatement(ioQuery.mInstruments, ioQuery.mInstrumentsLookup, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);
 }
 

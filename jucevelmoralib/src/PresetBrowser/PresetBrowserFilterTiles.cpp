@@ -14,7 +14,10 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <future>
 #include <stdexcept>
 
@@ -176,6 +179,81 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
     CTiming timing(std::string("UpdateSmartFilledControllers") + (inRefilter ? " + Refilter" : ""), kTimingCategory,
                    CLog::kNotice, true);
 
+    auto pending = std::make_shared<PendingItems>();
+    pending->mRefilter = inRefilter;
+    ForEachItemsQuery(
+        [&](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+            bool inDropStaleSelection)
+        { pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection}); });
+    // A newer pass replaces one still coming in.
+    CancelPendingItems();
+    struct Statements
+    {
+        std::vector<SqlClause> mLookup;
+        std::vector<SqlClause> mPlain;
+    };
+    std::vector<Statements> statements;
+    for (const PendingItems::Update& update : pending->mUpdates)
+    {
+        Statements& added = statements.emplace_back();
+        if (update.mLookup)
+            update.mController->AppendItemQueries(*update.mLookup, added.mLookup);
+        update.mController->AppendItemQueries(update.mQuery, added.mPlain);
+    }
+    // A category's look-ups, unless one of them reads more than a names statement would: then its
+    // names statements. What both forms run (the designers' counts) is not bounded.
+    const auto fetch = [](Database& ioDatabase, PrefetchedRows& ioRows, const Statements& inStatements,
+                          const std::function<bool()>& inCancelled)
+    {
+        bool lookedUp = !inStatements.mLookup.empty();
+        for (const SqlClause& statement : inStatements.mLookup)
+        {
+            if (std::find(inStatements.mPlain.begin(), inStatements.mPlain.end(), statement) !=
+                inStatements.mPlain.end())
+                ioRows.Fetch(ioDatabase, statement);
+            else if (!(lookedUp = ioRows.FetchWithin(ioDatabase, statement, kLookupMostSteps)))
+                break;
+        }
+        if (lookedUp || inCancelled())
+            return;
+        for (const SqlClause& statement : inStatements.mPlain)
+            ioRows.Fetch(ioDatabase, statement);
+    };
+    if (!UsesQueryWorker())
+    {
+        // Without a model there is nothing to read: the categories' statements answer nothing.
+        if (mModel)
+            for (const Statements& category : statements)
+                fetch(mModel->GetDatabase(), pending->mRows, category, [] { return false; });
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    pending->mJob = QueryWorker().Submit(
+        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements),
+         fetch](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
+        {
+            const std::shared_ptr<PendingItems> target = weak.lock();
+            if (target == nullptr)
+                return;
+            for (const Statements& category : statements)
+            {
+                if (inJob.IsCancelled())
+                    return;
+                fetch(ioDatabase, target->mRows, category, [&] { return inJob.IsCancelled(); });
+            }
+        });
+    if (pending->mJob->WaitFor(mQueryWait))
+    {
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    mPendingItems = std::move(pending);
+    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
+}
+
+void PresetBrowserController::ForEachItemsQuery(
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>& inVisit)
+{
     std::ostringstream conditions;
     FilterClauses clauses;
     BuildFilterClauses(std::string(), conditions, clauses, true);
@@ -204,44 +282,22 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         {&mBanksFilter, packs + variations, &withInstruments, "p", false},
         {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
     };
-    auto pending = std::make_shared<PendingItems>();
-    pending->mRefilter = inRefilter;
+    // The look-ups give the names in the order in which the names statements meet them reading the
+    // presets by key, which is how they read one instrument's presets, or all; over several
+    // instruments they read them instrument by instrument. Without a condition that picks presets
+    // through an index, the characteristics' statement reads their links first.
+    const bool lookUp = prefix.empty();
+    const NamesOrder order = clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset
+                                                                                          : NamesOrder::kFirstLink;
     for (const Update& update : updates)
-        pending->mUpdates.push_back(
-            {update.mController,
-             update.mController->BuildNamesQuery(update.mJoins + extra, *update.mWhere, update.mAlias, {}, prefix),
-             update.mDropStaleSelection});
-    // A newer pass replaces one still coming in.
-    CancelPendingItems();
-    if (!UsesQueryWorker())
     {
-        ApplyItemUpdates(*pending);
-        return;
+        const std::string joins = update.mJoins + extra;
+        SmartFilledController& controller = *update.mController;
+        const SqlClause query = controller.BuildNamesQuery(joins, *update.mWhere, update.mAlias, {}, prefix);
+        inVisit(controller, query,
+                lookUp ? controller.BuildNamesLookup(joins, *update.mWhere, {}, prefix, order) : std::nullopt,
+                update.mDropStaleSelection);
     }
-    std::vector<SqlClause> statements;
-    for (const PendingItems::Update& update : pending->mUpdates)
-        update.mController->AppendItemQueries(update.mQuery, statements);
-    pending->mJob = QueryWorker().Submit(
-        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements)](
-            Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
-        {
-            const std::shared_ptr<PendingItems> target = weak.lock();
-            if (target == nullptr)
-                return;
-            for (const SqlClause& statement : statements)
-            {
-                if (inJob.IsCancelled())
-                    return;
-                target->mRows.Fetch(ioDatabase, statement);
-            }
-        });
-    if (pending->mJob->WaitFor(mQueryWait))
-    {
-        ApplyItemUpdates(*pending);
-        return;
-    }
-    mPendingItems = std::move(pending);
-    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
 }
 
 void PresetBrowserController::CancelPendingItems()
@@ -257,9 +313,12 @@ void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inA
             const PrefetchedRows*& mSlot;
             ~PrefetchScope() { mSlot = nullptr; }
         } prefetch{mPrefetched};
-        mPrefetched = ioPending.mJob != nullptr ? &ioPending.mRows : nullptr;
+        mPrefetched = &ioPending.mRows;
         for (const PendingItems::Update& update : ioPending.mUpdates)
-            update.mController->UpdateItems(update.mQuery, update.mDropStaleSelection);
+        {
+            const bool lookedUp = update.mLookup && ioPending.mRows.Contains(*update.mLookup);
+            update.mController->UpdateItems(lookedUp ? *update.mLookup : update.mQuery, update.mDropStaleSelection);
+        }
     }
     if (!ioPending.mRefilter)
         return;
@@ -285,17 +344,44 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     if (!anyWanted || !mModel)
         return;
     ForEachMatchingNamesQuery(
-        [this](SmartFilledController& ioController, const SqlClause& inQuery)
+        [this](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup)
         {
             std::vector<std::string> names;
-            RunBrowserQuery(inQuery, ReadFilterItem, &names);
+            RunLookupOrStatement(inQuery, inLookup, ReadFilterItem, &names);
             ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
         });
     RefreshHardwareBrowsing();
 }
 
+int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                                      RowCallback inCallback, void* ioContext)
+{
+    if (inLookup)
+    {
+        if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
+            return RunBrowserQuery(*inLookup, inCallback, ioContext);
+        if (mPrefetched == nullptr && mModel)
+            if (const int32_t result =
+                    mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, inCallback, ioContext);
+                result != Database::kStopped)
+                return result;
+    }
+    return RunBrowserQuery(inQuery, inCallback, ioContext);
+}
+
+bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
+{
+    const std::pair<unsigned, const std::string*> selections[] = {
+        {kBankPart, &inClauses.mBankClause},         {kTypePart, &inClauses.mTypeClause},
+        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
+        {kVariationPart, &inClauses.mVariationClause}, {kArtistPart, &inClauses.mArtistClause},
+        {kDesignerPart, &inClauses.mDesignerClause}};
+    return std::any_of(std::begin(selections), std::end(selections), [&](const auto& inPart)
+                       { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
+}
+
 void PresetBrowserController::ForEachMatchingNamesQuery(
-    const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit)
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit)
 {
     const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
                            mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
@@ -307,13 +393,28 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     std::ostringstream conditions;
     FilterClauses clauses;
     BuildFilterClauses(searchText, conditions, clauses, false);
+    // With characteristics chosen, their links pick far fewer presets than the instrument's index,
+    // which the planner, knowing no sizes, would read first (every preset of the instrument, then
+    // each one's links: 400 ms at a million presets where the links take 60): the instrument is then
+    // only checked. Each statement's names are a set, whatever order the presets come in.
+    if (!clauses.mCharacteristicsClause.mText.empty())
+        for (size_t at = 0; (at = clauses.mInstrumentCondition.find("pi.instrument_key", at)) != std::string::npos;
+             at += 2)
+            if (at == 0 || clauses.mInstrumentCondition[at - 1] != '+')
+                clauses.mInstrumentCondition.insert(at, "+");
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
 
+    // Without a category's selection most names of a large library lead to presets, and a look-up
+    // finds each one's first soon.
+    const auto narrowed = [&](unsigned inParts) { return NarrowsPresets(clauses, inParts); };
     // Every category leaves out its own clause; the artists also leave out the designers'.
-    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias) {
-        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix));
+    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias,
+                           bool inLookUp) {
+        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
+                inLookUp ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
+                         : std::nullopt);
     };
     const auto wanted = [](const SmartFilledController& inController) {
         return inController.mEnabled && inController.mMatchingEnabled;
@@ -321,7 +422,7 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     if (wanted(mCharacteristicsFilter))
     {
         VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
-        match(mCharacteristicsFilter, mLastWhereClause, "c");
+        match(mCharacteristicsFilter, mLastWhereClause, "c", !narrowed(kEveryPart));
     }
     struct Category
     {
@@ -342,11 +443,13 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
         if (!wanted(*category.mController))
             continue;
         VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
-        const SqlClause where = MakeWhere(conditions.str(), clauses, kEveryPart & ~category.mOwnParts);
+        const unsigned parts = kEveryPart & ~category.mOwnParts;
+        const SqlClause where = MakeWhere(conditions.str(), clauses, parts);
+        const bool lookUp = !narrowed(parts);
         // The subtypes share the types' text: the type clause also carries the subtype selection.
         if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
-            match(mSubtypesFilter, where, "st");
-        match(*category.mController, where, category.mAlias);
+            match(mSubtypesFilter, where, "st", lookUp);
+        match(*category.mController, where, category.mAlias, lookUp);
     }
 }
 

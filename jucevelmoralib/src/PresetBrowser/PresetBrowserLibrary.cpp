@@ -176,28 +176,30 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     return populate;
 }
 
-void PresetBrowserController::AnnounceLibraryProgress()
+void PresetBrowserController::AnnounceLibraryProgress(bool inTaskEnds)
 {
     if (mPresetManager == nullptr || !mPresetManager->PostsToMessageThread())
         return;
     // Through the manager, which outlives the post or drops it: the controller may be replaced.
     mPresetManager->RunOnMessageThread(
-        [manager = mPresetManager]
+        [manager = mPresetManager, inTaskEnds]
         {
             if (manager->HasPresetBrowserController())
-                manager->GetPresetBrowserController()->OnLibraryProgress();
+                manager->GetPresetBrowserController()->OnLibraryProgress(inTaskEnds);
         });
 }
 
-void PresetBrowserController::OnLibraryProgress()
+void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
 {
     try
     {
         ReportLibraryOpening();
         if (!mPopulationTask.valid())
             return;
-        // Announced as the task ends: its result follows at once.
-        if (mPopulationTask.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
+        // Only the task's last announcement waits, and its result follows at once: one made while the
+        // task runs would hold the message thread, and a host call waiting for it, for nothing.
+        const auto wait = inTaskEnds ? std::chrono::milliseconds(20) : std::chrono::milliseconds(0);
+        if (mPopulationTask.wait_for(wait) == std::future_status::ready)
         {
             RunCompletionSteps();
             if (mLibraryState.load() == LibraryState::kUnavailable)

@@ -40,8 +40,9 @@ int AddCharacteristicOfPreset(void* ioId, int inColumns, char** inTexts, char** 
 
 int AddMetadata(void* ioId, int inColumns, char** inTexts, char** /*inNames*/)
 {
-    if (inColumns == 2 && inTexts[0] != nullptr)
-        static_cast<PresetDataId*>(ioId)->mMetadata[inTexts[0]] = inTexts[1] != nullptr ? inTexts[1] : "";
+    // The first row of a name holds; a NULL value says nothing.
+    if (inColumns == 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
+        static_cast<PresetDataId*>(ioId)->mMetadata.try_emplace(inTexts[0], inTexts[1]);
     return 0;
 }
 
@@ -151,9 +152,8 @@ bool PresetBrowserController::PresetExists(const PresetDataId& inId, bool inComp
 {
     if (!mModel)
         return false;
-    // A hidden preset exists too: a save or a copy under its name would take its file.
     SqlClause query{"SELECT count(*) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = ?  AND "
-                    "pi.instrument_key = ?  AND p.name = ?",
+                    "pi.instrument_key = ?  AND pi.hide_in_browser = 0  AND p.name = ?",
                     {inId.mName, inId.mInstrumentKey, inId.mBank}};
     if (inCompareFactory)
         query.mText += std::string(" AND p.factory = ") + (inId.mFactory ? "1" : "0");

@@ -148,6 +148,21 @@ PresetBrowserModel::Layout PresetBrowserModel::ReadLayout(std::string& outWhy)
     return Layout::kCurrent;
 }
 
+bool PresetBrowserModel::FindsDamagedPages(std::string& outWhy)
+{
+    // The header and the layout read well also when pages of a table are damaged (a file two
+    // processes wrote over each other, a disk fault); SQLite's quick check reads every page once.
+    std::string verdict;
+    const int32_t code = mDatabase.execute("PRAGMA quick_check(1)", ReadSingleText, &verdict);
+    if (code == 0 && verdict == "ok")
+        return false;
+    // A busy or unreadable file is no verdict: only damage SQLite reports sets the file aside.
+    if (code != 0 && mDatabase.GetTrouble() != DatabaseTrouble::kDamaged)
+        return false;
+    outWhy = verdict.empty() || code != 0 ? "SQLite finds it damaged" : "SQLite finds it damaged: " + verdict;
+    return true;
+}
+
 PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
 {
     namespace fs = std::filesystem;
@@ -208,6 +223,9 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
     if (fileDamaged && !setAside(check.Describe()))
         return endWith(Opening::Outcome::kUnavailable, opening.mReason);
 
+    // The file's pages are looked over by the first instance of the process that opens it: one that
+    // another instance here serves already stays as it is.
+    const bool firstHere = !DatabaseFilesGuard().IsOpenHere(mDatabasePath);
     Layout layout = Layout::kNew;
     for (int attempt = 0;; ++attempt)
     {
@@ -223,7 +241,9 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
             return endWith(Opening::Outcome::kUnavailable, "the database library cannot be loaded");
         std::string why;
         layout = ReadLayout(why);
-        const bool unusable = layout == Layout::kUnreadable || layout == Layout::kUnknown;
+        bool unusable = layout == Layout::kUnreadable || layout == Layout::kUnknown;
+        if (!unusable && firstHere && layout != Layout::kNew && !mDatabase.IsReadOnly())
+            unusable = FindsDamagedPages(why);
         if (!unusable)
             break;
         if (mDatabase.IsReadOnly())

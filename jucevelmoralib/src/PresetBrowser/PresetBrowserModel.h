@@ -371,6 +371,8 @@ private:
         kUnknown,    // a layout this version does not know
         kUnreadable, // SQLite cannot read the layout
     };
+    // Whether SQLite finds pages of the file damaged (the first thing it finds into outWhy).
+    bool FindsDamagedPages(std::string& outWhy);
     Layout ReadLayout(std::string& outWhy);
     // The checks and creations of the eager constructor, which never sets a file aside.
     void EnsureLayout();

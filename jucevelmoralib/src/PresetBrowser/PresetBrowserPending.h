@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -37,6 +38,8 @@ struct PresetBrowserController::PendingItems
     {
         SmartFilledController* mController = nullptr;
         SqlClause mQuery;
+        // The same names by look-up, when the category has that form: taken when its rows came.
+        std::optional<SqlClause> mLookup;
         bool mDropStaleSelection = false;
     };
     std::shared_ptr<BrowserQueryWorker::Job> mJob;

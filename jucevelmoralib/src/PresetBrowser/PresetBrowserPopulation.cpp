@@ -495,7 +495,9 @@ void PresetBrowserController::RemoveMissingPresetFiles()
     if (mModel == nullptr)
         return;
     Database& database = mModel->GetDatabase();
-    // The browser's instruments, as the presets themselves or as parts of a multi-part preset.
+    // The browser's instruments, as the presets themselves or as parts of a multi-part preset, and
+    // superseded keys too: the scan reads such presets as ours, so their rows leave with their files;
+    // only rows whose files are gone are dropped, so the wider set loses nothing.
     std::vector<SqlValue> values;
     std::string list;
     for (const std::string& key : mModel->mInstrumentKeys)

@@ -80,6 +80,14 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& inBankName, c
             continue;
         // An empty path is a bank or preset name that is not one path component; it was logged.
         const std::string target = GetPresetFilePath(copy.mId);
+        // Only visible presets count as already there: a file of a hidden preset (or of none the
+        // database knows) at the target is kept, never replaced by the copy.
+        std::error_code statusError;
+        if (!target.empty() && fs::exists(fs::symlink_status(target, statusError)))
+        {
+            VLOG(kLogCategory, CLog::kWarning, "[CopyPresetsToBank] ", target, " exists; ", path, " is not copied");
+            continue;
+        }
         const bool written = !target.empty() && (mPresetManager != nullptr ? mPresetManager->WritePresetFile(target, copy)
                                                                             : WritePresetFile(target, copy));
         if (!written)

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
 
+#include "jucevelmoralib/src/PresetBrowser/Database.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -74,6 +76,14 @@ std::string DatabaseFileCheck::Describe() const
 DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
 {
     DatabaseFileCheck check;
+    // A descriptor of our own, closed, would take their locks from this process's connections. The
+    // file they hold was checked as the first of them opened it; what SQLite finds since, it reports.
+    const DatabaseFilesGuard guard;
+    if (guard.IsOpenHere(inPath))
+    {
+        check.mState = DatabaseFileState::kWhole;
+        return check;
+    }
     const int descriptor = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
     {

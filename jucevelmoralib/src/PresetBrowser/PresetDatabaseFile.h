@@ -31,6 +31,7 @@ struct DatabaseFileCheck
 };
 
 // The header's magic, page size and (where the header vouches for it) page count against the size.
+// A file a connection of this process holds open is not read (see DatabaseFilesGuard): kWhole.
 DatabaseFileCheck InspectDatabaseFile(const std::string& inPath);
 
 // Renames the file to "<name>.damaged-YYYY-MM-DD" (then "-2", "-3"... for a name taken) in its

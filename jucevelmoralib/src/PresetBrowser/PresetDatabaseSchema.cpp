@@ -177,9 +177,10 @@ constexpr std::array<std::string_view, 7> kIndexes{
 // Ours, beside the layout above: the result query and the filter tiles' names filter on each
 // category's key, the tag and characteristic scopes join through their link tables from the tag or
 // characteristic, and a preset's file is looked up by its name (a pack's validation asks once per
-// preset); without these each of them reads every row of the instrument. Made on every open, so
-// files written before have them too.
-constexpr std::array<std::string_view, 9> kBrowseIndexes{
+// preset); without these each of them reads every row of the instrument. The filter tiles' look-ups
+// find a characteristic's or a subtype and type's first preset by key, and the instruments' look-up
+// reads each variation and part keys once. Made on every open, so files written before have them too.
+constexpr std::array<std::string_view, 12> kBrowseIndexes{
     "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack)",
     "CREATE INDEX IF NOT EXISTS pid_type ON Preset_Id(type_v2)",
     "CREATE INDEX IF NOT EXISTS pid_subtype ON Preset_Id(subtype_v2)",
@@ -189,6 +190,10 @@ constexpr std::array<std::string_view, 9> kBrowseIndexes{
     "CREATE INDEX IF NOT EXISTS pid_name ON Preset_Id(name, instrument_key)",
     "CREATE INDEX IF NOT EXISTS pchar_characteristic ON Preset_Characteristics(characteristic_key)",
     "CREATE INDEX IF NOT EXISTS ptags_tag ON Preset_Tags_V2(tag_key)",
+    "CREATE INDEX IF NOT EXISTS pchar_characteristic_preset ON Preset_Characteristics(characteristic_key, preset_key)",
+    "CREATE INDEX IF NOT EXISTS pid_subtype_type ON Preset_Id(subtype_v2, type_v2)",
+    "CREATE INDEX IF NOT EXISTS pid_variation_parts ON Preset_Id(instrument_variation_key_id, instrument_key_part1, "
+    "instrument_key_part2)",
 };
 
 } // namespace

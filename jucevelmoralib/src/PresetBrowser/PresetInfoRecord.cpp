@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -13,7 +15,7 @@ constexpr std::string_view kSelectInfoOfPresetKeys =
     "SELECT pi.key_id AS pID, pi.comment, pi.name AS pName, pack AS pack_id, i.key_id AS iName, sd.name AS sdName, "
     "COALESCE(a.name, '') AS artist, pi.type_v2 AS type_id, t.name AS typeName, p.name AS pkName, pi.favorite AS "
     "pFav, pi.file_path AS pPath, pi.subtype_v2 AS subtype_id, st.name AS subtype_name, p.factory FROM Preset_Id pi "
-    "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER "
+    "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER "
     "JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Sound_Designers sd ON sd.key_id = "
     "pi.sound_designer LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
     "pi.key_id IN (";
@@ -81,17 +83,18 @@ void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
     const uint64_t bit = uint64_t{1} << std::min(inField, 63);
     if ((mDifferingFields & bit) != 0)
         return;
+    // An empty text is a value not yet known, whichever preset's row comes first: the rows come in
+    // the database's order, and the same selection must show the same field.
+    if (inText.empty())
+        return;
     std::string& field = FieldText(inField);
-    // The fields from kExtra up share one text, so they share its seen bit.
-    const uint64_t seen = uint64_t{1} << std::min<int32_t>(inField, kExtra);
-    if ((mSeenFields & seen) == 0)
+    if (field == inText)
+        return;
+    if (field.empty())
     {
-        mSeenFields |= seen;
         field = inText;
         return;
     }
-    if (field == inText)
-        return;
     field.clear();
     mDifferingFields |= bit;
 }
@@ -106,7 +109,6 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
     mFactory = false;
     mHidden = false;
     mDifferingFields &= ~kRowFieldBits;
-    mSeenFields &= ~kRowFieldBits;
     if (inPresetKeys.empty())
         return;
     std::string sql(kSelectInfoOfPresetKeys);
@@ -117,6 +119,11 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
         values.emplace_back(key);
     }
     ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
+}
+
+PresetInfoSelection::PresetInfoSelection(PresetBrowserController& ioController)
+    : mController(&ioController), mModel(*ioController.GetModel())
+{
 }
 
 void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
@@ -175,7 +182,16 @@ void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int3
 void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const CharacteristicLists& inByType,
                                                CharacteristicKeys& ioKeys)
 {
+    // Each preset's links are replaced in one transaction: no other connection sees the preset
+    // without them, and a commit that fails leaves them as they were.
+    if (mController != nullptr)
+    {
+        mController->LinkPresetCharacteristics(inByType, inKey, ioKeys, true);
+        return;
+    }
+    ScopedTransaction transaction(mModel.GetDatabase());
     mModel.LinkPresetToCharacteristics(inByType, inKey, ioKeys);
+    transaction.Commit();
 }
 
 bool PresetInfoSelection::ApplyCharacteristics(

@@ -10,6 +10,8 @@
 namespace Velmora::JuceVelmoraLib
 {
 
+class PresetBrowserController;
+
 // What the information panel shows for one or several presets: each field holds the value the
 // presets share, or is empty with its bit set in the differing-fields mask when they disagree.
 struct PresetInfoRecord
@@ -62,9 +64,6 @@ struct PresetInfoRecord
     bool mRemoveArtist = false;
     std::string mVariationKey;
     uint64_t mDifferingFields = 0;
-    // The fields a merge has met a value of, an empty text included: an empty field on one preset
-    // and a text on another differ.
-    uint64_t mSeenFields = 0;
     std::string mExtraText;
 
 private:
@@ -79,6 +78,9 @@ using PresetSelectionInfo = PresetInfoRecord;
 class PresetInfoSelection
 {
 public:
+    // The panel's selection: the controller must have its model, and writes characteristics through
+    // it. Without a controller the writes take a transaction of their own on the model's connection.
+    explicit PresetInfoSelection(PresetBrowserController& ioController);
     explicit PresetInfoSelection(PresetBrowserModel& ioModel) : mModel(ioModel) {}
 
     // Rows of the current result list; indexes outside it are skipped.
@@ -99,6 +101,7 @@ private:
     void WriteCharacteristics(const std::string& inKey, const CharacteristicLists& inByType,
                               CharacteristicKeys& ioKeys);
 
+    PresetBrowserController* mController = nullptr;
     PresetBrowserModel& mModel;
     PresetInfoRecord mRecord;
 };

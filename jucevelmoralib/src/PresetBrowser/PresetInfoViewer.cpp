@@ -238,7 +238,7 @@ bool PresetInfoViewer::RefreshInfo()
     PresetBrowserModel* model = mController->GetModel();
     if (model == nullptr || mController->GetBrowserView() == nullptr || !mController->IsInfoRefreshAllowed())
         return false;
-    PresetInfoSelection selection(*model);
+    PresetInfoSelection selection(*mController);
     const std::vector<int32_t> rows = mController->GetSelectedResultRows();
     if (rows.size() >= 2)
         selection.LoadRows(rows);
@@ -513,9 +513,9 @@ CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
     CharacteristicLists byCategory;
     if (mRecord.mPresetKeys.size() < 2)
         return mRecord.mCharacteristics;
-    if (PresetBrowserModel* model = mController->GetModel())
+    if (mController->GetModel() != nullptr)
     {
-        PresetInfoSelection selection(*model);
+        PresetInfoSelection selection(*mController);
         selection.SetRecord(mRecord);
         selection.GetCharacteristics(byCategory, -1);
     }
@@ -608,7 +608,7 @@ bool PresetInfoViewer::CommitCharacteristics()
     // Several presets keep their own characteristics unless the user changed one.
     if (mController->IsMultipleSelection() && changes.empty())
         return false;
-    PresetInfoSelection selection(*model);
+    PresetInfoSelection selection(*mController);
     selection.SetRecord(mRecord);
     if (!selection.ApplyCharacteristics(selected, changes))
         return false;

@@ -88,11 +88,10 @@ inline constexpr std::string_view kPresetInfoColumns =
     "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, COALESCE(a.name, "
     "'') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2";
 inline constexpr std::string_view kInfoFromPresets = " FROM Preset_Id pi ";
-// A preset without a sub-type (0) is listed too: its sub-type's name reads as NULL.
 inline constexpr std::string_view kPresetInfoJoins =
-    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT "
-    "OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
-    "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
+    "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER "
+    "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+    "INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
 inline constexpr std::string_view kSelectPresetInfo = JoinedText<kPresetInfoColumns, kInfoFromPresets, kPresetInfoJoins>;
 inline constexpr std::string_view kCountPresetResultsHead = "SELECT count(DISTINCT pi.key_id) FROM Preset_Id pi ";
 inline constexpr std::string_view kCountPresetResults = JoinedText<kCountPresetResultsHead, kPresetResultJoins>;

@@ -1,9 +1,27 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
+#include "basictools/CSingleton.h"
+
+#include <filesystem>
+
 namespace Velmora::JuceVelmoraLib {
+
+std::string SmartFilledView::GetImageFolder() const
+{
+    if (mData.mImagePath.empty())
+        return {};
+    const std::string folder = CSingleton<VelmoraImageManager>::GetInstance().GetImagePath(mData.mImagePath);
+    // A folder that no resource folder holds comes back as the relative text: nothing is ever
+    // written into the host's working folder.
+    std::error_code error;
+    if (!std::filesystem::path(folder).is_absolute() || !std::filesystem::is_directory(folder, error))
+        return {};
+    return folder;
+}
 
 std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const XmlNode& inNode, const std::string& inName,
                                                                    DeclarativeUI::SShared& ioShared)

@@ -126,6 +126,48 @@ SqlClause SmartFilledController::BuildNamesQuery(const std::string& inJoins, con
     return query;
 }
 
+std::string PresetsOfName(const NamesLookup& inLookup, const std::string& inJoins, const SqlClause& inWhere)
+{
+    return " FROM " + inLookup.mPresets + " " + inJoins + inWhere.mText + (inWhere.empty() ? " WHERE " : " AND ") +
+           inLookup.mMatch;
+}
+
+SqlClause BuildNamesLookupStatement(const NamesLookup& inLookup, const std::string& inJoins, const SqlClause& inWhere,
+                                    const SqlClause& inExtraColumns, const std::string& inWithPrefix)
+{
+    SqlClause query;
+    const std::string presets = PresetsOfName(inLookup, inJoins, inWhere);
+    if (inLookup.mFirstSeenKey.empty())
+    {
+        query.mText = inWithPrefix + "SELECT DISTINCT " + inLookup.mName + " FROM " + inLookup.mTable +
+                      " nm WHERE EXISTS (SELECT 1 " + inExtraColumns.mText + presets + ")";
+        query.mValues = inExtraColumns.mValues;
+    }
+    else
+    {
+        // Each name's first preset by key, read through the index of the name's key column in key
+        // order; names of several rows (banks or subtypes of one name) take their first row's.
+        const std::string& key = inLookup.mFirstSeenKey;
+        query.mText = inWithPrefix + "SELECT item FROM (SELECT " + inLookup.mName + " AS item, (SELECT " + key +
+                      presets + " ORDER BY " + key + " LIMIT 1) AS first_key FROM " + inLookup.mTable +
+                      " nm) WHERE first_key IS NOT NULL GROUP BY item ORDER BY min(first_key)";
+    }
+    query.mValues.insert(query.mValues.end(), inWhere.mValues.begin(), inWhere.mValues.end());
+    return query;
+}
+
+std::optional<SqlClause> SmartFilledController::BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                                                 const SqlClause& inExtraColumns,
+                                                                 const std::string& inWithPrefix, NamesOrder inOrder)
+{
+    const bool ordered = inOrder != NamesOrder::kAny;
+    if (mTable.empty() || mKeyColumn.empty() || !mGroupColumn.empty() || (ordered && !inExtraColumns.empty()))
+        return std::nullopt;
+    NamesLookup lookup{std::string("nm.") + (mUseDisplayName ? "display_name" : "name"), mTable, "Preset_Id pi",
+                       "pi." + mKeyColumn + " = nm.key_id", ordered ? "pi.key_id" : ""};
+    return BuildNamesLookupStatement(lookup, inJoins, inWhere, inExtraColumns, inWithPrefix);
+}
+
 void SmartFilledController::StartItems()
 {
     mItems.clear();

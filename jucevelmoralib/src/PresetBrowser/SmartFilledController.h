@@ -28,6 +28,9 @@ public:
     virtual void HighlightTile(int inIndex) = 0;
     virtual void ScrollToTile(int inIndex) = 0;
     virtual std::string GetItemImagePath(const std::string& inName) = 0;
+    // The folder the view reads its tile images from, as a path to write into; empty when the view
+    // names none or no resource folder holds it.
+    virtual std::string GetImageFolder() const = 0;
     virtual void SetExpanded(bool inExpanded) = 0;
     virtual void SetVisible(bool inVisible) = 0;
     // False when the view or one of its ancestors refuses layout updates and the view did not ask
@@ -139,6 +142,36 @@ struct SmartFilledControllerSettings
 
 inline constexpr std::string_view kAllItemName = "All";
 
+// The order of a names look-up's names.
+enum class NamesOrder
+{
+    kAny,
+    // As a names statement reading the presets by key meets them.
+    kFirstPreset,
+    // As one reading a link table by key meets them (the characteristics' links, which a names
+    // statement reads first when no condition picks the presets through an index); the other
+    // categories read the presets.
+    kFirstLink,
+};
+
+// A statement that lists the names of a category's table (named "nm") through one look-up per name:
+// whether a preset passing the joins and the WHERE text belongs to it (inMatch ties a preset to the
+// name), where a names statement reads every preset that passes. inPresets is what the presets are
+// read from, "Preset_Id pi" or a link table joined to it. As a set (SELECT DISTINCT, the extra columns
+// in each look-up), or, with inFirstSeenKey, in the order of each name's first preset by that key.
+struct NamesLookup
+{
+    std::string mName;  // the name's expression over "nm"
+    std::string mTable; // the category's table
+    std::string mPresets = "Preset_Id pi";
+    std::string mMatch;
+    std::string mFirstSeenKey; // empty: a set
+};
+SqlClause BuildNamesLookupStatement(const NamesLookup& inLookup, const std::string& inJoins, const SqlClause& inWhere,
+                                    const SqlClause& inExtraColumns, const std::string& inWithPrefix);
+// The FROM part of a look-up: the presets, the joins, the WHERE text and the name's condition.
+std::string PresetsOfName(const NamesLookup& inLookup, const std::string& inJoins, const SqlClause& inWhere);
+
 // One filter category of the preset browser: its names from the database, the selection, the names
 // that still lead to presets, the selection's SQL condition and the tile views that show them.
 // Message thread.
@@ -158,6 +191,15 @@ public:
     // condition's in the statement.
     virtual SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                                       const SqlClause& inExtraColumns, const std::string& inWithPrefix);
+    // The rows of the names statement (the same joins, WHERE text, extra columns and prefix)
+    // through one look-up per name of the category's table, which reads a few presets of each name
+    // where the names statement reads every preset that passes: much less in a large library where
+    // most names lead to presets, more where few do. In an order other than kAny the names come as
+    // the names statement first meets them, and there are no extra columns. Nothing when the
+    // category has no such form. For the browser's own categories, whose statements these follow.
+    virtual std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
+                                                      const SqlClause& inExtraColumns,
+                                                      const std::string& inWithPrefix, NamesOrder inOrder);
     virtual void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection);
     // The statements UpdateItems runs for that names statement, in its order: the browser's worker
     // fetches their rows ahead in a large library.

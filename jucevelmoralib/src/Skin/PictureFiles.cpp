@@ -350,10 +350,11 @@ private:
     bool mEnded = false;
 };
 
-// Expands the LZW codes of an image into colour indexes, stopping at the end code, at the end of
-// the data or once every pixel has one; codes that name no string end the image early. Gives the
-// number of indexes written.
-size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8_t>& outIndexes)
+// Expands the LZW codes of an image into colour indexes, appended to outIndexes, stopping at the end
+// code, at the end of the data or once each of inPixels has one; codes that name no string end the
+// image early. The indexes grow with the data: a few damaged bytes whose header claims a large image
+// cost what they decode, not a buffer of the size claimed.
+void ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, size_t inPixels, std::vector<uint8_t>& outIndexes)
 {
     constexpr int kMaxCodes = 4096;
     std::vector<uint16_t> prefix(kMaxCodes);
@@ -368,14 +369,13 @@ size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uin
     int previous = -1;
     uint32_t bits = 0;
     int bitCount = 0;
-    size_t written = 0;
-    while (written < outIndexes.size())
+    while (outIndexes.size() < inPixels)
     {
         while (bitCount < codeSize)
         {
             const auto byte = ioReader.NextDataByte();
             if (!byte)
-                return written;
+                return;
             bits |= uint32_t{*byte} << bitCount;
             bitCount += 8;
         }
@@ -390,7 +390,7 @@ size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uin
             continue;
         }
         if (code == end || code > next || (code == next && previous < 0))
-            return written;
+            return;
         // The string of a known code, or, for the code about to be made, the previous string and its
         // first byte. Prefixes always name smaller codes, so the walk ends.
         int walk = code == next ? previous : code;
@@ -405,8 +405,8 @@ size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uin
         std::reverse(string.begin(), string.begin() + static_cast<std::ptrdiff_t>(length));
         if (code == next)
             string[length++] = first;
-        for (size_t i = 0; i < length && written < outIndexes.size(); ++i)
-            outIndexes[written++] = string[i];
+        const size_t taken = std::min(length, inPixels - outIndexes.size());
+        outIndexes.insert(outIndexes.end(), string.begin(), string.begin() + static_cast<std::ptrdiff_t>(taken));
         if (previous >= 0 && next < kMaxCodes)
         {
             prefix[static_cast<size_t>(next)] = static_cast<uint16_t>(previous);
@@ -417,7 +417,6 @@ size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uin
         }
         previous = code;
     }
-    return written;
 }
 
 juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
@@ -475,8 +474,9 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
         uint8_t minimumCodeSize = 0;
         if (!reader.Read(&minimumCodeSize, 1) || minimumCodeSize < 1 || minimumCodeSize > 11)
             return {};
-        std::vector<uint8_t> indexes(size_t{width} * height);
-        const size_t decoded = ExpandLzw(reader, minimumCodeSize, indexes);
+        std::vector<uint8_t> indexes;
+        ExpandLzw(reader, minimumCodeSize, size_t{width} * height, indexes);
+        const size_t decoded = indexes.size();
         if (decoded == 0)
             return {};
 

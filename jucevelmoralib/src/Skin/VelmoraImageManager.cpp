@@ -61,16 +61,28 @@ uint32_t LittleEndian32(const uint8_t* inBytes) noexcept
     return uint32_t{inBytes[0]} | uint32_t{inBytes[1]} << 8 | uint32_t{inBytes[2]} << 16 | uint32_t{inBytes[3]} << 24;
 }
 
-// The file opened for reading; null for a path that is not absolute, so that nothing is ever read
-// relative to the host's working folder, and for one the toolkit cannot name.
+// The file opened for reading; a relative path is taken in the working folder, as the system's own
+// file calls would. Null for a path the toolkit cannot name.
+std::string Absolute(const std::string& inPath)
+{
+    return inPath.front() == '/' ? inPath : JoinPath(CurrentFolder(), inPath);
+}
+
 std::unique_ptr<juce::FileInputStream> OpenFile(const std::string& inPath)
 {
-    if (inPath.empty() || inPath.front() != '/')
+    if (inPath.empty())
         return nullptr;
-    const std::optional<juce::File> file = ToJuceFile(inPath);
+    const std::optional<juce::File> file = ToJuceFile(Absolute(inPath));
     if (!file)
         return nullptr;
     return std::make_unique<juce::FileInputStream>(*file);
+}
+
+// Whether the relative text names a file of the working folder.
+bool IsInWorkingFolder(const std::string& inRelative)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::path(CurrentFolder()) / inRelative, error);
 }
 
 const juce::Image& NullImage()
@@ -99,9 +111,12 @@ std::string VelmoraImageManager::FindImageFile(std::string_view inKey, bool inQu
     const std::string resolved(WithoutFrameSelector(ResolvePathVariables(inKey)));
     if (IsDirectPath(resolved))
         return ExpandHomeFolder(resolved);
+    if (IsInWorkingFolder(resolved))
+        return JoinPath(CurrentFolder(), resolved);
     std::string found;
+    // Found nowhere: the text itself, which names no file, so that nothing loads from it.
     if (!Resources::GetInstance().FindFile(resolved, found, true, inQuiet))
-        return {};
+        return resolved;
     return IsDirectPath(found) ? found : JoinPath(CurrentFolder(), found);
 }
 
@@ -337,13 +352,18 @@ juce::Drawable* VelmoraImageManager::GetDrawable(const std::string& inKey)
         const std::string path = GetImagePath(inKey);
         if (path.empty())
             return nullptr;
-        const std::optional<juce::File> file = ToJuceFile(path);
-        if (!file)
+        std::unique_ptr<juce::Drawable> drawable;
+        // A path that is still relative was found nowhere: it names no file, so no drawable is kept.
+        if (IsDirectPath(path))
         {
-            LogErrorAt(kDrawableLine, "GetDrawable", "drawable image path is not valid UTF-8 : ", inKey);
-            return nullptr;
+            const std::optional<juce::File> file = ToJuceFile(path);
+            if (!file)
+            {
+                LogErrorAt(kDrawableLine, "GetDrawable", "drawable image path is not valid UTF-8 : ", inKey);
+                return nullptr;
+            }
+            drawable = juce::Drawable::createFromSVGFile(*file);
         }
-        std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVGFile(*file);
         auto& stored = mDrawables[inKey];
         stored = std::move(drawable);
         return stored.get();
@@ -446,7 +466,7 @@ std::optional<uint32_t> VelmoraImageManager::ReadStripWord(juce::InputStream& io
 
 juce::Image VelmoraImageManager::ReadStripFrame(const std::string& inPath, uint32_t inIndex)
 {
-    const std::optional<juce::File> named = ToJuceFile(inPath);
+    const std::optional<juce::File> named = inPath.empty() ? std::nullopt : ToJuceFile(Absolute(inPath));
     if (!named)
     {
         VLOG(kCategory, CLog::kError, "Failed to read image strip file '", inPath, "': its path is not valid UTF-8");

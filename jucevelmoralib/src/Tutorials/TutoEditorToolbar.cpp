@@ -25,11 +25,11 @@ namespace {
 
 constexpr int kImportPollMs = 100;
 
-// The step titles' characters, and a name that can be a file name of its own.
+// The step titles' characters, and a name that is one file name of its own: "", "." and ".." would
+// name the folder or its parent.
 bool IsAcceptableTutorialName(const std::string& inName)
 {
-    return !inName.empty() && inName.front() != '.' && FindWrongTitleCharacter(inName) == std::string::npos &&
-           JuceVelmoraLib::IsSafePathComponent(inName);
+    return FindWrongTitleCharacter(inName) == std::string::npos && JuceVelmoraLib::IsSafePathComponent(inName);
 }
 
 // The first of stem, stem_2, ... for which neither the folder nor its archive exist, created.

@@ -36,6 +36,7 @@ bool IsAcceptableId(const std::string& inId)
     // An identifier is one argument of the parser: it must not read as one of its options.
     if (inId.front() == '-')
         return false;
+    // A NUL would silently cut the argument short; no document id holds control characters.
     return std::none_of(inId.begin(), inId.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
@@ -69,8 +70,7 @@ TutoParserImport::~TutoParserImport()
     if (mProgram == nullptr)
         return;
     mProgram.reset();
-    VLOG("gui", CLog::kWarning, "[ParseTutorials] Import dropped while the parser ran; the backup is restored");
-    RestoreBackup();
+    VLOG("gui", CLog::kWarning, "[ParseTutorials] Import dropped while the parser ran: the parser is stopped");
 }
 
 std::optional<TutoParserImport::Result> TutoParserImport::Start(const std::string& inDocumentId)
@@ -78,7 +78,6 @@ std::optional<TutoParserImport::Result> TutoParserImport::Start(const std::strin
     if (mProgram != nullptr)
         return Result{false, kRunning};
     mBackupFolder.clear();
-    mBackedUp.clear();
     if (inDocumentId.empty())
         return Result{false, kInternalError};
     if (!IsAcceptableId(inDocumentId))
@@ -101,7 +100,6 @@ std::optional<TutoParserImport::Result> TutoParserImport::Start(const std::strin
     if (mProgram == nullptr)
     {
         VLOG("gui", CLog::kError, "[ParseTutorials] The parser could not be started: ", startError);
-        RestoreBackup();
         return Result{false, kNoFileGenerated};
     }
     return std::nullopt;
@@ -115,13 +113,11 @@ std::optional<TutoParserImport::Result> TutoParserImport::Poll()
     if (!outcome)
         return std::nullopt;
     mProgram.reset();
+    // A parser that failed, or wrote nothing new, has not parsed: files already there prove nothing.
     const bool succeeded = outcome->Succeeded() && HasNewTutorialFile();
     VLOG("gui", succeeded ? CLog::kInfo : CLog::kWarning, "[ParseTutorials] The parser ended: ", outcome->Describe());
     if (!succeeded)
-    {
-        RestoreBackup();
         return Result{false, kNoFileGenerated};
-    }
     return Result{true, kSucceeded};
 }
 
@@ -193,35 +189,9 @@ bool TutoParserImport::BackUp(std::string& outError)
     }
     mBackupFolder = backup + "/";
     for (const auto& file : files)
-    {
-        if (fs::remove(file, error))
-            mBackedUp.push_back(file.filename().string());
-        else
+        if (!fs::remove(file, error))
             VLOG("gui", CLog::kWarning, "[ParseTutorials] Could not remove ", file.string(), " : ", error.message());
-    }
     return true;
-}
-
-void TutoParserImport::RestoreBackup()
-{
-    if (mBackupFolder.empty())
-        return;
-    std::error_code error;
-    bool complete = true;
-    for (const auto& name : mBackedUp)
-    {
-        const fs::path from = fs::path(mBackupFolder) / name;
-        if (!fs::copy_file(from, fs::path(mSettings.mTutorialsFolder) / name, fs::copy_options::overwrite_existing, error))
-        {
-            complete = false;
-            VLOG("gui", CLog::kError, "[ParseTutorials] Could not restore ", from.string(), " : ", error.message());
-        }
-    }
-    // The backup folder goes only when every file is back where it was.
-    if (complete)
-        fs::remove_all(mBackupFolder, error);
-    mBackedUp.clear();
-    mBackupFolder.clear();
 }
 
 } // namespace Velmora::Tutorials

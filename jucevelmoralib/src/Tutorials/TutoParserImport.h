@@ -26,10 +26,10 @@ struct TutoParserPaths
 };
 
 // Turns documents of the outside document service into tutorial files by running the parser program:
-// the tutorial files present are moved into a fresh backup folder first, and come back when the run
-// does not end with exit status 0 and at least one new ".xml" file. The parser runs without a shell
-// and is polled, so the message thread waits on a timer; a parser still running at the deadline is
-// stopped. Dropping an import that runs stops the parser and restores the backup.
+// the tutorial files present are moved into a fresh backup folder first, where they stay whatever the
+// run gives. A run succeeds only with exit status 0 and at least one new ".xml" file. The parser runs
+// without a shell and is polled, so the message thread waits on a timer; a parser still running at
+// the deadline is stopped, and so is one whose import is dropped.
 class TutoParserImport
 {
 public:
@@ -75,13 +75,11 @@ public:
 
 private:
     bool BackUp(std::string& outError);
-    void RestoreBackup();
     bool HasNewTutorialFile() const;
 
     Settings mSettings;
     std::unique_ptr<RunningProgram> mProgram;
     std::string mBackupFolder;
-    std::vector<std::string> mBackedUp;
     std::vector<std::pair<std::filesystem::path, std::filesystem::file_time_type>> mOutputBefore;
 };
 

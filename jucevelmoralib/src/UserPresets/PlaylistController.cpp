@@ -186,7 +186,7 @@ std::vector<PlaylistPresetEntry> IPlaylistController::GetSongPresets(const std::
         "pi.instrument_key_part1, pi.instrument_key_part2, pi.instrument_version, pi.instrument_version_part1, "
         "pi.instrument_version_part2 FROM Preset_Id pi INNER JOIN Playlist_Presets pp ON pp.preset_key = pi.key_id "
         "INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key INNER JOIN Playlist_Songs ps ON ps.key_id = "
-        "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
+        "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
         "pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
         {inPlaylist, std::stoll(mInstrumentKeyText), static_cast<int64_t>(inSongKey)});
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -294,7 +295,8 @@ public:
     void RegisterPlaylists(const std::vector<std::string>& inNames) override;
     // The copies a population found in this instrument's playlist folders join their songs and each
     // playlist is saved with its rows; other instruments' playlists are theirs to keep. Runs on the
-    // message thread: from another thread it is posted there.
+    // message thread: from another thread it is posted there. What the message thread has not saved
+    // yet when the controller goes is saved as it goes.
     void AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists) override;
     // Converts an unpacked older bundle (the folder holding "Playlist"/"plugin.concert.xml") into a
     // playlist named after inName, made unique. The bundle goes on failure; copies made for a failed
@@ -334,8 +336,13 @@ private:
     void RegisterImportedPlaylist(const std::string& inName);
     // False (logged) when the file could not be written.
     bool WriteLegacyPlaylist(const std::string& inName, const std::vector<LegacyPlaylistInfo>& inSongs);
+    // Saves the found playlists waiting in mFound; one that fails is logged and skipped.
+    void SaveFoundPlaylists();
 
     int mSelectedSongIndex = -1;
+    // Found by a population's task, until the message thread saves them.
+    std::mutex mFoundMutex;
+    std::vector<FoundPlaylist> mFound;
     // Last, so a running import task ends before anything else goes.
     std::unique_ptr<ImportWaiter> mImport;
 };

@@ -127,7 +127,22 @@ PlaylistController::PlaylistController(IPresetManager* inPresetManager, PresetBr
     ReloadPlaylistNames();
 }
 
-PlaylistController::~PlaylistController() = default;
+PlaylistController::~PlaylistController()
+{
+    // A host's scan makes an instance and ends it at once: its first population found the factory
+    // playlists and posted their saving, which would find the controller gone. The next instances
+    // see the presets in the database already, find no playlist again, and a host's bank selects
+    // and program changes found no playlist. What waits is saved here, once no import runs.
+    mImport.reset();
+    try
+    {
+        SaveFoundPlaylists();
+    }
+    catch (...)
+    {
+        // Saving logs its own failures; nothing leaves a destructor.
+    }
+}
 
 bool PlaylistController::IsImporting() const noexcept
 {
@@ -204,38 +219,51 @@ void PlaylistController::AddFoundSongPresets(std::vector<FoundPlaylist> inPlayli
     std::erase_if(inPlaylists, [this](const FoundPlaylist& inFound) { return inFound.mInstrument != mInstrumentName; });
     if (inPlaylists.empty())
         return;
-    const auto file = [this](const std::vector<FoundPlaylist>& inFound) {
-        for (const FoundPlaylist& found : inFound)
-        {
-            try
-            {
-                PlaylistFile playlist = OpenPlaylistFile(found.mName);
-                for (const auto& [song, copies] : found.mSongs)
-                    playlist.AddFoundPresetsToSong(song, copies);
-                if (!playlist.Save(true))
-                    VLOG(PlaylistController::kLogCategory, CLog::kError,
-                         "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName);
-            }
-            catch (const std::exception& error)
-            {
-                VLOG(PlaylistController::kLogCategory, CLog::kError,
-                     "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName, " : ",
-                     error.what());
-            }
-        }
-    };
+    {
+        std::lock_guard lock(mFoundMutex);
+        for (FoundPlaylist& found : inPlaylists)
+            mFound.push_back(std::move(found));
+    }
     // The views and imports use the same files on the message thread.
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
         juce::MessageManager::existsAndIsCurrentThread())
     {
-        file(inPlaylists);
+        SaveFoundPlaylists();
         return;
     }
     juce::MessageManager::callAsync(
-        [alive = std::weak_ptr<bool>(mAlive), file, playlists = std::move(inPlaylists)] {
+        [this, alive = std::weak_ptr<bool>(mAlive)]
+        {
             if (alive.lock() != nullptr)
-                file(playlists);
+                SaveFoundPlaylists();
         });
+}
+
+void PlaylistController::SaveFoundPlaylists()
+{
+    std::vector<FoundPlaylist> waiting;
+    {
+        std::lock_guard lock(mFoundMutex);
+        waiting.swap(mFound);
+    }
+    for (const FoundPlaylist& found : waiting)
+    {
+        try
+        {
+            PlaylistFile playlist = OpenPlaylistFile(found.mName);
+            for (const auto& [song, copies] : found.mSongs)
+                playlist.AddFoundPresetsToSong(song, copies);
+            if (!playlist.Save(true))
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName);
+        }
+        catch (const std::exception& error)
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName, " : ",
+                 error.what());
+        }
+    }
 }
 
 bool PlaylistController::ImportLegacy(const std::string& inName, const std::string& inFolder)

@@ -131,8 +131,15 @@ std::vector<ForLoopVariable> ParseForNode(const rapidxml::xml_node<>& inForNode,
             }
             // A list is marked by a zero step; its values advance by index.
             variable.step = 0;
-            variable.numeric = std::all_of(variable.values.begin(), variable.values.end(),
-                                           [](const std::string& inValue) { return WholeNumber(inValue).has_value(); });
+            // Numbers written with digits, '-' and '.' only ("1e3" or "inf" stay texts); a value such as
+            // "1-2" that is made of those characters but reads as no number is no number either.
+            variable.numeric =
+                std::all_of(variable.values.begin(), variable.values.end(),
+                            [](const std::string& inValue)
+                            {
+                                return inValue.find_first_not_of("0123456789-.") == std::string::npos &&
+                                       WholeNumber(inValue).has_value();
+                            });
             count = static_cast<int64_t>(variable.values.size());
         }
         else

@@ -26,12 +26,16 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::str
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     const auto exactlyOne = [&](std::string_view inAttribute) { return reader.Raw(inAttribute) == "1"; };
-    int64_t index = 1;
+    uint64_t index = 1;
     if (reader.Has("index"))
-        index = static_cast<int64_t>(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(reader.Raw("index"))));
-    if (index < 1)
-        VELMORA_THROW("[CopyIcon] " + inName + ": index must be 1 or more.");
-    auto icon = std::make_unique<CopyIcon>(inName, static_cast<uint64_t>(index), exactlyOne("hover"), exactlyOne("show-on-copy"));
+    {
+        // Truncated toward zero; a negative, huge or non-numeric value reads as 0 rather than through a
+        // conversion the language leaves undefined.
+        const double value =
+            std::trunc(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(reader.Raw("index"))));
+        index = value >= 0.0 && value < 9.2e18 ? static_cast<uint64_t>(value) : 0;
+    }
+    auto icon = std::make_unique<CopyIcon>(inName, index, exactlyOne("hover"), exactlyOne("show-on-copy"));
     const auto colour = [&](std::string_view inAttribute) { return reader.Colour(inAttribute).value_or(juce::Colour()); };
     const juce::Colour activeCircle = DarkerCircle(colour("active-circle-color"));
     icon->SetColours({colour("default-color"), colour("selected-color"), colour("active-color"),

@@ -15,6 +15,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <exception>
@@ -62,8 +63,13 @@ bool ExpressionVariables::SetString(const std::string& inName, const std::string
 
 bool ExpressionVariables::SetNumber(const std::string& inName, double inValue)
 {
+    // Six decimals with a point, whatever C locale the host has set (std::to_string follows it).
     if (mStringsOnly)
-        return SetString(inName, std::to_string(inValue));
+    {
+        char buffer[400]; // 309 integer digits at most, a sign, a point and the decimals
+        const auto written = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
+        return SetString(inName, std::string(buffer, written.ptr));
+    }
     double& stored = mNumbers[inName];
     // Neither less nor greater: equal, or one of them not a number.
     if (!(inValue < stored) && !(inValue > stored))
@@ -411,9 +417,9 @@ void Expression::Evaluate()
     }
     catch (const std::exception& inError)
     {
-        const auto* located = dynamic_cast<const CException*>(&inError);
+        // The whole message: a CException's carries where the evaluator refused the formula.
         VLOG("gui", CLog::kError, "[Expression]", GetListenerName(), "Failed to evaluate expression ", mFormula,
-             ". Error returned: ", located != nullptr ? located->GetText() : std::string(inError.what()));
+             ". Error returned: ", inError.what());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/actions/FilePathFormatter.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -7,12 +8,10 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CException.h"
-#include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/xml_tools.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -69,44 +68,24 @@ void FilePathFormatter::FormatParameter()
     FormatFilePath(DataParamText(*GetParamSlots().front().mController));
 }
 
+// The notices come from the parameter's listeners and from the builder: a file-system failure is
+// logged there, so that the other listeners of the parameter (and the rest of the GUI) still run.
 void FilePathFormatter::onAllGUILoaded()
 {
-    FormatParameter();
+    DeclarativeUI::GuardedCall(GetListenerName(), "GUI loaded", [this] { FormatParameter(); });
 }
 
 void FilePathFormatter::OnParamChanged(uint32_t)
 {
-    FormatParameter();
+    DeclarativeUI::GuardedCall(GetListenerName(), "parameter change", [this] { FormatParameter(); });
 }
 
 void FilePathFormatter::FormatFilePath(const std::string& inPath)
 {
-    std::error_code error;
-    fs::path path;
-    if (!inPath.empty())
-    {
-        path = fs::weakly_canonical(fs::path(inPath), error);
-        if (error)
-        {
-            VLOG("gui", CLog::kError, "[FilePathFormatter] ", GetListenerName(), " cannot resolve ", inPath, ": ",
-                 error.message());
-            return;
-        }
-    }
-    if (mCheckIfPathExists && !path.empty())
-    {
-        const fs::file_status status = fs::status(path, error);
-        if (status.type() == fs::file_type::not_found)
-        {
-            path.clear();
-        }
-        else if (error)
-        {
-            VLOG("gui", CLog::kError, "[FilePathFormatter] ", GetListenerName(), " cannot read ", path.string(), ": ",
-                 error.message());
-            return;
-        }
-    }
+    // A failure other than a missing file or folder leaves as the file-system error; nothing is sent.
+    fs::path path = inPath.empty() ? fs::path() : fs::weakly_canonical(fs::path(inPath));
+    if (mCheckIfPathExists && !path.empty() && !fs::exists(fs::status(path)))
+        path.clear();
     mFilePath(path.string());
     const fs::path name = path.filename();
     mFileNameWithExt(name.empty() ? mEmptyPathFileName : name.string());

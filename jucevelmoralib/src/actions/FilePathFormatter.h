@@ -39,8 +39,8 @@ public:
 
     void onAllGUILoaded() override;
     void OnParamChanged(uint32_t inParamId) override;
-    // Sends the four texts; a file-system failure other than a missing file is logged and sends
-    // nothing.
+    // Sends the four texts. A file-system failure other than a missing file or folder throws
+    // std::filesystem::filesystem_error and sends nothing; the slot and the notices log it.
     void FormatFilePath(const std::string& inPath);
 
     std::string mEmptyPathFileName;

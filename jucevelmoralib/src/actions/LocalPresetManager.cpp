@@ -653,6 +653,9 @@ bool LocalPresetManager::LoadPreset(int32_t inPresetIdx, size_t inBlock)
             const auto& record = records[i];
             if (record.mIndex < 0 || record.mIndex >= static_cast<int64_t>(mTargets.size()))
                 continue;
+            // A value that cannot be read whole (bad Base64, a sample path too long to hold) is not
+            // applied in part: half-decoded bytes or a cut path would name something else. The load
+            // goes on and its status tells of the damage.
             if (!ApplyValue(mTargets[static_cast<size_t>(record.mIndex)].mParamId, record.mValue, i))
                 mLastStatus = kCorrupted;
         }

@@ -77,7 +77,8 @@ uint32_t BasicUIBuilder::ResolveParamId(std::string_view, std::string_view inPar
         return 0;
     const std::string message = "Param not found: " + std::string(inParam);
     VLOG("gui", CLog::kError, message);
-    VELMORA_THROW(message);
+    // Reported at the stand-alone models' unit, which declares this builder.
+    throw CException(message, "jucevelmoralib/src/basics/BasicModel", 145);
 }
 
 } // namespace Velmora::JuceVelmoraLib

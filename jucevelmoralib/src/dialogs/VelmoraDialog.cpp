@@ -363,7 +363,7 @@ std::string VelmoraDialog::GetAttributeValue(const std::string& inName) const
     const auto found = mAttributeValues.find(inName);
     if (found != mAttributeValues.end())
         return found->second;
-    VLOG_AT("gui", CLog::kError, "[GetAttributeValue] Attribute ", inName, " not found for dialog ",
+    VLOG_AT("gui", CLog::kError, "Attribute ", inName, " not found for dialog ",
             getName().toStdString());
     return {};
 }

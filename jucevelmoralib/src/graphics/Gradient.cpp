@@ -43,6 +43,8 @@ std::string Prefixed(const std::string& inPrefix, std::string_view inName)
     return inPrefix + std::string(inName);
 }
 
+// Six decimals in the classic notation: the host may have changed the C locale, whose decimal comma
+// would break the comma-joined direction text.
 std::string FixedSixDecimals(double inValue)
 {
     char buffer[400];

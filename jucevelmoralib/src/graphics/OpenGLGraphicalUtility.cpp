@@ -231,6 +231,7 @@ void DrawTexture(unsigned int inTexture, int inWidth, int inHeight, bool inFlip,
 void AddArcPoints(std::vector<Point>& ioPoints, int inCount, Point inCentre, float inRadius, float inStartAngle,
                   float inEndAngle)
 {
+    // No segments means no step between the points (a division by zero).
     if (!(inStartAngle < inEndAngle) || inCount <= 0)
         return;
     for (int i = 0; i <= inCount; ++i)

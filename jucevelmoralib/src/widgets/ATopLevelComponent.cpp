@@ -358,7 +358,7 @@ AWindow::AWindow(const std::string& inName, const AWindowAttributes& inAttribute
     mCloseButton->setSize(side, side);
     mCloseButton->SetTextColour(mAttributes.mTitleTextColour);
     if (mAttributes.mTitleTextColour.getAlpha() != 0)
-        mCloseButton->GetHoverDrawable().SetTextColour(mAttributes.mCloseButtonHoverColour);
+        mCloseButton->SetHoverTextColour(mAttributes.mCloseButtonHoverColour);
     mCloseButton->SetFont(CSingleton<ALookAndFeel>::GetInstance().GetGlyphFont(), false);
     mCloseButton->SetText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)).toStdString());
     mCloseButton->SetBackgroundColour(mAttributes.mTitleBgColour);

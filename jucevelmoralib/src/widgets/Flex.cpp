@@ -327,8 +327,10 @@ void Flex::PerformLayout()
         item.maxWidth = scaled(props.mMaxWidth);
         item.minHeight = scaled(props.mMinHeight);
         item.maxHeight = scaled(props.mMaxHeight);
-        item.margin = juce::FlexItem::Margin(scaled(std::max(props.mMarginTop, 0)), scaled(std::max(props.mMarginRight, 0)),
-                                             scaled(std::max(props.mMarginBottom, 0)), scaled(std::max(props.mMarginLeft, 0)));
+        // -1 is a margin nobody assigned (the value of children made in code): none.
+        const auto margin = [&scaled](int32_t inValue) { return inValue == -1 ? 0.0f : scaled(inValue); };
+        item.margin = juce::FlexItem::Margin(margin(props.mMarginTop), margin(props.mMarginRight),
+                                             margin(props.mMarginBottom), margin(props.mMarginLeft));
         mFlexBox.items.add(item);
     }
     juce::Rectangle<float> area(0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
@@ -355,8 +357,9 @@ void Flex::PerformLayout()
                     if (child == nullptr || (!mIgnoreVisibleState && !child->isVisible()))
                         continue;
                     const FlexItem props = child->GetFlexItem();
-                    largest = std::max(largest, mAdaptHeight ? child->getBottom() + std::max(props.mMarginBottom, 0)
-                                                             : child->getRight() + std::max(props.mMarginRight, 0));
+                    const int32_t margin = mAdaptHeight ? props.mMarginBottom : props.mMarginRight;
+                    largest = std::max(largest, (mAdaptHeight ? child->getBottom() : child->getRight()) +
+                                                    (margin == -1 ? 0 : margin));
                 }
                 length = 1 + largest;
             }

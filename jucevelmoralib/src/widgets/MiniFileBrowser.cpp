@@ -79,7 +79,7 @@ MiniFileBrowser::~MiniFileBrowser() = default;
 std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                          DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
+    const WidgetAttributeReader reader = WidgetAttributeReader::StyleNamedByStyle(inNode, ioShared);
     std::string samplesFolder;
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
         samplesFolder = samples->GetSamplesFolder();

@@ -74,6 +74,9 @@ std::unique_ptr<HighlightMenu> HighlightMenu::Create(const rapidxml::xml_node<>&
 {
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    // Bindings are checked first: an unknown title is the fault reported even when "button" is missing too.
+    DeclarativeUI::IViewControlledWithParamList::BuildParamIdList(inName, MenuRoles(), params.mParamIds,
+                                                                  params.mParamNames);
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const std::string button = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));
@@ -501,7 +504,18 @@ void HighlightContainer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     mLabelNormalColour = button != nullptr ? button->GetTextColour(false) : mLabel->GetTextColour();
     if (button != nullptr && mLabelNormalColour == NoButtonColour())
         mLabelNormalColour = mLabel->GetTextColour();
-    mLabel->SetTextColour(IsHighlighted() ? mHighlightColour : mLabelNormalColour);
+    ColourLabel(IsHighlighted());
+}
+
+void HighlightContainer::ColourLabel(bool inHighlighted)
+{
+    const juce::Colour colour = inHighlighted ? mHighlightColour : mLabelNormalColour;
+    // A button label has a colour per toggle state: the tip changes the normal one, and a toggled
+    // label keeps showing its on colour.
+    if (auto* button = dynamic_cast<Button*>(mLabel.getComponent()))
+        button->SetStateTextColour(false, colour);
+    else
+        mLabel->SetTextColour(colour);
 }
 
 HighlightContainer::Region HighlightContainer::ReadRegion()
@@ -611,7 +625,7 @@ void HighlightContainer::UpdateDecorations()
     switch (mLabelMethod)
     {
     case LabelMethod::kTextColour:
-        mLabel->SetTextColour(highlighted ? mHighlightColour : mLabelNormalColour);
+        ColourLabel(highlighted);
         break;
     case LabelMethod::kToggle:
         if (auto* button = dynamic_cast<Button*>(mLabel.getComponent()))

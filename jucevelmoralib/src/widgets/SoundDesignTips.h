@@ -201,6 +201,7 @@ private:
     void UpdateBackground();
     void UpdateEditButtonVisibility();
     void UpdateDecorations();
+    void ColourLabel(bool inHighlighted);
     void ListenToDescendants(DeclarativeUI::SmartComponent& ioComponent, bool inListen);
     void EmitHasHighlightIfChanged();
 

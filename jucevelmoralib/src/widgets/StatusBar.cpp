@@ -43,7 +43,9 @@ void IStatusBar::timerCallback(int inTimerId)
 
 void IStatusBar::PaintBackground(juce::Graphics& ioGraphics)
 {
-    FillWithColour(ioGraphics, GetBackground().GetColour());
+    // The fill of the drawable in use (hover and disabled forms included), gradients as they are.
+    const ADrawable& drawable = *GetCurrentDrawable();
+    drawable.GetBackground().Fill(ioGraphics, drawable.CreateShapePath());
 }
 
 // ---- StatusBar ----
@@ -139,14 +141,12 @@ void StatusBarControlled<T>::CheckParameters()
 template <class T>
 void StatusBarControlled<T>::UpdateViewFromModel(uint32_t inParamId)
 {
-    if (inParamId == kNoParamId)
-        return;
+    // The "no parameter" id matches neither id (an unbound status id holds it too), but the bar
+    // still shows what it holds.
     if (inParamId == mProgressParamId)
         this->mProgress = static_cast<double>(GetParamController(mProgressParamId).GetValue());
-    else if (inParamId == mStatusParamId)
-    {
+    else if (inParamId == mStatusParamId && mStatusParamId != kNoParamId)
         this->mStatus = DataParamText(GetParamController(mStatusParamId));
-    }
     if (!this->isVisible())
         return;
     const double v = this->mProgress;

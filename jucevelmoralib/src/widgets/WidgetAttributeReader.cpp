@@ -14,6 +14,18 @@ WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, DeclarativeU
 {
 }
 
+WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
+    : mNode(inNode), mStyle(inStyle), mShared(ioShared)
+{
+}
+
+WidgetAttributeReader WidgetAttributeReader::StyleNamedByStyle(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const XmlAttribute* style = inNode.first_attribute("style");
+    return {inNode, UIBuilderUtils::GetStyleNode(ioShared, style != nullptr ? style : inNode.first_attribute("predefined-style")),
+            ioShared};
+}
+
 const WidgetAttributeReader::XmlAttribute* WidgetAttributeReader::Find(std::string_view inName) const
 {
     return XMLUtils::GetAttribute(inName, &mNode, mStyle);

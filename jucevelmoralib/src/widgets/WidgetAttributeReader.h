@@ -26,6 +26,8 @@ public:
 
     // The style is the one the node names in "predefined-style".
     WidgetAttributeReader(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // For the widgets whose style is named by "style"; a node without one keeps "predefined-style".
+    static WidgetAttributeReader StyleNamedByStyle(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
     const XmlAttribute* Find(std::string_view inName) const;
     bool Has(std::string_view inName) const { return Find(inName) != nullptr; }
@@ -58,6 +60,7 @@ public:
     DeclarativeUI::SShared& GetShared() const noexcept { return mShared; }
 
 private:
+    WidgetAttributeReader(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared);
     const XmlNode& mNode;
     const XmlNode* mStyle;
     DeclarativeUI::SShared& mShared;

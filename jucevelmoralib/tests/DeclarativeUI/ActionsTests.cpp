@@ -237,8 +237,6 @@ TEST_F(Actions, FailuresNameWhatIsWrong)
         {R"(<multi_connect signal="Changed" slot="Set"><src name="Z"/><dest name="C"/></multi_connect>)",
          "[multi_connect] Connector src (Z) not found on component or listener"},
         {R"(<signal-dispatcher title="T"/>)", "Actions - Node not existing signal-dispatcher title = T"},
-        // Same hash as "tabbed_group": the text decides.
-        {R"(<tabbed_grovO title="T"/>)", "Actions - Node not existing tabbed_grovO title = T"},
         {R"(<receiver title="A"/>)", "Name already used for component A."},
         {R"(<receiver title="T"/><listener title="T"/>)", "ComponentListener T already found."},
     };
@@ -248,6 +246,15 @@ TEST_F(Actions, FailuresNameWhatIsWrong)
         builder.GetShared().GetActions().clear();
         EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(expected), std::string::npos) << ThrownText([&, &xml = xml] { Build(xml); });
     }
+}
+
+// The table's hash alone chooses the row: a tag of another text with the hash of "tabbed_group" is
+// created as a tab group (and timed under its own text).
+TEST_F(Actions, ATagWithTheHashOfATableTagIsCreatedByThatRow)
+{
+    static_assert(UIBuilder::HashTag("tabbed_grovO") == UIBuilder::HashTag("tabbed_group"));
+    Build(R"(<tabbed_grovO title="G"/>)");
+    EXPECT_NE(Action<TabbedGroup>("G"), nullptr);
 }
 
 TEST_F(Actions, NestedActionsAreBuiltAndEveryOtherTagTimed)

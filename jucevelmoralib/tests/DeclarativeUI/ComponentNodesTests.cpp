@@ -11,6 +11,9 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
+#include "jucevelmoralib/src/widgets/curves/ParamEQEditor.h"
+#include "jucevelmoralib/src/widgets/legacy/Slider.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -24,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +50,8 @@ public:
 
     std::vector<std::string> asked;
     std::vector<std::string> actions;
+    // The product makes its own preset toolbar.
+    bool productToolbar = false;
 
 protected:
     bool CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode&, std::string_view inTag,
@@ -67,7 +73,8 @@ protected:
     {
         asked.push_back("product");
         const auto* type = inNode.first_attribute("component");
-        if (xml_tools::NameOf(inNode) == "box" || (type != nullptr && xml_tools::ValueOf(*type) == "box"))
+        if (xml_tools::NameOf(inNode) == "box" || (type != nullptr && xml_tools::ValueOf(*type) == "box") ||
+            (productToolbar && xml_tools::NameOf(inNode) == "browser_toolbar_preset"))
             return std::make_unique<SmartComponent>(inName);
         return nullptr;
     }
@@ -242,8 +249,6 @@ TEST_F(ComponentNodes, ErrorsNameTheNodeAndItsPlace)
         {R"(<label title="a" x="0" y="0" w="10" h="10"><label title="b" x="0" y="0" w="5" h="5">
                <foo title="bar"/></label></label>)",
          "[XML]         (2) Node not existing foo title = bar"},
-        // The hash of "labfK" is that of "label"; the text decides.
-        {R"(<labfK title="x"/>)", "[XML] (0) Node not existing labfK title = x"},
         {R"(<label x="0"/>)", "label: Attribute (title) required not defined. Parent: root"},
         {R"(<component component="" title="e"/>)",
          "Use of generic component tag <component/> but \" component\" attribute is left empty."},
@@ -258,6 +263,66 @@ TEST_F(ComponentNodes, ErrorsNameTheNodeAndItsPlace)
         const auto document = xml_tools::ParseString(std::string("<components>") + c.components + "</components>");
         EXPECT_EQ(ThrownText([&] { fresh.BuildComponentsNode(*document.GetFirstElement(), parent, 0); }), c.error)
             << c.components;
+    }
+}
+
+// The table's hash alone chooses: a tag of another text with a row's hash is built as that row, and
+// one with a family tag's hash as that tag; the hooks are not asked.
+TEST_F(ComponentNodes, ATagWithTheHashOfATableTagIsBuiltAsThatTag)
+{
+    static_assert(UIBuilder::HashTag("knpA") == UIBuilder::HashTag("knob"));
+    Build(R"(<components>
+        <labfK title="collides-with-label" x="0" y="0" w="10" h="10"/>
+        <knpA title="collides-with-knob" x="0" y="0" w="10" h="10" param="1" image-nb="0"/>
+    </components>)");
+    SmartComponent* label = builder.GetComponent("collides-with-label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(typeid(*label), typeid(SmartComponent));
+    EXPECT_NE(dynamic_cast<JuceVelmoraLib::Slider*>(builder.GetComponent("collides-with-knob")), nullptr);
+    EXPECT_TRUE(builder.asked.empty());
+}
+
+// Sliders with their features, editors with their points, meters with their colours: the widget
+// reads its child elements, the builder builds none of them.
+TEST_F(ComponentNodes, WidgetsThatReadTheirOwnChildrenGetNoChildPass)
+{
+    const auto params = [](int inFirst, int inCount)
+    {
+        std::string xml;
+        for (int i = 0; i < inCount; ++i)
+            xml += "<multiple_params param=\"" + std::to_string(inFirst + i) + "\"/>";
+        return xml;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"knob", R"(param="1" image-nb="0")"},
+        {"fader", R"(param="1" image-nb="0")"},
+        {"opengl_knob", R"(param="1")"},
+        {"double_knob", R"(param="1" image-nb="0")"},
+        {"double_fader", R"(param="1" image-nb="0")"},
+        {"softvumeter", R"(param="1")"},
+        {"modulation-curve", ""},
+        {"envelopeeditor", ""},
+        {"multibandeq", ""},
+        {"tuto_zones_selection", ""},
+    };
+    const std::map<std::string, std::string> children = {
+        {"softvumeter", R"(<optionalcolor color="FF00FF00" threshold="0.5"/>)"},
+        {"double_knob", R"(<multiple_params param="2"/>)"},
+        {"double_fader", R"(<multiple_params param="2"/>)"},
+        {"modulation-curve", params(1, 4)},
+        {"envelopeeditor", params(10, 11)},
+        {"multibandeq", R"(<band type="Peak"><multiple_params param="200" title="Freq"/><multiple_params param="201" title="Gain"/></band>)"},
+    };
+    for (const auto& [tag, attributes] : cases)
+    {
+        const auto own = children.find(tag);
+        const std::string xml = "<components><" + tag + " title=\"" + tag + "\" x=\"0\" y=\"0\" w=\"100\" h=\"50\" " +
+                                attributes + ">" + (own != children.end() ? own->second : std::string()) +
+                                "<label title=\"" + tag + "-child\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/></" + tag +
+                                "></components>";
+        EXPECT_NO_THROW(Build(xml)) << tag;
+        EXPECT_NE(builder.GetComponent(tag), nullptr) << tag;
+        EXPECT_EQ(builder.GetComponent(tag + "-child"), nullptr) << tag;
     }
 }
 
@@ -276,6 +341,47 @@ TEST_F(SecondaryPart, PanelsOfTheMainPartBecomeEmptyPlaceholders)
     }
     EXPECT_EQ(builder.GetComponent("never"), nullptr);
     EXPECT_TRUE(builder.asked.empty());
+}
+
+// The older two-part instrument's secondary parts: the four-band editors, and no save popup; the
+// main part and other instruments build the current widgets.
+TEST_F(SecondaryPart, TheOlderTwoPartInstrumentBuildsItsOwnEditorsAndNoSavePopup)
+{
+    const auto params = [](int inFirst, int inCount)
+    {
+        std::string xml;
+        for (int i = 0; i < inCount; ++i)
+            xml += "<multiple_params param=\"" + std::to_string(inFirst + i) + "\"/>";
+        return xml;
+    };
+    builder.SetInstrumentName("Tavola Q");
+    Build(R"(<components><param-eq title="peq" x="0" y="0" w="200" h="100">)" + params(100, 14) +
+          R"(</param-eq><preset-save-popup title="save" x="0" y="0" w="10" h="10"><label title="never" x="0" y="0" w="1" h="1"/></preset-save-popup></components>)");
+    EXPECT_NE(dynamic_cast<JuceVelmoraLib::DeprecatedParamEQ*>(builder.GetComponent("peq")), nullptr);
+    SmartComponent* save = builder.GetComponent("save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(typeid(*save), typeid(SmartComponent));
+    EXPECT_EQ(builder.GetComponent("never"), nullptr);
+
+    SmartComponent main("main");
+    main.setSize(400, 300);
+    HookBuilder mainPart(presets, midi, &main, 0);
+    mainPart.SetInstrumentName("Tavola Q");
+    const auto document = xml_tools::ParseString(R"(<components><param-eq title="peq" x="0" y="0" w="200" h="100">)" +
+                                                 params(100, 18) + "</param-eq></components>");
+    mainPart.BuildComponentsNode(*document.GetFirstElement(), main, 0);
+    EXPECT_NE(dynamic_cast<JuceVelmoraLib::ParamEQ*>(mainPart.GetComponent("peq")), nullptr);
+}
+
+// The main part's preset toolbar may be the product's; a secondary part's is always the library's.
+TEST_F(ComponentNodes, TheProductIsAskedFirstForTheMainPartsPresetToolbar)
+{
+    builder.productToolbar = true;
+    Build(R"(<components><browser_toolbar_preset title="toolbar" x="0" y="0" w="10" h="10"/></components>)");
+    SmartComponent* toolbar = builder.GetComponent("toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(typeid(*toolbar), typeid(SmartComponent));
+    EXPECT_EQ(builder.asked, (std::vector<std::string>{"product"}));
 }
 
 // The parts the factory, the action table and the shared components learn by registration.
@@ -327,7 +433,7 @@ TEST_F(ComponentNodes, WithNothingRegisteredEveryElementFailsAsUnknown)
     }
 }
 
-TEST_F(ComponentNodes, RowsGoByHashAndTextAndFamiliesByOrder)
+TEST_F(ComponentNodes, RowsAndTableTagsGoByHashAndFamiliesByOrder)
 {
     SmartComponent parent("root");
     parent.setSize(100, 100);
@@ -338,20 +444,22 @@ TEST_F(ComponentNodes, RowsGoByHashAndTextAndFamiliesByOrder)
     own.parts.AddWidgetRow("Ez", named);
     own.parts.AddWidgetRow("declines", [](const WidgetRequest&) { return std::unique_ptr<SmartComponent>(); });
     EXPECT_EQ(ThrownText([&] { own.parts.AddWidgetRow("FY", named); }), "Widget row FY has the hash of Ez");
+    EXPECT_EQ(ThrownText([&] { own.parts.AddWidgetTag("FY"); }), "Widget tag FY has the hash of Ez");
+    own.parts.AddWidgetTag("family-made");
+    own.parts.AddWidgetTag("nobody-makes");
     own.parts.AddWidgetFamily(
         [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>&)
         {
             asked.push_back("first " + std::string(inRequest.mTag));
             return false;
         });
-    // Answers for "FY" without a widget: the search ends there.
     own.parts.AddWidgetFamily(
         [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>& outWidget)
         {
             asked.push_back("second " + std::string(inRequest.mTag));
-            if (inRequest.mTag == "declines")
+            if (inRequest.mTag == "family-made")
                 outWidget = std::make_unique<SmartComponent>(inRequest.mName);
-            return inRequest.mTag == "FY" || outWidget != nullptr;
+            return outWidget != nullptr;
         });
     own.parts.AddWidgetFamily(
         [&](const WidgetRequest& inRequest, std::unique_ptr<SmartComponent>&)
@@ -364,14 +472,26 @@ TEST_F(ComponentNodes, RowsGoByHashAndTextAndFamiliesByOrder)
         const auto document = xml_tools::ParseString("<components>" + inXml + "</components>");
         own.BuildComponentsNode(*document.GetFirstElement(), parent, 0);
     };
-    build(R"(<Ez title="row" x="0" y="0" w="1" h="1"/><declines title="family" x="0" y="0" w="1" h="1"/>)");
+    build(R"(<Ez title="row" x="0" y="0" w="1" h="1"/><FY title="collides" x="0" y="0" w="1" h="1"/>)");
     EXPECT_NE(own.GetComponent("row"), nullptr);
+    EXPECT_NE(own.GetComponent("collides"), nullptr) << "a tag of the row's hash is built by the row";
+    EXPECT_TRUE(asked.empty());
+    // A row's none is the factory's answer: no family is asked.
+    EXPECT_EQ(ThrownText([&] { build(R"(<declines title="x" x="0" y="0" w="1" h="1"/>)"); }),
+              "[XML] (0) Node not existing declines title = x");
+    EXPECT_TRUE(asked.empty());
+    build(R"(<family-made title="family" x="0" y="0" w="1" h="1"/>)");
     EXPECT_NE(own.GetComponent("family"), nullptr);
-    EXPECT_EQ(asked, (std::vector<std::string>{"first declines", "second declines"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"first family-made", "second family-made"}));
     asked.clear();
-    EXPECT_EQ(ThrownText([&] { build(R"(<FY title="x" x="0" y="0" w="1" h="1"/>)"); }),
-              "[XML] (0) Node not existing FY title = x");
-    EXPECT_EQ(asked, (std::vector<std::string>{"first FY", "second FY"}));
+    EXPECT_EQ(ThrownText([&] { build(R"(<nobody-makes title="y" x="0" y="0" w="1" h="1"/>)"); }),
+              "[XML] (0) Node not existing nobody-makes title = y");
+    EXPECT_EQ(asked, (std::vector<std::string>{"first nobody-makes", "second nobody-makes", "third nobody-makes"}));
+    asked.clear();
+    // A tag the table does not hold goes to the hooks alone.
+    EXPECT_EQ(ThrownText([&] { build(R"(<stranger title="z" x="0" y="0" w="1" h="1"/>)"); }),
+              "[XML] (0) Node not existing stranger title = z");
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST(ProductBuilderParts, RegisteringAgainChangesNothing)

@@ -212,6 +212,21 @@ TEST_F(ControlFlowWalk, ForLoopsRunSourcesTogetherWithAnIndex)
                                 UIBuilderUtils::SetNumericConstants);
     EXPECT_EQ(numbers, (std::vector<double>{0.5, 1.5}));
     EXPECT_TRUE(shared.GetDoubleConstants().empty());
+
+    // Only digits, '-' and '.' make a number: an exponent or "inf" leaves the values as texts.
+    for (const char* list : {"1e3,2", "2,inf", "1-2,3"})
+    {
+        document = xml_tools::ParseString(std::string(R"(<r><for src="V" in=")") + list + R"("><a/></for></r>)");
+        int passes = 0;
+        UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
+                                    [&](const rapidxml::xml_node<>&)
+                                    {
+                                        ++passes;
+                                        EXPECT_FALSE(shared.GetDoubleConstants().contains("V")) << list;
+                                    },
+                                    UIBuilderUtils::SetNumericConstants);
+        EXPECT_EQ(passes, 2) << list;
+    }
 }
 
 TEST_F(ControlFlowWalk, ForLoopErrors)

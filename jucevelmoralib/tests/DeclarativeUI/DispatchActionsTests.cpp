@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,11 @@ TEST_F(DataDispatcherTest, BlocksBeyondTheSourceAreLoggedAndLeftAlone)
     Find<DataDispatcher>("DD")->OnParamChanged(1);
     EXPECT_EQ(Writes(), (std::vector<std::string>{"value 2 0.250000", "value 3 0.200000"}));
     EXPECT_TRUE(capture.Contains("[UpdateViewFromModel] Data Dispatcher : there is more target blocks than available data !"));
+    // The line names where it was written: file, line, then the operation.
+    const auto lines = capture.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
+        return std::regex_search(inLine, std::regex(R"(DispatchActions\.cpp:[0-9]+ \[UpdateViewFromModel\] Data Dispatcher)"));
+    }));
 }
 
 TEST_F(DataDispatcherTest, SkipsAndCheckFlags)

@@ -332,6 +332,9 @@ TEST_F(Modulation, DeclarationFailures)
          "MM: signal \"type\" only supports \"int\"."},
         {Xml({}, R"(<signal title="x" from-group="1" signal="Changed" type="int" combine="Xor"/>)"),
          "MM: signal \"combine\" method must be \"Or\" or \"And\"."},
+        // A stray separator leaves an empty name, which no component has.
+        {Xml({}, R"(<src title="S0,"/>)"), "[MM] Mandatory component  not found."},
+        {Xml({}, R"(<dest title=";"/>)"), "[MM] Mandatory component  not found."},
         {Xml(R"(src-color-default="00FFFFFF")"),
          "Cannot use transparentwhite colour for attribute src-color-default on component modulationmanageras it is the default value"},
     };
@@ -366,4 +369,20 @@ TEST_F(Modulation, DeclarationFailures)
                  <src title="S0"/><src title="S1"/><src title="S2"/><dest title="D0" group="1,2,3,4"/></modulationmanager>)");
     });
     EXPECT_EQ(groups, "MM: dests are currently limited to 3 groups maximum.");
+}
+
+// A button named twice in a source's list is two entries; its deletion must drop both, or the next
+// recolouring paints a freed button.
+TEST_F(Modulation, ADeletedButtonNamedTwiceIsForgottenEverywhere)
+{
+    Build(R"(<modulationmanager title="MM" hover-on-src="true" src-color-default="#FF00FF00">
+               <multiple_params param="100" title="first-amount"/><multiple_params param="1" title="current-mod-src"/>
+               <multiple_params param="2" title="current-mod-dest"/>
+               <src title="S0,S0"/><src title="S1"/><src title="S2"/><dest title="D0"/><dest title="D1"/></modulationmanager>)");
+    auto& manager = *Find<ModulationManager>("MM");
+    builder.GetShared().GetComponents().erase("S0");
+    owned[0].reset();
+    Select(manager, 2, 1.0f);
+    ASSERT_EQ(manager.GetCurrentDest(), 1);
+    EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[1]).GetColourOverride(), juce::Colour(0xFF00FF00u));
 }

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,15 @@ TEST_F(LinkedParams, AbsoluteLinksAndSignalMode)
 
     // Unlinking, and indexes outside the family.
     Status(signalled, 1, 0);
-    Status(signalled, 7, 1);
-    Status(signalled, -1, 3);
+    {
+        // A layout that names a member beyond the family is told so in the log.
+        Testing::LogCapture log;
+        Status(signalled, 7, 1);
+        Status(signalled, -1, 3);
+        const auto messages = log.Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("Cannot find index 7 on the parameter controller list"), std::string::npos) << messages[0];
+    }
     EXPECT_EQ(signalled.GetFollowers().size(), 1u);
     EXPECT_EQ(signalled.GetLeader(), 1u);
 

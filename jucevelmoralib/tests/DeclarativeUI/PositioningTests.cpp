@@ -225,6 +225,17 @@ TEST_F(Positioning, DirectionsOffsetsAndVisibility)
     }
 }
 
+// Every geometry notice of a reference re-places the target, the one sent between a resize and a move too.
+TEST_F(Positioning, EveryGeometryNoticeOfAReferenceReplacesTheTarget)
+{
+    auto& target = Add("T", {7, 3, 10, 40});
+    auto& reference = Add("R", {50, 60, 30, 20});
+    auto& action = Build<RelativePositionner>(R"(<relative-positionner title="r" comp="T" reference_comp="R"
+        direction="bottom"/>)");
+    action.onSmartComponentUserEvent1(&reference);
+    EXPECT_EQ(target.getBounds(), juce::Rectangle<int>(7, 80, 10, 40));
+}
+
 TEST_F(Positioning, RelativePlacementStopsWhenAReferenceGoes)
 {
     auto& target = Add("T", {7, 3, 10, 40});

@@ -75,8 +75,10 @@ public:
     {
     }
     void Watch(SmartComponent& ioComponent) override { watched.insert(ioComponent.getName().toStdString()); }
+    void HideTooltip() override { ++hidden; }
     juce::Component& display;
     std::set<std::string> watched;
+    int hidden = 0;
 };
 
 class StandInMemory : public ISampleMemory

@@ -235,6 +235,30 @@ TEST(SignalAdapters, ConstantsFollowTheStandardConversionsAndStringsNeedQuotes)
     }
 }
 
+// A text constant that cannot be copied for lack of memory is a bad value like any other: reported,
+// not connected, and nothing thrown at the connector's caller.
+TEST(SignalAdapters, AStringConstantThatCannotBeCopiedIsReportedAsABadValue)
+{
+    LogCapture capture;
+    const std::string text(300, 'x');
+    const std::string slotText = "e_void_string('" + text + "')";
+    AllSignals source;
+    AllSlots destination;
+    SignalConnector connector(source, destination);
+    bool connected = true;
+    {
+        const Velmora::Testing::FailNextLargeAllocation failure(text.size());
+        EXPECT_NO_THROW(connected = connector.CheckConnection("e_void_string_double", slotText));
+        EXPECT_TRUE(failure.HasFailed());
+    }
+    EXPECT_FALSE(connected);
+    EXPECT_THAT(LoggedLines(capture),
+                ElementsAre("description error | Bad value ''" + text +
+                            "'' for argument 1 of slot e_void_string. Expected a string.\n(exception: std::bad_alloc)"));
+    source.EmitSamples(e_void_string_double);
+    EXPECT_THAT(destination.mCalls, IsEmpty());
+}
+
 TEST(SignalAdapters, ArgumentListsReorderRepeatDropAndFixArguments)
 {
     LogCapture capture;

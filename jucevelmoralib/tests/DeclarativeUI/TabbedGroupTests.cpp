@@ -652,6 +652,33 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
     none.SetActive(1, false);
 }
 
+// A default named by its component selects through the group's own selection: a resizable group
+// sizes its base to that page, a controlled group follows its parameter.
+TEST_F(TabGroups, ADefaultComponentSelectsThroughTheGroupsOwnSelection)
+{
+    auto& base = AddPage("Base", 10, 10);
+    AddButton("B0");
+    AddButton("B1");
+    AddPage("P0", 100, 50);
+    AddPage("P1", 60, 80);
+    const std::string tabs = R"(<controller control="B0" component="P0"/><controller control="B1" component="P1"/>)";
+    Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="r" base-component="Base" resize-flags="3">)" + tabs +
+                                R"(<default component="P1"/></resizable_tabbed_group>)");
+    EXPECT_EQ(base.getBounds(), juce::Rectangle<int>(0, 0, 60, 80));
+    EXPECT_TRUE(pages[2]->isVisible());
+    EXPECT_FALSE(pages[1]->isVisible());
+
+    SetParameter(2, 1.0f);
+    AddButton("C0");
+    AddButton("C1");
+    auto& first = AddPage("Q0");
+    auto& second = AddPage("Q1");
+    Build<TabbedGroupControlled>(R"(<tabbed_group title="c"><controller control="C0" component="Q0"/>
+        <controller control="C1" component="Q1"/><default component="Q0" param="7"/></tabbed_group>)");
+    EXPECT_TRUE(second.isVisible());
+    EXPECT_FALSE(first.isVisible());
+}
+
 TEST_F(TabGroups, AResizableToggleFollowsItsOffComponentAndAControlledOneItsParameter)
 {
     auto& base = AddPage("Base", 10, 10);

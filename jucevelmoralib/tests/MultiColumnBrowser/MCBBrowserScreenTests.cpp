@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/DesktopLock.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,7 @@ TEST_F(MCBBrowserOnScreen, ADeclaredListWithoutAnyRowTemplateIsRefused)
 
 TEST_F(MCBBrowserOnScreen, EnteringAColumnGivesTheBrowserTheKeyboard)
 {
+    const Velmora::Testing::DesktopLock desktop; // the window takes the display's keyboard focus
     Make(R"(animation-duration-ms="0")");
     root.addToDesktop(0);
     root.setVisible(true);
@@ -243,6 +245,7 @@ TEST_F(MCBBrowserOnScreen, EnteringAColumnGivesTheBrowserTheKeyboard)
 // A browser the GUI shows from the start was never opened: it is shown all the same.
 TEST_F(MCBBrowserOnScreen, AShownBrowserClosesOnToggleAndOnlyPreSelectsOnNext)
 {
+    const Velmora::Testing::DesktopLock desktop;
     Make(R"(animation-duration-ms="0" pre-selection="1" select-on-click="0")");
     root.addToDesktop(0);
     root.setVisible(true);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +85,12 @@ public:
         mLog.Add(inLoading ? "loading on" : "loading off");
     }
     bool IsPresetLoadingFlagSet() const override { return mLoadingFlag; }
-    void BeginPresetChangeRecord(int32_t inKind) override { mLog.Add("begin " + std::to_string(inKind)); }
+    void BeginPresetChangeRecord(int32_t inKind) override
+    {
+        mLog.Add("begin " + std::to_string(inKind));
+        if (mManager != nullptr)
+            mModifiedAtBegin = mManager->IsPresetModified();
+    }
     void EndPresetChangeRecord() override { mLog.Add("end"); }
 
     void PrepareEnginesForLoad(uint32_t inSlot) override { mLog.Add("prepare " + std::to_string(inSlot)); }
@@ -133,6 +139,9 @@ public:
     }
 
     const PresetLoadState* mLoadState = nullptr;
+    // The preset's modified mark when the load's undo record began.
+    const IPresetManager* mManager = nullptr;
+    std::optional<bool> mModifiedAtBegin;
 
 private:
     StepLog& mLog;
@@ -233,6 +242,7 @@ protected:
         mManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*mManager, mController));
         mManager->SetPresetBrowserController(std::make_unique<StatusBrowser>(mManager.get(), mLog));
         mController.mLoadState = &mManager->GetLoadState();
+        mController.mManager = mManager.get();
     }
 
     ~PresetLoadStepsTest() override
@@ -364,6 +374,25 @@ TEST_F(PresetLoadStepsTest, ThreadStepOneWritesTheLoadingSetAndStepTwoRunsOnTheM
     EXPECT_EQ(mManager->mCurrentPresetFilePath, (mFolder / "Leadwhole preset.preset").string())
         << "only a whole load moves the current file";
     mManager->RemoveListener(&listener);
+}
+
+// The undo record of an asynchronous load begins on the message thread, possibly after the worker's
+// first step ended: it still sees the mark the preset had before the load, which only the second
+// step clears.
+TEST_F(PresetLoadStepsTest, ThreadTheUndoRecordSeesTheModifiedMarkFromBeforeTheLoad)
+{
+    const std::string path = WritePreset("Modified", 0.5f);
+    mManager->SetPresetModified(true);
+    mManager->RequestPresetLoad(Request(path, true));
+    // The message thread is busy meanwhile: the worker's first step ends and the second waits.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!mManager->HasPendingLoadStep2() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(mManager->HasPendingLoadStep2());
+    ASSERT_TRUE(PumpUntilIdle(1));
+    ASSERT_TRUE(mController.mModifiedAtBegin.has_value());
+    EXPECT_TRUE(*mController.mModifiedAtBegin);
+    EXPECT_FALSE(mManager->IsPresetModified()) << "the loaded preset is unmodified";
 }
 
 TEST_F(PresetLoadStepsTest, ThreadLoadStatusReachesTheToolbarOnTheMessageThread)

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +371,54 @@ TEST_F(FilterControllers, TheBankRowsShowTheirListAndTheHomeRowHidesALoneFactory
     banks.UpdateItems({"VALUES ('Factory'), ('Mine')", {}}, false);
     EXPECT_EQ(banks.GetStorePacks(), (std::map<std::string, int32_t>{{"Mine", 8}}));
     EXPECT_EQ(banks.GetIconsFolder(), "/icons/");
+}
+
+TEST_F(FilterControllers, AStorePacksIconIsCopiedOnceUnderItsBanksNameIntoEachRowsImageFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path icons = mFolder / "icons";
+    const fs::path listImages = mFolder / "list";
+    const fs::path gridImages = mFolder / "grid";
+    for (const fs::path& folder : {icons, listImages, gridImages})
+        fs::create_directories(folder);
+    const auto write = [](const fs::path& inPath, const std::string& inText) { std::ofstream(inPath) << inText; };
+    const auto read = [](const fs::path& inPath) {
+        std::ifstream file(inPath);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    write(icons / "7.png", "pack seven");
+    write(gridImages / "Mine.png", "the row's own");
+
+    PacksController& banks = mController.mBanksFilter;
+    RecordingView list("List Packs Filter");
+    RecordingView grid("Grid Packs Filter");
+    RecordingView noFolder("Home Banks Filter");
+    list.mImageFolder = listImages.string() + "/";
+    list.mImagePath = list.mImageFolder;
+    grid.mImageFolder = gridImages.string() + "/";
+    for (RecordingView* view : {&list, &grid, &noFolder})
+        banks.AddView(view);
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
+                  "VALUES (7, 1, 'Mine', '', '', ?), (9, 1, '../Out', '', '', ?), (11, 1, 'Bare', '', '', ?)",
+                  {icons.string() + "/", icons.string() + "/", icons.string() + "/"}),
+              0);
+    banks.UpdateItems({"VALUES ('Factory'), ('Mine'), ('../Out'), ('Bare')", {}}, false);
+
+    EXPECT_EQ(banks.GetItemImagePath("Mine"), (listImages / "Mine.png").string()) << "the views' answer follows";
+    EXPECT_EQ(read(listImages / "Mine.png"), "pack seven");
+    EXPECT_EQ(read(gridImages / "Mine.png"), "the row's own") << "an existing file is never replaced";
+    write(listImages / "Mine.png", "changed");
+    banks.GetItemImagePath("Mine");
+    EXPECT_EQ(read(listImages / "Mine.png"), "changed") << "copied once";
+
+    // No icon in the folder, a bank that is no store pack, a name that is no single component.
+    banks.GetItemImagePath("Bare");
+    banks.GetItemImagePath("Factory");
+    banks.GetItemImagePath("../Out");
+    EXPECT_FALSE(fs::exists(listImages / "Bare.png"));
+    EXPECT_FALSE(fs::exists(listImages / "Factory.png"));
+    EXPECT_FALSE(fs::exists(mFolder / "Out.png"));
 }
 
 TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)

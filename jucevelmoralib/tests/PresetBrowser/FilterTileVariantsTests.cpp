@@ -302,3 +302,17 @@ TEST_F(TypesTile, SubtypesListsTakeTheTilesBorderAndHighlightedTitlesAreHovered)
     bass->RemoveListener(&hovers);
     keys->RemoveListener(&hovers);
 }
+
+// Where a bank tile's store icon is copied: the tile's own image folder, never the working folder.
+TEST_F(ImageFolder, ATilesImageFolderIsAFolderToWriteIntoOrNothing)
+{
+    SimpleFilledComponent::SFilledComponentData data = TileData();
+    const auto folderOf = [&](const std::string& inImagePath) {
+        data.mImagePath = inImagePath;
+        return SmartFilledComponent("List Packs Filter", data).GetImageFolder();
+    };
+    EXPECT_EQ(folderOf(mFolder.string() + "/"), mFolder.string() + "/");
+    EXPECT_EQ(folderOf(""), "");
+    EXPECT_EQ(folderOf("no-such-images-folder/"), "") << "a folder no resource folder holds";
+    EXPECT_EQ(folderOf((mFolder / "missing/").string()), "");
+}

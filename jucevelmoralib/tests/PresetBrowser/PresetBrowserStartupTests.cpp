@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -65,16 +68,33 @@ public:
             throw std::runtime_error(*mHookError);
     }
 
+    // Until the task has cleared its flags: the controller's, then the model's copy, which is the
+    // last thing it writes (a busy machine may stop the task between the two).
     void WaitForTask()
     {
-        while (HasPopulationTask() && IsUpdatingDatabase())
+        while (HasPopulationTask() &&
+               (IsUpdatingDatabase() || (GetModel() != nullptr && GetModel()->mPopulating.load())))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Ticks until a tick has taken the task's result. The task's thread ends a moment after its
+    // flags, on a busy machine a long moment: the ticks wait for it, not for a fixed count.
+    bool TickUntilTheResultIsTaken()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+        {
+            timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !HasPopulationTask();
     }
     void SetRefreshPending() { mRefreshPending.store(true); }
 
     std::atomic<bool>& StopFlag() { return mStopPopulation; }
 
     std::function<void(StartupController&)> mBody;
+    // The real population runs after the body (which may wait for the stop).
+    bool mPopulateAfterBody = false;
     bool mWaitInDestructor = true;
     std::atomic<int> mPopulations{0};
     std::optional<std::string> mHookError;
@@ -88,8 +108,12 @@ protected:
         ++mPopulations;
         if (mBody)
         {
+            // Copied first: with mWaitInDestructor clear, this class may be gone once the body ends.
             const auto body = mBody;
+            const bool populate = mPopulateAfterBody;
             body(*this);
+            if (populate)
+                PresetBrowserController::populateDatabase();
         }
         else
             PresetBrowserController::populateDatabase();
@@ -192,12 +216,7 @@ TEST_F(PresetBrowserStartup, AnInstanceAfterOneThatJustFinishedFollowsItsChanges
     EXPECT_EQ(controller->GetTimerInterval(), 1000) << "other timer ids do nothing";
 
     // The task's result: the manager hears of the database once.
-    for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-    {
-        controller->timerCallback(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(controller->HasPopulationTask());
+    ASSERT_TRUE(controller->TickUntilTheResultIsTaken());
     EXPECT_EQ(mManager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
 
@@ -393,6 +412,106 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
     EXPECT_TRUE(sawStop.load()) << "the destructor asked the task to stop and waited for it";
 }
 
+// The task's announcements reach the message thread as posts. One made while the task still runs shows
+// what the file holds without waiting for the task (a host call may be waiting for the message thread);
+// the last one, as the task ends, brings the completion.
+TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWaitForIt)
+{
+    std::mutex postsMutex;
+    std::deque<IPresetManager::Task> posts;
+    IPresetManager manager(
+        [&](IPresetManager::Task inTask)
+        {
+            std::lock_guard lock(postsMutex);
+            posts.push_back(std::move(inTask));
+        });
+    const auto runPosts = [&]
+    {
+        std::deque<IPresetManager::Task> taken;
+        {
+            std::lock_guard lock(postsMutex);
+            taken.swap(posts);
+        }
+        for (IPresetManager::Task& task : taken)
+            task();
+        return taken.size();
+    };
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    auto owned = std::make_unique<StartupController>(DatabasePath(), &manager);
+    StartupController& controller = *owned;
+    controller.mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    manager.SetPresetBrowserController(std::move(owned));
+    controller.Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // A handler that waits for the task takes its whole 20 ms every time; the fastest of a few runs of
+    // the announcement tells that from a busy machine's pauses.
+    std::deque<IPresetManager::Task> announced;
+    {
+        std::lock_guard lock(postsMutex);
+        announced.swap(posts);
+    }
+    ASSERT_FALSE(announced.empty()) << "the task announced what the file already holds";
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (IPresetManager::Task& task : announced)
+            task();
+        fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(fastest, std::chrono::milliseconds(20));
+    EXPECT_GE(controller.mRefreshes, 1);
+    EXPECT_TRUE(controller.HasPopulationTask()) << "the completion waits for the task";
+
+    release.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        runPosts();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(controller.HasPopulationTask()) << "the last announcement completes the start-up";
+}
+
+// A host's scan ends its instance while the instance fills a new library: the stopped population
+// leaves the hand-shake's "1", and the next instance, a moment later, fills the library instead of
+// taking it for just filled (it found none of the presets the first had not reached).
+TEST_F(PresetBrowserStartup, ThreadAPopulationStoppedByTheControllersEndLeavesTheFillingToTheNext)
+{
+    SeedStatus("DBUpdate", std::nullopt, 0);
+    std::atomic<bool> started{false};
+    auto controller = Make();
+    controller->mWaitInDestructor = false;
+    controller->mPopulateAfterBody = true;
+    controller->SetClock({});
+    std::atomic<bool>& stop = controller->StopFlag();
+    controller->mBody = [&](StartupController&)
+    {
+        started.store(true);
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    controller->Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controller.reset();
+
+    auto next = Make();
+    next->SetClock({});
+    next->Initialize(true, true, false);
+    next->WaitForTask();
+    EXPECT_EQ(next->mPopulations.load(), 1) << "the library was not filled";
+    EXPECT_EQ(StatusValue(*next, "DBUpdate"), "0") << "once filled, it says so";
+}
+
 TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTimerWithTheFlagClear)
 {
     struct Case
@@ -426,14 +545,9 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
             EXPECT_FALSE(mLog.Contains(c.mLine)) << "the error waits for the timer";
         }
         // The task may end its thread a moment after the flag; the tick waits 1 ms at most.
-        for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
-        {
-            controller->timerCallback(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(controller->TickUntilTheResultIsTaken());
         if (c.mCheckFirst)
             controller->timerCallback(0);
-        EXPECT_FALSE(controller->HasPopulationTask());
         EXPECT_TRUE(mLog.Contains(c.mLine));
         EXPECT_EQ(CountMessages(mLog, "Exception caught in PresetBrowserController::timerCallback") +
                       CountMessages(mLog, "Unknown Exception caught in PresetBrowserController::timerCallback"),

@@ -95,8 +95,8 @@ public:
 };
 
 // Two instances' status timers of a second, started 300 ms apart, come to tick in the same moment
-// (the timer thread wakes for both at once) and a second apart; another timer of the same length keeps
-// its whole wait from its start, as a delay must.
+// (one callback for both, however late a busy machine delivers it) and a second apart; another timer
+// of the same length keeps its whole wait from its start, as a delay must.
 TEST(PresetBrowserTimerPhase, StatusTimersOfInstancesStartedApartTickTogether)
 {
     using namespace std::chrono;
@@ -112,15 +112,13 @@ TEST(PresetBrowserTimerPhase, StatusTimersOfInstancesStartedApartTickTogether)
     second.DriveTimer(PresetBrowserController::kStatusTimer, 1000);
     const auto count = [](const TickRecorder& inRecorder)
     { return inRecorder.TicksOf(PresetBrowserController::kStatusTimer).size(); };
+    // The first instance, which joined first, is called first in each tick.
     ASSERT_TRUE(PumpUntil([&] { return count(second) >= 3; }, seconds(8)));
-    // The same moment's tick of the other instance may come a millisecond later, in the next dispatch.
-    PumpUntil([] { return false; }, milliseconds(150));
 
-    // JUCE may run a timer's first wait short (by up to its thread's 100 ms step); from the second
-    // tick on, both instances' ticks are set in the same moment and stay together.
+    // The second instance's first tick is already the first one's next.
     const auto firstTicks = first.TicksOf(PresetBrowserController::kStatusTimer);
     const auto secondTicks = second.TicksOf(PresetBrowserController::kStatusTimer);
-    for (auto at = secondTicks.begin() + 1; at != secondTicks.end(); ++at)
+    for (auto at = secondTicks.begin(); at != secondTicks.end(); ++at)
     {
         long long nearest = 1'000'000;
         for (const steady_clock::time_point other : firstTicks)

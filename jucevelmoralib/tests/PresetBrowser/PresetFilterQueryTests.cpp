@@ -482,6 +482,17 @@ TEST_F(PresetFilterQuery, LookUpsFindPresetsByKeyPathNameAndBank)
     EXPECT_EQ(lead.mVariation, 50) << "the variation's index, not its key";
     EXPECT_EQ(lead.mCharacteristics, (std::map<std::string, std::vector<std::string>>{{"Genres", {"Ambient"}}}));
     EXPECT_EQ(lead.mMetadata, (std::map<std::string, std::string>{{"Tempo", "120"}}));
+    // A metadata table without unique names (a temporary one of this connection stands in for it,
+    // leaving the file's layout as it is): the first row of a name holds.
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "CREATE TEMP TABLE Preset_Metadata AS SELECT * FROM main.Preset_Metadata; INSERT INTO "
+                  "temp.Preset_Metadata (key_id, preset_key, name, value) VALUES (2, 2, 'Tempo', '90'), "
+                  "(3, 2, 'Key', NULL), (4, 2, 'Key', 'C')"),
+              0);
+    EXPECT_EQ(mController.GetPresetInfoByKey(2).mMetadata,
+              (std::map<std::string, std::string>{{"Key", "C"}, {"Tempo", "120"}}))
+        << "a NULL value is no row of its name";
+    ASSERT_EQ(mModel->GetDatabase().execute("DROP TABLE temp.Preset_Metadata"), 0);
     EXPECT_EQ(mController.GetPresetInfoByKey(999).mName, "");
     EXPECT_EQ(mController.GetPresetInfoByPath(file.string()).mBank, "Jo's Bank");
     EXPECT_EQ(mController.GetPresetInfoByPath((mFolder.Path() / "missing").string()).mName, "");
@@ -669,15 +680,21 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
     }
 }
 
-// A preset without a sub-type is listed like any other; a hidden preset still exists for the checks
-// that keep a save or a copy from taking its file.
-TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
+// A typed preset always has a sub-type row, the empty name standing for none, so the information
+// lists join the sub-type with an inner join and still list it; only a visible preset exists for the
+// save and copy checks, and a copy never replaces the file of a preset the browser does not show.
+TEST_F(PresetFilterQuery, PresetsWithoutASubtypeAreListedAndOnlyVisiblePresetsExist)
 {
-    ASSERT_EQ(mModel->GetDatabase().execute(
-                  "INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
-                  "file_path, time_last_save, instrument_variation_key_id) VALUES (20, 'Plain', 1, 0, 13, 1, 1, "
-                  "'/p/Plain', '0', 101)"),
-              0);
+    PresetDataId plain("Plain", "Factory", 0);
+    plain.mInstrumentKey = 13;
+    plain.mType = "Lead";
+    plain.mSoundDesigner = "Ann";
+    plain.mFactory = true;
+    ASSERT_NE(mModel->AddOrUpdatePreset(plain, "/p/Plain", 1), 0);
+    EXPECT_EQ(Column(mModel->GetDatabase(),
+                     "SELECT st.name FROM Preset_Id pi INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE "
+                     "pi.name = 'Plain'"),
+              std::vector<std::string>{""});
     const auto find = [](const std::vector<PresetDataId>& inPresets) -> const PresetDataId* {
         const auto found = std::find_if(inPresets.begin(), inPresets.end(),
                                         [](const PresetDataId& inId) { return inId.mName == "Plain"; });
@@ -699,7 +716,7 @@ TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
         bool mExists;
     } cases[] = {
         {"Warm Pad", "Factory", true, true},
-        {"Hidden", "Factory", true, true},
+        {"Hidden", "Factory", true, false},
         {"Plain", "Factory", true, true},
         {"Hidden", "Jo's Bank", false, false},
         {"Nowhere", "Factory", true, false},
@@ -711,4 +728,22 @@ TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
         id.mFactory = entry.mFactory;
         EXPECT_EQ(mController.PresetExists(id, true), entry.mExists) << entry.mName << " in " << entry.mBank;
     }
+
+    // A hidden preset's file where a copy would go: the copy is skipped and the file stays.
+    PresetData source;
+    source.mId = PresetDataId("Hidden", "Elsewhere", 0);
+    source.mId.mInstrumentKey = 13;
+    source.mId.mType = "Lead";
+    const std::string sourcePath = GetPresetPath(source.mId, (mFolder.Path() / "elsewhere").string(), false);
+    ASSERT_TRUE(WritePresetFile(sourcePath, source));
+    PresetDataId hidden("Hidden", "Jo's Bank", 0);
+    hidden.mInstrumentKey = 13;
+    const std::string target = mController.GetPresetFilePath(hidden);
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+    std::ofstream(target) << "kept";
+    const int before = mController.GetPresetCount();
+    mController.CopyPresetsToBank("Jo's Bank", {sourcePath});
+    EXPECT_EQ(mController.GetPresetCount(), before);
+    std::ifstream kept(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
 }

@@ -1,6 +1,7 @@
 // The information panel's records: merging what several presets share, loading rows, assigning a
 // record and writing edited characteristics.
 
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
@@ -15,13 +16,21 @@ namespace
 class PresetInfoRecordTest : public DatabaseFixture
 {
 protected:
-    PresetInfoRecordTest() : mModel(DatabasePath(), mFolder.Path().string(), {}) {}
+    PresetInfoRecordTest() : mController(DatabasePath(), nullptr, {"Tessary V2"}), mModel(Open(mController)) {}
+
+    static PresetBrowserModel& Open(PresetBrowserController& ioController)
+    {
+        ioController.Initialize(false, false, false);
+        return *ioController.GetModel();
+    }
 
     int32_t Add(const std::string& inName, const std::string& inPack, const std::string& inDesigner,
-                bool inFactory = false, const CharacteristicLists& inCharacteristics = {})
+                bool inFactory = false, const CharacteristicLists& inCharacteristics = {},
+                const std::string& inComment = {})
     {
         PresetDataId id(inName, inPack, 0);
         id.mInstrumentKey = 13;
+        id.mComment = inComment;
         id.mSoundDesigner = inDesigner;
         id.mType = "Bass";
         id.mFactory = inFactory;
@@ -32,21 +41,24 @@ protected:
         return key;
     }
 
-    PresetBrowserModel mModel;
+    PresetBrowserController mController;
+    PresetBrowserModel& mModel;
 };
 
 } // namespace
 
 TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
 {
-    // An empty text is a value too: empty on one preset and set on another is mixed.
+    // An empty text is a value not yet known, in whichever order it comes: empty on one preset and
+    // "x" on another shows "x".
     const struct
     {
         std::vector<std::string> mTexts;
         std::string mShown;
         bool mMixed;
-    } cases[] = {{{"", "x"}, "", true},      {{"x", ""}, "", true}, {{"x", "x"}, "x", false},
-                 {{"", ""}, "", false},       {{"", "x", "x"}, "", true}, {{"y"}, "y", false}};
+    } cases[] = {{{"", "x"}, "x", false},     {{"x", ""}, "x", false},       {{"x", "x"}, "x", false},
+                 {{"", ""}, "", false},        {{"", "x", "x"}, "x", false},  {{"y"}, "y", false},
+                 {{"x", "", "y"}, "", true},   {{"x", "y", "x"}, "", true}};
     for (const auto& c : cases)
     {
         PresetInfoRecord one;
@@ -97,7 +109,7 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     EXPECT_FALSE(one.mFactory);
 
     // Rows of the result list: -1 and one past the end are skipped.
-    PresetInfoSelection selection(mModel);
+    PresetInfoSelection selection(mController);
     mModel.mResultRows.resize(2);
     mModel.mResultRows[0].mPresetKey = b;
     mModel.mResultRows[1].mPresetKey = c;
@@ -111,7 +123,7 @@ TEST_F(PresetInfoRecordTest, AssignFindsThePresetWhateverItsName)
     const int32_t key = Add("O'Brien's \"Lead\" 100%", "Core", "Ann");
     PresetInfoRecord record(key, mModel);
     record.mPresetKeys.clear();
-    PresetInfoSelection selection(mModel);
+    PresetInfoSelection selection(mController);
     EXPECT_TRUE(selection.Assign(record));
     EXPECT_EQ(selection.GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(key)});
 
@@ -121,7 +133,7 @@ TEST_F(PresetInfoRecordTest, AssignFindsThePresetWhateverItsName)
 
     CharacteristicLists none;
     mLog.Clear();
-    PresetInfoSelection empty(mModel);
+    PresetInfoSelection empty(mController);
     empty.GetCharacteristics(none, -1);
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(mLog.Contains("WHERE pc.preset_key IN () ORDER BY c.name ASC"));
@@ -131,7 +143,7 @@ TEST_F(PresetInfoRecordTest, EditedCharacteristicsOnSeveralPresets)
 {
     const int32_t first = Add("One", "A", "Ann", false, {{"T", {"X", "Y"}}});
     const int32_t second = Add("Two", "A", "Ann", false, {{"T", {"Z"}}, {"U", {"Q"}}});
-    PresetInfoSelection selection(mModel);
+    PresetInfoSelection selection(mController);
     mModel.mResultRows.resize(2);
     mModel.mResultRows[0].mPresetKey = first;
     mModel.mResultRows[1].mPresetKey = second;
@@ -150,4 +162,51 @@ TEST_F(PresetInfoRecordTest, EditedCharacteristicsOnSeveralPresets)
     CharacteristicLists replaced;
     selection.GetCharacteristics(replaced, -1);
     EXPECT_EQ(replaced, (CharacteristicLists{{"V", {"New"}}}));
+}
+
+TEST_F(PresetInfoRecordTest, AnEmptyCommentLeavesTheOtherPresetsComment)
+{
+    // The rows come in key order: the empty comment first, then last.
+    const int32_t plain = Add("Plain", "A", "Ann");
+    const int32_t noted = Add("Noted", "A", "Ann", false, {}, "x");
+    const int32_t later = Add("Later", "A", "Ann");
+    for (const std::vector<int32_t>& keys : {std::vector<int32_t>{plain, noted}, std::vector<int32_t>{noted, later}})
+    {
+        PresetInfoRecord record;
+        record.Load(keys, mModel);
+        EXPECT_EQ(record.mComment, "x");
+        EXPECT_EQ(record.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kComment), 0u);
+    }
+}
+
+// Each preset's links are replaced between a BEGIN and its COMMIT on the panel's connection: the
+// old links never go without the new ones.
+TEST_F(PresetInfoRecordTest, EachPresetsCharacteristicsAreWrittenInATransactionOfTheirOwn)
+{
+    const int32_t first = Add("One", "A", "Ann", false, {{"T", {"X"}}});
+    const int32_t second = Add("Two", "A", "Ann", false, {{"T", {"Z"}}});
+    mModel.mResultRows.resize(2);
+    mModel.mResultRows[0].mPresetKey = first;
+    mModel.mResultRows[1].mPresetKey = second;
+    PresetInfoSelection selection(mController);
+    selection.LoadRows({0, 1});
+    mLog.Clear();
+    EXPECT_TRUE(selection.ApplyCharacteristics({{"T", {"Y"}}}, {{"T", {{"Y", true}}}}));
+    std::vector<std::string> writes;
+    for (const std::string& message : mLog.Messages())
+        for (const char* statement : {"BEGIN IMMEDIATE", "DELETE FROM Preset_Characteristics",
+                                      "INSERT OR IGNORE INTO Preset_Characteristics", "COMMIT"})
+            if (message.find(statement) != std::string::npos)
+                writes.push_back(statement);
+    const std::vector<std::string> onePreset = {"BEGIN IMMEDIATE", "DELETE FROM Preset_Characteristics",
+                                                "INSERT OR IGNORE INTO Preset_Characteristics", "COMMIT"};
+    std::vector<std::string> expected = onePreset;
+    expected.insert(expected.end(), onePreset.begin(), onePreset.end());
+    EXPECT_EQ(writes, expected);
+
+    CharacteristicLists one, two;
+    selection.GetCharacteristics(one, 0);
+    selection.GetCharacteristics(two, 1);
+    EXPECT_EQ(one, (CharacteristicLists{{"T", {"X", "Y"}}}));
+    EXPECT_EQ(two, (CharacteristicLists{{"T", {"Y", "Z"}}}));
 }

@@ -22,9 +22,17 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
@@ -100,7 +108,7 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(mFolder.Path()))
             fs::permissions(entry.path(), kRead, fs::perm_options::replace);
         fs::permissions(mFolder.Path(), kRead | kEnter, fs::perm_options::replace);
-        mRestore = [this, kWrite] { fs::permissions(mFolder.Path(), kWrite, fs::perm_options::add); };
+        mRestore = [this] { fs::permissions(mFolder.Path(), kWrite, fs::perm_options::add); };
     }
 
     ~PresetLibraryFile() override
@@ -193,6 +201,19 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
          Outcome::kRebuilt, false},
         {"header written over", [&] { Overwrite(DatabasePath(), 0, std::string(100, '\0')); }, Outcome::kRebuilt,
          false},
+        {"a table's page written over",
+         [&] {
+             // The header and the layout read well; only the pages of the presets' table do not.
+             uint64_t root = 0;
+             {
+                 Database database(DatabasePath(), 1000);
+                 database.execute("SELECT rootpage FROM sqlite_master WHERE name = 'Preset_Id'", ReadSingleNumber,
+                                  &root);
+             }
+             ASSERT_GT(root, 1u);
+             Overwrite(DatabasePath(), (root - 1) * 4096, std::string(4096, '\x7f'));
+         },
+         Outcome::kRebuilt, false},
         {"a newer layout",
          [&] {
              Database database(DatabasePath(), 1000);
@@ -347,6 +368,82 @@ TEST_F(PresetLibraryFile, ThreadTheLockHasOneHolderAndAWaiterCanBeStopped)
     Velmora::Testing::RunWithoutPermissionOverride([&] { result = refused.Acquire(DatabasePath(), never); });
     EXPECT_EQ(result, DatabaseFileLock::Result::kUnavailable);
     EXPECT_EQ(refused.GetError(), std::errc::permission_denied);
+}
+
+constexpr const char* kWriterFileVariable = "VELMORA_DATABASE_WRITER_FILE";
+constexpr const char* kWriterRowVariable = "VELMORA_DATABASE_WRITER_ROW";
+
+// Run only as a child of the tests below: another process (another host) that adds its row to the
+// file and closes it, as an instance that saves a preset and is removed.
+TEST(PresetLibraryOtherProcess, DISABLED_AddsItsRowAndCloses)
+{
+    const char* file = std::getenv(kWriterFileVariable);
+    const char* row = std::getenv(kWriterRowVariable);
+    ASSERT_TRUE(file != nullptr && row != nullptr) << "run by the tests of two processes on one file";
+    Database database(file, 5000);
+    ASSERT_EQ(database.execute("INSERT INTO Items (name) VALUES (?)", {SqlValue(std::string(row))}), 0);
+}
+
+// The child above on inFile; its exit code.
+int RunOtherProcess(const fs::path& inFile, const std::string& inRow)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        variables.emplace_back(*entry);
+    variables.push_back(std::string(kWriterFileVariable) + "=" + inFile.string());
+    variables.push_back(std::string(kWriterRowVariable) + "=" + inRow);
+    std::vector<char*> environment;
+    for (std::string& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=PresetLibraryOtherProcess.DISABLED_AddsItsRowAndCloses";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    std::string quiet = "--gtest_brief=1";
+    char* arguments[] = {program.data(), filter.data(), disabled.data(), quiet.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// SQLite's locks on a file belong to the process: closing any descriptor of the file drops them
+// all. A header read through a descriptor of its own, by a second instance while the first has the
+// file open, used to leave the first without its lock: another process that closed the file then
+// took it for the last user and removed the log the first was still writing, and the first later
+// wrote its stale pages over the other's ("database disk image is malformed", rows lost).
+TEST_F(PresetLibraryFile, TheHeaderReadWhileTheFileIsOpenHereLeavesOtherProcessesNothingToBreak)
+{
+    const fs::path file = DatabasePath();
+    std::set<std::string> expected{"mine"};
+    {
+        Database mine(file.string(), 5000);
+        ASSERT_EQ(mine.execute("CREATE TABLE Items (id INTEGER PRIMARY KEY, name TEXT NOT NULL)"), 0);
+        ASSERT_EQ(mine.execute("INSERT INTO Items (name) VALUES ('mine')"), 0);
+        for (int round = 0; round < 3; ++round)
+        {
+            const std::string suffix = " " + std::to_string(round);
+            EXPECT_EQ(InspectDatabaseFile(file.string()).mState, DatabaseFileState::kWhole);
+            for (const std::string other : {"first", "second"})
+            {
+                ASSERT_EQ(RunOtherProcess(file, other + suffix), 0) << other << suffix;
+                expected.insert(other + suffix);
+            }
+            ASSERT_EQ(mine.execute("INSERT INTO Items (name) VALUES (?)", {SqlValue("mine" + suffix)}), 0);
+            expected.insert("mine" + suffix);
+        }
+    }
+    Database check(file.string(), 5000);
+    EXPECT_EQ(Column(check, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    const std::vector<std::string> names = Column(check, "SELECT name FROM Items");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
 }
 
 TEST(PresetLibraryTexts, FailuresAreSortedAndPathsBecomeUrisThatAddNothing)

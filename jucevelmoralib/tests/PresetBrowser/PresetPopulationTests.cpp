@@ -406,7 +406,10 @@ TEST_F(PresetPopulation, AStopDuringTheScanSkipsTheRestButStillEndsTheRun)
     const Rows counted = Select("SELECT COUNT(*) FROM Preset_Id");
     EXPECT_EQ(counted, (Rows{{"40"}})) << "the folder under way is written, the next one not begun";
     EXPECT_TRUE(Select("SELECT key_id FROM Preset_Id WHERE name = 'Late'").empty());
-    EXPECT_EQ(Status("DBUpdate"), "0");
+    // The library is not filled: the next instance must not take it for just filled.
+    EXPECT_EQ(Status("DBUpdate"), "1");
+    EXPECT_EQ(Status("UpdateCounter"), "0");
+    EXPECT_FALSE(controller.IsWaitingForDatabaseUpdate());
 }
 
 TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTimerWatches)

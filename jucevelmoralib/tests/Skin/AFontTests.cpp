@@ -93,6 +93,7 @@ TEST_F(AFontTest, Failures)
     {
         EXPECT_EQ(error.GetText(), "Font helvetica not existing on folder fonts/");
         EXPECT_EQ(error.GetLocation(), "LoadFont");
+        EXPECT_EQ(error.GetLine(), 122);
     }
     // A name is one file name: it never leads out of "fonts/".
     EXPECT_EQ(ThrownText([&] { mFonts.GetFont("../fonts/Inter-Regular.ttf"); }),

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/platform/RuntimeJpeg.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -276,6 +277,27 @@ TEST_F(ImageManagerTest, GifImages)
         EXPECT_EQ(image.getPixelAt(placed.mScreenWidth - 1, placed.mScreenHeight - 1).getARGB(), placed.mCorner)
             << where;
     }
+
+    // An image whose descriptor claims 8000 x 8000 pixels over the data of eight: those eight run
+    // along its first row, of which the 4 x 2 screen shows four; the second row gets none. The
+    // decoder asks for what it decodes, not for the 64 MB claimed.
+    Bytes claiming = Testing::MakeGif(4, 2, {0, 1, 2, 1, 1, 1, 1, 1}, palette);
+    constexpr size_t kImageSize = 13 + 12 + 1 + 4; // header, palette, separator, position
+    for (const size_t at : {kImageSize, kImageSize + 2})
+    {
+        claiming[at] = static_cast<uint8_t>(8000 & 0xFF);
+        claiming[at + 1] = static_cast<uint8_t>(8000 >> 8);
+    }
+    Testing::AllocationCounter counter;
+    image = decode(claiming);
+    EXPECT_LT(counter.GetLargestRequest(), 1u << 20);
+    ASSERT_EQ(image.getBounds(), juce::Rectangle<int>(4, 2));
+    const uint32_t firstRow[] = {kRed, kGreen, kBlue, kGreen};
+    for (int x = 0; x < 4; ++x)
+    {
+        EXPECT_EQ(image.getPixelAt(x, 0).getARGB(), firstRow[x]) << "column " << x;
+        EXPECT_EQ(image.getPixelAt(x, 1).getARGB() & 0xFFFFFFu, 0u) << "column " << x;
+    }
 }
 
 TEST_F(ImageManagerTest, DamagedPicturesGiveNoImage)
@@ -432,17 +454,32 @@ TEST_F(ImageManagerTest, SizeNameMovesKeysToTheOtherSizesFiles)
     EXPECT_EQ(CentreColour(mImages.FindImage(key)->mImage), kGreen);
 }
 
-TEST_F(ImageManagerTest, RelativeKeysAreNeverLookedForInTheWorkingFolder)
+// A relative key names a file of the working folder first, then one of the resource folders; one
+// found in neither stays the relative text, and a drawable of it is looked for once.
+TEST_F(ImageManagerTest, RelativeKeysAreLookedForInTheWorkingFolderThenTheResources)
 {
     const Testing::TempFolder work("work");
     WriteFile(work / "planted.png", Testing::FlatPng(juce::Colour(kRed)));
+    WriteFile(mTemp / "planted.png", Testing::FlatPng(juce::Colour(kGreen)));
+    WriteFile(mTemp / "only-here.png", Testing::FlatPng(juce::Colour(kBlue)));
     const fs::path previous = fs::current_path();
     fs::current_path(work.Path());
-    EXPECT_EQ(mImages.GetImagePath("planted.png"), "");
-    EXPECT_FALSE(mImages.LoadImage("planted.png").isValid());
-    EXPECT_FALSE(VelmoraImageManager::ReadImageFileSize("planted.png").has_value());
+    const std::string workFolder = fs::current_path().string();
+    EXPECT_EQ(mImages.GetImagePath("planted.png"), workFolder + "/planted.png");
+    EXPECT_EQ(CentreColour(mImages.LoadImage("planted.png")), kRed);
+    EXPECT_TRUE(VelmoraImageManager::ReadImageFileSize("planted.png").has_value());
+    EXPECT_EQ(mImages.GetImagePath("only-here.png"), PathOf("only-here.png"));
+    // Keys are made in the resource folders alone.
     std::string key;
-    EXPECT_FALSE(mImages.ResolveImageFile("planted.png", key, false, false));
+    EXPECT_TRUE(mImages.ResolveImageFile("planted.png", key, false, false));
+    EXPECT_EQ(key, mRoot + "/planted.png");
+
+    EXPECT_EQ(mImages.GetImagePath("missing.png"), "missing.png");
+    EXPECT_FALSE(mImages.LoadImage("missing.png").isValid());
+    EXPECT_EQ(mImages.GetDrawable("missing.svg"), nullptr);
+    mLog.Clear();
+    EXPECT_EQ(mImages.GetDrawable("missing.svg"), nullptr);
+    EXPECT_TRUE(mLog.Lines().empty()) << "a missing drawable is looked for once";
     fs::current_path(previous);
 }
 

@@ -130,7 +130,7 @@ TEST_F(TutoToolbarTest, NewWritesTheSkeletonAndOpensIt)
 
 TEST_F(TutoToolbarTest, RefusedNamesKeepTheEntryOpen)
 {
-    const std::string cases[] = {"a/b", "a:b", "", ".hidden", "..", "Intro!", "tab\there"};
+    const std::string cases[] = {"a/b", "a:b", "", ".", "..", "Intro!", "tab\there"};
     for (const auto& name : cases)
     {
         toolbar.HandleMenuResult(TutoEditorToolbar::kNew);
@@ -147,6 +147,11 @@ TEST_F(TutoToolbarTest, RefusedNamesKeepTheEntryOpen)
     Testing::RunPostedMessages();
     EXPECT_EQ(toolbar.GetMode(), TutoEditorToolbar::MainMode);
     EXPECT_FALSE(toolbar.GetNameExistsLabel().isVisible());
+
+    // Every character of ".. (x)" is allowed, and it is one file name of its own.
+    toolbar.HandleMenuResult(TutoEditorToolbar::kNew);
+    EXPECT_TRUE(Name(".. (x)"));
+    EXPECT_EQ(ReadFileToString(PathOf(".. (x)")), TutoEditorToolbar::kSkeleton);
 }
 
 TEST_F(TutoToolbarTest, DuplicateCopiesTheWrittenFileOrTheSkeleton)
@@ -287,14 +292,21 @@ TEST_F(TutoToolbarTest, ParseRunsTheParserAndRereadsTheTutorials)
     EXPECT_FALSE(toolbar.ParseTutorials(dialog));
     EXPECT_EQ(message(), "The parser hasn't been found in : " + fake.Paths().mParserFolder);
 
+    const std::string intro = ReadFileToString(PathOf("01_Intro"));
     for (const auto* body : {Testing::FakeParser::kWritesNothing, Testing::FakeParser::kSleeps})
     {
         fake.Install(body);
         EXPECT_FALSE(toolbar.ParseTutorials(dialog));
         finish();
         EXPECT_EQ(message(), "Error parsing the tutorial, no file were generated. Check the Tuto ID.") << body;
-        EXPECT_EQ(action->GetTutorialNames(), (std::vector<std::string>{"01_Intro", "02_Mod"})) << body;
-        EXPECT_TRUE(fs::exists(PathOf("01_Intro"))) << "the backup came back";
+        EXPECT_EQ(action->GetTutorialNames(), (std::vector<std::string>{"01_Intro", "02_Mod"})) << "not read again";
+        // The tutorials wait in the backup; the author puts them back for the next attempt.
+        const fs::path backup = Tutorials() / "tutorials_backup_07-March_14-05-09";
+        EXPECT_FALSE(fs::exists(PathOf("01_Intro"))) << body;
+        EXPECT_EQ(ReadFileToString((backup / "01_Intro.xml").string()), intro) << body;
+        fs::rename(backup / "01_Intro.xml", PathOf("01_Intro"));
+        fs::rename(backup / "02_Mod.xml", PathOf("02_Mod"));
+        fs::remove(backup);
     }
 
     fake.Install(Testing::FakeParser::kWritesOne);

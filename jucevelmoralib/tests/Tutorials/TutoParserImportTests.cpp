@@ -88,18 +88,19 @@ TEST_F(TutoParserImportTest, ArgumentsReachTheParserAndOldFilesGoToTheBackup)
     EXPECT_TRUE(fs::exists(backup / "00_Old.xml")) << "the first backup is untouched";
 }
 
-TEST_F(TutoParserImportTest, FailedRunsRestoreTheBackup)
+TEST_F(TutoParserImportTest, FailedRunsLeaveTheTutorialsInTheBackup)
 {
     struct Case
     {
         const char* name;
         const char* body;
+        bool wrote;
     };
     const Case cases[] = {
-        {"writes nothing", Testing::FakeParser::kWritesNothing},
-        {"exit 3 after writing", "printf '<rootnode/>' > \"$4/01_X.xml\"; exit 3"},
-        {"writes no xml", "printf x > \"$4/readme.txt\""},
-        {"hangs", Testing::FakeParser::kSleeps},
+        {"writes nothing", Testing::FakeParser::kWritesNothing, false},
+        {"exit 3 after writing", "printf '<rootnode/>' > \"$4/01_X.xml\"; exit 3", true},
+        {"writes no xml", "printf x > \"$4/readme.txt\"", false},
+        {"hangs", Testing::FakeParser::kSleeps, false},
     };
     for (const auto& entry : cases)
     {
@@ -112,9 +113,13 @@ TEST_F(TutoParserImportTest, FailedRunsRestoreTheBackup)
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << entry.name;
         EXPECT_FALSE(result.mSucceeded) << entry.name;
         EXPECT_EQ(result.mMessage, "Error parsing the tutorial, no file were generated. Check the Tuto ID.") << entry.name;
-        EXPECT_EQ(ReadFileToString((fake.Tutorials() / "00_Old.xml").string()), "old") << entry.name;
-        EXPECT_EQ(ReadFileToString((fake.Tutorials() / "01_X.xml").string()), "kept") << entry.name;
-        EXPECT_FALSE(fs::exists(fake.Tutorials() / "tutorials_backup_07-March_14-05-09")) << entry.name;
+        const fs::path backup = import.GetBackupFolder();
+        ASSERT_FALSE(backup.empty()) << entry.name;
+        EXPECT_EQ(ReadFileToString((backup / "00_Old.xml").string()), "old") << entry.name;
+        EXPECT_EQ(ReadFileToString((backup / "01_X.xml").string()), "kept") << entry.name;
+        EXPECT_FALSE(fs::exists(fake.Tutorials() / "00_Old.xml")) << entry.name;
+        EXPECT_EQ(fs::exists(fake.Tutorials() / "01_X.xml"), entry.wrote) << entry.name;
+        fs::remove(fake.Tutorials() / "01_X.xml");
         fs::remove(fake.Tutorials() / "readme.txt");
     }
 }
@@ -167,17 +172,22 @@ TEST_F(TutoParserImportTest, MissingTutorialsFolderIsCreatedAndNonXmlFilesAreNot
     EXPECT_TRUE(fs::exists(fake.Tutorials() / "notes.txt"));
 }
 
-TEST_F(TutoParserImportTest, DroppingARunningImportStopsTheParserAndRestores)
+TEST_F(TutoParserImportTest, DroppingARunningImportStopsTheParserAndKeepsTheBackup)
 {
-    fake.Install(Testing::FakeParser::kSleeps);
+    fake.Install("sleep 30; printf x > \"$4/01_Late.xml\"");
     Tutorial("00_Old.xml", "old");
+    fs::path backup;
+    const auto started = std::chrono::steady_clock::now();
     {
         TutoParserImport import(Settings());
         ASSERT_FALSE(import.Start("doc").has_value());
         EXPECT_TRUE(import.IsRunning());
+        backup = import.GetBackupFolder();
         EXPECT_FALSE(fs::exists(fake.Tutorials() / "00_Old.xml"));
     }
-    EXPECT_EQ(ReadFileToString((fake.Tutorials() / "00_Old.xml").string()), "old");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "the parser is stopped";
+    EXPECT_EQ(ReadFileToString((backup / "00_Old.xml").string()), "old");
+    EXPECT_FALSE(fs::exists(fake.Tutorials() / "01_Late.xml"));
 }
 
 TEST(TutoParserPaths, BuiltFromTheProgramDataAndResourcesFolders)

@@ -922,3 +922,17 @@ TEST_F(FoundCopiesTest, ThreadCopiesFoundByTheTaskAreFiledOnTheMessageThread)
     EXPECT_TRUE(RunMessagesUntil([&] { return SongTexts(Json("Gig")).front() == mSong + ": Pad Lead"; }));
     EXPECT_EQ(CopyRows(), (Rows{{"1"}}));
 }
+
+// A host's scan ends its instance at once: the copies its first population found are saved as the
+// controller goes, not lost with the call it posted (the next instances would find none again).
+TEST_F(FoundCopiesTest, ThreadCopiesFoundForAControllerThatEndsFirstAreFiledAsItGoes)
+{
+    std::vector<FoundPlaylist> found = Scan();
+    std::thread task([&] { mPlaylists->AddFoundSongPresets(std::move(found)); });
+    task.join();
+    mPlaylists.reset();
+    EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+    EXPECT_EQ(CopyRows(), (Rows{{"1"}}));
+    RunPostedMessages(); // the call it posted finds it gone, and does nothing
+    EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+}

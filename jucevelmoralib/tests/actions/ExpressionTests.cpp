@@ -4,9 +4,13 @@
 #include "jucevelmoralib/src/actions/Expression.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
+#include "basictools/testing/DecimalCommaLocale.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
 
 #include <cmath>
 #include <limits>
@@ -110,6 +114,11 @@ TEST_F(Expressions, TextFormulasExpandTheirVariables)
     CallSlot<void()>(unknown, "Evaluate");
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(log.Contains("[Expression]UFailed to evaluate expression ${c}. Error returned: "));
+    // The exception's whole message, with the place that refused the formula.
+    const std::vector<std::string> lines = log.Messages();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
+        return std::regex_search(inLine, std::regex(R"(Error returned: .+\(.+:[0-9]+\)\s*$)"));
+    }));
 }
 
 TEST_F(Expressions, SignalledValuesEvaluateOnlyWhenTheyChange)
@@ -201,3 +210,21 @@ TEST_F(Expressions, CreationErrors)
     EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="int" evaluate="x" x="1" x="2"/>)x"); }),
               "attribute x is defined several times");
 }
+
+namespace {
+
+// A host may set a C locale with a decimal comma: numbers a text expression stores keep their point.
+TEST_F(Expressions, TextNumbersKeepTheirPointUnderAHostsDecimalComma)
+{
+    auto& expression = Make(R"x(<expression title="L" type="string" evaluate="${v}"><v/></expression>)x");
+    auto& sent = Record<std::string>(expression);
+    {
+        Testing::DecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
+        CallSlot<void(double)>(expression, "SetDouble_v", 0.5);
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"0.500000"});
+}
+
+} // namespace

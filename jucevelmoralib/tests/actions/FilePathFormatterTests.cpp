@@ -84,12 +84,33 @@ TEST_F(PathFormatter, ASymbolicLinkResolvesToItsFolder)
               (std::vector<std::string>{root + "/Samples/Drums/kick.wav", "kick.wav", "kick", "Drums"}));
 }
 
-TEST_F(PathFormatter, AFileSystemErrorIsLoggedAndSendsNothing)
+// A path the file system refuses (a name too long, a link that loops) reaches the caller as the
+// file-system error and sends nothing; the slot and the parameter's notice log it and go on.
+TEST_F(PathFormatter, AFileSystemErrorReachesTheCallerAndSendsNothing)
 {
+    std::filesystem::create_symlink(folder.Path() / "Loop", folder.Path() / "Loop");
+    Params().mParams[7] = Testing::FakeParameter("SamplePath", {}, 0.0f, 0.0f, 512);
     auto& formatter = Make("");
-    const std::string tooLong(5000, 'a');
-    EXPECT_TRUE(Format(formatter, "/" + tooLong + "/x.wav").empty());
-    EXPECT_TRUE(log.Contains("[FilePathFormatter] F"));
+    auto& bound = Build<FilePathFormatter>(R"(<file-path-formatter title="P" param="SamplePath"/>)");
+    std::vector<std::string> boundSent;
+    SignalOf<void(const std::string&)>(bound, "FilePath")->connect([&](const std::string& inText) { boundSent.push_back(inText); });
+    for (const std::string& refused : {"/" + std::string(5000, 'a') + "/x.wav", root + "/Loop/x.wav"})
+    {
+        sent.clear();
+        EXPECT_THROW(formatter.FormatFilePath(refused), std::filesystem::filesystem_error) << refused.size();
+        EXPECT_TRUE(sent.empty());
+        log.Clear();
+        EXPECT_TRUE(Format(formatter, refused).empty());
+        EXPECT_TRUE(log.Contains("F: slot FormatFilePath failed: ")) << refused.size();
+
+        Params().mParams[7].mData.assign(refused.begin(), refused.end());
+        Params().mParams[7].mData.resize(std::max<size_t>(refused.size(), 512), '\0');
+        log.Clear();
+        boundSent.clear();
+        EXPECT_NO_THROW(bound.OnParamChanged(7));
+        EXPECT_TRUE(boundSent.empty());
+        EXPECT_TRUE(log.Contains("P: parameter change failed: ")) << refused.size();
+    }
 }
 
 TEST_F(PathFormatter, ADataParameterSuppliesThePath)

@@ -278,6 +278,7 @@ TEST_F(BasicModel, TheBasicBuilderNamesParametersFromTheTable)
     catch (const CException& inError)
     {
         EXPECT_EQ(inError.GetText(), "Param not found: x");
+        EXPECT_EQ(std::string(inError.what()), "Param not found: x(jucevelmoralib/src/basics/BasicModel:145)");
     }
     EXPECT_TRUE(log.Contains("Param not found: x"));
     log.Clear();

@@ -70,7 +70,12 @@ TEST(Dialogs, AnUnknownFieldGivesAnEmptyTextAndOneLogLine)
     Testing::LogCapture log;
     EXPECT_EQ(dialog.GetAttributeValue("other"), "");
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_TRUE(log.Contains("[GetAttributeValue] Attribute other not found for dialog d"));
+    // The place prefix names the operation once: "VelmoraDialog.cpp:<line> [GetAttributeValue] Attribute …".
+    const std::string message = Testing::LogCapture::MessageOf(log.Lines().front());
+    EXPECT_EQ(message.find("VelmoraDialog.cpp:"), 0u) << message;
+    const size_t function = message.find(" [GetAttributeValue] Attribute other not found for dialog d");
+    EXPECT_NE(function, std::string::npos) << message;
+    EXPECT_EQ(message.find("[GetAttributeValue]"), message.rfind("[GetAttributeValue]")) << message;
 }
 
 class OkCancelDialogs : public ::testing::Test

@@ -10,6 +10,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,42 @@ TEST_F(StatusBars, ZeroWithoutStatusArmsTheTimerAndWithAStatusShowsIt)
     EXPECT_EQ(bar.GetShownStatus(), "Waiting");
     EXPECT_FALSE(bar.isTimerRunning(IStatusBar::kHideTimer));
     EXPECT_TRUE(bar.isVisible()) << "close-on-hide is off by default";
+}
+
+// A notice without a parameter (-1) changes no value but shows what the bar holds: with progress 0
+// and no status the hide timer starts.
+TEST_F(StatusBars, ANoticeWithoutAParameterShowsTheHeldValues)
+{
+    auto& bar = BuildBar("time-to-hide=\"40\"", "1");
+    ASSERT_EQ(bar.GetStatusParamId(), DeclarativeUI::IViewControlled::kNoParamId);
+    builder.generator.mParams[1].mValue = 0.5f; // not told: the bar keeps its 0
+    bar.UpdateViewFromModel(DeclarativeUI::IViewControlled::kNoParamId);
+    EXPECT_EQ(bar.mProgress, 0.0);
+    EXPECT_TRUE(bar.mStatus.empty()) << "no status parameter is read";
+    EXPECT_FALSE(bar.IsRunning());
+    EXPECT_TRUE(bar.isTimerRunning(IStatusBar::kHideTimer));
+    EXPECT_EQ(bar.getTimerInterval(IStatusBar::kHideTimer), 40);
+}
+
+// The background is the drawable's fill, a gradient as a gradient, and the hover form's while the
+// pointer is over the bar.
+TEST_F(StatusBars, TheBackgroundIsTheFillOfTheDrawableInUse)
+{
+    auto& bar = BuildBar<StatusBar>(R"(bg-gradient="1" bg-gradient-direction="0,0,1,0"
+                                       bg-gradient-color="0,FFFF0000;1,FF0000FF")");
+    const juce::Image gradient = Testing::RenderComponent(bar);
+    EXPECT_GT(gradient.getPixelAt(2, 5).getRed(), 0xC0);
+    EXPECT_LT(gradient.getPixelAt(2, 5).getBlue(), 0x40);
+    EXPECT_GT(gradient.getPixelAt(47, 5).getBlue(), 0xC0);
+    EXPECT_LT(gradient.getPixelAt(47, 5).getRed(), 0x40);
+
+    Build(R"(<statusbar title="h" x="0" y="0" w="50" h="10" bg-color="FFFF0000" hover-bg-color="FF00FF00"/>)");
+    auto& hover = Get<StatusBar>("h");
+    hover.SimulateHover(true);
+    const juce::Image hovered = Testing::RenderComponent(hover);
+    hover.SimulateHover(false);
+    for (const int x : {2, 25, 47})
+        EXPECT_EQ(hovered.getPixelAt(x, 5), juce::Colour(0xFF00FF00u)) << x;
 }
 
 TEST_F(StatusBars, ParameterKindsAreCheckedAndAThirdIdBindsNoStatus)

@@ -190,6 +190,33 @@ TEST_F(TopLevels, AWindowHasACloseButtonSizedByTheTitleHeight)
               "Attribute (window-title) required not defined for component x");
 }
 
+// Under the mouse the close glyph takes the window's hover colour, or keeps its own colour when the
+// window gives none.
+TEST_F(TopLevels, TheCloseGlyphUnderTheMouseKeepsAColour)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        uint32_t mHovered;
+    };
+    const Case cases[] = {
+        {R"(title-text-color="FF00FF00")", 0xFF00FF00u},
+        {R"(title-text-color="FF00FF00" close-button-hover-color="FFFF0000")", 0xFFFF0000u},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "hover" + std::to_string(n++);
+        Build("<window title=\"" + name + "\" window-title=\"Settings\" x=\"0\" y=\"0\" w=\"100\" h=\"100\" " +
+              c.mAttributes + "/>");
+        Button& close = Get<AWindow>(name).GetCloseButton();
+        close.SimulateHover(true);
+        close.mouseEnter(Testing::MakeMouseEvent(close, {5.0f, 5.0f}, {}, {5.0f, 5.0f}));
+        ASSERT_EQ(close.GetCurrentDrawable(), &close.GetHoverDrawable());
+        EXPECT_EQ(close.GetCurrentDrawable()->GetTextColour().getARGB(), c.mHovered) << c.mAttributes;
+    }
+}
+
 TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
 {
     Testing::DesktopLock desktopLock; // before any window, let go after them

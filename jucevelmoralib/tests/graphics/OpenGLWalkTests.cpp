@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -71,6 +72,19 @@ TEST(OpenGLWalk, PushViewportScalesAndIntersects)
     context.mRenderScale = 1.0f;
     context.PushViewport({20, 0, 10, 10});
     EXPECT_EQ(context.mScissorStack.back(), juce::Rectangle<int>(20, 0, 0, 10));
+}
+
+TEST(OpenGLWalk, PushViewportBeyondTheIntRangeIsClamped)
+{
+    // Scaled, the left edge falls below the int range: it is held at the smallest int and the
+    // width (3e9 pixels) at the largest, rather than the width overflowing into a negative number.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    VelmoraContext context;
+    context.mRenderScale = 1.5f;
+    context.PushViewport({-2000000000, 0, 2000000000, 10});
+    EXPECT_EQ(context.mViewportStack.back(), juce::Rectangle<int>(kMin, 0, kMax, 15));
+    EXPECT_EQ(context.mScissorStack.back(), juce::Rectangle<int>(kMin, 0, kMax, 15));
 }
 
 struct Tree

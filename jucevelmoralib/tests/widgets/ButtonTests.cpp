@@ -335,6 +335,28 @@ TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsTheirRepairedForm)
     EXPECT_TRUE(Testing::RenderComponent(*button).isValid());
 }
 
+TEST_F(Buttons, DisabledGlyphIsItsColourUnderTheOverlay)
+{
+    // A full block fills the middle of the box with the glyph colour.
+    auto button = MakeButton(
+        R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="36" icon-text="&#x2588;" text-color="FFFF0000"/>)",
+        40, 40);
+    const juce::Colour glyph(0xFFFF0000u);
+    const juce::Colour overlay = button->GetDisableColour();
+    ASSERT_EQ(overlay.getARGB(), 0x80FFFFFFu);
+    const auto middle = [&] { return Testing::RenderComponent(*button).getPixelAt(20, 20); };
+    ASSERT_EQ(middle().getARGB(), glyph.getARGB());
+
+    // The glyph takes its colour with the overlay laid over it (not under it), and the disabled
+    // look's own overlay is painted over the whole button after that.
+    button->setEnabled(false);
+    const juce::Colour expected = glyph.overlaidWith(overlay).overlaidWith(overlay);
+    const juce::Colour shown = middle();
+    EXPECT_NEAR(shown.getRed(), expected.getRed(), 3);
+    EXPECT_NEAR(shown.getGreen(), expected.getGreen(), 3) << shown.toDisplayString(true).toStdString();
+    EXPECT_NEAR(shown.getBlue(), expected.getBlue(), 3);
+}
+
 TEST_F(Buttons, SwitchKnobSitsAtItsSide)
 {
     auto button = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-color="FFFFFFFF"/>)", 60, 20);

@@ -55,6 +55,17 @@ TEST_F(Containers, AFlexRowPlacesItsChildrenAndAdaptsItsLength)
     EXPECT_EQ(flex.getWidth(), 1) << "no visible child";
 }
 
+TEST_F(Containers, ANegativeFlexMarginPullsTheChildAndTheAdaptedLength)
+{
+    Build(R"(<flex-horizontal title="f" x="0" y="0" w="300" h="20" adapt-to-children-length="1" wrap="wrap">
+            <smartcomponent title="a" x="0" y="0" w="10" h="10"/>
+            <smartcomponent title="b" x="0" y="0" w="20" h="20" flex-margin-left="-4" flex-margin-bottom="-3"/>
+        </flex-horizontal>)");
+    FinishBuild();
+    EXPECT_EQ(builder.GetComponent("b")->getX(), 6) << "a margin below zero overlaps the previous child";
+    EXPECT_EQ(Get<Flex>("f").getHeight(), 1 + 20 - 3) << "wrapped: the largest bottom plus the bottom margin";
+}
+
 TEST_F(Containers, WithIgnoreVisibleStateAHiddenChildKeepsItsPlace)
 {
     Build(R"(<flex-vertical title="f" x="0" y="0" w="50" h="200" ignore-visible-state="true" adapt-to-children-length="1">

@@ -12,6 +12,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/DecimalCommaLocale.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -82,7 +83,7 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
     const std::pair<const char*, std::optional<int32_t>> names[] = {
         {"knob_128.png", 128}, {"a/b_c/knob_64.png", 64}, {"knob_+3.png", 3}, {"knob_-2.png", -2},
         {"12.png", 12},        {"knob.png", std::nullopt}, {"knob_12a.png", std::nullopt}, {"knob_.png", std::nullopt},
-        {"knob_99999999999.png", std::nullopt},
+        {"knob_99999999999.png", std::nullopt}, {"knob_+-5.png", std::nullopt}, {"knob_+.png", std::nullopt},
     };
     for (const auto& [name, count] : names)
         EXPECT_EQ(ImageSlider::FrameCountFromName(name), count) << name;
@@ -271,6 +272,21 @@ TEST_F(ImageTextSliders, CellsOfValues)
     EXPECT_EQ(slider->CellsForName("0").mFrames, (std::vector<uint64_t>{kBlank, kMinus, kBlank}));
     EXPECT_TRUE(slider->CellsForValue(std::nanf("")).mFrames.empty());
     EXPECT_NE(ThrownText([&] { Digits(R"(nb-digits="100000")"); }).find("nb-digits"), std::string::npos);
+}
+
+// The digits under a host's C locale with a decimal comma: the point is still found.
+TEST_F(ImageTextSliders, CellsOfValuesUnderAHostsDecimalComma)
+{
+    auto slider = Digits(R"(nb-digits="4")");
+    ImageTextSlider::Cells cells;
+    {
+        Testing::DecimalCommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
+        cells = slider->CellsForValue(12.345f);
+    }
+    EXPECT_EQ(cells.mFrames, (std::vector<uint64_t>{kBlank, Digit(1), Digit(2), Digit(3)}));
+    EXPECT_EQ(cells.mPointCell, 3);
 }
 
 TEST_F(ImageTextSliders, CellsAreDrawnAcrossTheRow)

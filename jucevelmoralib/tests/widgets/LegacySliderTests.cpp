@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 
 using namespace Velmora;
@@ -434,8 +436,17 @@ TEST_F(LegacySliders, AFaderOfOneImageLogsAndDropsTheAlphaHitTest)
     CLog::GetInstance().SetCategoryLevel("gui", CLog::kError);
     WriteFlat("one.png", 40, 20, juce::Colours::transparentBlack);
     auto fader = Make(R"(<fader style="kVerticalFader" image="one.png" image-nb="1" param="1"/>)", 40, 200);
-    EXPECT_TRUE(log.Contains("The Fader/Bar slider s with only one image should have the attribute alpha-hit-test to "
-                             "0. The fader/bar is not supported in the hittest."));
+    const std::string text = "The Fader/Bar slider s with only one image should have the attribute alpha-hit-test to "
+                             "0. The fader/bar is not supported in the hittest.";
+    // The message begins with the text and ends with the slider source's path and line, no separator.
+    const auto messages = log.Messages();
+    const auto found = std::find_if(messages.begin(), messages.end(),
+                                    [&](const std::string& inMessage) { return inMessage.rfind(text, 0) == 0; });
+    ASSERT_NE(found, messages.end());
+    const std::string place = found->substr(text.size());
+    EXPECT_NE(place.find("legacy/Slider"), std::string::npos) << place;
+    ASSERT_FALSE(place.empty());
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(place.back()))) << place;
     EXPECT_TRUE(fader->hitTest(1, 1));
     EXPECT_EQ(fader->GetBuiltHeight(), 200);
 }

@@ -502,6 +502,12 @@ TEST_F(Sliders, SlotsChangeSettingsAndSurviveBadIndexes)
     // An index past the list is logged, and the slider keeps its painted value.
     call("SetParamIdxToPaint", -1);
     EXPECT_FLOAT_EQ(slider->mPaintedValue, 0.3f);
+    // Called directly, the missing controller reaches the caller; an update for another id only returns.
+    const auto badIndex = static_cast<size_t>(static_cast<int64_t>(-1));
+    EXPECT_EQ(ThrownText([&] { slider->SetParamIdxToPaint(badIndex); }),
+              "IViewControlled: out of range ParameterController index " + std::to_string(badIndex));
+    EXPECT_NO_THROW(slider->UpdateFromParam(1));
+    EXPECT_FLOAT_EQ(slider->mPaintedValue, 0.3f);
 }
 
 } // namespace

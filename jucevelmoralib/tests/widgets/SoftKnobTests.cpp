@@ -557,6 +557,33 @@ TEST_F(SoftKnobs, FeatureLayersDrawSpansRegionsAndRanges)
     EXPECT_EQ(PixelAt(image, *knob, 0.1f, 40.0f), 0u);
 }
 
+TEST_F(SoftKnobs, AFeatureSpanGlowsWithTheHoverGlowOnTheRingOfAnActiveKnob)
+{
+    auto knob = Knob(R"(<softknob param="1"/>)");
+    knob->mSpanGlow = 0.0f;
+    knob->mSpanHoverGlow = 20.0f;
+    const auto span = [&]
+    {
+        const auto image = PaintLayer(*knob, [&](juce::Graphics& g)
+                                      { knob->PaintValueSpan(g, juce::Colour(kSpan), juce::Colour(kUnset), false, 0.0f, 0.5f); });
+        int lit = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lit += image.getPixelAt(x, y).getAlpha() != 0 ? 1 : 0;
+        return lit;
+    };
+    const int plain = span();
+    knob->mPointerZone = SoftKnob::PointerZone::Ring;
+    const int hovered = span();
+    EXPECT_GT(hovered, plain);
+    // A disabled knob that still reacts to the mouse is active: its span glows the same.
+    knob->setEnabled(false);
+    knob->SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(span(), hovered);
+    knob->SetReactToMouseWhenDisabled(false);
+    EXPECT_EQ(span(), plain);
+}
+
 TEST_F(SoftKnobs, PartialRepaintsCoverOnlyTheTouchedArcs)
 {
     auto knob = Knob(R"(<softknob param="1"/>)", 200, 200);

@@ -25,9 +25,13 @@ using Testing::ThrownText;
 
 namespace {
 
+// The slider's hand-offs are calls posted to the message thread: the desktop listener it adds after
+// a press, and the text editor's notices of a change, of Return and of a lost focus. This delivers
+// every call posted so far, however long the machine takes; a pump of a fixed 10 ms delivered none
+// when the test was descheduled past it, and the write that Return makes then never came.
 void Pump()
 {
-    Testing::PumpFor(std::chrono::milliseconds(10));
+    Testing::RunPostedMessages();
 }
 
 class TextSliders : public Testing::SliderFixture
@@ -386,6 +390,7 @@ TEST_F(TextSliderTyping, TypingOpensTheEditorAndReturnWrites)
     EXPECT_NEAR(WritesTo(2).front(), 2.0f / 3.0f, 1e-5f);
     EXPECT_FALSE(slider->IsEditing());
     Type(*slider, "9");
+    ASSERT_EQ(WritesTo(2).size(), 2u);
     EXPECT_FLOAT_EQ(WritesTo(2).back(), 1.0f);
     ASSERT_GE(generator.mGestures.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(generator.mGestures.end() - 2, generator.mGestures.end()),
@@ -396,8 +401,10 @@ TEST_F(TextSliderTyping, TypingOpensTheEditorAndReturnWrites)
     // A range 20..20000: 50000 sets the maximum, 5 the minimum.
     auto cutoff = OnScreen(R"(<textslider param="6"/>)");
     Type(*cutoff, "50000");
+    ASSERT_EQ(WritesTo(6).size(), 1u);
     EXPECT_FLOAT_EQ(WritesTo(6).back(), 1.0f);
     Type(*cutoff, "5");
+    ASSERT_EQ(WritesTo(6).size(), 2u);
     EXPECT_FLOAT_EQ(WritesTo(6).back(), 0.0f);
 }
 

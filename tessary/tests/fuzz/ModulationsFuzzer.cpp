@@ -17,6 +17,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include "basictools/CLog.h"
 
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,53 @@ private:
     IViewControlled* mView;
 };
 
-class FuzzBuilder : public Testing::WithFakeParameters<UIBuilder>
+constexpr uint32_t kParams = 300;
+
+// Parameters 0 to 299: every third one with few items, the others with eight. Made once: building the
+// table for every input, with the coverage its loops gave libFuzzer to count, took three quarters of
+// the run. A build changes only the values and data blocks.
+std::map<uint32_t, Testing::FakeParameter>& ParamTable()
+{
+    static std::map<uint32_t, Testing::FakeParameter> table = [] {
+        std::map<uint32_t, Testing::FakeParameter> made;
+        for (uint32_t id = 0; id < kParams; ++id)
+        {
+            const size_t items = id % 3 == 2 ? 0 : (id % 7 == 0 ? 1 : 8);
+            made[id] = Testing::FakeParameter("p" + std::to_string(id), std::vector<std::string>(items, "i"));
+        }
+        return made;
+    }();
+    return table;
+}
+
+// A generator over the table for one input, which lends it for the generator's lifetime, with the
+// values the input's first bytes choose, and takes it back with the values and blocks the build
+// wrote cleared.
+class TableGenerator : public Testing::FakeParameterGenerator
+{
+public:
+    TableGenerator() { mParams.swap(ParamTable()); }
+    ~TableGenerator() override
+    {
+        Velmora::Fuzz::Check(mParams.size() == kParams);
+        for (auto& [id, param] : mParams)
+        {
+            param.mValue = 0.0f;
+            param.mData.clear();
+        }
+        mParams.swap(ParamTable());
+    }
+    TableGenerator(const TableGenerator&) = delete;
+    TableGenerator& operator=(const TableGenerator&) = delete;
+
+    void SetValues(const uint8_t* inData, size_t inSize)
+    {
+        for (auto& [id, param] : mParams)
+            param.mValue = inSize > 0 ? static_cast<float>(inData[id % inSize] % 9) / 8.0f : 0.0f;
+    }
+};
+
+class FuzzBuilder : public Testing::WithFakeParameters<UIBuilder, TableGenerator>
 {
 public:
     using WithFakeParameters::WithFakeParameters;
@@ -90,10 +138,9 @@ void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // The fuzzing thread becomes the message thread that components expect.
-    juce::MessageManager::getInstance();
+    // The fuzzing thread becomes the message thread that components expect; a failed JUCE assertion
+    // is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     // The builder's widget families and actions, once for every input.
     Velmora::DeclarativeUI::RegisterProductBuilderParts();
     gFolder = Velmora::Fuzz::ScratchFolder("modfuzz");
@@ -114,15 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     {
         FuzzBuilder builder(presets, midi, &root, 0);
         builder.generator.mStoreWrites = true;
-        // Parameters 0 to 299: every third one with few items, the others with eight; values from the
-        // first bytes.
-        for (uint32_t id = 0; id < 300; ++id)
-        {
-            const size_t items = id % 3 == 2 ? 0 : (id % 7 == 0 ? 1 : 8);
-            std::vector<std::string> texts(items, "i");
-            const float value = inSize > 0 ? static_cast<float>(inData[id % inSize] % 9) / 8.0f : 0.0f;
-            builder.generator.mParams[id] = Testing::FakeParameter("p" + std::to_string(id), texts, value);
-        }
+        builder.generator.SetValues(inData, inSize);
         builder.BuildUIFromXML(path.string(), nullptr);
         for (const auto& entry : builder.GetShared().GetComponents())
         {
@@ -144,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         }
         if (builder.cache != nullptr && !builder.cache->GetEntries().empty())
             for (const auto& matrix : builder.cache->GetEntries())
-                for (uint32_t id = 0; id < 300; id += 13)
+                for (uint32_t id = 0; id < kParams; id += 13)
                     matrix.mCache->OnParamChanged(id);
         // The widgets go before the builder whose cache the panels point to.
         root.ClearChildEntries();

@@ -363,8 +363,12 @@ void JucedBaseView::PollWindowState()
     if (mEditorVisible.exchange(visible) != visible && mController != nullptr)
         mController->SetGuiVisible(visible);
     const bool key = hasKeyboardFocus(true);
-    if (mWindowIsKey.exchange(key) != key)
-        SetWindowKey(key);
+    if (mWindowIsKey.exchange(key) == key)
+        return;
+    SetWindowKey(key);
+    // A tooltip must not stay over another program's window.
+    if (!key && GetBuilder() != nullptr)
+        GetBuilder()->HideTooltips();
 }
 
 bool JucedBaseView::IsComputerKeyboardActive(const juce::KeyPress& inKey) const
@@ -494,7 +498,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                 return true;
             }
             // Shift+Ctrl+D (Shift+Command+D) also opens the widget editor.
-            if (code == 'D' && shift && !alt)
+            if (code == 'D' && shift)
             {
                 if (!DeclarativeUI::UIBuilder::IsModeEnabled("debug") || builder == nullptr)
                     return false;
@@ -509,7 +513,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                     mController->GetPresetManager()->GetPresetBrowserController()->SaveFromKeyboard(shift);
                 return true;
             }
-            if (code == 'R' && shift && !alt && !command)
+            if (code == 'R' && shift)
             {
                 if (!DeclarativeUI::UIBuilder::IsModeEnabled("debug"))
                     return false;
@@ -525,7 +529,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                     slot->EmitKeyPressedEscape();
                 return true;
             }
-            if (command && !alt)
+            if (command)
             {
                 if (code == 'Z' && !shift && HandleUndoRedoKey(inKey, false))
                     return true;
@@ -592,6 +596,7 @@ int JucedBaseView::Rebuild()
                              } mark{*mController};
                              SetViewComp(nullptr);
                              const bool loaded = mController->LoadGUIDescription(false);
+                             mController->RefreshHardwareDisplay();
                              JucedViewComp* slot = mController->GetViewComp();
                              SetViewComp(slot);
                              if (slot != nullptr)

@@ -112,6 +112,12 @@ std::unique_ptr<DeclarativeUI::SmartComponent> JucedUIBuilder::CreateCustomWidge
     return nullptr;
 }
 
+std::unique_ptr<DeclarativeUI::SmartComponent> JucedUIBuilder::CreateProductWidget(const XmlNode& inNode,
+                                                                                   const std::string& inName)
+{
+    return CreateCustomWidget(inNode, inName);
+}
+
 std::string JucedUIBuilder::DeveloperOutputFolder()
 {
     std::string folder;

@@ -56,6 +56,13 @@ public:
     // "param-selector" and "macro-content-panel"; null for any other tag.
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateCustomWidget(const XmlNode& inNode, const std::string& inName);
 
+protected:
+    // The factory's product hook: the wrapper's two widgets. A product builder asks this first.
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
+                                                                       const std::string& inName) override;
+
+public:
+
     BaseController& GetController() const noexcept { return mController; }
     int32_t GetSlot() const noexcept { return mSlotIndex; }
 

@@ -200,10 +200,7 @@ int JucedViewComp::GetDistanceToDisplayEdge() const
         }
         return std::max(distance, minimum);
     }
-    const int distance = SmartComponent::GetDistanceToDisplayEdge();
-    if (distance == std::numeric_limits<int>::max())
-        return distance;
-    return std::max(distance - 22, minimum);
+    return std::max(SmartComponent::GetDistanceToDisplayEdge() - 22, minimum);
 }
 
 bool JucedViewComp::keyPressed(const juce::KeyPress& inKey)

@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -65,7 +64,8 @@ public:
 // mode, the edited macro, the mapping tab, the hardware part buttons, the hardware controller).
 //
 // Threads: the message thread only, one caller at a time. The audio thread reads the snapshot the
-// manager publishes whenever a target changes (GetMacroTargets), and mTargetsReset.
+// manager publishes whenever a target changes, once for all the changes of a slot load
+// (GetMacroTargets), and mTargetsReset.
 class ParamMappingMgr : public IParamListener
 {
 public:
@@ -371,7 +371,11 @@ private:
     // Tells the preset manager that a mapping changed the parameter.
     void NotifyPresetOfChange(ParamId inId);
     std::unique_ptr<MappingSnapshot> BuildSnapshot(uint32_t& outCutOffs) const;
+    // Publishes a new snapshot, or, while a PublishHold lives, once the last one goes.
     void PublishSnapshot();
+    // A slot load publishes once, as it ends: a snapshot for each target it reset or moved cost the
+    // whole table each time, and the audio thread met the load half done.
+    class PublishHold;
     // The value a mapping parameter stores for the target; none, logged, for a target of another slot.
     std::optional<int32_t> StoredTargetValue(int32_t inDestSlot, ParamId inTarget) const;
     // A macro's target taken from every other macro mapping, so one parameter has one macro.
@@ -470,6 +474,20 @@ private:
     size_t mChainDepth = 0;
     mutable uint32_t mChainCutOffs = 0;
     MappingSnapshotPublisher mPublisher;
+    int mPublishHolds = 0;
+    bool mPublishHeld = false;
+};
+
+class ParamMappingMgr::PublishHold
+{
+public:
+    explicit PublishHold(ParamMappingMgr& ioManager) noexcept : mManager(ioManager) { ++mManager.mPublishHolds; }
+    ~PublishHold();
+    PublishHold(const PublishHold&) = delete;
+    PublishHold& operator=(const PublishHold&) = delete;
+
+private:
+    ParamMappingMgr& mManager;
 };
 
 } // namespace Velmora::WrapperLib

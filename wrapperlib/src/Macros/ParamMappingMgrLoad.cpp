@@ -139,6 +139,7 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
     const CTiming timing("LoadCurrentSlot " + std::to_string(inRequestedSlot) + " Mappings (" +
                              (inResetMappings ? "1" : "0") + ") and macros (" + (inResetMacros ? "1" : "0") + ")",
                          "timing", CLog::kInfo, true);
+    const PublishHold publishAtEnd(*this);
     struct SlotRestore
     {
         uint32_t& mSlot;
@@ -717,6 +718,8 @@ void ParamMappingMgr::ReloadSlot(uint32_t inPart, ReloadCallback inCallback, voi
         return;
     FlagScope inProgress(mReloadInProgress);
     FlagScope reloading(mReloading);
+    // The slots' loads come to the audio thread in one snapshot.
+    const PublishHold publishAtEnd(*this);
 
     const PresetData& preset = mPresetManager != nullptr ? mPresetManager->mCurrentPreset : BlankPreset();
     const JuceVelmoraLib::PresetDataId& id = preset.mId;

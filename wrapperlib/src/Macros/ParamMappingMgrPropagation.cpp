@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace Velmora::WrapperLib
 {
@@ -755,8 +756,28 @@ void ParamMappingMgr::MarkTargetsReset()
     PublishSnapshot();
 }
 
+ParamMappingMgr::PublishHold::~PublishHold()
+{
+    if (--mManager.mPublishHolds != 0 || !std::exchange(mManager.mPublishHeld, false))
+        return;
+    // Also as a load leaves by an exception: the snapshot holds what it did.
+    try
+    {
+        mManager.PublishSnapshot();
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("parameters", CLog::kError, "Mapping snapshot not published: ", inError.what());
+    }
+}
+
 void ParamMappingMgr::PublishSnapshot()
 {
+    if (mPublishHolds > 0)
+    {
+        mPublishHeld = true;
+        return;
+    }
     uint32_t cutOffs = 0;
     mPublisher.Publish(BuildSnapshot(cutOffs));
     if (cutOffs != 0)

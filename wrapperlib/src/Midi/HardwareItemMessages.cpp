@@ -329,7 +329,9 @@ std::optional<int32_t> SignedRpnData(const ParamDescriptor& inDescriptor, float 
     }
     const float y = MappingTools::ToMapped(mapping, inValue);
     const float scaled = inDescriptor.mRpnScaleFactor * 8192.0f * std::fabs(y);
-    if (!std::isfinite(scaled) || scaled > 16384.0f)
+    // Whatever truncates to 16384 is still sent (as 16383, or as 0 below zero); beyond it no data
+    // value fits, and the cast below stays in range.
+    if (!std::isfinite(scaled) || scaled >= 16385.0f)
         return std::nullopt;
     const auto r = static_cast<int32_t>(scaled);
     int32_t d = r;

@@ -142,6 +142,10 @@ public:
     virtual bool CanSelectFilteringMode() const;
     // The flag is returned when the browser is in filter-browsing mode without a selection.
     virtual bool RefreshControllerDisplay(bool inFlag);
+    // Whether a described controller's display shows this instance (its port is open).
+    bool NeedsDisplayRefresh() const;
+    // Draws the current screen again: the filter page in filter browsing, else the browsing page.
+    void RefreshDisplay() { RefreshControllerDisplay(false); }
     virtual void RefreshFilters();
     virtual void timerCallback(int inTimerId);
     virtual void UpdateUndoRedoLEDs();

@@ -234,6 +234,11 @@ void OutputHWManager::BrowsePresets(int inSteps, bool inLoadAfterDelay)
         mTimers->Start(kLoadTimer, kLoadDelayMs);
 }
 
+bool OutputHWManager::NeedsDisplayRefresh() const
+{
+    return mHost != nullptr && mHost->HasPortName();
+}
+
 bool OutputHWManager::RefreshControllerDisplay(bool inFlag)
 {
     IHardwareBrowser& browser = RequireBrowser();

@@ -56,7 +56,7 @@ public:
     const std::string& GetDisplayName() const noexcept { return mDisplayName; }
     const std::string& GetUnit() const noexcept { return mUnit; }
     // Our own unit text only: the units the host was shown stay as they were.
-    void SetUnit(std::string_view inUnit) { mUnit = inUnit; }
+    virtual void SetUnit(std::string_view inUnit) { mUnit = inUnit; }
     // The item texts, or null for a parameter without items.
     const ItemList* GetItemList() const noexcept { return mItems; }
 

@@ -360,6 +360,8 @@ void ParameterDescriptors::SetBehaviourFlags(ParamId inLocalId, uint64_t inFlags
 void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)
 {
     mNameIndex.reserve(inHostCount + inInternalCount);
+    mHostDescriptors.reserve(inHostCount);
+    mInternalDescriptors.reserve(inInternalCount);
     // Most parameters are saved: the sets grow to about the tables' sizes, and growing them by
     // doubling would copy them and touch memory that is then given up. Room never written stays
     // untouched.

@@ -88,6 +88,8 @@ public:
     void push_back(ParamDescriptor&& ioDescriptor) { mOwn.emplace_back(std::move(ioDescriptor)); }
     // Removes the last descriptor, which must be one of the table's own.
     void pop_back() noexcept { mOwn.pop_back(); }
+    // Room for inCount descriptors of the table's own, made present in memory at once.
+    void reserve(size_t inCount) { mOwn.reserve(inCount); }
     ParamDescriptor& OwnBack() noexcept { return mOwn.back(); }
 
     // Appends inCount descriptors that stay where they are (they outlive the table). The table

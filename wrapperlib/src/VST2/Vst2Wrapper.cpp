@@ -120,7 +120,8 @@ Vst2Wrapper::Vst2Wrapper(Vst2::HostCallback inHost, std::function<void()> inOnCl
     mEffect.processReplacing = &ProcessReplacing;
     mEffect.ioRatio = 1.f;
     mEffect.object = this;
-    mEffect.flags = Vst2::kFlagCanReplacing | Vst2::kFlagProgramChunks | Vst2::kFlagHasEditor;
+    // The editor flag comes with init, once it is known that the controller gives one.
+    mEffect.flags = Vst2::kFlagCanReplacing | Vst2::kFlagProgramChunks;
 }
 
 Vst2Wrapper::~Vst2Wrapper()
@@ -295,11 +296,31 @@ bool Vst2Wrapper::init()
             }
         }
     }
-    // The editor half comes with the editor: until then the effect shows no editor.
+    if (mController)
+        DeclareEditor();
     char product[Vst2::kVendorTextSize + 1] = {};
     if (CallHost(Vst2::kHostGetProductString, 0, 0, product) != 0)
         mHostProduct.assign(product, strnlen(product, Vst2::kVendorTextSize));
     return true;
+}
+
+void Vst2Wrapper::DeclareEditor()
+{
+    // A host that takes the vendor's callbacks opens the editor for its own browser: there the
+    // controller must show that it makes a view before one is promised.
+    char capability[] = "NIMKPIVendorSpecificCallbacks";
+    if (CallHost(Vst2::kHostCanDo, 0, 0, capability) != 0)
+    {
+        IPtr<IPlugView> probe = owned(mController->createView(Vst::ViewType::kEditor));
+        if (!probe)
+            return;
+    }
+    mEffect.flags |= Vst2::kFlagHasEditor;
+}
+
+bool Vst2Wrapper::HasEditor() const noexcept
+{
+    return (mEffect.flags & Vst2::kFlagHasEditor) != 0;
 }
 
 Vst2Wrapper* Vst2Wrapper::From(Vst2::AEffect* inEffect) noexcept
@@ -516,9 +537,9 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
     case Vst2::kStopProcess:
         return 0;
     case Vst2::kEditGetRect:
-        return EditorRect(inPointer);
+        return HasEditor() ? EditorRect(inPointer) : 0;
     case Vst2::kEditOpen:
-        return OpenEditor(inPointer);
+        return HasEditor() ? OpenEditor(inPointer) : 0;
     case Vst2::kEditClose:
         CloseEditor();
         return 1;

@@ -79,6 +79,10 @@ private:
     void ApplyPendingToController();
     // The host's thread: one line for the pieces that failed since the last call.
     void ReportFailedPieces();
+    // The editor flag: set unless a host that takes the vendor's callbacks gets no view from the
+    // controller; without it the host's editor calls are refused.
+    void DeclareEditor();
+    bool HasEditor() const noexcept;
     // The editor: its rectangle (a view is made when none is open), the host's X11 window, closing.
     intptr_t EditorRect(void* outRect);
     intptr_t OpenEditor(void* inWindow);

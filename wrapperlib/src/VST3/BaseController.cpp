@@ -254,6 +254,7 @@ SlotData BaseController::MakeSlotData(uint32_t inSlot, uint8_t inTableSet)
     data.mRegistry = mParamListenerRegistry.get();
     data.mSlotId = inSlot;
     data.mTableSet = inTableSet;
+    data.mAudioReads = inTableSet == 0 ? &mLiveTableReads : nullptr;
     return data;
 }
 

@@ -42,6 +42,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -143,6 +144,43 @@ struct SlotRecord
     int32_t requestedInstrumentId = 0;
 };
 
+// Tables that the audio thread reads without a lock while another thread may exchange or rebuild
+// them (the live internal parameters): a change waits, a few instructions' time, for the reads under
+// way to end, and a read that meets a change finds nothing.
+class AudioReadGuard
+{
+public:
+    // Audio thread: runs the read unless a change is under way; false when it did not run.
+    template <class Read>
+    bool TryRead(Read&& inRead) const noexcept
+    {
+        // Counted before the check: a change that begins after it waits for this read.
+        mReaders.fetch_add(1);
+        const bool free = !mChanging.load();
+        if (free)
+            inRead();
+        mReaders.fetch_sub(1, std::memory_order_release);
+        return free;
+    }
+
+    // Any other thread, one at a time: the tables may change for the scope's life.
+    class Change
+    {
+    public:
+        explicit Change(AudioReadGuard& ioGuard) noexcept;
+        ~Change() { mGuard.mChanging.store(false, std::memory_order_release); }
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        AudioReadGuard& mGuard;
+    };
+
+private:
+    mutable std::atomic<int32_t> mReaders{0};
+    std::atomic<bool> mChanging{false};
+};
+
 // A parameter look-up's view of one slot of one table set, built on the stack; it owns nothing.
 struct SlotData
 {
@@ -153,6 +191,8 @@ struct SlotData
     uint32_t mSlotId = 0;
     // 0 live, 1 loading.
     uint8_t mTableSet = 0;
+    // The live set's: its rebuild waits for the audio thread's reads.
+    AudioReadGuard* mAudioReads = nullptr;
 };
 
 // The object the host creates for each plug-in instance: component, audio processor and edit
@@ -241,6 +281,8 @@ public:
     // unless the GUI or a load is busy already; true when it did (EndEditorRebuild undoes it).
     bool BeginEditorRebuild();
     void EndEditorRebuild();
+    // After a GUI rebuild: a connected hardware controller shows its current screen again.
+    void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0; }
@@ -309,6 +351,10 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
+    // Its answer, off the message thread too (no lock, no log line).
+    Steinberg::tresult FindMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+                                                    Steinberg::Vst::CtrlNumber inController,
+                                                    Steinberg::Vst::ParamID& outId) const;
 
     //--- nks
     Steinberg::tresult PLUGIN_API onVendorSpecific(Steinberg::uint32 request, Steinberg::uint64 size,
@@ -820,7 +866,8 @@ public:
 
     //--- IPresetController: what the preset manager asks of the controller, in the caller's table
     // set. The rest of the face keeps its defaults until the controller has what it asks.
-    void SetPresetLoadingFlag(bool inLoading) override { mPresetLoading = inLoading; }
+    // The end of a load also drops the fade its first step asked for, when its engine step did not come.
+    void SetPresetLoadingFlag(bool inLoading) override;
     bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
     bool IsRestoringState() const override { return mStateRestore; }
     bool IsEngineChanging() const override { return mEngineBusy.load(); }
@@ -979,8 +1026,8 @@ public:
     // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
     void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
     // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
-    // host processes), the slot's fade-out (at most 100 ms, only while the host processes), and the
-    // unload of finished swaps.
+    // host processes) and the unload of finished swaps. The slot's fade-out comes with the engine
+    // step (SetSlotProcessingLock), and nothing waits for it.
     void PrepareEnginesForLoad(uint32_t inSlot) override;
     // Hands the instruments of slots whose engine change is pending (in the table set: 1 loading)
     // to the audio thread and waits at most 500 ms for the swap ("Timeout before end of engine
@@ -993,10 +1040,24 @@ public:
     void ReleaseSpareEngines() override;
     // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
     // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
+    //
+    // A load's engine step (after its first step, PrepareEnginesForLoad) asks for the slot's fade
+    // while host blocks come; while the slot is still fading out the step takes no guard:
+    // the lock, the application and the release that follow it happen once the fade has silenced
+    // the slot (FinishFadedApplications, on the message thread), and the slot sounds again then.
+    // No caller waits for the audio thread.
     void SetSlotProcessingLock(bool inLock, uint32_t inSlot) override;
     // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
+    // The bulk update itself: the preset's set or the state's, with or without stopping the sounds.
+    bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
+    // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
+    // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
+    void FinishFadedApplications(bool inForce);
+    // Whether host blocks are coming: the host processes and its last block is recent (three of
+    // its largest blocks, at least 20 ms).
+    bool AreHostBlocksComing() const noexcept;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
@@ -1176,10 +1237,11 @@ protected:
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
-    bool mMpeEnabled = false;
-    int32_t mMpeGlobalChannel = 0;
-    int32_t mMpeSlideController = 74;
-    int32_t mMpeNoteChannels = 15;
+    // Written on the message thread, read by getMidiControllerAssignment on the host's.
+    std::atomic<bool> mMpeEnabled{false};
+    std::atomic<int32_t> mMpeGlobalChannel{0};
+    std::atomic<int32_t> mMpeSlideController{74};
+    std::atomic<int32_t> mMpeNoteChannels{15};
     // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
@@ -1258,11 +1320,31 @@ protected:
     std::unique_ptr<HostBlockPieces> mHostBlockPieces = std::make_unique<HostBlockPieces>();
     // Set by every process call, cleared by deactivation.
     std::atomic<bool> mProcessing{false};
+    // The steady clock's count at the start of the last process call.
+    std::atomic<int64_t> mLastBlockTime{0};
+    // How long a gap between host blocks may last while the host still plays (message thread).
+    std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
+    // The slots (bit per slot) whose engine step waits for their fade, since when, and the step
+    // being deferred between its lock and its release (message thread).
+    uint32_t mFadedApplySlots = 0;
+    // The slots whose fade an engine step asked for (bit per slot), until the step ends it.
+    uint32_t mLoadFadeSlots = 0;
+    // The slots whose load's first step ran (the loader's thread): their engine step may fade.
+    std::atomic<uint32_t> mLoadFadeWanted{0};
+    std::chrono::steady_clock::time_point mFadedApplySince;
+    std::optional<uint32_t> mDeferredStepSlot;
+    bool mFinishingFadedApply = false;
+    // What the deferred steps were: a restored state's (its own set, the host's notes kept) or a
+    // load's (the preset's set, every sound stopped). Both: the state's set, the sounds stopped.
+    bool mFadedApplyStateSet = false;
+    bool mFadedApplyStopsSounds = false;
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
     std::atomic<bool> mMidiEventPending{false};
     // Slot 0's "MidiEvent", read on the audio thread.
     std::atomic<ParamId> mMidiEventParamId{kNoParamId};
     std::atomic<bool> mMultiCore{false};
+    // The audio thread's reads of the live internal parameters (GetInternalParamValue).
+    AudioReadGuard mLiveTableReads;
     std::array<std::atomic<uint8_t>, mSlotNb> mEditorVisible{};
     std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
     std::atomic<bool> mTransportReset{false};

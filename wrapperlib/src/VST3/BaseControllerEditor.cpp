@@ -2,6 +2,7 @@
 // instance, the version notice, the editor's notifications, its visibility and rebuilds.
 
 #include "VST3/BaseController.h"
+#include "Midi/OutputHWManager.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
@@ -306,6 +307,12 @@ void BaseController::EndEditorRebuild()
 {
     mSlots[0].mBusy = false;
     mParamMappingMgr.SetMappingsActive(false);
+}
+
+void BaseController::RefreshHardwareDisplay()
+{
+    if (mOutputHWManager && mOutputHWManager->NeedsDisplayRefresh())
+        mOutputHWManager->Guarded("RefreshDisplay", [this] { mOutputHWManager->RefreshDisplay(); });
 }
 
 bool BaseController::RebuildGUI()

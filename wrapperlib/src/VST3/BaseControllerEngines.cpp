@@ -27,6 +27,7 @@
 #include <cstring>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace Velmora::WrapperLib {
 
@@ -326,11 +327,22 @@ std::optional<float> BaseController::GetInternalParamValue(ParamId inId) const n
     const uint32_t slot = SlotOf(inId);
     if (inId == kNoParamId || !IsInternal(inId) || slot >= mSlotNb)
         return std::nullopt;
-    const std::deque<InternalParam>& parameters = mSlots[slot].mInternalParameters;
-    const uint32_t index = IndexOf(inId);
-    if (index >= parameters.size())
-        return std::nullopt;
-    return parameters[index].GetFloatForAudio();
+    std::optional<float> value;
+    mLiveTableReads.TryRead(
+        [&]
+        {
+            const std::deque<InternalParam>& parameters = mSlots[slot].mInternalParameters;
+            if (const uint32_t index = IndexOf(inId); index < parameters.size())
+                value = parameters[index].GetFloatForAudio();
+        });
+    return value;
+}
+
+AudioReadGuard::Change::Change(AudioReadGuard& ioGuard) noexcept : mGuard(ioGuard)
+{
+    mGuard.mChanging.store(true);
+    while (mGuard.mReaders.load() != 0)
+        std::this_thread::yield();
 }
 
 // --- The unsupported sample-rate notice ----------------------------------------------------------

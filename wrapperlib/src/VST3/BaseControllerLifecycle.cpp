@@ -577,6 +577,10 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mStopped.exchange(1);
     mRemoteController.reset();
+    // The engines go with the instance: what waited for a fade is dropped.
+    mFadedApplySlots = 0;
+    mDeferredStepSlot.reset();
+    mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
 
     if (mOutputHWManager)
         mOutputHWManager->ResetPemBrin3Display();

@@ -18,6 +18,7 @@ BaseControllerMessageListener::~BaseControllerMessageListener()
     stopTimer(kHardwareSyncTimer);
     stopTimer(kEditorFocusTimer);
     stopTimer(kHardwareStartTimer);
+    stopTimer(kFadedApplyTimer);
 }
 
 bool BaseControllerMessageListener::Post(PostMessageToMessageQueue inMessage)
@@ -85,6 +86,8 @@ int BaseControllerMessageListener::IntervalOf(TimerId inTimer) noexcept
     case kValidateLongPressTimer:
     case kPartButtonLongPressTimer:
         return kLongPressIntervalMs;
+    case kFadedApplyTimer:
+        return kFadedApplyIntervalMs;
     }
     return kHardwareSyncIntervalMs;
 }

@@ -83,27 +83,41 @@ std::optional<ParamId> FindFixedBinding(const ParameterDescriptors& inSet, int32
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex, int16 inChannel,
                                                                 Vst::CtrlNumber inController, Vst::ParamID& outId)
 {
+    // A host asks for every pair at set-up (some two thousand calls): answered on its thread from
+    // what is safe to read there, without a round trip to the message thread and without a log line.
+    return GuardBoundary("getMidiControllerAssignment", static_cast<tresult>(kResultFalse),
+                         [&] { return FindMidiControllerAssignment(inBusIndex, inChannel, inController, outId); });
+}
+
+tresult BaseController::FindMidiControllerAssignment(int32 inBusIndex, int16 inChannel, Vst::CtrlNumber inController,
+                                                     Vst::ParamID& outId) const
+{
     const int32_t channel = inChannel;
     const int32_t controller = inController;
     // Negative numbers would land below the first helper.
     if (channel < 0 || channel > kLastChannel || controller < 0)
         return kResultFalse;
-    if (!mMpeEnabled && mSelectedMidiChannel != 0 && channel != mSelectedMidiChannel - 1)
+    const bool mpe = mMpeEnabled.load(std::memory_order_relaxed);
+    const int32_t selected = mSelectedMidiChannel.load(std::memory_order_relaxed);
+    if (!mpe && selected != 0 && channel != selected - 1)
         return kResultFalse;
 
     const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
     if (inBusIndex == 0 && set != nullptr)
     {
-        if (mMpeEnabled)
+        if (mpe)
         {
-            if (mMpeGlobalChannel == kLastChannel && channel < kLastChannel - mMpeNoteChannels)
+            const int32_t global = mMpeGlobalChannel.load(std::memory_order_relaxed);
+            const int32_t noteChannels = mMpeNoteChannels.load(std::memory_order_relaxed);
+            const int32_t slide = mMpeSlideController.load(std::memory_order_relaxed);
+            if (global == kLastChannel && channel < kLastChannel - noteChannels)
                 return kResultFalse;
-            if (mMpeGlobalChannel == 0 && channel > mMpeNoteChannels)
+            if (global == 0 && channel > noteChannels)
                 return kResultFalse;
-            if (controller == kAftertouch || controller == kPitchBend || controller == mMpeSlideController)
+            if (controller == kAftertouch || controller == kPitchBend || controller == slide)
             {
-                const int32_t expression = controller == mMpeSlideController ? kSlideExpression : controller;
-                const int32_t key = channel == mMpeGlobalChannel ? kAnyChannel : channel;
+                const int32_t expression = controller == slide ? kSlideExpression : controller;
+                const int32_t key = channel == global ? kAnyChannel : channel;
                 if (const auto id = set->FindChannelControllerParam(key, expression))
                 {
                     outId = *id;
@@ -124,10 +138,10 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex,
         return kResultFalse;
     const uint32_t helper =
         *first + static_cast<uint32_t>(channel * ParameterDescriptors::kMidiCcHelpersPerChannel + controller);
-    VLOG_AT("midi", CLog::kDebug, "get midi assignment : cc ", controller, ", chan ", channel, ", tag ", helper, "\n");
 
+    // The MIDI core's look-up reads its published copy, safe on any thread.
     if (KeepsOwnControllers(GetSlotInstrumentId(0)) && mPresetManager != nullptr &&
-        mPresetManager->mSingleMultiState == 0 && !mLearnActive.load())
+        mPresetManager->mSingleMultiState.load(std::memory_order_relaxed) == 0 && !mLearnActive.load())
     {
         const JuceVelmoraLib::CCAssignmentInfo assignment = FindAssignmentByCC(controller, channel, false);
         if (assignment.mFound && SlotOf(assignment.mParamId) == 0)

@@ -86,13 +86,17 @@ bool BaseController::CreateSlotParameters(SlotData& ioSlotData, ReservedParamIds
     if (ioSlotData.mSlotId != 0 && ioSlotData.mTableSet == 0 && ioSlotData.mRegistry != nullptr)
         ioSlotData.mRegistry->ClearSlot(ioSlotData.mSlotId);
 
-    while (!slot.mInternalParameters.empty())
-        slot.mInternalParameters.pop_back();
-
     const ParameterDescriptors* descriptors =
         inInstrumentId != 0 ? InstrumentParamDescArray::GetInstance().Find(inInstrumentId) : nullptr;
-    if (descriptors != nullptr)
-        BuildInternalParameters(ioSlotData, *descriptors);
+    {
+        std::optional<AudioReadGuard::Change> change;
+        if (ioSlotData.mAudioReads != nullptr)
+            change.emplace(*ioSlotData.mAudioReads);
+        while (!slot.mInternalParameters.empty())
+            slot.mInternalParameters.pop_back();
+        if (descriptors != nullptr)
+            BuildInternalParameters(ioSlotData, *descriptors);
+    }
 
     if (ioSlotData.mSlotId == 0)
     {

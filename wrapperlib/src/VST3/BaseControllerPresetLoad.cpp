@@ -14,6 +14,7 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/FlagScope.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 
 #include <algorithm>
@@ -96,8 +97,11 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
 
     // The parameter tables and the instrument change places; what the slot built around them (its
     // actions, voice budget, GUI name) belongs to the live record and stays.
-    std::swap(live.instrumentId, loading.instrumentId);
-    std::swap(live.mInternalParameters, loading.mInternalParameters);
+    {
+        const AudioReadGuard::Change change(mLiveTableReads);
+        std::swap(live.instrumentId, loading.instrumentId);
+        std::swap(live.mInternalParameters, loading.mInternalParameters);
+    }
     std::swap(live.mHostParameters, loading.mHostParameters);
     // The loading tables still hold the values of the load before: what presets do not hold (the
     // editor's page, its views) stays as the user left it.
@@ -201,6 +205,8 @@ void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
         for (uint32_t slot = 1; slot < mSlotNb; ++slot)
             mSlots[slot].mRefreshPending = true;
     RefreshPendingSlots(inSlot, inSource);
+    // The refresh gave the audio thread time to silence a slot whose engine step waits.
+    FinishFadedApplications(false);
 }
 
 void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
@@ -272,6 +278,20 @@ void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
 
 // --- Engines during a load -----------------------------------------------------------------------
 
+namespace {
+
+constexpr uint32_t SlotBit(uint32_t inSlot) noexcept
+{
+    return 1u << inSlot;
+}
+
+bool IsFadingOut(int32_t inFadeState) noexcept
+{
+    return inFadeState == SlotRecord::kFadeRequested || inFadeState == SlotRecord::kFading;
+}
+
+} // namespace
+
 void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
 {
     if (!mPlugInsManager || inSlot >= mSlotNb)
@@ -282,21 +302,28 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
     if (processing)
         ReleaseSpareEngines();
 
-    // The slot fades out before its values change, in the blocks the host processes meanwhile (a
-    // few milliseconds); a host that is not processing (never started, or deactivated) advances no
-    // fade, so there is nothing to wait for.
-    std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
-    int32_t idle = SlotRecord::kFadeIdle;
-    if (mProcessing.load(std::memory_order_relaxed) &&
-        fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
-    {
-        const auto end = std::chrono::steady_clock::now() + kFadeWaitLimit;
-        while ((fade.load() == SlotRecord::kFadeRequested || fade.load() == SlotRecord::kFading) &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(kWaitStep);
-        fade.store(SlotRecord::kFadeIdle);
-    }
+    // The slot's fade-out, when the host plays, comes with the load's engine step
+    // (SetSlotProcessingLock), right before the engine takes the new values, so that the slot is
+    // silent no longer than that.
+    mLoadFadeWanted.fetch_or(SlotBit(inSlot));
     UnloadFinishedSwaps();
+}
+
+void BaseController::SetPresetLoadingFlag(bool inLoading)
+{
+    mPresetLoading = inLoading;
+    // A load that ended without its engine step (refused, skipped, failed) leaves no fade behind.
+    if (!inLoading)
+        mLoadFadeWanted.store(0);
+}
+
+bool BaseController::AreHostBlocksComing() const noexcept
+{
+    if (!mProcessing.load(std::memory_order_relaxed))
+        return false;
+    const auto last = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(mLastBlockTime.load(std::memory_order_relaxed)));
+    return std::chrono::steady_clock::now() - last < mHostBlockGap;
 }
 
 bool BaseController::UnloadFinishedSwaps()
@@ -424,6 +451,37 @@ void BaseController::ReleaseSpareEngines()
 
 void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
 {
+    if (inLock && !mFinishingFadedApply && inSlot < mSlotNb)
+    {
+        // What waited for a fade that has ended goes first. While the host plays, the slot fades
+        // out in the blocks that come before its engine takes the new values; a host that sends no
+        // blocks (stopped, suspended, between the calls of a slow host) sounds nothing that could
+        // click, and its engines take the values at once.
+        FinishFadedApplications(false);
+        std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
+        int32_t idle = SlotRecord::kFadeIdle;
+        const bool loadStep = (mLoadFadeWanted.fetch_and(~SlotBit(inSlot)) & SlotBit(inSlot)) != 0;
+        if (loadStep && AreHostBlocksComing() && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
+            mLoadFadeSlots |= SlotBit(inSlot);
+        if (loadStep && IsFadingOut(fade.load()) && AreHostBlocksComing())
+        {
+            if (mFadedApplySlots == 0)
+            {
+                mFadedApplySince = std::chrono::steady_clock::now();
+                mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
+            }
+            mFadedApplySlots |= SlotBit(inSlot);
+            mDeferredStepSlot = inSlot;
+            return;
+        }
+    }
+    if (!inLock && mDeferredStepSlot == inSlot)
+    {
+        // The deferred step's release: its guard was never taken.
+        mDeferredStepSlot.reset();
+        return;
+    }
+
     if (!inLock && inSlot == 0)
     {
         bool multiCore = false;
@@ -469,9 +527,66 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
     if (inSlot == 0 && engineSlots >= 2)
         for (uint32_t other = 1; other < engineSlots; ++other)
             guard(other);
+    // A slot whose fade a load asked for sounds again once its engine holds the new values.
+    if (!inLock && inSlot < mSlotNb && (mLoadFadeSlots & SlotBit(inSlot)) != 0)
+    {
+        mLoadFadeSlots &= ~SlotBit(inSlot);
+        mSlots[inSlot].fadeState.store(SlotRecord::kFadeIdle);
+    }
+}
+
+void BaseController::FinishFadedApplications(bool inForce)
+{
+    if (mFadedApplySlots == 0 || mFinishingFadedApply)
+        return;
+    if (!inForce && AreHostBlocksComing() &&
+        std::chrono::steady_clock::now() - mFadedApplySince < kFadeWaitLimit)
+        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+            if ((mFadedApplySlots & SlotBit(slot)) != 0 && IsFadingOut(mSlots[slot].fadeState.load()))
+                return;
+    const uint32_t slots = std::exchange(mFadedApplySlots, 0u);
+    mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
+    const FlagScope finishing(mFinishingFadedApply);
+    struct KindsReset
+    {
+        BaseController& mController;
+        ~KindsReset() { mController.mFadedApplyStateSet = mController.mFadedApplyStopsSounds = false; }
+    } kindsReset{*this};
+    // Slot 0 stands for the whole instrument.
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    {
+        if ((slots & SlotBit(slot)) == 0 || (slot != 0 && (slots & SlotBit(0)) != 0))
+            continue;
+        SetSlotProcessingLock(true, slot);
+        ApplyPresetToEngines(slot);
+        SetSlotProcessingLock(false, slot);
+    }
+    // A part's fade that the whole instrument's step covered ends too.
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+        if ((slots & mLoadFadeSlots & SlotBit(slot)) != 0)
+        {
+            mLoadFadeSlots &= ~SlotBit(slot);
+            mSlots[slot].fadeState.store(SlotRecord::kFadeIdle);
+        }
 }
 
 bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
+{
+    // The deferred step's values reach the engines once the fade ends, as this step would have
+    // given them: a restored state its own set without stopping the host's notes.
+    if (mDeferredStepSlot == inSlot)
+    {
+        (mStateRestore ? mFadedApplyStateSet : mFadedApplyStopsSounds) = true;
+        return true;
+    }
+    if (mFinishingFadedApply)
+        return ApplyValuesToEngines(inSlot, !mFadedApplyStateSet, mFadedApplyStopsSounds);
+    // A restored state applies its own set, and the host's held notes go on sounding through it;
+    // a load applies the preset's set and stops every sound.
+    return ApplyValuesToEngines(inSlot, !mStateRestore, !mStateRestore);
+}
+
+bool BaseController::ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds)
 {
     if (!mPlugInsManager)
         return true;
@@ -479,9 +594,6 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
     for (SlotRecord& record : mSlots)
         if (record.mPolyLimiter)
             record.mPolyLimiter->SetInstrument(record.instrumentId, bothParts);
-    // A restored state applies its own set, and the host's held notes go on sounding through it;
-    // a load applies the preset's set and stops every sound.
-    const bool presetSet = !mStateRestore;
     const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount()));
     const auto apply = [&](uint32_t inApplied)
     {
@@ -492,8 +604,8 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
         mBridgeSyncPending[inApplied] = true;
         if (inApplied >= engineSlots || mSlots[inApplied].instrumentId == 0)
             return true;
-        return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], presetSet,
-                                                      GetSlotContext(inApplied), {}, true, presetSet);
+        return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], inPresetSet,
+                                                      GetSlotContext(inApplied), {}, true, inStopSounds);
     };
     if (inSlot != 0)
         return apply(inSlot);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <exception>
 
@@ -202,6 +203,12 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             for (std::vector<float>& scratch : mScratchBuffers)
                 scratch.resize(samples, 0.0f);
             PrepareHostBlockPieces();
+            // A host that plays sends its next block within three of its largest ones.
+            if (setup.sampleRate > 0.0 && setup.maxSamplesPerBlock > 0)
+                mHostBlockGap = std::max<std::chrono::nanoseconds>(
+                    std::chrono::milliseconds(20),
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(
+                        3.0 * setup.maxSamplesPerBlock / setup.sampleRate)));
             mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
             mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
             return result;
@@ -238,6 +245,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                                      mSlots[slot].fadeState.store(kFadeIdle);
                                      mSlots[slot].swapState.store(kSwapFinished);
                                  }
+                                 // What waited for a fade takes its values now: no block comes.
+                                 FinishFadedApplications(true);
                              }
                              else if (IsAAXWrapper() && panicParamId != -1)
                              {
@@ -524,6 +533,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     const RealtimeThreadScope realtime;
     mProcessCalled.store(true);
     mProcessing.store(true, std::memory_order_relaxed);
+    mLastBlockTime.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 
     // In-place protection: the engines read the host's input as it came, even where the host
     // gave the same memory for an output. The copy never exceeds the scratch set up for it.

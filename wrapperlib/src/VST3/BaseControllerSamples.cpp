@@ -15,7 +15,6 @@
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
-#include <algorithm>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -45,9 +44,9 @@ void BaseController::CheckAllSamples(uint32_t inSlot)
 
 bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey, SampleExportHelper& outHelper)
 {
-    // The running managers of the first two slots serve; any other instrument is described by its
-    // own actions file.
-    for (uint32_t slot = 0; slot < std::min<uint32_t>(mSlotNb, 2); ++slot)
+    // The running manager of the first slot that holds the instrument serves (the first slot also
+    // for the product's own key); any other instrument is described by its own actions file.
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
     {
         const bool matches = slot == 0 ? inInstrumentKey == kProductInstrumentKey || inInstrumentKey == mSlots[0].instrumentId
                                        : inInstrumentKey == mSlots[slot].instrumentId;

@@ -30,7 +30,8 @@ namespace {
 
 constexpr uint32_t kBehaviourBit0 = 1;
 
-// Text for a double-quoted XML attribute.
+// Text for a double-quoted XML attribute: a name written raw with a quote, '<' or '&' would leave an
+// unreadable file.
 std::string EscapedAttribute(std::string_view inText)
 {
     std::string text;

@@ -44,6 +44,12 @@ bool Update(Value& ioSetting, Value inValue)
     return true;
 }
 
+template <class Value>
+bool Update(std::atomic<Value>& ioSetting, Value inValue)
+{
+    return ioSetting.exchange(inValue, std::memory_order_relaxed) != inValue;
+}
+
 } // namespace
 
 void BaseController::SetParamName(ParamId inId, const std::string& inName)

@@ -79,6 +79,7 @@ void BaseController::SetListener(JuceVelmoraLib::IStandaloneHostReceiver* inRece
             for (const std::string& name : ports.mMidiOutputs)
                 SendOutputPortName(name);
     }
+    // Without a listener the values stay pending for the next one: clearing them here would lose them.
     if (GetListener() != nullptr && !GetPendingValues().empty())
         SendValues(TakePendingValues());
     SendSampleRateRange();

@@ -157,6 +157,10 @@ tresult BaseController::loadComponentState(IBStream* inState)
                 mComponentStateData = JuceVelmoraLib::PresetData();
             }
             PostStateRecord(mStateData);
+            // Applied here when the record was: its engines' step, if it waits for a fade that has
+            // ended meanwhile, need not wait for the next timer tick.
+            if (IsOnMessageThread())
+                FinishFadedApplications(false);
             OnStateRestored();
             return kResultOk;
         });

@@ -446,6 +446,8 @@ void BaseController::OnControllerTimer(int inTimerId)
     // Timer 0 finishes the swaps a preset load stopped waiting for.
     if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
         mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    if (inTimerId == BaseControllerMessageListener::kFadedApplyTimer)
+        FinishFadedApplications(false);
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
         OnEditorFocusTimer();
     OnLongPressTimer(inTimerId);
@@ -494,49 +496,80 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                          });
 }
 
+// The host's reads answer on its own thread from the live host parameters, which the list's lock
+// and each parameter's own guard keep whole there: no round trip to the message thread, no state
+// changed. A host that reads every parameter after initialising pays a few nanoseconds for each.
+
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
 {
-    return GuardHostCall("getParamNormalized", 0.0,
+    return GuardBoundary("getParamNormalized", 0.0,
                          [&]() -> Vst::ParamValue
                          {
                              if (inId == kNoParamId || IsInternal(inId))
                                  return 0.0;
-                             const ParamInterface* parameter = FindParamInCallerSet(inId);
-                             if (parameter == nullptr)
-                                 return 0.0;
-                             // The parameter keeps its sentinel (the MIDI CC helpers' -1, none); the
-                             // host reads normalised values only.
-                             const float value = parameter->GetValue().GetFloat();
-                             return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
+                             if (SlotOf(inId) != 0)
+                             {
+                                 // The parts' host parameters are no host's: looked up on the
+                                 // message thread, as their tables change there.
+                                 const HostCallScope scope;
+                                 const ParamInterface* parameter = FindParamInCallerSet(inId);
+                                 if (parameter == nullptr)
+                                     return 0.0;
+                                 // The parameter keeps its sentinel (the MIDI CC helpers' -1, none);
+                                 // the host reads normalised values only.
+                                 const float value = parameter->GetValue().GetFloat();
+                                 return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
+                             }
+                             // The host's copy of the value is kept within 0..1 (a sentinel reads 0).
+                             return mHostParameterList.Read(
+                                 [inId](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     return parameter != nullptr ? parameter->GetNormalized() : 0.0;
+                                 });
                          });
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
                                                         Vst::String128 outText)
 {
-    return GuardHostCall("getParamStringByValue", static_cast<tresult>(kResultFalse),
+    return GuardBoundary("getParamStringByValue", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             const VstParam* parameter = FindHostParameter(inId);
-                             if (parameter == nullptr)
-                                 return static_cast<tresult>(kResultFalse);
-                             parameter->WriteHostText(inValue, outText);
-                             return static_cast<tresult>(kResultTrue);
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     if (parameter == nullptr)
+                                         return static_cast<tresult>(kResultFalse);
+                                     parameter->WriteHostText(inValue, outText);
+                                     return static_cast<tresult>(kResultTrue);
+                                 });
                          });
 }
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return mHostParameterList.GetCount();
+    return GuardBoundary("getParameterCount", 0,
+                         [&] { return mHostParameterList.Read([](const HostParameterList& inList)
+                                                              { return inList.GetCount(); }); });
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
 {
-    const VstParam* parameter = mHostParameterList.GetByIndex(inIndex);
-    if (parameter == nullptr)
-        return kInvalidArgument;
-    outInfo = parameter->GetHostInfo();
-    return kResultTrue;
+    return GuardBoundary("getParameterInfo", static_cast<tresult>(kInvalidArgument),
+                         [&]
+                         {
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.GetByIndex(inIndex);
+                                     if (parameter == nullptr)
+                                         return static_cast<tresult>(kInvalidArgument);
+                                     outInfo = parameter->GetHostInfo();
+                                     return static_cast<tresult>(kResultTrue);
+                                 });
+                         });
 }
 
 tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& outInfo)
@@ -549,13 +582,17 @@ tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& out
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
                                                         Vst::ParamValue& outValue)
 {
-    return GuardHostCall("getParamValueByString", static_cast<tresult>(kResultFalse),
+    return GuardBoundary("getParamValueByString", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             const VstParam* parameter = FindHostParameter(inId);
-                             return parameter != nullptr && parameter->ReadHostText(inText, outValue)
-                                        ? static_cast<tresult>(kResultTrue)
-                                        : static_cast<tresult>(kResultFalse);
+                             return mHostParameterList.Read(
+                                 [&](const HostParameterList& inList)
+                                 {
+                                     const VstParam* parameter = inList.Find(inId);
+                                     return parameter != nullptr && parameter->ReadHostText(inText, outValue)
+                                                ? static_cast<tresult>(kResultTrue)
+                                                : static_cast<tresult>(kResultFalse);
+                                 });
                          });
 }
 

@@ -125,14 +125,14 @@ bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view i
             return false;
         }
 
-        // A featured or bank path is relative to the presets root, and only there: never to the
-        // host's working folder.
+        // The path as found (a featured or bank path is relative), else under the presets root.
         path = presetPath;
-        if (fs::path(presetPath).is_relative())
-            path = inSources.mPresetsRoot.empty() ? std::string() : inSources.mPresetsRoot + "/" + presetPath;
-        std::ifstream stream;
-        if (!path.empty())
+        std::ifstream stream(path, std::ios::binary);
+        if (!stream.is_open() && !inSources.mPresetsRoot.empty())
+        {
+            path = inSources.mPresetsRoot + "/" + presetPath;
             stream.open(path, std::ios::binary);
+        }
         if (!stream.is_open())
         {
             VLOG("init", CLog::kError, "Load preset failed [File not found] ",

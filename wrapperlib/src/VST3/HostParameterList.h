@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +16,12 @@ namespace Velmora::WrapperLib {
 
 // Slot 0's host parameters in the order the host indexes them, and by identifier. The controller
 // keeps two, the live list and the one a preset load builds, and exchanges them after the load.
+//
+// Threads: the list's own thread (the message thread for the live list, the preset loader's for
+// the loading one) reads it freely and alone changes it. Any other thread reads it inside Read,
+// which a change (Reserve, Add, ReleaseAll, Exchange) waits for and which waits for a change: each
+// takes the list's lock for the few instructions of one host call or one exchange, a rebuild for
+// the building of the list.
 class HostParameterList
 {
 public:
@@ -21,6 +29,14 @@ public:
     HostParameterList(const HostParameterList&) = delete;
     HostParameterList& operator=(const HostParameterList&) = delete;
     ~HostParameterList() { ReleaseAll(); }
+
+    // Runs inRead (taking the list) with no change of the list under way, from any thread.
+    template <class Reader>
+    decltype(auto) Read(Reader&& inRead) const
+    {
+        const std::shared_lock lock(mMutex);
+        return inRead(*this);
+    }
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(mParameters.size()); }
     // Null past the end.
@@ -39,29 +55,39 @@ public:
 
     void Reserve(size_t inCount)
     {
+        const std::unique_lock lock(mMutex);
         mParameters.reserve(inCount);
         mIndexes.reserve(inCount);
     }
     // Takes the caller's reference.
     void Add(VstParam* inParameter)
     {
+        const std::unique_lock lock(mMutex);
         mIndexes[inParameter->GetId()] = mParameters.size();
         mParameters.emplace_back(inParameter, false);
     }
     // Releases the parameters from the last to the first.
     void ReleaseAll() noexcept
     {
-        mIndexes.clear();
-        while (!mParameters.empty())
-            mParameters.pop_back();
+        // Released outside the lock: a parameter's last release may run code of its own.
+        std::vector<Steinberg::IPtr<VstParam>> released;
+        {
+            const std::unique_lock lock(mMutex);
+            mIndexes.clear();
+            released.swap(mParameters);
+        }
+        while (!released.empty())
+            released.pop_back();
     }
     void Exchange(HostParameterList& ioOther) noexcept
     {
+        const std::scoped_lock lock(mMutex, ioOther.mMutex);
         std::swap(mParameters, ioOther.mParameters);
         std::swap(mIndexes, ioOther.mIndexes);
     }
 
 private:
+    mutable std::shared_mutex mMutex;
     std::vector<Steinberg::IPtr<VstParam>> mParameters;
     std::unordered_map<ParamId, size_t> mIndexes;
 };

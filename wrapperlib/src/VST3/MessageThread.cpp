@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace juce {
 // JUCE's Linux message loop step (juce_linux_Messaging.cpp); its plug-in clients declare it the same way.
@@ -182,16 +183,61 @@ int DispatchPendingMessages()
     return count;
 }
 
+struct PooledMessageLock
+{
+    juce::MessageManager::Lock mLock;
+};
+
 namespace {
+
 // Host calls nest (a call made while another one runs on the same thread); the outermost paints.
 thread_local int tHostCallDepth = 0;
+
+// Lock objects no longer in use, kept until the process ends (one for each host thread that held
+// one at a time). Never destroyed while a message thread may still signal one: the plug-in's own
+// message thread is joined first, and a host's is gone with the process.
+class MessageLockPool
+{
+public:
+    PooledMessageLock* Take()
+    {
+        {
+            const std::lock_guard lock(mMutex);
+            if (!mFree.empty())
+            {
+                PooledMessageLock* taken = mFree.back().release();
+                mFree.pop_back();
+                return taken;
+            }
+        }
+        return new PooledMessageLock();
+    }
+    void Give(PooledMessageLock* inLock)
+    {
+        const std::lock_guard lock(mMutex);
+        mFree.emplace_back(inLock);
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<PooledMessageLock>> mFree;
+};
+
+MessageLockPool& GetMessageLockPool()
+{
+    static MessageLockPool pool;
+    return pool;
+}
 } // namespace
 
 HostCallScope::HostCallScope()
 {
     ++tHostCallDepth;
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !IsOnMessageThread())
-        mLock = std::make_unique<juce::MessageManagerLock>();
+    {
+        mLock = GetMessageLockPool().Take();
+        mLock->mLock.enter();
+    }
 }
 
 HostCallScope::~HostCallScope()
@@ -204,6 +250,11 @@ HostCallScope::~HostCallScope()
                           HostDrivenPainting::PaintPendingAfterHostCall();
                           return 0;
                       });
+    if (mLock != nullptr)
+    {
+        mLock->mLock.exit();
+        GetMessageLockPool().Give(mLock);
+    }
 }
 
 void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-namespace juce {
-class MessageManagerLock;
+namespace Velmora::WrapperLib {
+struct PooledMessageLock;
 }
 
 namespace Velmora::WrapperLib {
@@ -15,9 +15,9 @@ namespace Velmora::WrapperLib {
 // The plug-in carries its own copy of JUCE, and nothing in a host pumps it: the host offers a run
 // loop only to an open editor. So, as JUCE's own VST3 client does on Linux, the first controller of
 // the process starts a thread of the plug-in that becomes JUCE's message thread (timers, posted
-// tasks); the last controller stops it and shuts JUCE down. Host calls (all but the audio thread's)
-// run inside a HostCallScope, which holds the message-manager lock, so that they never overlap a
-// message being handled. When a message manager already exists in the process (a program that
+// tasks); the last controller stops it and shuts JUCE down. Host calls that change state run inside
+// a HostCallScope, which holds the message-manager lock, so that they never overlap a message being
+// handled; the host's reads of parameters answer on its own thread from data safe to read there. When a message manager already exists in the process (a program that
 // links the plug-in's libraries and drives JUCE itself, such as the tests), that program's thread
 // stays the message thread and the plug-in starts nothing and deletes nothing.
 //
@@ -63,6 +63,11 @@ int DispatchPendingMessages();
 // calling thread already holds the lock, it takes nothing. Without a message manager it holds
 // nothing. At the end of a thread's outermost scope, what the call marked dirty in the editor's
 // windows is painted a moment later while a host's run loop drives them.
+//
+// The lock object is JUCE's, but not the scope's own: the message thread signals it once more
+// after the caller may already hold the lock, so a lock that ended with a short call would be
+// signalled in freed memory. Lock objects therefore come from a pool that keeps them for the life
+// of the process; a late signal only wakes the next acquisition's wait, which waits again.
 class HostCallScope
 {
 public:
@@ -72,7 +77,7 @@ public:
     HostCallScope& operator=(const HostCallScope&) = delete;
 
 private:
-    std::unique_ptr<juce::MessageManagerLock> mLock;
+    PooledMessageLock* mLock = nullptr;
 };
 
 // Where a call was written. std::source_location needs a builtin that clang 14 lacks; the file and

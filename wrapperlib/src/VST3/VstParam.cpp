@@ -4,6 +4,7 @@
 #include "VST3/Vst3Text.h"
 
 #include <algorithm>
+#include <mutex>
 #include <iterator>
 
 namespace Velmora::WrapperLib {
@@ -38,6 +39,7 @@ std::string_view VstParam::HostUnits(std::string_view inUnit, bool inHasItemText
 Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
 {
     Steinberg::Vst::ParameterInfo info{};
+    const std::lock_guard lock(mTextLock);
     info.id = GetId();
     CopyToString128(HostTitle(), info.title);
     std::copy(std::begin(info.title), std::end(info.title), std::begin(info.shortTitle));
@@ -46,13 +48,14 @@ Steinberg::Vst::ParameterInfo VstParam::GetHostInfo() const
     // A host reads normalised values only: a default outside them (the MIDI CC helpers' -1, none)
     // is shown at the nearer end.
     info.defaultNormalizedValue = std::clamp(static_cast<double>(GetDefault()), 0.0, 1.0);
-    info.unitId = mUnitId;
+    info.unitId = GetUnitId();
     info.flags = mHostFlags;
     return info;
 }
 
 HostValueText VstParam::GetHostText(double inNormalized) const
 {
+    const std::lock_guard lock(mTextLock);
     return FormatHostValue(GetItemList(), mMapping, GetUnit(), static_cast<float>(inNormalized));
 }
 
@@ -63,7 +66,12 @@ void VstParam::WriteHostText(Steinberg::Vst::ParamValue inNormalized, Steinberg:
 
 bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const
 {
-    const std::optional<float> value = ParseHostValue(GetItemList(), mMapping, GetUnit(), Utf16ToUtf8(inText));
+    const std::string text = Utf16ToUtf8(inText);
+    std::optional<float> value;
+    {
+        const std::lock_guard lock(mTextLock);
+        value = ParseHostValue(GetItemList(), mMapping, GetUnit(), text);
+    }
     if (!value)
         return false;
     outNormalized = *value;
@@ -72,6 +80,7 @@ bool VstParam::ReadHostText(const Steinberg::Vst::TChar* inText, Steinberg::Vst:
 
 void VstParam::SetName(std::string_view inName)
 {
+    const std::lock_guard lock(mTextLock);
     BaseParameter::SetName(inName.empty() ? kUndefinedName : inName);
     mTitle.clear();
 }
@@ -82,8 +91,30 @@ bool VstParam::SetTitle(std::string_view inTitle)
     const std::string_view title = inTitle.empty() ? std::string_view(GetName()) : inTitle;
     const bool changed = Utf8ToUtf16(title, kString128Units) != Utf8ToUtf16(HostTitle(), kString128Units);
     if (changed)
-        mTitle = title == GetName() ? std::string() : std::string(title);
+    {
+        std::string kept = title == GetName() ? std::string() : std::string(title);
+        const std::lock_guard lock(mTextLock);
+        mTitle = std::move(kept);
+    }
     return changed;
+}
+
+void VstParam::SetUnit(std::string_view inUnit)
+{
+    const std::lock_guard lock(mTextLock);
+    BaseParameter::SetUnit(inUnit);
+}
+
+void VstParam::SetDefault(float inDefault)
+{
+    const std::lock_guard lock(mTextLock);
+    BaseParameter::SetDefault(inDefault);
+}
+
+void VstParam::SetMapping(const MappingTools::PotardMappingVariant& inMapping)
+{
+    const std::lock_guard lock(mTextLock);
+    mMapping = inMapping;
 }
 
 void VstParam::OnValueSet(const ParamValue& inValue, ParamChangeSource /*inSource*/)

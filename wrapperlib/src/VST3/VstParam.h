@@ -9,9 +9,11 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace Velmora::WrapperLib {
 
@@ -30,7 +32,13 @@ namespace Velmora::WrapperLib {
 // flags = the host flag word.
 //
 // Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
-// (ParseHostValue). Message thread, as every host call that asks for them.
+// (ParseHostValue).
+//
+// Threads: the host reads the information, the normalised value and the texts on its own thread
+// (GetHostInfo, GetNormalized, GetHostText and the two host-text calls), while the message thread
+// may store values, rename the parameter or change its unit, default, mapping or unit identifier.
+// The normalised value is an atomic; the rest is read and changed under a lock held for the few
+// instructions of one read or change.
 //
 // Reference counted: the controller's parameter list owns it once added.
 class VstParam : public Steinberg::FObject, public BaseParameter
@@ -47,18 +55,24 @@ public:
     // Only the host's title and short title (empty: the name); the name stays what look-ups by
     // name find. True when the host's title changed.
     bool SetTitle(std::string_view inTitle);
+    void SetUnit(std::string_view inUnit) override;
+    void SetDefault(float inDefault) override;
     void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource) override;
 
+    // Message thread (the host's side reads the mapping through the host-text calls).
     const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return mMapping; }
-    void SetMapping(const MappingTools::PotardMappingVariant& inMapping) { mMapping = inMapping; }
+    void SetMapping(const MappingTools::PotardMappingVariant& inMapping);
 
     // What the host is told of the parameter.
     Steinberg::Vst::ParameterInfo GetHostInfo() const;
-    Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId; }
-    void SetUnitId(Steinberg::Vst::UnitID inUnitId) noexcept { mUnitId = inUnitId; }
-    double GetNormalized() const noexcept { return mNormalized; }
+    Steinberg::Vst::UnitID GetUnitId() const noexcept { return mUnitId.load(std::memory_order_relaxed); }
+    void SetUnitId(Steinberg::Vst::UnitID inUnitId) noexcept { mUnitId.store(inUnitId, std::memory_order_relaxed); }
+    double GetNormalized() const noexcept { return mNormalized.load(std::memory_order_relaxed); }
     // Kept within 0..1: the host only sees normalised values.
-    void SetNormalized(double inNormalized) noexcept { mNormalized = std::clamp(inNormalized, 0.0, 1.0); }
+    void SetNormalized(double inNormalized) noexcept
+    {
+        mNormalized.store(std::clamp(inNormalized, 0.0, 1.0), std::memory_order_relaxed);
+    }
 
     // The text of a normalised value, value and unit apart.
     HostValueText GetHostText(double inNormalized) const;
@@ -75,16 +89,33 @@ protected:
     ~VstParam() override = default;
 
 private:
+    // Held for one read or change of what the host's side reads besides the atomics.
+    class TextLock
+    {
+    public:
+        void lock() noexcept
+        {
+            while (mLocked.exchange(true, std::memory_order_acquire))
+                while (mLocked.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        void unlock() noexcept { mLocked.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> mLocked{false};
+    };
+
     // The host's title: the name unless one was given apart.
     std::string_view HostTitle() const noexcept { return mTitle.empty() ? std::string_view(GetName()) : mTitle; }
 
     MappingTools::PotardMappingVariant mMapping;
     std::string mTitle;
     std::string mHostUnits;
-    double mNormalized;
+    std::atomic<double> mNormalized;
     int32_t mHostFlags;
     int32_t mStepCount;
-    Steinberg::Vst::UnitID mUnitId;
+    std::atomic<Steinberg::Vst::UnitID> mUnitId;
+    mutable TextLock mTextLock;
 };
 
 } // namespace Velmora::WrapperLib

@@ -144,10 +144,11 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
     const int32_t transitionKind = mTransitionKind.load(std::memory_order_relaxed);
     std::vector<FloatValue> floats;
     std::vector<DataValue> data;
+    // A value that cannot be scaled (logged) goes as it is, as the binding's packet does.
     const auto collectFloat = [&](const ParamDescriptor& inDesc, float inValue)
     {
-        if (handler.ScaleValueForEngine(inDesc, inValue))
-            floats.push_back({&inDesc, inValue});
+        handler.ScaleValueForEngine(inDesc, inValue);
+        floats.push_back({&inDesc, inValue});
     };
     for (const std::vector<IndexedDescriptor>* list : {&set.mInternalFloatParams, &set.mHostParams})
         for (const auto& [localId, desc] : *list)

@@ -152,7 +152,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
 }
 
 // The scratch pairs of slots 1 and 2 are silent where their jobs did not play: zeroed only when the
-// job's engine run did not overwrite the whole block, as it does every block while the slot plays.
+// job's engine run did not overwrite the whole block, as it does every block while the slot plays,
+// and not again while nothing has written the pair since it was zeroed.
 void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept
 {
     if (inSlots < 2 || inSamples == 0)
@@ -160,11 +161,26 @@ void PlugInsMixer::SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) 
     for (uint32_t buffer = 0; buffer + 1 < inSlots && buffer < kScratchBuffers; ++buffer)
     {
         const SlotJob& writer = mJobs[buffer + 1];
-        if (writer.mActive && writer.mFilledOutputs)
+        if (writer.mActive)
+        {
+            mSilentScratch[buffer] = 0;
+            if (writer.mFilledOutputs)
+                continue;
+        }
+        else if (mSilentScratch[buffer] >= inSamples)
             continue;
         std::fill_n(mScratch[buffer].Left(), inSamples, 0.0f);
         std::fill_n(mScratch[buffer].Right(), inSamples, 0.0f);
+        mSilentScratch[buffer] = inSamples;
     }
+}
+
+// Slot 0's job hears the pairs of the other slots as its inputs, which an engine that takes the
+// record itself, without a rebufferizer, may write into.
+void PlugInsMixer::NoteInputsOfRun(const SlotJob& inJob) noexcept
+{
+    if (inJob.mHandler != nullptr && inJob.mHandler->GetInfo().mVersion < kFirstRecordVersion)
+        mSilentScratch.fill(0);
 }
 
 int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
@@ -305,23 +321,27 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
         {
             AddInto(first.Left(), second.Left(), inSamples);
             AddInto(first.Right(), second.Right(), inSamples);
+            mSilentScratch[0] = 0;
         }
         else if (ioRecord.mState[2] == Record::kBothRun)
         {
             AddInto(second.Left(), first.Left(), inSamples);
             AddInto(second.Right(), first.Right(), inSamples);
+            mSilentScratch[1] = 0;
         }
     }
 
     if (job0.mActive)
     {
         FoldInputs(job0);
+        NoteInputsOfRun(job0);
         RunJobEngine(job0);
         TearDownJob(ioHost, job0, ioRecord);
     }
     if (job3.mActive)
     {
         FoldInputs(job3);
+        NoteInputsOfRun(job3);
         RunJobEngine(job3);
         TearDownJob(ioHost, job3, ioRecord);
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)

@@ -158,6 +158,7 @@ private:
     // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
     static void FoldInputs(SlotJob& ioJob) noexcept;
     void SilenceUnfilledScratch(uint32_t inSlots, uint32_t inSamples) noexcept;
+    void NoteInputsOfRun(const SlotJob& inJob) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
@@ -198,6 +199,9 @@ private:
     // The channels of the pairs below, kMaxBlockSize samples each.
     PlacedChannels mChannels;
     std::array<Stereo, kScratchBuffers> mScratch;
+    // Samples of each scratch pair known to be silent: zeroed in an earlier block and written by
+    // nothing since, as a slot without an engine leaves its pair block after block.
+    std::array<uint32_t, kScratchBuffers> mSilentScratch{};
     Stereo mSilence;
     HostTransport mHostTransport;
     // What jobs 0 and 3 hear of the other slots when their engine takes fewer inputs than they give.

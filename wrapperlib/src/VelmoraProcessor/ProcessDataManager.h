@@ -376,6 +376,8 @@ private:
     std::atomic<ParamId> mAllNotesOffId{kNoParamId};
     std::array<std::atomic<ParamId>, kSlotCount> mNoteBaseId{};
     std::atomic<ParamId> mMidiChannelId{kNoParamId};
+    // The channel last read: a read that meets the controller exchanging its tables keeps it.
+    mutable std::atomic<uint32_t> mLastMidiChannel{0};
     std::atomic<ParamId> mFirstNoteStateId{kNoParamId}; // slot 0's, for mirroring every slot's notes
 
     std::array<std::atomic<bool>, 2> mHostCompatibility{true, false};

@@ -207,7 +207,11 @@ uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
     if (id == kNoParamId || mController == nullptr)
         return 0;
     const std::optional<float> value = mController->GetInternalParamValue(id);
-    return value ? static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f) : 0;
+    if (!value)
+        return mLastMidiChannel.load(std::memory_order_relaxed);
+    const auto channel = static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f);
+    mLastMidiChannel.store(channel, std::memory_order_relaxed);
+    return channel;
 }
 
 void ProcessDataManager::DeferHostEvents(Steinberg::Vst::ProcessData& inHost, uint32_t inSlot)

@@ -30,7 +30,9 @@ T* PlaceArray(std::byte*& ioCursor, size_t inCount)
 // The storage block, in order: input messages, MIDI in, MIDI out, the further MIDI outputs'
 // packets, the further output lists, the pointer array that addresses them, parameters in,
 // parameters out. Each run's size keeps the next one aligned.
-ProcessDataWithBuffers::ProcessDataWithBuffers() : mStorage(new std::byte[kStorageSize]())
+// The block is not cleared first: every byte of it belongs to a packet or list that its placement
+// writes whole, and that writing is the one pass over its pages.
+ProcessDataWithBuffers::ProcessDataWithBuffers() : mStorage(new std::byte[kStorageSize])
 {
     std::byte* cursor = mStorage.get();
     mMessagesIn.mPackets = PlaceArray<MessagePacket>(cursor, kMessagesInCapacity);

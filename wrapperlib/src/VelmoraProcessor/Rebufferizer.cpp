@@ -97,6 +97,40 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
 
 } // namespace
 
+// The copies of a chunk, gathered first and then made in one loop, whose few values stay in
+// registers across the calls to memcpy: four loops in line kept theirs on the stack. A channel that
+// either side lacks is left out.
+class Rebufferizer::ChunkCopies
+{
+public:
+    explicit ChunkCopies(SampleCopy* inCopies) noexcept : mBegin(inCopies), mEnd(inCopies) {}
+
+    VELMORA_ALWAYS_INLINE void Add(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo,
+                                   uint32_t inToOffset, uint32_t inChannels) noexcept
+    {
+        if (inFrom == nullptr || ioTo == nullptr)
+            return;
+        for (uint32_t channel = 0; channel < inChannels; ++channel)
+        {
+            const float* from = inFrom[channel];
+            float* to = ioTo[channel];
+            if (from != nullptr && to != nullptr)
+                *mEnd++ = SampleCopy{to + inToOffset, from + inFromOffset};
+        }
+    }
+
+    VELMORA_ALWAYS_INLINE void Make(uint32_t inCount) const noexcept
+    {
+        const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
+        for (const SampleCopy* copy = mBegin; copy != mEnd; ++copy)
+            std::memcpy(copy->mTo, copy->mFrom, bytes);
+    }
+
+private:
+    SampleCopy* mBegin;
+    SampleCopy* mEnd;
+};
+
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
 {
     const std::vector<float*>& channels = inChannels.Channels();
@@ -158,21 +192,18 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
         next += counts[group];
     }
 
-    // The engine's channels, every group's in a row: one pass moves them all to the next window.
-    mWindowPointers = mChannelStorage.Channels();
-    const auto windowGroup = [&](size_t inFirst, uint32_t inCount)
-    { return inCount != 0 ? mWindowPointers.data() + inFirst : nullptr; };
-    mWindowInputs = windowGroup(0, counts[0]);
-    mWindowSideChains = windowGroup(counts[0], counts[1]);
-    mWindowOutputs = windowGroup(counts[0] + counts[1], counts[2]);
-    mWindowFeedback = windowGroup(counts[0] + counts[1] + counts[2], counts[3]);
+    mChannelCount = channels;
+    mWindowPointers.assign(kTabledWindows * channels, nullptr);
     mStorageInputs = mChannelStorage.Channels().data();
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
     mStorageFeedback = mStorageOutputs + counts[2];
-    mBlockIn.mInputs = mWindowInputs;
+    mCopies.assign(channels, SampleCopy{});
+    mRing = RingFor(mInfo.mBlockSize);
+    PlaceRows();
+    mWindow = 0;
+    PlaceWindow();
     mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
-    mBlockIn.mAuxInputs = mWindowSideChains;
     mBlockIn.mNumAuxChannels = mInfo.mSideChainChannelNumber;
     for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
     {
@@ -239,6 +270,7 @@ void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
     mPlacedWindow = kNoWindow;
     mRing = RingFor(inBlockSize);
     mInfo.mBlockSize = inBlockSize;
+    PlaceRows();
     RestartEngineBlock();
     mBlockTempo = 0.0f;
     mBlockPosition = 0.0f;
@@ -291,24 +323,330 @@ uint32_t Rebufferizer::RingFor(uint32_t inBlockSize) noexcept
     return std::max(2 * inBlockSize, (kCompactWindows + inBlockSize - 1) / inBlockSize * inBlockSize);
 }
 
+void Rebufferizer::PlaceRows() noexcept
+{
+    const uint32_t block = mInfo.mBlockSize;
+    const uint32_t windows = block != 0 ? mRing / block : 0;
+    mWindowsTabled = windows != 0 && windows <= kTabledWindows;
+    mWindowReciprocal = block != 0 ? ((uint64_t{1} << 32) + block - 1) / block : 0;
+    const std::vector<float*>& bases = mChannelStorage.Channels();
+    const uint32_t rows = mWindowsTabled ? windows : 1;
+    for (uint32_t row = 0; row < rows; ++row)
+        for (size_t channel = 0; channel < mChannelCount; ++channel)
+            mWindowPointers[row * mChannelCount + channel] = bases[channel] + static_cast<size_t>(row) * block;
+    mPlacedWindow = kNoWindow;
+}
+
+// The engine's record takes the window's row; without rows, the one row moves to the window.
 VELMORA_ALWAYS_INLINE void Rebufferizer::PlaceWindow() noexcept
 {
-    const std::vector<float*>& bases = mChannelStorage.Channels();
-    float* const* const from = bases.data();
-    float** const to = mWindowPointers.data();
-    const size_t count = bases.size();
     const uint32_t window = mWindow;
-    for (size_t channel = 0; channel < count; ++channel)
-        to[channel] = from[channel] + window;
+    float** row = mWindowPointers.data();
+    if (mWindowsTabled)
+        row += static_cast<size_t>((window * mWindowReciprocal) >> 32) * mChannelCount;
+    else
+    {
+        float* const* const from = mChannelStorage.Channels().data();
+        for (size_t channel = 0; channel < mChannelCount; ++channel)
+            row[channel] = from[channel] + window;
+    }
+    const uint32_t inputs = mInfo.mInputChannelNumber;
+    const uint32_t sideChains = mInfo.mSideChainChannelNumber;
+    const uint32_t outputs = mInfo.mOutputChannelNumber;
+    mWindowInputs = inputs != 0 ? row : nullptr;
+    mWindowSideChains = sideChains != 0 ? row + inputs : nullptr;
+    mWindowOutputs = outputs != 0 ? row + inputs + sideChains : nullptr;
+    mWindowFeedback = mInfo.mFeedbackStreamNumber != 0 ? row + inputs + sideChains + outputs : nullptr;
+    mBlockIn.mInputs = mWindowInputs;
+    mBlockIn.mAuxInputs = mWindowSideChains;
+    mBlockIn.mOutputs = mWindowOutputs;
+    mBlockIn.mFeedbackStreams = mWindowFeedback;
     mPlacedWindow = window;
 }
 
 bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
-    if (ioHost.mParamsIn.mCount == 0 && mPendingCount == 0)
-        return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
-    return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+    if (ioHost.mParamsIn.mCount != 0 || mPendingCount != 0)
+        return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+    if (CarriesOnlyAudio(ioHost))
+        return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+    return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
+}
+
+// The host block's channel counts, transport and further-output count into the engine's record, and
+// into the lag's store unless the block has no lag.
+VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::TakeHeader(const ProcessDataWithBuffers& inHost,
+                                                                           uint32_t inSideChains,
+                                                                           uint32_t inSlotMidiOuts,
+                                                                           bool inNoLag) noexcept
+{
+    const uint32_t blockSize = mInfo.mBlockSize;
+    const auto takeHeader = [&](ProcessDataWithBuffers& ioRecord)
+    {
+        ioRecord.mTransport = inHost.mTransport;
+        ioRecord.mNumOutputs = inHost.mNumOutputs;
+        ioRecord.mNumFeedbackStreams = inHost.mNumFeedbackStreams;
+        ioRecord.mNumSlotMidiOuts = inSlotMidiOuts;
+        ioRecord.mNumSamples = blockSize;
+    };
+    takeHeader(mBlockIn);
+    // The lag's store is read only in blocks with lag: a block without leaves it alone.
+    if (!inNoLag)
+        takeHeader(mBlockOut);
+    mBlockIn.mNumInputs = inHost.mNumInputs;
+    mBlockIn.mNumAuxChannels = inSideChains;
+    if (mInfo.mVersion >= 3)
+    {
+        mBlockIn.mTransportV3 = inHost.mTransportV3;
+        mBlockIn.mPosition = inHost.mPosition;
+    }
+    return ReadTransport(inHost);
+}
+
+VELMORA_ALWAYS_INLINE Rebufferizer::HostTransport Rebufferizer::ReadTransport(
+    const ProcessDataWithBuffers& inHost) const noexcept
+{
+    if (mInfo.mVersion < 3)
+        return HostTransport{inHost.mTransport.mTempo, 0.0f, 0.0f, inHost.mTransport.mPlaying};
+    const float tempo = inHost.mTransportV3.mTempo;
+    const bool playing = inHost.mTransportV3.mPlaying;
+    const float sampleRate = inHost.mTransportV3.mSampleRate;
+    // Read only while the host plays: a stopped host's block needs no division.
+    const float beatsPerSample = playing && sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
+    return HostTransport{tempo, inHost.mPosition, beatsPerSample, playing};
+}
+
+VELMORA_ALWAYS_INLINE void Rebufferizer::NoteBlockStart(const HostTransport& inTransport,
+                                                        uint32_t inHostOffset) noexcept
+{
+    mBlockTempo = inTransport.mTempo;
+    mBlockPosition =
+        inTransport.mPlaying ? inTransport.mPosition + static_cast<float>(inHostOffset) * inTransport.mBeatsPerSample
+                             : 0.0f;
+    mBlockPlaying = inTransport.mPlaying;
+}
+
+// The engine block's transport, as it was at its start; the host's position at its own first sample
+// too when that does not follow from the start, in the host block's first chunk.
+VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& inTransport,
+                                                           bool inFirstChunk) noexcept
+{
+    mBlockIn.mTransport.mTempo = mBlockTempo;
+    mBlockIn.mTransport.mPlaying = mBlockPlaying;
+    if (mInfo.mVersion >= 3)
+    {
+        mBlockIn.mTransportV3.mTempo = mBlockTempo;
+        mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
+        mBlockIn.mPosition = mBlockPosition;
+    }
+    if (inTransport.mPlaying && mFill != 0 && inFirstChunk &&
+        std::fabs(static_cast<float>(mFill) * inTransport.mBeatsPerSample - inTransport.mPosition + mBlockPosition) >=
+            0.00001f)
+    {
+        mBlockIn.mPositionOffset = mFill;
+        mBlockIn.mPositionAtOffset = inTransport.mPosition;
+    }
+    else
+    {
+        mBlockIn.mPositionOffset = 0;
+        mBlockIn.mPositionAtOffset = mBlockPosition;
+    }
+}
+
+// The counters start over before they reach the sign bit. The entries' stamps move with them, so
+// that each entry keeps its place against the delivered count; their offsets are positions in the
+// engine block and stay.
+VELMORA_ALWAYS_INLINE void Rebufferizer::StartCountersOverWhenDue() noexcept
+{
+    if (static_cast<int32_t>(mDeliveredSequence) >= 0)
+        return;
+    const uint32_t magnitude = 0u - mDeliveredSequence;
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+        mPending[i].mSequence += magnitude;
+    mSequence += magnitude;
+    mDeliveredSequence = 0;
+}
+
+// A block with lag that brings no MIDI and gives no further MIDI outputs, while the host brings no
+// points and the table holds no entry: the engine's own events are all it can carry.
+VELMORA_ALWAYS_INLINE bool Rebufferizer::CarriesOnlyAudio(const ProcessDataWithBuffers& inHost) const noexcept
+{
+    return !mGeneralPathOnly && (inHost.mMidiIn.mCount | static_cast<uint32_t>(mHostBlockFixed)) == 0 &&
+           (inHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6);
+}
+
+// The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
+// need: no evaluation, no MIDI gathered, no block without lag, no further MIDI outputs. Shorter than
+// two engine blocks it goes a chunk at a time in place; longer, in stretches, their whole engine
+// blocks one after the other.
+bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                ProcessBlockFunction inProcessBlock)
+{
+    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
+        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(ioHost);
+    const uint32_t blockSize = mInfo.mBlockSize;
+    if (blockSize == 0 || blockSize > kChannelBlockSize)
+        return false;
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t sideChains =
+        mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    mBlocksThisCall = 0;
+    // Only a call's first engine block moves the delivered count, and the chunks before it leave it.
+    RedeliverPending<false>(ioHost, numSamples);
+    // A block that leaves the engine block short: the engine reads its record's header only when it
+    // runs, and the call that fills the block gives it one, so this one skips its own. Of the lag's
+    // store's header only its count of further outputs is ever read, by the events' play-out.
+    if (numSamples < blockSize - mFill)
+    {
+        mBlockOut.mNumSlotMidiOuts = 0;
+        if (mFill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
+        ++mSequence;
+        GatherInPlace(ioHost, 0, numSamples, sideChains);
+        mFill += numSamples;
+        StartCountersOverWhenDue();
+        return true;
+    }
+    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, false);
+    mBlockIn.mOutputs = mWindowOutputs;
+    mBlockIn.mFeedbackStreams = mWindowFeedback;
+
+    const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
+    uint32_t hostOffset = 0;
+    uint32_t remaining = numSamples;
+    if (numSamples < 2 * blockSize)
+    {
+        const bool small = numSamples < blockSize;
+        while (remaining > 0)
+        {
+            if (mFill == 0)
+                NoteBlockStart(transport, hostOffset);
+            if (small)
+                ++mSequence;
+            const uint32_t count = std::min(remaining, blockSize - mFill);
+            AudioChunkInPlace(blocks, hostOffset, count, remaining == numSamples, small);
+            hostOffset += count;
+            remaining -= count;
+        }
+        StartCountersOverWhenDue();
+        return true;
+    }
+
+    while (remaining > 0)
+    {
+        // The windows go round the ring as in the general loop; a block gathered in place is
+        // finished in place first.
+        if (mWindow == mPrevious && mFill == 0)
+            mWindow = mPrevious + blockSize;
+        if (mWindow == mPrevious)
+        {
+            const uint32_t count = std::min(remaining, blockSize - mFill);
+            AudioChunkInPlace(blocks, hostOffset, count, remaining == numSamples, false);
+            hostOffset += count;
+            remaining -= count;
+            continue;
+        }
+        if (mWindow == mRing)
+            mWindow = 0;
+        const uint32_t end = mPrevious > mWindow ? mPrevious : mRing;
+        const uint32_t length = std::min(remaining, end - mWindow - mFill);
+        const uint32_t stretchStart = hostOffset;
+        const uint32_t stretchPrevious = mPrevious + mFill;
+        CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, mWindow + mFill, ioHost.mNumInputs, length);
+        CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, mWindow + mFill, sideChains, length);
+        uint32_t left = length;
+        // A block partly gathered by an earlier call is the stretch's first.
+        if (mFill != 0)
+        {
+            const uint32_t count = std::min(left, blockSize - mFill);
+            PlayOutDueEvents(ioHost, hostOffset, count);
+            if (count == blockSize - mFill)
+                RunAudioBlock(blocks, remaining == numSamples, false, true);
+            else
+                mFill += count;
+            hostOffset += count;
+            left -= count;
+        }
+        for (; left >= blockSize; left -= blockSize, hostOffset += blockSize)
+        {
+            NoteBlockStart(transport, hostOffset);
+            PlayOutDueEvents(ioHost, hostOffset, blockSize);
+            RunAudioBlock(blocks, false, false, true);
+        }
+        if (left > 0)
+        {
+            NoteBlockStart(transport, hostOffset);
+            PlayOutDueEvents(ioHost, hostOffset, left);
+            mFill = left;
+            hostOffset += left;
+        }
+        remaining -= length;
+        PlayOutStretch(ioHost, stretchPrevious, stretchStart, length);
+    }
+    StartCountersOverWhenDue();
+    return true;
+}
+
+// One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at
+// its positions before the engine writes them.
+VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset,
+                                                           uint32_t inCount, bool inFirstChunk, bool inSmall)
+{
+    GatherInPlace(inBlocks.mHost, inHostOffset, inCount, inBlocks.mSideChains);
+    if (inCount == mInfo.mBlockSize - mFill)
+        RunAudioBlock(inBlocks, inFirstChunk, inSmall, false);
+    else
+        mFill += inCount;
+}
+
+// A chunk's input into the engine block in place and the previous block's output and due events at
+// the same positions out, before the engine writes them.
+VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
+                                                       uint32_t inCount, uint32_t inSideChains)
+{
+    const uint32_t at = mWindow + mFill;
+    ChunkCopies copies(mCopies.data());
+    copies.Add(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs);
+    copies.Add(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains);
+    copies.Add(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs);
+    copies.Add(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset,
+               ioHost.mNumFeedbackStreams);
+    copies.Make(inCount);
+    PlayOutDueEvents(ioHost, inHostOffset, inCount);
+}
+
+// The previous block's events that fall due in the inCount samples from inHostOffset on.
+VELMORA_ALWAYS_INLINE void Rebufferizer::PlayOutDueEvents(ProcessDataWithBuffers& ioHost, uint32_t inHostOffset,
+                                                          uint32_t inCount)
+{
+    if ((mBlockOut.mMidiOut.mCount | mBlockOut.mParamsOut.mCount) != 0)
+        PlayOutEvents(mBlockOut, true, ioHost, inHostOffset, inCount);
+}
+
+// The engine on the gathered block of a block that CarriesOnlyAudio, as the general loop runs it;
+// in a stretch the next block takes the next window.
+VELMORA_ALWAYS_INLINE void Rebufferizer::RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall,
+                                                       bool inStretch)
+{
+    SetBlockTransport(inBlocks.mTransport, inFirstChunk);
+    // The engine's output lists start empty: what it gave last time was taken already.
+    mBlockIn.mMidiOut.mCount = 0;
+    mBlockIn.mParamsOut.mCount = 0;
+    if (mPlacedWindow != mWindow)
+        PlaceWindow();
+    inBlocks.mProcessBlock(inBlocks.mEngineContext, mBlockIn);
+    mPrevious = mWindow;
+    if (inStretch)
+        mWindow = mWindow + mInfo.mBlockSize == mRing ? 0 : mWindow + mInfo.mBlockSize;
+    ++mBlocksThisCall;
+    if (!inSmall)
+        ++mSequence;
+    mBlockIn.mParamsIn.mCount = 0;
+    mBlockIn.mMidiIn.mCount = 0;
+    KeepEngineOutputs();
+    mFill = 0;
 }
 
 // With kValues false, for a host block without points while the table holds no entry (none comes
@@ -340,39 +678,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
     const uint32_t slotMidiOuts =
         version >= 6 ? std::min(ioHost.mNumSlotMidiOuts, ProcessDataWithBuffers::kSlotMidiOutCount) : 0;
-    const auto takeHeader = [&](ProcessDataWithBuffers& ioRecord)
-    {
-        ioRecord.mTransport = ioHost.mTransport;
-        ioRecord.mNumOutputs = ioHost.mNumOutputs;
-        ioRecord.mNumFeedbackStreams = ioHost.mNumFeedbackStreams;
-        ioRecord.mNumSlotMidiOuts = slotMidiOuts;
-        ioRecord.mNumSamples = blockSize;
-    };
-    takeHeader(mBlockIn);
-    // The lag's store is read only in blocks with lag: a block without leaves it alone.
-    if (!noLag)
-        takeHeader(mBlockOut);
-    mBlockIn.mNumInputs = ioHost.mNumInputs;
-    mBlockIn.mNumAuxChannels = sideChains;
-    if (version >= 3)
-    {
-        mBlockIn.mTransportV3 = ioHost.mTransportV3;
-        mBlockIn.mPosition = ioHost.mPosition;
-    }
-
-    float tempo = ioHost.mTransport.mTempo;
-    bool playing = ioHost.mTransport.mPlaying;
-    float position = 0.0f;
-    float beatsPerSample = 0.0f;
-    if (version >= 3)
-    {
-        tempo = ioHost.mTransportV3.mTempo;
-        playing = ioHost.mTransportV3.mPlaying;
-        position = ioHost.mPosition;
-        const float sampleRate = ioHost.mTransportV3.mSampleRate;
-        // Read only while the host plays: a stopped host's block needs no division.
-        beatsPerSample = playing && sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
-    }
+    const HostTransport transport = TakeHeader(ioHost, sideChains, slotMidiOuts, noLag);
 
     // Without lag every engine block is a whole stretch of the host block, and the engine writes the
     // host's channels itself. Its inputs are still copied: an engine may write into them, and they may
@@ -446,11 +752,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 stretchEnd = hostOffset + std::min(remaining, blockSize - mFill);
         }
         if (mFill == 0)
-        {
-            mBlockTempo = tempo;
-            mBlockPosition = playing ? position + static_cast<float>(hostOffset) * beatsPerSample : 0.0f;
-            mBlockPlaying = playing;
-        }
+            NoteBlockStart(transport, hostOffset);
 
         RedeliverPending<kValues>(ioHost, numSamples);
         if (small)
@@ -504,25 +806,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         }
         else
         {
-            mBlockIn.mTransport.mTempo = mBlockTempo;
-            mBlockIn.mTransport.mPlaying = mBlockPlaying;
-            if (version >= 3)
-            {
-                mBlockIn.mTransportV3.mTempo = mBlockTempo;
-                mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
-                mBlockIn.mPosition = mBlockPosition;
-            }
-            const float offsetDrift = static_cast<float>(mFill) * beatsPerSample - position + mBlockPosition;
-            if (playing && mFill != 0 && remaining == numSamples && std::fabs(offsetDrift) >= 0.00001f)
-            {
-                mBlockIn.mPositionOffset = mFill;
-                mBlockIn.mPositionAtOffset = position;
-            }
-            else
-            {
-                mBlockIn.mPositionOffset = 0;
-                mBlockIn.mPositionAtOffset = mBlockPosition;
-            }
+            SetBlockTransport(transport, remaining == numSamples);
 
             // The engine's output lists start empty: what it gave last time was taken already. Only
             // the slot lists it is given are touched: the others are never read.
@@ -606,17 +890,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
         if (moved || !mPendingIndexed)
             RebuildPendingIndex();
     }
-    // The counters start over before they reach the sign bit. The entries' stamps move with them,
-    // so that each entry keeps its place against the delivered count; their offsets are positions in
-    // the engine block and stay.
-    if (static_cast<int32_t>(mDeliveredSequence) < 0)
-    {
-        const uint32_t magnitude = 0u - mDeliveredSequence;
-        for (uint32_t i = 0; i < mPendingCount; ++i)
-            mPending[i].mSequence += magnitude;
-        mSequence += magnitude;
-        mDeliveredSequence = 0;
-    }
+    StartCountersOverWhenDue();
     // The block's one chunk, whose room reaches past the block's end, recorded every run's values.
     // With no entry gone since and no run's last point older than this room, recording them once
     // more would change nothing.

@@ -109,6 +109,14 @@ private:
         void Move(uint32_t inFrom, uint32_t inTo, uint32_t inCount) noexcept;
     };
 
+    // One channel's copy of a chunk, and the copies of a chunk made together.
+    struct SampleCopy
+    {
+        float* mTo = nullptr;
+        const float* mFrom = nullptr;
+    };
+    class ChunkCopies;
+
     // What the parameter evaluation of one chunk works with.
     struct Chunk
     {
@@ -170,6 +178,39 @@ private:
     template <bool kEntries>
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void RedeliverEntries(const Processor::ProcessDataWithBuffers& inHost);
+    // The transport of a host block, for the engine blocks that start in it.
+    struct HostTransport
+    {
+        float mTempo = 0.0f;
+        float mPosition = 0.0f; // quarter notes at the host block's first sample (version 3 and later)
+        float mBeatsPerSample = 0.0f;
+        bool mPlaying = false;
+    };
+    HostTransport TakeHeader(const Processor::ProcessDataWithBuffers& inHost, uint32_t inSideChains,
+                             uint32_t inSlotMidiOuts, bool inNoLag) noexcept;
+    HostTransport ReadTransport(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
+    // The block-start transport of an engine block that starts at inHostOffset.
+    void NoteBlockStart(const HostTransport& inTransport, uint32_t inHostOffset) noexcept;
+    void SetBlockTransport(const HostTransport& inTransport, bool inFirstChunk) noexcept;
+    void StartCountersOverWhenDue() noexcept;
+    bool CarriesOnlyAudio(const Processor::ProcessDataWithBuffers& inHost) const noexcept;
+    // What the engine blocks of a block that CarriesOnlyAudio work with.
+    struct AudioBlocks
+    {
+        Processor::ProcessDataWithBuffers& mHost;
+        const HostTransport& mTransport;
+        uint32_t mSideChains;
+        void* mEngineContext;
+        ProcessBlockFunction mProcessBlock;
+    };
+    bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                      ProcessBlockFunction inProcessBlock);
+    void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
+                           bool inSmall);
+    void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
+                       uint32_t inSideChains);
+    void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
+    void RunAudioBlock(const AudioBlocks& inBlocks, bool inFirstChunk, bool inSmall, bool inStretch);
     template <bool kValues>
     bool ProcessWith(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext,
                      CurrentValueFunction inCurrentValue, void* inEngineContext, ProcessBlockFunction inProcessBlock);
@@ -189,6 +230,8 @@ private:
                         uint32_t inCount) noexcept;
     // The ring's length for an engine block size: whole blocks, two at least (0 for no valid size).
     static uint32_t RingFor(uint32_t inBlockSize) noexcept;
+    // The rows of the windows of the ring, for the engine block size.
+    void PlaceRows() noexcept;
     // The engine's channels at the current window.
     void PlaceWindow() noexcept;
 
@@ -198,9 +241,15 @@ private:
     ChannelGroup mSideChains;
     ChannelGroup mOutputs;
     ChannelGroup mFeedback;
-    // The storage's channels from the current window on, in the order of the groups, and where each
-    // group's begin (null for a group without channels).
+    // Each window's channel pointers, every group's in a row, one row a window of the ring while it
+    // has no more than kTabledWindows: an engine block takes its window's row with a few stores
+    // instead of moving every pointer. A longer ring (engine blocks under 16 samples) moves the
+    // first row's. Where the placed window's groups begin (null for a group without channels).
+    static constexpr uint32_t kTabledWindows = 64;
     std::vector<float*> mWindowPointers;
+    size_t mChannelCount = 0;
+    bool mWindowsTabled = false;
+    uint64_t mWindowReciprocal = 0; // 2^32 over the block size, rounded up: a window's row without a division
     float** mWindowInputs = nullptr;
     float** mWindowSideChains = nullptr;
     float** mWindowOutputs = nullptr;
@@ -210,6 +259,8 @@ private:
     float* const* mStorageSideChains = nullptr;
     float* const* mStorageOutputs = nullptr;
     float* const* mStorageFeedback = nullptr;
+    // Room for a chunk's copies, one a channel of the storage.
+    std::vector<SampleCopy> mCopies;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;
@@ -230,6 +281,9 @@ private:
     uint32_t mRunCount = 0;
     // Every block evaluated by EvaluateAll (for a test of the shortcut; always off otherwise).
     bool mAlwaysEvaluateAll = false;
+    // Every block through the general loop, those that CarriesOnlyAudio too (for a test of their
+    // path; always off otherwise).
+    bool mGeneralPathOnly = false;
     uint32_t mFill = 0;
     // Where the current engine block begins in the storage, where the previous block's output does
     // (the same window while blocks go in place, the one before while they go in stretches), and

@@ -6,7 +6,9 @@
 #include "../VST3/InstrumentFixture.h"
 
 #include "GUI/JucedBaseView.h"
+#include "Midi/OutputHWManager.h"
 #include "GUI/JucedViewComp.h"
+#include "GUI/MacroContentPanel.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
@@ -24,6 +26,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
@@ -320,6 +323,64 @@ TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)
     EXPECT_TRUE(mController->GetUndoSystem().CanUndo());
 }
 
+// The shortcuts name the modifiers they need and no more: another one held as well keeps them.
+TEST_F(EditorFixture, ShortcutsHoldWhateverElseIsHeld)
+{
+    Velmora::Testing::DesktopLock desktop;
+    mController->mHostName = std::string(kStandaloneHostName);
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    DeclarativeUI::UIBuilder* builder = view->GetBuilder();
+    ASSERT_NE(builder, nullptr);
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int alt = juce::ModifierKeys::altModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
+                                         "Velmora" / "debugmode.txt";
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('D', shift | alt, 'D')));
+    EXPECT_NE(builder->GetDebugWindow(), nullptr);
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('D', shift | alt, 'D')));
+    EXPECT_EQ(builder->GetDebugWindow(), nullptr);
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('R', shift | ctrl, 'R')));
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('R', shift | alt, 'R')));
+    std::filesystem::remove(marker);
+
+    AddUndoStep(*mController, "Cutoff");
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', ctrl | alt, 'z')));
+    EXPECT_EQ(view->GetLastMessage(), "\"Cutoff\" Undone !");
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('y', ctrl | alt, 'y')));
+    EXPECT_EQ(view->GetLastMessage(), "\"Cutoff\" Redone !");
+}
+
+// When the editor's window stops holding the keyboard, a shown tooltip goes 50 ms later.
+TEST_F(EditorFixture, TheTooltipGoesWhenTheWindowLosesTheKeyboard)
+{
+    mController->mGUIXML = WriteGui(R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents>)"
+                                    R"(<components title="GUI" x="0" y="0" w="800" h="600">)"
+                                    R"(<smartcomponent title="Tipped" x="0" y="0" w="100" h="40" tooltip="Cutoff"/>)"
+                                    R"(</components></rootnode>)");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    auto* tooltips = dynamic_cast<DeclarativeUI::TextTooltipManager*>(view->GetBuilder()->GetTextTooltipManager());
+    ASSERT_NE(tooltips, nullptr);
+    DeclarativeUI::SmartComponent* tipped = view->GetBuilder()->GetComponent("Tipped");
+    ASSERT_NE(tipped, nullptr);
+
+    // A view starts as the key window; its first look at the window finds it without the keyboard
+    // (it is on no desktop), after a tooltip showed.
+    ASSERT_TRUE(view->IsPollingWindowState());
+    tooltips->OnMouseEnter(tipped);
+    ASSERT_EQ(tooltips->GetTarget(), tipped);
+    ASSERT_NE(tooltips->GetBubble(), nullptr);
+    EXPECT_EQ(tooltips->GetBubble()->GetHideTime(), 0u);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
+    EXPECT_FALSE(view->hasKeyboardFocus(true));
+    EXPECT_EQ(tooltips->GetTarget(), nullptr);
+    EXPECT_NE(tooltips->GetBubble()->GetHideTime(), 0u) << "hidden after its delay";
+}
+
 // A real window on the virtual display: the debug window goes on the desktop.
 TEST_F(EditorFixture, ShiftDTogglesTheDebugWindowAndCtrlAlsoAsksForTheWidgetEditor)
 {
@@ -534,6 +595,8 @@ TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
 
 TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
 {
+    // On the desktop the root view takes the display's keyboard focus.
+    Velmora::Testing::DesktopLock desktop;
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsPollingWindowState()) << "a first look once the view is made";
@@ -717,6 +780,9 @@ TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
     view->setVisible(true);
     JucedViewComp* root = mController->GetViewComp();
     root->setWantsKeyboardFocus(true);
+    // The focus comes once the display has mapped the window and told the toolkit so, and the timer's
+    // next try takes it: on a loaded machine, with the display shared by other test programs, that can
+    // take several seconds.
     EXPECT_TRUE(PumpMessagesUntil(
         [&]
         {
@@ -724,7 +790,7 @@ TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
             return (focused == root || root->isParentOf(focused)) &&
                    !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer);
         },
-        std::chrono::seconds(3)));
+        std::chrono::seconds(20)));
     view->removeFromDesktop();
 }
 
@@ -745,6 +811,60 @@ TEST_F(EditorFixture, TheViewsOwnRebuildMarksTheGuiBusyWhileItLoads)
     EXPECT_EQ(view->Rebuild(), 1);
     mController->mPresetLoading = false;
     EXPECT_FALSE(mController->IsBusy());
+}
+
+// The wrapper's own builder makes the macro content panel of a GUI description.
+TEST_F(EditorFixture, TheWrappersBuilderMakesTheMacroContentPanel)
+{
+    mController->mGUIXML = WriteGui(R"(<rootnode><components title="GUI" x="0" y="0" w="800" h="600">)"
+                                    R"(<macro-content-panel title="Macros" x="0" y="0" w="200" h="100"/>)"
+                                    R"(</components></rootnode>)");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetBuilder(), nullptr);
+    EXPECT_EQ(view->GetBuilder()->GetLastError(), "");
+    EXPECT_NE(dynamic_cast<MacroContentPanel*>(view->GetBuilder()->GetComponent("Macros")), nullptr);
+}
+
+// A hardware host whose controller's port the test opens, and a manager that counts its redraws.
+class PortHost : public IHardwareControllerHost
+{
+public:
+    bool HasPortName() const override { return mPortOpen; }
+    bool mPortOpen = false;
+};
+
+class RedrawCountingHardware : public OutputHWManager
+{
+public:
+    RedrawCountingHardware(IHardwareControllerHost* inHost, int& ioRedraws) : OutputHWManager(inHost), mRedraws(ioRedraws) {}
+    bool RefreshControllerDisplay(bool inFlag) override
+    {
+        ++mRedraws;
+        return inFlag;
+    }
+
+private:
+    int& mRedraws;
+};
+
+// A rebuilt GUI has a connected controller's display drawn again; without a port nothing is sent.
+TEST_F(EditorFixture, ARebuildRedrawsAConnectedControllersDisplay)
+{
+    PortHost host;
+    int redraws = 0;
+    mController->SetOutputHWManager(std::make_unique<RedrawCountingHardware>(&host, redraws));
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    redraws = 0;
+    EXPECT_EQ(view->Rebuild(), 1);
+    EXPECT_EQ(redraws, 0);
+    host.mPortOpen = true;
+    EXPECT_EQ(view->Rebuild(), 1);
+    EXPECT_EQ(redraws, 1);
+    EXPECT_TRUE(mController->RebuildGUI());
+    EXPECT_EQ(redraws, 2);
+    mController->SetOutputHWManager(nullptr);
 }
 
 TEST_F(EditorFixture, EditorNotificationsFollowTheViewsLife)

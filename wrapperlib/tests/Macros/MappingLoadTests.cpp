@@ -1,7 +1,9 @@
 // Loading a slot's mappings from the current preset: stored targets checked and upgraded, the
 // slot reload's order and flags, default macros, and what the editor's selectors are told.
 
+#include "Macros/MappingSnapshot.h"
 #include "Macros/MappingTestSupport.h"
+#include "Params/IParamListener.h"
 #include "Params/ISamplesManager.h"
 #include "Params/ParamData.h"
 
@@ -102,6 +104,44 @@ TEST_F(MappingLoad, StoredTargetsAreCheckedAndOlderMultiPresetsUpgraded)
         EXPECT_EQ(mManager.GetMappingSet(0).families.at("__Mapped__").mTargets[0], static_cast<ParamId>(c.mExpected));
         EXPECT_TRUE(c.mLog.empty() ? !log.Contains("Incorrect mapped id") : log.Contains(c.mLog));
     }
+}
+
+// The audio thread meets a slot load whole: the snapshot published before the load stays while the
+// load resets and checks targets, and the one published as it ends holds what it loaded.
+TEST_F(MappingLoad, ASlotLoadReachesTheAudioThreadInOneSnapshot)
+{
+    struct Watcher : IParamListener
+    {
+        explicit Watcher(const MappingSnapshotPublisher& inPublisher) : mPublisher(inPublisher) {}
+        void ParamChanged(ParamId, const ParamValue&, ParamChangeSource) override
+        {
+            mSeen.push_back(mPublisher.GetPublished());
+        }
+        const MappingSnapshotPublisher& mPublisher;
+        std::vector<const MappingSnapshot*> mSeen;
+    };
+    const MappingSnapshotPublisher& publisher = mManager.GetSnapshotPublisher();
+    mController.SetTarget("Macro1_Mapped0", static_cast<int32_t>(Id("Cutoff")));
+    // No parameter of any slot: the load resets them, one family after the other.
+    const std::vector<std::string> reset = {"Macro1_Mapped1", "Macro2_Mapped0", "__Mapped__0"};
+    Watcher watcher(publisher);
+    for (const std::string& name : reset)
+    {
+        mController.SetTarget(name, 3'000'000);
+        mController.AddParamListener(Id(name), watcher);
+    }
+    const MappingSnapshot* before = publisher.GetPublished();
+    watcher.mSeen.clear();
+
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+    for (const std::string& name : reset)
+        EXPECT_EQ(mController.Target(name), -1) << name;
+    ASSERT_EQ(watcher.mSeen.size(), reset.size()) << "one reset each";
+    for (const MappingSnapshot* seen : watcher.mSeen)
+        EXPECT_EQ(seen, before) << "a snapshot of the load half done";
+    EXPECT_NE(publisher.GetPublished(), before);
+    EXPECT_EQ(publisher.GetMappedParamTarget(Id("Macro 1")), Id("Cutoff")) << "the load's targets";
+    EXPECT_TRUE(mManager.TakeTargetsReset());
 }
 
 TEST_F(MappingLoad, AFamilyTheConfigurationDoesNotListIsReportedWithItsSourcePositionAndSkipped)
@@ -206,16 +246,28 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
         SCOPED_TRACE(c.mWhat);
         Preset() = PresetData();
         c.mSetUp(Preset());
-        std::pair<ParamMappingMgr*, std::vector<uint32_t>> visits{&mManager, {}};
+        // The slots visited, and the snapshot the audio thread meets after each: the one from before
+        // the reload, until all of the reload's slots are loaded.
+        struct Visits
+        {
+            ParamMappingMgr& mManager;
+            std::vector<uint32_t> mSlots;
+            std::vector<const MappingSnapshot*> mSeen;
+        } visits{mManager, {}, {}};
+        const MappingSnapshot* before = mManager.GetSnapshotPublisher().GetPublished();
         mManager.ReloadSlot(
             c.mPart,
             [](void* inContext)
             {
-                auto* visits = static_cast<std::pair<ParamMappingMgr*, std::vector<uint32_t>>*>(inContext);
-                visits->second.push_back(visits->first->GetCurrentSlot());
+                auto& visits = *static_cast<Visits*>(inContext);
+                visits.mSlots.push_back(visits.mManager.GetCurrentSlot());
+                visits.mSeen.push_back(visits.mManager.GetSnapshotPublisher().GetPublished());
             },
             &visits);
-        EXPECT_EQ(visits.second, c.mVisited);
+        EXPECT_EQ(visits.mSlots, c.mVisited);
+        for (const MappingSnapshot* seen : visits.mSeen)
+            EXPECT_EQ(seen, before) << "a snapshot of the reload half done";
+        EXPECT_NE(mManager.GetSnapshotPublisher().GetPublished(), before) << "the reload's snapshot";
         EXPECT_EQ(mManager.GetDisplayedSlot(), c.mShown);
         EXPECT_EQ(mManager.GetCurrentSlot(), c.mShown);
         EXPECT_FLOAT_EQ(mController.GetParamValue(Id("MapControllerTab")), static_cast<float>(c.mShown) * 0.33333334f);

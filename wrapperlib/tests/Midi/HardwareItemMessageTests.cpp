@@ -275,6 +275,17 @@ TEST(HardwareItemMessages, RpnAndNrpnSequences)
     EXPECT_TRUE(Encode(rpn, 1.5f, context).mMessages.empty());
     EXPECT_TRUE(log.Contains("Converting param to RPN or NRPN failed due to out of mapping range."));
 
+    // A scale factor that takes |y| of 1 just past 16384: the truncation is 16384, which still goes
+    // out (16383 above zero, 0 below).
+    unit.mRpnScaleFactor = 2.00005f;
+    bipolar.mRpnScaleFactor = 2.00005f;
+    EXPECT_EQ(Encode(rpn, 1.0f, context).mMessages, sequence(100, 7, 16383));
+    rpn.mParamId = 43;
+    EXPECT_EQ(Encode(rpn, 0.0f, context).mMessages, sequence(100, 7, 0));
+    unit.mRpnScaleFactor = 2.0002f;
+    rpn.mParamId = 42;
+    EXPECT_TRUE(Encode(rpn, 1.0f, context).mMessages.empty()) << "16385 and more fit no data value";
+
     HWAction nrpn = Action(HWActionType::Nrpn, 1, 300);
     context.mRpnFormat = MidiRPN::Unsigned14Bit;
     EXPECT_EQ(Encode(nrpn, 1.0f, context).mMessages, sequence(98, 300, 16383));

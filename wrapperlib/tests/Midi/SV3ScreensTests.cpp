@@ -445,13 +445,18 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
          {Hex(state.TitleMsg()), line(21, 4, 7), line(21, 5, 7), line(21, 6, 7), line(21, 7, 7), line(21, 8, 7),
           line(21, 9, 7), line(21, 10, 7)}},
         {19, 19, {}},
+        // At the end of the list the page no longer moves: the cursor alone.
+        {16, 17, {Hex(state.ScrollMsg(17))}},
+        {19, 18, {Hex(state.ScrollMsg(18))}},
+        {17, 15, {line(22, 12, 15)}},
+        {15, 19, {line(21, 19, 19)}},
     };
     for (const Case& entry : cases)
     {
         SCOPED_TRACE(std::to_string(entry.mFrom) + " to " + std::to_string(entry.mTo));
         list->GetList().mCursor = entry.mFrom;
         mHost.mWrites.clear();
-        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(entry.mTo) - static_cast<int>(entry.mFrom) + (entry.mFrom == 19 ? 5 : 0))));
+        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(entry.mTo) - static_cast<int>(entry.mFrom) + (entry.mFrom == 19 && entry.mTo == 19 ? 5 : 0))));
         EXPECT_EQ(state.mCursor, entry.mTo);
         EXPECT_EQ(Hex(Displays()), entry.mExpected);
     }
@@ -459,6 +464,17 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
     list->GetList().mCursor = 2;
     EXPECT_TRUE(list->HandleControllerEvent(Turn(-5)));
     EXPECT_EQ(state.mCursor, 0u);
+
+    // Five lines all fit one page: every move is the cursor alone.
+    list->GetList().mItems.resize(5);
+    for (const auto& [from, to] : std::vector<std::pair<size_t, size_t>>{{3, 4}, {0, 4}, {4, 3}, {4, 0}})
+    {
+        SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + " of five");
+        list->GetList().mCursor = from;
+        mHost.mWrites.clear();
+        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(to) - static_cast<int>(from))));
+        EXPECT_EQ(Hex(Displays()), std::vector<std::string>{Hex(state.ScrollMsg(to))});
+    }
 }
 
 TEST_F(SV3Tree, FilterInfoChoosesTheFilterList)

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <public.sdk/source/common/pluginview.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +49,30 @@ intptr_t RecordingHost(Vst2::AEffect*, int32_t inOpcode, int32_t inIndex, intptr
     sHostCalls.push_back({inOpcode, inIndex, inOption});
     return 0;
 }
+
+// A host that takes the vendor's callbacks: it answers that capability, and 0 to everything else.
+std::vector<std::string> sCapabilitiesAsked;
+
+intptr_t VendorHost(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inPointer, float)
+{
+    if (inOpcode == Vst2::kHostVersion)
+        return Vst2::kVstVersion;
+    if (inOpcode != Vst2::kHostCanDo || inPointer == nullptr)
+        return 0;
+    sCapabilitiesAsked.emplace_back(static_cast<const char*>(inPointer));
+    return sCapabilitiesAsked.back() == "NIMKPIVendorSpecificCallbacks" ? 1 : 0;
+}
+
+// An editor view that notes its release.
+class CountedView final : public CPluginView
+{
+public:
+    explicit CountedView(int& ioReleased) : CPluginView(nullptr), mReleased(ioReleased) {}
+    ~CountedView() override { ++mReleased; }
+
+private:
+    int& mReleased;
+};
 
 // The browser's preset selections.
 class SelectionBrowser final : public Velmora::JuceVelmoraLib::PresetBrowserController
@@ -357,6 +383,54 @@ TEST_F(Vst2Effect, ProgramsAreTheFirstListsAndSelectOnItsChannel)
     EXPECT_EQ(Call(Vst2::kSetProgram, 0, 127), 1);
     EXPECT_EQ(selected, (std::vector<int32_t>{5, 127}));
     mController.SetPresetManager(nullptr);
+}
+
+// A host without the vendor's callbacks is offered the editor at once; one with them only when the
+// controller makes an editor view, which is released at once: no view, no editor.
+TEST_F(Vst2Effect, AVendorHostIsOfferedTheEditorOnlyWhenTheControllerMakesAView)
+{
+    int asked = 0;
+    int released = 0;
+    bool makes = false;
+    mController.mMakeView = [&]() -> IPlugView*
+    {
+        ++asked;
+        return makes ? new CountedView(released) : nullptr;
+    };
+    const auto wrap = [&](Vst2::HostCallback inHost)
+    {
+        if (mEffect != nullptr)
+            EXPECT_EQ(Call(Vst2::kClose), 1);
+        mEffect = nullptr;
+        sCapabilitiesAsked.clear();
+        Vst2Wrapper* wrapper = Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&mController), 0x54737932,
+                                                       inHost, {"Test Synth", "Velmora", 1});
+        ASSERT_NE(wrapper, nullptr);
+        mEffect = wrapper->GetEffect();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(wrap(&RecordingHost));
+    EXPECT_NE(mEffect->flags & Vst2::kFlagHasEditor, 0);
+    EXPECT_EQ(asked, 0);
+
+    ASSERT_NO_FATAL_FAILURE(wrap(&VendorHost));
+    EXPECT_EQ(sCapabilitiesAsked, (std::vector<std::string>{"NIMKPIVendorSpecificCallbacks"}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mEffect->flags & Vst2::kFlagHasEditor, 0);
+    // Without an editor the host's editor calls are refused, and no view is asked for again.
+    Vst2::ERect* rect = nullptr;
+    EXPECT_EQ(Call(Vst2::kEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    int window = 0;
+    EXPECT_EQ(Call(Vst2::kEditOpen, 0, 0, &window), 0);
+    EXPECT_EQ(asked, 1);
+
+    makes = true;
+    ASSERT_NO_FATAL_FAILURE(wrap(&VendorHost));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(released, 1);
+    EXPECT_NE(mEffect->flags & Vst2::kFlagHasEditor, 0);
+    mController.mMakeView = nullptr;
 }
 
 } // namespace

@@ -183,7 +183,8 @@ TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
     EXPECT_TRUE(log.Contains("\n[LOG] ## initPresetPath = " + kTitle + "/Factory/Factory/Init\n[LOG] ## path = " + path));
 }
 
-TEST_F(DefaultPreset, ARelativePathIsNeverReadFromTheWorkingFolder)
+// A found path opens as it is first: relative to the working folder, then under the presets root.
+TEST_F(DefaultPreset, ARelativePathOpensInTheWorkingFolderFirst)
 {
     const std::string relative = kTitle + "/Factory/BankA/Ghost";
     AddFeatured({relative});
@@ -199,8 +200,15 @@ TEST_F(DefaultPreset, ARelativePathIsNeverReadFromTheWorkingFolder)
     const bool read = ReadDefaultPreset(mSources, "", preset);
     fs::current_path(previous);
 
-    EXPECT_FALSE(read);
-    EXPECT_EQ(preset, MakePreset("Before", 0.1f));
+    EXPECT_TRUE(read);
+    EXPECT_EQ(preset.mId.mName, "Ghost");
+    EXPECT_EQ(preset.mFloatValues["Cutoff"], 0.5f);
+    EXPECT_FALSE(log.Contains("Load preset failed"));
+
+    // Found nowhere: the message names the path under the root.
+    PresetData missing = MakePreset("Before", 0.1f);
+    EXPECT_FALSE(ReadDefaultPreset(mSources, "", missing));
+    EXPECT_EQ(missing, MakePreset("Before", 0.1f));
     EXPECT_TRUE(log.Contains("Load preset failed [File not found] \n[LOG] ## initPresetPath = " + relative +
                              "\n[LOG] ## path = " + mSources.mPresetsRoot + "/" + relative +
                              "\n[LOG] ## presetDBFolder = " + mSources.mPresetsRoot));

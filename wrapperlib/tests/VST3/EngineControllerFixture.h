@@ -105,6 +105,14 @@ public:
     const char* mSwapHookThrows = nullptr;
     // The identifiers whose values the controller handed to the engine queue, in order.
     std::vector<ParamId> mEnginePushes;
+    // When set, what the host gets for an editor view (none, or a view the test made).
+    std::function<Steinberg::IPlugView*()> mMakeView;
+
+    using BaseController::createView;
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override
+    {
+        return mMakeView ? mMakeView() : BaseController::createView(inName);
+    }
 
 protected:
     std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize) override

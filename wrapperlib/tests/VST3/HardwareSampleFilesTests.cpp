@@ -85,9 +85,9 @@ TEST_F(HardwareSampleFiles, TheProductKeyUsesTheFirstSlotsManager)
     EXPECT_EQ(files, (std::vector<FileToExport>{{(mFactory / "one.wav").string(), "one.wav", mFactory.string()}}));
 }
 
-// The second slot's instrument is described by that slot's manager; the third slot's only by its
-// own actions file (none here), whatever manager the slot runs.
-TEST_F(HardwareSampleFiles, OnlyTheSecondSlotsManagerDescribesItsInstrument)
+// An instrument loaded in the second or the third slot is described by that slot's manager, not by
+// its actions file (none here).
+TEST_F(HardwareSampleFiles, AnInstrumentInAPartSlotUsesThatSlotsManager)
 {
     const fs::path part = fs::canonical(mTemp.Path()) / "FactoryPart";
     fs::create_directories(part);
@@ -98,7 +98,7 @@ TEST_F(HardwareSampleFiles, OnlyTheSecondSlotsManagerDescribesItsInstrument)
         uint32_t mSlot;
         size_t mFiles;
     };
-    for (const Case& test : {Case{1, 1}, Case{2, 0}})
+    for (const Case& test : {Case{1, 1}, Case{2, 1}})
     {
         SCOPED_TRACE(test.mSlot);
         mController->GetSlot(test.mSlot).instrumentId = 86;

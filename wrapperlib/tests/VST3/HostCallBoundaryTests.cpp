@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 
 using namespace Velmora::WrapperLib;
@@ -76,6 +79,40 @@ TEST(HostCallBoundary, NothingIsPostedWithoutAMessageManager)
     EXPECT_FALSE(IsOnMessageThread());
     EXPECT_EQ(DispatchPendingMessages(), 0);
     const HostCallScope scope; // holds nothing, blocks nothing
+}
+
+// Host calls from several threads at once, each short: every scope has the message thread to
+// itself, and none outlives what the message thread still does for it (a message thread that
+// signals a scope's lock after the scope ended would touch freed memory).
+TEST(HostCallBoundary, ShortScopesFromManyThreadsEachHoldTheMessageThreadAlone)
+{
+    ScopedTestMessageThread messageThread;
+    constexpr int kThreads = 4;
+    constexpr int kScopes = 2000;
+    int inside = 0;
+    int entered = 0;
+    std::atomic<int> done{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t)
+        callers.emplace_back(
+            [&]
+            {
+                for (int k = 0; k < kScopes; ++k)
+                {
+                    const HostCallScope scope;
+                    // Plain counters: only one scope at a time may touch them.
+                    EXPECT_EQ(++inside, 1);
+                    ++entered;
+                    --inside;
+                }
+                done.fetch_add(1);
+            });
+    while (done.load() < kThreads)
+        if (DispatchPendingMessages() == 0)
+            std::this_thread::yield();
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(entered, kThreads * kScopes);
 }
 
 TEST(HostCallBoundary, OnTheMessageThreadTheScopeTakesNothing)

@@ -5,6 +5,7 @@
 
 #include "../Macros/MappingTestSupport.h"
 
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -14,12 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora;
@@ -229,6 +232,63 @@ TEST_F(MidiMapping, AUserAssignmentOfAPresetParameterKeepsItsControllerFromTheHo
 
     mController->SetPresetManager(nullptr);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "no preset manager";
+}
+
+// A host asks for every pair when it sets up (16 channels x 130 controllers): each answer costs no
+// allocation, so no log line is built for it, even with the category's debug lines on.
+TEST_F(MidiMapping, ASetUpsTwoThousandQuestionsBuildNothingEvenWithDebugLinesOn)
+{
+    Load(kKeepsControllers);
+    JuceVelmoraLib::IPresetManager presets;
+    mController->SetPresetManager(&presets);
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 2, false, false));
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
+    const Velmora::Testing::AllocationCounter allocations;
+    int answered = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        for (int controller = 0; controller < kPerChannel; ++controller)
+        {
+            Steinberg::Vst::ParamID id = 0;
+            answered += mController->getMidiControllerAssignment(0, static_cast<Steinberg::int16>(channel),
+                                                                 static_cast<Steinberg::int16>(controller),
+                                                                 id) == Steinberg::kResultOk;
+        }
+    EXPECT_EQ(allocations.GetAllocations(), 0u);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+    EXPECT_EQ(answered, 16 * kPerChannel - 1) << "all but the user's assignment of a preset parameter";
+    mController->SetPresetManager(nullptr);
+}
+
+// The host asks on its own thread while the message thread changes the MPE zone and the single or
+// multi mode: the answers read what is safe to read there (the sanitizer job checks it).
+TEST_F(MidiMapping, AnsweredOnTheHostsThreadWhileTheMessageThreadChangesTheSettings)
+{
+    Load(kKeepsControllers);
+    JuceVelmoraLib::IPresetManager presets;
+    mController->SetPresetManager(&presets);
+    std::atomic<int> rounds{0};
+    std::thread host(
+        [&]
+        {
+            for (; rounds.load() < 200; ++rounds)
+                for (int channel = 0; channel < 16; ++channel)
+                {
+                    // Controller 20: a helper of the channel, or refused outside the zone.
+                    Steinberg::Vst::ParamID id = 0;
+                    mController->getMidiControllerAssignment(0, static_cast<Steinberg::int16>(channel), 20, id);
+                }
+        });
+    for (int change = 0; rounds.load() < 200; ++change)
+    {
+        mController->mMpeEnabled = change % 2 == 0;
+        mController->mMpeGlobalChannel = change % 3 == 0 ? 0 : 15;
+        mController->mMpeNoteChannels = 1 + change % 15;
+        presets.mSingleMultiState = change % 2;
+    }
+    host.join();
+    mController->mMpeEnabled = false;
+    mController->SetPresetManager(nullptr);
 }
 
 // --- Learn: the assignment notice, the host's restart and the selection -------------------------
@@ -816,7 +876,9 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         mController->SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
         mController->SetParamValue(ChangeSource::kController, kAssign, ParamValue(test.mLearning ? 1.0f : 0.0f));
         if (!mController->FindAssignmentByCC(20, 1, false).mFound)
+        {
             ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+        }
         mController->mLearnActive = test.mLearning;
 
         mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);

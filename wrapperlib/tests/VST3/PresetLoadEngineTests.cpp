@@ -20,10 +20,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora;
@@ -124,6 +127,57 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineAsOneUndoStep)
         for (const auto* list : {&set->mInternalFloatParams, &set->mInternalDataParams, &set->mHostParams})
             for (const IndexedDescriptor& entry : *list)
                 EXPECT_NE(entry.mLocalId, presetLoading);
+}
+
+// While blocks come (from an audio thread of the test's), a load's bulk update reaches the engine
+// once the fade has silenced the slot, and the slot sounds again then; nothing waits for the blocks.
+TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSilencedTheSlot)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0, 64), Steinberg::kResultOk);
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Bright", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues = {{"Release", 0.5f}};
+    const std::string path = (mFolder / "Bright.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
+    // The engine is read under the slot's guard: the audio thread skips the slot meanwhile.
+    const auto engineValue = [&]
+    {
+        const OtherThreadSlotLock guard(mHost.Manager().GetProcessLock(0));
+        return EngineValue("Release");
+    };
+    const float releaseBefore = engineValue();
+
+    // The furthest the slot's fade went, as the audio thread saw it after each block.
+    std::atomic<bool> stop{false};
+    std::atomic<int> fadeSeen{SlotRecord::kFadeIdle};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                mHost.Host().Start(64);
+                mHost.Process();
+                fadeSeen.store(std::max(fadeSeen.load(), Controller().GetSlot(0).fadeState.load()));
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
+    info.mPresetPath = path;
+    info.mInstrumentKey = 13;
+    info.mReadOptions = 0;
+    mPresets->RequestPresetLoad(info);
+    const ParamId release = EngineControllerHost::Id("Release");
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Controller().GetParamValue(release) == 0.5f; }));
+    // The bulk update comes once the slot is silent, and the slot then sounds again.
+    EXPECT_TRUE(PumpMessagesUntil(
+        [&] { return engineValue() != releaseBefore && Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle; }));
+    stop = true;
+    audio.join();
+    EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
+    EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
 }
 
 TEST_F(PresetLoadEngine, SwapWaitsByHostState)

@@ -63,14 +63,19 @@ TEST_F(SlotInstrumentEngine, APartSwitchedToAnotherInstrumentGetsItsProcessorsEn
     Start();
     ASSERT_TRUE(mHost->InitResult());
     ASSERT_TRUE(Engines().PutProcessorInstanceInSlot(Current(1), kMainProcessor, EngineControllerHost::kKey));
-    const PlugInHandler* before = Current(1).mHandler.get();
     const size_t mainEngines = Engines().CountInstances(kMainProcessor);
+    const int64_t mainLibraryEngines = mHost->Hooks().mLiveProcessors.load();
 
     Controller().SetSlotInstrument(1, kLayerKey);
     EXPECT_EQ(Current(1).mProcessorId, kLayerProcessor);
     ASSERT_TRUE(Current(1).HasEngine());
-    EXPECT_NE(Current(1).mHandler.get(), before);
     EXPECT_EQ(Engines().CountInstances(kMainProcessor), mainEngines - 1) << "the slot's old engine is given up";
+    // The engine given up is destroyed on the collector's thread, and the new handler may be made
+    // at the address the old one had: the slot's engine is told from the old one by its library,
+    // whose engines are one fewer once the collector has run.
+    EXPECT_TRUE(WaitUntil([&] { return mHost->Hooks().mLiveProcessors.load() == mainLibraryEngines - 1; }))
+        << "the main library's engines: " << mHost->Hooks().mLiveProcessors.load() << ", before "
+        << mainLibraryEngines;
     EXPECT_TRUE(Controller().GetPerformanceManager().FindMeasure("Preload engine " +
                                                                  GetInstrumentNameFromKey(kLayerKey, true)));
     // Without a parameter file the slot keeps no instrument, yet plays the instrument's processor.

@@ -220,6 +220,31 @@ TEST_F(BulkUpdate, OptimizeLoadWaitsForAValueOrATransitionKind)
     }
 }
 
+// A value the engine's count cannot take (an item whose processor value lies beyond it) goes as it
+// is, as its packet does at binding: the engine is not left with the value of an earlier preset.
+TEST_F(BulkUpdate, AValueThatCannotBeScaledGoesAsItIs)
+{
+    ASSERT_TRUE(Apply());
+    auto& set = InstrumentParamDescArray::GetInstance().Get(Velmora::Testing::kMainKey);
+    const LocalId wave = set.FindParamIdByName("Wave").value();
+    auto& descriptor = set.GetDescriptorForVelmoraMandatoryParameter(wave);
+    const auto* items = descriptor.mItemList;
+    auto& beyond = set.NewItemList();
+    beyond.mTexts = {"Sine", "Square", "Noise"};
+    beyond.mProcessorValues = {0, 2, 9};
+    beyond.mAutomatic = false;
+    descriptor.mItemList = &beyond;
+    Controller().Find(IdOf("Wave"))->Set(ParamValue(1.0f));
+    mHooks->mTraceSize = 0;
+
+    LogCapture log;
+    Apply();
+    descriptor.mItemList = items;
+    const std::vector<Seen> calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Seen{Op::SetParameterValue, kWave, 1.0f}), 1);
+    EXPECT_TRUE(log.Contains("wrong value to map"));
+}
+
 // A record without engine changes nothing.
 TEST_F(BulkUpdate, ASlotWithoutEngine)
 {

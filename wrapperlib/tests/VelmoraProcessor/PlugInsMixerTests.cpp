@@ -21,11 +21,14 @@
 #endif
 
 using namespace Velmora::TestEngine;
+using Velmora::Testing::BridgeContents;
 using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
+using Velmora::Testing::TestSynthLibrary;
 using Velmora::Testing::ThreeSlotOptions;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::WrapperLib::EngineTransitionRecord;
+using Velmora::WrapperLib::PlugInHandler;
 using Velmora::WrapperLib::PlugInsMixer;
 using Velmora::WrapperLib::SlotLockWord;
 using ::testing::Contains;
@@ -289,6 +292,40 @@ TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
             }
         }
     EXPECT_GT(host.Hooks().Calls(Op::ProcessBlockV8), 0u);
+}
+
+// The pairs of slots without an engine stay silent without being zeroed block after block, unless
+// something writes them: slot 0's engine hears them as its inputs, and one that takes the record
+// itself (no rebufferizer) and writes into them hears silence again in the next block, not what it
+// wrote; the test synth mixes its inputs into its output.
+TEST(PlugInsMixer, SilentPairsAnEngineWroteIntoAreSilencedAgain)
+{
+    // Slot 0's engine comes from this library, whose hooks are its own.
+    TestSynthLibrary library("testsynth_v0");
+    ASSERT_TRUE(library.IsLoaded());
+    library.Hooks().mConfig.mInputChannels = 4;
+    BridgeOptions options = ThreeSlotOptions();
+    options.mContents = EditedText(BridgeContents(true), R"(libname="testsynth_v9")", R"(libname="testsynth_v0")");
+    MixerHost host(options);
+    PlugInHandler& handler = *host.Manager().GetSlots()[0].mHandler;
+    ASSERT_EQ(handler.GetInfo().mVersion, 0u);
+    ASSERT_EQ(handler.GetInfo().mInputChannelNumber, 4u);
+    host.Manager().GetSlots()[1].Clear();
+    host.Manager().GetSlots()[2].Clear();
+    library.Hooks().mInputWriters[0] = handler.GetProcessor();
+    for (int block = 0; block < 4; ++block)
+    {
+        host.Host().Start(64);
+        host.Mixer().Process(host.Host().Data(), host.Transition());
+        ASSERT_TRUE(host.Mixer().GetJob(0).mActive);
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const std::vector<float>& output = host.Host().OutputChannel(channel);
+            EXPECT_EQ(std::count(output.begin(), output.begin() + 64, 0.0f), 64)
+                << "block " << block << ", channel " << channel;
+        }
+    }
+    EXPECT_EQ(library.Hooks().Calls(Op::Process), 4u);
 }
 
 // A slot whose job does not run in a block is heard by slot 0 as silence, not as what it played the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -53,8 +54,9 @@ struct RecordingEngine
     std::map<uint32_t, float> mValues;
     uint64_t mRendered = 0;
     bool mEcho = true;
-    bool mWriteFirst = false; // silences its outputs before it reads its input
-    bool mThrow = false;      // leaves its next block by an exception
+    bool mWriteFirst = false;  // silences its outputs before it reads its input
+    bool mThrow = false;       // leaves its next block by an exception
+    bool mReportParam = true;  // reports its output parameter
 
     static float CurrentValue(void* inEngine, uint32_t inId)
     {
@@ -99,8 +101,9 @@ struct RecordingEngine
         if (engine.mEcho)
             for (const MIDIPacket& packet : block.mMidi)
                 ioBlock.mMidiOut.mPackets[ioBlock.mMidiOut.mCount++] = packet;
-        ioBlock.mParamsOut.mPackets[ioBlock.mParamsOut.mCount++] =
-            ParameterPacket{kEchoParamId, 5, static_cast<float>(engine.mBlocks.size())};
+        if (engine.mReportParam)
+            ioBlock.mParamsOut.mPackets[ioBlock.mParamsOut.mCount++] =
+                ParameterPacket{kEchoParamId, 5, static_cast<float>(engine.mBlocks.size())};
         engine.mBlocks.push_back(std::move(block));
         return 1;
     }
@@ -811,6 +814,8 @@ public:
     }
     // Evaluates every host block's points as blocks that need the pending table are.
     static void AlwaysEvaluateAll(Rebufferizer& ioRebufferizer) { ioRebufferizer.mAlwaysEvaluateAll = true; }
+    // Runs blocks that carry only audio through the general loop too.
+    static void GeneralPathOnly(Rebufferizer& ioRebufferizer) { ioRebufferizer.mGeneralPathOnly = true; }
 };
 
 } // namespace Velmora::WrapperLib
@@ -996,6 +1001,295 @@ TEST(Rebufferizer, BlocksOfPointsFromTheirStartMatchTheGeneralEvaluation)
             }
             ASSERT_NO_FATAL_FAILURE(ExpectSameRebufferizing(shortcut, general));
         }
+    }
+}
+
+namespace
+{
+
+// Two rebufferizers fed the same host blocks, the second taking every block through the general
+// loop, each with a recording engine and a host record with two side-chain inputs.
+class Twins
+{
+public:
+    struct Side
+    {
+        Rebufferizer mRebufferizer;
+        RecordingEngine mEngine;
+        HostRecord mHost{2, 2, 1, 2};
+    };
+
+    Twins(uint32_t inBlockSize, uint32_t inVersion)
+    {
+        for (Side& side : mSides)
+            side.mRebufferizer.Init(EngineInfo(inBlockSize, inVersion), 0);
+        Velmora::WrapperLib::RebufferizerTestAccess::GeneralPathOnly(mSides[1].mRebufferizer);
+    }
+
+    // The same step on both sides.
+    template <class Step>
+    void Both(Step&& inStep)
+    {
+        for (Side& side : mSides)
+            inStep(side);
+    }
+
+    // One host block of inSamples: running input, inPrepare's packets and transport, both sides;
+    // then the same outputs, events, log lines, counters and engine blocks on both.
+    template <class Prepare>
+    void Run(uint32_t inSamples, Prepare&& inPrepare)
+    {
+        std::array<int, 2> results{};
+        std::array<std::vector<std::string>, 2> logged;
+        for (size_t i = 0; i < mSides.size(); ++i)
+        {
+            LogCapture log;
+            Side& side = mSides[i];
+            side.mHost.StartBlock(inSamples);
+            for (uint32_t t = 0; t < inSamples; ++t)
+            {
+                side.mHost.Input(0)[t] = static_cast<float>(mPosition + t + 1);
+                side.mHost.Input(1)[t] = -static_cast<float>(mPosition + t + 1);
+                side.mHost.SideChain(0)[t] = 0.5f * static_cast<float>(mPosition + t);
+            }
+            inPrepare(side.mHost.Data());
+            try
+            {
+                results[i] = side.mRebufferizer.Process(side.mHost.Data(), &side.mEngine,
+                                                        &RecordingEngine::CurrentValue, &side.mEngine,
+                                                        &RecordingEngine::ProcessBlock)
+                                 ? 1
+                                 : 0;
+            }
+            catch (const std::runtime_error&)
+            {
+                results[i] = -1;
+            }
+            DrainRealtimeLog();
+            logged[i] = log.Messages();
+        }
+        mPosition += inSamples;
+        ASSERT_EQ(results[0], results[1]);
+        ASSERT_EQ(logged[0], logged[1]);
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(inSamples));
+    }
+
+    std::array<Side, 2> mSides;
+    uint64_t mPosition = 0;
+
+private:
+    void ExpectSame(uint32_t inSamples)
+    {
+        const Side& fast = mSides[0];
+        const Side& general = mSides[1];
+        for (uint32_t t = 0; t < inSamples; ++t)
+        {
+            ASSERT_EQ(fast.mHost.Output(0)[t], general.mHost.Output(0)[t]) << "sample " << t;
+            ASSERT_EQ(fast.mHost.Output(1)[t], general.mHost.Output(1)[t]) << "sample " << t;
+            ASSERT_EQ(fast.mHost.Feedback(0)[t], general.mHost.Feedback(0)[t]) << "sample " << t;
+        }
+        const ProcessDataWithBuffers& a = fast.mHost.Data();
+        const ProcessDataWithBuffers& b = general.mHost.Data();
+        ASSERT_EQ(a.mMidiOut.mCount, b.mMidiOut.mCount);
+        for (uint32_t i = 0; i < a.mMidiOut.mCount; ++i)
+        {
+            ASSERT_EQ(a.mMidiOut.mPackets[i].mData1, b.mMidiOut.mPackets[i].mData1) << "event " << i;
+            ASSERT_EQ(a.mMidiOut.mPackets[i].mSampleOffset, b.mMidiOut.mPackets[i].mSampleOffset) << "event " << i;
+        }
+        ASSERT_EQ(a.mParamsOut.mCount, b.mParamsOut.mCount);
+        for (uint32_t i = 0; i < a.mParamsOut.mCount; ++i)
+        {
+            ASSERT_EQ(a.mParamsOut.mPackets[i].mSampleOffset, b.mParamsOut.mPackets[i].mSampleOffset) << i;
+            ASSERT_EQ(a.mParamsOut.mPackets[i].mValue, b.mParamsOut.mPackets[i].mValue) << i;
+        }
+        const Rebufferizer& x = fast.mRebufferizer;
+        const Rebufferizer& y = general.mRebufferizer;
+        ASSERT_EQ(x.GetFill(), y.GetFill());
+        ASSERT_EQ(x.GetSequence(), y.GetSequence());
+        ASSERT_EQ(x.GetDeliveredSequence(), y.GetDeliveredSequence());
+        ASSERT_EQ(x.GetBlocksThisCall(), y.GetBlocksThisCall());
+        ASSERT_EQ(x.GetPendingCount(), y.GetPendingCount());
+        ASSERT_EQ(x.GetLatencySamples(), y.GetLatencySamples());
+        const std::vector<RecordingEngine::Block>& blocks = fast.mEngine.mBlocks;
+        const std::vector<RecordingEngine::Block>& expected = general.mEngine.mBlocks;
+        ASSERT_EQ(blocks.size(), expected.size());
+        for (size_t k = mCompared; k < blocks.size(); ++k)
+        {
+            SCOPED_TRACE("engine block " + std::to_string(k));
+            const RecordingEngine::Block& block = blocks[k];
+            const RecordingEngine::Block& other = expected[k];
+            ASSERT_EQ(block.mInput, other.mInput);
+            ASSERT_EQ(block.mSideChain, other.mSideChain);
+            ASSERT_EQ(block.mNumSideChains, other.mNumSideChains);
+            ASSERT_EQ(block.mTempo, other.mTempo);
+            ASSERT_EQ(block.mPlaying, other.mPlaying);
+            ASSERT_EQ(block.mPosition, other.mPosition);
+            ASSERT_EQ(block.mPositionOffset, other.mPositionOffset);
+            ASSERT_EQ(block.mPositionAtOffset, other.mPositionAtOffset);
+            ASSERT_EQ(block.mMidi.size(), other.mMidi.size());
+            for (size_t i = 0; i < block.mMidi.size(); ++i)
+            {
+                ASSERT_EQ(block.mMidi[i].mData1, other.mMidi[i].mData1);
+                ASSERT_EQ(block.mMidi[i].mSampleOffset, other.mMidi[i].mSampleOffset);
+            }
+        }
+        ExpectSameEngineParams(general.mEngine, fast.mEngine);
+        mCompared = blocks.size();
+    }
+
+    size_t mCompared = 0;
+};
+
+} // namespace
+
+// Blocks that carry only audio (no points, no entries, no MIDI, lag) take a path of their own.
+// Random hosts mix them with blocks that bring a parameter, a note, a declared block size or
+// further MIDI outputs, with the transport playing, stopping, jumping and changing tempo, the
+// engine giving events or none and now and then leaving a block by an exception, resets and new
+// engine block sizes (rings of windows tabled and too long for it): after every call both
+// rebufferizers hand the host the same samples and events and the engine the same blocks, and keep
+// the same counters.
+TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
+{
+    const std::vector<uint32_t> engineSizes{7, 16, 64, 100, 256};
+    const std::vector<uint32_t> versions{2, 3, 4, 6, 9};
+    const std::vector<uint32_t> hostSizes{1, 7, 32, 64, 100, 128, 256, 512, 1000, 4095};
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        std::mt19937 random(seed);
+        const auto draw = [&](uint32_t inCount) { return static_cast<uint32_t>(random() % inCount); };
+        uint32_t blockSize = engineSizes[seed % engineSizes.size()];
+        const uint32_t version = versions[(seed / 5) % versions.size()];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", engine block " + std::to_string(blockSize) +
+                     ", version " + std::to_string(version));
+        Twins twins(blockSize, version);
+        TransportInfo transport;
+        transport.mSampleRate = 48000.0f;
+        transport.mTempo = 120.0f;
+        float position = 0.0f;
+        uint32_t hostBlock = hostSizes[draw(static_cast<uint32_t>(hostSizes.size()))];
+        for (uint32_t call = 0; call < 150; ++call)
+        {
+            SCOPED_TRACE("call " + std::to_string(call));
+            const uint32_t event = draw(40);
+            bool point = false;
+            bool note = false;
+            uint32_t slotOutputs = 0;
+            if (event == 0)
+                hostBlock = hostSizes[draw(static_cast<uint32_t>(hostSizes.size()))];
+            else if (event == 1)
+                hostBlock = 1 + draw(2 * blockSize);
+            else if (event == 2)
+                twins.Both([](Twins::Side& ioSide) { ioSide.mRebufferizer.Clear(); });
+            else if (event == 3)
+            {
+                blockSize = engineSizes[draw(static_cast<uint32_t>(engineSizes.size()))];
+                twins.Both([&](Twins::Side& ioSide) { ioSide.mRebufferizer.SetBlockSize(blockSize); });
+            }
+            else if (event == 4)
+            {
+                // A declared block, kept for a while or broken at once.
+                const uint32_t declared = blockSize * (1 + draw(3));
+                twins.Both([&](Twins::Side& ioSide)
+                           { ASSERT_TRUE(ioSide.mRebufferizer.SetHostBlockSize(declared, true)); });
+                hostBlock = draw(2) == 0 ? declared : hostBlock;
+            }
+            else if (event == 5)
+                transport.mPlaying = !transport.mPlaying;
+            else if (event == 6)
+                transport.mTempo = 60.0f + static_cast<float>(draw(120));
+            else if (event == 7)
+                position = static_cast<float>(draw(64));
+            else if (event == 8)
+                twins.Both([&](Twins::Side& ioSide) { ioSide.mEngine.mEcho = !ioSide.mEngine.mEcho; });
+            else if (event == 9)
+                twins.Both([&](Twins::Side& ioSide)
+                           { ioSide.mEngine.mReportParam = !ioSide.mEngine.mReportParam; });
+            else if (event == 10)
+                twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
+            else if (event < 14)
+                point = true;
+            else if (event < 18)
+                note = true;
+            else if (event == 18)
+                slotOutputs = 1 + draw(4);
+            const uint32_t samples = draw(20) == 0 ? 1 + draw(hostBlock) : hostBlock;
+            const float beatsPerSample = transport.mTempo / (transport.mSampleRate * 60.0f);
+            const int32_t noteAt = static_cast<int32_t>(draw(samples + 2));
+            const int32_t pointAt = static_cast<int32_t>(draw(samples));
+            const float value = static_cast<float>(draw(5)) / 4.0f;
+            ASSERT_NO_FATAL_FAILURE(twins.Run(
+                samples,
+                [&](ProcessDataWithBuffers& ioData)
+                {
+                    ioData.mTransport = transport;
+                    ioData.mTransportV3 = transport;
+                    ioData.mPosition = position;
+                    ioData.mNumSlotMidiOuts = slotOutputs;
+                    if (point)
+                        ioData.mParamsIn.mPackets[ioData.mParamsIn.mCount++] = ParameterPacket{4, pointAt, value};
+                    if (note)
+                    {
+                        MIDIPacket packet;
+                        packet.mStatus = 0x90;
+                        packet.mData1 = static_cast<uint8_t>(call % 128);
+                        packet.mData2 = 100;
+                        packet.mSampleOffset = noteAt;
+                        packet.mSize = 3;
+                        ioData.mMidiIn.mPackets[ioData.mMidiIn.mCount++] = packet;
+                    }
+                }));
+            if (transport.mPlaying)
+                position += static_cast<float>(samples) * beatsPerSample;
+        }
+    }
+}
+
+// Blocks of audio alone while the host plays: each engine block gets the tempo, play state and
+// position of its first sample, wherever in the host's blocks that lies; a block finished after the
+// host jumped says where the host's position holds, from the sample it jumped at.
+TEST(Rebufferizer, BlocksOfAudioAloneFollowTheTransport)
+{
+    constexpr uint32_t kBlock = 64;
+    constexpr double kBeatsPerSample = 120.0 / (48000.0 * 60.0);
+    Rig rig(kBlock);
+    ProcessDataWithBuffers& data = rig.mHost.Data();
+    data.mTransportV3.mSampleRate = 48000.0f;
+    data.mTransportV3.mTempo = 120.0f;
+    data.mTransportV3.mPlaying = true;
+    // Host blocks of every shape: stretches round the ring, chunks in place, several in one call.
+    const std::vector<uint32_t> sizes{512, 512, 32, 100, 1000, 64, 7, 300, 512, 40};
+    std::vector<float> startPositions; // the host's position at each call's first sample
+    std::vector<uint64_t> callStarts;
+    constexpr size_t kJumpCall = 7; // the host jumps back to its beat 2 here
+    double position = 4.0;
+    for (size_t call = 0; call < sizes.size(); ++call)
+    {
+        if (call == kJumpCall)
+            position = 2.0;
+        callStarts.push_back(rig.mPosition);
+        startPositions.push_back(static_cast<float>(position));
+        rig.Start(sizes[call]);
+        data.mPosition = static_cast<float>(position);
+        ASSERT_TRUE(rig.Run());
+        position += static_cast<double>(sizes[call]) * kBeatsPerSample;
+    }
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), rig.mPosition / kBlock);
+    for (size_t k = 0; k < rig.mEngine.mBlocks.size(); ++k)
+    {
+        SCOPED_TRACE("engine block " + std::to_string(k));
+        const RecordingEngine::Block& block = rig.mEngine.mBlocks[k];
+        const uint64_t start = k * kBlock;
+        const size_t call = static_cast<size_t>(
+            std::upper_bound(callStarts.begin(), callStarts.end(), start) - callStarts.begin() - 1);
+        const double expected = startPositions[call] + static_cast<double>(start - callStarts[call]) * kBeatsPerSample;
+        EXPECT_EQ(block.mTempo, 120.0f);
+        EXPECT_TRUE(block.mPlaying);
+        EXPECT_NEAR(block.mPosition, expected, 1e-5);
+        const uint64_t end = start + kBlock;
+        const bool spansTheJump = start < callStarts[kJumpCall] && end > callStarts[kJumpCall];
+        EXPECT_EQ(block.mPositionOffset, spansTheJump ? callStarts[kJumpCall] - start : 0u);
+        EXPECT_EQ(block.mPositionAtOffset, spansTheJump ? startPositions[kJumpCall] : block.mPosition);
     }
 }
 

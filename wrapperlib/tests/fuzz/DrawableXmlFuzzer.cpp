@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/graphics/Gradient.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -39,8 +40,9 @@ void Paint(const IDrawable& inDrawable)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
+    // A failed JUCE assertion is a finding, not a line in the output; painting makes JUCE singletons,
+    // which its shutdown at exit deletes.
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

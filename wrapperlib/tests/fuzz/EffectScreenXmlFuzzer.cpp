@@ -11,6 +11,7 @@
 #include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -54,10 +55,9 @@ Testing::FakeParameterGenerator& Generator()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // The fuzzing thread becomes the message thread that components expect.
-    juce::MessageManager::getInstance();
+    // The fuzzing thread becomes the message thread that components expect; a failed JUCE assertion
+    // is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

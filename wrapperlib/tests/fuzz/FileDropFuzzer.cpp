@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/FileDropTarget.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,13 @@ using JuceVelmoraLib::FileDropTarget;
 using JuceVelmoraLib::FileDropTargetAttributes;
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The target is a component: JUCE's GUI, shut down at exit.
+    Fuzz::StartJuceForTheRun();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {

@@ -11,6 +11,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -85,12 +86,9 @@ void Check(const Roll& inRoll)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // Mouse events need the desktop; the fuzzing thread becomes the message thread. Kept for the
-    // whole process: tearing JUCE down among the exit handlers frees its shutdown list twice.
-    static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
-    (void)sJuce;
+    // Mouse events need the desktop; the fuzzing thread becomes the message thread. A failed JUCE
+    // assertion is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

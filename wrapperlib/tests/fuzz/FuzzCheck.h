@@ -76,6 +76,14 @@ class JuceAssertionTrap : public std::streambuf
 {
 public:
     explicit JuceAssertionTrap(std::streambuf* inTarget) : mTarget(inTarget) {}
+    // Among the exit handlers, std::cerr outlives the trap: it must not keep writing through it.
+    ~JuceAssertionTrap() override
+    {
+        if (std::cerr.rdbuf() == this)
+            std::cerr.rdbuf(mTarget);
+    }
+    JuceAssertionTrap(const JuceAssertionTrap&) = delete;
+    JuceAssertionTrap& operator=(const JuceAssertionTrap&) = delete;
 
 protected:
     int overflow(int inCharacter) override

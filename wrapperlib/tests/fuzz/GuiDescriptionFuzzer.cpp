@@ -25,6 +25,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -76,7 +77,9 @@ class FuzzTextTooltips : public ITextTooltipListener
 public:
     FuzzTextTooltips() : ITextTooltipListener("Tooltip_Listener") {}
     void Watch(SmartComponent& ioComponent) override { mWatched.insert(&ioComponent); }
+    void HideTooltip() override { ++mHidden; }
     std::set<SmartComponent*> mWatched;
+    int mHidden = 0;
 };
 
 class FuzzMemory : public ISampleMemory
@@ -172,10 +175,9 @@ void WriteFixture(const std::string& inName, const std::string& inText)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // The fuzzing thread becomes the message thread that components expect.
-    juce::MessageManager::getInstance();
+    // The fuzzing thread becomes the message thread that components expect; a failed JUCE assertion
+    // is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     // The builder's widget families and actions, once for every input.
     Velmora::DeclarativeUI::RegisterProductBuilderParts();
     gFolder = Fuzz::ScratchFolder("guifuzz");

@@ -1,4 +1,4 @@
-// Feeds byte streams to a message-server session through a socket pair, once in one piece and once
+// Feeds byte streams to a message-server session over an accepted local connection, once in one piece and once
 // cut at pseudo-random points chosen by the first byte. Whatever the bytes, reading must not crash,
 // no message may exceed the frame cap, and both deliveries must give the same handler calls and end
 // in the same state: how the bytes were cut must never matter.
@@ -9,11 +9,13 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +43,36 @@ void Drain(int inDescriptor)
     }
 }
 
+// One listening socket under an abstract name (no file) for the whole run; the session accepts
+// each connection from it as the server's sessions do.
+struct Listener
+{
+    Listener()
+    {
+        mSocket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const std::string name = "velmora-ipc-fuzz-" + std::to_string(::getpid());
+        mAddress.sun_family = AF_UNIX;
+        std::memcpy(mAddress.sun_path + 1, name.data(), name.size());
+        mLength = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        Check(::bind(mSocket, reinterpret_cast<const sockaddr*>(&mAddress), mLength) == 0);
+        Check(::listen(mSocket, 4) == 0);
+    }
+    int Connect() const
+    {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Check(::connect(client, reinterpret_cast<const sockaddr*>(&mAddress), mLength) == 0);
+        return client;
+    }
+    int mSocket = -1;
+    sockaddr_un mAddress{};
+    socklen_t mLength = 0;
+};
+
 Outcome Deliver(std::string_view inStream, uint8_t inSeed)
 {
+    static const Listener listener;
     Outcome outcome;
-    int ends[2];
-    Check(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0);
-    ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-    const int peer = ends[1];
+    const int peer = listener.Connect();
     auto session = std::make_shared<SocketSession>(
         1, "fuzz",
         [&outcome](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply) {
@@ -57,7 +82,8 @@ Outcome Deliver(std::string_view inStream, uint8_t inSeed)
                 Check(inSession->Reply(inMessage));
             Check(!inSession->Reply("again"));
         },
-        ends[0]);
+        listener.mSocket);
+    Check(session->GetState() == SocketSession::Idle);
 
     uint32_t state = inSeed * 2654435761u + 1;
     size_t offset = 0;

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/Skin/ComponentFX.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/xml_tools.h"
@@ -88,10 +89,9 @@ void PaintEffects(const rapidxml::xml_node<>* inNode, const DeclarativeUI::Basic
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // The fuzzing thread becomes the message thread that components expect.
-    juce::MessageManager::getInstance();
+    // The fuzzing thread becomes the message thread that components expect; a failed JUCE assertion
+    // is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "FuzzCheck.h"
 
 namespace
@@ -123,6 +124,11 @@ void FillPreset(FuzzedDataProvider& ioData, PresetData& ioPreset, FakeMappingCon
     }
 }
 
+template <class Item> void Empty(std::vector<Item>& ioList)
+{
+    std::vector<Item>().swap(ioList);
+}
+
 void CheckTargets(const ParamMappingMgr& inManager)
 {
     for (uint32_t slot = 0; slot < 3; ++slot)
@@ -168,5 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         // A refused preset is an answer, not a fault.
     }
     world.mPresetManager.RunTasks();
+    // The fakes record every change and every part the browser was told; nothing here reads those
+    // records, which would otherwise grow for the whole run. They go with their room, so that each
+    // input's records grow as the first input's did. The next input comes later than the undo
+    // history's join window, as a preset load does: its changes are a step of their own, and the
+    // history keeps its limit rather than one step that grows with the run.
+    Empty(world.mController.mChanges);
+    Empty(world.mPresetManager.mBrowser->mSelectedParts);
+    Empty(world.mPresetManager.mBrowser->mReloadedParts);
+    world.mPresetManager.Later();
     return 0;
 }

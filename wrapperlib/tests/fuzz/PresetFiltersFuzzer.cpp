@@ -164,13 +164,20 @@ constexpr std::array<uint8_t, 2> kKeptTemplates = {0, 2};
 // compacted: the write makes it there after every input). With inFreshLayout it reads the layout
 // afresh, which frees the column texts SQLite filled in since; otherwise they stay. Of the statements
 // the connection keeps between runs of a text, only the shrink's own stays.
+// The controller's lists then lose their spare room and keep what they hold: the model makes room for
+// kReservedRows rows and each new list takes the room of the one before, which under AddressSanitizer
+// is a fresh mapping of several megabytes (its shadow written, unmapped again from the quarantine) for
+// every list of a few rows, a third of the run's time.
 void Settle(uint8_t inChoice, bool inFreshLayout)
 {
     Files().Restore(inChoice, inFreshLayout);
-    Database& database = Browser(inChoice)->GetModel()->GetDatabase();
+    PresetBrowserModel& model = *Browser(inChoice)->GetModel();
+    Database& database = model.GetDatabase();
     database.execute("DELETE FROM Status WHERE rowid = 0");
     database.ReleaseKeptStatements();
     database.execute("PRAGMA shrink_memory");
+    model.mResultRows.shrink_to_fit();
+    model.mListedPresetPaths.shrink_to_fit();
 }
 
 // Both kept connections read their layouts afresh, under one layout counter.

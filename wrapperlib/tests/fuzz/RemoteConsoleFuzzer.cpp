@@ -6,6 +6,7 @@
 // categories for the rest of the run.
 
 #include "FuzzCheck.h"
+#include "JuceFuzzSupport.h"
 
 #include "Remote/ConsoleTestSupport.h"
 
@@ -16,6 +17,8 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "basictools/CLog.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -74,18 +77,25 @@ public:
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The console's answers to bad lines are also log lines: a campaign printed a hundred thousand.
+    CLog::GetInstance().SetConsoleOutput(false);
+    Velmora::Fuzz::StartJuceForTheRun();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI;
-    (void)juce;
-    static EditorConsoleController* controller = [] {
-        auto* fake = new EditorConsoleController;
-        fake->mMappings[kMacro] = {kCutoff, 1'000'000};
-        fake->mMappings[kCutoff] = {kMacro};
-        fake->mMappings[1'000'000] = {1'000'001};
-        return fake;
+    // Made after JUCE, so destroyed before its shutdown at exit.
+    static EditorConsoleController fake;
+    static EditorConsoleController* const controller = [] {
+        fake.mMappings[kMacro] = {kCutoff, 1'000'000};
+        fake.mMappings[kCutoff] = {kMacro};
+        fake.mMappings[1'000'000] = {1'000'001};
+        return &fake;
     }();
-    static RemoteController* console = new RemoteController(controller, "fuzz", false);
+    static RemoteController console(controller, "fuzz", false);
 
     const std::string text(reinterpret_cast<const char*>(inData), inSize);
     size_t start = 0;
@@ -98,9 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         start = end + 1;
         if (line.find("logs") != std::string::npos)
             continue;
+        // What the fake records of a line goes before the next, so that a long run's memory stays flat.
         controller->mMidi.clear();
         controller->mChanges.clear();
-        const std::string reply = console->RunCommand(line);
+        controller->mSmoothTransitions.clear();
+        const std::string reply = console.RunCommand(line);
         for (const auto& message : controller->mMidi)
             Check(IsWholeMessage(message));
         (void)reply;

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,15 +58,18 @@ struct Fixture
     std::vector<DraggableSlot*> original;
 };
 
+template <class Item> void Empty(std::vector<Item>& ioList)
+{
+    std::vector<Item>().swap(ioList);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
     // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
-    (void)sJuce;
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 
@@ -94,5 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             std::abort();
         seen[byte] = true;
     }
+    // The fake logs every write; nothing here reads the logs, which would otherwise grow for the whole
+    // run. They go with their room, so that each input's logs grow as the first input's did.
+    Empty(fixture.generator.mWrites);
+    Empty(fixture.generator.mValueNotifies);
+    Empty(fixture.generator.mGestures);
+    Empty(fixture.generator.mRebinds);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -38,10 +39,9 @@ private:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    // A failed JUCE assertion is a finding, not a line in the output.
-    Velmora::Fuzz::AbortOnJuceAssertions();
-    // The fuzzing thread becomes the message thread that components expect.
-    juce::MessageManager::getInstance();
+    // The fuzzing thread becomes the message thread that components expect; a failed JUCE assertion
+    // is a finding, not a line in the output.
+    Velmora::Fuzz::StartJuceForTheRun();
     return 0;
 }
 

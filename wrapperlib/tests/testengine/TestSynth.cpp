@@ -417,6 +417,7 @@ struct TestProcessor final : public IProcessor_V4
             QueueEvent(midi.mPackets[i]);
 
         Render(*ioData);
+        WriteInputsIfAsked(*ioData);
 
         ParameterPacketList& paramsOut = ioData->mParamsOut;
         for (uint32_t i = 0; paramsOut.mPackets != nullptr && i < mOutParamCount; ++i)
@@ -563,6 +564,16 @@ struct TestProcessor final : public IProcessor_V4
         }
     }
 
+    void WriteInputsIfAsked(ProcessDataWithBuffers& ioData) const noexcept
+    {
+        const void* self = static_cast<const IProcessor*>(this);
+        if ((gHooks.mInputWriters[0].load() == self || gHooks.mInputWriters[1].load() == self) &&
+            ioData.mInputs != nullptr)
+            for (uint32_t channel = 0; channel < ioData.mNumInputs; ++channel)
+                if (ioData.mInputs[channel] != nullptr)
+                    std::fill_n(ioData.mInputs[channel], ioData.mNumSamples, 1.0f);
+    }
+
     int32_t RunBlock(Op inOp, ProcessDataWithBuffers* ioData) noexcept
     {
         Call call(*this, inOp);
@@ -587,12 +598,7 @@ struct TestProcessor final : public IProcessor_V4
         if (ioData == nullptr)
             return 0;
         Render(*ioData);
-        const void* self = static_cast<IProcessor*>(this);
-        if ((gHooks.mInputWriters[0].load() == self || gHooks.mInputWriters[1].load() == self) &&
-            ioData->mInputs != nullptr)
-            for (uint32_t channel = 0; channel < ioData->mNumInputs; ++channel)
-                if (ioData->mInputs[channel] != nullptr)
-                    std::fill_n(ioData->mInputs[channel], ioData->mNumSamples, 1.0f);
+        WriteInputsIfAsked(*ioData);
         return 1;
     }
 

@@ -200,8 +200,9 @@ struct Hooks
     std::atomic<uint32_t> mThrowingBlocks{0};
     // When not 0, only the processor of this serial number throws them.
     std::atomic<uint32_t> mThrowingSerial{0};
-    // The processors (IProcessor addresses) whose block operations, after rendering, leave 1.0 in
-    // every input channel of the block: an engine that uses its inputs as scratch.
+    // The processors (IProcessor addresses) whose block operations and whole-record processing,
+    // after rendering, leave 1.0 in every input channel of the block: an engine that uses its inputs
+    // as scratch.
     std::atomic<const void*> mInputWriters[2] = {nullptr, nullptr};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};

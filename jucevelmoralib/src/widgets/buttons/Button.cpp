@@ -189,6 +189,13 @@ void Button::ApplyTextColours(bool inState)
             GetHoverDrawable().SetTextColour(*colour);
 }
 
+void Button::SetStateTextColour(bool inOn, juce::Colour inColour)
+{
+    (inOn ? mTextColourOn : mTextColourOff) = inColour;
+    mActiveTextColour = true;
+    ApplyTextColours(mToggled);
+}
+
 void Button::ApplyBorderColours(bool inState)
 {
     if (mActiveBorder)
@@ -553,12 +560,7 @@ bool Button::RegisterSlotImpl(const std::string& inName)
                          }));
     else if (inName == "SetTextColorInactive" || inName == "SetTextColorActive")
         colourSlot(
-            [this, on = inName == "SetTextColorActive"](juce::Colour inColour)
-            {
-                (on ? mTextColourOn : mTextColourOff) = inColour;
-                mActiveTextColour = true;
-                ApplyTextColours(mToggled);
-            });
+            [this, on = inName == "SetTextColorActive"](juce::Colour inColour) { SetStateTextColour(on, inColour); });
     else if (inName == "SetTextColorHover")
         colourSlot([this](juce::Colour inColour) { mHoverTextColour = inColour; });
     else if (inName == "SetBackgroundColorInactive")

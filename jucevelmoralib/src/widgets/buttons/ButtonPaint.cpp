@@ -123,7 +123,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     {
         const juce::Colour own = GetDisableDrawable().GetTextColour();
         const juce::Colour base = IsSet(own) ? own : colour;
-        colour = base.getAlpha() == 0 ? GetDisableColour() : GetDisableColour().overlaidWith(base);
+        colour = base.overlaidWith(GetDisableColour());
     }
     const bool automaticHorizontal = mAutomaticIconLayout && !mVerticalIcon;
     const juce::Justification justification =

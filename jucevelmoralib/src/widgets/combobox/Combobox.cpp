@@ -219,6 +219,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
 
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
+    // The header is the name a user knows the parameter by; the identifier only where it has none.
     if (mHeader)
         menu.addSectionHeader(ToJuceText(!mHeaderName.empty()                ? mHeaderName
                                          : !controller.GetDisplayName().empty() ? controller.GetDisplayName()

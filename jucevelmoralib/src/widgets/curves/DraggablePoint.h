@@ -120,6 +120,9 @@ public:
     }
     bool IsPointSelected() const noexcept { return mPointSelected; }
     void SetCentrePosition(juce::Point<int> inCentre);
+    // The centre as fractions of the owner's size, kept by owners that place their points.
+    void SetRelativePosition(juce::Point<float> inPosition) noexcept { mRelativePosition = inPosition; }
+    juce::Point<float> GetRelativePosition() const noexcept { return mRelativePosition; }
     // Where a drag handed over from another point starts.
     void RememberDragOrigin() noexcept { mDragOrigin = GetCentre(); }
     // left + width / 2, top + width / 2.
@@ -175,6 +178,7 @@ private:
     bool mGrowing = false;
     bool mShrinking = false;
     bool mPointSelected = false;
+    juce::Point<float> mRelativePosition;
 };
 
 // A colour's alpha times a factor: single precision, ties to even, at most 255.

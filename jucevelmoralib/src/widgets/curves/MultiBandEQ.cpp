@@ -316,6 +316,8 @@ void MultiBandEQ::PlacePoint(size_t inIndex)
                    0.0f, 1.0f) *
         static_cast<float>(getWidth() - 1);
     const float y = ((gMin - band.GetGain()) / (gMax - gMin) + 1.0f) * static_cast<float>(getHeight() - 1);
+    if (getWidth() > 0 && getHeight() > 0)
+        point.SetRelativePosition({x / static_cast<float>(getWidth()), y / static_cast<float>(getHeight())});
     const float half = static_cast<float>(point.getWidth()) / 2.0f;
     point.setBounds(static_cast<int>(x - half), static_cast<int>(y - half), point.getWidth(), point.getHeight());
 }
@@ -411,7 +413,8 @@ void MultiBandEQ::PaintBackground(juce::Graphics& ioGraphics)
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float mid = h / 2.0f;
-    ioGraphics.setColour(GetCurrentDrawable()->GetBackground().GetColour());
+    // The widget's own look in every state: the hover and disabled looks do not recolour the curve.
+    ioGraphics.setColour(GetNormalDrawable().GetBackground().GetColour());
     ioGraphics.fillRect(0.0f, 0.0f, w, h);
     ioGraphics.setColour(mGridColour);
     ioGraphics.fillRect(0.0f, mid - 1.0f, w, 2.0f);
@@ -439,7 +442,7 @@ void MultiBandEQ::PaintBackground(juce::Graphics& ioGraphics)
         }
         curve.lineTo(static_cast<float>(j), yAt(j));
     }
-    const juce::Colour line = GetCurrentDrawable()->GetForeground().GetColour();
+    const juce::Colour line = GetNormalDrawable().GetForeground().GetColour();
     const juce::Colour fill = mAlphaColour.getARGB() == 0x00FFFFFFu ? line : mAlphaColour;
     const float amount = mPrettyAlphaAmount;
     const auto edge = static_cast<uint8_t>(amount <= 0.0f ? 0 : amount >= 1.0f ? 255 : std::lround(amount * 255.0f));

@@ -57,8 +57,8 @@ int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_
     return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<int>(*attribute, inRead.Text(inName));
 }
 
-void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view inWidget,
-                           const std::string& inName, int inPinImageLine, ParamEQAttributes& ioAttributes)
+void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view /*inWidget*/,
+                           const std::string& /*inName*/, int inPinImageLine, ParamEQAttributes& ioAttributes)
 {
     ioAttributes.mColour = inRead.Colour("color", ioAttributes.mColour);
     ioAttributes.mPointSize = ParamEQIntAttribute(inRead, "point-size", ioAttributes.mPointSize);
@@ -75,9 +75,6 @@ void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::stri
             throw CException("Can't find image " + ioAttributes.mPinImage + " for param-eq ", "GetParamEQAttribute",
                              inPinImageLine);
     }
-    // The dB step is the range divided by the line count.
-    if (ioAttributes.mNumDbLines == 0)
-        VELMORA_THROW("[" + std::string(inWidget) + "] " + inName + ": dB-lines must not be 0");
 }
 
 std::vector<uint32_t> ParamEQModel::ReadParamIds(const rapidxml::xml_node<>& inNode, const std::string& inName,

@@ -108,7 +108,8 @@ void VocalFilterComponentXY::mouseDrag(const juce::MouseEvent& inEvent)
     const float d2 = d.x * d.x + d.y * d.y;
     if (d2 > r2)
         m = c + d * std::sqrt(r2 / d2);
-    // The disc reaches past the shorter side of a long component: the values stay within 0..1.
+    // The disc reaches past the shorter side of a long component. The parameters keep what they are
+    // given and pass it on to the host and the engine, which take only 0..1: the clamp is done here.
     mX = DirectEditing::Clamp01(m.x / w);
     mY = DirectEditing::Clamp01(m.y / h);
     SetValueOf(mParamIds[0], mX, false);

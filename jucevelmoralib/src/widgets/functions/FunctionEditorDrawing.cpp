@@ -120,7 +120,9 @@ FunctionEditor::Vertices FunctionEditor::BuildVertices() const
         {
             const juce::Point<float> before(last.x - span, last.y);
             const float t = tension(n - 1);
-            push(m, before.x == first.x ? first.y : mPoints.CurveValue(before.x, before.y, first.x, first.y, m, t));
+            // A wrap segment of no width (the last point on the right edge) gives its start value, so the
+            // jump from the last level to the first one is drawn at the left margin.
+            push(m, mPoints.CurveValue(before.x, before.y, first.x, first.y, m, t));
             sample(before, first, m + 1.0f, first.x, t);
         }
         push(first.x, first.y);

@@ -43,7 +43,7 @@ std::unique_ptr<Cursor> Cursor::Create(const rapidxml::xml_node<>& inNode, const
 
 void Cursor::SetAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
+    const WidgetAttributeReader reader = WidgetAttributeReader::StyleNamedByStyle(inNode, ioShared);
     mHorizontal = reader.Flag("horizontal", false) ? 1 : 0;
     mMarginTop = reader.Number("margin-top", 0.0f);
     mMarginBottom = reader.Number("margin-bottom", 0.0f);

@@ -105,6 +105,7 @@ JoystickPath::JoystickPath(int32_t inNbPoints, const std::string& inName,
     RegisterSlot<void()>("ResetPath", DeclarativeUI::e_void_void, std::function<void()>([this] { ResetPath(); }));
     RegisterSlot<void()>("GenerateRandomPath", DeclarativeUI::e_void_void,
                          std::function<void()>([this] { GenerateRandomPath(); }));
+    // A generator of its own: seeding the C library's one would change the host's random sequence.
     auto engine = std::make_shared<std::mt19937>(std::random_device{}());
     mRandom = [engine] { return static_cast<uint32_t>((*engine)() >> 1); };
 }
@@ -161,6 +162,9 @@ void JoystickPath::PlacePoint(int32_t inIndex)
     const float y = ClampPosition(mInvertVertical ? 1.0f - ValueOf(kY, inIndex) : ValueOf(kY, inIndex));
     const int cx = static_cast<int>(static_cast<float>(s) / 2.0f + x * static_cast<float>(getWidth() - s));
     const int cy = static_cast<int>(static_cast<float>(s) / 2.0f + y * static_cast<float>(getHeight() - s));
+    if (getWidth() > 0 && getHeight() > 0)
+        point.SetRelativePosition({static_cast<float>(cx) / static_cast<float>(getWidth()),
+                                   static_cast<float>(cy) / static_cast<float>(getHeight())});
     point.setTopLeftPosition(cx - point.getWidth() / 2, cy - point.getWidth() / 2);
 }
 

@@ -404,9 +404,8 @@ void EightPositionsKeyboard::onSmartComponentClicked(DeclarativeUI::SmartCompone
         }
         mBlackKeyZoneKnown = true;
     }
-    const int pointer = inEvent.source.getIndex();
-    mInput.NoteOn(note, VelocityFromRatio(VelocityRatio(*key, static_cast<float>(inEvent.y))), note, pointer);
-    if (auto* held = mInput.Find(note, pointer))
+    mInput.NoteOn(note, VelocityFromRatio(VelocityRatio(*key, static_cast<float>(inEvent.y))), note);
+    if (auto* held = mInput.Find(note))
     {
         held->mX = key->getX() + inEvent.x;
         held->mY = key->getY() + inEvent.y;
@@ -414,13 +413,13 @@ void EightPositionsKeyboard::onSmartComponentClicked(DeclarativeUI::SmartCompone
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender,
-                                                     const juce::MouseEvent& inEvent)
+                                                     const juce::MouseEvent& /*inEvent*/)
 {
     auto* key = dynamic_cast<EightPositionsKeyboardKey*>(inSender);
     if (key == nullptr)
         return;
-    mInput.NoteOff(key->GetNote(), inEvent.source.getIndex(), true);
-    mInput.Forget(key->GetNote(), inEvent.source.getIndex());
+    mInput.NoteOff(key->GetNote(), true);
+    mInput.Forget(key->GetNote());
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender,
@@ -430,13 +429,12 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
     if (key == nullptr)
         return;
     const unsigned parent = key->GetNote();
-    const int pointer = inEvent.source.getIndex();
     const juce::Point<int> at = key->getPosition() + juce::Point<int>(inEvent.x, inEvent.y);
     const float s = mFitScale * mScaleKeysPosX;
     auto* target = dynamic_cast<EightPositionsKeyboardKey*>(
         getComponentAt(juce::Point<int>(static_cast<int>(static_cast<float>(at.x) * s),
                                         static_cast<int>(static_cast<float>(at.y) * s))));
-    KeyboardNoteInput::HeldNote* held = mInput.Find(parent, pointer);
+    KeyboardNoteInput::HeldNote* held = mInput.Find(parent);
     if (target == nullptr || held == nullptr)
         return;
     const int yInTarget = at.y - target->getY();
@@ -444,7 +442,7 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
         return;
     held->mX = at.x;
     held->mY = at.y;
-    mInput.MoveTo(parent, pointer, target->GetNote(),
+    mInput.MoveTo(parent, target->GetNote(),
                   VelocityFromRatio(VelocityRatio(*target, static_cast<float>(yInTarget))), true);
 }
 

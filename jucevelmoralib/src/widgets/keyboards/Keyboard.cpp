@@ -265,23 +265,23 @@ void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, 
         return;
     const unsigned note = key->GetNote();
     const unsigned velocity = GetVelocity(IsBlackNote(static_cast<int>(note)) ? 1 : 0, false, inEvent.y, key->getHeight());
-    mInput.NoteOn(note, velocity, note, inEvent.source.getIndex());
+    mInput.NoteOn(note, velocity, note);
     if (mSplitKeys)
-        if (auto* held = mInput.Find(note, inEvent.source.getIndex()))
+        if (auto* held = mInput.Find(note))
         {
             held->mX = key->getX() + inEvent.x;
             held->mY = key->getY() + inEvent.y;
         }
 }
 
-void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
+void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& /*inEvent*/)
 {
     auto* key = dynamic_cast<KeyboardKey*>(inSender);
     if (key == nullptr)
         return;
-    mInput.NoteOff(key->GetNote(), inEvent.source.getIndex(), mSplitKeys);
+    mInput.NoteOff(key->GetNote(), mSplitKeys);
     if (mSplitKeys)
-        mInput.Forget(key->GetNote(), inEvent.source.getIndex());
+        mInput.Forget(key->GetNote());
 }
 
 void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
@@ -290,10 +290,9 @@ void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender
     if (key == nullptr)
         return;
     const unsigned parent = key->GetNote();
-    const int pointer = inEvent.source.getIndex();
     const juce::Point<int> at = key->getPosition() + juce::Point<int>(inEvent.x, inEvent.y);
     auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(at));
-    KeyboardNoteInput::HeldNote* held = mInput.Find(parent, pointer);
+    KeyboardNoteInput::HeldNote* held = mInput.Find(parent);
     if (target == nullptr || held == nullptr)
         return;
     const unsigned note = target->GetNote();
@@ -309,7 +308,7 @@ void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender
         return;
     const float ratio = target->getHeight() > 0 ? static_cast<float>(inEvent.y) / static_cast<float>(target->getHeight())
                                                 : 0.0f;
-    mInput.MoveTo(parent, pointer, note, VelocityFromRatio(ratio), mSplitKeys);
+    mInput.MoveTo(parent, note, VelocityFromRatio(ratio), mSplitKeys);
 }
 
 void Keyboard::onSmartComponentToggled(DeclarativeUI::SmartComponent* inSender)

@@ -7,57 +7,70 @@
 namespace Velmora::JuceVelmoraLib
 {
 
+namespace
+{
+
+// The refusals name the keyboard's own operations, which this helper carries out for both keyboards.
+template <class... Pieces>
+void LogRefusal(int inLine, std::string_view inOperation, const Pieces&... inPieces)
+{
+    CLog& log = CLog::GetInstance();
+    if (log.IsEnabled("midi", CLog::kError))
+        log.LogAt("midi", CLog::kError, __FILE__, inLine, inOperation, inPieces...);
+}
+
+} // namespace
+
 KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine)
     : mWidget(std::move(inWidget)), mOffLine(inOffLine), mHasKey(std::move(inHasKey)), mWrite(std::move(inWrite))
 {
 }
 
-bool KeyboardNoteInput::NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey, int inPointer)
+bool KeyboardNoteInput::NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey)
 {
     if (!mHasKey(inNote))
     {
-        VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget, MakeLogNamedValue("inKeyNum", inNote),
-                MakeLogNamedValue("inParentKey", inParentKey));
+        LogRefusal(__LINE__, "NoteOnMouse", "Midi Note sent not enabled on " + mWidget,
+                   MakeLogNamedValue("inKeyNum", inNote), MakeLogNamedValue("inParentKey", inParentKey));
         return false;
     }
-    mHeld[{inParentKey, inPointer}].mNote = inNote;
+    mHeld[inParentKey].mNote = inNote;
     mWrite(inNote, static_cast<float>(inVelocity) * (1.0f / 127.0f));
     return true;
 }
 
-KeyboardNoteInput::HeldNote* KeyboardNoteInput::Find(unsigned inParentKey, int inPointer)
+KeyboardNoteInput::HeldNote* KeyboardNoteInput::Find(unsigned inParentKey)
 {
-    const auto found = mHeld.find({inParentKey, inPointer});
+    const auto found = mHeld.find(inParentKey);
     return found == mHeld.end() ? nullptr : &found->second;
 }
 
-bool KeyboardNoteInput::NoteOff(unsigned inParentKey, int inPointer, bool inKeepRecord)
+bool KeyboardNoteInput::NoteOff(unsigned inParentKey, bool inKeepRecord)
 {
-    const HeldNote* held = Find(inParentKey, inPointer);
+    const HeldNote* held = Find(inParentKey);
     if (held == nullptr || !mHasKey(held->mNote))
     {
         if (mOffLine == kHeldNote)
-            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
-                    MakeLogNamedValue("key", held != nullptr ? held->mNote : 0xFFFFFFFFu));
+            LogRefusal(__LINE__, "NoteOffMouse", "Midi Note sent not enabled on " + mWidget,
+                       MakeLogNamedValue("key", held != nullptr ? held->mNote : 0xFFFFFFFFu));
         else
-            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
-                    MakeLogNamedValue("inParentKey", inParentKey));
+            LogRefusal(__LINE__, "NoteOffMouse", "Midi Note sent not enabled on " + mWidget,
+                       MakeLogNamedValue("inParentKey", inParentKey));
         return false;
     }
     mWrite(held->mNote, 0.0f);
     if (!inKeepRecord)
-        Forget(inParentKey, inPointer);
+        Forget(inParentKey);
     return true;
 }
 
-void KeyboardNoteInput::MoveTo(unsigned inParentKey, int inPointer, unsigned inNote, unsigned inVelocity,
-                               bool inKeepRecord)
+void KeyboardNoteInput::MoveTo(unsigned inParentKey, unsigned inNote, unsigned inVelocity, bool inKeepRecord)
 {
-    if (const HeldNote* held = Find(inParentKey, inPointer))
+    if (const HeldNote* held = Find(inParentKey))
         VLOG_AT("gui_event", CLog::kNotice, "Drag kbd - release note ", held->mNote);
-    NoteOff(inParentKey, inPointer, inKeepRecord);
+    NoteOff(inParentKey, inKeepRecord);
     VLOG_AT("gui_event", CLog::kNotice, "Drag event from ", inParentKey, " to ", inNote, "(velo:", inVelocity, ")");
-    NoteOn(inNote, inVelocity, inParentKey, inPointer);
+    NoteOn(inNote, inVelocity, inParentKey);
 }
 
 bool KeyboardNoteInput::AcceptsSplitMove(const HeldNote& inHeld, unsigned inTarget, int inX, int inYInTarget,

@@ -1,13 +1,12 @@
 #pragma once
 
 // The notes the image keyboards play from the mouse: one record per press in progress, keyed by the
-// key the press began on and the pointer, so several pointers (even on one key) end their own
-// notes. A note is played by writing its key's parameter: velocity / 127 on, 0 off.
+// key the press began on (a second press on that key takes the record over). A note is played by
+// writing its key's parameter: velocity / 127 on, 0 off.
 
 #include <functional>
 #include <map>
 #include <string>
-#include <utility>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -34,13 +33,13 @@ public:
     KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine = kParentKey);
 
     // Starts note inNote for the press that began on inParentKey; false (logged) without a key.
-    bool NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey, int inPointer);
+    bool NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey);
     // Ends the note sounding for that press; the record goes unless inKeepRecord.
-    bool NoteOff(unsigned inParentKey, int inPointer, bool inKeepRecord);
-    void Forget(unsigned inParentKey, int inPointer) { mHeld.erase({inParentKey, inPointer}); }
-    HeldNote* Find(unsigned inParentKey, int inPointer);
+    bool NoteOff(unsigned inParentKey, bool inKeepRecord);
+    void Forget(unsigned inParentKey) { mHeld.erase(inParentKey); }
+    HeldNote* Find(unsigned inParentKey);
     // A glissando step: the sounding note ends, then inNote starts, for the same press.
-    void MoveTo(unsigned inParentKey, int inPointer, unsigned inNote, unsigned inVelocity, bool inKeepRecord);
+    void MoveTo(unsigned inParentKey, unsigned inNote, unsigned inVelocity, bool inKeepRecord);
     size_t GetHeldCount() const noexcept { return mHeld.size(); }
 
     // Whether a drag with split keys changes note: far enough sideways towards the new key, or up
@@ -52,7 +51,7 @@ private:
     OffLine mOffLine;
     HasKey mHasKey;
     Write mWrite;
-    std::map<std::pair<unsigned, int>, HeldNote> mHeld;
+    std::map<unsigned, HeldNote> mHeld;
 };
 
 } // namespace Velmora::JuceVelmoraLib

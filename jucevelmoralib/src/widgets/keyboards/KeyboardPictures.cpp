@@ -175,7 +175,11 @@ std::map<unsigned, EightPositionPictures> ReadEightPositionPictures(const std::s
         const auto tokens = SplitPictureName(name);
         if (tokens[0] != "key")
         {
-            VLOG_AT("gui", CLog::kError, "Folder found in EightPositionsKeyboard path is not a key : ", name);
+            // The line names the scan, as the keyboard's other messages name its operations.
+            CLog& log = CLog::GetInstance();
+            if (log.IsEnabled("gui", CLog::kError))
+                log.LogAt("gui", CLog::kError, __FILE__, __LINE__, "FillMapKeysInfos",
+                          "Folder found in EightPositionsKeyboard path is not a key : ", name);
             break;
         }
         if (tokens.size() < 2)

@@ -407,9 +407,11 @@ void Slider::InitAfterBuild()
     const bool faderOrBar = mStyle >= SliderStyle::kVerticalFader && mStyle <= SliderStyle::kHorizontalFaderAndBar;
     if (faderOrBar && IsAlphaHitTested(*this) && mImageNb <= 1)
     {
-        VLOG_AT("gui", CLog::kError, "The Fader/Bar slider ", getName().toStdString(),
-                " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not supported "
-                "in the hittest.");
+        // The place follows the text here, as this message has always carried it.
+        VLOG("gui", CLog::kError, "The Fader/Bar slider ", getName().toStdString(),
+             " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not supported "
+             "in the hittest.",
+             __FILE__, __LINE__);
         SetAlphaHitTested(*this, false);
     }
 }

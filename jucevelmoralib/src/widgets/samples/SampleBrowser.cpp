@@ -65,6 +65,8 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
     const WidgetAttributeReader reader(inNode, ioShared);
     Settings settings;
     static_cast<SampleBrowserSettings&>(settings) = SampleBrowserSettings::Read(inNode, ioShared);
+    // The subfolder may come from the predefined style too, as the three defaults do.
+    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, reader.GetStyle(), "");
     settings.mAdditionalParameters = reader.Flag("additional-parameters", false);
     const bool noRoot = settings.mSampleRoot.empty();
     auto browser = std::make_unique<SampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
@@ -101,7 +103,9 @@ uint32_t SampleBrowser::CurrentAdditionalParam()
 
 bool SampleBrowser::RegisterSignalImpl(const std::string& inName)
 {
-    return mSignals.Register(*this, inName) || ATopLevelComponent::RegisterSignalImpl(inName);
+    // The browser replaces the top-level component's handling: names it does not know go straight to
+    // the component's standard ones.
+    return mSignals.Register(*this, inName) || SmartComponent::RegisterSignalImpl(inName);
 }
 
 bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
@@ -150,7 +154,7 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
                                                mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
                          }));
     else
-        return ATopLevelComponent::RegisterSlotImpl(inName);
+        return SmartComponent::RegisterSlotImpl(inName);
     return true;
 }
 

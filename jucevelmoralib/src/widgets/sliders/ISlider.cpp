@@ -256,6 +256,9 @@ void ISlider::UpdateFromParam(uint32_t inParamId)
     if (mParamIdxToPaint >= slots.size())
     {
         (void)PaintedParamId();
+        // A call for no particular parameter reaches the missing controller, and says so to its caller.
+        if (inParamId == kNoParamId)
+            (void)GetParamControllerAt(mParamIdxToPaint);
         return;
     }
     // A slot without a controller (a slider built without a parameter) has no value to show.

@@ -18,8 +18,11 @@ using DeclarativeUI::SmartComponent;
 
 juce::Rectangle<int> CornerSizeLimits::Apply(juce::Rectangle<int> inRequest, juce::Rectangle<int> inCurrent) const
 {
-    int w = std::max(std::min(inRequest.getWidth(), mMaxWidth), mMinWidth);
-    int h = std::max(std::min(inRequest.getHeight(), mMaxHeight), mMinHeight);
+    // The maximum first, then the minimum: a minimum above the maximum ("min-scale" above 1, a short
+    // screen) wins, where std::clamp would have no defined answer.
+    const auto limit = [](int inValue, int inMin, int inMax) { return std::max(std::min(inValue, inMax), inMin); };
+    int w = limit(inRequest.getWidth(), mMinWidth, mMaxWidth);
+    int h = limit(inRequest.getHeight(), mMinHeight, mMaxHeight);
     if (w > 0 && h > 0 && mRatio > 0.0)
     {
         const bool wider = inCurrent.getHeight() > 0 &&
@@ -29,7 +32,7 @@ juce::Rectangle<int> CornerSizeLimits::Apply(juce::Rectangle<int> inRequest, juc
             w = static_cast<int>(h * mRatio);
             if (w < mMinWidth || w > mMaxWidth)
             {
-                w = std::clamp(w, mMinWidth, mMaxWidth);
+                w = limit(w, mMinWidth, mMaxWidth);
                 h = static_cast<int>(w / mRatio + 0.5);
             }
         }
@@ -38,7 +41,7 @@ juce::Rectangle<int> CornerSizeLimits::Apply(juce::Rectangle<int> inRequest, juc
             h = static_cast<int>(w / mRatio);
             if (h < mMinHeight || h > mMaxHeight)
             {
-                h = std::clamp(h, mMinHeight, mMaxHeight);
+                h = limit(h, mMinHeight, mMaxHeight);
                 w = static_cast<int>(h * mRatio + 0.5);
             }
         }

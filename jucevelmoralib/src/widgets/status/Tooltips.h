@@ -105,6 +105,7 @@ public:
     virtual void OnMouseMove(SmartComponent* /*inComponent*/) {}
     virtual void ShowTooltip(T* inSource) = 0;
     void Hide();
+    void HideTooltip() override { Hide(); }
 
 protected:
     void SetTarget(SmartComponent* inTarget) noexcept { mTarget = inTarget; }

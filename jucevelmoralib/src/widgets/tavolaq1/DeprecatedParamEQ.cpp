@@ -41,6 +41,9 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& inNo
                           ": min-freq must be at least 1 and max-freq at least twice min-freq");
     }
     ReadParamEQAttributes(read, kWidget, inName, 1119, settings);
+    // Its dB labels divide by the line count, 0 included.
+    if (settings.mNumDbLines == 0)
+        VELMORA_THROW("[" + std::string(kWidget) + "] " + inName + ": dB-lines must not be 0");
     // Every grid position divides by the line count.
     if (settings.mNumGridLines == 0)
         VELMORA_THROW("[" + std::string(kWidget) + "] " + inName + ": freq-lines must not be 0");

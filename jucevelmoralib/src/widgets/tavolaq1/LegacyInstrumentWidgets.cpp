@@ -10,11 +10,11 @@ namespace Velmora::DeclarativeUI
 
 std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                              const std::string& inName, SShared& ioShared,
-                                                             std::string_view inProductName)
+                                                             std::string_view inInstrumentName)
 {
     if (inTag == "browsablevelocityeditor")
         return JuceVelmoraLib::BrowsableVelocityEditor::Create(inNode, inName, ioShared);
-    if (ioShared.GetSlotIndex() == 0 || inProductName != "Tavola Q")
+    if (ioShared.GetSlotIndex() == 0 || inInstrumentName != "Tavola Q")
         return nullptr;
     if (inTag == "velocitycurveeditor")
         return JuceVelmoraLib::DeprecatedVelocityCurveEditor::Create(inNode, inName, ioShared);

@@ -16,10 +16,10 @@ namespace Velmora::DeclarativeUI
 
 class SShared;
 
-// The older widget for the tag, or null when the tag, the slot or the product has none. The curve
+// The older widget for the tag, or null when the tag, the slot or the instrument has none. The curve
 // browser exists only in the older set and is built for any slot.
 std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                              const std::string& inName, SShared& ioShared,
-                                                             std::string_view inProductName);
+                                                             std::string_view inInstrumentName);
 
 } // namespace Velmora::DeclarativeUI

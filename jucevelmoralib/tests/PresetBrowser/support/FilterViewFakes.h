@@ -40,6 +40,7 @@ public:
         mCalls.push_back("GetItemImagePath " + inName);
         return mImagePath.empty() ? std::string() : mImagePath + inName + ".png";
     }
+    std::string GetImageFolder() const override { return mImageFolder; }
     void SetExpanded(bool inExpanded) override { mCalls.push_back(std::string("SetExpanded ") + (inExpanded ? "1" : "0")); }
     void SetVisible(bool inVisible) override { mCalls.push_back(std::string("SetVisible ") + (inVisible ? "1" : "0")); }
     bool AcceptsLayoutUpdates() const override { return mAcceptsLayout; }
@@ -70,6 +71,7 @@ public:
     int mTiles;
     bool mAcceptsLayout = true;
     std::string mImagePath;
+    std::string mImageFolder;
     SmartFilledController* mController = nullptr;
     std::vector<std::string> mItems;
     std::vector<std::string> mCalls;

@@ -100,6 +100,9 @@ TEST_F(MultiBandEQs, APeakOfFifteenDecibelsTouchesTheTopAtItsFrequency)
     band.SetFrequencyAndGain(1000.0f, -15.0f);
     EXPECT_NEAR(eq->GetCurve()[column], 100.0f, 0.1f);
     EXPECT_EQ(eq->GetPoint(0).GetCentre().y, 100) << "the point sits on its gain";
+    // The point keeps where it sits as fractions of the widget: 1 kHz on the axis, -15 dB at the bottom.
+    EXPECT_NEAR(eq->GetPoint(0).GetRelativePosition().x, (3.0f - 1.0f) / 3.4771214f * 299.0f / 300.0f, 1e-5f);
+    EXPECT_NEAR(eq->GetPoint(0).GetRelativePosition().y, 100.0f / 101.0f, 1e-6f);
 
     // A low shelf of +6 dB lifts the low end by 6 dB and leaves the top at 0 dB.
     auto shelf = Eq(BandXml("LowShelf", 200, kAll));
@@ -173,4 +176,29 @@ TEST_F(MultiBandEQs, ParametersMoveTheBandsAndAHalfActiveBandIsOff)
     EXPECT_EQ(eq->GetPoint(0).GetColour().getARGB(), 0xFF00FF00u);
     Testing::CallSlot<void(const std::string&)>(*eq, "SetAlphaColor", std::string("0x80102030"));
     EXPECT_EQ(eq->GetAlphaColour().getARGB(), 0x80102030u);
+}
+
+TEST_F(MultiBandEQs, HoverAndDisabledLooksLeaveTheColoursAlone)
+{
+    auto eq = Make<MultiBandEQ>(R"(<multibandeq line-thickness="6">)" + BandXml("Peak", 200, kAll) + "</multibandeq>",
+                                300, 101);
+    // An inactive band: a flat curve on the middle row and no point over it.
+    generator.mParams[203].mValue = 0.0f;
+    eq->GetBand(0).OnParamValueChanged(203);
+    eq->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xFF102030u));
+    eq->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xFF00FF00u));
+    for (auto* look : {&eq->GetHoverDrawable(), &eq->GetDisableDrawable()})
+    {
+        look->GetBackground().SetColour(juce::Colour(0xFFFF0000u));
+        look->GetForeground().SetColour(juce::Colour(0xFFFF00FFu));
+    }
+    for (const bool disabled : {false, true})
+    {
+        eq->SimulateHover(!disabled, nullptr);
+        eq->setEnabled(!disabled);
+        const juce::Image picture = Testing::RenderComponent(*eq);
+        // Column 0 has no grid line; the curve, 6 pixels thick, covers rows 47 to 52.
+        EXPECT_EQ(picture.getPixelAt(0, 10).getARGB(), 0xFF102030u) << disabled;
+        EXPECT_EQ(picture.getPixelAt(150, 47).getARGB(), 0xFF00FF00u) << disabled;
+    }
 }

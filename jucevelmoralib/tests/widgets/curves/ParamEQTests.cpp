@@ -121,7 +121,8 @@ TEST_F(ParamEQs, TheGridLabelsAreCutToOneDecimal)
 TEST_F(ParamEQs, TheElementIsChecked)
 {
     EXPECT_NE(BuildError(Xml(17)).find("18 parameters are needed, 17 given"), std::string::npos);
-    EXPECT_NE(BuildError(Xml(18, R"(dB-lines="0")")).find("dB-lines must not be 0"), std::string::npos);
+    EXPECT_EQ(BuildError(Xml(18, R"(dB-lines="0")")), "") << "no dB step is drawn, so none divides by 0";
+    EXPECT_TRUE(Eq(18, R"(dB-lines="0")")->DbLineYs().empty());
     EXPECT_EQ(BuildError(Xml(18, R"(freq-lines="0")")), "mNumGridLines must be greater than 0. ParamEQEditor.cpp");
     EXPECT_THROW(Make<JuceVelmoraLib::ParamEQ>(Xml(18, R"(freq-lines="0")"), 100, 100), std::runtime_error);
     EXPECT_EQ(BuildError(Xml(18, R"(pin-image="nowhere.png")")), "Can't find image nowhere.png for param-eq ");

@@ -728,6 +728,13 @@ TEST_F(FunctionEditorTest, CurveVerticesAndFeedback)
     Change(*editor, "feedback-next-segment-index", 3.0f / 7.0f, 3);
     EXPECT_FALSE(editor->FeedbackMarker(false).has_value());
 
+    // The last point on the right edge: the wrap segment has no width and starts the curve at the last
+    // level, so the jump to the first level stands at the left margin.
+    Receive(*editor, FunctionBytes(2, {{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    const auto edge = editor->BuildVertices();
+    EXPECT_THAT(std::vector<float>(edge.mData.begin(), edge.mData.begin() + 2 * edge.mCount),
+                ElementsAre(20.0f, 120.0f, 20.0f, 20.0f, 320.0f, 120.0f));
+
     // The dot type still tells the shader that feedback is on, as a smooth scanner.
     auto dot = Editor("feedback-type=\"point\" feedback-point-size=\"20\"",
                       {{"feedback-phase", 0}, {"feedback-next-segment-index", 8}});

@@ -8,6 +8,8 @@
 
 #include "IndicatorTestSupport.h"
 
+#include "basictools/xml_tools.h"
+
 #include <stdexcept>
 
 using namespace Velmora;
@@ -55,6 +57,16 @@ TEST_F(Cursors, BarAndOverlayFollowTheValue)
     auto& clamped = Make(R"(horizontal="1" margin-left="10" cursor-thickness="10" selector-clamp-to-edges="1")");
     Move(clamped, 0.0f);
     EXPECT_FLOAT_EQ(clamped.GetBar().getX(), 10.0f) << "starts at the margin, not 5 px before";
+}
+
+TEST_F(Cursors, TheStyleIsTheOneNamedByStyleElsePredefinedStyle)
+{
+    auto style = xml_tools::ParseString(R"(<s horizontal="1" cursor-thickness="9"/>)");
+    builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
+    auto& named = Make(R"(style="S")");
+    EXPECT_FLOAT_EQ(named.GetBar().getWidth(), 9.0f);
+    auto& predefined = Make(R"(predefined-style="S")");
+    EXPECT_FLOAT_EQ(predefined.GetBar().getWidth(), 9.0f) << "a node without \"style\" keeps the usual name";
 }
 
 TEST_F(Cursors, DragsPickTheNearestItem)
@@ -220,6 +232,21 @@ TEST_F(JoystickPaths, DragsSnapOntoTheFirstPointUnlessShift)
     path.DragPoint(2, {-500.0f, 900.0f}, false);
     EXPECT_FLOAT_EQ(Params().mParams[102].mValue, 0.0f) << "clamped";
     EXPECT_FLOAT_EQ(Params().mParams[112].mValue, 0.0f);
+}
+
+TEST_F(JoystickPaths, APlacedPointRecordsItsCentreRelativeToThePad)
+{
+    auto& path = Make(R"(nb-points="4")");
+    Params().mParams[102].mValue = 0.9f;
+    Params().mParams[112].mValue = 0.25f;
+    path.OnParamChanged(102);
+    const int s = path.GetPointSize();
+    const int cx = static_cast<int>(s / 2.0f + 0.9f * (280 - s));
+    const int cy = static_cast<int>(s / 2.0f + 0.75f * (280 - s));
+    EXPECT_EQ(path.GetPoint(2).GetRelativePosition(), juce::Point<float>(cx / 280.0f, cy / 280.0f));
+    path.setSize(560, 140);
+    EXPECT_NEAR(path.GetPoint(2).GetRelativePosition().x, path.GetPoint(2).GetCentre().x / 560.0f, 1e-6f)
+        << "the layout records it again at the new size";
 }
 
 TEST_F(JoystickPaths, EditedPointMirrorsWithoutNotification)

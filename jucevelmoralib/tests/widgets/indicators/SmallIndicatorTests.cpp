@@ -296,6 +296,25 @@ TEST_F(ColourFile, KeysStepCyclically)
 
 namespace {
 
+TEST_F(SmallIndicators, CopyIconIndexIsAnyTruncatedExpression)
+{
+    Build(R"(<copyicon title="c0" x="0" y="0" w="20" h="20" index="0" show-on-copy="1"/>)"
+          R"(<copyicon title="c2" x="0" y="0" w="20" h="20" index="2.9" show-on-copy="1"/>)"
+          R"(<copyicon title="cbig" x="0" y="0" w="20" h="20" index="1e30" show-on-copy="1"/>)");
+    auto& second = Get<CopyIcon>("c2");
+    second.setVisible(false);
+    second.UpdateStatus(0, 3);
+    EXPECT_FALSE(second.isVisible()) << "index 2 answers item 1 only";
+    second.UpdateStatus(1, 3);
+    EXPECT_TRUE(second.isVisible());
+    auto& big = Get<CopyIcon>("cbig");
+    big.setVisible(false);
+    for (int item : {0, 1, 2})
+        big.UpdateStatus(item, 3);
+    EXPECT_FALSE(big.isVisible()) << "an index no item reaches";
+    EXPECT_NO_THROW(Get<CopyIcon>("c0"));
+}
+
 TEST_F(SmallIndicators, IndicatorsPicture)
 {
     Params().mParams[2] = {"Cpu", {}, 0.42f};

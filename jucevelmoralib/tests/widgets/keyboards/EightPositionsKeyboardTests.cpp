@@ -201,7 +201,7 @@ TEST_F(EightPositionKeyboards, AReleaseWithoutAPressNamesTheMissingNote)
     generator.mWrites.clear();
     const juce::Point<float> at(5.0f, 25.0f);
     c->mouseUp(MakeMouseEvent(*c, at, {}, at));
-    EXPECT_TRUE(log.Contains("Midi Note sent not enabled on EightPositionsKeyboard"));
+    EXPECT_TRUE(log.Contains("[NoteOffMouse] Midi Note sent not enabled on EightPositionsKeyboard"));
     EXPECT_TRUE(log.Contains("[LOG] ## key = 4294967295"));
     EXPECT_TRUE(generator.mWrites.empty());
 }

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboardLayout.h"
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,13 @@ TEST(KeyboardPictureNames, EightPositionFoldersAreReadSortedAndInRange)
     EXPECT_EQ(keys.at(60).mX[0], 5) << "in name order the upper half comes last and wins";
     Touch(folder / "key_61" / "pos_12_x_0.png");
     EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException);
+    std::filesystem::remove(folder / "key_61" / "pos_12_x_0.png");
+
+    // A folder that is no key ends the scan ("extra" comes first in name order).
+    Touch(folder / "extra" / "pos_1_x_0.png");
+    Testing::LogCapture log;
+    EXPECT_THROW(ReadEightPositionPictures(folder.Path().string(), 60, 2), CException) << "no key is read after it";
+    EXPECT_TRUE(log.Contains("[FillMapKeysInfos] Folder found in EightPositionsKeyboard path is not a key : extra"));
 }
 
 TEST(KeyboardVelocities, ImageKeyboardRatios)
@@ -161,31 +169,37 @@ TEST(KeyboardNotes, AGlissandoEndsEachNoteBeforeTheNext)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(60, 127, 60, 0);
+    input.NoteOn(60, 127, 60);
     for (unsigned target : {61u, 62u})
-        input.MoveTo(60, 0, target, 127, false);
-    input.NoteOff(60, 0, false);
+        input.MoveTo(60, target, 127, false);
+    input.NoteOff(60, false);
     const std::vector<std::pair<unsigned, float>> expected = {{60, 1.0f}, {60, 0.0f}, {61, 1.0f},
                                                               {61, 0.0f}, {62, 1.0f}, {62, 0.0f}};
     EXPECT_EQ(record.mWrites, expected);
     EXPECT_EQ(input.GetHeldCount(), 0u);
 }
 
-TEST(KeyboardNotes, TwoPointersOnOneKeyBothEndAndUnknownNotesAreRefused)
+TEST(KeyboardNotes, ASecondPressOnAKeyTakesItsRecordAndUnknownNotesAreRefused)
 {
     NoteWrites record;
     KeyboardNoteInput input = record.MakeInput();
-    input.NoteOn(64, 64, 64, 0);
-    input.NoteOn(64, 64, 64, 1);
-    input.MoveTo(64, 1, 65, 100, false);
-    EXPECT_TRUE(input.NoteOff(64, 0, false));
-    EXPECT_TRUE(input.NoteOff(64, 1, false));
-    EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the second pointer's note ends, not the first's";
-    EXPECT_EQ(input.GetHeldCount(), 0u);
+    input.NoteOn(64, 64, 64);
+    input.NoteOn(62, 64, 62);
+    input.NoteOn(64, 64, 64);
+    EXPECT_EQ(input.GetHeldCount(), 2u) << "one record per key the presses began on";
+    input.MoveTo(64, 65, 100, false);
+    EXPECT_TRUE(input.NoteOff(64, false));
+    EXPECT_EQ(record.mWrites.back(), std::make_pair(65u, 0.0f)) << "the note the key's record holds ends";
+    EXPECT_EQ(input.GetHeldCount(), 1u);
     record.mWrites.clear();
-    EXPECT_FALSE(input.NoteOn(20, 100, 20, 0)) << "notes outside the keys are ignored";
-    EXPECT_FALSE(input.NoteOff(64, 0, false)) << "nothing sounds for that press";
+    Testing::LogCapture log;
+    EXPECT_FALSE(input.NoteOff(64, false)) << "the second release finds nothing sounding for that key";
+    EXPECT_TRUE(log.Contains("[NoteOffMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inParentKey = 64"));
+    EXPECT_FALSE(input.NoteOn(20, 100, 20)) << "notes outside the keys are ignored";
+    EXPECT_TRUE(log.Contains("[NoteOnMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inKeyNum = 20\n"
+                             "[LOG] ## inParentKey = 20"));
     EXPECT_TRUE(record.mWrites.empty());
+    EXPECT_TRUE(input.NoteOff(62, false));
 }
 
 TEST(KeyboardNotes, SplitKeysNeedTheMarginBeforeChangingNote)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,18 @@ TEST_F(ImageKeyboards, PressesDragsAndReleasesPlayNotes)
     ASSERT_EQ(WritesTo(102).size(), 1u);
     c->mouseUp(MakeMouseEvent(*c, {30.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, half));
     EXPECT_EQ(WritesTo(102).back(), 0.0f);
+}
+
+TEST_F(ImageKeyboards, AReleaseWithoutAPressNamesItsKey)
+{
+    auto keyboard = Make();
+    KeyboardKey* d = keyboard->GetKey(62);
+    Testing::LogCapture log;
+    generator.mWrites.clear();
+    const juce::Point<float> at(5.0f, 50.0f);
+    d->mouseUp(MakeMouseEvent(*d, at, juce::ModifierKeys::leftButtonModifier, at));
+    EXPECT_TRUE(log.Contains("[NoteOffMouse] Midi Note sent not enabled on Keyboard\n[LOG] ## inParentKey = 62"));
+    EXPECT_TRUE(generator.mWrites.empty());
 }
 
 TEST_F(ImageKeyboards, PictureWithAKeyDown)

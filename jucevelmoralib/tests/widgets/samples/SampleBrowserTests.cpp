@@ -123,6 +123,28 @@ TEST_F(FirstBrowser, TakesOverTheStoredPath)
     std::filesystem::remove_all(samples.Path().string() + "-other");
 }
 
+// The bank subfolder may come from the predefined style; the browser knows its own signals and
+// slots and the standard ones of every component, not those of the top-level component it replaces.
+TEST_F(FirstBrowser, TheSubfolderComesFromTheStyleAndUnknownNamesGoToTheComponent)
+{
+    const std::string pad = File("Factory/V2/Pads/Warm Pad.wav");
+    const auto style = xml_tools::ParseString(R"(<style bank-subfolder="V2"/>)");
+    Shared().GetStyles()["S"] = style.GetFirstElement();
+    auto& browser = Make(pad, "predefined-style=\"S\"");
+    EXPECT_EQ(browser.GetCurrentListPath(), "Factory/V2");
+    EXPECT_EQ(browser.GetCurrentBank(), "Pads");
+    EXPECT_EQ(browser.GetSampleList()->GetItemCount(), 1u);
+    Shared().GetStyles().clear();
+
+    DeclarativeUI::SignalInfo info;
+    EXPECT_TRUE(browser.GetSignal("FileNameChanged", info));
+    EXPECT_TRUE(browser.GetSignal("IsVisible", info));
+    EXPECT_FALSE(browser.GetSignal("OpenFinished", info));
+    EXPECT_TRUE(browser.GetSlot("LoadNext", info));
+    EXPECT_TRUE(browser.GetSlot("SetText", info));
+    EXPECT_FALSE(browser.GetSlot("SetReferencePosition", info));
+}
+
 TEST_F(FirstBrowser, RefusesAPathLongerThan256Bytes)
 {
     auto& browser = Make();

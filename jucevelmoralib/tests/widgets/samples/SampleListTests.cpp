@@ -90,6 +90,18 @@ TEST_F(SampleLists, AFolderListsItsAcceptedFilesInByteOrder)
     EXPECT_EQ(SampleFolders::ExtensionsFromWildcard("*.WAV;*.Aif"), (std::vector<std::string>{".wav", ".aif"}));
 }
 
+TEST_F(SampleLists, RowsDropOneExtensionAfterTheFirstLayoutWhileTheSelectionMatchesWithoutTwo)
+{
+    File("Bank/a.b.wav");
+    auto& list = Make<SampleList>("samplelist");
+    const auto shown = [&] { return list.GetItem(0)->GetNormalDrawable().GetTextPart().GetText(); };
+    // The build's layout has already turned the extensions off.
+    list.SetFolder(Root() + "/Bank", false, false, false);
+    EXPECT_EQ(shown(), "a.b");
+    list.SetSelectedItem("a");
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+}
+
 TEST_F(SampleLists, AFolderThatCannotBeListedLogsAndLeavesTheListAsItWas)
 {
     File("Bank/a.wav");
@@ -261,6 +273,52 @@ TEST_F(SampleLists, TheRemoveButtonShowsWhileThePointerIsOverTheRow)
     EXPECT_NE(list.GetItem(0)->GetRemoveButton(), nullptr);
 }
 
+TEST_F(SampleLists, TheRemoveButtonLightsUpUnderThePointerInBothGenerations)
+{
+    File("Bank/a.wav");
+    const std::string colours = " text-color=\"0xFF00FF00\" text-color-selected=\"0xFFFF0000\"";
+    Build(Testing::InZoomable("<samplelist title=\"first\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"" + colours + "/>") +
+          Testing::InZoomable("<newsamplelist title=\"second\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"" + colours + "/>"));
+    auto& first = Get<SampleList>("first");
+    auto& second = Get<NewSampleList>("second");
+    first.SetFolder(Root() + "/Bank", false, false, false);
+    second.SetFolder(Root() + "/Bank", false, false, false);
+    const juce::Colour red(0xFFFF0000u);
+    struct Row
+    {
+        const char* mList;
+        SampleItemBase* mItem;
+        juce::Colour mText;
+        std::function<void()> mSelect;
+    };
+    const Row rows[] = {
+        {"first", first.GetItem(0), first.GetStyle().mTextColour, [&] { first.SetSelectedItem("a"); }},
+        {"second", second.GetItem(0), second.GetStyle().mTextColour,
+         [&] { second.SelectByName(second.GetItem(0)->getName().toStdString(), false); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mList);
+        ASSERT_EQ(row.mText, juce::Colour(0xFF00FF00u));
+        Button* remove = row.mItem->GetRemoveButton();
+        ASSERT_NE(remove, nullptr);
+        // What the glyph shows: faint at rest, the text colour under the pointer.
+        const auto shown = [&](bool inHovered)
+        {
+            remove->SimulateHover(inHovered);
+            const juce::Colour colour = remove->GetCurrentDrawable()->GetTextColour();
+            remove->SimulateHover(false);
+            return colour;
+        };
+        EXPECT_EQ(shown(false), row.mText.withAlpha(static_cast<uint8_t>(0x1A)));
+        EXPECT_EQ(shown(true), row.mText);
+        // The marked row's colour, stronger at rest.
+        row.mSelect();
+        EXPECT_EQ(shown(false), red.withAlpha(static_cast<uint8_t>(0xB2)));
+        EXPECT_EQ(shown(true), red);
+    }
+}
+
 TEST_F(SampleLists, DeletionTextsOfBothGenerations)
 {
     Build(Testing::InZoomable("<samplebanklist title=\"first\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" "
@@ -318,8 +376,9 @@ TEST_F(SampleLists, ListsOutsideAZoomableOrWithoutThePopupFail)
 // Without the shared "MessagePopup", or with another kind of component under that name, the build
 // fails: a first-generation list as the required-component look-up says, the second generation with
 // its own runtime error (for another kind of component too: FirstBrowser.TheSharedPopupMustBeAMessagePopup).
-// The missing cases come first: the builder keeps what it registered, so every list has a name of
-// its own.
+// The builder keeps what it registered, so every list has a name of its own; the wrong-type case
+// gets a builder of its own (below): the lists left from these cases would be checked again, in
+// an order of their own, and answer for it.
 TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
 {
     int count = 0;
@@ -328,7 +387,6 @@ TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
         return Testing::InZoomable("<" + inTag + " title=\"list" + std::to_string(++count) +
                                    "\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>");
     };
-    const std::string label = "<label title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
     const std::string secondGeneration = "Mandatory component MessagePopup not found";
     struct Case
     {
@@ -339,10 +397,17 @@ TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
         {list("samplelist"), "Mandatory component MessagePopup not found."},
         {list("newsamplelist"), secondGeneration},
         {list("samplefolderexplorer"), secondGeneration},
-        {label + list("samplelist"), "Mandatory component MessagePopup has wrong type."},
     };
     for (const Case& test : cases)
         EXPECT_EQ(PopupFixture::BuildError(test.mXml), test.mError) << test.mXml;
+}
+
+TEST_F(SampleLists, AnotherComponentUnderThePopupsNameFailsTheFirstGenerationList)
+{
+    EXPECT_EQ(PopupFixture::BuildError(
+                  "<label title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>" +
+                  Testing::InZoomable("<samplelist title=\"list\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>")),
+              "Mandatory component MessagePopup has wrong type.");
 }
 
 TEST_F(SampleLists, TheExplorerOpensFoldersAndReopensThemAfterARefill)

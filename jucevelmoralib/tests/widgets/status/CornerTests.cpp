@@ -88,6 +88,16 @@ TEST_F(Corners, LimitsTable)
         EXPECT_EQ(limits.Apply(c.request, current), c.result) << c.request.toString();
     CornerSizeLimits free;
     EXPECT_EQ(free.Apply({0, 0, 123, 45}, current), juce::Rectangle<int>(0, 0, 123, 45));
+
+    // A minimum above the maximum (a "min-scale" of 2 at the start size): the minimum wins, also when
+    // the ratio clamps again.
+    CornerSizeLimits crossed;
+    crossed.mMinWidth = 2000;
+    crossed.mMinHeight = 1200;
+    crossed.mMaxHeight = 600;
+    crossed.mRatio = 1000.0 / 600.0;
+    EXPECT_EQ(crossed.Apply({0, 0, 1100, 700}, current), juce::Rectangle<int>(0, 0, 2000, 1200));
+    EXPECT_EQ(crossed.Apply({0, 0, 2400, 1440}, current), juce::Rectangle<int>(0, 0, 2000, 1200));
 }
 
 TEST_F(Corners, TheScaleCornerKeepsTheRatioBetweenAQuarterAndTheStart)

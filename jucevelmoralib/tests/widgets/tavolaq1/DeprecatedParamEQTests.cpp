@@ -297,15 +297,15 @@ TEST_F(LegacyParamEQs, SecondarySlotsOfTheOlderInstrumentBuildTheFourBandEditor)
     struct Case
     {
         int32_t mSlot;
-        std::string mProduct;
+        std::string mInstrument;
         bool mLegacy;
     };
     for (const Case& c :
          {Case{1, "Tavola Q", true}, Case{3, "Tavola Q", true}, Case{0, "Tavola Q", false}, Case{1, "Tavola", false}})
     {
         DeclarativeUI::SShared slot(nullptr, c.mSlot, &generator);
-        const auto widget = DeclarativeUI::CreateLegacyInstrumentWidget(node, "param-eq", "E", slot, c.mProduct);
-        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy) << c.mSlot << " " << c.mProduct;
+        const auto widget = DeclarativeUI::CreateLegacyInstrumentWidget(node, "param-eq", "E", slot, c.mInstrument);
+        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy) << c.mSlot << " " << c.mInstrument;
     }
 }
 

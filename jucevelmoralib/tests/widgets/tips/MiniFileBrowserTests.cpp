@@ -8,6 +8,7 @@
 
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 
 #include <fstream>
 
@@ -183,6 +184,17 @@ TEST_F(MiniFileBrowsers, ASignalAskedForTwiceStaysTheSame)
     ASSERT_TRUE(browser.GetSignal("FilePathChanged", second));
     using Signal = boost::signals2::signal<void(const std::string&)>;
     EXPECT_EQ(boost::any_cast<Signal*>(first.value), boost::any_cast<Signal*>(second.value));
+}
+
+TEST_F(MiniFileBrowsers, TheStyleIsTheOneNamedByStyle)
+{
+    auto style = xml_tools::ParseString(R"(<s extension=".txt" empty-selection-text="Pick"/>)");
+    builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
+    Build(R"(<mini_file_browser title="Styled" x="0" y="0" w="100" h="20" style="S"><folder path="factory"/></mini_file_browser>)");
+    auto& browser = Get<MiniFileBrowser>("Styled");
+    Testing::SlotOf<void()>(browser, "ResetFileName")();
+    EXPECT_EQ(browser.GetText(), "Pick");
+    EXPECT_EQ(Menu(browser), (std::vector<std::string>{"1 notes"})) << "the style's extension list";
 }
 
 TEST_F(MiniFileBrowsers, BuildChecks)

@@ -172,6 +172,22 @@ TEST_F(SoundDesignTips, HasHighlightIsToldOnChangesOnly)
     EXPECT_EQ(cut.GetComp()->GetBorderPart().GetColour(), juce::Colour(0x00FFFFFFu));
 }
 
+TEST_F(SoundDesignTips, AButtonLabelShowsTheTipInItsNormalState)
+{
+    Build(Gui(Container("Cut bg", 10, R"(highlight-method="border")") +
+              R"(<button title="Cut Text" x="20" y="90" w="60" h="20" text-color="FF808080" text-color-active="FF0000FF"/>)"));
+    auto& cut = Get<HighlightContainer>("Cut bg");
+    auto& label = Get<Button>("Cut Text");
+    label.SetToggled(true);
+    SetRegion(Param(10), 0.1f, 0.2f);
+    Set(1, 1.0f, &cut);
+    EXPECT_EQ(label.ADrawable::GetTextColour(), juce::Colour(0xFF0000FFu)) << "a toggled label keeps its on colour";
+    label.SetToggled(false);
+    EXPECT_EQ(label.ADrawable::GetTextColour(), cut.GetHighlightColour());
+    Set(1, 0.0f, &cut);
+    EXPECT_EQ(label.ADrawable::GetTextColour(), juce::Colour(0xFF808080u));
+}
+
 TEST_F(SoundDesignTips, TheEditButtonWritesOrAsksForTheRegion)
 {
     Build(Gui(Container("Cut bg", 10, R"(highlight-method="border" enable-x="-1" enable-w="40")") +
@@ -214,6 +230,17 @@ TEST_F(SoundDesignTips, BuildErrorsNameTheProblem)
     EXPECT_EQ(BuildError(Container("Cut bg", 10, "")), "highlightcontainer: can't find component \"Highlight Overlay\"");
     EXPECT_EQ(BuildError(Gui(Container("Cut bg", 10, R"(highlight-method="glow")"))),
               "Cut bg: highlight-method unknown: glow");
+    // The bindings come before "button": an unknown title wins over the missing attribute.
+    const std::string badTitle = R"(<multiple_params param="4" title="highlight-off"/>)";
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20">)" + badTitle + "</highlightmenu>"),
+              "Tips : unsupported parameter highlight-off");
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)" + std::string(kParams) +
+                         badTitle + "</highlightmenu>"),
+              "Tips : unsupported parameter highlight-off");
+    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)"
+                         R"(<multiple_params param="1" title="highlight-on"/><multiple_params param="3" title="highlight-hover"/>)"
+                         "</highlightmenu>"),
+              "Tips: Missing required parameter .");
 }
 
 TEST_F(SoundDesignTips, ABadOverlayIsRefused)

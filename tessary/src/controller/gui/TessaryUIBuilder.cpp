@@ -27,7 +27,7 @@ bool TessaryUIBuilder::BuildProductSharedComponent(const XmlNode& inNode)
 std::unique_ptr<DeclarativeUI::SmartComponent> TessaryUIBuilder::CreateProductWidget(const XmlNode& inNode,
                                                                                      const std::string& inName)
 {
-    if (auto widget = CreateCustomWidget(inNode, inName))
+    if (auto widget = JucedUIBuilder::CreateProductWidget(inNode, inName))
         return widget;
     return CreateModulationsWidget(inNode, *this, mModulations.get());
 }

@@ -21,8 +21,13 @@ std::optional<int32_t> ImageSlider::FrameCountFromName(std::string_view inPath)
         name.remove_prefix(underscore + 1);
     if (name.empty() || !(name.front() == '-' || name.front() == '+' || (name.front() >= '0' && name.front() <= '9')))
         return std::nullopt;
+    // One sign at most: "+-5" is no integer.
     if (name.front() == '+')
+    {
         name.remove_prefix(1);
+        if (name.empty() || name.front() == '-')
+            return std::nullopt;
+    }
     int32_t count = 0;
     const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), count);
     if (error != std::errc() || end != name.data() + name.size())

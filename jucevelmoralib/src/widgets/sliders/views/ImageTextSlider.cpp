@@ -7,6 +7,7 @@
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/xml_tools.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace Velmora::DeclarativeUI {
@@ -98,7 +99,15 @@ ImageTextSlider::Cells ImageTextSlider::CellsForValue(float inValue) const
     if (!std::isfinite(x))
         return {};
     const bool zero = x == 0.0;
-    const std::string s = std::to_string(static_cast<float>(x));
+    // Six decimals with a point, as std::to_string writes them in the C locale, whatever locale
+    // the host has set.
+    const auto fixedSix = [](float inNumber)
+    {
+        char buffer[64]; // a float has at most 39 integer digits
+        const auto written = std::to_chars(buffer, buffer + sizeof(buffer), inNumber, std::chars_format::fixed, 6);
+        return std::string(buffer, written.ptr);
+    };
+    const std::string s = fixedSix(static_cast<float>(x));
     const auto point = s.find('.');
     const bool showPoint = point != std::string::npos && static_cast<int64_t>(point) < n;
     const int64_t k = point == std::string::npos ? 1 : static_cast<int64_t>(point) - (x < 0.0 ? 1 : 0);
@@ -107,7 +116,7 @@ ImageTextSlider::Cells ImageTextSlider::CellsForValue(float inValue) const
     const double rounded = std::round(x * scale) / scale;
     if (!std::isfinite(rounded))
         return {};
-    std::string t = std::to_string(static_cast<float>(rounded));
+    std::string t = fixedSix(static_cast<float>(rounded));
     if (showPoint && point < t.size())
         t.erase(point, 1);
     const int64_t keep = rounded < 0.0 ? k + q + 1 : k + q;

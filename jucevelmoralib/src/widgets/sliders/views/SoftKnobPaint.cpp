@@ -583,7 +583,7 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
     const float t = RingThickness();
     const float scale = 1.0f - 0.5f * (t - mInnerRingThickness);
     constexpr float kGap = 0.0125f;
-    const float glow = isEnabled() && mPointerZone == PointerZone::Ring ? mSpanHoverGlow : mSpanGlow;
+    const float glow = IsActive() && mPointerZone == PointerZone::Ring ? mSpanHoverGlow : mSpanGlow;
     if (inSpan != 0.0f)
     {
         if (!inSplit)

@@ -106,22 +106,25 @@ struct SV3ListState
             FullRefresh();
             return;
         }
+        // The page's ends held to the list: near its end, or in a list of one page, the page does
+        // not move and only the cursor does.
+        const size_t count = mItems.size();
         if (inNew > inOld)
         {
-            const size_t oldEnd = WindowEnd(inOld);
-            const size_t newEnd = WindowEnd(inNew);
+            const size_t oldEnd = std::min(WindowEnd(inOld), count);
+            const size_t newEnd = std::min(WindowEnd(inNew), count);
             if (oldEnd >= newEnd)
             {
                 mSend(ScrollMsg(inNew));
                 return;
             }
-            for (size_t line = oldEnd; line < newEnd && line < mItems.size(); ++line)
+            for (size_t line = oldEnd; line < newEnd; ++line)
                 mSend(LineMsg(21, line, line == oldEnd ? std::optional<size_t>(inNew) : std::nullopt));
             return;
         }
-        // Window ends are never below a page.
-        const size_t oldE = WindowEnd(inOld);
-        const size_t newE = WindowEnd(inNew);
+        // Raised to a page: the first page begins at line 0 however short the list is.
+        const size_t oldE = std::max(std::min(WindowEnd(inOld), count), kPageLines);
+        const size_t newE = std::max(std::min(WindowEnd(inNew), count), kPageLines);
         const size_t oldBegin = oldE - kPageLines;
         const size_t newBegin = newE - kPageLines;
         if (oldBegin <= newBegin || oldE == newE || oldBegin == 0)
@@ -130,8 +133,7 @@ struct SV3ListState
             return;
         }
         for (size_t line = oldBegin; line-- > newBegin;)
-            if (line < mItems.size())
-                mSend(LineMsg(22, line, line == oldBegin - 1 ? std::optional<size_t>(inNew) : std::nullopt));
+            mSend(LineMsg(22, line, line == oldBegin - 1 ? std::optional<size_t>(inNew) : std::nullopt));
     }
 
     void AddItem(SV3ListItem<T> inItem)

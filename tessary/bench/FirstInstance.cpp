@@ -1,0 +1,143 @@
+// The first instance of a process, as a plain host makes it: the bundle opened and entered, one
+// instance created, initialised, set up, activated and its first block processed. Prints the
+// phases' wall times in ms on one line ("open create initialise first_block total"), or nothing
+// and exit status 1 on a failure. The bench (InstanceBench.cpp) runs it in a fresh process each
+// time, with the data folder it chooses (HOME).
+//
+// With "later" after the bundle, a second instance is made the same way while the first lives, and
+// a second line gives its phases ("create initialise first_block total").
+//
+// Usage: tessary_first_instance [bundle [later]]
+
+#include "basictools/DynamicLibrary.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+using namespace Steinberg;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int32 kBlock = 256;
+constexpr double kRate = 48000.0;
+
+double Milliseconds(Clock::time_point inFrom, Clock::time_point inTo)
+{
+    return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
+}
+
+// One instance made, initialised, set up, activated and its first block processed; the phases'
+// end times, or none.
+struct Made
+{
+    Vst::IComponent* mComponent = nullptr;
+    Vst::IAudioProcessor* mProcessor = nullptr;
+    Clock::time_point mCreated;
+    Clock::time_point mInitialised;
+    Clock::time_point mPlayed;
+};
+
+bool MakeInstance(IPluginFactory& ioFactory, Made& outMade)
+{
+    void* object = nullptr;
+    if (ioFactory.createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk || object == nullptr)
+        return false;
+    outMade.mComponent = static_cast<Vst::IComponent*>(object);
+    outMade.mCreated = Clock::now();
+    if (outMade.mComponent->initialize(nullptr) != kResultOk)
+        return false;
+    outMade.mInitialised = Clock::now();
+    if (outMade.mComponent->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&outMade.mProcessor)) !=
+        kResultOk)
+        return false;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+    outMade.mProcessor->setupProcessing(setup);
+    outMade.mComponent->setActive(true);
+    outMade.mProcessor->setProcessing(true);
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* channels[] = {left.data(), right.data()};
+    Vst::AudioBusBuffers output{};
+    output.numChannels = 2;
+    output.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = kBlock;
+    data.numOutputs = 1;
+    data.outputs = &output;
+    if (outMade.mProcessor->process(data) != kResultOk)
+        return false;
+    outMade.mPlayed = Clock::now();
+    return true;
+}
+
+void Destroy(Made& ioMade)
+{
+    if (ioMade.mProcessor != nullptr)
+    {
+        ioMade.mProcessor->setProcessing(false);
+        ioMade.mComponent->setActive(false);
+        ioMade.mProcessor->release();
+    }
+    if (ioMade.mComponent != nullptr)
+    {
+        ioMade.mComponent->terminate();
+        ioMade.mComponent->release();
+    }
+}
+
+} // namespace
+
+int main(int inCount, char** inArguments)
+{
+    const char* bundle = inCount > 1 ? inArguments[1] : VELMORA_TESSARY_BUNDLE;
+    const bool later = inCount > 2 && std::string_view(inArguments[2]) == "later";
+    const Clock::time_point start = Clock::now();
+    Velmora::DynamicLibrary library;
+    if (!library.Load(bundle, true))
+        return 1;
+    using EntryFunction = bool(void*);
+    using ExitFunction = bool();
+    using FactoryFunction = IPluginFactory*();
+    auto* entry = library.GetFunctionAs<EntryFunction>("ModuleEntry");
+    auto* exit = library.GetFunctionAs<ExitFunction>("ModuleExit");
+    auto* getFactory = library.GetFunctionAs<FactoryFunction>("GetPluginFactory");
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.GetHandle()))
+        return 1;
+    IPluginFactory* factory = getFactory();
+    if (factory == nullptr)
+        return 1;
+    const Clock::time_point opened = Clock::now();
+
+    Made first;
+    if (!MakeInstance(*factory, first))
+        return 1;
+    std::printf("%.3f %.3f %.3f %.3f %.3f\n", Milliseconds(start, opened), Milliseconds(opened, first.mCreated),
+                Milliseconds(first.mCreated, first.mInitialised), Milliseconds(first.mInitialised, first.mPlayed),
+                Milliseconds(start, first.mPlayed));
+    if (later)
+    {
+        const Clock::time_point laterStart = Clock::now();
+        Made second;
+        if (!MakeInstance(*factory, second))
+            return 1;
+        std::printf("%.3f %.3f %.3f %.3f\n", Milliseconds(laterStart, second.mCreated),
+                    Milliseconds(second.mCreated, second.mInitialised), Milliseconds(second.mInitialised, second.mPlayed),
+                    Milliseconds(laterStart, second.mPlayed));
+        Destroy(second);
+    }
+    std::fflush(stdout);
+
+    Destroy(first);
+    factory->release();
+    exit();
+    return 0;
+}
