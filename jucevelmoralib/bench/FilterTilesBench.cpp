@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     CLog::GetInstance().SetConsoleOutput(false);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(ParseNumber<int>(argv[i], "the row count argument"));
+        sizes.push_back(Velmora::ParseNumber<int>(argv[i], "the row count argument"));
     if (sizes.empty())
         sizes = {100000, 1000000};
     int status = 0;

@@ -10,6 +10,7 @@
 #include "ReferenceRebufferizer.h"
 #include "VelmoraProcessor/Rebufferizer.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -588,10 +589,11 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "check";
     if (mode == "time")
     {
-        const int turns = argc > 2 ? std::atoi(argv[2]) : 300;
+        const int turns = argc > 2 ? Velmora::ParseNumber<int>(argv[2], "the turn count argument") : 300;
         if (argc > 4)
         {
-            timing::Pair(static_cast<uint32_t>(std::atoi(argv[3])), static_cast<uint32_t>(std::atoi(argv[4])), turns);
+            timing::Pair(Velmora::ParseNumber<uint32_t>(argv[3], "the first block size argument"),
+                         Velmora::ParseNumber<uint32_t>(argv[4], "the second block size argument"), turns);
             return 0;
         }
         const uint32_t pairs[][2] = {{64, 64}, {512, 64}, {64, 256}, {512, 256}, {32, 64}, {128, 64}};

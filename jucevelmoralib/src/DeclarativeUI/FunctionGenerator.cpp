@@ -83,8 +83,8 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
         settings.mMaxTime = xml_tools::AttributeNumber<int>(*maxTime);
     if (const auto* minVal = inNode.first_attribute("min-val"))
     {
-        const float low = static_cast<float>(std::atof(std::string(xml_tools::ValueOf(*minVal)).c_str()));
-        const float high = static_cast<float>(std::atof(RequiredText(inNode, "max-val").c_str()));
+        const float low = xml_tools::AttributeNumber<float>(*minVal);
+        const float high = xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max-val", &inNode, nullptr));
         if (high < low)
             FUNCTION_GENERATOR_THROW("Invalid range : min is higher than max");
         settings.mMinVal = std::max(low, 0.0f);

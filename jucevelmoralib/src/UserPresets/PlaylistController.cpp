@@ -143,7 +143,7 @@ void IPlaylistController::ReloadPlaylistNames()
         return;
     mModel->GetDatabase().execute(
         "SELECT p.name, p.idx FROM Playlists_V2 p WHERE instrument_key = ? ORDER BY p.idx",
-        {std::stoll(mInstrumentKeyText)},
+        {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
         [](void* ioList, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 2)
@@ -162,7 +162,7 @@ bool IPlaylistController::LoadSongs(const std::string& inPlaylist, std::vector<P
     const int32_t result = mModel->GetDatabase().execute(
         "SELECT ps.idx, ps.name, ps.key_id FROM Playlist_Songs ps INNER JOIN Playlists_V2 p ON p.key_id = "
         "ps.playlist_key WHERE p.name = ? AND p.instrument_key = ? ORDER BY ps.idx",
-        {inPlaylist, std::stoll(mInstrumentKeyText)},
+        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
         [](void* ioSongs, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 3)
@@ -188,7 +188,7 @@ std::vector<PlaylistPresetEntry> IPlaylistController::GetSongPresets(const std::
         "INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key INNER JOIN Playlist_Songs ps ON ps.key_id = "
         "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
         "pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
-        {inPlaylist, std::stoll(mInstrumentKeyText), static_cast<int64_t>(inSongKey)});
+        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key"), static_cast<int64_t>(inSongKey)});
 }
 
 std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::string_view inSql,
@@ -315,10 +315,7 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     std::string info = std::to_string(count) + " " + GetSongLabel(count != 1) + " - Last updated on ";
     try
     {
-        size_t used = 0;
-        const std::time_t seconds = static_cast<std::time_t>(std::stoll(lastChange, &used));
-        if (used != lastChange.size())
-            throw std::invalid_argument("not a number: \"" + lastChange + "\"");
+        const auto seconds = static_cast<std::time_t>(ParseNumber<int64_t>(lastChange, "the playlist's last change"));
         std::tm local{};
         if (localtime_r(&seconds, &local) == nullptr)
             throw std::runtime_error("no local time");

@@ -124,11 +124,8 @@ int TrackingPosition::IndexOn(float inHalfSpan, int inPointCount) const noexcept
 
 juce::Colour HexColour(const std::string& inText)
 {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
-    if (inText.empty() || end == inText.c_str() || *end != 0)
-        return juce::Colour(0x00FFFFFFu);
-    return juce::Colour(static_cast<uint32_t>(value));
+    const auto value = ReadNumber<unsigned long long>(inText, 16);
+    return value ? juce::Colour(static_cast<uint32_t>(*value)) : juce::Colour(0x00FFFFFFu);
 }
 
 void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner,

@@ -275,7 +275,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             mFilterColours[i] = read.Colour("filter-color" + suffix, juce::Colour(kBisque)).getARGB();
             const std::string thickness = "filter-curve-thickness" + suffix;
             if (const auto* own = inNode.first_attribute(thickness.c_str()))
-                mFilterThickness[i] = std::strtof(own->value(), nullptr);
+                mFilterThickness[i] = xml_tools::AttributeNumber<float>(*own);
             else
                 mFilterThickness[i] = read.Float("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);
