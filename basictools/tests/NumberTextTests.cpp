@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 using Velmora::NumberTextError;
 using Velmora::ParseNumber;
@@ -129,13 +130,29 @@ TEST(NumberText, DecimalsAreReadTheSameInAnyLocale)
     [[maybe_unused]] const int status = std::system(command.c_str());
     if (::setenv("LOCPATH", folder.Path().c_str(), 1) != 0 || std::setlocale(LC_NUMERIC, "comma") == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma can be made here (localedef)";
+    // The locale is in force: the C library now reads the comma.
+    const std::string decimalPoint = std::localeconv()->decimal_point;
+    const double cRead = std::strtod("0,25", nullptr);
     const auto point = Velmora::ReadNumber<float>("0.25");
     const auto exponent = Velmora::ReadNumber<double>("-1.5e2");
     const auto comma = Velmora::ReadNumber<float>("0,25");
     std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(decimalPoint, ",");
+    EXPECT_EQ(cRead, 0.25);
     EXPECT_EQ(point, 0.25f);
     EXPECT_EQ(exponent, -150.0);
     EXPECT_EQ(comma, std::nullopt);
+}
+
+TEST(NumberText, TheLeadingReadingTakesBlanksASignAndDigits)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"8 steps", "8"}, {" -12px", " -12"}, {"3b", "3"}, {"px", ""}, {"", ""}, {"+", "+"}, {"1.5", "1"}, {"0x1A", "0"},
+    };
+    for (const auto& [text, leading] : cases)
+        EXPECT_EQ(Velmora::LeadingWholeNumber(text), leading) << '"' << text << '"';
+    EXPECT_EQ(Velmora::ReadNumber<int>(Velmora::LeadingWholeNumber("8 steps")), 8);
+    EXPECT_EQ(Velmora::ReadNumber<int>(Velmora::LeadingWholeNumber("steps")), std::nullopt);
 }
 
 TEST(NumberText, ParseNamesWhatWasReadAndTheText)

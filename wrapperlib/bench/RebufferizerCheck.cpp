@@ -606,8 +606,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s check [SECONDS [SEED]] | time [TURNS [HOST ENGINE]]\n", argv[0]);
         return 2;
     }
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
-    uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    const double seconds = argc > 2 ? Velmora::ParseNumber<double>(argv[2], "the seconds argument") : 10.0;
+    uint64_t seed = argc > 3 ? Velmora::ParseNumber<uint64_t>(argv[3], "the seed argument") : 1;
     const auto start = std::chrono::steady_clock::now();
     uint64_t calls = 0;
     uint64_t runs = 0;
