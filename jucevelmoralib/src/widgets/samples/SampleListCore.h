@@ -83,6 +83,8 @@ public:
     void ApplyFrameStyle(const ListStyle& inStyle);
     // The remove button's state colours: normal at alpha 0x1A, the others the colour.
     void ApplyRemoveButtonColour(juce::Colour inColour);
+    // The remove button's normal state, and its hovered and on states.
+    void SetRemoveButtonColours(juce::Colour inNormal, juce::Colour inOthers);
     int RemoveButtonWidth() const;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;

@@ -56,6 +56,11 @@ public:
         return XMLUtils::GetUnsignedAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
                                               XMLUtils::kNoUnsignedMaximum);
     }
+    uint64_t Unsigned64(std::string_view inName, uint64_t inDefault) const
+    {
+        return XMLUtils::GetAttribute<uint64_t>(inName, mNode, mStyle, mShared.GetDoubleConstants(), inDefault,
+                                                XMLUtils::kNoUnsigned64Maximum);
+    }
     std::string Text(std::string_view inName, std::string_view inDefault = {}) const
     {
         return XMLUtils::GetStringAttribute(mShared, inName, mNode, mStyle, inDefault);
