@@ -390,4 +390,23 @@ TEST_F(FactoryDatabase, AFirstStartPlaysTheBundlesDefaultWhileTheLibraryWaitsAnd
     EXPECT_FALSE(first.empty());
 }
 
+// An instance that ends at once, while its task may still be installing or filling: the task stops
+// cleanly, no half-written file is left, and the next start installs and lists every factory preset.
+TEST_F(FactoryDatabase, AnInstanceThatEndsAtOnceLeavesTheNextStartACompleteLibrary)
+{
+    const std::vector<PresetDataId> factory = FactoryIds();
+    const fs::path presets = JuceVelmoraLib::GetPresetsFolder();
+    Open();
+    Close();
+    if (fs::exists(presets))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(presets))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path() << " left half written";
+
+    PresetBrowserController& again = Open();
+    ASSERT_TRUE(WaitForPopulation(again));
+    for (const PresetDataId& id : factory)
+        EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Factory" / id.mBank / id.mName)) << id.mName;
+    EXPECT_EQ(Names(again.GetPresets(2, PresetBrowserController::kAllInstruments)), Names(factory));
+}
+
 } // namespace
