@@ -398,7 +398,7 @@ void BaseController::OnMidiControllerChanged(const std::string& inName)
         });
     // The browser shows the new controller's name.
     if (mPresetManager != nullptr)
-        mPresetManager->GetPresetBrowserController()->SetMidiControllerName(inName);
+        mPresetManager->GetPresetBrowserController()->SetHardwareControllerName(inName);
 }
 
 } // namespace Velmora::WrapperLib

@@ -413,14 +413,13 @@ void SampleListCore::ReadStyle(ListStyle& ioStyle, bool inEverything)
     ioStyle.mBorderColour = GetBorderPart().GetColour();
 }
 
-std::optional<std::vector<std::string>> SampleListCore::ListCurrentFolder(const std::vector<std::string>& inExtensions) const
+std::vector<std::string> SampleListCore::ListCurrentFolder(const std::vector<std::string>& inExtensions) const
 {
     std::error_code error;
     auto files = SampleFolders::ListSampleFiles(mCurrentFolder, inExtensions, error);
-    if (!error)
-        return files;
-    VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(mCurrentFolder), ": ", error.message());
-    return std::nullopt;
+    if (error)
+        throw std::filesystem::filesystem_error("cannot list folder", mCurrentFolder, error);
+    return files;
 }
 
 } // namespace Velmora::JuceVelmoraLib

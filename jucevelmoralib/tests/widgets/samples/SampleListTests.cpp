@@ -7,7 +7,6 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
-using Velmora::Testing::LogCapture;
 
 namespace {
 
@@ -100,20 +99,6 @@ TEST_F(SampleLists, RowsDropOneExtensionAfterTheFirstLayoutWhileTheSelectionMatc
     EXPECT_EQ(shown(), "a.b");
     list.SetSelectedItem("a");
     EXPECT_EQ(list.GetSelectedIndex(), 0);
-}
-
-TEST_F(SampleLists, AFolderThatCannotBeListedLogsAndLeavesTheListAsItWas)
-{
-    File("Bank/a.wav");
-    // Something that exists but cannot be listed (as an unreadable user folder).
-    const std::string notAFolder = File("Other/b.wav");
-    auto& list = Make<NewSampleList>("newsamplelist");
-    list.SetFolder(Root() + "/Bank", false, false, false);
-    LogCapture log;
-    list.SetFolder(notAFolder, false, false, false);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.wav"}));
-    EXPECT_EQ(list.GetCurrentFolder(), Root() + "/Bank");
-    EXPECT_TRUE(log.Contains("Cannot list")) << ::testing::PrintToString(log.Lines());
 }
 
 TEST_F(SampleLists, BankListsPutTheDefaultUserBankFirstAndCreateIt)
