@@ -13,6 +13,7 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
+#include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IBaseController.h"
@@ -962,9 +963,9 @@ public:
     uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
     // Host blocks whose processing threw: each went back to the host silent. The audio thread only
     // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
-    uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.load(std::memory_order_relaxed); }
+    uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.GetCount(); }
     // Message thread: one line for the blocks that failed since the last report, none without.
-    void ReportFailedBlocks();
+    void ReportFailedBlocks() { mFailedBlocks.Report(); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
     // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
@@ -987,7 +988,7 @@ public:
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
     // Audio thread: counts a block that threw and keeps the text of the first not yet reported.
-    void NoteFailedBlock(const char* inWhat) noexcept;
+    void NoteFailedBlock(const char* inWhat) noexcept { mFailedBlocks.Note(inWhat); }
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -1305,12 +1306,8 @@ protected:
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
-    // Written by the audio thread's catch (NoteFailedBlock), read by ReportFailedBlocks.
-    std::atomic<uint64_t> mFailedBlocks{0};
-    uint64_t mReportedFailedBlocks = 0;
-    // The text of a failure not reported yet; the audio thread writes it only while none waits.
-    std::array<char, 256> mFailedBlockText{};
-    std::atomic<bool> mFailedBlockTextWaits{false};
+    // Written by the audio thread's catch (NoteFailedBlock), reported by ReportFailedBlocks.
+    FailedBlockLog mFailedBlocks;
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;
