@@ -13,6 +13,7 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
+#include "VST3/EditorTaskQueue.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterList.h"
@@ -419,16 +420,16 @@ public:
     OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
 
     //--- Tasks for the editor, queued while none is open (message thread).
-    using EditorTask = std::function<void(BaseController&)>;
+    using EditorTask = EditorTaskQueue::Task;
     // Queues a copy of the task (an empty one stays empty and is skipped when run).
-    void DeferEditorTask(EditorTask inTask);
+    void DeferEditorTask(EditorTask inTask) { mDeferredEditorTasks.Push(std::move(inTask)); }
     // Queues the missing-files popup: it needs the preset browser controller when it runs.
     void DisplayMissingFilePopup();
     // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
     // waits for the next call. A task that throws is logged and put back at the front for the next
     // call; the others still run. The editor's creation calls it once its components exist.
-    void RunDeferredEditorTasks();
-    size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
+    void RunDeferredEditorTasks() { mDeferredEditorTasks.Run(*this); }
+    size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.Size(); }
 
     //--- Parameter construction.
     // Builds the slot's parameter objects from the instrument's descriptors: an internal parameter
@@ -1229,7 +1230,7 @@ protected:
     std::vector<std::string> mMidiControllerList;
     // The MIDI controller initialize chose ("" without one).
     std::string mChosenMidiController;
-    std::deque<EditorTask> mDeferredEditorTasks;
+    EditorTaskQueue mDeferredEditorTasks;
     // The preset library's notices that wait for the editor: the first one's title, every text.
     std::string mWaitingLibraryTitle;
     std::string mWaitingLibraryText;
