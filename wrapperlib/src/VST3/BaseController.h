@@ -19,6 +19,7 @@
 #include "VST3/HostParameterList.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
+#include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
 #include "VST3/NKSHostNotifier.h"
@@ -703,7 +704,7 @@ public:
     // popup, now or once the editor exists; notices that wait for it are shown together.
     void ShowLibraryNotice(const std::string& inTitle, const std::string& inText);
     // "" while none waits for the editor.
-    const std::string& GetWaitingLibraryNotice() const noexcept { return mWaitingLibraryText; }
+    const std::string& GetWaitingLibraryNotice() const noexcept { return mLibraryNotices.GetWaitingText(); }
     // The store's catalogue refresh: the hook's source read into the store's controller; nothing
     // without a source or a store.
     void UpdatePurchasablePacks() override;
@@ -1231,9 +1232,8 @@ protected:
     // The MIDI controller initialize chose ("" without one).
     std::string mChosenMidiController;
     EditorTaskQueue mDeferredEditorTasks;
-    // The preset library's notices that wait for the editor: the first one's title, every text.
-    std::string mWaitingLibraryTitle;
-    std::string mWaitingLibraryText;
+    // The preset library's notices that wait for the editor.
+    LibraryNotices mLibraryNotices;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
