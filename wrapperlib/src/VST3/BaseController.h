@@ -11,6 +11,7 @@
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
+#include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/EditorTaskQueue.h"
@@ -1081,7 +1082,7 @@ public:
     const std::string& GetParamActionsXML() const noexcept { return mParamActionsXML; }
     const std::string& GetMidiAssignmentsXML() const noexcept { return mMidiAssignmentsXML; }
     const std::string& GetGUIXML() const noexcept { return mGUIXML; }
-    const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityStatePath; }
+    const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityState.GetPath(); }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
     ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
@@ -1210,7 +1211,7 @@ protected:
     std::string mParamActionsXML;
     std::string mMidiAssignmentsXML;
     std::string mGUIXML;
-    std::string mAccessibilityStatePath;
+    AccessibilityStateFile mAccessibilityState;
     // Set while preset data is applied as the host's state.
     std::atomic<bool> mStateRestore{false};
     int32_t mPerformEditParamId = -1;
@@ -1383,9 +1384,9 @@ public:
     void SetUpAccessibility();
     // Writes "1" or "0" to the accessibility file (an unwritable file is left alone) and sets the
     // process-wide flag.
-    void SaveAccessibilityState(bool inOn);
+    void SaveAccessibilityState(bool inOn) { mAccessibilityState.Save(inOn); }
     // The last accessibility state read or written by any instance.
-    static bool IsAccessibilityEnabled() noexcept;
+    static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
     // Null until initialisation makes one.
