@@ -23,6 +23,7 @@
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
+#include "VST3/MpeSettings.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
@@ -715,10 +716,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mMpeEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mMpeGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mMpeSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mMpeNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mMpe.mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mMpe.mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mMpe.mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mMpe.mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -1241,10 +1242,7 @@ protected:
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
     // Written on the message thread, read by getMidiControllerAssignment on the host's.
-    std::atomic<bool> mMpeEnabled{false};
-    std::atomic<int32_t> mMpeGlobalChannel{0};
-    std::atomic<int32_t> mMpeSlideController{74};
-    std::atomic<int32_t> mMpeNoteChannels{15};
+    MpeSettings mMpe;
     // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
