@@ -15,6 +15,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/EditorTaskQueue.h"
+#include "VST3/EngineLatency.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterList.h"
@@ -1355,10 +1356,8 @@ protected:
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
-    // Slot 0's engine lag, written by the set-up and the audio thread; the value the host was last
-    // given (message thread).
-    std::atomic<uint32_t> mEngineLatency{0};
-    uint32_t mReportedLatency = 0;
+    // Slot 0's engine lag and the value the host was last given.
+    EngineLatency mEngineLatency;
     // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
     uint32_t ReadEngineLatency() const noexcept;
 
