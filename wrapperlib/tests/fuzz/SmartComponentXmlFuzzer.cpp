@@ -74,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         auto component = std::make_unique<SmartComponent>("fuzzed");
         parent.addAndMakeVisible(*component);
         SmartComponent::SetAttributes(node, *component, shared);
-        SmartComponent* accepted = component.get();
         parent.AddSmartChild(std::move(component));
         parent.setSize(160, 90);
         juce::Image picture(juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType());
