@@ -28,4 +28,26 @@ template <class Action> void RunWithoutPermissionOverride(Action&& inAction)
     user.join();
 }
 
+// The same for work that must stay on the calling thread (GUI code on the message thread): the thread
+// has an ordinary user's file rights until the scope ends.
+class ScopedUserFileRights
+{
+public:
+    ScopedUserFileRights() : mRoot(::geteuid() == 0)
+    {
+        if (mRoot)
+            ::setfsuid(65534);
+    }
+    ~ScopedUserFileRights()
+    {
+        if (mRoot)
+            ::setfsuid(0);
+    }
+    ScopedUserFileRights(const ScopedUserFileRights&) = delete;
+    ScopedUserFileRights& operator=(const ScopedUserFileRights&) = delete;
+
+private:
+    bool mRoot;
+};
+
 } // namespace Velmora::Testing

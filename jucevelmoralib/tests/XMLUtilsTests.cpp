@@ -52,6 +52,14 @@ TEST(XMLUtils, NumericReaders)
         return [&constants, inMaximum](const XmlNode* inNode) -> double
         { return XMLUtils::GetUnsignedAttribute("n", inNode, nullptr, 7u, constants, inMaximum); };
     };
+    const auto Unsigned64 = [&](uint64_t inMaximum)
+    {
+        return [&constants, inMaximum](const XmlNode* inNode) -> double
+        {
+            return static_cast<double>(
+                XMLUtils::GetAttribute<uint64_t>("n", inNode, nullptr, constants, uint64_t{7}, inMaximum));
+        };
+    };
     const auto Float = [&](float inMaximum)
     {
         return [&constants, inMaximum](const XmlNode* inNode) -> double
@@ -110,6 +118,12 @@ TEST(XMLUtils, NumericReaders)
         {"-INF", Unsigned(kUnsignedMax), "attribute n too small: -inf (min -9223372036854775808)"},
         {"NAN", Unsigned(kUnsignedMax), "attribute n is not a number"},
         {nullptr, Unsigned(3), 7.0},
+        // 64-bit unsigned: the same conversion, all 64 bits kept.
+        {"4294967296", Unsigned64(XMLUtils::kNoUnsigned64Maximum), 4294967296.0},
+        {"-1", Unsigned64(10), "attribute n too big: 18446744073709551615 (max 10)"},
+        {"1e19", Unsigned64(XMLUtils::kNoUnsigned64Maximum),
+         "attribute n too big: 10000000000000000000 (max 18446744073709551615)"},
+        {nullptr, Unsigned64(3), 7.0},
         // Float: six decimals in messages; infinities are too big, NaN never is.
         {"W/4", Float(kFloatMax), 2.5},
         {"INF", Float(kFloatMax), "attribute n too big: inf (max " + largestFloat + ")"},

@@ -46,9 +46,10 @@ void CheckChildren(const XmlNode& inNode, std::string_view inPrefix)
             throw CException(std::string(inPrefix) + " Unknown node " + std::string(NameOf(*child)), "Create", __LINE__);
 }
 
-int AtoiOf(const XmlNode& inNode, const char* inName)
+// Only asked for an attribute the node has.
+int IntegerOf(const XmlNode& inNode, const char* inName)
 {
-    return std::atoi(std::string(ValueOf(*inNode.first_attribute(inName))).c_str());
+    return xml_tools::AttributeNumber<int>(*inNode.first_attribute(inName));
 }
 
 } // namespace
@@ -73,8 +74,8 @@ void AnimatedLayoutBase::ReadTiming(const XmlNode& inNode)
     for (const LayoutItem& item : mItems)
         if (item.component->getName().toStdString() == ValueOf(*title))
         {
-            mTimeMs = AtoiOf(inNode, "time-ms");
-            mStepCount = AtoiOf(inNode, "nb-step");
+            mTimeMs = IntegerOf(inNode, "time-ms");
+            mStepCount = IntegerOf(inNode, "nb-step");
         }
 }
 
@@ -151,10 +152,14 @@ void AnimatedLayoutBase::timerCallback()
         const bool done = !alive || move.mElapsed > static_cast<double>(mTimeMs);
         if (alive)
         {
-            const double fraction = mTimeMs > 0 ? move.mElapsed / static_cast<double>(mTimeMs) : 1.0;
-            const auto along = [fraction](int inFrom, int inTo)
+            // Distance times elapsed over duration, in that order: a fraction taken first can truncate a
+            // pixel short (200 * 29 / 100 is 58, 200 * (29 / 100.0) is 57.999...).
+            const auto along = [this, &move](int inFrom, int inTo)
             {
-                const int value = static_cast<int>(inFrom + static_cast<double>(inTo - inFrom) * fraction);
+                const double distance = static_cast<double>(inTo - inFrom);
+                const int value =
+                    mTimeMs > 0 ? static_cast<int>(inFrom + distance * move.mElapsed / static_cast<double>(mTimeMs))
+                                : inTo;
                 return inTo >= inFrom ? std::min(value, inTo) : std::max(value, inTo);
             };
             SmartComponent* child = mItems[static_cast<size_t>(move.mIndex)].component;
@@ -217,6 +222,8 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
         if (child->GetWantedVisible())
         {
             offset += Length(*child);
+            // Info, as the plain layout's line: at error level every placement of a normal run would
+            // reach the log.
             VLOG("gui", CLog::kInfo, "AnimatedLayout.cpp:", __LINE__, " [", std::string(inOperation), "] ",
                  mHorizontal ? "update width of layout " : "update height of layout ", offset, " by adding component ",
                  child->getName().toStdString());
@@ -228,8 +235,11 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
 
 std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
 {
+    // The layout's own reading comes first: its errors (and its "[LAYOUT]" refusal of unknown nodes)
+    // win over the check of the nodes it skips.
+    LayoutAttribute attribute = GetLayoutAttribute(inNode, inName, ioShared);
     CheckChildren(inNode, "[LAYOUT]");
-    auto layout = std::make_unique<AnimatedLayout>(inName, GetLayoutAttribute(inNode, inName, ioShared));
+    auto layout = std::make_unique<AnimatedLayout>(inName, std::move(attribute));
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
         layout->ReadTiming(*child);
     return layout;
@@ -270,8 +280,9 @@ void AnimatedLayout::SetComponentBounds(SmartComponent* inComponent, int inX, in
 std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNode, const std::string& inName,
                                                              SShared& ioShared)
 {
+    LayoutAttribute layoutAttribute = GetLayoutAttribute(inNode, inName, ioShared);
     CheckChildren(inNode, "[ComponentAnimator]");
-    auto animator = std::make_unique<ComponentAnimator>(inName, GetLayoutAttribute(inNode, inName, ioShared));
+    auto animator = std::make_unique<ComponentAnimator>(inName, std::move(layoutAttribute));
     const auto number = [&](const XmlNode& inChild, const char* inName)
     {
         const auto* attribute = inChild.first_attribute(inName);
@@ -290,8 +301,8 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNo
         for (const LayoutItem& item : animator->mItems)
             if (item.component->getName().toStdString() == name)
             {
-                animator->mTimeMs = AtoiOf(*child, "time-ms");
-                animator->mStepCount = AtoiOf(*child, "nb-step");
+                animator->mTimeMs = IntegerOf(*child, "time-ms");
+                animator->mStepCount = IntegerOf(*child, "nb-step");
                 animator->mPositions[name] = positions;
             }
     }

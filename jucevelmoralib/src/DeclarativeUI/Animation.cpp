@@ -9,7 +9,9 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Velmora::DeclarativeUI {
 
@@ -32,6 +34,20 @@ void SetSnapshotDrawing(SmartComponent& ioComponent, bool inOn)
     ioComponent.repaint();
 }
 
+// Truncates a count computed in float: past int's range (a huge time over a tiny speed) it stands at
+// the bound, and a NaN (a NaN speed from a signal) counts as 0, where a plain cast is undefined.
+int Truncate(float inValue)
+{
+    if (std::isnan(inValue))
+        return 0;
+    constexpr float kLargest = 2147483520.0f; // the largest float below 2^31
+    if (inValue >= kLargest)
+        return std::numeric_limits<int>::max();
+    if (inValue <= -kLargest)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(inValue);
+}
+
 } // namespace
 
 std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::string& inName,
@@ -47,9 +63,9 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     const int nbStep = XMLUtils::GetRequiredAttribute<int32_t>("nb-step", &inNode, style, constants,
                                                               std::numeric_limits<int32_t>::max(), {},
                                                               XMLUtils::ContextPrefix::kWhenNotEmpty);
-    // Both divide the run into ticks.
-    if (timeMs < 1 || nbStep < 1)
-        ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must be at least 1");
+    // 0 is a run of no time or of no frame (see the tick); a negative count means nothing.
+    if (timeMs < 0 || nbStep < 0)
+        ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must not be negative");
     const std::string type =
         ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("type", &inNode, style)));
     const std::string imgPath = XMLUtils::GetStringAttribute(ioShared, "img-path", &inNode, style, "");
@@ -93,8 +109,8 @@ Animation::Animation(const std::string& inName, SmartComponent* inComponent, int
                      const RunFlags& inFlags)
     : ISmartComponentListener(inName),
       mComponent(inComponent),
-      mTimeMs(std::max(1, inTimeMs)),
-      mNbStep(std::max(1, inNbStep)),
+      mTimeMs(std::max(0, inTimeMs)),
+      mNbStep(std::max(0, inNbStep)),
       mType(inType),
       mImgPath(inImgPath),
       mImgExt(inImgExt),
@@ -135,9 +151,10 @@ bool Animation::RegisterStrip()
 
 int Animation::PeriodMs(float inSpeed) const
 {
-    // A single frame has no gap: its run lasts one period of the whole time.
+    // A single frame (or none) has no gap: its run lasts one period of the whole time. A time of 0
+    // makes a period of 0, which the timer raises to 1 ms.
     const float gaps = static_cast<float>(std::max(1, mNbStep - 1));
-    return static_cast<int>(static_cast<float>(mTimeMs) / (gaps * inSpeed));
+    return Truncate(static_cast<float>(mTimeMs) / (gaps * inSpeed));
 }
 
 int Animation::ElapsedMs() const
@@ -185,6 +202,7 @@ bool Animation::Start(bool inVisible)
          " for animation ", GetListenerName());
     mStep = 0;
     mStartTime = mClock();
+    mRestartPending = false;
     stopTimer();
     if (inVisible)
     {
@@ -201,7 +219,11 @@ bool Animation::Start(bool inVisible)
         SetSnapshotDrawing(*mComponent, true);
     mAnimationStarted();
     if (mRelativeSpeed != 0.0f)
+    {
+        const bool outer = std::exchange(mInFirstTick, true);
         timerCallback();
+        mInFirstTick = outer;
+    }
     return false;
 }
 
@@ -264,10 +286,20 @@ void Animation::timerCallback()
         stopTimer();
         return;
     }
-    const int step = mFlags.mRealTime
-                         ? static_cast<int>(static_cast<float>(mNbStep) * static_cast<float>(ElapsedMs()) /
-                                            static_cast<float>(mTimeMs))
-                         : mStep;
+    if (mRestartPending)
+    {
+        Start(mState);
+        return;
+    }
+    // In real time a run of no time is always past its end: rather than a frame over a zero time,
+    // it stands at its last frame at once and ends in the same tick. Without frames every run ends
+    // at its first tick.
+    const bool instant = mFlags.mRealTime && mTimeMs == 0;
+    int step = mStep;
+    if (instant)
+        step = std::max(0, mNbStep - 1);
+    else if (mFlags.mRealTime)
+        step = Truncate(static_cast<float>(mNbStep) * static_cast<float>(ElapsedMs()) / static_cast<float>(mTimeMs));
     if (step >= mNbStep)
     {
         EndRun();
@@ -286,9 +318,18 @@ void Animation::timerCallback()
         ShowFrame(step);
     mComponent->repaint();
     mStep = step + 1;
+    if (instant)
+    {
+        EndRun();
+        return;
+    }
     if (mSpeedSet)
         mStartTime = mClock();
-    startTimer(PeriodMs(mRelativeSpeed));
+    // A run started while paused (a button toggle) stays paused until a speed resumes it.
+    if (mRelativeSpeed == 0.0f)
+        stopTimer();
+    else
+        startTimer(PeriodMs(mRelativeSpeed));
 }
 
 void Animation::EndRun()
@@ -301,7 +342,14 @@ void Animation::EndRun()
     stopTimer();
     if (!mState)
         mComponent->juce::Component::setVisible(false);
-    if (mFlags.mLoop)
+    // A run that ends within the tick its start made (no frame, or no time in real time) would start
+    // again inside that start, without end: it starts again one period later instead.
+    if (mFlags.mLoop && mInFirstTick)
+    {
+        mRestartPending = true;
+        startTimer(PeriodMs(mRelativeSpeed));
+    }
+    else if (mFlags.mLoop)
         Start(mState);
     else if (mFlags.mResetStepAtEnd)
     {
@@ -318,8 +366,11 @@ void Animation::SetImgPath(const std::string& inPath)
         return;
     if (inPath.empty() || !RegisterStrip())
         VLOG("gui", CLog::kError, "Can't find image strip ", inPath, " for slider ", mComponent->getName().toStdString());
-    if (inPath.empty() || mFlags.mDrawAsImage)
+    // Without frames there is none to show: the component keeps its image.
+    if (inPath.empty() || mFlags.mDrawAsImage || mNbStep == 0)
         return;
+    // After a run that keeps its step the counter stands one past the strip: the new strip shows its
+    // last frame then, not a missing one that would blank the component.
     ShowFrame(std::clamp(mStep, 0, mNbStep - 1));
     mComponent->repaint();
 }
@@ -338,7 +389,11 @@ void Animation::SetRelativeSpeed(double inSpeed)
     if (old == 0.0f)
         timerCallback();
     else
-        startTimer(std::max(1, PeriodMs(mRelativeSpeed) - ElapsedMs()));
+    {
+        // In 64 bits: a period at int's bound (a tiny speed) minus the time must not overflow.
+        const int64_t wait = int64_t{PeriodMs(mRelativeSpeed)} - ElapsedMs();
+        startTimer(static_cast<int>(std::clamp<int64_t>(wait, 1, std::numeric_limits<int>::max())));
+    }
 }
 
 void Animation::SetReversed(int inValue)
@@ -347,10 +402,12 @@ void Animation::SetReversed(int inValue)
     if (reversed == mReverse)
         return;
     mReverse = reversed;
-    if (isTimerRunning())
-        mStep = mNbStep - 1 - mStep;
-    else
+    // A run past its last frame (or one without frames) has nothing to mirror: it ends at its next
+    // tick, rather than go on from a frame outside the strip.
+    if (!isTimerRunning())
         Start(true);
+    else if (mStep < mNbStep)
+        mStep = mNbStep - 1 - mStep;
 }
 
 } // namespace Velmora::DeclarativeUI

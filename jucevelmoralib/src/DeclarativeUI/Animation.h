@@ -92,6 +92,10 @@ private:
     std::chrono::steady_clock::time_point mStartTime{};
     float mRelativeSpeed = 1.0f;
     bool mSpeedSet = false;
+    // Start is inside the first tick of its run.
+    bool mInFirstTick = false;
+    // A looping run ended within its start: the next tick starts it again.
+    bool mRestartPending = false;
     int mShownFrame = 0;
     Clock mClock = [] { return std::chrono::steady_clock::now(); };
 

@@ -128,7 +128,7 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
                              Expression(*node, "initial-width", ioShared), Expression(*node, "initial-height", ioShared)};
             step.mFinal = {Expression(*node, "final-pos-x", ioShared), Expression(*node, "final-pos-y", ioShared),
                            Expression(*node, "final-width", ioShared), Expression(*node, "final-height", ioShared)};
-            step.mDuration = std::atof(std::string(xml_tools::ValueOf(*time)).c_str());
+            step.mDuration = xml_tools::AttributeNumber<double>(*time);
             if (const auto* easing = node->first_attribute("easing"))
                 step.mEasing = Easing::GetEasingTypeFromString(xml_tools::ValueOf(*easing));
             step.mDrawAsImage = Flag(*node, "draw-as-image", true);
@@ -136,9 +136,11 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
             step.mNoStart = Expression(*node, "no-start", ioShared) != 0.0;
             animator->AddStep(component, step);
         }
-        if (child->first_attribute("init-step") != nullptr)
+        // Like every number read through the XML utilities, it may come from the node's style.
+        const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, child->first_attribute("predefined-style"));
+        if (XMLUtils::GetAttribute("init-step", child, style) != nullptr)
             animator->mInitialSteps[component] = static_cast<int>(XMLUtils::GetAttribute<uint32_t>(
-                "init-step", child, nullptr, ioShared.GetDoubleConstants(), 0u, XMLUtils::kNoUnsignedMaximum));
+                "init-step", child, style, ioShared.GetDoubleConstants(), 0u, XMLUtils::kNoUnsignedMaximum));
     }
     return animator;
 }

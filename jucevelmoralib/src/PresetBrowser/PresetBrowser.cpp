@@ -373,7 +373,7 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     mController->MarkFiltersForUpdate();
     if (mRefreshFilterNamesOnBuild)
         ClearPendingFilterUpdates();
-    FireString("ChangeMidiController", mController->GetMidiControllerName());
+    FireString("ChangeMidiController", mController->GetHardwareControllerName());
     FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
     FireInt("ChangeMidiFocusBtnState", mController->GetMidiFocusButtonState());
 }

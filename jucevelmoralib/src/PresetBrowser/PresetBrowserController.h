@@ -103,6 +103,8 @@ public:
         virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
         // The entry loaded last; -1 for none.
         virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
+        // Moves the loaded entry without loading anything: a song header the stepping passed over.
+        virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
         // The playlist's views hear that the current entry changed.
         virtual void NotifyCurrentEntryChanged() {}
         //--- Songs: each song header entry starts one, in order.
@@ -173,8 +175,8 @@ public:
 
     // The connected MIDI controller's name; the browser view's label shows it when the controller's
     // description asks for it.
-    void SetMidiControllerName(std::string inName);
-    const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    void SetHardwareControllerName(std::string inName);
+    const std::string& GetHardwareControllerName() const { return mHardwareControllerName; }
     // The hardware controller's link and focus buttons, as the browser panel shows them once built.
     void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
     int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
@@ -302,6 +304,11 @@ public:
     // The bundle's factory content (laid out as the presets folder), from which a damaged factory
     // preset is copied again.
     void SetFactoryContentFolder(std::string inFolder) { mFactoryContentFolder = std::move(inFolder); }
+    // Whether the library's start (Initialize: on its task, or in place) installs the factory
+    // content folder into the presets root, under the library's lock and before the population.
+    // Set before Initialize.
+    void SetInstallsFactoryContent(bool inInstalls) noexcept { mInstallsFactoryContent = inInstalls; }
+    bool InstallsFactoryContent() const noexcept { return mInstallsFactoryContent; }
     const std::string& GetFactoryContentFolder() const noexcept { return mFactoryContentFolder; }
     // A load of the file failed because it could not be read: a damaged factory copy is copied
     // again from the bundle (true: read it again); otherwise the user is told which preset and why,
@@ -1200,6 +1207,7 @@ private:
     NoticeSink mNoticeSink;
     std::vector<Notice> mWaitingNotices;
     std::string mFactoryContentFolder;
+    bool mInstallsFactoryContent = false;
     std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
@@ -1220,7 +1228,7 @@ private:
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
-    std::string mMidiControllerName;
+    std::string mHardwareControllerName;
     int mMidiLinkButtonState = 0;
     int mMidiFocusButtonState = 0;
     int32_t mHardwareIndicator = 0;

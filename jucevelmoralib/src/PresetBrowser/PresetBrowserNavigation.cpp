@@ -408,6 +408,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
     }
     if (inMode != 0)
         OnBrowseLevelEntered(inMode);
+    // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
+    // its playlist, not one without a name.
     if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
         mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
 }
@@ -449,6 +451,7 @@ void PresetBrowserController::BrowseBack(bool inResetScope)
     mBrowseRoot.mPosition = 0;
     const bool enterFirst = mPresetManager == nullptr ||
                             (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
+    // An empty tree has no category to enter: entering the root would take it for a preset list.
     if (enterFirst && !mBrowseRoot.mChildren.empty())
         EnterBrowseItem(3, true);
 }
@@ -629,12 +632,21 @@ bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad
     const int count = playlist.GetEntryCount();
     // Loading steps from the loaded entry, highlighting from the highlighted one.
     const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
+    int passedHeader = -1;
     for (int index = start + inDirection; index >= 0 && index < count; index += inDirection)
+    {
         if (!playlist.IsSongHeader(index))
         {
             playlist.SelectEntryAt(index, !inLoad);
             return true;
         }
+        passedHeader = index;
+    }
+    // Loading past the last preset leaves the loaded place on the song header passed over (an empty
+    // song at the end, the first song's header at the start), as the playlist's own keys do. Only
+    // then: a refused load must give back the preset that is still loaded.
+    if (inLoad && passedHeader >= 0)
+        playlist.SetLoadedEntryIndex(passedHeader);
     return false;
 }
 
@@ -848,11 +860,11 @@ void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
         });
 }
 
-void PresetBrowserController::SetMidiControllerName(std::string inName)
+void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
-    mMidiControllerName = std::move(inName);
+    mHardwareControllerName = std::move(inName);
     if (mPresetBrowserView != nullptr)
-        ShowControllerNameLabel(mMidiControllerName, mBrowseOptions.mShowControllerName);
+        ShowControllerNameLabel(mHardwareControllerName, mBrowseOptions.mShowControllerName);
 }
 
 void PresetBrowserController::SetSearchText(const std::string& inText)

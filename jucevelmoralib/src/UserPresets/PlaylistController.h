@@ -164,6 +164,7 @@ public:
     std::string GetEntryText(int inIndex) const override;
     PresetDataId GetEntryId(int inIndex) const override;
     int GetLoadedEntryIndex() const override { return mCurrentRow; }
+    void SetLoadedEntryIndex(int inIndex) override { SetCurrentRowOnly(inIndex); }
     void NotifyCurrentEntryChanged() override;
 
     // An empty name and idx -1 (logged) outside the list.

@@ -48,6 +48,11 @@ std::string FormatNumber(uint32_t inValue)
     return std::to_string(inValue);
 }
 
+std::string FormatNumber(uint64_t inValue)
+{
+    return std::to_string(inValue);
+}
+
 std::string FormatNumber(double inValue)
 {
     return FormatFixed(inValue, 6);
@@ -80,6 +85,10 @@ template <> std::string_view LowestText<int32_t>()
     return "-2147483648";
 }
 template <> std::string_view LowestText<uint32_t>()
+{
+    return "-9223372036854775808";
+}
+template <> std::string_view LowestText<uint64_t>()
 {
     return "-9223372036854775808";
 }
@@ -118,6 +127,20 @@ template <> Conversion<uint32_t> Convert<uint32_t>(double inValue)
     if (truncated < -kTwoPow63)
         return {0, Range::kBelow};
     return {static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(truncated)))};
+}
+
+template <> Conversion<uint64_t> Convert<uint64_t>(double inValue)
+{
+    // As the 32-bit reader, without cutting to the low 32 bits.
+    constexpr double kTwoPow63 = 9223372036854775808.0;
+    if (std::isnan(inValue))
+        return {0, Range::kNotANumber};
+    const double truncated = std::trunc(inValue);
+    if (truncated >= kTwoPow63)
+        return {0, Range::kAbove};
+    if (truncated < -kTwoPow63)
+        return {0, Range::kBelow};
+    return {static_cast<uint64_t>(static_cast<int64_t>(truncated))};
 }
 
 template <> Conversion<float> Convert<float>(double inValue)
@@ -403,6 +426,8 @@ template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, const X
                                        int32_t, int32_t);
 template uint32_t GetAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
                                          uint32_t, uint32_t);
+template uint64_t GetAttribute<uint64_t>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                         uint64_t, uint64_t);
 template float GetAttribute<float>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&, float,
                                    float);
 template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,

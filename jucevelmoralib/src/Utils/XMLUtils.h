@@ -113,11 +113,12 @@ void SetStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
 // text-constant substitution first), converted to the reader's type and compared with the maximum
 // (there is no lower bound): "attribute " + name + " too big: " + value + " (max " + maximum + ")",
 // whole numbers in decimal, float and double with six decimals. Conversions: int truncates toward
-// zero; unsigned truncates toward zero to 64 bits and keeps the low 32 (-1 reads as 4294967295);
-// float rounds to the nearest float (beyond its range: an infinity); a NaN float or double is never
-// too big. A value the integer types cannot hold is refused rather than wrapped: NaN ("attribute " +
-// name + " is not a number"), above the range (the "too big" text) or below it ("attribute " + name
-// + " too small: " + value + " (min " + lowest + ")"); for unsigned the range is the 64-bit one.
+// zero; unsigned truncates toward zero to 64 bits and keeps the low 32 (-1 reads as 4294967295),
+// uint64_t keeps all 64 bits; float rounds to the nearest float (beyond its range: an infinity); a
+// NaN float or double is never too big. A value the integer types cannot hold is refused rather
+// than wrapped: NaN ("attribute " + name + " is not a number"), above the range (the "too big"
+// text) or below it ("attribute " + name + " too small: " + value + " (min " + lowest + ")"); for
+// both unsigned readers the range is the signed 64-bit one.
 //
 // The optional form returns the default, unchecked, when the attribute is absent. The required form
 // fails with the required-attribute error instead. Its messages begin with the context and ": ":
@@ -141,6 +142,8 @@ extern template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, 
                                               const DoubleConstantTable&, int32_t, int32_t);
 extern template uint32_t GetAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,
                                                 const DoubleConstantTable&, uint32_t, uint32_t);
+extern template uint64_t GetAttribute<uint64_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                                const DoubleConstantTable&, uint64_t, uint64_t);
 extern template float GetAttribute<float>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
                                           float, float);
 extern template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
@@ -216,6 +219,7 @@ inline float GetRequiredFloatAttribute(std::string_view inName, const XmlNode* i
 // The bounds callers pass for "no bound".
 inline constexpr int32_t kNoIntMaximum = std::numeric_limits<int32_t>::max();
 inline constexpr uint32_t kNoUnsignedMaximum = std::numeric_limits<uint32_t>::max();
+inline constexpr uint64_t kNoUnsigned64Maximum = std::numeric_limits<uint64_t>::max();
 inline constexpr float kNoFloatMaximum = std::numeric_limits<float>::max();
 
 // The two ends of a connection declared on a node ("signal" and "src", "slot" and "dest"), their texts

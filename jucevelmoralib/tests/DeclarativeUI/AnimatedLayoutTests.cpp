@@ -167,6 +167,26 @@ TEST_F(AnimatedLayouts, AnAnimatorTogglesBetweenItsTwoPlacesAndTurnsBack)
     EXPECT_EQ(items[0]->getX(), 0);
 }
 
+TEST_F(AnimatedLayouts, AMoveStandsWhereDistanceTimesElapsedOverDurationPutsIt)
+{
+    // 0 to 200 over 100 ms: at 29, 57 and 58 ms a fraction of the time taken first lands a pixel short.
+    layout->setSize(400, 100);
+    items[0]->setBounds(0, 0, 50, 20);
+    auto& animator = Build<ComponentAnimator>(R"(<component-animator title="an" component="L" horizontal="1">
+        <smartcomponent title="A" time-ms="100" nb-step="2" initial-pos-x="0" final-pos-x="0.5"/>
+        </component-animator>)");
+    SignalInfo info;
+    ASSERT_TRUE(animator.GetSlot("animate", info));
+    boost::any_cast<std::function<void()>>(info.value)();
+    Tick(animator, 0ms);
+    for (const auto& [step, x] :
+         std::vector<std::pair<std::chrono::milliseconds, int>>{{29ms, 58}, {28ms, 114}, {1ms, 116}})
+    {
+        Tick(animator, step);
+        EXPECT_EQ(items[0]->getX(), x);
+    }
+}
+
 TEST_F(AnimatedLayouts, CreationReadsOnlySmartComponentsAndWholeTimings)
 {
     EXPECT_EQ(ThrownText([&] { Build<AnimatedLayout>(R"(<animated-layout title="x" component="L"><group/></animated-layout>)"); }),
@@ -175,6 +195,18 @@ TEST_F(AnimatedLayouts, CreationReadsOnlySmartComponentsAndWholeTimings)
                   Build<ComponentAnimator>(R"(<component-animator title="x" component="L"><group/></component-animator>)");
               }),
               "[ComponentAnimator] Unknown node group");
+    // The layout reads its nodes first: an unknown node other than the ones it skips, or a missing
+    // layout component, fails there.
+    EXPECT_EQ(ThrownText(
+                  [&] {
+                      Build<ComponentAnimator>(
+                          R"(<component-animator title="x" component="L"><knob/></component-animator>)");
+                  }),
+              "[LAYOUT] Unknown node knob");
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  { Build<AnimatedLayout>(R"(<animated-layout title="x" component="M"><group/></animated-layout>)"); }),
+              "The layout component M has not been found.");
     auto& defaults = Build<AnimatedLayout>(R"(<animated-layout title="d" component="L">
         <smartcomponent title="A" time-ms="100"/><smartcomponent title="B" nb-step="7"/></animated-layout>)");
     EXPECT_EQ(defaults.GetTimeMs(), 500);

@@ -58,9 +58,10 @@ protected:
         return inComponent;
     }
 
-    Animation& Build(const std::string& inAttributes, const char* inComponent = "c")
+    Animation& Build(const std::string& inAttributes, const std::string& inComponent = "c",
+                     const std::string& inTitle = "an")
     {
-        auto& animation = BuildAction<Animation>(R"(<animation title="an" component=")" + std::string(inComponent) +
+        auto& animation = BuildAction<Animation>("<animation title=\"" + inTitle + "\" component=\"" + inComponent +
                                                  "\" " + inAttributes + "/>");
         animation.SetClock([this] { return now; });
         log.Record(animation, {"AnimationStarted", "AnimationLastStep", "AnimationEnded"});
@@ -71,6 +72,14 @@ protected:
     {
         now += inStep;
         ioAnimation.timerCallback();
+    }
+
+    // The centre of the component as it paints: the blue of the strip frame shown (frame k is
+    // (k - 1) * 20), or -1 when nothing is drawn.
+    static int PaintedBlue(juce::Component& inComponent)
+    {
+        const juce::Colour pixel = inComponent.createComponentSnapshot(inComponent.getLocalBounds()).getPixelAt(10, 10);
+        return pixel.getAlpha() == 0 ? -1 : pixel.getBlue();
     }
 
     Testing::TempFolder folder{"animations"};
@@ -206,12 +215,134 @@ TEST_F(Animations, CreationRefusesWhatCannotPlay)
     } cases[] = {
         {R"(time-ms="100" nb-step="2" type="on")", "an should be a button to have access to type on or off"},
         {R"(time-ms="100" nb-step="2" type="show" img-path="nope")", "Can't find image strip nope for slider c"},
-        {R"(time-ms="100" nb-step="0" type="show")", "[Animation] an: time-ms and nb-step must be at least 1"},
-        {R"(time-ms="0" nb-step="3" type="show")", "[Animation] an: time-ms and nb-step must be at least 1"},
+        {R"(time-ms="100" nb-step="-1" type="show")", "[Animation] an: time-ms and nb-step must not be negative"},
+        {R"(time-ms="-5" nb-step="3" type="show")", "[Animation] an: time-ms and nb-step must not be negative"},
         {R"(nb-step="3" type="show")", "Attribute (time-ms) required not defined"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ThrownText([&] { Build(c.attributes); }), c.error) << c.attributes;
+}
+
+// A run of no time or of no frame plays to its end: no time ticks every millisecond, or in real time
+// stands at its last frame at once; no frame ends at the first tick without asking the strip for one.
+TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
+{
+    const std::vector<int> upward{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10};
+    const std::vector<int> downward{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 1};
+    const std::vector<std::string> played{"AnimationStarted", "AnimationLastStep", "AnimationEnded"};
+    const std::vector<std::string> empty{"AnimationStarted", "AnimationEnded"};
+    const struct
+    {
+        const char* attributes;
+        std::vector<int> frames; // shown at the start, then after each tick of the run
+        int interval;            // of the timer after the start; 0 when the run has ended already
+        std::vector<std::string> signals;
+        int painted; // at the end
+    } cases[] = {
+        {R"(time-ms="0" nb-step="10")", upward, 1, played, 180},
+        {R"(time-ms="0" nb-step="10" reverse="1")", downward, 1, played, 0},
+        {R"(time-ms="0" nb-step="10" real-time="1")", {10}, 0, played, 180},
+        {R"(time-ms="0" nb-step="10" real-time="1" reverse="1")", {1}, 0, played, 0},
+        {R"(time-ms="100" nb-step="0")", {0}, 0, empty, -1},
+        {R"(time-ms="100" nb-step="0" reverse="1")", {0}, 0, empty, -1},
+        {R"(time-ms="100" nb-step="0" real-time="1")", {0}, 0, empty, -1},
+        {R"(time-ms="0" nb-step="0")", {0}, 0, empty, -1},
+        {R"(time-ms="0" nb-step="0" real-time="1" reverse="1")", {0}, 0, empty, -1},
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        const std::string name = "z" + std::to_string(index++);
+        auto* target = Add(new SmartComponent(name));
+        auto& animation = Build(std::string(c.attributes) + R"( type="show" img-path="strip" img-ext="astr"
+            trig-even-on-first-time="1" reset-step-at-end="0")", name, "run-" + name);
+        target->setVisible(true);
+        EXPECT_TRUE(target->isVisible());
+        EXPECT_EQ(animation.getTimerInterval(), c.interval);
+        std::vector<int> frames{animation.GetShownFrame()};
+        for (int tick = 0; tick < 20 && animation.isTimerRunning(); ++tick)
+        {
+            Tick(animation, 1ms);
+            frames.push_back(animation.GetShownFrame());
+        }
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FALSE(animation.isTimerRunning());
+        EXPECT_EQ(log.Take(), c.signals);
+        EXPECT_EQ(PaintedBlue(*target), c.painted);
+    }
+}
+
+// Looping a run that ends within its own start would start it again inside that start, without end:
+// it starts again at the next tick, one period later.
+TEST_F(Animations, ALoopOfNoFrameOrNoTimeStartsAgainAtTheNextTick)
+{
+    auto& empty = Build(R"(time-ms="100" nb-step="0" type="show" loop="1" trig-even-on-first-time="1")");
+    component->setVisible(true);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationStarted", "AnimationEnded"}));
+    EXPECT_EQ(empty.getTimerInterval(), 100);
+    // Reversing the pending restart mirrors no frame.
+    Testing::CallSlot<void(int)>(empty, "SetReversed", 1);
+    Tick(empty, 100ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationStarted", "AnimationEnded"}));
+    EXPECT_EQ(empty.GetShownFrame(), 0);
+    EXPECT_EQ(empty.GetStep(), 0);
+
+    auto& instant = Build(R"(time-ms="0" nb-step="10" type="hide" loop="1" real-time="1" img-path="strip" img-ext="astr"
+        trig-even-on-first-time="1")", "b", "instant");
+    Testing::SignalLog instantLog;
+    instantLog.Record(instant, {"AnimationStarted", "AnimationLastStep", "AnimationEnded"});
+    button->setVisible(true);
+    button->setVisible(false);
+    EXPECT_FALSE(button->isVisible());
+    const std::vector<std::string> run{"AnimationStarted", "AnimationLastStep", "AnimationEnded"};
+    EXPECT_EQ(instantLog.Take(), run);
+    EXPECT_EQ(instant.getTimerInterval(), 1);
+    instant.timerCallback();
+    EXPECT_EQ(instantLog.Take(), run);
+    EXPECT_TRUE(instant.isTimerRunning());
+}
+
+// The slots that show a frame outside a run ask for none the strip lacks and leave the component's
+// image when there is none to show.
+TEST_F(Animations, SlotsShowNoFrameOutsideTheStrip)
+{
+    auto& empty = Build(R"(time-ms="100" nb-step="0" type="show" img-path="strip" img-ext="astr")");
+    juce::Image own(juce::Image::ARGB, 20, 20, true);
+    own.clear(own.getBounds(), juce::Colour(0xFF0000FFu));
+    component->SetReplacementImage(own);
+    Testing::CallSlot<void(const std::string&)>(empty, "SetImgPath", std::string("strip"));
+    EXPECT_EQ(empty.GetShownFrame(), 0);
+    EXPECT_EQ(PaintedBlue(*component), 255);
+
+    // Reversed after its last frame, a run ends at its next tick on that frame.
+    auto& strip = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr"
+        trig-even-on-first-time="1" reset-step-at-end="0")", "b", "strip");
+    button->setVisible(true);
+    for (int i = 0; i < 9; ++i)
+        Tick(strip, 100ms);
+    ASSERT_EQ(strip.GetShownFrame(), 10);
+    Testing::CallSlot<void(int)>(strip, "SetReversed", 1);
+    EXPECT_EQ(strip.GetStep(), 10);
+    Tick(strip, 100ms);
+    EXPECT_FALSE(strip.isTimerRunning());
+    EXPECT_EQ(strip.GetShownFrame(), 10);
+    EXPECT_EQ(PaintedBlue(*button), 180);
+}
+
+// A button toggled while its animation is paused shows the first frame and waits for a speed, even
+// over no time, whose period over a zero speed means nothing.
+TEST_F(Animations, ARunToggledWhilePausedWaitsForASpeed)
+{
+    auto& animation = Build(R"(time-ms="0" nb-step="3" type="on" img-path="strip" img-ext="astr")", "b");
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 0.0);
+    button->SetToggled(true);
+    animation.onSmartComponentToggled(button);
+    EXPECT_EQ(animation.GetShownFrame(), 1);
+    EXPECT_FALSE(animation.isTimerRunning());
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 1.0);
+    EXPECT_EQ(animation.GetShownFrame(), 2);
+    EXPECT_EQ(animation.getTimerInterval(), 1);
 }
 
 // The OpenGL image takes the frames as its image: the animation's turns over the strip upload each

@@ -210,6 +210,19 @@ TEST_F(MultiStepAnimators, AStepOntoNoSizeShrinksThroughAnInvertibleTransform)
     EXPECT_TRUE(std::isfinite(a->getLocalPoint(panel, juce::Point<float>(10.0f, 10.0f)).x));
 }
 
+TEST_F(MultiStepAnimators, AnInitialStepMayComeFromTheNodesStyle)
+{
+    const auto styles = xml_tools::ParseString(R"(<s init-step="1"/>)");
+    builder.GetShared().GetStyles()["S"] = styles.GetFirstElement();
+    std::string children(kSteps);
+    children.replace(children.find(R"(title="A")"), 9, R"(title="A" predefined-style="S")");
+    auto& animator = Build({}, children);
+    animator.onAllGUILoaded();
+    EXPECT_EQ(animator.GetCurrentStep(a), 1);
+    // The second step's start: half-way along the top.
+    EXPECT_EQ(Place(), juce::Rectangle<int>(100, 0, 20, 10));
+}
+
 TEST_F(MultiStepAnimators, CreationNamesWhatIsMissing)
 {
     EXPECT_EQ(ThrownText([&] { BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="x" component="nope"/>)"); }),

@@ -84,8 +84,8 @@ TEST(PresetBrowserControllerTest, KeepsItsModeFlagsAndMidiControllerName)
 
     EXPECT_FALSE(controller.mStateRestored);
     EXPECT_FALSE(controller.mDatabaseExistedBefore);
-    controller.SetMidiControllerName("Keys 61");
-    EXPECT_EQ(controller.GetMidiControllerName(), "Keys 61");
+    controller.SetHardwareControllerName("Keys 61");
+    EXPECT_EQ(controller.GetHardwareControllerName(), "Keys 61");
 }
 
 class RecordingLoader : public PresetLoader

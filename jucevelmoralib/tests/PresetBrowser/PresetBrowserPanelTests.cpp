@@ -350,7 +350,7 @@ TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
 
 TEST_F(PanelFixture, TheBuiltPanelShowsTheHardwareControllersButtons)
 {
-    mController->SetMidiControllerName("Pad Controller");
+    mController->SetHardwareControllerName("Pad Controller");
     mController->SetMidiLinkButtonState(1);
     mController->SetMidiFocusButtonState(2);
     Build(PanelXml());

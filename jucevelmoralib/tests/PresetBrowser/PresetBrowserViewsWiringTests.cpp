@@ -231,9 +231,9 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mController->OpenInstrumentPage();
     mController->EmitFlashMidiLed(1);
     mController->mBrowseOptions.mShowControllerName = true;
-    mController->SetMidiControllerName("Keys A");
+    mController->SetHardwareControllerName("Keys A");
     mController->mBrowseOptions.mShowControllerName = false;
-    mController->SetMidiControllerName("Keys B");
+    mController->SetHardwareControllerName("Keys B");
     mController->SetHardwareIndicator(2);
     mController->mTypesFilter.OnItemClicked(false);
     EXPECT_EQ(signals.mSeen,

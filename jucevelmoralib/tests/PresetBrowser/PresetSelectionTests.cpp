@@ -1081,20 +1081,20 @@ TEST_F(PresetSelectionTest, TheHardwareManagerGetsTheDisplaysMarkerAndForwards)
 
 TEST_F(PresetSelectionTest, TheViewShowsTheControllerNameOnlyWhenAskedAndTheMidiLight)
 {
-    mController.SetMidiControllerName("Pad X");
+    mController.SetHardwareControllerName("Pad X");
     mController.SetHardwareIndicator(3);
     mController.FlashMidiLed(1);
     EXPECT_TRUE(mController.mLabels.empty()) << "without a view only the members change";
-    EXPECT_EQ(mController.GetMidiControllerName(), "Pad X");
+    EXPECT_EQ(mController.GetHardwareControllerName(), "Pad X");
     EXPECT_EQ(mController.GetHardwareIndicator(), 3);
 
     FakeBrowserView view;
     view.Add("Grid Packs Filter");
     view.Add("List Types Filter");
     mController.setBrowserComponent(&view);
-    mController.SetMidiControllerName("Pad Y");
+    mController.SetHardwareControllerName("Pad Y");
     mController.mBrowseOptions.mShowControllerName = true;
-    mController.SetMidiControllerName("Pad Z");
+    mController.SetHardwareControllerName("Pad Z");
     mController.SetHardwareIndicator(2);
     mController.FlashMidiLed(1);
     EXPECT_EQ(mController.mLabels,

@@ -572,6 +572,46 @@ TEST_F(PlaylistControllerTest, ThePlayedPlaylistStepsThroughTheBrowserPassingOve
     EXPECT_FALSE(mController.IsPlaylistActive());
 }
 
+// The hardware's previous and next and the arrow keys load the neighbouring preset entry; at the
+// start or behind an empty last song there is none, and the song header passed over becomes the
+// loaded and the highlighted entry.
+TEST_F(PlaylistControllerTest, SteppingPastTheLastPresetLeavesTheLoadedPlaceOnThePassedSongHeader)
+{
+    MakeGig();
+    std::string error;
+    ASSERT_TRUE(mPlaylists->AddSong("Gig", "Empty", error, false));
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead", "[B]", "Bass", "[Empty]"}));
+    mPlaylists->RemoveView(&mView);
+    PlaylistController* playlists = mPlaylists.get();
+    mController.SetPlaylistController(std::move(mPlaylists));
+    playlists->SetPlaylistOpened(true);
+    ASSERT_TRUE(mController.IsPlaylistActive());
+    ASSERT_TRUE(playlists->SelectRow(4, false));
+    ASSERT_EQ(mController.mLoads.size(), 1u);
+
+    mController.BrowseNext(true);
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 5) << "onto the empty song's header";
+    EXPECT_EQ(playlists->GetCurrentEntryIndex(), 5);
+    EXPECT_EQ(mController.mLoads.size(), 1u) << "nothing to load";
+    mController.BrowseNext(true);
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 5) << "the last entry: nothing happens";
+
+    mController.BrowsePrevious(true);
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 4);
+    ASSERT_EQ(mController.mLoads.size(), 2u);
+    EXPECT_EQ(fs::path(mController.mLoads.back()).filename().string(), fs::path(mBass).filename().string());
+
+    // The arrow keys pass over the headers the same way.
+    ASSERT_TRUE(playlists->SelectRow(1, false));
+    ASSERT_EQ(mController.mLoads.size(), 3u);
+    EXPECT_TRUE(mController.HandlePlaylistKey(0xF700));
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 0) << "the first song's header";
+    EXPECT_EQ(mController.mLoads.size(), 3u);
+    EXPECT_TRUE(mController.HandlePlaylistKey(0xF701));
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 1);
+    EXPECT_EQ(mController.mLoads.size(), 4u);
+}
+
 namespace
 {
 

@@ -330,6 +330,44 @@ TEST_F(FaderFeatures, FoldingEasesThePaddingOnTheInjectedClock)
     EXPECT_FALSE(fold.IsFoldAnimating());
 }
 
+// The fold animation's helpers: the listener forwards only the gestures given a callback, and the
+// timer stops when destroyed, so a slider deleted mid-animation leaves no tick behind.
+TEST_F(FaderFeatures, TheCallbackListenerAndTimerCallOnlyWhatIsSet)
+{
+    juce::Component component;
+    component.setBounds(0, 0, 100, 20);
+    JuceVelmoraLib::MouseListener listener;
+    std::vector<std::string> calls;
+    const auto record = [&](const char* inName)
+    { return [&calls, inName](const juce::MouseEvent&) { calls.push_back(inName); }; };
+    listener.mDown = record("down");
+    listener.mDrag = record("drag");
+    listener.mUp = record("up");
+    const auto event = MakeMouseEvent(component, {5.0f, 5.0f});
+    listener.mouseEnter(event);
+    listener.mouseDown(event);
+    listener.mouseDrag(event);
+    listener.mouseUp(event);
+    listener.mouseExit(event);
+    listener.mouseMove(event);
+    EXPECT_EQ(calls, (std::vector<std::string>{"down", "drag", "up"}));
+    listener.mEnter = record("enter");
+    listener.mExit = record("exit");
+    listener.mouseEnter(event);
+    listener.mouseExit(event);
+    EXPECT_EQ(calls, (std::vector<std::string>{"down", "drag", "up", "enter", "exit"}));
+
+    auto timer = std::make_unique<JuceVelmoraLib::Timer>();
+    timer->timerCallback();
+    int ticks = 0;
+    timer->mCallback = [&] { ++ticks; };
+    timer->timerCallback();
+    EXPECT_EQ(ticks, 1);
+    timer->startTimer(10);
+    EXPECT_TRUE(timer->isTimerRunning());
+    timer.reset();
+}
+
 } // namespace
 
 #include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"

@@ -168,6 +168,14 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
         {R"(<slider param="1" type="feedback" feedback-data-offset="12" feedback-data-size="8">)" + feedback +
              "</slider>",
          "s: bad data size. Param has size 16, feedback-data-offset is 12, feedback-data-size is 8(total: 20)."},
+        // Offsets and sizes are 64-bit: nothing wraps to a small number that would fit.
+        {R"(<slider param="1" type="feedback" feedback-data-offset="4294967296">)" + feedback + "</slider>",
+         "s: bad data size. Param has size 16, feedback-data-offset is 4294967296, feedback-data-size is 0(total: "
+         "4294967296)."},
+        {R"(<slider param="1" type="feedback" feedback-data-offset="-1" feedback-data-size="4">)" + feedback +
+             "</slider>",
+         "s: bad data size. Param has size 16, feedback-data-offset is 18446744073709551615, feedback-data-size is "
+         "4(total: 18446744073709551619)."},
         {R"(<slider param="1" type="modulation"/>)",
          "(s) : WithModulationDisplay requires a multiple-param with title \"mod-amount\" "},
         {R"(<slider param="1" type="modulation" mod-amount-click="shift++cmd">)" + std::string(kAmount) + "</slider>",

@@ -277,7 +277,7 @@ void BaseController::ChooseHardwareController(const ParamValue& inValue, ParamCh
                                  (flags & MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController) != 0);
     if (capabilities[6])
         mPresetManager->SetHardwareFilterMode(browser.GetHardwareFlags().mFilterMode ? 0.0f : 1.0f);
-    browser.SetMidiControllerName(name);
+    browser.SetHardwareControllerName(name);
 }
 
 bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)

@@ -259,7 +259,7 @@ void BaseController::SelectMidiControllerByName(std::string_view inName)
             }
     }
     if (mPresetManager != nullptr)
-        mPresetManager->GetPresetBrowserController()->SetMidiControllerName(std::string(inName));
+        mPresetManager->GetPresetBrowserController()->SetHardwareControllerName(std::string(inName));
 }
 
 } // namespace Velmora::WrapperLib

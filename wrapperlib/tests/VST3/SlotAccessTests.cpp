@@ -364,7 +364,7 @@ TEST_F(SlotAccess, TheBrowserHearsTheModeAndTheMidiControllerName)
     EXPECT_EQ(mController->GetParamValue(lock), 1.0f);
 
     mController->OnMidiControllerChanged("Pads");
-    EXPECT_EQ(browser.GetMidiControllerName(), "Pads");
+    EXPECT_EQ(browser.GetHardwareControllerName(), "Pads");
 }
 
 TEST_F(SlotAccess, MidiAssignmentParametersComeFromSlotZerosTables)

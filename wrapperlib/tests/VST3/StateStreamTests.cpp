@@ -527,7 +527,7 @@ TEST_F(HostState, TheSavedMidiControllerIsSelectedThroughTheNameTable)
         record.mStringValues["MidiControllerName"] = c.mSaved;
         ASSERT_EQ(SetState(ArchiveOf(record)), kResultOk) << c.mSaved;
         EXPECT_FLOAT_EQ(Value(kMidiController), ControllerItemValue(static_cast<size_t>(c.mItem))) << c.mSaved;
-        EXPECT_EQ(mBrowser->GetMidiControllerName(), c.mBrowserName) << c.mSaved;
+        EXPECT_EQ(mBrowser->GetHardwareControllerName(), c.mBrowserName) << c.mSaved;
     }
 
     mController->mHostName = "Standalone Velmora";
@@ -596,7 +596,7 @@ TEST_F(HostState, DeviceNamesMatchItemsWithoutTwoDigitNumbersAndCase)
         Set(kMidiController, 0.5f);
         mController->SelectMidiControllerByName(c.mName);
         EXPECT_FLOAT_EQ(Value(kMidiController), ControllerItemValue(static_cast<size_t>(c.mItem))) << c.mName;
-        EXPECT_EQ(mBrowser->GetMidiControllerName(), c.mName);
+        EXPECT_EQ(mBrowser->GetHardwareControllerName(), c.mName);
     }
 }
 

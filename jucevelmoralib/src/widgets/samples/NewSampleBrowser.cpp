@@ -278,12 +278,14 @@ void NewSampleBrowser::Refresh(bool inForceBanks, bool inForceSamples, bool inRe
     if (inReloadSamples)
     {
         if (mUserFolderMode)
-            mSampleList->SetFolder(bank, inForceSamples, false, false);
+            SampleFolders::ListOrLog(bank, [&] { mSampleList->SetFolder(bank, inForceSamples, false, false); });
         else
-            mSampleList->SetFolder(mSettings.mSampleRoot + "/" + mShownFolder + "/" + bank, inForceSamples,
-                                   mShownBankIsFactory,
-                                   mShownBankIsFactory && bank == mSettings.mDefaultBank &&
-                                       !mSettings.mDefaultSample.empty());
+        {
+            const std::string folder = mSettings.mSampleRoot + "/" + mShownFolder + "/" + bank;
+            const bool extra = mShownBankIsFactory && bank == mSettings.mDefaultBank && !mSettings.mDefaultSample.empty();
+            SampleFolders::ListOrLog(
+                folder, [&] { mSampleList->SetFolder(folder, inForceSamples, mShownBankIsFactory, extra); });
+        }
     }
     if ((!mUserFolderMode && mShownFolder != mLoadedFolder) || bank != mLoadedBank)
     {
@@ -570,7 +572,7 @@ void NewSampleBrowser::AddFolder(const std::string& inPath, bool inRefresh)
             VLOG("sample", CLog::kError, QuotedPath(inPath), " is not a valid folder path.");
             return;
         }
-        mSampleList->SetFolder(inPath, inRefresh, false, false);
+        SampleFolders::ListOrLog(inPath, [&] { mSampleList->SetFolder(inPath, inRefresh, false, false); });
         SampleFolders::UserFolderList list(mSettings.mSampleRoot);
         list.Add(inPath);
         mShownBank = inPath;

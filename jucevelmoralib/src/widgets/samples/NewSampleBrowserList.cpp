@@ -143,13 +143,10 @@ void NewSampleBrowserList::SetFolder(const std::string& inFolder, bool inForce, 
 {
     if (inFolder == mCurrentFolder && !inForce)
         return;
-    const bool exists = SampleFolders::Exists(inFolder);
-    if (exists && !SampleFolders::CanListFolder(inFolder))
-        return;
     mCurrentFolder = inFolder;
     RemoveAllItems();
     OnItemsCleared();
-    if (!exists)
+    if (!SampleFolders::Exists(inFolder))
         return;
     FillItems(inFactory, inExtraEntry);
     ResizeToRows();
@@ -350,11 +347,9 @@ int NewSampleList::LayoutItems()
 void NewSampleList::FillItems(bool inFactory, bool inExtraEntry)
 {
     const auto files = ListCurrentFolder(mExtensions);
-    if (!files)
-        return;
     if (inExtraEntry)
         AddItem(mExtraItemText, true, false, true, false, false, false);
-    for (const auto& file : *files)
+    for (const auto& file : files)
         AddItem(file, inFactory, false, false, false, false, true);
 }
 

@@ -87,7 +87,8 @@ public:
     void PaintBackground(juce::Graphics&) override {}
 
     // Refills unless the folder is the same and nothing forces it; the rows go first, then the
-    // folder, when it exists, fills the list again.
+    // folder, when it exists, fills the list again. A folder that cannot be listed leaves the list
+    // empty; its file-system error goes to the caller.
     void SetFolder(const std::string& inFolder, bool inForce, bool inFactory, bool inExtraEntry);
     void ClearSelection();
     void ApplyStyleToItem(NewSampleBrowserItem& ioItem, const NewListStyle& inStyle);

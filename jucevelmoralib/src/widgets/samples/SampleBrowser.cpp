@@ -325,8 +325,8 @@ void SampleBrowser::RefreshLists(bool inForceBanks, bool inForceSamples)
     if (mSampleList == nullptr)
         return;
     const bool extra = mFactoryShown && mShownBank == mSettings.mDefaultBank && !mSettings.mDefaultSample.empty();
-    mSampleList->SetFolder(mSettings.mSampleRoot + "/" + mShownListPath + "/" + mShownBank, inForceSamples,
-                           mFactoryShown, extra);
+    const std::string bank = mSettings.mSampleRoot + "/" + mShownListPath + "/" + mShownBank;
+    SampleFolders::ListOrLog(bank, [&] { mSampleList->SetFolder(bank, inForceSamples, mFactoryShown, extra); });
     mSampleList->SetSelectedItem(mShownListPath == mCurrentListPath && mShownBank == mCurrentBank ? mCurrentSample
                                                                                                   : std::string());
 }

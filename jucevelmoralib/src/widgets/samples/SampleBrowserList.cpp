@@ -76,7 +76,7 @@ void SampleBrowserList::SetFolder(const std::string& inFolder, bool inForce, boo
 {
     if (!SampleFolders::Exists(inFolder))
         return;
-    if ((inFolder == mCurrentFolder && !inForce) || !SampleFolders::CanListFolder(inFolder))
+    if (inFolder == mCurrentFolder && !inForce)
         return;
     mCurrentFolder = inFolder;
     RemoveAllItems();
@@ -215,11 +215,9 @@ int SampleList::LayoutItems()
 void SampleList::FillItems(bool inFactory, bool inExtraEntry)
 {
     const auto files = ListCurrentFolder(mExtensions);
-    if (!files)
-        return;
     if (inExtraEntry)
         AddItem(mAdditionalItemText, true, false, 1, false);
-    for (const auto& file : *files)
+    for (const auto& file : files)
         AddItem(file, inFactory, false, 0, true);
 }
 

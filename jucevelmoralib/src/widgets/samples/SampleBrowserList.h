@@ -52,7 +52,9 @@ public:
     void LayoutChildren() override;
     bool RegisterSignalImpl(const std::string& inName) override;
 
-    // Refills from the folder when it exists and differs, or when forced.
+    // Refills from the folder when it exists and differs, or when forced. A folder that cannot be
+    // listed still becomes the current one and leaves the list empty; its file-system error goes to
+    // the caller.
     void SetFolder(const std::string& inFolder, bool inForce, bool inFactory, bool inExtraEntry);
     // Marks the row whose shown name equals the name; an empty name clears the selection.
     void SetSelectedItem(const std::string& inName);

@@ -187,14 +187,18 @@ std::vector<std::string> ListBankNames(const std::string& inFolder, const std::v
     return names;
 }
 
-bool CanListFolder(const std::string& inFolder)
+bool ListOrLog(const std::string& inFolder, const std::function<void()>& inSetFolder)
 {
-    std::error_code error;
-    const fs::directory_iterator entry(inFolder, error);
-    if (!error)
+    try
+    {
+        inSetFolder();
         return true;
-    VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(inFolder), ": ", error.message());
-    return false;
+    }
+    catch (const fs::filesystem_error& inError)
+    {
+        VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(inFolder), ": ", inError.code().message());
+        return false;
+    }
 }
 
 bool Exists(const fs::path& inPath) noexcept

@@ -43,8 +43,11 @@ std::vector<std::string> ListSubFolders(const std::string& inFolder, std::error_
 std::vector<std::string> ListBankNames(const std::string& inFolder, const std::vector<std::string>& inIgnored,
                                        std::error_code& ioError);
 
-// Whether the folder can be listed; logs "Cannot list" in "sample" when it cannot.
-bool CanListFolder(const std::string& inFolder);
+// Runs a list's SetFolder for the browser that owns it. The fill throws the file-system error of a
+// folder that cannot be listed; it is logged here as "Cannot list" in "sample" and goes no further,
+// because every refresh runs inside a click, a slot or a parameter change of the message loop.
+// False when it was logged.
+bool ListOrLog(const std::string& inFolder, const std::function<void()>& inSetFolder);
 
 // Whether anything exists at the path (links followed); errors count as nothing.
 bool Exists(const std::filesystem::path& inPath) noexcept;

@@ -111,8 +111,17 @@ void SampleItemBase::SetTextColours(juce::Colour inColour)
         SetTextColour(inColour);
     if (mLogo != nullptr)
         mLogo->SetTextColour(inColour);
-    if (mRemoveButton != nullptr)
-        mRemoveButton->SetTextColour(inColour.withAlpha(static_cast<uint8_t>(0xB2)));
+    SetRemoveButtonColours(inColour.withAlpha(static_cast<uint8_t>(0xB2)), inColour);
+}
+
+void SampleItemBase::SetRemoveButtonColours(juce::Colour inNormal, juce::Colour inOthers)
+{
+    if (mRemoveButton == nullptr)
+        return;
+    // The hover look is the button's own: it lights up under the pointer without a new layout.
+    mRemoveButton->SetHoverTextColour(inOthers);
+    mRemoveButton->SetStateTextColour(true, inOthers);
+    mRemoveButton->SetStateTextColour(false, inNormal);
 }
 
 void SampleItemBase::SetBorderColour(juce::Colour inColour)
@@ -156,10 +165,7 @@ void SampleItemBase::ApplyFrameStyle(const ListStyle& inStyle)
 
 void SampleItemBase::ApplyRemoveButtonColour(juce::Colour inColour)
 {
-    if (mRemoveButton == nullptr)
-        return;
-    const juce::Colour normal = inColour.withAlpha(static_cast<uint8_t>(0x1A));
-    mRemoveButton->SetTextColour(mRemoveButton->IsHovered() ? inColour : normal);
+    SetRemoveButtonColours(inColour.withAlpha(static_cast<uint8_t>(0x1A)), inColour);
 }
 
 int SampleItemBase::RemoveButtonWidth() const
@@ -407,14 +413,13 @@ void SampleListCore::ReadStyle(ListStyle& ioStyle, bool inEverything)
     ioStyle.mBorderColour = GetBorderPart().GetColour();
 }
 
-std::optional<std::vector<std::string>> SampleListCore::ListCurrentFolder(const std::vector<std::string>& inExtensions) const
+std::vector<std::string> SampleListCore::ListCurrentFolder(const std::vector<std::string>& inExtensions) const
 {
     std::error_code error;
     auto files = SampleFolders::ListSampleFiles(mCurrentFolder, inExtensions, error);
-    if (!error)
-        return files;
-    VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(mCurrentFolder), ": ", error.message());
-    return std::nullopt;
+    if (error)
+        throw std::filesystem::filesystem_error("cannot list folder", mCurrentFolder, error);
+    return files;
 }
 
 } // namespace Velmora::JuceVelmoraLib

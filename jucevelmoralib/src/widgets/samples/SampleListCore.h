@@ -83,6 +83,8 @@ public:
     void ApplyFrameStyle(const ListStyle& inStyle);
     // The remove button's state colours: normal at alpha 0x1A, the others the colour.
     void ApplyRemoveButtonColour(juce::Colour inColour);
+    // The remove button's normal state, and its hovered and on states.
+    void SetRemoveButtonColours(juce::Colour inNormal, juce::Colour inOthers);
     int RemoveButtonWidth() const;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
@@ -151,9 +153,10 @@ protected:
     // The editor's shared "MessagePopup": the first generation takes it as the required-component
     // look-up does (its "not found" and "has wrong type" errors).
     virtual IMessagePopup& FindMessagePopup(DeclarativeUI::SShared& ioShared);
-    // The current folder's sample files; a folder that cannot be listed is logged and gives nothing, so
-    // the caller adds no rows and the editor keeps running.
-    std::optional<std::vector<std::string>> ListCurrentFolder(const std::vector<std::string>& inExtensions) const;
+    // The current folder's sample files. A folder that cannot be listed throws its
+    // std::filesystem::filesystem_error before any row is added: the owner that asked for the folder
+    // logs it (SampleFolders::ListOrLog).
+    std::vector<std::string> ListCurrentFolder(const std::vector<std::string>& inExtensions) const;
     // The "Delete" popup with "Ok" (DeleteItem) and "Cancel"; the list itself removes nothing.
     void ConfirmRemoval(const std::string& inPath);
     // Asks the zoomable parent to bring the row into view.

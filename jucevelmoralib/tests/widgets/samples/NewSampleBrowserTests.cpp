@@ -129,6 +129,42 @@ TEST_F(SecondBrowser, ACueClickWritesTheCueParameterAndChangesBordersOnly)
     EXPECT_EQ(browser.GetLoadedSamplePath(), "Init");
 }
 
+// As in the first generation: the unreadable bank is shown empty with one log line, and the next
+// bank lists.
+TEST_F(SecondBrowser, ABankThatCannotBeListedIsShownEmptyAndTheNextBankLists)
+{
+    const std::string pad = File("Factory/Pads/a.wav");
+    File("Factory/Locked/l.wav");
+    File("Factory/Strings/s.wav");
+    auto& browser = Make(pad);
+    browser.Show();
+    auto& banks = *browser.GetFactoryBankList();
+    auto& list = *browser.GetSampleList();
+    ASSERT_EQ(Names(list), (std::vector<std::string>{"Init", "a.wav"}));
+    const std::string locked = Root() + "/Factory/Locked";
+    // The temporary root is private to its owner: the ordinary user must reach the banks.
+    std::filesystem::permissions(samples.Path(), std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const Testing::UnlistableFolder unlistable(locked);
+    {
+        const Testing::ScopedUserFileRights user;
+        if (!unlistable.Denied())
+            GTEST_SKIP() << "a folder with mode 000 can be listed with these file rights";
+        auto* row = Row(banks, "Locked");
+        ASSERT_NE(row, nullptr);
+        LogCapture log;
+        Click(*row);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Cannot list \"" + locked + "\": Permission denied"});
+    }
+    EXPECT_EQ(browser.GetShownBank(), "Locked");
+    EXPECT_EQ(list.GetCurrentFolder(), locked);
+    EXPECT_EQ(list.GetItemCount(), 0u);
+    auto* next = Row(banks, "Strings");
+    ASSERT_NE(next, nullptr);
+    Click(*next);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"s.wav"});
+}
+
 TEST_F(SecondBrowser, AddMultipleSamplesImportsFoldersSkipsOthersAndLoadsTheLast)
 {
     const std::string source = Folder(Root() + "-src");

@@ -18,9 +18,13 @@
 #include "wrapperlib/src/Params/ISamplesManager.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +110,29 @@ inline juce::Image SideBySide(const std::vector<juce::Component*>& inComponents)
     return picture;
 }
 
+// A folder with mode 000 until the object goes. Root lists it anyway: Denied tells whether the
+// calling thread's file rights (see ScopedUserFileRights) really keep it out.
+class UnlistableFolder
+{
+public:
+    explicit UnlistableFolder(std::filesystem::path inPath) : mPath(std::move(inPath))
+    {
+        std::filesystem::permissions(mPath, std::filesystem::perms::none);
+    }
+    ~UnlistableFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, ignored);
+    }
+    UnlistableFolder(const UnlistableFolder&) = delete;
+    UnlistableFolder& operator=(const UnlistableFolder&) = delete;
+
+    bool Denied() const { return ::faccessat(AT_FDCWD, mPath.c_str(), R_OK, AT_EACCESS) != 0; }
+
+private:
+    std::filesystem::path mPath;
+};
+
 class SampleBrowserFixture : public PopupFixtureWith<SampleBrowserBuilder>
 {
 protected:
@@ -167,6 +194,15 @@ protected:
         for (size_t i = 0; i < inList.GetItemCount(); ++i)
             names.push_back(std::filesystem::path(inList.GetItemBase(i)->getName().toStdString()).filename().string());
         return names;
+    }
+
+    // The row whose file name is the name, or null.
+    template <class List> static DeclarativeUI::SmartComponent* Row(const List& inList, const std::string& inName)
+    {
+        for (size_t i = 0; i < inList.GetItemCount(); ++i)
+            if (std::filesystem::path(inList.GetItemBase(i)->getName().toStdString()).filename() == inName)
+                return inList.GetItemBase(i);
+        return nullptr;
     }
 
     template <class Signature> static void Connect(DeclarativeUI::SmartComponent& ioSource, const std::string& inName,

@@ -217,6 +217,42 @@ TEST_F(FirstBrowser, StepsAcrossBanksSkippingEmptyOnes)
     EXPECT_FALSE(browser.keyPressed(Key('x')));
 }
 
+// A bank folder the user may not read: clicking it shows the bank empty and logs why in one line,
+// and the browser goes on (the next bank lists). Root reads anything, so the click runs with an
+// ordinary user's file rights.
+TEST_F(FirstBrowser, ABankThatCannotBeListedIsShownEmptyAndTheNextBankLists)
+{
+    const std::string pad = File("Factory/V2/Pads/a.wav");
+    File("Factory/V2/Locked/l.wav");
+    File("Factory/V2/Strings/s.wav");
+    auto& browser = Make(pad);
+    auto& banks = *browser.GetFactoryBankList();
+    auto& list = *browser.GetSampleList();
+    ASSERT_EQ(Names(list), std::vector<std::string>{"a.wav"});
+    const std::string locked = Root() + "/Factory/V2/Locked";
+    // The temporary root is private to its owner: the ordinary user must reach the banks.
+    std::filesystem::permissions(samples.Path(), std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    const Testing::UnlistableFolder unlistable(locked);
+    {
+        const Testing::ScopedUserFileRights user;
+        if (!unlistable.Denied())
+            GTEST_SKIP() << "a folder with mode 000 can be listed with these file rights";
+        auto* row = Row(banks, "Locked");
+        ASSERT_NE(row, nullptr);
+        LogCapture log;
+        Click(*row);
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Cannot list \"" + locked + "\": Permission denied"});
+    }
+    EXPECT_EQ(browser.GetShownBank(), "Locked");
+    EXPECT_EQ(list.GetCurrentFolder(), locked);
+    EXPECT_EQ(list.GetItemCount(), 0u);
+    auto* next = Row(banks, "Strings");
+    ASSERT_NE(next, nullptr);
+    Click(*next);
+    EXPECT_EQ(Names(list), std::vector<std::string>{"s.wav"});
+}
+
 TEST_F(FirstBrowser, DeletesOnlyInsideTheSampleFolders)
 {
     const std::string kick = File("User/V2/Drums/kick.wav");

@@ -7,7 +7,6 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
-using Velmora::Testing::LogCapture;
 
 namespace {
 
@@ -100,20 +99,6 @@ TEST_F(SampleLists, RowsDropOneExtensionAfterTheFirstLayoutWhileTheSelectionMatc
     EXPECT_EQ(shown(), "a.b");
     list.SetSelectedItem("a");
     EXPECT_EQ(list.GetSelectedIndex(), 0);
-}
-
-TEST_F(SampleLists, AFolderThatCannotBeListedLogsAndLeavesTheListAsItWas)
-{
-    File("Bank/a.wav");
-    // Something that exists but cannot be listed (as an unreadable user folder).
-    const std::string notAFolder = File("Other/b.wav");
-    auto& list = Make<NewSampleList>("newsamplelist");
-    list.SetFolder(Root() + "/Bank", false, false, false);
-    LogCapture log;
-    list.SetFolder(notAFolder, false, false, false);
-    EXPECT_EQ(Names(list), (std::vector<std::string>{"a.wav"}));
-    EXPECT_EQ(list.GetCurrentFolder(), Root() + "/Bank");
-    EXPECT_TRUE(log.Contains("Cannot list")) << ::testing::PrintToString(log.Lines());
 }
 
 TEST_F(SampleLists, BankListsPutTheDefaultUserBankFirstAndCreateIt)
@@ -271,6 +256,52 @@ TEST_F(SampleLists, TheRemoveButtonShowsWhileThePointerIsOverTheRow)
     SampleFolders::SetSoundDesignModeForTests(true);
     list.SetFolder(Root() + "/Factory/Pads", true, true, false);
     EXPECT_NE(list.GetItem(0)->GetRemoveButton(), nullptr);
+}
+
+TEST_F(SampleLists, TheRemoveButtonLightsUpUnderThePointerInBothGenerations)
+{
+    File("Bank/a.wav");
+    const std::string colours = " text-color=\"0xFF00FF00\" text-color-selected=\"0xFFFF0000\"";
+    Build(Testing::InZoomable("<samplelist title=\"first\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"" + colours + "/>") +
+          Testing::InZoomable("<newsamplelist title=\"second\" x=\"0\" y=\"0\" w=\"200\" h=\"30\"" + colours + "/>"));
+    auto& first = Get<SampleList>("first");
+    auto& second = Get<NewSampleList>("second");
+    first.SetFolder(Root() + "/Bank", false, false, false);
+    second.SetFolder(Root() + "/Bank", false, false, false);
+    const juce::Colour red(0xFFFF0000u);
+    struct Row
+    {
+        const char* mList;
+        SampleItemBase* mItem;
+        juce::Colour mText;
+        std::function<void()> mSelect;
+    };
+    const Row rows[] = {
+        {"first", first.GetItem(0), first.GetStyle().mTextColour, [&] { first.SetSelectedItem("a"); }},
+        {"second", second.GetItem(0), second.GetStyle().mTextColour,
+         [&] { second.SelectByName(second.GetItem(0)->getName().toStdString(), false); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.mList);
+        ASSERT_EQ(row.mText, juce::Colour(0xFF00FF00u));
+        Button* remove = row.mItem->GetRemoveButton();
+        ASSERT_NE(remove, nullptr);
+        // What the glyph shows: faint at rest, the text colour under the pointer.
+        const auto shown = [&](bool inHovered)
+        {
+            remove->SimulateHover(inHovered);
+            const juce::Colour colour = remove->GetCurrentDrawable()->GetTextColour();
+            remove->SimulateHover(false);
+            return colour;
+        };
+        EXPECT_EQ(shown(false), row.mText.withAlpha(static_cast<uint8_t>(0x1A)));
+        EXPECT_EQ(shown(true), row.mText);
+        // The marked row's colour, stronger at rest.
+        row.mSelect();
+        EXPECT_EQ(shown(false), red.withAlpha(static_cast<uint8_t>(0xB2)));
+        EXPECT_EQ(shown(true), red);
+    }
 }
 
 TEST_F(SampleLists, DeletionTextsOfBothGenerations)

@@ -3,6 +3,7 @@
 // The fader handle family: a handle (image or shape) drawn at the painted value that takes the
 // mouse, its random variants, and the variant whose padding folds while the pointer is away.
 
+#include "jucevelmoralib/src/widgets/CallbackTimerAndListener.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -181,36 +182,11 @@ public:
     void FoldStep();
     bool IsFoldAnimating() const { return mFoldTimer.isTimerRunning(); }
 
-    struct CallbackTimer : juce::Timer
-    {
-        void timerCallback() override
-        {
-            if (mCallback)
-                mCallback();
-        }
-        std::function<void()> mCallback;
-    };
-    struct PointerListener : juce::MouseListener
-    {
-        void mouseEnter(const juce::MouseEvent& inEvent) override
-        {
-            if (mEnter)
-                mEnter(inEvent);
-        }
-        void mouseExit(const juce::MouseEvent& inEvent) override
-        {
-            if (mExit)
-                mExit(inEvent);
-        }
-        std::function<void(const juce::MouseEvent&)> mEnter;
-        std::function<void(const juce::MouseEvent&)> mExit;
-    };
-
     SteadyClock mNow = SystemSteadyClock();
-    PointerListener mListener;
+    JuceVelmoraLib::MouseListener mListener;
     // The slider the listener was added to (the destructor runs after the composition's part).
     juce::Component* mListened = nullptr;
-    CallbackTimer mFoldTimer;
+    JuceVelmoraLib::Timer mFoldTimer;
     std::chrono::steady_clock::time_point mFoldStart{};
     float mFoldedHeight = 0.0f;
     float mFoldedWidth = 0.0f;

@@ -17,6 +17,19 @@ bool SameRange(const FeedbackRange& inA, const FeedbackRange& inB)
     return std::memcmp(&inA, &inB, sizeof(FeedbackRange)) == 0;
 }
 
+// The exact sum in decimal, also beyond 64 bits.
+std::string SumText(uint64_t inA, uint64_t inB)
+{
+    unsigned __int128 sum = static_cast<unsigned __int128>(inA) + inB;
+    std::string digits;
+    do
+    {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(sum % 10)));
+        sum /= 10;
+    } while (sum != 0);
+    return digits;
+}
+
 } // namespace
 
 // ---- WithFeedback ----
@@ -64,8 +77,8 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
     mSmoothWindow = read.Unsigned("feedback-smooth-window", mSmoothWindow);
     mDataType = ParseFeedbackDataType(read.Text("feedback-data-type", "float"), inName);
-    mDataOffset = mConfiguredDataOffset = read.Unsigned("feedback-data-offset", 0);
-    mDataSize = read.Unsigned("feedback-data-size", 0);
+    mDataOffset = mConfiguredDataOffset = read.Unsigned64("feedback-data-offset", 0);
+    mDataSize = read.Unsigned64("feedback-data-size", 0);
     mUseAssignParamAsData = read.Bool("use-assign-param-as-data", mUseAssignParamAsData);
     mHideSliderIfNotAssigned = read.Bool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
     if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
@@ -78,10 +91,11 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
         if (controller.IsDataParam())
         {
             const uint64_t size = controller.GetDataValue().mSize;
-            if (mDataOffset + mDataSize > size)
+            // Compared without a sum: both may be near the 64-bit limit ("-1" reads as the largest).
+            if (mDataOffset > size || mDataSize > size - mDataOffset)
                 VELMORA_THROW(inName + ": bad data size. Param has size " + std::to_string(size) +
                               ", feedback-data-offset is " + std::to_string(mDataOffset) + ", feedback-data-size is " +
-                              std::to_string(mDataSize) + "(total: " + std::to_string(mDataOffset + mDataSize) + ").");
+                              std::to_string(mDataSize) + "(total: " + SumText(mDataOffset, mDataSize) + ").");
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
             if (mDataSize == 0)

@@ -22,6 +22,7 @@ bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, 
     }
     if (inKind == ISlider::kDoubleClick)
     {
+        // The default itself, as the slider's own reset writes it, also on a reversed slider.
         const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
         WriteRaw(slider, target, slider.GetParamDefaultValue(ioParamId));
     }
@@ -43,6 +44,7 @@ bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, u
     uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
     if (target == IViewControlled::kNoParamId)
         target = slider.GetMainParamId();
+    // Written as a value, not a position: a reversed slider still holds the parameter at 1 while pressed.
     WriteRaw(slider, target, slider.ComputeNewValue(target, pressed, 0.0f).first);
     return false;
 }
