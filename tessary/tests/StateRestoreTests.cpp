@@ -11,6 +11,8 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include "jucevelmoralib/src/Preset/PresetArchive.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,6 +140,14 @@ public:
         std::lock_guard lock(mPeaksMutex);
         return static_cast<size_t>(std::count_if(mPeaks.begin() + static_cast<std::ptrdiff_t>(inFirst), mPeaks.end(),
                                                  [](float inPeak) { return inPeak <= kSilence; }));
+    }
+    // The loudest sample of the last inBlocks blocks (a few periods of the note); 0 before them.
+    float LoudestOf(size_t inBlocks)
+    {
+        std::lock_guard lock(mPeaksMutex);
+        if (mPeaks.size() < inBlocks)
+            return 0.0f;
+        return *std::max_element(mPeaks.end() - static_cast<std::ptrdiff_t>(inBlocks), mPeaks.end());
     }
     float LastPeak()
     {
@@ -279,6 +290,57 @@ TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSo
             << "the restore took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_TRUE(instance.SoundedThroughout(30)) << "the held note is silent";
     }
+}
+
+// The state's own values reach the engine while the host plays, and the held note sounds on with
+// them: a restore at a quarter of the volume quietens the note, the saved state makes it as loud
+// as before. Each waits for the engine's answer in blocks, up to ten seconds: only a restore whose
+// values never reach the engine takes that long.
+TEST(TessaryStateRestore, WhilePlayingTheStatesValuesReachTheHeldNote)
+{
+    PlayingInstance instance;
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
+    IPtr<MemoryStream> loud = SaveState(instance.Component());
+    Velmora::JuceVelmoraLib::PresetData record;
+    Velmora::JuceVelmoraLib::ReadPresetArchive(
+        std::string_view(loud->getData(), static_cast<size_t>(loud->getSize())), record);
+    ASSERT_EQ(record.mFloatValues.count("Volume"), 1u);
+    const float volume = record.mFloatValues["Volume"];
+    ASSERT_GT(volume, 0.5f) << "the default volume leaves no room below it";
+    record.mFloatValues["Volume"] = volume / 4.0f;
+    const std::string archive = Velmora::JuceVelmoraLib::WritePresetArchive(record);
+    IPtr<MemoryStream> quiet = owned(new MemoryStream());
+    quiet->write(const_cast<char*>(archive.data()), static_cast<int32>(archive.size()), nullptr);
+
+    constexpr size_t kPeriods = 10; // 640 samples: more than three periods of the note
+    ASSERT_TRUE(instance.WaitBlocks(kPeriods));
+    const float before = instance.LoudestOf(kPeriods);
+    ASSERT_GT(before, kSilence);
+    // Until the loudest sample of the last blocks passes the bound, ten seconds at most.
+    const auto waitUntil = [&](const std::function<bool(float)>& inReached)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end)
+        {
+            if (!instance.WaitBlocks(1))
+                return false;
+            if (inReached(instance.LoudestOf(kPeriods)))
+                return true;
+        }
+        return false;
+    };
+
+    Restore(instance.Component(), *quiet);
+    EXPECT_TRUE(waitUntil([&](float inPeak) { return inPeak < before * 0.6f; }))
+        << "the restored volume does not reach the note: " << instance.LoudestOf(kPeriods) << " against " << before;
+    ASSERT_TRUE(instance.WaitBlocks(kPeriods));
+    EXPECT_TRUE(instance.SoundedThroughout(kPeriods)) << "the held note is silent";
+
+    Restore(instance.Component(), *loud);
+    EXPECT_TRUE(waitUntil([&](float inPeak) { return inPeak > before * 0.9f; }))
+        << "the saved volume does not come back: " << instance.LoudestOf(kPeriods) << " against " << before;
+    ASSERT_TRUE(instance.WaitBlocks(kPeriods));
+    EXPECT_TRUE(instance.SoundedThroughout(kPeriods)) << "the held note is silent";
 }
 
 // A host that stopped sending blocks (its engine suspended, between the calls of a slow host):

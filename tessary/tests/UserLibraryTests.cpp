@@ -669,10 +669,15 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
     ASSERT_TRUE(instance.IsInitialised());
     ASSERT_TRUE(instance.WaitForLibrary());
     instance.OpenEditor();
-    ASSERT_GE(instance.RowOf("Init"), 0);
-    // Something loaded first, whose row stays the marked one.
-    instance.Browser().LoadResult(instance.RowOf("Init"));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPreset.mId.mName == "Init"; }));
+    const int32_t initRow = instance.RowOf("Init");
+    ASSERT_GE(initRow, 0);
+    // Something loaded first, whose row stays the marked one. The instance starts on "Init" too, by
+    // its name and without a file: the load from the row has ended once the file is the current one.
+    const std::string initPath = instance.Browser().GetModel()->mResultRows[static_cast<size_t>(initRow)].mFilePath;
+    instance.Browser().LoadResult(initRow);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return instance.Presets().mCurrentPresetFilePath == initPath; },
+                                  std::chrono::seconds(30)));
+    ASSERT_EQ(instance.Presets().mCurrentPreset.mId.mName, "Init");
 
     const fs::path user = Presets() / "Tessary V2" / "User" / "Mine";
     struct Case

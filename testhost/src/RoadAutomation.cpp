@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -24,11 +25,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A click that takes longer than this to show its answer feels broken, even in the sanitizer build.
+// What counts is the time the plug-in takes, its own waits included: not the time the message
+// thread spent ready but waiting for a processor, which on a loaded machine (a shared CI runner,
+// the suite at twice the cores' count of jobs) grows past any bound of the plug-in's.
 constexpr double kLongestAnswerMs = 1000.0;
+// A click with no answer within this time has none.
+constexpr auto kAnswerDeadline = std::chrono::seconds(10);
 
 double MillisecondsBetween(Clock::time_point inFrom, Clock::time_point inTo)
 {
     return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
+}
+
+// The time the calling thread has spent ready to run but waiting for a processor, in milliseconds
+// (the kernel's scheduler statistics); 0 where the kernel keeps none.
+double ProcessorWaitMilliseconds()
+{
+    std::ifstream stats("/proc/thread-self/schedstat");
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (!(stats >> running >> waiting))
+        return 0.0;
+    return static_cast<double>(waiting) / 1.0e6;
 }
 
 // The host's message loop for a while, with inBetween run between its rounds (the host's own work on
@@ -90,10 +108,11 @@ struct Answer
 {
     bool mSent = false;
     double mMilliseconds = -1.0; // from the release to the first changed look; negative without one
+    double mProcessorWaitMilliseconds = 0.0; // of them, the message thread waiting for a processor
 };
 
 // The pointer is over the box already (its hover look settled): press, release, then poll the
-// box until it looks different, at most five seconds.
+// box until it looks different, at most kAnswerDeadline.
 Answer ClickAndWaitForAnswer(const EditorWindowAccess& inWindow, const EditorBox& inBox,
                              const std::function<void()>& inBetween = {})
 {
@@ -110,12 +129,15 @@ Answer ClickAndWaitForAnswer(const EditorWindowAccess& inWindow, const EditorBox
     if (!answer.mSent)
         return answer;
     const auto released = Clock::now();
-    while (Clock::now() - released < std::chrono::seconds(5))
+    const double waitedBefore = ProcessorWaitMilliseconds();
+    while (Clock::now() - released < kAnswerDeadline)
     {
         PumpFor(std::chrono::milliseconds(1), inBetween);
         if (inWindow.mGrabTop(rows, pixels, width) && BoxPixels(pixels, width, inBox) != before)
         {
             answer.mMilliseconds = MillisecondsBetween(released, Clock::now());
+            answer.mProcessorWaitMilliseconds =
+                std::clamp(ProcessorWaitMilliseconds() - waitedBefore, 0.0, answer.mMilliseconds);
             break;
         }
     }
@@ -359,15 +381,18 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
         {
             held = false;
             seen << "; the click at " << inStep.mAnswer.mX + inStep.mAnswer.mWidth / 2 << ","
-                 << inStep.mAnswer.mY + inStep.mAnswer.mHeight / 2 << " got no answer within 5 s";
+                 << inStep.mAnswer.mY + inStep.mAnswer.mHeight / 2 << " got no answer within "
+                 << kAnswerDeadline.count() << " s";
         }
         else
         {
-            seen << "; the click's answer in " << Fixed(answer.mMilliseconds, 1) << " ms";
-            if (answer.mMilliseconds > kLongestAnswerMs)
+            const double taken = answer.mMilliseconds - answer.mProcessorWaitMilliseconds;
+            seen << "; the click's answer in " << Fixed(answer.mMilliseconds, 1) << " ms ("
+                 << Fixed(answer.mProcessorWaitMilliseconds, 1) << " of them waiting for a processor)";
+            if (taken > kLongestAnswerMs)
             {
                 held = false;
-                seen << ", want at most " << Fixed(kLongestAnswerMs, 0) << " ms";
+                seen << ", want at most " << Fixed(kLongestAnswerMs, 0) << " ms besides the waits for a processor";
             }
         }
         // Back to how the editor was before the click.

@@ -80,14 +80,20 @@ std::string ReadFile(const std::filesystem::path& inPath)
 
 bool Has(const std::string& inText, const std::string& inPart) { return inText.find(inPart) != std::string::npos; }
 
-// True once the condition holds, false after five seconds.
+// True once the condition holds, false after five seconds. The condition is not asked again once it
+// held: one that watches a while (no pass within 20 ms) may not hold in the next while.
 template <class Condition>
 bool WaitFor(const Condition& inCondition)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!inCondition() && std::chrono::steady_clock::now() < end)
+    for (;;)
+    {
+        if (inCondition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return inCondition();
+    }
 }
 
 TEST(PerformanceManagerDump, EmptyDumpIsTheFrameWithSixEmptyRenderPoints)
