@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
@@ -882,8 +883,8 @@ public:
     bool IsPlaylistActive() const;
 
     // Screen-reader announcements go through this; nothing is spoken without one.
-    using Announcer = std::function<void(const std::string&)>;
-    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer = std::move(inAnnouncer); }
+    using Announcer = BrowserAnnouncer::Announcer;
+    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer.SetAnnouncer(std::move(inAnnouncer)); }
     void Announce(const std::string& inText) const;
 
     //--- What the attached views do for the controller; nothing without them.
@@ -1239,8 +1240,7 @@ private:
     }();
     BrowseNode* mCurrentBrowseNode = nullptr;
     bool mBrowsingActive = false;
-    std::string mAnnouncementPrefix;
-    Announcer mAnnouncer;
+    BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     std::unique_ptr<PlaylistController> mPlaylistController;
     // The playlist side the running task was started with, and those replaced since.
