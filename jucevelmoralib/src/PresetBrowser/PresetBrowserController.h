@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
@@ -177,17 +178,17 @@ public:
     // The connected MIDI controller's name; the browser view's label shows it when the controller's
     // description asks for it.
     void SetHardwareControllerName(std::string inName);
-    const std::string& GetHardwareControllerName() const { return mHardwareControllerName; }
+    const std::string& GetHardwareControllerName() const { return mHardwarePanel.GetControllerName(); }
     // The hardware controller's link and focus buttons, as the browser panel shows them once built.
-    void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
-    int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
-    void SetMidiFocusButtonState(int inState) noexcept { mMidiFocusButtonState = inState; }
-    int GetMidiFocusButtonState() const noexcept { return mMidiFocusButtonState; }
+    void SetMidiLinkButtonState(int inState) noexcept { mHardwarePanel.SetMidiLinkButtonState(inState); }
+    int GetMidiLinkButtonState() const noexcept { return mHardwarePanel.GetMidiLinkButtonState(); }
+    void SetMidiFocusButtonState(int inState) noexcept { mHardwarePanel.SetMidiFocusButtonState(inState); }
+    int GetMidiFocusButtonState() const noexcept { return mHardwarePanel.GetMidiFocusButtonState(); }
     // The query's search text; a non-empty one is counted as a search.
     void SetSearchText(const std::string& inText);
     // Makes the view's indicator of that number visible.
     void SetHardwareIndicator(int32_t inIndicator);
-    int32_t GetHardwareIndicator() const noexcept { return mHardwareIndicator; }
+    int32_t GetHardwareIndicator() const noexcept { return mHardwarePanel.GetIndicator(); }
     // MIDI activity of the controller's range: the view's MIDI light flashes.
     void FlashMidiLed(int32_t inValue);
 
@@ -666,21 +667,11 @@ public:
     // the neutral answers of a browser without hardware browsing; the browsing tree and the result
     // list give theirs.
     // The flags the edit controller writes from the hardware's buttons.
-    struct HardwareFlags
-    {
-        bool mFilterMode = false;
-        bool mPreviousPressed = false;
-        bool mNextPressed = false;
-        bool mValidatePressed = false;
-        // Live, part 1, part 2.
-        std::array<bool, 3> mTabPressed{};
-        // What the current controller's description says it can do.
-        std::array<bool, 7> mCapabilities{};
-    };
-    HardwareFlags& GetHardwareFlags() noexcept { return mHardwareFlags; }
+    using HardwareFlags = BrowserHardwarePanel::Flags;
+    HardwareFlags& GetHardwareFlags() noexcept { return mHardwarePanel.GetFlags(); }
     // "Browsing presets, " while presets are stepped through; what the last step announced.
-    const std::string& GetBrowseLabel() const noexcept { return mBrowseLabel; }
-    void SetBrowseLabel(std::string inLabel) { mBrowseLabel = std::move(inLabel); }
+    const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
+    void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
     virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
     // The filter button's release: enters or applies the highlighted entry.
@@ -1217,16 +1208,11 @@ private:
     IPresetBrowserView* mPresetBrowserView = nullptr;
 
 private:
-    HardwareFlags mHardwareFlags;
-    std::string mBrowseLabel;
+    BrowserHardwarePanel mHardwarePanel;
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
-    std::string mHardwareControllerName;
-    int mMidiLinkButtonState = 0;
-    int mMidiFocusButtonState = 0;
-    int32_t mHardwareIndicator = 0;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
     ImageForgetter mImageForgetter;
