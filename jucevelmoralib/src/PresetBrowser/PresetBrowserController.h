@@ -196,20 +196,11 @@ public:
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
-    void SetPlaylistController(std::unique_ptr<PlaylistController> inController)
-    {
-        if (mPopulationTask.valid() && mPlaylistController != nullptr)
-            mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
-        mPlaylistController = std::move(inController);
-    }
+    void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
 
     // None until a tags side is given; it goes before the playlist side.
     TagsSide* GetTagsSide() const { return mTagsSide.get(); }
-    void RefreshTagViews()
-    {
-        if (mTagsSide != nullptr)
-            mTagsSide->RefreshViews();
-    }
+    void RefreshTagViews();
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
     // What the context menus of the browser's views ask the controller to add: menus are GUI
@@ -229,9 +220,9 @@ public:
 
     // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
     // program change a preset of the current song.
-    virtual void SelectPlaylistAt(int32_t inIndex) { OpenPlaylistAt(inIndex); }
-    virtual void SelectSongAt(int32_t inIndex) { SetCurrentPlaylistSong(inIndex); }
-    virtual void SelectPresetAt(int32_t inIndex) { SelectPresetOfCurrentSong(inIndex); }
+    virtual void SelectPlaylistAt(int32_t inIndex);
+    virtual void SelectSongAt(int32_t inIndex);
+    virtual void SelectPresetAt(int32_t inIndex);
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);
@@ -336,25 +327,17 @@ public:
     using TimerDriver = std::function<void(int inTimerId, int inIntervalMs)>;
     void SetTimerDriver(TimerDriver inDriver) { mTimerDriver = std::move(inDriver); }
     // Starts (an interval above 0) or stops another timer id of the same driver.
-    void DriveTimer(int inTimerId, int inIntervalMs)
-    {
-        if (mTimerDriver)
-            mTimerDriver(inTimerId, inIntervalMs);
-    }
+    void DriveTimer(int inTimerId, int inIntervalMs);
     bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
     int GetTimerInterval() const { return mTimerIntervalMs; }
 
     // Re-runs the result query.
-    virtual void RefreshResults() { filterPresetList(true, true); }
+    virtual void RefreshResults();
     // The database changed: the unscoped browse recomputes every filter and re-runs the results; a
     // scoped one keeps what it shows.
-    virtual void RefreshAllFilterControllers()
-    {
-        if (GetBrowsingMode() == kBrowseAll)
-            UpdateSmartFilledControllers(true);
-    }
+    virtual void RefreshAllFilterControllers();
     // The same, for holders that must not reach an override.
-    void RefreshResultsNow() { filterPresetList(true, true); }
+    void RefreshResultsNow();
     // Whether anything narrows the results beyond one type: a second type, any other category's
     // selection or a search text. The other asks the same leaving the types out.
     bool HasFilterBeyondSingleType() const;
@@ -362,19 +345,11 @@ public:
     // The names the preset pickers and the save popup use for three look-ups of this class.
     bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
     std::vector<std::string> GetPackNames(int inFactoryFilter) { return GetBankNames(inFactoryFilter); }
-    CharacteristicLists GetCharacteristicsChoices()
-    {
-        CharacteristicLists choices;
-        GetCharacteristicsByType(choices);
-        return choices;
-    }
+    CharacteristicLists GetCharacteristicsChoices();
     // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
     using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
     void SetPlaylistControllerMaker(PlaylistControllerMaker inMaker) { mPlaylistControllerMaker = std::move(inMaker); }
-    virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
-    {
-        return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
-    }
+    virtual std::unique_ptr<PlaylistController> CreatePlaylistController();
 
     // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
     void IncrementUpdateCounter();
@@ -385,7 +360,7 @@ public:
     // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
     virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
     // Rebuilds the hardware-browsing list of favourites.
-    virtual void RebuildFavoritesBrowsing() { BuildFavoritesBranch(); }
+    virtual void RebuildFavoritesBrowsing();
     // Hands a load of the file into the slot to the preset manager and answers at once: false for
     // slot 0 without a path, without a preset manager, or while the information panel changes the
     // current preset's information. A path that names nothing is taken below the presets folder. The
@@ -456,7 +431,7 @@ public:
     // The hardware-controller manager goes back from the playlists to browsing the presets.
     virtual void ReturnHardwareToBrowsing();
     // The hardware's "My Playlists" level follows a change of the playlists.
-    virtual void UpdatePlaylistsFilter() { BuildPlaylistsBranch(); }
+    virtual void UpdatePlaylistsFilter();
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.
@@ -578,10 +553,10 @@ public:
     void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
-    virtual std::string GetCurrentTagName() const { return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string(); }
+    virtual std::string GetCurrentTagName() const;
     // The view reloads its list (reselecting the current preset when asked), then hears of a changed
     // selection when it held several rows. Without a view this fires the panel's refresh.
-    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
+    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/);
     // The view's result list selects that row alone (-1: none).
     virtual void SelectResultRow(int32_t inRow);
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
@@ -715,20 +690,17 @@ public:
     virtual void ClearFilters(int32_t inMode);
     virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
     // The hardware's save button: the toolbar saves, as the keyboard's save does.
-    virtual void SaveFromHardware(int32_t /*inMode*/) { SaveFromKeyboard(false); }
+    virtual void SaveFromHardware(int32_t /*inMode*/);
     virtual void SetStartPage(int32_t /*inPage*/) {}
     // False: the plain browser has no multi filter.
     virtual bool SelectMultiFilter(bool /*inPressed*/) { return false; }
     // A note reached the instrument: the view's MIDI light flashes.
-    virtual void RefreshMidiEventView() { EmitFlashMidiLed(1); }
+    virtual void RefreshMidiEventView();
     // The connected controller's description: whether the subtypes offer "All", and whether "All" is
     // offered only to the controller (hidden from the on-screen lists).
-    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden)
-    {
-        mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
-    }
+    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden);
     // A browser view catches up with what the hardware did.
-    virtual void RefreshHiddenView() { RefreshBrowsingState(); }
+    virtual void RefreshHiddenView();
 
     //--- Current preset, selection and stepping (message thread).
     // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
@@ -986,10 +958,7 @@ public:
     // Copies each file into the bank (user when it is an existing user bank), skipping presets already
     // there; each file is written beside its target and renamed over it.
     void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
-    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
-    {
-        CopyPresetsToBank(inBankName, inPaths);
-    }
+    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
     // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
     // path component.
     std::string GetPresetFilePath(const PresetDataId& inId) const;
@@ -1007,11 +976,7 @@ public:
     //--- The names the preset toolbar uses for the operations above.
     void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
     // A toolbar going away: the controller keeps no pointer to it.
-    void ForgetToolbar(const IPresetToolbarView* inToolbar)
-    {
-        if (mToolbar == inToolbar)
-            mToolbar = nullptr;
-    }
+    void ForgetToolbar(const IPresetToolbarView* inToolbar);
     PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
     bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
     void UpdateFilePatterns() { UpdateImportFilePattern(); }
@@ -1108,10 +1073,7 @@ private:
     std::vector<std::string> ConvertLegacyProjects();
 
     // The playlist side a population uses: the task's own while one runs.
-    PlaylistController* PopulationPlaylists() const
-    {
-        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
-    }
+    PlaylistController* PopulationPlaylists() const;
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
@@ -1148,10 +1110,7 @@ private:
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.
     std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
-    std::optional<int> VariationKey() const
-    {
-        return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
-    }
+    std::optional<int> VariationKey() const;
     std::string GetPresetsRoot() const;
     // The browser's instrument keys as a list of numbers joined by ", ".
     std::string GetScopeKeyList() const;
