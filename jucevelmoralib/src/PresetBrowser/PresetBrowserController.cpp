@@ -95,9 +95,7 @@ void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)
 
 void PresetBrowserController::StartTimer(int inIntervalMs)
 {
-    mTimerIntervalMs = inIntervalMs;
-    if (mTimerDriver)
-        mTimerDriver(kStatusTimer, inIntervalMs);
+    mTimerDrive.StartStatusTimer(inIntervalMs);
 }
 
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
@@ -587,8 +585,7 @@ void PresetBrowserController::RefreshTagViews()
 
 void PresetBrowserController::DriveTimer(int inTimerId, int inIntervalMs)
 {
-    if (mTimerDriver)
-        mTimerDriver(inTimerId, inIntervalMs);
+    mTimerDrive.Drive(inTimerId, inIntervalMs);
 }
 
 void PresetBrowserController::RefreshAllFilterControllers()

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
@@ -324,12 +325,12 @@ public:
     virtual void timerCallback(int inTimerId);
     // This half knows no message loop: the GUI half drives timer 0 through the driver, which is told
     // each new interval (0: stop). The interval asked for last is kept either way.
-    using TimerDriver = std::function<void(int inTimerId, int inIntervalMs)>;
-    void SetTimerDriver(TimerDriver inDriver) { mTimerDriver = std::move(inDriver); }
+    using TimerDriver = BrowserTimerDrive::Driver;
+    void SetTimerDriver(TimerDriver inDriver) { mTimerDrive.SetDriver(std::move(inDriver)); }
     // Starts (an interval above 0) or stops another timer id of the same driver.
     void DriveTimer(int inTimerId, int inIntervalMs);
-    bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
-    int GetTimerInterval() const { return mTimerIntervalMs; }
+    bool IsTimerRunning() const { return mTimerDrive.IsStatusTimerRunning(); }
+    int GetTimerInterval() const { return mTimerDrive.GetStatusInterval(); }
 
     // Re-runs the result query.
     virtual void RefreshResults();
@@ -1157,8 +1158,7 @@ private:
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
     Clock mClock;
-    TimerDriver mTimerDriver;
-    int mTimerIntervalMs = 0;
+    BrowserTimerDrive mTimerDrive{kStatusTimer};
     bool mIsFiltering = false;
     IPresetToolbarView* mToolbar = nullptr;
     SqlClause mLastWhereClause;
