@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
@@ -277,14 +278,9 @@ public:
     // The folder of the database file, as messages name it ("" without one).
     std::string GetLibraryFolder() const;
     // Something the user must be told once, in the editor's message popup.
-    struct Notice
-    {
-        std::string mTitle;
-        std::string mText;
-        bool operator==(const Notice&) const = default;
-    };
+    using Notice = BrowserNotices::Notice;
     // The edit controller shows the notices (message thread); until it is set they wait here.
-    using NoticeSink = std::function<void(const Notice&)>;
+    using NoticeSink = BrowserNotices::Sink;
     void SetNoticeSink(NoticeSink inSink);
     // Tells the user (message thread).
     void Tell(Notice inNotice);
@@ -1151,8 +1147,7 @@ private:
     std::optional<Notice> mPendingReport;
     // A full disk is told once.
     std::atomic<bool> mToldNoSpace{false};
-    NoticeSink mNoticeSink;
-    std::vector<Notice> mWaitingNotices;
+    BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
