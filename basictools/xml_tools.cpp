@@ -254,8 +254,17 @@ Version ReadVersion(const rapidxml::xml_node<>& inElement)
     const size_t second = value.find('.', first + 1);
     if (second == std::string::npos)
         VELMORA_THROW("Version without 2 . : " + value);
-    return Version(std::stoi(value.substr(0, first)), std::stoi(value.substr(first + 1, second - first - 1)),
-                   std::stoi(value.substr(second + 1)));
+    // The third field ends at a fourth ".", which the version text of the file may have.
+    return Version(std::string_view(value).substr(0, value.find('.', second + 1)));
+}
+
+std::string DescribeAttribute(const rapidxml::xml_attribute<>& inAttribute)
+{
+    std::string text = "attribute \"";
+    text.append(NameOf(inAttribute)).append("\"");
+    if (const rapidxml::xml_node<>* element = inAttribute.parent(); element != nullptr)
+        text.append(" of <").append(NameOf(*element)).append(">");
+    return text;
 }
 
 rapidxml::xml_node<>* GetOptionalAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -181,9 +183,40 @@ bool AttributeValueToBool(std::string_view inValue, std::string_view inNodeName,
 // A missing attribute throws "Attribute empty for node " + node; else AttributeValueToBool.
 bool AttributeToBool(const rapidxml::xml_attribute<>* inAttribute, std::string_view inNodeName);
 
-// The required "version" attribute as three numbers, split at its first and second "."; each part goes
-// through std::stoi, whose errors propagate.
+// The required "version" attribute as three numbers, split at its first and second "."; each part is
+// read as Version reads its fields (a field without a number throws, naming the attribute).
 Version ReadVersion(const rapidxml::xml_node<>& inElement);
+
+// How number errors name an attribute: attribute "nb-keys" of <keyboard> (without the element when
+// the attribute has none).
+std::string DescribeAttribute(const rapidxml::xml_attribute<>& inAttribute);
+
+// The attribute's text, or a piece of it (one item of a list), as a number read by ReadNumberText;
+// otherwise a CException located at the caller, as ParseNumber's with the attribute described:
+// attribute "nb-keys" of <keyboard>: "abc" is not a whole number.
+template <class T>
+T AttributeNumber(const rapidxml::xml_attribute<>& inAttribute, std::string_view inText, int inBase = 10,
+                  const char* inFile = __builtin_FILE(), int inLine = __builtin_LINE())
+{
+    const NumberText<T> read = ReadNumberText<T>(inText, inBase);
+    if (!read)
+        throw CException(DescribeNumberError<T>(inText, DescribeAttribute(inAttribute), read.mError),
+                         SourceLocationWithoutExtension(inFile), inLine);
+    return read.mValue;
+}
+template <class T>
+T AttributeNumber(const rapidxml::xml_attribute<>& inAttribute, int inBase = 10, const char* inFile = __builtin_FILE(),
+                  int inLine = __builtin_LINE())
+{
+    return AttributeNumber<T>(inAttribute, ValueOf(inAttribute), inBase, inFile, inLine);
+}
+// The attribute as a number, or the default when it is absent.
+template <class T>
+T AttributeNumberOr(const rapidxml::xml_attribute<>* inAttribute, T inDefault, int inBase = 10,
+                    const char* inFile = __builtin_FILE(), int inLine = __builtin_LINE())
+{
+    return inAttribute == nullptr ? inDefault : AttributeNumber<T>(*inAttribute, inBase, inFile, inLine);
+}
 
 // The first child NODE with that name (not an attribute, despite the name), or null.
 rapidxml::xml_node<>* GetOptionalAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName);

@@ -1,6 +1,7 @@
 #include "basictools/stlutils/utils.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 
 #include <algorithm>
@@ -413,6 +414,20 @@ bool IsSinglePathComponent(std::string_view inName) noexcept
            inName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+namespace {
+
+// The number a field starts with, as versions have always been read: "3b" or "3-rc1" is 3. A field
+// that starts with no number throws, naming the version.
+int ReadVersionField(std::string_view inField, std::string_view inVersion)
+{
+    const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(inField));
+    if (!read)
+        VELMORA_THROW(DescribeNumberError<int>(inField, "version \"" + std::string(inVersion) + "\"", read.mError));
+    return read.mValue;
+}
+
+} // namespace
+
 Version::Version(std::string_view inText)
 {
     if (inText.empty())
@@ -427,7 +442,7 @@ Version::Version(std::string_view inText)
                                 "on the 3 first numbers");
     int* const fields[] = {&mMajor, &mMinor, &mBugfix};
     for (size_t i = 0; i < 3 && i < numbers.size(); ++i)
-        *fields[i] = std::stoi(numbers[i]);
+        *fields[i] = ReadVersionField(numbers[i], inText);
 }
 
 std::string Version::ToString() const

@@ -1,4 +1,5 @@
 #include "basictools/stlutils/utils.h"
+#include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,9 @@ TEST(Version, LenientParsingAndOrder)
     }
     EXPECT_LT(Version("1.2.3"), Version("1.10"));
     EXPECT_EQ(Version("2.0.1").ToString(), "2.0.1");
-    EXPECT_THROW(Version("x.1"), std::invalid_argument);
+    EXPECT_EQ(Version("2.0.1-rc1"), Version(2, 0, 1));
+    EXPECT_THROW(Version("x.1"), CException);
+    EXPECT_THROW(Version("1.99999999999"), CException);
 }
 
 TEST(FileNameCharacters, Sets)

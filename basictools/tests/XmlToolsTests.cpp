@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +252,8 @@ TEST(XmlTools, ReadVersion)
         {R"(<e version="1"/>)", {}, "Version without . : 1"},
         {R"(<e version="1.2"/>)", {}, "Version without 2 . : 1.2"},
         {R"(<e/>)", {}, "Attribute (version) required not defined"},
+        // A field is read as far as it is a number.
+        {R"(<e version="1.2.3b"/>)", {1, 2, 3}, ""},
     };
     for (const auto& c : cases)
     {
@@ -261,8 +265,21 @@ TEST(XmlTools, ReadVersion)
         else
             EXPECT_EQ(ThrownText([&] { xml_tools::ReadVersion(element); }), c.mError);
     }
-    auto holder = xml_tools::ParseString(R"(<e version="a.b.c"/>)");
-    EXPECT_THROW(xml_tools::ReadVersion(*holder.GetFirstElement()), std::invalid_argument);
+    // A field with no number names the version (the error of Version's reading).
+    for (const auto& [element, error] : {std::pair{R"(<e version="a.b.c"/>)", R"(version "a.b.c": "a" is not a whole number)"},
+                                         std::pair{R"(<e version="1..3"/>)", R"(version "1..3": "" is not a whole number)"}})
+    {
+        auto holder = xml_tools::ParseString(element);
+        try
+        {
+            xml_tools::ReadVersion(*holder.GetFirstElement());
+            ADD_FAILURE() << element;
+        }
+        catch (const CException& thrown)
+        {
+            EXPECT_EQ(thrown.GetText(), error);
+        }
+    }
 }
 
 TEST(XmlTools, NavigationHelpers)
@@ -319,4 +336,38 @@ TEST(XmlTools, WriteThroughTemporaryRenamesOnlyWhatTheCheckAccepts)
 
     EXPECT_FALSE(WriteFileThroughTemporary((folder / "missing/file.bin").string(), "x", {}, &error));
     EXPECT_EQ(error, ENOENT);
+}
+
+TEST(XmlTools, AttributeNumberNamesTheAttributeAndItsElement)
+{
+    auto holder = xml_tools::ParseString(R"(<keyboard nb-keys="61" first="12abc" mask="0x1F" list="1,x"/>)");
+    const auto& keyboard = *holder.GetFirstElement();
+    EXPECT_EQ(xml_tools::AttributeNumber<int>(*keyboard.first_attribute("nb-keys")), 61);
+    EXPECT_EQ(xml_tools::AttributeNumber<int>(*keyboard.first_attribute("mask"), 0), 31);
+    EXPECT_EQ(xml_tools::AttributeNumberOr<int>(keyboard.first_attribute("absent"), -1), -1);
+    const struct
+    {
+        std::function<void()> mRead;
+        std::string mError;
+    } failures[] = {
+        {[&] { xml_tools::AttributeNumber<int>(*keyboard.first_attribute("first")); },
+         R"(attribute "first" of <keyboard>: "12abc" is not a whole number)"},
+        {[&] { xml_tools::AttributeNumber<uint8_t>(*keyboard.first_attribute("nb-keys"), "300"); },
+         R"(attribute "nb-keys" of <keyboard>: "300" is out of range (0 to 255))"},
+        {[&] { xml_tools::AttributeNumber<int>(*keyboard.first_attribute("list"), "x"); },
+         R"(attribute "list" of <keyboard>: "x" is not a whole number)"},
+    };
+    for (const auto& failure : failures)
+    {
+        try
+        {
+            failure.mRead();
+            ADD_FAILURE() << "nothing thrown: " << failure.mError;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(error.GetText(), failure.mError);
+            EXPECT_EQ(error.GetLocation(), "basictools/tests/XmlToolsTests");
+        }
+    }
 }

@@ -17,6 +17,7 @@
 // - a host reading every parameter's information, value and value text after initialising.
 
 #include "basictools/DynamicLibrary.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -754,7 +755,7 @@ void HeldNotesAcrossInstances(benchmark::State& ioState)
     constexpr int kInstances = 64;
     const bool restore = ioState.range(0) != 0;
     const char* seconds = std::getenv("VELMORA_BENCH_PLAY_SECONDS");
-    const double playSeconds = seconds != nullptr ? std::atof(seconds) : 20.0;
+    const double playSeconds = seconds != nullptr ? Velmora::ParseNumber<double>(seconds, "VELMORA_BENCH_PLAY_SECONDS") : 20.0;
     EnteredModule module;
     for (auto _ : ioState)
     {

@@ -46,9 +46,10 @@ void CheckChildren(const XmlNode& inNode, std::string_view inPrefix)
             throw CException(std::string(inPrefix) + " Unknown node " + std::string(NameOf(*child)), "Create", __LINE__);
 }
 
-int AtoiOf(const XmlNode& inNode, const char* inName)
+// Only asked for an attribute the node has.
+int IntegerOf(const XmlNode& inNode, const char* inName)
 {
-    return std::atoi(std::string(ValueOf(*inNode.first_attribute(inName))).c_str());
+    return xml_tools::AttributeNumber<int>(*inNode.first_attribute(inName));
 }
 
 } // namespace
@@ -73,8 +74,8 @@ void AnimatedLayoutBase::ReadTiming(const XmlNode& inNode)
     for (const LayoutItem& item : mItems)
         if (item.component->getName().toStdString() == ValueOf(*title))
         {
-            mTimeMs = AtoiOf(inNode, "time-ms");
-            mStepCount = AtoiOf(inNode, "nb-step");
+            mTimeMs = IntegerOf(inNode, "time-ms");
+            mStepCount = IntegerOf(inNode, "nb-step");
         }
 }
 
@@ -300,8 +301,8 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNo
         for (const LayoutItem& item : animator->mItems)
             if (item.component->getName().toStdString() == name)
             {
-                animator->mTimeMs = AtoiOf(*child, "time-ms");
-                animator->mStepCount = AtoiOf(*child, "nb-step");
+                animator->mTimeMs = IntegerOf(*child, "time-ms");
+                animator->mStepCount = IntegerOf(*child, "nb-step");
                 animator->mPositions[name] = positions;
             }
     }

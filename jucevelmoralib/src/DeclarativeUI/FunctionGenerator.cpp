@@ -46,6 +46,11 @@ std::string RequiredText(const XmlNode& inNode, const char* inName)
     return std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
 }
 
+int RequiredInteger(const XmlNode& inNode, const char* inName)
+{
+    return xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute(inName, &inNode, nullptr));
+}
+
 juce::Random& ProcessRandom()
 {
     static juce::Random sRandom;
@@ -62,8 +67,8 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     if (ids.empty() && parameters.mParamId != IViewControlled::kNoParamId)
         ids.push_back(parameters.mParamId);
     Settings settings;
-    settings.mIncrementTime = std::atoi(RequiredText(inNode, "increment-time").c_str());
-    settings.mFunctionTime = std::atoi(RequiredText(inNode, "function-time").c_str());
+    settings.mIncrementTime = RequiredInteger(inNode, "increment-time");
+    settings.mFunctionTime = RequiredInteger(inNode, "function-time");
     // A period below 1 ms would stop nothing and divide by zero.
     if (settings.mIncrementTime < 1 || settings.mIncrementTime >= settings.mFunctionTime / 2)
         FUNCTION_GENERATOR_THROW("Invalid increment time for this action");
@@ -75,11 +80,11 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     if (const auto* reverse = inNode.first_attribute("reverse"))
         settings.mReverse = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*reverse), "function-generator", "reverse");
     if (const auto* maxTime = inNode.first_attribute("max-time"))
-        settings.mMaxTime = std::atoi(std::string(xml_tools::ValueOf(*maxTime)).c_str());
+        settings.mMaxTime = xml_tools::AttributeNumber<int>(*maxTime);
     if (const auto* minVal = inNode.first_attribute("min-val"))
     {
-        const float low = static_cast<float>(std::atof(std::string(xml_tools::ValueOf(*minVal)).c_str()));
-        const float high = static_cast<float>(std::atof(RequiredText(inNode, "max-val").c_str()));
+        const float low = xml_tools::AttributeNumber<float>(*minVal);
+        const float high = xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max-val", &inNode, nullptr));
         if (high < low)
             FUNCTION_GENERATOR_THROW("Invalid range : min is higher than max");
         settings.mMinVal = std::max(low, 0.0f);

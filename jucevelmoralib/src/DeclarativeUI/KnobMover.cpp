@@ -111,8 +111,8 @@ void FakeComponent::PaintBackground(juce::Graphics& ioGraphics)
 KnobMover::Timing KnobMover::ReadAttributes(const XmlNode& inNode)
 {
     Timing timing;
-    timing.mTimeMs = std::atoi(RequiredText(inNode, "time-ms").c_str());
-    timing.mNbStep = std::atoi(RequiredText(inNode, "nb-step").c_str());
+    timing.mTimeMs = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("time-ms", &inNode, nullptr));
+    timing.mNbStep = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("nb-step", &inNode, nullptr));
     timing.mType = RequiredText(inNode, "type");
     return timing;
 }

@@ -11,6 +11,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,7 +123,7 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
         if (pieces.size() > 3)
             MODULATION_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
         for (size_t i = 0; i < pieces.size(); ++i)
-            entry.mGroups[i] = static_cast<int32_t>(std::atoi(pieces[i].c_str()));
+            entry.mGroups[i] = xml_tools::AttributeNumber<int32_t>(*group, pieces[i]);
     }
     ioAttributes.mDests.push_back(entry);
 }
@@ -226,7 +227,7 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
                 {
                     SrcGroupsEntry entry{source, {}};
                     for (const auto& piece : Split(std::string(ValueOf(*groups)), ','))
-                        entry.mGroups.push_back(static_cast<int32_t>(std::atoi(piece.c_str())));
+                        entry.mGroups.push_back(xml_tools::AttributeNumber<int32_t>(*groups, piece));
                     ioAttributes.mSrcGroups.push_back(std::move(entry));
                 }
                 ++ioAttributes.mNbSrc;

@@ -115,7 +115,7 @@ std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const XmlNode
                                                                    SShared& ioShared, SmartComponent& ioRoot)
 {
     const auto* count = inNode.first_attribute("nb-env");
-    const int32_t envelopes = count == nullptr ? 0 : static_cast<int32_t>(std::strtol(std::string(ValueOf(*count)).c_str(), nullptr, 10));
+    const int32_t envelopes = xml_tools::AttributeNumberOr<int32_t>(count, 0);
     const auto ids = ParamList(inNode, inTitle, ioShared);
     constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopePanelManager";
     CheckParameterCount(ids, envelopes, kSource);

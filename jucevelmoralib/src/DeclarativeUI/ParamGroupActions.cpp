@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <charconv>
@@ -171,7 +172,7 @@ std::unique_ptr<ExclusiveComboboxValue> ExclusiveComboboxValue::Create(const Xml
             action->AddCombobox(*combobox);
     }
     if (const auto* list = inNode.first_attribute("non-excl-values"))
-        action->AddNonExclusiveItems(std::string(ValueOf(*list)));
+        action->AddNonExclusiveItems(*list);
     return action;
 }
 
@@ -196,15 +197,14 @@ void ExclusiveComboboxValue::AddCombobox(JuceVelmoraLib::Combobox& ioCombobox)
     mComboboxes.push_back(&ioCombobox);
 }
 
-void ExclusiveComboboxValue::AddNonExclusiveItems(const std::string& inList)
+void ExclusiveComboboxValue::AddNonExclusiveItems(const rapidxml::xml_attribute<>& inList)
 {
-    // Each piece as the C conversion reads it: an empty piece between commas is 0, a trailing
-    // comma adds nothing.
+    const std::string_view list = ValueOf(inList);
     size_t begin = 0;
-    while (begin < inList.size())
+    while (begin < list.size())
     {
-        const size_t comma = std::min(inList.find(',', begin), inList.size());
-        mNonExclusive.insert(static_cast<int32_t>(std::strtol(inList.substr(begin, comma - begin).c_str(), nullptr, 10)));
+        const size_t comma = std::min(list.find(',', begin), list.size());
+        mNonExclusive.insert(xml_tools::AttributeNumber<int32_t>(inList, list.substr(begin, comma - begin)));
         begin = comma + 1;
     }
 }

@@ -78,7 +78,8 @@ public:
                            const std::vector<uint32_t>& inParamIds);
 
     void AddCombobox(JuceVelmoraLib::Combobox& ioCombobox);
-    void AddNonExclusiveItems(const std::string& inList);
+    // The "non-excl-values" list: whole numbers between commas (a trailing comma adds nothing).
+    void AddNonExclusiveItems(const rapidxml::xml_attribute<>& inList);
 
     void OnParamChanged(uint32_t inParamId) override;
     void onSmartComponentDeleted(SmartComponent* inComponent) override;

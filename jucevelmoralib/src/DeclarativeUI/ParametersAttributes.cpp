@@ -122,7 +122,7 @@ ParamReference ReadParamAttribute(const XmlNode& inNode, std::string_view inComp
     ParamReference reference;
     reference.mName = Resolved(inShared, ValueOf(*inAttribute));
     if (const auto* internal = inNode.first_attribute("internal"))
-        reference.mInternal = std::atoi(std::string(ValueOf(*internal)).c_str()) > 0;
+        reference.mInternal = xml_tools::AttributeNumber<int>(*internal) > 0;
     reference.mId = ResolveParamId(inComponentName, inShared, reference.mName, reference.mInternal);
     return reference;
 }
@@ -134,8 +134,8 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     attributes.mGenerator = ioShared.GetParameterControllerGenerator();
     if (const auto* multi = inNode.first_attribute("multi-param"))
     {
-        const int minimum = std::atoi(std::string(ValueOf(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr))).c_str());
-        const int maximum = std::atoi(std::string(ValueOf(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr))).c_str());
+        const int minimum = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
+        const int maximum = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
         ioShared.GetDoubleConstants()["PARAM_MIN"] = minimum;
         ioShared.GetDoubleConstants()["PARAM_MAX"] = maximum;
         if (!ioShared.GetStringConstants().contains("PARAM_IDX"))
@@ -169,7 +169,7 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     }
     const XmlNode* style = StyleOf(inNode, ioShared);
     if (const auto* tooltip = XMLUtils::GetAttribute("param-tooltip", &inNode, style))
-        attributes.mTooltip = std::atoi(Resolved(ioShared, ValueOf(*tooltip)).c_str()) > 0;
+        attributes.mTooltip = xml_tools::AttributeNumber<int>(*tooltip, Resolved(ioShared, ValueOf(*tooltip))) > 0;
     if (const auto* popup = XMLUtils::GetAttribute("param-tooltip-popup", &inNode, style))
         attributes.mTooltipPopup = xml_tools::ConstantAttributeToBool(popup, NameOf(inNode), ioShared.GetDoubleConstants(),
                                                                       ioShared.GetStringConstants(),

@@ -52,7 +52,7 @@ RelativePositionner::SRelativePositionnerInfo GetInfo(const XmlNode& inNode, con
     }
     const auto* offset = inNode.first_attribute("offset");
     if (offset != nullptr)
-        info.mOffset = std::strtof(std::string(ValueOf(*offset)).c_str(), nullptr);
+        info.mOffset = xml_tools::AttributeNumber<float>(*offset);
     const auto* adaptSize = inNode.first_attribute("adapt_size");
     if (adaptSize != nullptr)
         info.mAdaptSize = xml_tools::AttributeValueToBool(ValueOf(*adaptSize), inAction, "adapt_size");

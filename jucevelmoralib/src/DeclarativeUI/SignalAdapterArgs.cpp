@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SignalAdapters.h"
 
-#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <stdexcept>
 
@@ -49,14 +49,19 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
             return true;
         }
 
-        // Numbers follow the standard conversions: leading white space and a sign allowed, the longest
-        // number read and the rest ignored ("12abc" gives 12). Real numbers are read in the "C" locale.
-        if constexpr (std::is_same_v<T, int>)
-            outValue = std::stoi(std::string(inToken));
-        else if constexpr (std::is_same_v<T, float>)
-            outValue = ClassicNumbers::StringToFloat(std::string(inToken));
-        else if constexpr (std::is_same_v<T, double>)
-            outValue = ClassicNumbers::StringToDouble(std::string(inToken));
+        // A number is the whole token in the classic notation ("12abc", "3.7" for an int, "0x10" are
+        // bad values), blanks and a sign allowed.
+        if constexpr (std::is_arithmetic_v<T>)
+        {
+            const NumberText<T> read = ReadNumberText<T>(inToken);
+            if (!read)
+            {
+                SignalConnector::LogBadArgumentValue(inToken, inIndex, inSlot, kTypeWord<T>,
+                                                     DescribeNumberError<T>(inToken, "argument " + std::to_string(inIndex), read.mError));
+                return false;
+            }
+            outValue = read.mValue;
+        }
         else
         {
             // Between two equal quotes, taken byte for byte: no escapes.

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 
@@ -112,14 +113,9 @@ std::string AttributeNameFromCamelCase(std::string_view inCamel)
 
 juce::Colour ColourFromSlotText(const std::string& inText)
 {
-    try
-    {
-        return juce::Colour(static_cast<uint32_t>(std::stoul(inText, nullptr, 16)));
-    }
-    catch (const std::exception&)
-    {
-        return juce::Colour(0x00FFFFFFu);
-    }
+    // A wider value keeps its low 32 bits, as it always did.
+    const auto value = ReadNumber<unsigned long long>(inText, 16);
+    return juce::Colour(value ? static_cast<uint32_t>(*value & 0xFFFFFFFFull) : 0x00FFFFFFu);
 }
 
 // Listener.

@@ -41,15 +41,10 @@ bool ConstantBool(const XmlNode& inNode, std::string_view inName, const SShared&
     return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, false, inShared.GetDoubleConstants());
 }
 
-// Plain decimal conversion: non-numeric text gives 0.
+// A plain decimal number, without constants.
 int32_t PlainInt(const XmlNode& inNode, std::string_view inName, int32_t inDefault)
 {
-    const auto* attribute = inNode.first_attribute(std::string(inName).c_str());
-    if (attribute == nullptr)
-        return inDefault;
-    const long value = std::strtol(std::string(ValueOf(*attribute)).c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long>(value, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+    return xml_tools::AttributeNumberOr<int32_t>(inNode.first_attribute(inName.data(), inName.size()), inDefault);
 }
 
 void BringToFront(SmartComponent* inComponent)

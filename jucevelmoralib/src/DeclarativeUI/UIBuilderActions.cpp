@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <chrono>
@@ -253,8 +254,7 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
         else if (group->IsSetActiveOnShow())
         {
             const auto* idx = fallback->first_attribute("idx");
-            group->SetActive(idx == nullptr ? -1 : static_cast<int32_t>(std::strtol(std::string(ValueOf(*idx)).c_str(), nullptr, 10)),
-                             false);
+            group->SetActive(xml_tools::AttributeNumberOr<int32_t>(idx, -1), false);
         }
     }
     if ((GetOptions() & 2u) != 0)

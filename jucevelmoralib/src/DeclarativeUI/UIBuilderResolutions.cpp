@@ -7,6 +7,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -26,11 +28,12 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 using XmlNode = rapidxml::xml_node<>;
 
-// "90%" gives 90: the text without its last character as a decimal number; std::stoi's
-// invalid-argument error when it begins with none.
+// "90%" gives 90: the text without its last character as a whole number, else a CException naming
+// the resolution.
 int Percentage(const std::string& inText)
 {
-    return std::stoi(inText.substr(0, inText.empty() ? 0 : inText.size() - 1));
+    return ParseNumber<int>(std::string_view(inText).substr(0, inText.empty() ? 0 : inText.size() - 1),
+                            "resolution \"" + inText + "\"");
 }
 
 // The position of the named resolution, or the list's length.

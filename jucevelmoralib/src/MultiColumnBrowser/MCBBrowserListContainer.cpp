@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBLayout.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -323,9 +324,8 @@ bool MCBBrowserListContainer::RegisterSlotImpl(const std::string& inName)
 
 void MCBBrowserListContainer::SetItemsActiveBackground(const std::string& inText)
 {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(inText.c_str(), &end, 16);
-    const juce::Colour colour = end != inText.c_str() ? juce::Colour(static_cast<uint32_t>(value)) : NoButtonColour();
+    const auto value = ReadNumber<uint32_t>(inText, 16);
+    const juce::Colour colour = value ? juce::Colour(*value) : NoButtonColour();
     if (mItemTemplate != nullptr)
         mItemTemplate->SetActiveBackground(colour);
     for (IMCBBrowserItem* item : mItems)

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -946,15 +947,8 @@ int32_t Database::GetUserVersion()
 {
     std::string text;
     execute("PRAGMA user_version", ReadSingleText, &text);
-    // As atoi: leading blanks, an optional sign, then digits; 0 when none.
-    std::string_view digits(text);
-    while (!digits.empty() && (digits.front() == ' ' || (digits.front() >= '\t' && digits.front() <= '\r')))
-        digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    int32_t version = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), version);
-    return version;
+    // SQLite answers the pragma with an integer; 0 when it answers nothing.
+    return ReadNumber<int32_t>(text).value_or(0);
 }
 
 void Database::SetUserVersion(int32_t inVersion)

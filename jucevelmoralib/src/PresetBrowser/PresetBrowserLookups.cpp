@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
@@ -49,7 +50,7 @@ int AddPathAndKey(void* ioFiles, int inColumns, char** inTexts, char** /*inNames
 {
     if (inColumns >= 2 && inTexts[0] != nullptr)
         static_cast<std::vector<std::pair<std::string, unsigned>>*>(ioFiles)->emplace_back(
-            inTexts[0], inTexts[1] != nullptr ? static_cast<unsigned>(std::strtoul(inTexts[1], nullptr, 10)) : 0u);
+            inTexts[0], inTexts[1] != nullptr ? ReadNumber<unsigned>(inTexts[1]).value_or(0u) : 0u);
     return 0;
 }
 
@@ -114,7 +115,8 @@ PresetDataId PresetBrowserController::GetPresetInfo(const SqlClause& inCondition
     std::string variationIndex;
     database.execute("SELECT variation_idx FROM Variations WHERE key_id = ?", {id.mVariation}, ReadSingleText,
                      &variationIndex);
-    id.mVariation = std::atoi(variationIndex.c_str());
+    // "" when the preset has no variation row: index 0.
+    id.mVariation = ReadNumber<int>(variationIndex).value_or(0);
     id.mMetadata.clear();
     if (!rows.mKey.empty())
     {

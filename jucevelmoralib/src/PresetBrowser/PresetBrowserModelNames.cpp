@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 
@@ -20,9 +21,10 @@ namespace
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
+// A key column as SQLite writes it; 0 for NULL or a row that was not found (a reader of rows never throws).
 int32_t KeyOf(const std::string& inText)
 {
-    return static_cast<int32_t>(std::atoi(inText.c_str()));
+    return ReadNumber<int32_t>(inText).value_or(0);
 }
 
 struct StatusRead

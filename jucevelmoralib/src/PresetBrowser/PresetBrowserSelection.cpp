@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -25,7 +26,7 @@ constexpr float kStepThreshold = 0.55f;
 int ReadSelectionKey(void* ioKey, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns > 0 && inTexts[0] != nullptr)
-        *static_cast<std::optional<int64_t>*>(ioKey) = std::strtoll(inTexts[0], nullptr, 10);
+        *static_cast<std::optional<int64_t>*>(ioKey) = ReadNumber<int64_t>(inTexts[0]).value_or(0);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CTiming.h"
 
 #include <filesystem>
@@ -150,21 +151,21 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
     if (const size_t dot = version.find('.'); dot != std::string::npos)
     {
         const uint32_t currentMajor = GetInstrumentInfo(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)).mVersion;
-        try
-        {
-            const int presetMajor = std::stoi(version.substr(0, dot));
-            if (presetMajor > static_cast<int64_t>(currentMajor))
-            {
-                VLOG_AT(kCategory, CLog::kError, "Error instrument preset version mismatch: ", presetMajor, " > ",
-                        currentMajor);
-                return Refuse(kRefused, &ioPreset);
-            }
-        }
-        catch (const std::logic_error& error)
+        // The major number as version fields are read ("2b" is 2); a preset is outside input, so a
+        // major without a number is logged and the preset refused, never thrown.
+        const std::string_view major = std::string_view(version).substr(0, dot);
+        const NumberText<int> read = ReadNumberText<int>(LeadingWholeNumber(major));
+        if (!read)
         {
             VLOG_AT(kCategory, CLog::kError,
-                    "Error while checking if the current plugin's version is compatible with the preset's version",
-                    error.what());
+                    "Error while checking if the current plugin's version is compatible with the preset's version: ",
+                    DescribeNumberError<int>(major, "the preset's instrument version", read.mError));
+            return Refuse(kRefused, &ioPreset);
+        }
+        if (read.mValue > static_cast<int64_t>(currentMajor))
+        {
+            VLOG_AT(kCategory, CLog::kError, "Error instrument preset version mismatch: ", read.mValue, " > ",
+                    currentMajor);
             return Refuse(kRefused, &ioPreset);
         }
     }

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/SoundDesign/ReportTables.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -21,15 +22,9 @@ std::string AttributeText(const rapidxml::xml_node<>* inNode, const char* inName
 
 int32_t AttributeInt(const rapidxml::xml_node<>* inNode, const char* inName)
 {
-    const std::string text = AttributeText(inNode, inName);
-    try
-    {
-        return text.empty() ? 0 : static_cast<int32_t>(std::stol(text));
-    }
-    catch (const std::exception&)
-    {
-        return 0;
-    }
+    // The number the text starts with, 0 when there is none or it does not fit, as this file has
+    // always been read.
+    return ReadNumber<int32_t>(LeadingWholeNumber(AttributeText(inNode, inName))).value_or(0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -406,7 +407,8 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
     WithMessageLock([&] {
         if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
             for (Match& match : matches)
-                match.mRow.mPresetKey = std::atoi(model->GetPresetKeyFromPath(match.mRow.mFilePath).c_str());
+                // The database's key, "" (0) when the file is not in it.
+                match.mRow.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(match.mRow.mFilePath)).value_or(0);
         std::string text = "Preset,Value\n";
         for (const Match& match : matches)
             text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";

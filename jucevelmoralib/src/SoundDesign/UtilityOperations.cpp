@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
 
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -372,7 +373,8 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
         {
             row.mFilePath = browser->GetPresetFilePath(row.mId, true);
             if (model != nullptr)
-                row.mPresetKey = std::atoi(model->GetPresetKeyFromPath(row.mFilePath).c_str());
+                // The database's key, "" (0) when the file is not in it.
+                row.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(row.mFilePath)).value_or(0);
         }
         if (model != nullptr)
         {

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <array>
 #include <functional>
@@ -79,50 +80,60 @@ template <class... Args> struct Emitter<void(Args...)>
     }
 };
 
-// The arguments of one kind from the pieces (the standard conversions throw on bad numbers).
+// One piece of a pre-signal's value as an argument: the whole piece a number, else a CException
+// naming the piece and the value (the sender logs it and sends nothing).
+template <class T> T Argument(const std::vector<std::string>& inPieces, size_t inIndex, const std::string& inWhole)
+{
+    return ParseNumber<T>(inPieces[inIndex], "piece " + std::to_string(inIndex + 1) + " of the pre-signal value \"" + inWhole + "\"");
+}
+
+// The arguments of one kind from the pieces.
 void EmitWithPieces(SignalType inType, void* inSignal, const std::vector<std::string>& inPieces,
                     const std::string& inWhole)
 {
     using namespace DeclarativeUI;
     const auto& p = inPieces;
+    const auto integer = [&](size_t i) { return Argument<int>(inPieces, i, inWhole); };
+    const auto real = [&](size_t i) { return Argument<double>(inPieces, i, inWhole); };
     switch (inType)
     {
     case e_void_void: Emitter<void()>::Emit(inSignal); break;
-    case e_void_int: Emitter<void(int)>::Emit(inSignal, std::stoi(p[0])); break;
-    case e_void_int_int: Emitter<void(int, int)>::Emit(inSignal, std::stoi(p[0]), std::stoi(p[1])); break;
-    case e_void_int_float: Emitter<void(int, float)>::Emit(inSignal, std::stoi(p[0]), std::stof(p[1])); break;
+    case e_void_int: Emitter<void(int)>::Emit(inSignal, integer(0)); break;
+    case e_void_int_int: Emitter<void(int, int)>::Emit(inSignal, integer(0), integer(1)); break;
+    case e_void_int_float:
+        Emitter<void(int, float)>::Emit(inSignal, integer(0), Argument<float>(inPieces, 1, inWhole));
+        break;
     case e_void_string: Emitter<void(const std::string&)>::Emit(inSignal, inWhole); break;
     case e_void_string_string:
         Emitter<void(const std::string&, const std::string&)>::Emit(inSignal, p[0], p[1]);
         break;
-    case e_void_string_int: Emitter<void(const std::string&, int)>::Emit(inSignal, p[0], std::stoi(p[1])); break;
+    case e_void_string_int: Emitter<void(const std::string&, int)>::Emit(inSignal, p[0], integer(1)); break;
     case e_void_string_int_int:
-        Emitter<void(const std::string&, int, int)>::Emit(inSignal, p[0], std::stoi(p[1]), std::stoi(p[2]));
+        Emitter<void(const std::string&, int, int)>::Emit(inSignal, p[0], integer(1), integer(2));
         break;
-    case e_void_double: Emitter<void(double)>::Emit(inSignal, std::stod(p[0])); break;
-    case e_void_double_double:
-        Emitter<void(double, double)>::Emit(inSignal, std::stod(p[0]), std::stod(p[1]));
-        break;
-    case e_void_double_int: Emitter<void(double, int)>::Emit(inSignal, std::stod(p[0]), std::stoi(p[1])); break;
+    case e_void_double: Emitter<void(double)>::Emit(inSignal, real(0)); break;
+    case e_void_double_double: Emitter<void(double, double)>::Emit(inSignal, real(0), real(1)); break;
+    case e_void_double_int: Emitter<void(double, int)>::Emit(inSignal, real(0), integer(1)); break;
     default: break;
     }
 }
 
 // Converts before anything connects, so a bad number leaves no connection behind.
-void CheckConversions(SignalType inType, const std::vector<std::string>& inPieces)
+void CheckConversions(SignalType inType, const std::vector<std::string>& inPieces, const std::string& inWhole)
 {
     using namespace DeclarativeUI;
-    const auto& p = inPieces;
+    const auto integer = [&](size_t i) { std::ignore = Argument<int>(inPieces, i, inWhole); };
+    const auto real = [&](size_t i) { std::ignore = Argument<double>(inPieces, i, inWhole); };
     switch (inType)
     {
-    case e_void_int: std::ignore = std::stoi(p[0]); break;
-    case e_void_int_int: std::ignore = std::stoi(p[0]), std::ignore = std::stoi(p[1]); break;
-    case e_void_int_float: std::ignore = std::stoi(p[0]), std::ignore = std::stof(p[1]); break;
-    case e_void_string_int: std::ignore = std::stoi(p[1]); break;
-    case e_void_string_int_int: std::ignore = std::stoi(p[1]), std::ignore = std::stoi(p[2]); break;
-    case e_void_double: std::ignore = std::stod(p[0]); break;
-    case e_void_double_double: std::ignore = std::stod(p[0]), std::ignore = std::stod(p[1]); break;
-    case e_void_double_int: std::ignore = std::stod(p[0]), std::ignore = std::stoi(p[1]); break;
+    case e_void_int: integer(0); break;
+    case e_void_int_int: integer(0), integer(1); break;
+    case e_void_int_float: integer(0), std::ignore = Argument<float>(inPieces, 1, inWhole); break;
+    case e_void_string_int: integer(1); break;
+    case e_void_string_int_int: integer(1), integer(2); break;
+    case e_void_double: real(0); break;
+    case e_void_double_double: real(0), real(1); break;
+    case e_void_double_int: real(0), integer(1); break;
     default: break;
     }
 }
@@ -207,7 +218,7 @@ bool PreSignalSender::SendOne(const TutoPreSignal& inSignal, const DeclarativeUI
             VLOG_AT("gui", CLog::kError, "Tutorials - [SendPreSignal] Couldn't send signal to", inSignal.mDest);
             return false;
         }
-        CheckConversions(kind->mType, pieces);
+        CheckConversions(kind->mType, pieces, inSignal.mValue);
         const std::string name = SignalName(*kind);
         DeclarativeUI::SignalConnector connector(*this, *destination);
         if (!connector.CheckConnection(name, inSignal.mSlot))

@@ -107,13 +107,14 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
             continue;
         TutoZone read;
-        read.mRect = {std::stoi(Value(x)), std::stoi(Value(y)), std::stoi(Value(w)), std::stoi(Value(h))};
+        using xml_tools::AttributeNumber;
+        read.mRect = {AttributeNumber<int>(*x), AttributeNumber<int>(*y), AttributeNumber<int>(*w), AttributeNumber<int>(*h)};
         read.mId = Value(Attribute(*zone, "id"));
         if (const auto* parent = Attribute(*zone, "parent"))
         {
             read.mParent = Value(parent);
             if (const auto* offset = Attribute(*zone, "offset-y"))
-                read.mOffsetY = std::stoi(Value(offset));
+                read.mOffsetY = xml_tools::AttributeNumber<int>(*offset);
         }
         mZones.push_back(std::move(read));
     }

@@ -14,6 +14,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,12 +43,10 @@ std::vector<std::string> Runs(const std::string& inName)
     return runs;
 }
 
+// A run that starts with a whole number, as "01" of "01_First Steps" (the number orders the files).
 bool ReadsAsInteger(const std::string& inRun)
 {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(inRun.c_str(), &end, 10);
-    return end != inRun.c_str() && errno != ERANGE && value >= INT32_MIN && value <= INT32_MAX;
+    return ReadNumberText<int32_t>(LeadingWholeNumber(inRun)).mError == NumberTextError::kNone;
 }
 
 template <class T> T* FindComponent(const DeclarativeUI::SShared& inShared, const std::string& inName)

@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,14 +71,10 @@ int32_t IntExpression(const DeclarativeUI::SShared& inShared, const XmlNode& inN
 
 int32_t StrictDecimal(std::string_view inName, std::string_view inText)
 {
-    const std::string text(inText);
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
-        value > std::numeric_limits<int32_t>::max())
-        VELMORA_THROW("attribute " + std::string(inName) + " is not a number: " + text);
-    return static_cast<int32_t>(value);
+    const NumberText<int32_t> read = ReadNumberText<int32_t>(inText);
+    if (!read)
+        VELMORA_THROW("attribute " + std::string(inName) + " is not a number: " + std::string(inText));
+    return read.mValue;
 }
 
 bool IsDigit(char inCharacter)

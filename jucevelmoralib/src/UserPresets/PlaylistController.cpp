@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
@@ -49,7 +50,8 @@ std::string TextColumn(char** inTexts, int inIndex)
 
 int NumberColumn(char** inTexts, int inIndex)
 {
-    return inTexts[inIndex] != nullptr ? std::atoi(inTexts[inIndex]) : 0;
+    // A database callback must not throw: a NULL or non-integer column is 0, as before.
+    return inTexts[inIndex] != nullptr ? ReadNumber<int>(inTexts[inIndex]).value_or(0) : 0;
 }
 
 // Brings the rows for which inMoved holds behind position inAfter, keeping every other order: the
@@ -141,7 +143,7 @@ void IPlaylistController::ReloadPlaylistNames()
         return;
     mModel->GetDatabase().execute(
         "SELECT p.name, p.idx FROM Playlists_V2 p WHERE instrument_key = ? ORDER BY p.idx",
-        {std::stoll(mInstrumentKeyText)},
+        {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
         [](void* ioList, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 2)
@@ -160,7 +162,7 @@ bool IPlaylistController::LoadSongs(const std::string& inPlaylist, std::vector<P
     const int32_t result = mModel->GetDatabase().execute(
         "SELECT ps.idx, ps.name, ps.key_id FROM Playlist_Songs ps INNER JOIN Playlists_V2 p ON p.key_id = "
         "ps.playlist_key WHERE p.name = ? AND p.instrument_key = ? ORDER BY ps.idx",
-        {inPlaylist, std::stoll(mInstrumentKeyText)},
+        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")},
         [](void* ioSongs, int inColumns, char** inTexts, char**)
         {
             if (inColumns >= 3)
@@ -186,7 +188,7 @@ std::vector<PlaylistPresetEntry> IPlaylistController::GetSongPresets(const std::
         "INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key INNER JOIN Playlist_Songs ps ON ps.key_id = "
         "pp.song_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
         "pi.subtype_v2 WHERE p.name = ? AND p.instrument_key = ? AND ps.key_id = ? ORDER BY pp.idx",
-        {inPlaylist, std::stoll(mInstrumentKeyText), static_cast<int64_t>(inSongKey)});
+        {inPlaylist, ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key"), static_cast<int64_t>(inSongKey)});
 }
 
 std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::string_view inSql,
@@ -313,10 +315,7 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     std::string info = std::to_string(count) + " " + GetSongLabel(count != 1) + " - Last updated on ";
     try
     {
-        size_t used = 0;
-        const std::time_t seconds = static_cast<std::time_t>(std::stoll(lastChange, &used));
-        if (used != lastChange.size())
-            throw std::invalid_argument("not a number: \"" + lastChange + "\"");
+        const auto seconds = static_cast<std::time_t>(ParseNumber<int64_t>(lastChange, "the playlist's last change"));
         std::tm local{};
         if (localtime_r(&seconds, &local) == nullptr)
             throw std::runtime_error("no local time");

@@ -7,6 +7,7 @@
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/Json/JsonFile.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -320,7 +321,7 @@ bool PlaylistController::ProcessPresetsFromImport()
     try
     {
         PresetBrowserController::KnownPresets known;
-        mBrowserController->LoadKnownPresets(known, std::stoi(mInstrumentKeyText));
+        mBrowserController->LoadKnownPresets(known, ParseNumber<int>(mInstrumentKeyText, "the instrument key"));
         mBrowserController->processPresetsFiles(fs::path(GetLibraryFolder(mModel)) / mInstrumentName, known, {}, false);
         return true;
     }
@@ -337,7 +338,7 @@ void PlaylistController::RegisterImportedPlaylist(const std::string& inName)
     PlaylistFile file = OpenPlaylistFile(inName);
     int64_t count = 0;
     mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
-                                  {std::stoll(mInstrumentKeyText)}, ReadSingleNumber, &count);
+                                  {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")}, ReadSingleNumber, &count);
     file.mData.idx = static_cast<int>(count) - 1;
     mModel->SetPlaylistIndex(file.GetPlaylistKey(), file.mData.idx);
     file.Save(true);

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -26,7 +27,7 @@ int CollectTag(void* ioTags, int inColumns, char** inTexts, char** /*inNames*/)
     {
         auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
         static_cast<std::vector<TagsController::TagInfo>*>(ioTags)->push_back(
-            {text(0), text(1), text(2), std::atoi(text(3).c_str()) != 0});
+            {text(0), text(1), text(2), ReadNumber<int>(text(3)).value_or(0) != 0});
     }
     return 0;
 }

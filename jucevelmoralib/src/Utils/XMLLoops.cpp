@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
@@ -224,8 +225,8 @@ bool StepForLoopVariable(ForLoopVariable& ioVariable, DeclarativeUI::BasicShared
         // A step that jumps over the last value ends the range instead of running past it.
         const int64_t step = ioVariable.descending ? -int64_t{ioVariable.step} : int64_t{ioVariable.step};
         const bool letters = !ioVariable.numeric;
-        const int64_t current = letters ? ioVariable.current[0] : std::stoll(ioVariable.current);
-        const int64_t last = letters ? ioVariable.last[0] : std::stoll(ioVariable.last);
+        const int64_t current = letters ? ioVariable.current[0] : ParseNumber<int64_t>(ioVariable.current, "the loop value");
+        const int64_t last = letters ? ioVariable.last[0] : ParseNumber<int64_t>(ioVariable.last, "the loop's last value");
         const int64_t next = current + step;
         if (ioVariable.descending ? next < last : next > last)
             return End(ioVariable, ioShared, inSetNumeric);

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/stlutils/utils.h"
@@ -357,7 +358,7 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
             VELMORA_THROW("[UnisonPolyConstrainer] " + inName + " : poly-voices must list at least one polyphony value.");
         constrainer->mPolyValues.clear();
         for (const std::string& piece : SplitString(text, ",", SplitMode::WholeSeparator))
-            constrainer->mPolyValues.push_back(static_cast<int32_t>(std::strtol(piece.c_str(), nullptr, 10)));
+            constrainer->mPolyValues.push_back(xml_tools::AttributeNumber<int32_t>(*list, piece));
     }
     std::sort(constrainer->mPolyValues.begin(), constrainer->mPolyValues.end());
     return constrainer;
@@ -387,16 +388,14 @@ void UnisonPolyConstrainer::ReadUnisonVoiceCounts()
     mUnisonVoiceCounts.clear();
     for (const std::string& text : texts)
     {
-        int32_t count = 0;
-        try
-        {
-            count = std::stoi(text);
-        }
-        catch (const std::exception&)
+        // An item text is the count and maybe a word ("2 voices"): the number it starts with.
+        const auto read = ReadNumber<int32_t>(LeadingWholeNumber(text));
+        if (!read)
         {
             VELMORA_THROW("[UnisonPolyConstrainer] Error converting unison voices parameter list to number, ensure "
                           "strings can be cast to integers.");
         }
+        const int32_t count = *read;
         // The largest polyphony is divided by the count.
         if (count < 1)
             VELMORA_THROW("[UnisonPolyConstrainer] Unison voices must be at least 1, found " + text + ".");

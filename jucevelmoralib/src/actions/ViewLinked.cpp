@@ -107,7 +107,7 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const XmlNode& inNode,
         ioLinked.mResettable.assign(ioLinked.mParamIds.size(), 0);
         for (const std::string& piece : SplitString(ValueOf(*resets), ";", SplitMode::WholeSeparator))
         {
-            const int index = std::atoi(piece.c_str());
+            const int index = xml_tools::AttributeNumber<int>(*resets, piece);
             if (index < 0 || static_cast<size_t>(index) >= ioLinked.mParamIds.size())
                 throw CException("[ViewLinked] Resettable idx bigger than param list size.", "CreateVL", 238);
             ioLinked.mResettable[static_cast<size_t>(index)] = 1;
@@ -115,14 +115,14 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const XmlNode& inNode,
     }
     if (const auto* condition = inNode.first_attribute("ignore-updates-condition"))
     {
-        const int value = std::atoi(std::string(ValueOf(*condition)).c_str());
+        const int value = xml_tools::AttributeNumber<int>(*condition);
         const auto* index = inNode.first_attribute("idx");
         if (index == nullptr)
             throw CException("[ViewLinked] " + ioLinked.GetListenerName() +
                                  " have ignore-updates-condition attribute set to 1 but no idx is set. ",
                              kSource, 255);
         ioLinked.mIgnoreUpdatesCondition = value == 1;
-        ioLinked.mConditionIdx = std::atoi(std::string(ValueOf(*index)).c_str());
+        ioLinked.mConditionIdx = xml_tools::AttributeNumber<int>(*index);
     }
 }
 

@@ -26,8 +26,7 @@ const juce::Colour kTransparentWhite{0x00FFFFFFu};
 
 int AttributeInt(const rapidxml::xml_node<>& inNode, const char* inName, int inCurrent)
 {
-    const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? inCurrent : std::atoi(std::string(xml_tools::ValueOf(*attribute)).c_str());
+    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inCurrent);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/graphics/DrawableXml.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -512,12 +513,9 @@ void ADrawable::InitFromXML(const XmlNode* inNode, const XmlNode* inStyle, const
 ADrawable::Sides GetSidesFromAttribute(const std::string& inValue, const std::string& inDrawableName,
                                        size_t inMaxLetters)
 {
-    char* end = nullptr;
-    const auto number = static_cast<int32_t>(std::strtol(inValue.c_str(), &end, 0));
-    if (number != 0)
-        return number == 1 ? ADrawable::kAllSides : 0;
-    if (end != inValue.c_str())
-        return 0;
+    // A number (C's prefixes: "0x1" is 1) sets all sides when it is 1; any other text names sides.
+    if (const auto number = ReadNumber<int32_t>(inValue, 0))
+        return *number == 1 ? ADrawable::kAllSides : 0;
     if (inValue.empty() || inValue.size() > inMaxLetters)
         ThrowSides("Bad corner flag ", inValue, inDrawableName, kBadCornerFlagLine);
     ADrawable::Sides sides = 0;

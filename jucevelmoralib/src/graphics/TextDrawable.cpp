@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -403,12 +404,9 @@ int32_t GetJustificationFromAttribute(const std::string& inValue, const std::str
 {
     const auto fail = [&](const std::string& inReason, int inLine)
     { ThrowJustification(inReason, inValue, inDrawableName, inLine); };
-    char* end = nullptr;
-    const auto number = static_cast<int32_t>(std::strtol(inValue.c_str(), &end, 0));
-    if (number != 0)
-        return number;
-    if (end != inValue.c_str())
-        return 0;
+    // A number (C's prefixes: "0x24") is the justification's flags; any other text names them.
+    if (const auto number = ReadNumber<int32_t>(inValue, 0))
+        return *number;
     if (inValue.empty() || inValue.size() > 2)
         fail("Bad justification type ", __LINE__);
 

@@ -7,6 +7,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include <juce_graphics/juce_graphics.h>
+#include "basictools/xml_tools.h"
+
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>
@@ -44,6 +46,14 @@ public:
     std::string Text(std::string_view inName, std::string_view inDefault = {}) const;
     // The text as written.
     std::string Raw(std::string_view inName) const;
+    // The text as written read as a number (no constants, no expression), or the default when
+    // absent; a text that is no number of the type throws, naming the attribute and the text.
+    template <class T>
+    T PlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
+                  int inLine = __builtin_LINE()) const
+    {
+        return xml_tools::AttributeNumberOr<T>(Find(inName), inDefault, 10, inFile, inLine);
+    }
 
     const XmlNode& GetNode() const noexcept { return mNode; }
     const XmlNode* GetStyle() const noexcept { return mStyle; }

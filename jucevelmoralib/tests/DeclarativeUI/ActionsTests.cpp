@@ -347,7 +347,7 @@ TEST_F(Actions, TabGroupDefaults)
         bool offShown;
     };
     const std::vector<Case> cases = {
-        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1x"/>)", 1, true},
+        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1 "/>)", 1, true},
         // Off at show: the index is not applied at build time; the first tab stays selected.
         {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx="1"/>)", 0, true},
         // A one-tab group whose default is its off component starts off; any other starts on.
@@ -371,6 +371,9 @@ TEST_F(Actions, TabGroupDefaults)
     // A group without connections refuses any index.
     EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="E"><default idx="3"/></tabbed_group>)"); }),
               "Idx 3 not valid for tabbed button group E");
+    // Trailing text was read as far as it was a number.
+    EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="X"><controller control="B1" component="P1"/><default idx="1x"/></tabbed_group>)"); }),
+              R"(attribute "idx" of <default>: "1x" is not a whole number)");
 }
 
 TEST_F(Actions, TabGroupFailures)

@@ -174,30 +174,37 @@ TEST(SignalAdapters, AReferenceNeedsASignalArgumentOfTheVerySameType)
     }
 }
 
-TEST(SignalAdapters, ConstantsFollowTheStandardConversionsAndStringsNeedQuotes)
+TEST(SignalAdapters, ConstantsAreWholeNumbersAndStringsNeedQuotes)
 {
     LogCapture capture;
     // Each slot kind of one argument, fed by a void() signal, so that only constants can be given.
     const std::string kBadInt = "description error | Bad value '";
+    const auto bad = [&](const std::string& inToken, int inIndex, const std::string& inSlot, const std::string& inType,
+                         const std::string& inWhy)
+    {
+        return kBadInt + inToken + "' for argument " + std::to_string(inIndex) + " of slot " + inSlot + ". Expected a " +
+               inType + ".\n(exception: argument " + std::to_string(inIndex) + ": \"" + inToken + "\" " + inWhy + ")";
+    };
+    const std::string whole = "is not a whole number";
     const Row rows[] = {
-        {"e_void_int(12abc)", {"e_void_int(12)"}},
-        {"e_void_int(3.7)", {"e_void_int(3)"}},
-        {"e_void_int(0x10)", {"e_void_int(0)"}},
         {"e_void_int(+4)", {"e_void_int(4)"}},
         {"e_void_int(\t-5)", {"e_void_int(-5)"}},
-        {"e_void_int(abc)", {kBadInt + "abc' for argument 1 of slot e_void_int. Expected a int.\n(exception: stoi)"}},
+        // Read as far as they were a number (12, 3 and 0) before.
+        {"e_void_int(12abc)", {bad("12abc", 1, "e_void_int", "int", whole)}},
+        {"e_void_int(3.7)", {bad("3.7", 1, "e_void_int", "int", whole)}},
+        {"e_void_int(0x10)", {bad("0x10", 1, "e_void_int", "int", whole)}},
+        {"e_void_int(abc)", {bad("abc", 1, "e_void_int", "int", whole)}},
         {"e_void_int(99999999999)",
-         {kBadInt + "99999999999' for argument 1 of slot e_void_int. Expected a int.\n(exception: stoi)"}},
-        {"e_void_int($0)", {kBadInt + "$0' for argument 1 of slot e_void_int. Expected a int.\n(exception: stoi)"}},
-        {"e_void_int($4)", {kBadInt + "$4' for argument 1 of slot e_void_int. Expected a int.\n(exception: stoi)"}},
-        {"e_void_int('1')", {kBadInt + "'1'' for argument 1 of slot e_void_int. Expected a int.\n(exception: stoi)"}},
+         {bad("99999999999", 1, "e_void_int", "int", "is out of range (-2147483648 to 2147483647)")}},
+        {"e_void_int($0)", {bad("$0", 1, "e_void_int", "int", whole)}},
+        {"e_void_int($4)", {bad("$4", 1, "e_void_int", "int", whole)}},
+        {"e_void_int('1')", {bad("'1'", 1, "e_void_int", "int", whole)}},
         {"e_void_double(1e3)", {"e_void_double(1000)"}},
         {"e_void_double(1.5)", {"e_void_double(1.5)"}},
-        {"e_void_double(abc)",
-         {kBadInt + "abc' for argument 1 of slot e_void_double. Expected a double.\n(exception: stod)"}},
+        {"e_void_double(abc)", {bad("abc", 1, "e_void_double", "double", "is not a number")}},
         {"e_void_int_float(1, 0.25)", {"e_void_int_float(1,0.25)"}},
         {"e_void_int_float(1, 1e39)",
-         {kBadInt + "1e39' for argument 2 of slot e_void_int_float. Expected a float.\n(exception: stof)"}},
+         {bad("1e39", 2, "e_void_int_float", "float", "is out of range (-3.4028235e+38 to 3.4028235e+38)")}},
         {"e_void_string('hello, world')", {"e_void_string(hello, world)"}},
         {"e_void_string('')", {"e_void_string()"}},
         {"e_void_string('$1')", {"e_void_string($1)"}},
@@ -341,12 +348,13 @@ TEST(SignalAdapters, ATextAndNumberSignalDrivesEverySlotForm)
                      "back quotes `."}},
         {"Set($3)",
          {kRefused + "Can't connect argument $3 of signal Changed to argument 1 of slot Set: signal has 2 arguments."}},
-        {"Set($4)", {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: stoi)"}},
-        {"Set(12px)", {"Set(12)", "Set(12)"}},
-        {"Set(1.9)", {"Set(1)", "Set(1)"}},
-        {"Set(x)", {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: stoi)"}},
+        {"Set($4)", {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"$4\" is not a whole number)"}},
+        // Read as 12 and 1 before: a constant is the whole number.
+        {"Set(12px)", {kRefused + "Bad value '12px' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"12px\" is not a whole number)"}},
+        {"Set(1.9)", {kRefused + "Bad value '1.9' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"1.9\" is not a whole number)"}},
+        {"Set(x)", {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"x\" is not a whole number)"}},
         {"Pick('a', 'b')",
-         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: stoi)"}},
+         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: argument 2: \"'b'\" is not a whole number)"}},
         {"Pick($1, 2)", {"Pick(bank,2)", "Pick(lead,2)"}},
         {"Set(,1)", {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(,1): missing argument "
                                 "before comma."}},

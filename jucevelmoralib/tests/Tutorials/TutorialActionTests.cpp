@@ -232,6 +232,7 @@ TEST_F(TutorialActionTest, StepValuesPresetsAndPreSignals)
 
     EXPECT_FALSE(action->ChangeStep(true));
     EXPECT_TRUE(log.Contains("Tutorials - [SendPreSignal] Slot destination doesn't exist "));
+    EXPECT_TRUE(log.Contains(R"(piece 1 of the pre-signal value "x": "x" is not a whole number)"));
     EXPECT_EQ(target->mTexts.size(), 1u) << "the rest of the step is not sent";
     EXPECT_EQ(generator.mWrites.back(), "value 6 0.000000");
     EXPECT_TRUE(action->GetConnections().empty()) << "no pre-signal connection is left";

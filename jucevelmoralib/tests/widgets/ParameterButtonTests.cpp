@@ -119,7 +119,8 @@ TEST_F(ParameterButtons, BuildErrorsNameTheButtonAndTheLine)
             EXPECT_EQ(inError.GetLine(), line);
         }
     }
-    EXPECT_THROW(Make(R"(<buttoncontrolled param="1" automatic-reset-ms="soon"/>)"), std::invalid_argument);
+    EXPECT_EQ(BuildError(R"(<buttoncontrolled param="1" automatic-reset-ms="soon"/>)"),
+              R"(attribute "automatic-reset-ms" of <buttoncontrolled>: "soon" is not a whole number)");
 }
 
 TEST_F(ParameterButtons, InvertAndMidiOnly)
@@ -251,7 +252,8 @@ TEST_F(CircularButtons, SkippedValuesAtBuildAndThroughTheSlot)
         "controlled";
     EXPECT_EQ(BuildError(R"(<circularbutton param="2" values-skipped="7,8,9,10"/>)"), tooMany);
     EXPECT_EQ(BuildError(R"(<circularbutton param="1"/>)"), tooMany);
-    EXPECT_THROW(Make(R"(<circularbutton param="2" values-skipped="1,x"/>)"), std::invalid_argument);
+    EXPECT_EQ(BuildError(R"(<circularbutton param="2" values-skipped="1,x"/>)"),
+              R"(attribute "values-skipped" of <circularbutton>: "x" is not a whole number)");
 
     auto button = Circular("");
     const auto skip = SlotOf<void(int, int)>(*button, "SetValueSkipped");

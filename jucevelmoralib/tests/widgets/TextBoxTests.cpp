@@ -67,7 +67,9 @@ TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
         const char* mLog;
     };
     const Case cases[] = {
-        {R"(data-type="dec")", "42abc", "42", nullptr},
+        {R"(data-type="dec")", " 42 ", "42", nullptr},
+        // Read as 42 before.
+        {R"(data-type="dec")", "42abc", "", "the text entered in textbox is non decimal : 42abc"},
         {R"(data-type="dec")", "abc", "", "the text entered in textbox is non decimal : abc"},
         {R"(data-type="dec")", "99999999999", "4294967295", nullptr},
         {R"(data-type="dec")", "123456789012345678901", "4294967295",

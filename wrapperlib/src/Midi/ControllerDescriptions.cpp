@@ -9,6 +9,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -52,11 +53,10 @@ bool BoolOr(const Node& inNode, const char* inName, bool inDefault)
     return attribute != nullptr ? xml_tools::AttributeToBool(attribute, inNode.name()) : inDefault;
 }
 
-// Decimal, "0x" hexadecimal or leading-"0" octal; std::invalid_argument or std::out_of_range
-// otherwise (the file loader turns them into its parse error).
-int32_t IntegerOf(const std::string& inText)
+// Decimal, "0x" hexadecimal or leading-"0" octal; otherwise a CException naming the attribute.
+int32_t IntegerOf(const Attribute& inAttribute)
 {
-    return std::stoi(inText, nullptr, 0);
+    return xml_tools::AttributeNumber<int32_t>(inAttribute, 0);
 }
 
 // An unsigned decimal number, or none.
@@ -128,7 +128,7 @@ private:
             Fail(": Unknown midi message type '" + type + "'");
         Declared declared{static_cast<HWActionType>(found - kHWActionTypeNames.begin()), -1, 1};
         if (const Attribute* sub = inNode.first_attribute("subcommandid"))
-            declared.mSubCommand = IntegerOf(ValueOf(*sub));
+            declared.mSubCommand = IntegerOf(*sub);
         const HWActionType t = declared.mType;
         if (t == HWActionType::SendCurrentValues || t == HWActionType::Rpn || t == HWActionType::Nrpn)
             return declared;
@@ -194,7 +194,7 @@ private:
         const Declared declared = ReadDeclaration(inNode);
         uint8_t index = 255;
         if (const Attribute* attribute = inNode.first_attribute("index"))
-            index = static_cast<uint8_t>(std::stoul(ValueOf(*attribute), nullptr, 10));
+            index = xml_tools::AttributeNumber<uint8_t>(*attribute);
         if (inNode.first_attribute("init") != nullptr || inNode.first_attribute("on_close") != nullptr ||
             inNode.first_attribute("param") != nullptr)
             VELMORA_THROW("  " + mDesc.mName +
@@ -281,7 +281,7 @@ private:
             int32_t value = 0;
             try
             {
-                value = IntegerOf(text);
+                value = IntegerOf(*onValue);
             }
             catch (const std::exception&)
             {
@@ -329,7 +329,7 @@ private:
         {
             if (type != HWActionType::SetProperty)
                 Fail(": action " + typeText + " does not support 'index' attribute");
-            ioAction.mIndex = static_cast<uint8_t>(std::stoi(ValueOf(*index), nullptr, 10));
+            ioAction.mIndex = xml_tools::AttributeNumber<uint8_t>(*index);
         }
         ReadValues(inNode, ioAction, typeText);
     }
@@ -500,9 +500,9 @@ void OutputMidiManager::ParseControllerNodes(const rapidxml::xml_node<>& inRoot,
         desc.mName = name;
         desc.mSubstr = BoolOr(*node, "substr", false);
         if (const Attribute* patch = node->first_attribute("patchid_setvalues"))
-            desc.mPatchIdSetValues = IntegerOf(ValueOf(*patch));
+            desc.mPatchIdSetValues = IntegerOf(*patch);
         if (const Attribute* patch = node->first_attribute("patchid_global"))
-            desc.mPatchIdGlobal = IntegerOf(ValueOf(*patch));
+            desc.mPatchIdGlobal = IntegerOf(*patch);
         for (const Attribute* a = node->first_attribute("midiname"); a != nullptr; a = a->next_attribute("midiname"))
             desc.mOutputNames.push_back(ValueOf(*a));
         for (const Attribute* a = node->first_attribute("inputname"); a != nullptr; a = a->next_attribute("inputname"))
@@ -648,7 +648,7 @@ bool OutputMidiManager::LoadMIDIControllersFromFile(const std::string& inPath, c
     }
     catch (const std::exception& error)
     {
-        // Bad numbers raise the standard conversion errors: one path for every failure.
+        // Every failure, bad numbers included, takes this one path.
         VLOG("midi", CLog::kError, "Error when parsing xml file: ", error.what());
         LoadMIDIControllers(nullptr, inPath, inParams);
         if (const auto* known = dynamic_cast<const CException*>(&error))

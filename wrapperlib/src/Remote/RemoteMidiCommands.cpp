@@ -1,6 +1,7 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -52,8 +53,12 @@ std::string MidiNoteName(uint8_t inNote)
 uint8_t RemoteController::ParseValueInRange(const std::string& inText, uint8_t inMax)
 {
     const uint8_t max = std::min<uint8_t>(inMax, 127);
-    const int value = std::stoi(inText, nullptr, 10);
-    if (value < 0 || value > max)
+    // The standard errors, which every command turns into its answer.
+    const NumberText<int> read = ReadNumberText<int>(inText);
+    if (read.mError == NumberTextError::kNotANumber)
+        throw std::invalid_argument("\"" + inText + "\" is not a whole number.");
+    const int value = read.mValue;
+    if (read.mError == NumberTextError::kOutOfRange || value < 0 || value > max)
         throw std::out_of_range("must be between 0 and " + std::to_string(max) + ".");
     return static_cast<uint8_t>(value);
 }
@@ -202,7 +207,7 @@ std::string RemoteController::SendMidi(const Tokens& inTokens)
     try
     {
         for (size_t i = 0; i < text.size(); i += 2)
-            bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+            bytes.push_back(ReadNumber<uint8_t>(std::string_view(text).substr(i, 2), 16).value());
     }
     catch (const std::logic_error& inError)
     {

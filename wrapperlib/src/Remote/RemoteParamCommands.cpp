@@ -6,6 +6,7 @@
 #include "Params/ParamValue.h"
 
 #include "basictools/stlutils/utils.h"
+#include "basictools/stlutils/NumberText.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 
 #include <algorithm>
@@ -341,14 +342,10 @@ std::string RemoteController::ShowMacro(const Tokens& inTokens)
     int depth = 1;
     if (!inTokens[2].empty())
     {
-        try
-        {
-            depth = std::stoi(inTokens[2], nullptr, 10);
-        }
-        catch (const std::logic_error&)
-        {
+        const auto read = ReadNumber<int>(inTokens[2]);
+        if (!read)
             return "Error: bad 'depth' argument in command 'show_macro'. Integer expected.";
-        }
+        depth = *read;
     }
     depth = std::min(depth, kMaxMacroDepth);
     std::vector<std::string> names;

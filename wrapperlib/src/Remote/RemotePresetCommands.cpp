@@ -1,6 +1,7 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
@@ -82,7 +83,8 @@ std::string RemoteController::ListPresets(int inOrigin, const std::string& inBan
     std::string listing;
     for (const std::string& keyText : browser.GetInstrumentKeys())
     {
-        const int key = keyText.empty() ? 0 : std::stoi(keyText);
+        // The database's key; a row without one counts as instrument 0.
+        const int key = ReadNumber<int>(keyText).value_or(0);
         if (inInstrument != 0 && static_cast<uint32_t>(key) != inInstrument)
             continue;
         const std::string instrument = JuceVelmoraLib::GetInstrumentNameFromKey(static_cast<uint32_t>(key), true);

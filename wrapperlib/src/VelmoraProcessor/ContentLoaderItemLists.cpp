@@ -427,7 +427,7 @@ ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<
     }
     int64_t value = ioRunningValue;
     if (const auto* first = FindAttribute(inElement, "first-processor-value"))
-        value = std::stoi(ValueOf(*first));
+        value = xml_tools::AttributeNumber<int32_t>(*first);
     CountItems(ioInfo, static_cast<size_t>(count));
     if (count > 0)
         CheckedProcessorValue(value + count - 1, owner);

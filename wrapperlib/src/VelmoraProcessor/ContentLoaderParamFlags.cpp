@@ -80,7 +80,7 @@ void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescri
 void ContentLoader::ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     if (const auto value = inInput.mAttributes.Value(Attr::SingleId))
-        ioDescriptor.mSingleId = ReadInteger(ExpandBlockIndices(*value, ioDescriptor.mName, -1));
+        ioDescriptor.mSingleId = ReadInteger(ExpandBlockIndices(*value, ioDescriptor.mName, -1), ioDescriptor, Attr::SingleId);
 }
 
 void ContentLoader::ReadParamMidiAssignability(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
@@ -251,7 +251,7 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
     if (const auto value = attributes.Value(Attr::Stream))
     {
         ioDescriptor.mHasStream = true;
-        ioDescriptor.mStreamIndex = ReadInteger(*value);
+        ioDescriptor.mStreamIndex = ReadInteger(*value, ioDescriptor, Attr::Stream);
     }
     if (const auto value = attributes.Value(Attr::HideOnMono))
         SetBit(flags, kHideOnMono, ReadBool(*value, ioDescriptor, Attr::HideOnMono));

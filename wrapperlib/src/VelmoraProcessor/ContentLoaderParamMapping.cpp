@@ -186,7 +186,7 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
         if (const auto count = attributes.Value(Attr::NbMapping))
             ioDescriptor.mNbMappings = EvaluateInteger<uint64_t>(*count, constants, name, NameOf(Attr::NbMapping));
         if (const auto slot = attributes.Value(Attr::MappedSlot))
-            ioDescriptor.mMappedSlot = ReadInteger(ExpandBlockIndices(*slot, name, 0));
+            ioDescriptor.mMappedSlot = ReadInteger(ExpandBlockIndices(*slot, name, 0), ioDescriptor, Attr::MappedSlot);
         const auto assignable = attributes.Value(Attr::MapAssignable);
         SetBit(flags, kMapAssignable, !assignable || ReadBool(*assignable, ioDescriptor, Attr::MapAssignable));
     }

@@ -47,17 +47,11 @@ inline double ReadDecimal(std::string_view inText)
     return ContentNumbers::ParseLeadingDouble(inText);
 }
 
-// The decimal integer at the start of the text (blanks skipped, as the C library reads it);
-// nothing when there is none or it is beyond 64 bits.
+// The decimal integer at the start of the text (blanks skipped, "12 dB" is 12), as init and mapping
+// values have always been read; nothing when there is none or it is beyond 64 bits.
 inline std::optional<int64_t> LeadingInteger(std::string_view inText)
 {
-    const std::string text(inText);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE)
-        return std::nullopt;
-    return value;
+    return ReadNumber<int64_t>(LeadingWholeNumber(inText));
 }
 
 // The descriptor's default value, with the data size that goes with it (0 for a float).
@@ -67,11 +61,11 @@ inline void SetDefaultValue(ParamDescriptor& ioDescriptor, ParamValue inValue)
     ioDescriptor.mDefaultValue = std::move(inValue);
 }
 
-// A base-10 integer as the standard conversion reads it: the leading number, and
-// std::invalid_argument or std::out_of_range when there is none or it does not fit.
-inline int32_t ReadInteger(std::string_view inText)
+// A base-10 integer, the whole text, else a CException naming the attribute and the parameter.
+inline int32_t ReadInteger(std::string_view inText, const ParamDescriptor& inDescriptor, ParamAttribute inAttribute)
 {
-    return std::stoi(std::string(inText));
+    return ParseNumber<int32_t>(inText, "attribute \"" + std::string(NameOf(inAttribute)) + "\" of parameter " +
+                                            inDescriptor.mName);
 }
 
 } // namespace Velmora::WrapperLib::ParamReaders

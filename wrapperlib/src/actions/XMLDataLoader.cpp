@@ -13,9 +13,11 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 
@@ -33,20 +35,21 @@ constexpr std::string_view kNotification = "ParamChangedNotification";
 constexpr long kDestinationCount = 8;
 constexpr long kSourceCount = 6;
 
-// The required "id" of a routing element: a decimal integer after optional blanks and a sign, read
-// up to the first character that is not a digit. A text without digits throws. Values beyond the
-// range of long come back clamped, and the callers' range checks refuse them.
+// The required "id" of a routing element: a decimal integer, blanks around it allowed; any other
+// text throws. A value beyond the range of long comes back as its end, which the callers' range
+// checks skip with a warning.
 long ReadId(const rapidxml::xml_node<>& inElement)
 {
     const rapidxml::xml_attribute<>* attribute = XMLUtils::GetAttribute("id", &inElement, nullptr);
     xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, "id",
                                       NameOf(inElement));
     const std::string text(ActionXml::ValueOf(*attribute));
-    char* end = nullptr;
-    const long id = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
+    const NumberText<long> id = ReadNumberText<long>(text);
+    if (id.mError == NumberTextError::kOutOfRange)
+        return text.find('-') != std::string::npos ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+    if (!id)
         VELMORA_THROW("[XMLDataLoader] id is not a number: \"" + text + "\"");
-    return id;
+    return id.mValue;
 }
 
 } // namespace

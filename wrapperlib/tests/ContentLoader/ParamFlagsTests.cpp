@@ -33,7 +33,9 @@ TEST_F(ParamFlags, DefaultsOfAPlainParameter)
 TEST_F(ParamFlags, SingleIdExpandsBlockIndicesAndRefusesText)
 {
     EXPECT_EQ(Read(R"(<param name="P" singleid="42"/>)").mSingleId, 42);
-    EXPECT_THROW(Read(R"(<param name="P" singleid="abc"/>)"), std::invalid_argument);
+    // Trailing text was read as far as it was a number; the whole text must be one.
+    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="abc"/>)"), R"(attribute "singleid" of parameter P: "abc" is not a whole number)");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="4x"/>)"), R"(attribute "singleid" of parameter P: "4x" is not a whole number)");
 }
 
 TEST_F(ParamFlags, MidiAssignability)
@@ -162,7 +164,7 @@ TEST_F(ParamFlags, BehaviourFlagErrorsAndStream)
     EXPECT_EQ(p.mStreamIndex, 3);
     EXPECT_TRUE(p.mEngineListener);
     EXPECT_TRUE(p.mCanLoseMessages);
-    EXPECT_THROW(Read(R"(<param name="P" stream="x"/>)"), std::invalid_argument);
+    EXPECT_EQ(ErrorOf(R"(<param name="P" stream="x"/>)"), R"(attribute "stream" of parameter P: "x" is not a whole number)");
 }
 
 } // namespace

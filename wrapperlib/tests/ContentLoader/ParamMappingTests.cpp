@@ -191,7 +191,8 @@ TEST_F(MacroMapping, RefusedCombinations)
     {
         EXPECT_EQ(ErrorOf(c.mXml, false), c.mError) << c.mXml;
     }
-    EXPECT_THROW(Read(R"(<param name="P" mappable="1" mapping_param="M" mapped_slot="x"/>)"), std::invalid_argument);
+    EXPECT_EQ(ErrorOf(R"(<param name="P" mappable="1" mapping_param="M" mapped_slot="x"/>)"),
+              R"(attribute "mapped_slot" of parameter P: "x" is not a whole number)");
 }
 
 class ValueMapping : public SingleParamTest

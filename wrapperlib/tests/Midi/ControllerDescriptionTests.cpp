@@ -198,7 +198,7 @@ TEST_F(Descriptions, BadNumbersFailAsParseErrors)
 {
     LogCapture log;
     const std::string error = ErrorOf(R"(<controller name="K" midiname="M" patchid_global="zz"/>)");
-    EXPECT_NE(error.find("main.xml: "), std::string::npos) << error;
+    EXPECT_EQ(error, R"(attribute "patchid_global" of <controller>: "zz" is not a whole number)");
     EXPECT_TRUE(log.Contains("Error when parsing xml file: "));
     EXPECT_TRUE(mManager->GetControllers().empty());
     EXPECT_NE(ActionErrorOf(R"(<action type="rpn" param="Cutoff" subcommandid="x1" itemid="1"/>)"), "");

@@ -36,7 +36,7 @@ TEST(RemoteConsoleMidi, CommandsTurnIntoWholeMessages)
         {"note on 0 C3 100", "", {"90 3C 64"}},
         {"note on 0 60 100", "", {"90 3C 64"}},
         {"note off 2 C-2 0 G8 1 A#3 5", "", {"82 00 00", "82 7F 01", "82 46 05"}},
-        {"note on 0 c3 100", "Error: bad note/velo : stoi", {}},
+        {"note on 0 c3 100", "Error: bad note/velo : \"c3\" is not a whole number.", {}},
         {"note off 0 all", "", {"B0 7B 00"}},
         {"note on 0 all", "Error: can't use 'all' for note on. Only note off.", {}},
         {"note off 0 all 1", NoteUsage(), {}},
@@ -103,7 +103,9 @@ TEST(RemoteConsoleMidi, ALongSysExSpreadOverManyWordsIsSentWhole)
 TEST(RemoteConsoleMidi, ValueInRange)
 {
     EXPECT_EQ(RemoteController::ParseValueInRange("15", 15), 15);
-    EXPECT_EQ(RemoteController::ParseValueInRange(" 7x", 15), 7);
+    EXPECT_EQ(RemoteController::ParseValueInRange(" 7 ", 15), 7);
+    // Trailing text was read as far as it was a number.
+    EXPECT_THROW(RemoteController::ParseValueInRange("7x", 15), std::invalid_argument);
     EXPECT_EQ(RemoteController::ParseValueInRange("127", 200), 127);
     for (const auto& [text, max, message] : std::vector<std::tuple<std::string, uint8_t, std::string>>{
              {"16", 15, kRange15}, {"-1", 15, kRange15}, {"200", 200, kRange127}})

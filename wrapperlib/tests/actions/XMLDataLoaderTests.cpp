@@ -145,7 +145,7 @@ TEST_F(DataLoader, RoutingFiles)
         {"the first and the last bit",
          RoutingFile(R"(<dest id="0"><src id="1"/></dest><other/><dest id="7"><src id="6"/><x/></dest>)"),
          Bytes({0x01, 0, 0, 0, 0, 0x80}), 0},
-        {"blanks, signs and trailing text in ids", RoutingFile(R"(<dest id=" +1"><src id="3abc"/></dest>)"),
+        {"blanks and signs in ids", RoutingFile(R"(<dest id=" +1"><src id=" 3 "/></dest>)"),
          Bytes({0, 0x01, 0, 0, 0, 0}), 0},
         {"ids out of range are skipped",
          RoutingFile(R"(<dest id="8"><src id="1"/></dest><dest id="-1"><src id="6"/></dest>
@@ -179,6 +179,8 @@ TEST_F(DataLoader, RoutingFiles)
         {R"(<dest id="1"><src/></dest>)", "src: Attribute (id) required not defined"},
         {R"(<dest id="1"><src id=" x1"/></dest>)", "[XMLDataLoader] id is not a number: \" x1\""},
         {R"(<dest id=""/>)", "[XMLDataLoader] id is not a number: \"\""},
+        // Trailing text was read as far as it was a number.
+        {R"(<dest id="1"><src id="3abc"/></dest>)", "[XMLDataLoader] id is not a number: \"3abc\""},
     };
     for (const auto& failure : failures)
     {

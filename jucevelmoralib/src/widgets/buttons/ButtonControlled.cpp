@@ -77,7 +77,7 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
     }
     if (reader.Has("automatic-reset-ms"))
     {
-        mResetTimer.mResetMs = std::stoi(reader.Raw("automatic-reset-ms"));
+        mResetTimer.mResetMs = reader.PlainNumber<int>("automatic-reset-ms", 0);
         if (ioShared.mRecordUsedTags)
             ioShared.mUsedTags.insert(reader.Tag() + "_automatic-reset-ms");
     }

@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,7 +41,8 @@ std::unique_ptr<CircularButton> CircularButton::Create(const XmlNode& inNode, co
         while (start <= text.size())
         {
             const size_t comma = std::min(text.find(',', start), text.size());
-            skipped.insert(std::stoi(text.substr(start, comma - start)));
+            skipped.insert(xml_tools::AttributeNumber<int32_t>(*reader.Find("values-skipped"),
+                                                               std::string_view(text).substr(start, comma - start)));
             start = comma + 1;
         }
     }

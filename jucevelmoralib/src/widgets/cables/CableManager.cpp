@@ -14,6 +14,7 @@
 #include "basictools/stlutils/ClassicNumbers.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,24 +30,18 @@ constexpr std::string_view kCableManagerSource = "jucevelmoralib/src/widgets/Cab
 // A strict decimal integer: a text that does not begin with a number fails.
 int StrictInt(const std::string& inText, std::string_view inSource)
 {
-    const size_t digits = inText.find_first_not_of("0123456789", inText.empty() || inText[0] != '-' ? 0 : 1);
-    if (inText.empty() || digits == 0 || (inText[0] == '-' && digits == 1))
+    const NumberText<int> read = ReadNumberText<int>(inText);
+    if (!read)
         throw CException("not a number: " + inText, inSource, __LINE__);
-    return std::atoi(inText.c_str());
+    return read.mValue;
 }
 
-// A single-precision number read as the C library reads it, whatever the host's locale; a text
-// that does not begin with a number fails.
+// A single-precision number in the classic notation, whatever the host's locale; any other text fails.
 float StrictFloat(const std::string& inText, std::string_view inName)
 {
-    try
-    {
-        return ClassicNumbers::StringToFloat(inText);
-    }
-    catch (const std::exception&)
-    {
-        throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
-    }
+    if (const auto value = ReadNumber<float>(inText))
+        return *value;
+    throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
 }
 
 } // namespace

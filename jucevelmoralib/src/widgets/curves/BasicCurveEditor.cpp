@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,7 @@ namespace
 
 int IntegerAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
 {
-    const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? 0 : std::atoi(std::string(attribute->value(), attribute->value_size()).c_str());
+    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), 0);
 }
 
 } // namespace

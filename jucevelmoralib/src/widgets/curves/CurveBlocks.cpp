@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,11 +124,8 @@ int TrackingPosition::IndexOn(float inHalfSpan, int inPointCount) const noexcept
 
 juce::Colour HexColour(const std::string& inText)
 {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
-    if (inText.empty() || end == inText.c_str() || *end != 0)
-        return juce::Colour(0x00FFFFFFu);
-    return juce::Colour(static_cast<uint32_t>(value));
+    const auto value = ReadNumber<unsigned long long>(inText, 16);
+    return value ? juce::Colour(static_cast<uint32_t>(*value)) : juce::Colour(0x00FFFFFFu);
 }
 
 void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner,
@@ -139,7 +137,8 @@ void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view i
     std::vector<uint8_t> choices;
     for (const std::string& text : inTexts)
     {
-        const int count = std::stoi(text);
+        // An item text is the count and a word ("8 steps"): the number it starts with.
+        const int count = ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
         // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
         if (count < 1 || count > 254)
             VELMORA_THROW("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");

@@ -105,9 +105,7 @@ void RequireParamCount(const DeclarativeUI::SParameterAttribute& inParams, size_
 
 int32_t PrecisionAttribute(const WidgetAttributeReader& inReader, std::string_view inName, int32_t inDefault)
 {
-    if (!inReader.Has(inName))
-        return inDefault;
-    const int32_t precision = std::atoi(inReader.Raw(inName).c_str());
+    const int32_t precision = inReader.PlainNumber<int32_t>(inName, inDefault);
     return precision == 0 ? inDefault : precision;
 }
 

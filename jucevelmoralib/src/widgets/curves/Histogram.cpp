@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,7 @@ const char* AttributeText(const rapidxml::xml_node<>& inNode, const char* inName
 
 int IntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, int inDefault)
 {
-    const char* text = AttributeText(inNode, inName);
-    return text == nullptr ? inDefault : std::atoi(text);
+    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inDefault);
 }
 
 bool Editable(int inRestriction, int inBar)
@@ -66,8 +66,7 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
         VELMORA_THROW("Histogram: bars-count must be at least 1");
     if (static_cast<size_t>(bars) != params.mParamIds.size())
         VELMORA_THROW("Histogram: The number of bars is different from the number of parameters");
-    const char* shiftText = AttributeText(inNode, "shift");
-    const float shift = shiftText == nullptr ? 0.0f : std::stof(shiftText);
+    const float shift = xml_tools::AttributeNumberOr<float>(inNode.first_attribute("shift"), 0.0f);
     auto histogram = std::make_unique<Histogram>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
                                                  bars, IntAttribute(inNode, "signed", 0) == 1, shift,
                                                  IntAttribute(inNode, "feedback-mode", 0) == 1);

@@ -7,6 +7,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +31,7 @@ int CheckedColumns(int inColumns, std::string_view inWidget, std::string_view in
 
 int PlainDecimal(const rapidxml::xml_node<>& inNode, const char* inName, int inDefault)
 {
-    const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? inDefault : std::atoi(attribute->value());
+    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inDefault);
 }
 
 } // namespace MatrixLineDetail
@@ -64,7 +65,8 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
     if (read.Has("mask"))
     {
         const std::string text = read.Raw("mask");
-        mask = static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
+        // C's prefixes ("0xFF"), the bits of a wider value kept as they were; no number is no mask.
+        mask = static_cast<int>(ReadNumber<long>(text, 0).value_or(0));
         if (mask == 0)
             VLOG_AT("description", CLog::kWarning, "unknown mask :", text);
         mask = CutMask(mask, columns);

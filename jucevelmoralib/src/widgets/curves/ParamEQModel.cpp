@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,7 +53,8 @@ template <size_t N> float Interpolate(const std::array<float, N>& inSteps, float
 
 int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, int inDefault)
 {
-    return inRead.Has(inName) ? std::atoi(inRead.Text(inName).c_str()) : inDefault;
+    const auto* attribute = XMLUtils::GetAttribute(inName, inRead.mNode, inRead.mStyle);
+    return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<int>(*attribute, inRead.Text(inName));
 }
 
 void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::string_view /*inWidget*/,

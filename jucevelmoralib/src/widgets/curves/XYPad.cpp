@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,14 +41,9 @@ juce::MouseEvent PositionlessEvent(juce::Component& ioComponent)
 int DecimalAttribute(const WidgetAttributeReader& inRead, std::string_view inName, const std::string& inWidget)
 {
     const std::string text = inRead.Raw(inName);
-    try
-    {
-        return std::stoi(text);
-    }
-    catch (const std::exception&)
-    {
-        VELMORA_THROW(inWidget + ": \"" + std::string(inName) + "\" is not a whole number: " + text);
-    }
+    if (const auto value = ReadNumber<int>(text))
+        return *value;
+    VELMORA_THROW(inWidget + ": \"" + std::string(inName) + "\" is not a whole number: " + text);
 }
 
 } // namespace XYPadDetail

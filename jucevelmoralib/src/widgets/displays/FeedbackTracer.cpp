@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -85,10 +86,7 @@ bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
         RegisterSlot(inName, DeclarativeUI::e_void_string, std::function<void(const std::string&)>(
                                                                [this](const std::string& inText)
                                                                {
-                                                                   char* end = nullptr;
-                                                                   const auto value = std::strtoul(inText.c_str(), &end, 16);
-                                                                   const bool parsed = !inText.empty() && end != nullptr && *end == 0;
-                                                                   mFeedbackColour = juce::Colour(parsed ? static_cast<uint32_t>(value) : 0x00ffffffu);
+                                                                   mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
                                                                    TriggerOpenGLRepaint();
                                                                }));
     else if (inName == "SetBipolar")

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/graphics/ADrawable.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 
+#include "basictools/xml_tools.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 
@@ -88,7 +89,7 @@ std::unique_ptr<Scope> Oscilloscope::CreateAs(const XmlNode& inNode, const std::
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
     auto scope = std::make_unique<Scope>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     if (const auto* zoom = inNode.first_attribute("zoom"))
-        scope->SetZoom(std::strtof(std::string(zoom->value(), zoom->value_size()).c_str(), nullptr));
+        scope->SetZoom(xml_tools::AttributeNumber<float>(*zoom));
     return scope;
 }
 

@@ -170,7 +170,7 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
     auto display =
         std::make_unique<VuMeterPeakDisplay>(inName, ioShared.GetParameterControllerGenerator(), ids, withResetMode);
     if (const auto* attribute = inNode.first_attribute("reset-time"))
-        display->mResetTimeMs = std::atoi(std::string(xml_tools::ValueOf(*attribute)).c_str());
+        display->mResetTimeMs = xml_tools::AttributeNumber<int>(*attribute);
     if (inNode.first_attribute("display-dB") != nullptr)
         display->mDisplayDb = XMLUtils::GetAttribute<bool>("display-dB", &inNode, nullptr, true,
                                                            ioShared.GetDoubleConstants());

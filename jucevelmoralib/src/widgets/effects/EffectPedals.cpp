@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,9 +22,10 @@ std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& i
     xml_tools::CheckRequiredAttribute(read.Find("nb-slots"), __FILE__, __LINE__, "nb-slots", {});
     xml_tools::CheckRequiredAttribute(read.Find("slot-width"), __FILE__, __LINE__, "slot-width", {});
     const std::string count = read.Raw("nb-slots");
-    if (count.empty() || std::isdigit(static_cast<unsigned char>(count.front())) == 0)
+    const auto slotCount = ReadNumber<int>(count);
+    if (!slotCount || count.empty() || std::isdigit(static_cast<unsigned char>(count.front())) == 0)
         VELMORA_THROW("[EffectPedals] " + inName + ": nb-slots is not a number: " + count);
-    const int nbSlots = std::stoi(count);
+    const int nbSlots = *slotCount;
     if (ids.size() < 3)
         VELMORA_THROW("[EffectPedals] " + inName + ": needs the processor, pedal and at least one slot parameter");
     // Each position needs its output pictures: a shorter list would leave positions without cables.

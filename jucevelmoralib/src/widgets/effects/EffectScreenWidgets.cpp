@@ -41,7 +41,7 @@ int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName,
 {
     const auto* attribute = inNode.first_attribute(inName);
     xml_tools::CheckRequiredAttribute(attribute, inSource, __LINE__, inName, {});
-    return std::atoi(attribute->value());
+    return xml_tools::AttributeNumber<int>(*attribute);
 }
 
 std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)

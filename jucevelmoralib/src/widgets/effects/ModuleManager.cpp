@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,9 +27,7 @@ std::unique_ptr<ModuleManager> ModuleManager::Create(const rapidxml::xml_node<>&
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     if (ids.size() < 2)
         throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource, __LINE__);
-    int emptyIndex = 0;
-    if (const auto* attribute = inNode.first_attribute("empty-index"))
-        emptyIndex = std::atoi(attribute->value());
+    const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), 0);
     return std::make_unique<ModuleManager>(inName, ioShared.GetParameterControllerGenerator(), ids, emptyIndex);
 }
 

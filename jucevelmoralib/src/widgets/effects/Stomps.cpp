@@ -35,8 +35,7 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     const int nbEffects = RequiredIntAttribute(inNode, "nb-effects", kStompsSource);
-    const auto* empty = inNode.first_attribute("empty-index");
-    const int emptyIndex = empty != nullptr ? std::atoi(empty->value()) : -1;
+    const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), -1);
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
         throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource, __LINE__);
     return std::make_unique<Stomps>(inName, ioShared.GetParameterControllerGenerator(), ids, nbEffects, emptyIndex);

@@ -109,8 +109,7 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     if (const auto fake = read.Number("fake-decay-release-curve"))
         e.mFakeDecayReleaseCurve = static_cast<float>(*fake);
     e.mFakeReleaseCurve = static_cast<float>(read.Number("fake-release-curve").value_or(0.0));
-    if (read.Has("widgets-scale"))
-        e.mWidgetsScale = std::strtof(read.Text("widgets-scale").c_str(), nullptr);
+    e.mWidgetsScale = read.PlainNumber<float>("widgets-scale", e.mWidgetsScale);
     e.mAllowCurveEdition = read.Bool("allow-curve-edition", false);
     e.mGridColour = read.Colour("grid-color", e.mGridColour);
     const uint32_t columns = read.Unsigned("horizontal-grid", 1);

@@ -728,13 +728,7 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
     mDrawGlow = read.Bool("draw-glow", mDrawGlow);
     mFillBottom = read.Bool("fill-bottom", mFillBottom);
     mBipolar = read.Bool("bipolar", mBipolar);
-    if (read.Has("widgets-scale"))
-    {
-        const std::string text = read.Text("widgets-scale");
-        char* end = nullptr;
-        const float value = std::strtof(text.c_str(), &end);
-        mWidgetsScale = end == text.c_str() ? 0.0f : value;
-    }
+    mWidgetsScale = read.PlainNumber<float>("widgets-scale", mWidgetsScale);
     mSetValueOnMouseUp = read.Bool("set-value-on-mouse-up", false);
     mWithLevel = !read.Bool("without-level", false);
     mUsingRates = read.Bool("using-rates", mUsingRates);

@@ -33,7 +33,7 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const rapidxml::xml
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     uint64_t step = 1;
     if (const auto* attribute = inNode.first_attribute("scroll-step"))
-        step = static_cast<uint32_t>(std::atoi(std::string(xml_tools::ValueOf(*attribute)).c_str()));
+        step = xml_tools::AttributeNumber<uint32_t>(*attribute);
     bool indexAtZero = false;
     if (const auto* attribute = inNode.first_attribute("index-at-zero"))
         indexAtZero = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), xml_tools::NameOf(inNode),

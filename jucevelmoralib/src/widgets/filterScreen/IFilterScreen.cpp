@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/mapping/MappingDisplay.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -76,12 +77,9 @@ void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, floa
 
 juce::uint32 ParseAlphaColour(const std::string& inText) noexcept
 {
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
-    if (end == inText.c_str() || errno == ERANGE)
-        return IFilterScreen::kNoFillColour;
-    return static_cast<juce::uint32>(value & 0xFFFFFFFFull);
+    // A wider value keeps its low 32 bits, as it always did.
+    const auto value = ReadNumber<unsigned long long>(inText, 16);
+    return value ? static_cast<juce::uint32>(*value & 0xFFFFFFFFull) : IFilterScreen::kNoFillColour;
 }
 
 ParamAttributesWithExpectedNames IFilterScreen::WithBaseNames(ParamAttributesWithExpectedNames inAttributes)

@@ -50,8 +50,8 @@ std::unique_ptr<DispersionPanel> DispersionPanel::Create(const rapidxml::xml_nod
                                                          DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const std::string voices(xml_tools::ValueOf(XMLUtils::RequireAttribute("nb-voices", &inNode, nullptr)));
-    return std::make_unique<DispersionPanel>(inName, std::atoi(voices.c_str()), params,
+    const int voices = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("nb-voices", &inNode, nullptr));
+    return std::make_unique<DispersionPanel>(inName, voices, params,
                                              ioShared.GetParameterControllerGenerator());
 }
 

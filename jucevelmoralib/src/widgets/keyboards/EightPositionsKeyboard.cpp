@@ -99,10 +99,17 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
         const auto* attribute = inNode.first_attribute(inAttribute);
         return attribute == nullptr ? std::string() : ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
     };
-    const float scale = text("scale-keys-pos-x").empty() ? 1.0f : std::strtof(text("scale-keys-pos-x").c_str(), nullptr);
-    const bool transparency = std::atoi(text("transparency").c_str()) > 0;
-    const int midiFirst = std::atoi(text("midi-first").c_str());
-    const int nbKeys = std::atoi(text("nb-keys").c_str());
+    // A number after the constants; an attribute that is absent or empty keeps the default.
+    const auto number = [&]<class T>(const char* inAttribute, T inDefault) -> T
+    {
+        const auto* attribute = inNode.first_attribute(inAttribute);
+        const std::string value = text(inAttribute);
+        return value.empty() ? inDefault : xml_tools::AttributeNumber<T>(*attribute, value);
+    };
+    const float scale = number("scale-keys-pos-x", 1.0f);
+    const bool transparency = number("transparency", 0) > 0;
+    const int midiFirst = xml_tools::AttributeNumber<int>(*inNode.first_attribute("midi-first"), text("midi-first"));
+    const int nbKeys = xml_tools::AttributeNumber<int>(*inNode.first_attribute("nb-keys"), text("nb-keys"));
     const std::string resolved = ReplaceSize(text("img-path"), Images().GetSizeName());
     std::string found;
     if (!Resources::GetInstance().FindFile(resolved + "/info.txt", found, true))
@@ -117,7 +124,7 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
                     for (size_t at = path.find(size); at != std::string::npos; at = path.find(size, at + 8))
                         path.replace(at, size.size(), "__SIZE__");
     // Without "black-key-height" the black-key zone is measured from the first black picture pressed.
-    const int blackKeyHeight = text("black-key-height").empty() ? -1 : std::atoi(text("black-key-height").c_str());
+    const int blackKeyHeight = number("black-key-height", -1);
     return std::make_unique<EightPositionsKeyboard>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId,
                                                     scale, transparency, blackKeyHeight, std::move(keys));
 }

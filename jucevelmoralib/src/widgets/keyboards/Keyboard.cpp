@@ -47,12 +47,18 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
     Settings settings;
     settings.mFirstParamId =
         params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);
-    settings.mMidiFirst = std::atoi(text("midi-first").c_str());
-    const int nbKeys = std::atoi(text("nb-keys").c_str());
-    if (!text("scale-keys-pos-x").empty())
-        settings.mScaleKeysPosX = static_cast<float>(std::atof(text("scale-keys-pos-x").c_str()));
-    settings.mTransparency = std::atoi(text("transparency").c_str()) > 0;
-    settings.mAdjustSpacing = std::atoi(text("adjust-spacing").c_str()) > 0;
+    // An attribute that is absent or empty keeps the default.
+    const auto number = [&]<class T>(const char* inName, T inDefault) -> T
+    {
+        const auto* attribute = inNode.first_attribute(inName);
+        return attribute == nullptr || attribute->value_size() == 0 ? inDefault
+                                                                    : xml_tools::AttributeNumber<T>(*attribute);
+    };
+    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*inNode.first_attribute("midi-first"));
+    const int nbKeys = xml_tools::AttributeNumber<int>(*inNode.first_attribute("nb-keys"));
+    settings.mScaleKeysPosX = number("scale-keys-pos-x", settings.mScaleKeysPosX);
+    settings.mTransparency = number("transparency", 0) > 0;
+    settings.mAdjustSpacing = number("adjust-spacing", 0) > 0;
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
     settings.mMinimalSpacing =

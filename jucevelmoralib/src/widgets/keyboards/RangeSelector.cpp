@@ -39,7 +39,8 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
             return std::nullopt;
         return ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
     };
-    bool internal = std::atoi(text("internal").value_or("0").c_str()) > 0;
+    const auto* internalAttribute = inNode.first_attribute("internal");
+    bool internal = internalAttribute != nullptr && xml_tools::AttributeNumber<int>(*internalAttribute, *text("internal")) > 0;
     const auto resolve = [&](const std::string& inParam)
     {
         bool flag = internal;

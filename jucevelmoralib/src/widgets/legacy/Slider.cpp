@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/widgets/legacy/SliderCreation.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
@@ -59,17 +60,17 @@ bool IsPopupClick(const juce::ModifierKeys& inMods)
     return inMods.isCtrlDown() || inMods.isRightButtonDown();
 }
 
-// Typed text as a float whatever C locale the host set; the errors of std::stof.
-float ParseTypedNumber(const std::string& inText)
+// Typed text as a number whatever C locale the host set, the whole text; the errors the entry logs.
+template <class T> T ParseTyped(const std::string& inText)
 {
-    float value = 0.0f;
-    const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
+    const NumberText<T> read = ReadNumberText<T>(inText);
+    if (read.mError == NumberTextError::kOutOfRange)
         throw std::out_of_range("std::out_of_range");
-    if (result.ec != std::errc())
+    if (read.mError != NumberTextError::kNone)
         throw std::invalid_argument("std::invalid_argument");
-    return value;
+    return read.mValue;
 }
+
 
 } // namespace
 
@@ -667,7 +668,7 @@ void Slider::CommitTextEntry()
     {
         if (mNbSteps < 1)
         {
-            const float typed = ParseTypedNumber(text);
+            const float typed = ParseTyped<float>(text);
             float value = MappingTools::MappedToNormalized(mMapping, typed);
             if (mReverse)
                 value = 1.0f - value;
@@ -675,7 +676,7 @@ void Slider::CommitTextEntry()
         }
         else
         {
-            const int32_t index = std::max(std::stoi(text, nullptr, 10) - mDiscreteValueOffset, 0);
+            const int32_t index = std::max(ParseTyped<int32_t>(text) - mDiscreteValueOffset, 0);
             SetNormalizedValue(IndexToValue(index, mNbSteps));
         }
     }

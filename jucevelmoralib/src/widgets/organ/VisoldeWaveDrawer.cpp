@@ -25,7 +25,7 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
     xml_tools::CheckRequiredAttribute(image, kSource, 206, "image", {});
     const auto* count = inNode.first_attribute("nb-sliders");
     xml_tools::CheckRequiredAttribute(count, kSource, 210, "nb-sliders", {});
-    const long sliders = std::strtol(std::string(count->value(), count->value_size()).c_str(), nullptr, 10);
+    const long sliders = xml_tools::AttributeNumber<long>(*count);
     // A count below 0 cannot cut the parameter list to it.
     if (sliders < 0 || sliders > 4096)
         throw CException(inName + ": nb-sliders must be between 0 and 4096, not " + std::to_string(sliders), kSource,

@@ -13,6 +13,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -50,14 +51,11 @@ std::optional<std::pair<long, long>> ParsePair(const std::string& inText)
     const std::string first = inText.substr(0, comma);
     std::string second = inText.substr(comma + 1);
     second = second.substr(0, second.find(','));
-    char* end = nullptr;
-    const long a = std::strtol(first.c_str(), &end, 10);
-    if (end == first.c_str())
+    const auto a = ReadNumber<long>(first);
+    const auto b = ReadNumber<long>(second);
+    if (!a || !b)
         return std::nullopt;
-    const long b = std::strtol(second.c_str(), &end, 10);
-    if (end == second.c_str())
-        return std::nullopt;
-    return std::make_pair(a - 1, b - 1);
+    return std::make_pair(*a - 1, *b - 1);
 }
 
 template <size_t N> int32_t IndexOfName(const std::array<const char*, N>& inNames, const std::string& inName)
@@ -178,11 +176,11 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
                 edited = ids[i];
             else if (name.compare(0, 15, "Spectrum Stream") == 0 && name.size() > 16)
             {
-                const char* number = name.c_str() + 16;
-                char* end = nullptr;
-                const long stream = std::strtol(number, &end, 10);
-                if (end == number)
+                // A parameter name, read as far as it is a number: "Spectrum Stream 1 L" is stream 1.
+                const auto number = ReadNumber<long>(LeadingWholeNumber(std::string_view(name).substr(16)));
+                if (!number)
                     fail(unknown);
+                const long stream = *number;
                 // A stream the base does not have would leave one of its streams unbound.
                 if (stream < 1 || static_cast<size_t>(stream) > s)
                     fail(": " + name + " is outside the " + std::to_string(s) + " spectrum streams.");
@@ -277,7 +275,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             mFilterColours[i] = read.Colour("filter-color" + suffix, juce::Colour(kBisque)).getARGB();
             const std::string thickness = "filter-curve-thickness" + suffix;
             if (const auto* own = inNode.first_attribute(thickness.c_str()))
-                mFilterThickness[i] = std::strtof(own->value(), nullptr);
+                mFilterThickness[i] = xml_tools::AttributeNumber<float>(*own);
             else
                 mFilterThickness[i] = read.Float("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);

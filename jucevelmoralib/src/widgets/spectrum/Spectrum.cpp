@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -57,12 +58,9 @@ Spectrum::~Spectrum() = default;
 
 juce::Colour Spectrum::SlotColour(const std::string& inText)
 {
-    const char* start = inText.c_str();
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    if (end == start)
-        return juce::Colour(kTransparentWhite);
-    return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFull));
+    // A wider value keeps its low 32 bits, as it always did.
+    const auto value = ReadNumber<unsigned long long>(inText, 16);
+    return value ? juce::Colour(static_cast<juce::uint32>(*value & 0xFFFFFFFFull)) : juce::Colour(kTransparentWhite);
 }
 
 void Spectrum::SetGLColour(juce::Colour inColour)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
 
 #include <charconv>
 
@@ -71,7 +72,7 @@ void MessageManager::ReadAttributes(const rapidxml::xml_node<>& inNode, Declarat
     // These three are the node's own; the colours and the root may come from its style.
     const auto own = [&](const char* inName) { return inNode.first_attribute(inName); };
     if (const auto* mode = own("show-description"))
-        mDescriptionMode = std::atoi(mode->value());
+        mDescriptionMode = xml_tools::AttributeNumber<int>(*mode);
     if (const auto* active = own("popup-active"))
         mPopupActive = std::string_view(active->value()) == "true" || std::string_view(active->value()) == "1";
     if (const auto* active = own("text-popup-active"))

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,17 +30,20 @@ juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& in
 
 std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inHexadecimal, const char* inOperation)
 {
-    const char* start = inText.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(start, &end, inHexadecimal ? 16 : 10);
-    if (end == start)
+    // Typed text: the whole of it a number ("12abc" is refused, as "abc" always was). A hexadecimal
+    // prefix typed without digits yet is 0, as it always was.
+    const bool bareHexPrefix = inHexadecimal && (inText == "0x" || inText == "0X");
+    const NumberText<unsigned long long> read =
+        Velmora::ReadNumberText<unsigned long long>(bareHexPrefix ? std::string_view("0") : std::string_view(inText),
+                                                    inHexadecimal ? 16 : 10);
+    const unsigned long long value = read.mValue;
+    if (read.mError == NumberTextError::kNotANumber)
     {
         VLOG_AT("gui", CLog::kError, "[", inOperation, "] the text entered in textbox is non ",
                 inHexadecimal ? "hexa" : "", "decimal : ", inText);
         return std::nullopt;
     }
-    if (errno == ERANGE)
+    if (read.mError == NumberTextError::kOutOfRange)
     {
         VLOG("gui", CLog::kWarning, "the integer entered in textbox is too big : ", inText, ".");
         return static_cast<uint32_t>(kLargestShown);

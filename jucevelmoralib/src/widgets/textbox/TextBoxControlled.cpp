@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -131,15 +132,14 @@ void TextBoxControlled::EncodeText()
         return;
     }
     const int32_t count = controller.GetItemCount();
-    const char* start = shown.c_str();
-    char* end = nullptr;
-    const long long entered = shown.empty() || shown.size() >= 10 ? 0 : std::strtoll(start, &end, hexadecimal ? 16 : 10);
-    if (shown.empty() || shown.size() >= 10 || end == start)
+    // Typed text that is no number (or too long to be an index) brings the shown value back.
+    const auto entered = shown.size() >= 10 ? std::nullopt : ReadNumber<long long>(shown, hexadecimal ? 16 : 10);
+    if (!entered)
     {
         DecodeText();
         return;
     }
-    long long index = entered - GetDiscreteOffset();
+    long long index = *entered - GetDiscreteOffset();
     const bool echo = index < 0 || index >= count;
     index = std::clamp<long long>(index, 0, std::max(count - 1, 0));
     SetValue(count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f, echo);

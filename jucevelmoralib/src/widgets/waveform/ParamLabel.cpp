@@ -30,7 +30,7 @@ std::unique_ptr<ParamLabel> ParamLabel::Create(const rapidxml::xml_node<>& inNod
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string unit = reader.Text("unit");
     const auto integer = [&](std::string_view inAttribute)
-    { return std::atoi(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle()))).c_str()); };
+    { return xml_tools::AttributeNumber<int32_t>(XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle())); };
     const int32_t minimum = integer("min-val");
     const int32_t maximum = integer("max-val");
     auto label = std::make_unique<ParamLabel>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId, unit,

@@ -6,6 +6,8 @@
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <cmath>
 #include <regex>
@@ -74,7 +76,8 @@ std::unique_ptr<TimeRuler> TimeRuler::Create(const rapidxml::xml_node<>& inNode,
     if (reader.Has("max-zoom-factor") && reader.Has("min-time-interval"))
         VELMORA_THROW("TimeRuler '" + inName + "': " + "max-zoom-factor" + " and " + "min-time-interval" +
                       " are mutually exclusive.");
-    const float maximumTime = std::stof(reader.Raw("max_time"));
+    const float maximumTime =
+        xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max_time", &inNode, reader.GetStyle()));
     auto ruler = std::make_unique<TimeRuler>(inName, maximumTime, Truncate(reader.Number("ruler_height", 0.0f)),
                                              reader.Number("default_zoom", 1.0f));
     ReadTimeRulerFlags(*ruler, inNode, ioShared);
@@ -121,7 +124,8 @@ void TimeRuler::SetSpecificZoomLevels(const std::string& inText)
     while (start <= inText.size())
     {
         const size_t comma = inText.find(',', start);
-        mSteps.push_back(std::stof(inText.substr(start, comma - start)));
+        // The pattern above admits only plain decimals, read in the classic notation.
+        mSteps.push_back(ParseNumber<float>(std::string_view(inText).substr(start, comma - start), "zoom level"));
         if (comma == std::string::npos)
             break;
         start = comma + 1;

@@ -47,8 +47,11 @@ protected:
 
 TEST_F(Polylines, ClicksAddUpToThirtyTwoPointsAndRightClicksRemoveMiddleOnes)
 {
-    auto editor = Make<BasicCurveEditor>(R"(<basiccurveeditor firstxaxisfixed="true" lastxaxisfixed="1"/>)", 200, 100);
+    auto editor = Make<BasicCurveEditor>(R"(<basiccurveeditor firstxaxisfixed="2" lastxaxisfixed="1"/>)", 200, 100);
     EXPECT_FALSE(editor->GetFlags().mFirstXAxisFixed) << "only 1 turns a flag on";
+    // "true" was read as 0, the flag silently off; a flag is a number.
+    EXPECT_EQ(BuildError(R"(<basiccurveeditor firstxaxisfixed="true"/>)"),
+              R"(attribute "firstxaxisfixed" of <basiccurveeditor>: "true" is not a whole number)");
     EXPECT_TRUE(editor->GetFlags().mLastXAxisFixed);
     ASSERT_EQ(editor->GetNumPoints(), 2u);
     EXPECT_EQ(editor->GetPoint(1).GetCentre(), juce::Point<int>(200, 0)) << "the last point stays on the right edge";

@@ -209,7 +209,7 @@ TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="Snap To Grid"/></multisegment>)",
          "Attribute (grid-size) required not defined"},
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
-         "stoi"},
+         "the random parameter \"RandX\": \"\" is not a whole number"},
         {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
     };
     for (const Case& c : cases)

@@ -297,7 +297,7 @@ TEST_F(FilterScreens, AlphaColourSlotReadsHexadecimal)
     auto screen = Flat();
     const std::pair<const char*, juce::uint32> cases[] = {{"ff00ff00", 0xFF00FF00u},
                                                           {"  0x80112233", 0x80112233u},
-                                                          {"12zz", 0x12u},
+                                                          {"12zz", IFilterScreen::kNoFillColour},
                                                           {"zz", IFilterScreen::kNoFillColour},
                                                           {"", IFilterScreen::kNoFillColour},
                                                           {"1ffffffff", 0xFFFFFFFFu},

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/graphics/CirclePath.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/CSingleton.h"
 
 #include <algorithm>
@@ -23,9 +24,7 @@ using DragReleasePos = ISliderAttribute::DragReleasePos;
 
 juce::Colour ParseHexColour(const std::string& inText)
 {
-    size_t used = 0;
-    const unsigned long value = std::stoul(inText, &used, 16);
-    return juce::Colour(static_cast<juce::uint32>(value));
+    return juce::Colour(ParseNumber<juce::uint32>(inText, "the colour", 16));
 }
 
 bool IsSet(juce::Colour inColour) { return inColour.getARGB() != 0u; }

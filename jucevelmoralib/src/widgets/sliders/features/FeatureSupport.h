@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +73,16 @@ public:
     std::optional<double> Number(std::string_view inName) const
     {
         return XMLUtils::GetAttributeNumber(inName, mNode, mStyle);
+    }
+    // The text after constants (no expression) read as a number, or the default when absent; a
+    // text that is no number of the type throws, naming the attribute and the text.
+    template <class T>
+    T PlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
+                  int inLine = __builtin_LINE()) const
+    {
+        const auto* attribute = XMLUtils::GetAttribute(inName, mNode, mStyle);
+        return attribute == nullptr ? inDefault
+                                    : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
     }
 
     const XmlNode* mNode;
