@@ -95,9 +95,7 @@ void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)
 
 void PresetBrowserController::StartTimer(int inIntervalMs)
 {
-    mTimerIntervalMs = inIntervalMs;
-    if (mTimerDriver)
-        mTimerDriver(kStatusTimer, inIntervalMs);
+    mTimerDrive.StartStatusTimer(inIntervalMs);
 }
 
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
@@ -570,6 +568,128 @@ void PresetBrowserController::RefreshBrowserView()
 {
     if (mBrowserPanelRefresh)
         mBrowserPanelRefresh();
+}
+
+void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
+{
+    if (mPopulationTask.valid() && mPlaylistController != nullptr)
+        mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
+    mPlaylistController = std::move(inController);
+}
+
+void PresetBrowserController::RefreshTagViews()
+{
+    if (mTagsSide != nullptr)
+        mTagsSide->RefreshViews();
+}
+
+void PresetBrowserController::DriveTimer(int inTimerId, int inIntervalMs)
+{
+    mTimerDrive.Drive(inTimerId, inIntervalMs);
+}
+
+void PresetBrowserController::RefreshAllFilterControllers()
+{
+    if (GetBrowsingMode() == kBrowseAll)
+        UpdateSmartFilledControllers(true);
+}
+
+CharacteristicLists PresetBrowserController::GetCharacteristicsChoices()
+{
+    CharacteristicLists choices;
+    GetCharacteristicsByType(choices);
+    return choices;
+}
+
+std::unique_ptr<PresetBrowserController::PlaylistController> PresetBrowserController::CreatePlaylistController()
+{
+    return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
+}
+
+void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
+{
+    if (mToolbar == inToolbar)
+        mToolbar = nullptr;
+}
+
+PresetBrowserController::PlaylistController* PresetBrowserController::PopulationPlaylists() const
+{
+    return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
+}
+
+std::string PresetBrowserController::GetCurrentTagName() const
+{
+    return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string();
+}
+
+void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)
+{
+    mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
+}
+
+std::optional<int> PresetBrowserController::VariationKey() const
+{
+    return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
+}
+
+void PresetBrowserController::RefreshResults()
+{
+    filterPresetList(true, true);
+}
+
+void PresetBrowserController::RefreshResultsNow()
+{
+    filterPresetList(true, true);
+}
+
+void PresetBrowserController::RebuildFavoritesBrowsing()
+{
+    BuildFavoritesBranch();
+}
+
+void PresetBrowserController::UpdatePlaylistsFilter()
+{
+    BuildPlaylistsBranch();
+}
+
+void PresetBrowserController::RefreshMidiEventView()
+{
+    EmitFlashMidiLed(1);
+}
+
+void PresetBrowserController::RefreshHiddenView()
+{
+    RefreshBrowsingState();
+}
+
+void PresetBrowserController::SaveFromHardware(int32_t /*inMode*/)
+{
+    SaveFromKeyboard(false);
+}
+
+void PresetBrowserController::ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/)
+{
+    RefreshBrowserView();
+}
+
+void PresetBrowserController::SelectPlaylistAt(int32_t inIndex)
+{
+    OpenPlaylistAt(inIndex);
+}
+
+void PresetBrowserController::SelectSongAt(int32_t inIndex)
+{
+    SetCurrentPlaylistSong(inIndex);
+}
+
+void PresetBrowserController::SelectPresetAt(int32_t inIndex)
+{
+    SelectPresetOfCurrentSong(inIndex);
+}
+
+void PresetBrowserController::AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
+{
+    CopyPresetsToBank(inBankName, inPaths);
 }
 
 } // namespace Velmora::JuceVelmoraLib

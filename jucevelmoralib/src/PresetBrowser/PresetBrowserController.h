@@ -2,6 +2,10 @@
 
 #include "jucevelmoralib/src/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserNotices.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
@@ -176,17 +180,17 @@ public:
     // The connected MIDI controller's name; the browser view's label shows it when the controller's
     // description asks for it.
     void SetHardwareControllerName(std::string inName);
-    const std::string& GetHardwareControllerName() const { return mHardwareControllerName; }
+    const std::string& GetHardwareControllerName() const { return mHardwarePanel.GetControllerName(); }
     // The hardware controller's link and focus buttons, as the browser panel shows them once built.
-    void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
-    int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
-    void SetMidiFocusButtonState(int inState) noexcept { mMidiFocusButtonState = inState; }
-    int GetMidiFocusButtonState() const noexcept { return mMidiFocusButtonState; }
+    void SetMidiLinkButtonState(int inState) noexcept { mHardwarePanel.SetMidiLinkButtonState(inState); }
+    int GetMidiLinkButtonState() const noexcept { return mHardwarePanel.GetMidiLinkButtonState(); }
+    void SetMidiFocusButtonState(int inState) noexcept { mHardwarePanel.SetMidiFocusButtonState(inState); }
+    int GetMidiFocusButtonState() const noexcept { return mHardwarePanel.GetMidiFocusButtonState(); }
     // The query's search text; a non-empty one is counted as a search.
     void SetSearchText(const std::string& inText);
     // Makes the view's indicator of that number visible.
     void SetHardwareIndicator(int32_t inIndicator);
-    int32_t GetHardwareIndicator() const noexcept { return mHardwareIndicator; }
+    int32_t GetHardwareIndicator() const noexcept { return mHardwarePanel.GetIndicator(); }
     // MIDI activity of the controller's range: the view's MIDI light flashes.
     void FlashMidiLed(int32_t inValue);
 
@@ -194,20 +198,11 @@ public:
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
-    void SetPlaylistController(std::unique_ptr<PlaylistController> inController)
-    {
-        if (mPopulationTask.valid() && mPlaylistController != nullptr)
-            mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
-        mPlaylistController = std::move(inController);
-    }
+    void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
 
     // None until a tags side is given; it goes before the playlist side.
     TagsSide* GetTagsSide() const { return mTagsSide.get(); }
-    void RefreshTagViews()
-    {
-        if (mTagsSide != nullptr)
-            mTagsSide->RefreshViews();
-    }
+    void RefreshTagViews();
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
     // What the context menus of the browser's views ask the controller to add: menus are GUI
@@ -227,9 +222,9 @@ public:
 
     // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
     // program change a preset of the current song.
-    virtual void SelectPlaylistAt(int32_t inIndex) { OpenPlaylistAt(inIndex); }
-    virtual void SelectSongAt(int32_t inIndex) { SetCurrentPlaylistSong(inIndex); }
-    virtual void SelectPresetAt(int32_t inIndex) { SelectPresetOfCurrentSong(inIndex); }
+    virtual void SelectPlaylistAt(int32_t inIndex);
+    virtual void SelectSongAt(int32_t inIndex);
+    virtual void SelectPresetAt(int32_t inIndex);
     // Loads the preset n places after the current song's header, counting preset entries only (no
     // current song counts as the first); false for a negative n or past the entries.
     bool SelectPresetOfCurrentSong(int32_t inIndex);
@@ -283,14 +278,9 @@ public:
     // The folder of the database file, as messages name it ("" without one).
     std::string GetLibraryFolder() const;
     // Something the user must be told once, in the editor's message popup.
-    struct Notice
-    {
-        std::string mTitle;
-        std::string mText;
-        bool operator==(const Notice&) const = default;
-    };
+    using Notice = BrowserNotices::Notice;
     // The edit controller shows the notices (message thread); until it is set they wait here.
-    using NoticeSink = std::function<void(const Notice&)>;
+    using NoticeSink = BrowserNotices::Sink;
     void SetNoticeSink(NoticeSink inSink);
     // Tells the user (message thread).
     void Tell(Notice inNotice);
@@ -336,28 +326,20 @@ public:
     virtual void timerCallback(int inTimerId);
     // This half knows no message loop: the GUI half drives timer 0 through the driver, which is told
     // each new interval (0: stop). The interval asked for last is kept either way.
-    using TimerDriver = std::function<void(int inTimerId, int inIntervalMs)>;
-    void SetTimerDriver(TimerDriver inDriver) { mTimerDriver = std::move(inDriver); }
+    using TimerDriver = BrowserTimerDrive::Driver;
+    void SetTimerDriver(TimerDriver inDriver) { mTimerDrive.SetDriver(std::move(inDriver)); }
     // Starts (an interval above 0) or stops another timer id of the same driver.
-    void DriveTimer(int inTimerId, int inIntervalMs)
-    {
-        if (mTimerDriver)
-            mTimerDriver(inTimerId, inIntervalMs);
-    }
-    bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
-    int GetTimerInterval() const { return mTimerIntervalMs; }
+    void DriveTimer(int inTimerId, int inIntervalMs);
+    bool IsTimerRunning() const { return mTimerDrive.IsStatusTimerRunning(); }
+    int GetTimerInterval() const { return mTimerDrive.GetStatusInterval(); }
 
     // Re-runs the result query.
-    virtual void RefreshResults() { filterPresetList(true, true); }
+    virtual void RefreshResults();
     // The database changed: the unscoped browse recomputes every filter and re-runs the results; a
     // scoped one keeps what it shows.
-    virtual void RefreshAllFilterControllers()
-    {
-        if (GetBrowsingMode() == kBrowseAll)
-            UpdateSmartFilledControllers(true);
-    }
+    virtual void RefreshAllFilterControllers();
     // The same, for holders that must not reach an override.
-    void RefreshResultsNow() { filterPresetList(true, true); }
+    void RefreshResultsNow();
     // Whether anything narrows the results beyond one type: a second type, any other category's
     // selection or a search text. The other asks the same leaving the types out.
     bool HasFilterBeyondSingleType() const;
@@ -365,19 +347,11 @@ public:
     // The names the preset pickers and the save popup use for three look-ups of this class.
     bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
     std::vector<std::string> GetPackNames(int inFactoryFilter) { return GetBankNames(inFactoryFilter); }
-    CharacteristicLists GetCharacteristicsChoices()
-    {
-        CharacteristicLists choices;
-        GetCharacteristicsByType(choices);
-        return choices;
-    }
+    CharacteristicLists GetCharacteristicsChoices();
     // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
     using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
     void SetPlaylistControllerMaker(PlaylistControllerMaker inMaker) { mPlaylistControllerMaker = std::move(inMaker); }
-    virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
-    {
-        return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
-    }
+    virtual std::unique_ptr<PlaylistController> CreatePlaylistController();
 
     // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
     void IncrementUpdateCounter();
@@ -388,7 +362,7 @@ public:
     // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
     virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
     // Rebuilds the hardware-browsing list of favourites.
-    virtual void RebuildFavoritesBrowsing() { BuildFavoritesBranch(); }
+    virtual void RebuildFavoritesBrowsing();
     // Hands a load of the file into the slot to the preset manager and answers at once: false for
     // slot 0 without a path, without a preset manager, or while the information panel changes the
     // current preset's information. A path that names nothing is taken below the presets folder. The
@@ -459,7 +433,7 @@ public:
     // The hardware-controller manager goes back from the playlists to browsing the presets.
     virtual void ReturnHardwareToBrowsing();
     // The hardware's "My Playlists" level follows a change of the playlists.
-    virtual void UpdatePlaylistsFilter() { BuildPlaylistsBranch(); }
+    virtual void UpdatePlaylistsFilter();
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.
@@ -581,10 +555,10 @@ public:
     void BindLoadedPresetIfNoneCurrent();
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
-    virtual std::string GetCurrentTagName() const { return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string(); }
+    virtual std::string GetCurrentTagName() const;
     // The view reloads its list (reselecting the current preset when asked), then hears of a changed
     // selection when it held several rows. Without a view this fires the panel's refresh.
-    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
+    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/);
     // The view's result list selects that row alone (-1: none).
     virtual void SelectResultRow(int32_t inRow);
     // The rows selected in an attached browser's result list, as the panel keeps them in the model;
@@ -670,21 +644,11 @@ public:
     // the neutral answers of a browser without hardware browsing; the browsing tree and the result
     // list give theirs.
     // The flags the edit controller writes from the hardware's buttons.
-    struct HardwareFlags
-    {
-        bool mFilterMode = false;
-        bool mPreviousPressed = false;
-        bool mNextPressed = false;
-        bool mValidatePressed = false;
-        // Live, part 1, part 2.
-        std::array<bool, 3> mTabPressed{};
-        // What the current controller's description says it can do.
-        std::array<bool, 7> mCapabilities{};
-    };
-    HardwareFlags& GetHardwareFlags() noexcept { return mHardwareFlags; }
+    using HardwareFlags = BrowserHardwarePanel::Flags;
+    HardwareFlags& GetHardwareFlags() noexcept { return mHardwarePanel.GetFlags(); }
     // "Browsing presets, " while presets are stepped through; what the last step announced.
-    const std::string& GetBrowseLabel() const noexcept { return mBrowseLabel; }
-    void SetBrowseLabel(std::string inLabel) { mBrowseLabel = std::move(inLabel); }
+    const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
+    void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
     virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
     // The filter button's release: enters or applies the highlighted entry.
@@ -728,20 +692,17 @@ public:
     virtual void ClearFilters(int32_t inMode);
     virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
     // The hardware's save button: the toolbar saves, as the keyboard's save does.
-    virtual void SaveFromHardware(int32_t /*inMode*/) { SaveFromKeyboard(false); }
+    virtual void SaveFromHardware(int32_t /*inMode*/);
     virtual void SetStartPage(int32_t /*inPage*/) {}
     // False: the plain browser has no multi filter.
     virtual bool SelectMultiFilter(bool /*inPressed*/) { return false; }
     // A note reached the instrument: the view's MIDI light flashes.
-    virtual void RefreshMidiEventView() { EmitFlashMidiLed(1); }
+    virtual void RefreshMidiEventView();
     // The connected controller's description: whether the subtypes offer "All", and whether "All" is
     // offered only to the controller (hidden from the on-screen lists).
-    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden)
-    {
-        mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
-    }
+    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden);
     // A browser view catches up with what the hardware did.
-    virtual void RefreshHiddenView() { RefreshBrowsingState(); }
+    virtual void RefreshHiddenView();
 
     //--- Current preset, selection and stepping (message thread).
     // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
@@ -887,8 +848,8 @@ public:
     bool IsPlaylistActive() const;
 
     // Screen-reader announcements go through this; nothing is spoken without one.
-    using Announcer = std::function<void(const std::string&)>;
-    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer = std::move(inAnnouncer); }
+    using Announcer = BrowserAnnouncer::Announcer;
+    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer.SetAnnouncer(std::move(inAnnouncer)); }
     void Announce(const std::string& inText) const;
 
     //--- What the attached views do for the controller; nothing without them.
@@ -999,10 +960,7 @@ public:
     // Copies each file into the bank (user when it is an existing user bank), skipping presets already
     // there; each file is written beside its target and renamed over it.
     void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
-    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
-    {
-        CopyPresetsToBank(inBankName, inPaths);
-    }
+    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
     // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
     // path component.
     std::string GetPresetFilePath(const PresetDataId& inId) const;
@@ -1020,11 +978,7 @@ public:
     //--- The names the preset toolbar uses for the operations above.
     void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
     // A toolbar going away: the controller keeps no pointer to it.
-    void ForgetToolbar(const IPresetToolbarView* inToolbar)
-    {
-        if (mToolbar == inToolbar)
-            mToolbar = nullptr;
-    }
+    void ForgetToolbar(const IPresetToolbarView* inToolbar);
     PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
     bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
     void UpdateFilePatterns() { UpdateImportFilePattern(); }
@@ -1121,10 +1075,7 @@ private:
     std::vector<std::string> ConvertLegacyProjects();
 
     // The playlist side a population uses: the task's own while one runs.
-    PlaylistController* PopulationPlaylists() const
-    {
-        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
-    }
+    PlaylistController* PopulationPlaylists() const;
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
@@ -1161,10 +1112,7 @@ private:
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.
     std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
-    std::optional<int> VariationKey() const
-    {
-        return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
-    }
+    std::optional<int> VariationKey() const;
     std::string GetPresetsRoot() const;
     // The browser's instrument keys as a list of numbers joined by ", ".
     std::string GetScopeKeyList() const;
@@ -1204,16 +1152,14 @@ private:
     std::optional<Notice> mPendingReport;
     // A full disk is told once.
     std::atomic<bool> mToldNoSpace{false};
-    NoticeSink mNoticeSink;
-    std::vector<Notice> mWaitingNotices;
+    BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     bool mInstallsFactoryContent = false;
     std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;
     Clock mClock;
-    TimerDriver mTimerDriver;
-    int mTimerIntervalMs = 0;
+    BrowserTimerDrive mTimerDrive{kStatusTimer};
     bool mIsFiltering = false;
     IPresetToolbarView* mToolbar = nullptr;
     SqlClause mLastWhereClause;
@@ -1222,16 +1168,11 @@ private:
     IPresetBrowserView* mPresetBrowserView = nullptr;
 
 private:
-    HardwareFlags mHardwareFlags;
-    std::string mBrowseLabel;
+    BrowserHardwarePanel mHardwarePanel;
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
-    std::string mHardwareControllerName;
-    int mMidiLinkButtonState = 0;
-    int mMidiFocusButtonState = 0;
-    int32_t mHardwareIndicator = 0;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
     ImageForgetter mImageForgetter;
@@ -1245,8 +1186,7 @@ private:
     }();
     BrowseNode* mCurrentBrowseNode = nullptr;
     bool mBrowsingActive = false;
-    std::string mAnnouncementPrefix;
-    Announcer mAnnouncer;
+    BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     std::unique_ptr<PlaylistController> mPlaylistController;
     // The playlist side the running task was started with, and those replaced since.

@@ -277,14 +277,7 @@ std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategor
 
 void PresetBrowserController::AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName)
 {
-    const std::string prefix = BrowsingPrefix(inCategoryName);
-    if (prefix != mAnnouncementPrefix)
-    {
-        mAnnouncementPrefix = prefix;
-        Announce(prefix + inItemName);
-    }
-    else
-        Announce(inItemName);
+    mAnnouncer.AnnounceWithPrefix(BrowsingPrefix(inCategoryName), inItemName);
 }
 
 } // namespace Velmora::JuceVelmoraLib

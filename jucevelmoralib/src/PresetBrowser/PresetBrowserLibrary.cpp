@@ -242,19 +242,12 @@ void PresetBrowserController::ReportLibraryOpening()
 
 void PresetBrowserController::SetNoticeSink(NoticeSink inSink)
 {
-    mNoticeSink = std::move(inSink);
-    if (!mNoticeSink)
-        return;
-    for (const Notice& notice : std::exchange(mWaitingNotices, {}))
-        mNoticeSink(notice);
+    mNotices.SetSink(std::move(inSink));
 }
 
 void PresetBrowserController::Tell(Notice inNotice)
 {
-    if (mNoticeSink)
-        mNoticeSink(inNotice);
-    else
-        mWaitingNotices.push_back(std::move(inNotice));
+    mNotices.Tell(std::move(inNotice));
 }
 
 std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(const std::string& inAction) const

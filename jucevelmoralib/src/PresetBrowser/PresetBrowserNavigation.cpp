@@ -581,7 +581,7 @@ void PresetBrowserController::StartBrowsing()
 
 PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool inRefreshView)
 {
-    mHardwareFlags.mFilterMode = false;
+    mHardwarePanel.GetFlags().mFilterMode = false;
     mBrowsingActive = false;
     mBrowseAccumulator = 0.0f;
     ForgetBrowsePosition();
@@ -862,9 +862,9 @@ void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
 
 void PresetBrowserController::SetHardwareControllerName(std::string inName)
 {
-    mHardwareControllerName = std::move(inName);
+    mHardwarePanel.SetControllerName(std::move(inName));
     if (mPresetBrowserView != nullptr)
-        ShowControllerNameLabel(mHardwareControllerName, mBrowseOptions.mShowControllerName);
+        ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.mShowControllerName);
 }
 
 void PresetBrowserController::SetSearchText(const std::string& inText)
@@ -877,7 +877,7 @@ void PresetBrowserController::SetSearchText(const std::string& inText)
 
 void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)
 {
-    mHardwareIndicator = inIndicator;
+    mHardwarePanel.SetIndicator(inIndicator);
     if (mPresetBrowserView != nullptr)
         ShowHardwareIndicatorView(inIndicator);
 }

@@ -86,8 +86,7 @@ bool PresetBrowserController::IsPlaylistActive() const
 
 void PresetBrowserController::Announce(const std::string& inText) const
 {
-    if (mAnnouncer)
-        mAnnouncer(inText);
+    mAnnouncer.Announce(inText);
 }
 
 void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFiltersOnAll)
