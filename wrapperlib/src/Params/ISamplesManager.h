@@ -49,10 +49,10 @@ public:
     // Tells every listener, in address order, that the manager goes away.
     virtual ~ISamplesManager();
 
-    // The folder the manager was created with.
-    virtual const std::string& GetSamplesFolder() const = 0;
+    // A copy of the factory samples folder the manager was created with.
+    virtual std::string GetFactorySamplesFolder() const = 0;
     // The folders sample files may be copied into (the factory and user sample folders).
-    virtual std::vector<std::string> GetSampleRoots() const { return {GetSamplesFolder()}; }
+    virtual std::vector<std::string> GetSampleRoots() const { return {GetFactorySamplesFolder()}; }
     // Points a slot at a new file; the slot's new load status.
     virtual unsigned RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify) = 0;
     virtual std::vector<int> GetSampleSlotIds() const = 0;

@@ -126,7 +126,7 @@ struct RecordingListener : ISamplesManager::IListener
 struct MinimalManager : ISamplesManager
 {
     std::string mFolder;
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string&, int, bool) override { return 0; }
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }
