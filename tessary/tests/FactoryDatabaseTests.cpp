@@ -16,6 +16,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -344,6 +345,68 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
         }
     EXPECT_EQ(ReadAll(minePath), mineBefore) << "the user's preset is left as it was";
     EXPECT_EQ(Snapshot(mResources), bundle) << "nothing is written into the bundle";
+}
+
+// The automatable parameters' values: what the instance plays.
+std::map<Vst::ParamID, Vst::ParamValue> AutomatableValues(WrapperLib::BaseController& inController)
+{
+    std::map<Vst::ParamID, Vst::ParamValue> values;
+    for (int32 index = 0; index < inController.getParameterCount(); ++index)
+    {
+        Vst::ParameterInfo info{};
+        if (inController.getParameterInfo(index, info) == kResultOk && (info.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+            values[info.id] = inController.getParamNormalized(info.id);
+    }
+    return values;
+}
+
+// The host's thread installs nothing: while another instance holds the library's lock, a first
+// start's initialize returns with no factory file copied yet, its first state read from the bundle,
+// the same as a start on an installed folder plays. Once the lock is free the library's task
+// installs every factory file and lists every factory preset.
+TEST_F(FactoryDatabase, AFirstStartPlaysTheBundlesDefaultWhileTheLibraryWaitsAndInstallsItAfter)
+{
+    const std::vector<PresetDataId> factory = FactoryIds();
+    const fs::path presets = JuceVelmoraLib::GetPresetsFolder();
+    fs::create_directories(presets);
+    JuceVelmoraLib::DatabaseFileLock other;
+    const std::atomic<bool> never{false};
+    ASSERT_EQ(other.Acquire((presets / "db.db3").string(), never), JuceVelmoraLib::DatabaseFileLock::Result::kLocked);
+
+    PresetBrowserController& browser = Open();
+    const std::map<Vst::ParamID, Vst::ParamValue> first = AutomatableValues(*mController);
+    EXPECT_FALSE(fs::exists(presets / "Tessary V2")) << "no factory file is copied before the lock is had";
+    EXPECT_EQ(browser.GetLibraryState(), PresetBrowserController::LibraryState::kPreparing);
+
+    other.Release();
+    ASSERT_TRUE(WaitForPopulation(browser));
+    for (const PresetDataId& id : factory)
+        EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Factory" / id.mBank / id.mName)) << id.mName;
+    EXPECT_EQ(Names(browser.GetPresets(2, PresetBrowserController::kAllInstruments)), Names(factory));
+    Close();
+
+    Open();
+    EXPECT_EQ(AutomatableValues(*mController), first) << "the installed default plays the same";
+    EXPECT_FALSE(first.empty());
+}
+
+// An instance that ends at once, while its task may still be installing or filling: the task stops
+// cleanly, no half-written file is left, and the next start installs and lists every factory preset.
+TEST_F(FactoryDatabase, AnInstanceThatEndsAtOnceLeavesTheNextStartACompleteLibrary)
+{
+    const std::vector<PresetDataId> factory = FactoryIds();
+    const fs::path presets = JuceVelmoraLib::GetPresetsFolder();
+    Open();
+    Close();
+    if (fs::exists(presets))
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(presets))
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path() << " left half written";
+
+    PresetBrowserController& again = Open();
+    ASSERT_TRUE(WaitForPopulation(again));
+    for (const PresetDataId& id : factory)
+        EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Factory" / id.mBank / id.mName)) << id.mName;
+    EXPECT_EQ(Names(again.GetPresets(2, PresetBrowserController::kAllInstruments)), Names(factory));
 }
 
 } // namespace

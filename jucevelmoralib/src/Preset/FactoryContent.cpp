@@ -169,6 +169,28 @@ bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::strin
     return true;
 }
 
+std::string GetInstalledFactoryFile(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                                   const std::string& inRelative)
+{
+    const fs::path relative(inRelative);
+    const fs::path target = fs::path(inPresetsFolder) / relative;
+    if (inFactoryFolder.empty() || inPresetsFolder.empty() || relative.empty() || relative.is_absolute())
+        return target.string();
+    const fs::path source = fs::path(inFactoryFolder) / relative;
+    std::error_code error;
+    const FileFacts sourceFacts = ReadFacts(source, error);
+    if (error || !sourceFacts.mFound || !sourceFacts.mRegular)
+        return target.string();
+    const FileFacts targetFacts = ReadFacts(target, error);
+    if (error)
+        return target.string();
+    // The install's own rule: a tag or playlist file in place is the user's, a factory bank file
+    // is kept only while current.
+    if (targetFacts.mFound && (!IsFactoryBankFile(relative) || IsCurrent(targetFacts, sourceFacts, error) || error))
+        return target.string();
+    return source.string();
+}
+
 std::string GetFactoryContentFolder()
 {
     const std::string resources = Resources::GetInstance().GetResourcesFolder();

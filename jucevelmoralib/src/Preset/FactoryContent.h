@@ -28,6 +28,14 @@ struct FactoryInstallResult
 // Failures do not stop the run; the first one is logged once, with its path, at the end.
 FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder);
 
+// The file whose bytes inPresetsFolder/inRelative holds once InstallFactoryContent has run: that
+// copy when the install keeps it (a tag or playlist file in place, a factory bank file as recent
+// as the bundle's), else the bundle's file of the same relative path when there is one, else the
+// copy's path. So a reader need not wait for the install, which may still be running on another
+// thread or in another instance: it reads the same bytes either way.
+std::string GetInstalledFactoryFile(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
+                                   const std::string& inRelative);
+
 // The installed copy at inPath (a preset of a factory bank, "<instrument>/Factory/<bank>/<name>"
 // below inPresetsFolder) is copied again from inFactoryFolder when its bytes differ from the
 // bundle's, as the install copies it. A copy newer than the bundle's is otherwise kept, so the caller

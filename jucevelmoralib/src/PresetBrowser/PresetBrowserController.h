@@ -304,6 +304,11 @@ public:
     // The bundle's factory content (laid out as the presets folder), from which a damaged factory
     // preset is copied again.
     void SetFactoryContentFolder(std::string inFolder) { mFactoryContentFolder = std::move(inFolder); }
+    // Whether the library's start (Initialize: on its task, or in place) installs the factory
+    // content folder into the presets root, under the library's lock and before the population.
+    // Set before Initialize.
+    void SetInstallsFactoryContent(bool inInstalls) noexcept { mInstallsFactoryContent = inInstalls; }
+    bool InstallsFactoryContent() const noexcept { return mInstallsFactoryContent; }
     const std::string& GetFactoryContentFolder() const noexcept { return mFactoryContentFolder; }
     // A load of the file failed because it could not be read: a damaged factory copy is copied
     // again from the bundle (true: read it again); otherwise the user is told which preset and why,
@@ -1202,6 +1207,7 @@ private:
     NoticeSink mNoticeSink;
     std::vector<Notice> mWaitingNotices;
     std::string mFactoryContentFolder;
+    bool mInstallsFactoryContent = false;
     std::string mLastUpdateCounter = "0";
     bool mInitializationDone = false;
     bool mBrowserAttached = false;

@@ -99,6 +99,17 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
         mLibraryState.store(LibraryState::kUnavailable);
         return false;
     }
+    // Before the population reads the folder; other instances wait for the lock meanwhile, and
+    // each copy lands in one rename, so a reader never meets half a file.
+    if (mInstallsFactoryContent)
+    {
+        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
+        if (installed.mOutOfSpace && !mToldNoSpace.exchange(true))
+        {
+            std::lock_guard reportLock(mReportMutex);
+            mPendingReport = Notice{kLibraryTitle, NoSpaceText(folder)};
+        }
+    }
 
     PresetBrowserModel::Opening opening;
     if (locked == DatabaseFileLock::Result::kLocked)

@@ -179,8 +179,10 @@ constexpr std::array<std::string_view, 7> kIndexes{
 // characteristic, and a preset's file is looked up by its name (a pack's validation asks once per
 // preset); without these each of them reads every row of the instrument. The filter tiles' look-ups
 // find a characteristic's or a subtype and type's first preset by key, and the instruments' look-up
-// reads each variation and part keys once. Made on every open, so files written before have them too.
-constexpr std::array<std::string_view, 12> kBrowseIndexes{
+// reads each variation and part keys once. A bank tile clicked under a chosen type finds the presets of
+// both at once (at a million presets the type alone is 66,000 rows to read for the bank's 300). Made on
+// every open, so files written before have them too.
+constexpr std::array<std::string_view, 13> kBrowseIndexes{
     "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack)",
     "CREATE INDEX IF NOT EXISTS pid_type ON Preset_Id(type_v2)",
     "CREATE INDEX IF NOT EXISTS pid_subtype ON Preset_Id(subtype_v2)",
@@ -192,6 +194,7 @@ constexpr std::array<std::string_view, 12> kBrowseIndexes{
     "CREATE INDEX IF NOT EXISTS ptags_tag ON Preset_Tags_V2(tag_key)",
     "CREATE INDEX IF NOT EXISTS pchar_characteristic_preset ON Preset_Characteristics(characteristic_key, preset_key)",
     "CREATE INDEX IF NOT EXISTS pid_subtype_type ON Preset_Id(subtype_v2, type_v2)",
+    "CREATE INDEX IF NOT EXISTS pid_pack_type ON Preset_Id(pack, type_v2)",
     "CREATE INDEX IF NOT EXISTS pid_variation_parts ON Preset_Id(instrument_variation_key_id, instrument_key_part1, "
     "instrument_key_part2)",
 };

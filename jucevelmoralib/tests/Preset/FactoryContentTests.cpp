@@ -140,9 +140,13 @@ TEST_F(FactoryContentInstall, ReplacesOnlyCopiesOlderThanTheBundlesOrOfAnotherSi
             Write(target, test.mInstalled);
             fs::last_write_time(target, test.mTime);
         }
+        // What a reader that does not wait for the install reads: the bytes the install leaves.
+        const std::string early = Read(GetInstalledFactoryFile(mFactory.string(), mPresets.string(),
+                                                               "Synth V2/Factory/Basses/Sub"));
         const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
         EXPECT_EQ(result.mCopied, test.mReplaced ? 1u : 0u);
         EXPECT_EQ(Read(target), test.mReplaced ? "sub v1" : test.mInstalled);
+        EXPECT_EQ(early, Read(target));
     }
 }
 
@@ -158,6 +162,7 @@ TEST_F(FactoryContentInstall, TagsAndPlaylistsAreReplacedOnlyWhenMissing)
         const fs::path target = Installed(relative);
         Write(target, "edited by the user");
         fs::last_write_time(target, fs::last_write_time(mFactory / relative) - 1h);
+        EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative), target.string());
         EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mCopied, 0u);
         EXPECT_EQ(Read(target), "edited by the user");
         fs::remove(target);
@@ -224,6 +229,23 @@ TEST_F(FactoryContentInstall, ConcurrentInstallsLeaveWholeFiles)
     reader.join();
     EXPECT_EQ(partial, 0);
     EXPECT_EQ(Tree(mPresets), Tree(mFactory));
+}
+
+// Before any install, a reader finds every factory file in the bundle, and a path the bundle does
+// not hold (the user's own file, a missing one) in the presets folder; with no bundle, the presets
+// folder's path.
+TEST_F(FactoryContentInstall, BeforeTheInstallAReaderFindsTheBundlesFiles)
+{
+    Write(Installed("Synth V2/User/Mine/My Lead"), "mine");
+    for (const auto& [relative, contents] : Tree(mFactory))
+        if (contents != "/")
+            EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative),
+                      (mFactory / relative).string())
+                << relative;
+    for (const char* relative : {"Synth V2/User/Mine/My Lead", "Synth V2/Factory/Basses/Gone"})
+        EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative), Installed(relative).string());
+    EXPECT_EQ(GetInstalledFactoryFile("", mPresets.string(), "Shared/Tags/Red.json"),
+              Installed("Shared/Tags/Red.json").string());
 }
 
 // The bundle's factory folder is "factory/preset" in the resources, and only when it exists.

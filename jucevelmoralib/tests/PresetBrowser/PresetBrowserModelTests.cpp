@@ -53,7 +53,7 @@ TEST_F(PresetBrowserModelTest, NewFileGetsTheGoldenLayout)
     auto model = MakeModel({});
     Database& database = model->GetDatabase();
     EXPECT_EQ(Count(database, "table"), 37u);
-    EXPECT_EQ(Count(database, "index"), 19u);
+    EXPECT_EQ(Count(database, "index"), 20u);
     EXPECT_EQ(database.GetUserVersion(), kPresetDatabaseVersion);
     EXPECT_EQ(Column(database, "SELECT value FROM Booleans ORDER BY value"), (std::vector<std::string>{"0", "1"}));
 

@@ -222,16 +222,16 @@ TEST_F(PresetFilterScale, AFilteredSearchReadsTheBanksRowsThroughAnIndexAndOldFi
             text += row.back() + "\n";
         return text;
     };
+    // Both at once: the type alone would be a fifteenth of the library to read for the bank's few rows.
     const std::string used = plan();
-    EXPECT_TRUE(used.find("INDEX pid_pack") != std::string::npos || used.find("INDEX pid_type") != std::string::npos)
-        << used;
+    EXPECT_NE(used.find("INDEX pid_pack_type (pack=? AND type_v2=?)"), std::string::npos) << used;
 
     // A file made before the indexes existed gets them when it is opened.
-    ASSERT_EQ(mModel->GetDatabase().execute("DROP INDEX pid_pack; DROP INDEX pid_type"), 0);
+    ASSERT_EQ(mModel->GetDatabase().execute("DROP INDEX pid_pack; DROP INDEX pid_type; DROP INDEX pid_pack_type"), 0);
     PresetBrowserModel reopened(DatabasePath(), mFolder.Path().string(), {"Tessary V2"});
-    EXPECT_EQ(Column(reopened.GetDatabase(),
-                     "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('pid_pack', 'pid_type') ORDER BY name"),
-              (std::vector<std::string>{"pid_pack", "pid_type"}));
+    EXPECT_EQ(Column(reopened.GetDatabase(), "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN "
+                                             "('pid_pack', 'pid_type', 'pid_pack_type') ORDER BY name"),
+              (std::vector<std::string>{"pid_pack", "pid_pack_type", "pid_type"}));
 }
 
 // In a library past the worker's threshold the statements run on the browser's query thread: what

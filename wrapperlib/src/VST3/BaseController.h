@@ -1108,10 +1108,10 @@ protected:
     virtual void ShowMissingFilesPopup();
 
     // Steps of initialize and terminate.
-    // The preset database and its browser controller from the GUI description's "rootnode".
-    // inFactoryContentOutOfSpace: the factory content's install found the disk full, which the
-    // library's notice then tells.
-    void SetUpPresetDatabase(bool inFactoryContentOutOfSpace = false);
+    // The preset database and its browser controller from the GUI description's "rootnode". True
+    // when the library's task installs the factory content (before it fills the database); else
+    // the caller installs it.
+    bool SetUpPresetDatabase();
     // The default preset as state, or slot 0's values into its engines under the processing guard.
     void ApplyFirstState(SlotData& ioSlotData);
     // The MIDI configurations, the MIDI assignments file's controllers and the hardware display.

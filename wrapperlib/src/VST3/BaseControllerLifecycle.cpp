@@ -327,17 +327,22 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mOwnedPresetManager, *this));
             mPresetManager = mOwnedPresetManager.get();
             mPresetManager->AddListener(this);
-            // The factory content is read from the bundle and kept in the presets folder, where the
-            // database and the user's files are written; installed before the default preset and
-            // the database population look there.
             const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
-            const JuceVelmoraLib::FactoryInstallResult installed =
-                JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
             mOwnedPresetManager->SetPresetsFolder(presetsFolder);
 
             GetSlotData(0).mSlot->mPreferences.Load();
 
-            SetUpPresetDatabase(installed.mOutOfSpace);
+            // The factory content is read from the bundle and kept in the presets folder, where the
+            // database and the user's files are written. The library's task installs it, under the
+            // library's lock and before it fills the database, so the host's thread copies no file;
+            // the default preset meanwhile reads what is not in place yet in the bundle.
+            if (!SetUpPresetDatabase())
+            {
+                const JuceVelmoraLib::FactoryInstallResult installed =
+                    JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
+                if (installed.mOutOfSpace && mPresetManager != nullptr && mPresetManager->HasPresetBrowserController())
+                    mPresetManager->GetPresetBrowserController()->TellNoSpace();
+            }
 
             CreateOutputHWManager();
             mMidiControllerList.clear();
@@ -453,7 +458,7 @@ void BaseController::AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t in
         ioBridge->SetHostCompatibility(ProcessDataManager::kSecondHostCompatibility, true);
 }
 
-void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
+bool BaseController::SetUpPresetDatabase()
 {
     rapidxml::xml_document<> document;
     std::string buffer;
@@ -463,7 +468,7 @@ void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
     if (root == nullptr)
     {
         VLOG("init", CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
-        return;
+        return false;
     }
 
     std::vector<std::string> names = ReadBrowserInstrumentNames(*root);
@@ -475,7 +480,7 @@ void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
     const bool existed = !databasePath.empty() && FileExists(databasePath);
     CreatePresetBrowser(databasePath, names, UsesStoreBrowser());
     if (mPresetManager == nullptr)
-        return;
+        return false;
     JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
     browser->mDatabaseExistedBefore = existed;
     if (!names.empty() && presetsFolder.empty())
@@ -486,8 +491,7 @@ void BaseController::SetUpPresetDatabase(bool inFactoryContentOutOfSpace)
                                                 (intended.empty() ? std::string() : " at " + intended) +
                                                 ": the instrument plays, but presets cannot be listed or saved.");
     }
-    else if (inFactoryContentOutOfSpace)
-        browser->TellNoSpace();
+    return browser->InstallsFactoryContent();
 }
 
 void BaseController::ApplyFirstState(SlotData& ioSlotData)

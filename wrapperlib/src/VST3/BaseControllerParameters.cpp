@@ -12,6 +12,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/Preset/PresetLoadState.h"
 
@@ -356,6 +357,8 @@ bool BaseController::InitDefaultPreset(const std::string& inBank)
     sources.mTitle = GetInstrumentNameFromKey(kProductInstrumentKey, true);
     sources.mPresetsRoot = JuceVelmoraLib::GetPresetsFolder();
     sources.mUserDefaultFile = JuceVelmoraLib::GetDefaultPresetFilePath(inBank);
+    // The library task may still be installing the factory content: its files are read in the bundle.
+    sources.mFactoryRoot = JuceVelmoraLib::GetFactoryContentFolder();
     return ReadDefaultPreset(sources, inBank, mDefaultPreset);
 }
 

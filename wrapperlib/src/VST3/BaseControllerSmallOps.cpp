@@ -156,6 +156,7 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
     if (inDatabasePath.empty())
         return;
     DriveTimersFromMessageLoop(created);
+    created.SetInstallsFactoryContent(true);
     created.Initialize(true, inBackground, false);
 }
 

@@ -1,5 +1,6 @@
 #include "VST3/DefaultPreset.h"
 
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 
 #include "basictools/CLog.h"
@@ -49,6 +50,13 @@ bool QualifiesAsDefault(std::string_view inItemPath, std::string_view inTitle, s
     return inBank.empty() || (parts.size() >= 3 && parts[2] == inBank);
 }
 
+// The presets root's file at inRelative, or the factory root's while the install has not put it in
+// place.
+std::string InstalledFile(const DefaultPresetSources& inSources, const std::string& inRelative)
+{
+    return JuceVelmoraLib::GetInstalledFactoryFile(inSources.mFactoryRoot, inSources.mPresetsRoot, inRelative);
+}
+
 // The first qualifying item of the featured list; none when the list is missing, unreadable or
 // holds no qualifying item (the next source is asked then: this product ships no featured list, and
 // its default is the first preset of its Factory bank).
@@ -56,7 +64,7 @@ std::optional<std::string> FindFeaturedPreset(const DefaultPresetSources& inSour
 {
     std::error_code error;
     const fs::path listPath = fs::weakly_canonical(
-        fs::path(inSources.mPresetsRoot + "/" + inSources.mTitle + "/" + std::string(kFeaturedPresetsFile)), error);
+        fs::path(InstalledFile(inSources, inSources.mTitle + "/" + std::string(kFeaturedPresetsFile))), error);
     if (error || !Exists(listPath))
         return std::nullopt;
     const XMLReader reader(listPath.string());
@@ -82,7 +90,9 @@ std::string FindFirstBankPreset(const DefaultPresetSources& inSources, std::stri
 {
     const std::string bankName(inBank.empty() ? kFactoryFolder : inBank);
     const std::string relativeFolder = inSources.mTitle + "/" + std::string(kFactoryFolder) + "/" + bankName + "/";
-    const fs::path folder(inSources.mPresetsRoot + "/" + relativeFolder);
+    fs::path folder(inSources.mPresetsRoot + "/" + relativeFolder);
+    if (!Exists(folder) && !inSources.mFactoryRoot.empty())
+        folder = fs::path(inSources.mFactoryRoot + "/" + relativeFolder);
     if (!Exists(folder))
         return {};
     std::error_code error;
@@ -130,7 +140,7 @@ bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view i
         std::ifstream stream(path, std::ios::binary);
         if (!stream.is_open() && !inSources.mPresetsRoot.empty())
         {
-            path = inSources.mPresetsRoot + "/" + presetPath;
+            path = InstalledFile(inSources, presetPath);
             stream.open(path, std::ios::binary);
         }
         if (!stream.is_open())

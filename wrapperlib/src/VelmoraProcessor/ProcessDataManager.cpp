@@ -145,7 +145,7 @@ void IMacroTargets::LookupMaps::Clear() noexcept
 // --- life ---------------------------------------------------------------------------------------
 
 ProcessDataManager::ProcessDataManager()
-    : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>()), mQueues(std::make_unique<SlotQueues[]>(kSlotCount))
+    : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>()), mQueues(std::make_unique_for_overwrite<SlotQueues[]>(kSlotCount))
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {

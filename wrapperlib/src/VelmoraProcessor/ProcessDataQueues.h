@@ -15,11 +15,14 @@ struct ProcessDataManager::SlotQueues
     using MessagePacket = Processor::MessagePacket;
     using MIDIPacket = Processor::MIDIPacket;
 
-    SpscQueue<MessagePacket, kMessageInputCapacity> mMessageInput;
+    // The queues the host's and the message thread fill leave their cells untouched until used
+    // (most of a slot's 600 KB, and three of the four slots are often never used); the ones the
+    // audio thread fills are written whole here, so that it never takes a page's first fault.
+    SpscQueue<MessagePacket, kMessageInputCapacity, true> mMessageInput;
     SpscQueue<MessagePacket, kMessageFreeCapacity> mMessageFree;
-    SpscQueue<GuiParamEntry, kParamInputCapacity> mParamInput;
+    SpscQueue<GuiParamEntry, kParamInputCapacity, true> mParamInput;
     SpscQueue<SlotParamEntry, kSlotParamCapacity> mSlotParam;
-    SpscQueue<MIDIPacket, kMidiInputCapacity> mMidiInput;
+    SpscQueue<MIDIPacket, kMidiInputCapacity, true> mMidiInput;
     SpscQueue<MIDIPacket, kDeferredMidiCapacity> mDeferredMidi;
     SpscQueue<MessagePacket, kMessageOutputCapacity> mMessageOutput;
     SpscQueue<ParamOutputEntry, kParamOutputCapacity> mParamOutput;

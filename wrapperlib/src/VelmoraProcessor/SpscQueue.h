@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace Velmora::WrapperLib
 {
@@ -14,11 +16,18 @@ namespace Velmora::WrapperLib
 // producer owns the write index, the consumer the read index; each publishes its index with a
 // release store and reads the other's with an acquire load. The two indexes sit on different
 // cache lines. Reset empties the queue from the consumer's side.
-template <class T, size_t Capacity>
+//
+// UntouchedCells: the cells are raw memory that only the producer's pushes write, so a queue made
+// with new, and not value-initialised, costs no page until its cells are used. Only for a queue
+// whose producer is never the audio thread, which must not take those first page faults; the
+// others' cells are all written when the queue is made.
+template <class T, size_t Capacity, bool UntouchedCells = false>
 class SpscQueue
 {
 public:
     static constexpr size_t kCapacity = Capacity;
+    static_assert(!UntouchedCells || (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>),
+                  "untouched cells hold only plain values");
 
     // Producer.
     bool Push(const T& inElement) noexcept
@@ -27,7 +36,7 @@ public:
         const uint64_t next = Next(write);
         if (next == mRead.load(std::memory_order_acquire))
             return false;
-        mCells[write] = inElement;
+        std::construct_at(Cell(write), inElement);
         mWrite.store(next, std::memory_order_release);
         return true;
     }
@@ -38,7 +47,7 @@ public:
         const uint64_t read = mRead.load(std::memory_order_relaxed);
         if (read == mWrite.load(std::memory_order_acquire))
             return false;
-        outElement = mCells[read];
+        outElement = *Cell(read);
         mRead.store(Next(read), std::memory_order_release);
         return true;
     }
@@ -49,7 +58,7 @@ public:
         const uint64_t read = mRead.load(std::memory_order_relaxed);
         if (read == mWrite.load(std::memory_order_acquire))
             return nullptr;
-        return &mCells[read];
+        return Cell(read);
     }
 
     // Consumer: forgets every element.
@@ -74,9 +83,30 @@ public:
 private:
     static constexpr uint64_t Next(uint64_t inIndex) noexcept { return inIndex == Capacity ? 0 : inIndex + 1; }
 
+    // Touched cells: every one written (value-initialised) with the queue. Untouched: raw bytes.
+    struct TouchedCells
+    {
+        std::array<T, Capacity + 1> mCells{};
+        T* Get(uint64_t inIndex) noexcept { return &mCells[inIndex]; }
+        const T* Get(uint64_t inIndex) const noexcept { return &mCells[inIndex]; }
+    };
+    struct RawCells
+    {
+        // No initialiser: the bytes stay unwritten until a push puts a value in its cell.
+        alignas(T) std::byte mBytes[sizeof(T) * (Capacity + 1)];
+        T* Get(uint64_t inIndex) noexcept { return std::launder(reinterpret_cast<T*>(mBytes + inIndex * sizeof(T))); }
+        const T* Get(uint64_t inIndex) const noexcept
+        {
+            return std::launder(reinterpret_cast<const T*>(mBytes + inIndex * sizeof(T)));
+        }
+    };
+
+    T* Cell(uint64_t inIndex) noexcept { return mCells.Get(inIndex); }
+    const T* Cell(uint64_t inIndex) const noexcept { return mCells.Get(inIndex); }
+
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
-    alignas(64) std::array<T, Capacity + 1> mCells{};
+    alignas(64) std::conditional_t<UntouchedCells, RawCells, TouchedCells> mCells;
 };
 
 // The same for floats, with a capacity chosen at run time (the cells are allocated once).

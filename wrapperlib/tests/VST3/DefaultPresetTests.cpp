@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -168,6 +169,32 @@ TEST_F(DefaultPreset, TheFoundPresetIsReadUnderTheRoot)
     ASSERT_TRUE(ReadDefaultPreset(mSources, "Stereo", preset));
     EXPECT_EQ(preset.mId.mName, "Mine");
     EXPECT_TRUE(log.Contains("[InitDefaultPreset] Bank:Stereo Preset:" + mSources.mUserDefaultFile));
+}
+
+// While the factory content is not installed yet (the library's task installs it), the default is
+// read from the bundle's factory folder: the bank found there, and the bundle's file wherever the
+// install would still replace the presets root's copy.
+TEST_F(DefaultPreset, BeforeTheInstallTheBundlesFactoryFileIsRead)
+{
+    TempFolder bundle{"bundle"};
+    mSources.mFactoryRoot = bundle.Path().string();
+    const fs::path shipped = bundle / kTitle / "Factory/Factory/Init";
+    fs::create_directories(shipped.parent_path());
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(shipped.string(), MakePreset("Init", 0.6f)));
+    PresetData preset;
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset)) << "nothing installed yet";
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.6f);
+
+    using namespace std::chrono_literals;
+    AddFile(kTitle + "/Factory/Factory/Init");
+    const fs::path installed = mRoot / kTitle / "Factory/Factory/Init";
+    fs::last_write_time(installed, fs::last_write_time(shipped) - 1h);
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset)) << "an older copy the install replaces";
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.6f);
+
+    fs::last_write_time(installed, fs::last_write_time(shipped) + 1h);
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset)) << "a copy the install keeps";
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.3f);
 }
 
 TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <memory>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -120,6 +121,56 @@ void WaitIfStalled(size_t inMoved, int& ioMisses)
 }
 
 } // namespace
+
+// A queue whose cells stay untouched until pushed (made with new and not value-initialised, as the
+// bridge makes its slots' queues) carries every element once and in order across many laps between
+// two threads, and peeks the oldest, as the queue whose cells are written at once does.
+TEST(ProcessDataManagerThread, AnUntouchedCellQueueCarriesEveryElementInOrder)
+{
+    struct Entry
+    {
+        uint32_t mKey = 0;
+        float mValue = 0.0f;
+    };
+    using Queue = Velmora::WrapperLib::SpscQueue<Entry, 63, true>;
+    const std::unique_ptr<Queue> queue = std::make_unique_for_overwrite<Queue>();
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(queue->Peek(), nullptr);
+    constexpr uint32_t kTotal = 200'000;
+    std::atomic<bool> stop{false};
+    std::thread producer(
+        [&]
+        {
+            int misses = 0;
+            for (uint32_t next = 0; next < kTotal && !stop;)
+            {
+                const bool pushed = queue->Push(Entry{next, static_cast<float>(next) * 0.5f});
+                next += pushed ? 1 : 0;
+                WaitIfStalled(pushed ? 1 : 0, misses);
+            }
+        });
+    uint32_t expected = 0;
+    bool inOrder = true;
+    int misses = 0;
+    while (expected < kTotal && inOrder)
+    {
+        // What the oldest cell holds before it is taken (none yet when the queue was empty).
+        const Entry* oldest = queue->Peek();
+        const uint32_t peeked = oldest != nullptr ? oldest->mKey : expected;
+        Entry entry;
+        const bool popped = queue->Pop(entry);
+        if (popped)
+        {
+            inOrder = peeked == expected && entry.mKey == expected && entry.mValue == static_cast<float>(expected) * 0.5f;
+            ++expected;
+        }
+        WaitIfStalled(popped ? 1 : 0, misses);
+    }
+    stop = true;
+    producer.join();
+    EXPECT_TRUE(inOrder) << "element " << expected - 1 << " out of order";
+    EXPECT_TRUE(queue->IsEmpty());
+}
 
 // The feedback ring between the audio thread and the message thread: every sample arrives once and in
 // order, and a push reads no further than its own block even while the reader frees room mid-push.
