@@ -41,9 +41,8 @@ public:
         virtual void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
     };
 
-    // The record that names one sample: the path text, its length, a state (-1 in the empty record,
-    // 0 otherwise) and the index of the sample folder the path is relative to (-1: a whole path).
-    using AudioSample = ParamData;
+    // The record that names one sample (Params/ParamData.h).
+    using AudioSample = WrapperLib::AudioSample;
     static AudioSample EmptyAudioSample() noexcept { return AudioSample("", -1, -1); }
 
     // Tells every listener, in address order, that the manager goes away.
