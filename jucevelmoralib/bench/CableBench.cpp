@@ -48,17 +48,18 @@ void ThirtyTwoCablesTimerStep(benchmark::State& ioState)
     const auto document = xml_tools::ParseString(text);
     auto bay = CableManager::Create(*document.GetFirstElement(), "bay", shared);
     bay->setSize(1200, 820);
-    const auto add = [&](SmartComponent* inJack, int inX, int inY)
+    const auto add = [&](std::unique_ptr<SmartComponent> inJack, int inX, int inY)
     {
         inJack->setBounds(inX, inY, 20, 20);
-        bay->AddSmartChild(inJack);
-        bay->addAndMakeVisible(inJack);
+        SmartComponent* jack = bay->AddSmartChild(std::move(inJack));
+        bay->addAndMakeVisible(jack);
     };
     for (int p = 0; p < kCables; ++p)
-        add(new CableInput("bay In " + std::to_string(p + 1), 100u + static_cast<uint32_t>(p), 0, -1), 20, 10 + 25 * p);
+        add(std::make_unique<CableInput>("bay In " + std::to_string(p + 1), 100u + static_cast<uint32_t>(p), 0, -1), 20,
+            10 + 25 * p);
     for (int k = 0; k <= kCables; ++k)
-        add(new CableOutput("bay Out " + std::to_string(k + 1), items[static_cast<size_t>(k)],
-                            juce::Colour::fromHSV(static_cast<float>(k) / kCables, 0.8f, 0.9f, 1.0f)),
+        add(std::make_unique<CableOutput>("bay Out " + std::to_string(k + 1), items[static_cast<size_t>(k)],
+                                          juce::Colour::fromHSV(static_cast<float>(k) / kCables, 0.8f, 0.9f, 1.0f)),
             1150, 10 + 24 * k);
     bay->InitAfterBuild();
     bay->addToDesktop(0);

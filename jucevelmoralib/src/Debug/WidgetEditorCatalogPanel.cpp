@@ -34,7 +34,7 @@ WidgetTemplateComponent::WidgetTemplateComponent(const TemplateEntry& inEntry, c
         part->setVisible(true);
         addChildComponent(*part);
         // The tile owns both parts as members: its child list must never delete them.
-        AddSmartChild(part);
+        LendSmartChild(*part);
         part->setInterceptsMouseClicks(false, false);
     }
     mPreviewer = std::make_unique<WidgetPreviewer>(inHost, &mPreview);
@@ -191,7 +191,7 @@ void WidgetEditorCatalogPanel::ShowPage()
         tile.ShowEntry(mShown.mSide);
         tile.setVisible(true);
         mContainer->addChildComponent(tile);
-        mContainer->AddSmartChild(&tile);
+        mContainer->LendSmartChild(tile);
     }
     mPreviousButton->setVisible(mShown.mPrevious);
     mNextButton->setVisible(mShown.mNext);

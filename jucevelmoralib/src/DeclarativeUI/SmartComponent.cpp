@@ -196,7 +196,7 @@ void SmartComponent::RemoveListener(ISmartComponentListener* inListener)
 
 // Children.
 
-void SmartComponent::AddSmartChild(SmartComponent* inChild)
+void SmartComponent::AdoptSmartChild(std::unique_ptr<SmartComponent> inChild)
 {
     ChildEntry entry;
     entry.mName = inChild->getName().toStdString();
@@ -207,18 +207,23 @@ void SmartComponent::AddSmartChild(SmartComponent* inChild)
                        double(float(bounds.getWidth()) / width), double(float(bounds.getHeight()) / height)};
     entry.mUnscaled = {double(bounds.getX()), double(bounds.getY()), double(bounds.getWidth()),
                        double(bounds.getHeight())};
-    entry.mChild.reset(inChild);
     mLastAddedChildName = entry.mName;
+    entry.mChild = std::move(inChild);
     mChildEntries.push_back(std::move(entry));
 }
 
-SmartComponent* SmartComponent::TakeChildEntry(const std::string& inName)
+void SmartComponent::LendSmartChild(SmartComponent& inChild)
+{
+    AdoptSmartChild(std::unique_ptr<SmartComponent>(&inChild));
+}
+
+std::unique_ptr<SmartComponent> SmartComponent::TakeChildEntry(const std::string& inName)
 {
     auto entry = std::find_if(mChildEntries.begin(), mChildEntries.end(),
                               [&](const ChildEntry& inEntry) { return inEntry.mName == inName; });
     if (entry == mChildEntries.end())
         return nullptr;
-    SmartComponent* child = entry->mChild.release();
+    std::unique_ptr<SmartComponent> child = std::move(entry->mChild);
     mChildEntries.erase(entry);
     return child;
 }
@@ -297,7 +302,7 @@ std::unique_ptr<SmartComponent> SmartComponent::TakeChild(std::string_view inNam
              " - recursive search : ", inRecursive ? "1" : "0");
         return nullptr;
     }
-    std::unique_ptr<SmartComponent> taken(owner->TakeChildEntry(std::string(inName)));
+    std::unique_ptr<SmartComponent> taken = owner->TakeChildEntry(std::string(inName));
     const int index = owner->getIndexOfChildComponent(taken.get());
     if (index >= 0)
         owner->removeChildComponent(index);

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -326,9 +327,19 @@ public:
     void SetRegisterListener(IRegisterSignalSlotListener* inListener) noexcept { mRegisterListener = inListener; }
 
     // Children.
-    // Virtual for containers that follow their children (a flex box listens to each).
-    virtual void AddSmartChild(SmartComponent* inChild);
-    SmartComponent* TakeChildEntry(const std::string& inName);
+    // The parent owns what it is given from here; the pointer returned is the child, valid as long as the
+    // parent keeps it.
+    template <typename T> T* AddSmartChild(std::unique_ptr<T> inChild)
+    {
+        static_assert(std::is_base_of_v<SmartComponent, T>, "a smart child is a SmartComponent");
+        T* child = inChild.get();
+        AdoptSmartChild(std::unique_ptr<SmartComponent>(std::move(inChild)));
+        return child;
+    }
+    // Records a child its owner keeps (a member, or one held elsewhere): the owner must take it back with
+    // RemoveChildEntry before it goes, or the entry deletes it.
+    void LendSmartChild(SmartComponent& inChild);
+    std::unique_ptr<SmartComponent> TakeChildEntry(const std::string& inName);
     virtual void RemoveChildEntry(SmartComponent* inChild);
     virtual void DeleteChildEntry(SmartComponent* inChild);
     void ClearChildEntries();
@@ -536,6 +547,8 @@ public:
     boost::signals2::signal<void(const std::string&)>* GetStringSignal(StandardSignal inSignal) const;
 
 protected:
+    // Virtual for containers that follow their children (a flex box listens to each).
+    virtual void AdoptSmartChild(std::unique_ptr<SmartComponent> inChild);
     void Emit(StandardSignal inSignal);
     void Emit(StandardSignal inSignal, int inValue);
     void Emit(StandardSignal inSignal, const std::string& inValue);

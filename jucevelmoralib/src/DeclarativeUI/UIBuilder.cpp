@@ -596,7 +596,7 @@ void UIBuilder::AttachComponent(SmartComponent& ioParent, std::unique_ptr<SmartC
         widget->AddListener(mShared.mTextTooltipListener);
     }
     // The parent records the child's placement, so it takes it once the attributes placed it.
-    ioParent.AddSmartChild(inWidget.release());
+    ioParent.AddSmartChild(std::move(inWidget));
     const std::string name = widget->getName().toStdString();
     SmartComponent* registered = ioParent.GetChild(name, false);
     if (!mShared.GetComponents().emplace(name, registered != nullptr ? registered : widget).second)

@@ -267,7 +267,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDe
         mShared.SubstituteConstants(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr))));
     if (GetSlotIndex() != 0 && Contains(kFilesSkippedBySecondaryParts, file))
     {
-        ioParent.AddSmartChild(new SmartComponent(name));
+        ioParent.AddSmartChild(std::make_unique<SmartComponent>(name));
         return;
     }
     IncludeGuard depth(mIncludeDepth, file);
@@ -309,7 +309,7 @@ void UIBuilder::ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDep
     {
         if (GetSlotIndex() != 0 && Contains(kFilesWithoutActionsForSecondaryParts, inFile))
         {
-            ioParent.AddSmartChild(new SmartComponent(inName));
+            ioParent.AddSmartChild(std::make_unique<SmartComponent>(inName));
             return;
         }
         BuildActionsNode(*actions);

@@ -129,7 +129,7 @@ void UIBuilder::PlaceMessageManager()
     SmartComponent& manager = *mMessageManager;
     manager.setVisible(true);
     parent->addAndMakeVisible(manager);
-    parent->AddSmartChild(mMessageManager.release());
+    parent->AddSmartChild(std::move(mMessageManager));
     manager.RefreshState();
 }
 

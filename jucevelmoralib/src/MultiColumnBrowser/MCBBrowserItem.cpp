@@ -172,8 +172,7 @@ DeclarativeUI::SmartComponent* IMCBBrowserItem::CreateIconChild(const std::strin
     auto icon = std::make_unique<DeclarativeUI::SmartComponent>(Name() + inSuffix);
     icon->setBounds(inTemplateChild.getBounds());
     icon->CopyAttributesFrom(inTemplateChild);
-    auto* raw = icon.get();
-    AddSmartChild(icon.release());
+    auto* raw = AddSmartChild(std::move(icon));
     addAndMakeVisible(raw);
     return raw;
 }

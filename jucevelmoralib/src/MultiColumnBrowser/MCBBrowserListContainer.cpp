@@ -24,7 +24,7 @@ MCBBrowserListContainer::MCBBrowserListContainer(const std::string& inName, Decl
     auto content = std::make_unique<DeclarativeUI::SmartComponent>(inName + "_viewport");
     content->setBounds(0, 0, getWidth(), 100);
     mContent = content.get();
-    AddSmartChild(content.release());
+    AddSmartChild(std::move(content));
     addAndMakeVisible(mContent);
     ZoomableComponent::InitAfterBuild();
 }
@@ -124,8 +124,7 @@ void MCBBrowserListContainer::AddSeparatorBefore(size_t inIndex, const Geometry&
     separator->CopyAttributesFrom(*model);
     separator->SetIndex(inIndex - 1);
     separator->Configure(*model, inIndex - 1, columns, inGeometry.mItemHeight, inGeometry.mItemWidth);
-    auto* raw = separator.release();
-    mContent->AddSmartChild(raw);
+    auto* raw = mContent->AddSmartChild(std::move(separator));
     mContent->addAndMakeVisible(raw);
 }
 
@@ -144,9 +143,8 @@ void MCBBrowserListContainer::AddRow(size_t inIndex, const Geometry& /*inGeometr
     row->InitFromTemplate(*mItemTemplate, inIndex, gap);
     row->SetItemText(info.mName);
     row->CreateIcons(*mItemTemplate, info.mIsLeaf, info.mIsDeletable);
-    IMCBBrowserItem* raw = row.release();
+    IMCBBrowserItem* raw = mContent->AddSmartChild(std::move(row));
     mItems[inIndex] = raw;
-    mContent->AddSmartChild(raw);
     mContent->addAndMakeVisible(raw);
     raw->LayoutInList(*mItemTemplate, gap);
     if (mBrowser != nullptr)

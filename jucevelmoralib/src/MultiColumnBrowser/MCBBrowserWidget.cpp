@@ -85,7 +85,7 @@ bool MCBBrowserWidgetBase::Adopt(std::unique_ptr<MCBBrowserListContainer>& ioCol
         return false;
     MCBBrowserListContainer* column = ioColumn.get();
     mListContainer->addChildComponent(column);
-    mListContainer->AddSmartChild(ioColumn.release());
+    mListContainer->AddSmartChild(std::move(ioColumn));
     mListContainer->LayoutChildren();
     return true;
 }

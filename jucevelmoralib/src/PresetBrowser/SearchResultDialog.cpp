@@ -176,14 +176,15 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
 
         const std::string name =
             std::string(SearchFilters::GetDisplayName(suggestion.mCategory)) + " " + suggestion.mName + " Filter Result";
-        auto* tile = new SearchResultComponent(name, suggestion, mSearchBar);
+        auto owned = std::make_unique<SearchResultComponent>(name, suggestion, mSearchBar);
+        SearchResultComponent* tile = owned.get();
         tile->SetTextColour(GetTextColour());
         tile->SetBackgroundColour(GetBackground().GetColour());
         tile->SetText(suggestion.mName);
         const int x = last != nullptr ? last->getRight() + static_cast<int>(scale * kTileGap) : 0;
         tile->setBounds(x, 0, tileWidth, std::min(kTileHeight, section.getHeight()));
         section.addAndMakeVisible(tile);
-        section.AddSmartChild(tile);
+        section.AddSmartChild(std::move(owned));
 
         juce::Font font = section.GetTextPart().GetScaledFont();
         font.setHeight(28.0f * scale);

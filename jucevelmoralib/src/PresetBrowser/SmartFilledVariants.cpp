@@ -124,17 +124,17 @@ void SmartFilledWithImage::DecorateItem(EditableButton& ioItem, const std::strin
     DeclarativeUI::SmartComponent* image = ioItem.GetChild(imageName, false);
     if (image == nullptr)
     {
-        image = new DeclarativeUI::SmartComponent(imageName);
-        image->setInterceptsMouseClicks(false, false);
-        image->SetParent(this);
-        image->setEnabled(ioItem.isEnabled());
-        image->setBounds(ImageBounds(ioItem));
+        auto made = std::make_unique<DeclarativeUI::SmartComponent>(imageName);
+        made->setInterceptsMouseClicks(false, false);
+        made->SetParent(this);
+        made->setEnabled(ioItem.isEnabled());
+        made->setBounds(ImageBounds(ioItem));
         if (mCorner > 0)
         {
-            image->SetRoundedCorners(ADrawable::kAllSides);
-            image->SetRoundedCornersSize(static_cast<float>(mCorner) * mZoom);
+            made->SetRoundedCorners(ADrawable::kAllSides);
+            made->SetRoundedCornersSize(static_cast<float>(mCorner) * mZoom);
         }
-        ioItem.AddSmartChild(image);
+        image = ioItem.AddSmartChild(std::move(made));
         addAndMakeVisible(image);
     }
     image->SetImageAttribute("bg-image", path, false);
@@ -242,22 +242,23 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         list = made.get();
         if (panel == nullptr)
         {
-            auto* newPanel = new ZoomableComponent(panelName, listName, true, false, true, true);
+            auto ownedPanel = std::make_unique<ZoomableComponent>(panelName, listName, true, false, true, true);
+            ZoomableComponent* newPanel = ownedPanel.get();
             newPanel->setBounds(title->getX(), ioItem.getY() + ioItem.getHeight() / 2,
                                 std::max(0, ioItem.getWidth() - 65),
                                 std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) -
                                                 2 * title->getHeight()));
             newPanel->addAndMakeVisible(made.get());
-            newPanel->AddSmartChild(made.release());
+            newPanel->AddSmartChild(std::move(made));
             newPanel->InitAfterBuild();
-            ioItem.AddSmartChild(newPanel);
+            ioItem.AddSmartChild(std::move(ownedPanel));
             addAndMakeVisible(newPanel);
             panel = newPanel;
         }
         else
         {
             panel->addAndMakeVisible(made.get());
-            panel->AddSmartChild(made.release());
+            panel->AddSmartChild(std::move(made));
         }
         SmartFilledController* controller = GetController();
         PresetBrowserController* browser = controller != nullptr ? controller->GetOwner() : nullptr;

@@ -175,7 +175,7 @@ void TutoTextDisplay::Rebuild()
         child->setVisible(true);
         addAndMakeVisible(child.get());
         y += advance;
-        AddSmartChild(child.release());
+        AddSmartChild(std::move(child));
     }
     setSize(getWidth(), y);
 }

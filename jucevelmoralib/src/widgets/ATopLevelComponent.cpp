@@ -408,7 +408,7 @@ void AWindow::UpdateAfterChildrenLoading()
     mCloseButton->setBounds(getWidth() - mCloseButton->getWidth() - margin, margin, mCloseButton->getWidth(),
                             mCloseButton->getHeight());
     if (mPendingCloseButton != nullptr)
-        AddSmartChild(mPendingCloseButton.release());
+        AddSmartChild(std::move(mPendingCloseButton));
     mTitleRatio = getHeight() > 0 ? static_cast<float>(mAttributes.mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
 }
 

@@ -204,12 +204,13 @@ void DynaList::AddItem()
         return;
     const size_t index = mRows.size();
     const std::string prefix = std::to_string(index);
-    SmartComponent* row = CloneComponent(*mTemplate, prefix).release();
+    std::unique_ptr<SmartComponent> owned = CloneComponent(*mTemplate, prefix);
+    SmartComponent* row = owned.get();
     row->setVisible(true);
     addAndMakeVisible(row);
-    mRows.push_back(row);
     row->AddListener(this);
-    AddSmartChild(row);
+    AddSmartChild(std::move(owned));
+    mRows.push_back(row);
     RecordUnscaled(*this, *row);
     row->InitAfterBuild();
     const std::string name = getName().toStdString();
@@ -272,12 +273,13 @@ std::unique_ptr<SmartComponent> DynaList::CloneComponent(SmartComponent& inTempl
     {
         if (entry.mChild == nullptr)
             continue;
-        SmartComponent* child = CloneComponent(*entry.mChild, inPrefix).release();
+        std::unique_ptr<SmartComponent> owned = CloneComponent(*entry.mChild, inPrefix);
+        SmartComponent* child = owned.get();
         if (entry.mChild->isVisible())
             copy->addAndMakeVisible(child);
         else
             copy->addChildComponent(child);
-        copy->AddSmartChild(child);
+        copy->AddSmartChild(std::move(owned));
         RecordUnscaled(*copy, *child);
         child->InitAfterBuild();
     }

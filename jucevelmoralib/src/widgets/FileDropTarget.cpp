@@ -218,10 +218,9 @@ void FileDropTarget::InitAfterBuild()
     overlay->setBounds(0, 0, getWidth(), getHeight());
     SetReplacedColour(*overlay, mDragColour);
     overlay->SetText(mDragText);
-    mOverlay = overlay.release();
-    addChildComponent(mOverlay);
-    mOverlay->toFront(false);
-    AddSmartChild(mOverlay);
+    addChildComponent(overlay.get());
+    overlay->toFront(false);
+    mOverlay = AddSmartChild(std::move(overlay));
     mOverlay->setVisible(false);
 }
 

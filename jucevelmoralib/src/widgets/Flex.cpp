@@ -190,11 +190,12 @@ void Flex::NotifyVisibilityChanged(bool inShowing)
     PerformLayout();
 }
 
-void Flex::AddSmartChild(SmartComponent* inChild)
+void Flex::AdoptSmartChild(std::unique_ptr<SmartComponent> inChild)
 {
-    inChild->AddListener(this);
-    SmartComponent::AddSmartChild(inChild);
-    mChildVisibility[inChild] = inChild->isShowing();
+    SmartComponent* child = inChild.get();
+    child->AddListener(this);
+    SmartComponent::AdoptSmartChild(std::move(inChild));
+    mChildVisibility[child] = child->isShowing();
 }
 
 void Flex::Forget(SmartComponent* inChild)

@@ -45,7 +45,6 @@ public:
     // A display change lays out again before the children hear of it.
     void UpdateForDisplayScale() override;
     void NotifyVisibilityChanged(bool inShowing) override;
-    void AddSmartChild(SmartComponent* inChild) override;
     void RemoveChildEntry(SmartComponent* inChild) override;
     void DeleteChildEntry(SmartComponent* inChild) override;
     // Stops listening to the named child, forgets it and deletes it.
@@ -88,6 +87,9 @@ public:
     void UpdateDerivedFlags();
     bool IsFarItemLast() const noexcept { return mFarItemIsLast; }
     bool AdaptsHeight() const noexcept { return mAdaptHeight; }
+
+protected:
+    void AdoptSmartChild(std::unique_ptr<SmartComponent> inChild) override;
 
 private:
     int CrossSize(const SmartComponent& inChild, const ChildEntry& inEntry, bool inWidth) const;

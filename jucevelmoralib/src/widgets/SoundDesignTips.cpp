@@ -472,7 +472,7 @@ void HighlightContainer::InitAfterBuild()
     if (mPendingEditButton != nullptr)
     {
         addChildComponent(mPendingEditButton.get());
-        AddSmartChild(mPendingEditButton.release());
+        AddSmartChild(std::move(mPendingEditButton));
         mEditButton->setVisible(false);
         PlaceEditButton();
     }

@@ -40,7 +40,7 @@ protected:
     {
         mParent.setBounds(0, 0, 300, 200);
         mTarget->setBounds(10, 20, 100, 50);
-        mParent.AddSmartChild(mTarget);
+        mParent.AddSmartChild(std::move(mOwnedTarget));
         mParent.addAndMakeVisible(*mTarget);
         mMover.SetTarget(mTarget);
         mTarget->AddListener(&mMover);
@@ -63,7 +63,9 @@ protected:
     }
 
     SmartComponent mParent{"parent"};
-    SmartComponent* mTarget = new SmartComponent("knob-big"); // the parent owns it
+    std::unique_ptr<SmartComponent> mOwnedTarget =
+        std::make_unique<SmartComponent>("knob-big"); // until the parent takes it
+    SmartComponent* mTarget = mOwnedTarget.get();
     SmartComponentMover mMover{"Component Mover"};
 };
 
@@ -218,7 +220,7 @@ protected:
         mController.LayoutChildren();
         mParent.setBounds(0, 0, 300, 200);
         mKnob->setBounds(10, 20, 100, 50);
-        mParent.AddSmartChild(mKnob);
+        mParent.AddSmartChild(std::move(mOwnedKnob));
         mParent.addAndMakeVisible(*mKnob);
         mKnob->AddListener(&mController);
     }
@@ -240,7 +242,9 @@ protected:
 
     FakeParameterGenerator mGenerator;
     SmartComponent mParent{"parent"};
-    KnobView* mKnob = new KnobView(&mGenerator, {7u}); // the parent owns it
+    std::unique_ptr<KnobView> mOwnedKnob =
+        std::make_unique<KnobView>(&mGenerator, std::vector<uint32_t>{7u}); // until the parent takes it
+    KnobView* mKnob = mOwnedKnob.get();
     DebugController mController{nullptr, false};
 };
 
@@ -303,9 +307,10 @@ TEST_F(ControllerTest, AltClickSelectsFillsBothEditorsAndAgainDeselectsLater)
 
 TEST_F(ControllerTest, AnotherPickOrTheDeletionOfTheSelectedLeavesNoStaleTarget)
 {
-    auto* other = new SmartComponent("other");
+    auto otherOwned = std::make_unique<SmartComponent>("other");
+    auto* other = otherOwned.get();
     other->setBounds(150, 20, 40, 40);
-    mParent.AddSmartChild(other);
+    mParent.AddSmartChild(std::move(otherOwned));
     mParent.addAndMakeVisible(*other);
     other->AddListener(&mController);
 
@@ -390,9 +395,10 @@ TEST(DebugSelection, AShiftClickOnTheSelectedButtonLeavesItsStateAlone)
 {
     SmartComponent parent("parent");
     parent.setBounds(0, 0, 100, 100);
-    auto* button = new JuceVelmoraLib::Button("toggle", false); // the parent owns it
+    auto buttonOwned = std::make_unique<JuceVelmoraLib::Button>("toggle", false);
+    auto* button = buttonOwned.get(); // the parent owns it
     button->setBounds(0, 0, 40, 20);
-    parent.AddSmartChild(button);
+    parent.AddSmartChild(std::move(buttonOwned));
     parent.addAndMakeVisible(*button);
     button->SetToggleable(true);
     button->SimulateHover(true);
@@ -425,9 +431,9 @@ protected:
         generator.mParams[1] = {"Level", {}, 0.25f, 0.5f};
         mParent.setBounds(0, 0, 400, 400);
         auto slider = Build(R"(<slider param="1"/>)");
-        mSlider = slider.release(); // the parent owns it
+        mSlider = slider.get(); // the parent owns it
         mSlider->setTopLeftPosition(50, 50);
-        mParent.AddSmartChild(mSlider);
+        mParent.AddSmartChild(std::move(slider));
         mParent.addAndMakeVisible(*mSlider);
         const auto alt = juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier;
         mController.onSmartComponentClicked(mSlider, MakeMouseEvent(*mSlider, kPress, alt));

@@ -32,10 +32,11 @@ protected:
     {
         for (const char* name : {"a", "b", "c", "d", "e", "f", "g"})
         {
-            auto* component = new SmartComponent(name);
+            auto componentOwned = std::make_unique<SmartComponent>(name);
+            auto* component = componentOwned.get();
             component->setBounds(0, 0, 20, 20);
             root.addAndMakeVisible(component);
-            root.AddSmartChild(component);
+            root.AddSmartChild(std::move(componentOwned));
             builder.GetShared().GetComponents()[name] = component;
             widgets[name] = component;
         }
@@ -179,9 +180,11 @@ TEST_F(Layers, ShortcutsAndTextsAreGivenToTheDeclaredComponents)
 // end with; a plain component ignores both attributes.
 TEST_F(Layers, ATileComponentTakesItsArrowKeysAndTitleEndFromItsDeclaration)
 {
-    auto* tiles = new JuceVelmoraLib::SimpleFilledComponent("tiles", {});
+    auto tilesOwned = std::make_unique<JuceVelmoraLib::SimpleFilledComponent>(
+        "tiles", JuceVelmoraLib::SimpleFilledComponent::SFilledComponentData{});
+    auto* tiles = tilesOwned.get();
     root.addAndMakeVisible(tiles);
-    root.AddSmartChild(tiles);
+    root.AddSmartChild(std::move(tilesOwned));
     builder.GetShared().GetComponents()["tiles"] = tiles;
     ASSERT_TRUE(tiles->HasArrowKeyNavigation());
     Build(R"(<accessibilitylayer title="Main Layer">

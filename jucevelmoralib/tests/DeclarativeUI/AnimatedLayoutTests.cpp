@@ -26,17 +26,19 @@ class AnimatedLayouts : public Testing::ActionFixture
 protected:
     AnimatedLayouts()
     {
-        layout = new SmartComponent("L");
+        auto layoutOwned = std::make_unique<SmartComponent>("L");
+        layout = layoutOwned.get();
         layout->setBounds(0, 0, 50, 100);
-        root.AddSmartChild(layout);
+        root.AddSmartChild(std::move(layoutOwned));
         builder.GetShared().GetComponents()["L"] = layout;
         int y = 0;
         for (const auto& [name, height] : std::vector<std::pair<const char*, int>>{{"A", 20}, {"B", 30}, {"C", 50}})
         {
-            auto* child = new SmartComponent(name);
+            auto childOwned = std::make_unique<SmartComponent>(name);
+            auto* child = childOwned.get();
             child->setBounds(0, y, 50, height);
             y += height;
-            layout->AddSmartChild(child);
+            layout->AddSmartChild(std::move(childOwned));
             child->setVisible(true);
             items.push_back(child);
             builder.GetShared().GetComponents()[name] = child;

@@ -46,16 +46,16 @@ protected:
         for (int i = 0; i < 10; ++i)
             frames.push_back(Testing::FlatPng(juce::Colour(0xFF000000u | uint32_t(i * 20))));
         Testing::WriteFile(folder.Path() / "strip.astr", Testing::MakeStrip(frames, 4, 3));
-        component = Add(new SmartComponent("c"));
-        button = static_cast<Toggle*>(Add(new Toggle("b")));
+        component = Add(std::make_unique<SmartComponent>("c"));
+        button = static_cast<Toggle*>(Add(std::make_unique<Toggle>("b")));
     }
 
-    SmartComponent* Add(SmartComponent* inComponent)
+    SmartComponent* Add(std::unique_ptr<SmartComponent> inComponent)
     {
-        root.AddSmartChild(inComponent);
-        inComponent->setBounds(0, 0, 20, 20);
-        builder.GetShared().GetComponents()[inComponent->getName().toStdString()] = inComponent;
-        return inComponent;
+        SmartComponent* component = root.AddSmartChild(std::move(inComponent));
+        component->setBounds(0, 0, 20, 20);
+        builder.GetShared().GetComponents()[component->getName().toStdString()] = component;
+        return component;
     }
 
     Animation& Build(const std::string& inAttributes, const std::string& inComponent = "c",
@@ -254,7 +254,7 @@ TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
     {
         SCOPED_TRACE(c.attributes);
         const std::string name = "z" + std::to_string(index++);
-        auto* target = Add(new SmartComponent(name));
+        auto* target = Add(std::make_unique<SmartComponent>(name));
         auto& animation = Build(std::string(c.attributes) + R"( type="show" img-path="strip" img-ext="astr"
             trig-even-on-first-time="1" reset-step-at-end="0")", name, "run-" + name);
         target->setVisible(true);
@@ -349,7 +349,7 @@ TEST_F(Animations, ARunToggledWhilePausedWaitsForASpeed)
 // frame once, and the reset at the end clears the image.
 TEST_F(Animations, AnOpenGLImageReceivesEveryFrameAndUploadsEachOnce)
 {
-    auto* image = static_cast<GLAnimatedImage*>(Add(new GLAnimatedImage("gl")));
+    auto* image = static_cast<GLAnimatedImage*>(Add(std::make_unique<GLAnimatedImage>("gl")));
     struct CountingTexture : GLAnimatedImage::Texture
     {
         explicit CountingTexture(int& ioLoads) : mLoads(ioLoads) {}

@@ -49,13 +49,15 @@ protected:
     {
         for (const char* name : {"c", "d"})
         {
-            auto* component = new SmartComponent(name);
-            root.AddSmartChild(component);
+            auto componentOwned = std::make_unique<SmartComponent>(name);
+            auto* component = componentOwned.get();
+            root.AddSmartChild(std::move(componentOwned));
             builder.GetShared().GetComponents()[name] = component;
             Write(*component, kBase);
         }
-        auto* fixed = new FixedColour("fixed");
-        root.AddSmartChild(fixed);
+        auto fixedOwned = std::make_unique<FixedColour>("fixed");
+        auto* fixed = fixedOwned.get();
+        root.AddSmartChild(std::move(fixedOwned));
         builder.GetShared().GetComponents()["fixed"] = fixed;
     }
 

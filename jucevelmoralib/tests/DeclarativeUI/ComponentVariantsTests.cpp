@@ -43,10 +43,11 @@ protected:
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
         group.setBounds(juce::Rectangle<int>(100, 100).withPosition(Testing::TopLeftAwayFromPointerWarps(100, 100)));
-        child = new SmartComponent("child");
+        auto childOwned = std::make_unique<SmartComponent>("child");
+        child = childOwned.get();
         child->setBounds(10, 10, 30, 30);
         group.addAndMakeVisible(child);
-        group.AddSmartChild(child);
+        group.AddSmartChild(std::move(childOwned));
         group.addToDesktop(0);
         group.setVisible(true);
         for (const char* name : {"MouseEnterVoid", "MouseExitVoid", "MouseIsOverGroup"})
@@ -140,11 +141,12 @@ TEST(ComponentVariants, OverPaintsItsLookAfterItsChildren)
     SmartComponentOver over("over");
     over.setBounds(0, 0, 20, 20);
     over.SetBackgroundColour(juce::Colours::red);
-    auto* child = new SmartComponent("child");
+    auto childOwned = std::make_unique<SmartComponent>("child");
+    auto* child = childOwned.get();
     child->setBounds(0, 0, 20, 20);
     child->SetBackgroundColour(juce::Colours::blue);
     over.addAndMakeVisible(child);
-    over.AddSmartChild(child);
+    over.AddSmartChild(std::move(childOwned));
     juce::Image image(juce::Image::ARGB, 20, 20, true);
     juce::Graphics graphics(image);
     over.paintEntireComponent(graphics, false);

@@ -30,28 +30,28 @@ protected:
     {
         builder.generator.mParams[1] = Testing::FakeParameter("Cutoff", {}, 0.2f);
         builder.generator.mParams[2] = Testing::FakeParameter("Mode", {"a", "b", "c", "d"}, 2.0f / 3.0f);
-        container = Add(new SmartComponent("container"));
+        container = Add(std::make_unique<SmartComponent>("container"));
         container->setBounds(0, 0, 200, 100);
         JuceVelmoraLib::Slider::SSliderAttribute attributes;
         attributes.imageNb = 10;
         attributes.reverse = true;
         reversed = static_cast<JuceVelmoraLib::Slider*>(
-            Add(new JuceVelmoraLib::Slider("k1", attributes, &builder, {1})));
+            Add(std::make_unique<JuceVelmoraLib::Slider>("k1", attributes, &builder, std::vector<uint32_t>{1})));
         reversed->setBounds(10, 20, 30, 30);
         attributes.reverse = false;
         discrete = static_cast<JuceVelmoraLib::Slider*>(
-            Add(new JuceVelmoraLib::Slider("k2", attributes, &builder, {2})));
+            Add(std::make_unique<JuceVelmoraLib::Slider>("k2", attributes, &builder, std::vector<uint32_t>{2})));
         Testing::CallSlot<void(int)>(*discrete, "SetNbDiscretizationSteps", 4);
-        panel = Add(new SmartComponent("panel"));
+        panel = Add(std::make_unique<SmartComponent>("panel"));
         panel->setBounds(50, 5, 40, 20);
     }
 
-    SmartComponent* Add(SmartComponent* inComponent)
+    SmartComponent* Add(std::unique_ptr<SmartComponent> inComponent)
     {
-        root.AddSmartChild(inComponent);
-        inComponent->setVisible(true);
-        builder.GetShared().GetComponents()[inComponent->getName().toStdString()] = inComponent;
-        return inComponent;
+        SmartComponent* component = root.AddSmartChild(std::move(inComponent));
+        component->setVisible(true);
+        builder.GetShared().GetComponents()[component->getName().toStdString()] = component;
+        return component;
     }
 
     KnobMover& Build(const std::string& inAttributes)

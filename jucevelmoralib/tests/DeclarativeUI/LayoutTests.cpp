@@ -28,9 +28,10 @@ protected:
     Layouts()
     {
         root.setBounds(0, 0, 400, 400);
-        layout = new SmartComponent("L");
+        auto layoutOwned = std::make_unique<SmartComponent>("L");
+        layout = layoutOwned.get();
         layout->setBounds(0, 0, 50, 100);
-        root.AddSmartChild(layout);
+        root.AddSmartChild(std::move(layoutOwned));
         builder.GetShared().GetComponents()["L"] = layout;
     }
 
@@ -41,13 +42,14 @@ protected:
         int position = 0;
         for (size_t i = 0; i < inLengths.size(); ++i)
         {
-            auto* child = new SmartComponent(names[i]);
+            auto childOwned = std::make_unique<SmartComponent>(names[i]);
+            auto* child = childOwned.get();
             if (inHorizontal)
                 child->setBounds(position, 0, inLengths[i], 50);
             else
                 child->setBounds(0, position, 50, inLengths[i]);
             position += inLengths[i];
-            layout->AddSmartChild(child);
+            layout->AddSmartChild(std::move(childOwned));
             child->setVisible(true);
             items.push_back(child);
         }

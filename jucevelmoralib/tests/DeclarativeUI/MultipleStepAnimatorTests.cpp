@@ -38,18 +38,19 @@ protected:
         builder.generator.mParams[7] = Testing::FakeParameter("Disable");
         builder.generator.mParams[8] = Testing::FakeParameter("Position");
         root.setSize(400, 200);
-        panel = Add(new SmartComponent("R"), &root, {0, 0, 200, 100});
-        a = Add(new SmartComponent("A"), panel, {0, 0, 20, 10});
+        panel = Add(std::make_unique<SmartComponent>("R"), &root, {0, 0, 200, 100});
+        a = Add(std::make_unique<SmartComponent>("A"), panel, {0, 0, 20, 10});
     }
 
     // Placed before it is added: the parent keeps its place as fractions of its own size.
-    SmartComponent* Add(SmartComponent* inComponent, SmartComponent* inParent, juce::Rectangle<int> inBounds = {})
+    SmartComponent* Add(std::unique_ptr<SmartComponent> inComponent, SmartComponent* inParent,
+                        juce::Rectangle<int> inBounds = {})
     {
         inComponent->setBounds(inBounds);
-        inParent->addAndMakeVisible(inComponent);
-        inParent->AddSmartChild(inComponent);
-        builder.GetShared().GetComponents()[inComponent->getName().toStdString()] = inComponent;
-        return inComponent;
+        inParent->addAndMakeVisible(inComponent.get());
+        SmartComponent* component = inParent->AddSmartChild(std::move(inComponent));
+        builder.GetShared().GetComponents()[component->getName().toStdString()] = component;
+        return component;
     }
 
     MultipleStepComponentAnimator& Build(const std::string& inAttributes = {}, const std::string& inChildren = kSteps)
@@ -172,8 +173,8 @@ TEST_F(MultiStepAnimators, AnInterruptionLeavesTheComponentWhereItStands)
 
 TEST_F(MultiStepAnimators, OneWayNegativeAndDegenerateCases)
 {
-    auto* empty = Add(new SmartComponent("Z"), panel);
-    Add(new SmartComponent("B"), panel);
+    auto* empty = Add(std::make_unique<SmartComponent>("Z"), panel);
+    Add(std::make_unique<SmartComponent>("B"), panel);
     auto& animator = Build(R"(is-one-way="1")", std::string(kSteps) + R"(<smartcomponent title="B" init-step="2"/>
         <smartcomponent title="Z"><step final-pos-x="0.5" final-width="0.1" final-height="0.1" time-ms="0"/>
         </smartcomponent>)");

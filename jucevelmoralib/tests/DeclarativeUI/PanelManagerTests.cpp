@@ -28,14 +28,16 @@ protected:
     {
         root.setBounds(0, 0, 100, 100);
         // A panel inside another checks the recursive look-up.
-        auto* holder = new SmartComponent("holder");
+        auto holderOwned = std::make_unique<SmartComponent>("holder");
+        auto* holder = holderOwned.get();
         holder->setBounds(0, 0, 50, 50);
-        root.AddSmartChild(holder);
+        root.AddSmartChild(std::move(holderOwned));
         for (const char* name : {"A", "B", "C", "D", "E"})
         {
-            auto* panel = new SmartComponent(name);
+            auto panelOwned = std::make_unique<SmartComponent>(name);
+            auto* panel = panelOwned.get();
             panel->setBounds(0, 0, 10, 10);
-            holder->AddSmartChild(panel);
+            holder->AddSmartChild(std::move(panelOwned));
             panel->setVisible(true);
         }
     }
@@ -96,8 +98,9 @@ TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)
 
 TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
 {
-    auto* counted = new Testing::CountingShowHide("F");
-    root.AddSmartChild(counted);
+    auto countedOwned = std::make_unique<Testing::CountingShowHide>("F");
+    auto* counted = countedOwned.get();
+    root.AddSmartChild(std::move(countedOwned));
     Parameters({2, 2});
     auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
         <panel name="A"/><panel name="F"/></msegpanelmanager>)");

@@ -60,10 +60,11 @@ TEST(SmartComponentInput, DescribeForLogNamesTheComponentAndItsParent)
 {
     SmartComponent panel("Panel");
     panel.setSize(400, 300);
-    auto* knob = new SmartComponent("Knob");
+    auto knobOwned = std::make_unique<SmartComponent>("Knob");
+    auto* knob = knobOwned.get();
     knob->setBounds(10, 10, 20, 30);
     panel.addAndMakeVisible(knob);
-    panel.AddSmartChild(knob);
+    panel.AddSmartChild(std::move(knobOwned));
     EXPECT_EQ(knob->DescribeForLog(5, 7), "Component Knob (x:5,y:7)(w:20,h:30) Parent Panel (w:400,h:300)");
     EXPECT_EQ(panel.DescribeForLog(5, 7), "Component Panel (x:5,y:7)(w:400,h:300)");
 
@@ -313,11 +314,13 @@ protected:
         const char* names[] = {"a", "hidden", "disabled", "ignored", "b"};
         for (size_t i = 0; i < 5; ++i)
         {
-            auto* member = i == 3 ? new IgnoredComponent(names[i]) : new SmartComponent(names[i]);
+            std::unique_ptr<SmartComponent> owned =
+                i == 3 ? std::make_unique<IgnoredComponent>(names[i]) : std::make_unique<SmartComponent>(names[i]);
+            SmartComponent* member = owned.get();
             member->setBounds(int(i) * 50, 0, 40, 40);
             member->setWantsKeyboardFocus(true);
             window.addAndMakeVisible(member);
-            window.AddSmartChild(member);
+            window.AddSmartChild(std::move(owned));
             member->SetAccessibilityLayer(&layer);
             layer.members.push_back(member);
         }

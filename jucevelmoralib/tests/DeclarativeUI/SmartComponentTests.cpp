@@ -2,6 +2,7 @@
 // slots, the set-attribute slots and the attribute table.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 
 #include "basictools/CException.h"
@@ -27,10 +28,11 @@ namespace {
 // A child owned by its parent through both the toolkit and the entries, as the builder adds it.
 SmartComponent* AddChild(SmartComponent& ioParent, const std::string& inName, juce::Rectangle<int> inBounds = {})
 {
-    auto* child = new SmartComponent(inName);
+    auto childOwned = std::make_unique<SmartComponent>(inName);
+    auto* child = childOwned.get();
     child->setBounds(inBounds);
     ioParent.addAndMakeVisible(child);
-    ioParent.AddSmartChild(child);
+    ioParent.AddSmartChild(std::move(childOwned));
     return child;
 }
 
@@ -221,7 +223,7 @@ TEST(SmartComponentTree, DuplicateNamesTakeAndDelete)
     EXPECT_EQ(root->GetChild("same"), first);
     EXPECT_EQ(root->GetLastAddedChildName(), "same");
 
-    std::unique_ptr<SmartComponent> taken(root->TakeChildEntry("same"));
+    std::unique_ptr<SmartComponent> taken = root->TakeChildEntry("same");
     EXPECT_EQ(taken.get(), first);
     EXPECT_EQ(root->GetChild("same"), second);
     root->removeChildComponent(first);
@@ -235,6 +237,64 @@ TEST(SmartComponentTree, DuplicateNamesTakeAndDelete)
     EXPECT_EQ(nestedTaken->getParentComponent(), nullptr);
     root.reset();
     EXPECT_EQ(nestedTaken->getName(), "nested");
+}
+
+// A given child dies with its parent, or with whoever takes it back; a lent one outlives both
+// (a double delete would stop the sanitized run here).
+TEST(SmartComponentTree, GivenChildrenAreOwnedTakenOnesHandedBackLentOnesKept)
+{
+    struct Counted : SmartComponent
+    {
+        Counted(const std::string& inName, int& ioGone) : SmartComponent(inName), mGone(ioGone) {}
+        ~Counted() override { ++mGone; }
+        int& mGone;
+    };
+    int gone = 0;
+    SmartComponent lent("lent");
+    std::unique_ptr<SmartComponent> taken;
+    {
+        SmartComponent parent("parent");
+        parent.setSize(200, 100);
+        auto given = std::make_unique<Counted>("given", gone);
+        given->setBounds(50, 25, 50, 50);
+        Counted* const raw = given.get();
+        Counted* const added = parent.AddSmartChild(std::move(given));
+        EXPECT_EQ(added, raw);
+        EXPECT_EQ(given, nullptr);
+        EXPECT_EQ(parent.GetChild("given", false), raw);
+        ASSERT_EQ(parent.GetChildEntries().size(), 1u);
+        EXPECT_DOUBLE_EQ(parent.GetChildEntries()[0].mRelative.x, 0.25);
+        EXPECT_DOUBLE_EQ(parent.GetChildEntries()[0].mUnscaled.w, 50.0);
+
+        parent.AddSmartChild(std::make_unique<Counted>("kept", gone));
+        taken = parent.TakeChildEntry("kept");
+        ASSERT_NE(taken, nullptr);
+        EXPECT_EQ(parent.GetChild("kept", false), nullptr);
+
+        parent.LendSmartChild(lent);
+        EXPECT_EQ(parent.GetChild("lent", false), &lent);
+        EXPECT_EQ(parent.GetLastAddedChildName(), "lent");
+        parent.RemoveChildEntry(&lent);
+        EXPECT_EQ(gone, 0);
+    }
+    EXPECT_EQ(gone, 1) << "the given child goes with its parent";
+    taken.reset();
+    EXPECT_EQ(gone, 2) << "the taken one with its new owner";
+    EXPECT_EQ(lent.getName(), "lent");
+}
+
+// A flex box follows the children it is given, whatever their type.
+TEST(SmartComponentTree, AFlexBoxListensToTheChildrenItIsGiven)
+{
+    Flex flex("flex");
+    flex.setSize(100, 100);
+    SmartComponent* child = flex.AddSmartChild(std::make_unique<SmartComponent>("child"));
+    EXPECT_TRUE(child->GetListeners().contains(&flex));
+    SmartComponent member("member");
+    flex.LendSmartChild(member);
+    EXPECT_TRUE(member.GetListeners().contains(&flex));
+    flex.RemoveChildEntry(&member);
+    EXPECT_FALSE(member.GetListeners().contains(&flex));
 }
 
 TEST(SmartComponentTree, ListenersAndComponentsUnhookWhicheverGoesFirst)

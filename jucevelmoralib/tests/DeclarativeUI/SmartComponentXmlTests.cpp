@@ -37,10 +37,11 @@ protected:
         Testing::WriteFile(mTemp / "wide.png", Testing::FlatPng(juce::Colour(0xFF808080u), 200, 100));
         Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(mTemp.Path()).string());
         mParent.setSize(200, 100);
-        auto* sibling = new SmartComponent("sibling");
+        auto siblingOwned = std::make_unique<SmartComponent>("sibling");
+        auto* sibling = siblingOwned.get();
         sibling->setBounds(20, 5, 30, 40);
         mParent.addAndMakeVisible(sibling);
-        mParent.AddSmartChild(sibling);
+        mParent.AddSmartChild(std::move(siblingOwned));
     }
 
     // Builds a component from the element as the builder does: a toolkit child first, recorded
@@ -52,18 +53,11 @@ protected:
         mDocuments.back()->parse<0>(mTexts.back().data());
         const auto* node = mDocuments.back()->first_node();
         SmartComponent& parent = inParent != nullptr ? *inParent : mParent;
-        auto* component = new SmartComponent(node->first_attribute("name")->value());
+        auto componentOwned = std::make_unique<SmartComponent>(node->first_attribute("name")->value());
+        auto* component = componentOwned.get();
         parent.addAndMakeVisible(component);
-        try
-        {
-            SmartComponent::SetAttributes(node, *component, mShared);
-        }
-        catch (...)
-        {
-            delete component;
-            throw;
-        }
-        parent.AddSmartChild(component);
+        SmartComponent::SetAttributes(node, *component, mShared);
+        parent.AddSmartChild(std::move(componentOwned));
         return *component;
     }
 

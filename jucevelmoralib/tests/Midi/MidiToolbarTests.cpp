@@ -28,8 +28,9 @@ class MidiToolbar : public ::testing::Test
 protected:
     MidiToolbar() : mToolbar("toolbar", "prefmidi", &mManager, &mParams)
     {
-        mLabel = new DeclarativeUI::SmartComponent("Toolbar_MidiConfig_ConfigName");
-        mToolbar.AddSmartChild(mLabel);
+        auto labelOwned = std::make_unique<DeclarativeUI::SmartComponent>("Toolbar_MidiConfig_ConfigName");
+        mLabel = labelOwned.get();
+        mToolbar.AddSmartChild(std::move(labelOwned));
         mToolbar.InitAfterBuild();
     }
 
@@ -157,8 +158,8 @@ protected:
             controllers.emplace_back(JuceVelmoraLib::MidiConfigManager::GetMidiControllerName(i));
         mSelectorParams.mStoreWrites = true;
         mSelectorParams.mParams[7] = Testing::FakeParameter("Controller", controllers);
-        mRoot.AddSmartChild(mSelector = new JuceVelmoraLib::Combobox("Midi_Settings_Select_MidiController",
-                                                                      &mSelectorParams, 7));
+        mSelector = mRoot.AddSmartChild(
+            std::make_unique<JuceVelmoraLib::Combobox>("Midi_Settings_Select_MidiController", &mSelectorParams, 7));
         mSelectorParams.mView = mSelector;
         mSelector->setBounds(0, 0, 100, 20);
         mShared.GetComponents()["Midi_Settings_Select_MidiController"] = mSelector;
@@ -169,13 +170,15 @@ protected:
                 mPendingPick = std::move(inDone);
             });
         mRoot.setBounds(0, 0, 400, 300);
-        mRoot.AddSmartChild(mSavePopup = new DeclarativeUI::SmartComponent("MidiSavePopup"));
-        mSavePopup->AddSmartChild(mNameEditor = new JuceVelmoraLib::TextBox("Save MidiConfig Name Editor", {}));
-        mRoot.AddSmartChild(mPopup = new JuceVelmoraLib::MessagePopup("MessagePopup"));
-        mPopup->AddSmartChild(new DeclarativeUI::SmartComponent("MessagePopup Title"));
-        mPopup->AddSmartChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
+        mSavePopup = mRoot.AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("MidiSavePopup"));
+        mNameEditor = mSavePopup->AddSmartChild(std::make_unique<JuceVelmoraLib::TextBox>(
+            "Save MidiConfig Name Editor", JuceVelmoraLib::TextBox::STextBoxAttribute{}));
+        mPopup = mRoot.AddSmartChild(std::make_unique<JuceVelmoraLib::MessagePopup>("MessagePopup"));
+        mPopup->AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("MessagePopup Title"));
+        mPopup->AddSmartChild(std::make_unique<DeclarativeUI::SmartComponent>("MessagePopup Message"));
         for (int i = 1; i <= 3; ++i)
-            mPopup->AddSmartChild(new JuceVelmoraLib::IButton("MessagePopup Buttons " + std::to_string(i), nullptr, {}));
+            mPopup->AddSmartChild(std::make_unique<JuceVelmoraLib::IButton>("MessagePopup Buttons " + std::to_string(i),
+                                                                            nullptr, std::vector<uint32_t>{}));
         mPopup->InitPopup();
         mShared.GetComponents()["MidiSavePopup"] = mSavePopup;
         mShared.GetComponents()["MessagePopup"] = mPopup;

@@ -239,9 +239,10 @@ TEST_F(MCBItems, SeparatorsReadTheirListsAndStandBetweenRowsAndCells)
 TEST_F(MCBItems, DeclaredTemplatesAreTakenOrReportedMissing)
 {
     DeclarativeUI::SmartComponent browser("Browser");
-    auto* inner = new DeclarativeUI::SmartComponent("Inner");
-    browser.AddSmartChild(inner);
-    inner->AddSmartChild(new MCBSeparator("SepTemplate", shared));
+    auto innerOwned = std::make_unique<DeclarativeUI::SmartComponent>("Inner");
+    auto* inner = innerOwned.get();
+    browser.AddSmartChild(std::move(innerOwned));
+    inner->AddSmartChild(std::make_unique<MCBSeparator>("SepTemplate", shared));
     auto taken = TakeDeclaredTemplate(browser, "SepTemplate", "separator");
     ASSERT_NE(dynamic_cast<MCBSeparator*>(taken.get()), nullptr);
     EXPECT_EQ(browser.GetChild("SepTemplate"), nullptr);

@@ -832,7 +832,9 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
 
 TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersView)
 {
-    auto* tile = new SimpleFilledComponent("Long", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="1"/>)"));
+    auto tileOwned = std::make_unique<SimpleFilledComponent>(
+        "Long", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="1"/>)"));
+    auto* tile = tileOwned.get();
     tile->setBounds(0, 0, 100, 20);
     tile->SetBuilt(true);
     tile->SetNames(Names(20), 0, true);
@@ -840,7 +842,7 @@ TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersVie
     JuceVelmoraLib::ZoomableComponent container("Zoom", "Long", false, false, false, false);
     container.setBounds(0, 0, 100, 60);
     container.addAndMakeVisible(tile);
-    container.AddSmartChild(tile);
+    container.AddSmartChild(std::move(tileOwned));
     container.InitAfterBuild();
     tile->ScrollToItem(19);
     EXPECT_EQ(container.GetViewport().getViewPositionY(), 0) << "no container before the GUI is built";

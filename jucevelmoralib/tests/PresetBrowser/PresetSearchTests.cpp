@@ -63,14 +63,16 @@ protected:
         mDialog.setSize(600, 8 * kRowHeight);
         for (const char* name : {"Instrument", "Type", "Subtype", "Style", "Banks", "Lumaket", "Designer", "Artist"})
         {
-            auto* zone = new DeclarativeUI::SmartComponent(std::string(name) + " Filter Zone");
-            auto* section = new DeclarativeUI::SmartComponent(std::string(name) + " Filter Result");
+            auto zoneOwned = std::make_unique<DeclarativeUI::SmartComponent>(std::string(name) + " Filter Zone");
+            auto* zone = zoneOwned.get();
+            auto sectionOwned = std::make_unique<DeclarativeUI::SmartComponent>(std::string(name) + " Filter Result");
+            auto* section = sectionOwned.get();
             zone->setBounds(0, kRowHeight * static_cast<int>(mDialog.GetChildEntries().size()), 600, kRowHeight);
             section->setBounds(0, 0, 600, 45);
             zone->addAndMakeVisible(section);
-            zone->AddSmartChild(section);
+            zone->AddSmartChild(std::move(sectionOwned));
             mDialog.addAndMakeVisible(zone);
-            mDialog.AddSmartChild(zone);
+            mDialog.AddSmartChild(std::move(zoneOwned));
         }
         mDialog.SetTextColour(juce::Colour(0xFFEEEEEEu));
         mDialog.mItemBgColour = juce::Colour(0xFF30303Au);

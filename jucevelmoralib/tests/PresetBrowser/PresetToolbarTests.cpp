@@ -187,11 +187,12 @@ protected:
         for (const char* name : kMandatoryButtons)
             if (name != inLeftOut)
             {
-                auto* button = new Button(name, true);
+                auto buttonOwned = std::make_unique<Button>(name, true);
+                auto* button = buttonOwned.get();
                 button->setBounds(x, 0, std::string_view(name) == "Toolbar_Preset_Preset" ? 160 : 30, 30);
                 x += button->getWidth();
                 toolbar->addAndMakeVisible(button);
-                toolbar->AddSmartChild(button);
+                toolbar->AddSmartChild(std::move(buttonOwned));
             }
         toolbar->ApplySettings(inSettings, mShared, nullptr);
         toolbar->UpdateAfterChildrenLoading();
@@ -243,20 +244,24 @@ protected:
 
     void SetUp() override
     {
-        mPopup = new MessagePopup("MessagePopup");
-        mMessage = new DeclarativeUI::SmartComponent("MessagePopup Message");
-        for (DeclarativeUI::SmartComponent* child : {mMessage, new DeclarativeUI::SmartComponent("MessagePopup Title")})
+        auto popupOwned = std::make_unique<MessagePopup>("MessagePopup");
+        mPopup = popupOwned.get();
+        for (const char* name : {"MessagePopup Message", "MessagePopup Title"})
         {
-            mPopup->addChildComponent(child);
-            mPopup->AddSmartChild(child);
+            auto child = std::make_unique<DeclarativeUI::SmartComponent>(name);
+            mPopup->addChildComponent(child.get());
+            DeclarativeUI::SmartComponent* added = mPopup->AddSmartChild(std::move(child));
+            if (mMessage == nullptr)
+                mMessage = added;
         }
         mRoot.addChildComponent(mPopup);
-        mRoot.AddSmartChild(mPopup);
+        mRoot.AddSmartChild(std::move(popupOwned));
         mPopup->UpdateAfterChildrenLoading();
         mShared.GetComponents()["MessagePopup"] = mPopup;
-        mSavePopup = new PresetSavePopup("PresetSavePopup", mManager);
+        auto savePopupOwned = std::make_unique<PresetSavePopup>("PresetSavePopup", mManager);
+        mSavePopup = savePopupOwned.get();
         mRoot.addChildComponent(mSavePopup);
-        mRoot.AddSmartChild(mSavePopup);
+        mRoot.AddSmartChild(std::move(savePopupOwned));
         mShared.GetComponents()["PresetSavePopup"] = mSavePopup;
     }
     PresetSavePopup* mSavePopup = nullptr;

@@ -480,10 +480,10 @@ TEST(PresetsResultListHeaderColumns, ColumnSetsAndTheirMandatoryButtons)
     header.setBounds(0, 0, 400, 30);
     EXPECT_EQ(Velmora::Testing::ThrownText([&] { header.UpdateAfterChildrenLoading(); }),
               "PRL component is missing : PRL Header Favorites Button");
-    header.AddSmartChild(new Button("PRL Header Favorites Button", true));
+    header.AddSmartChild(std::make_unique<Button>("PRL Header Favorites Button", true));
     EXPECT_EQ(Velmora::Testing::ThrownText([&] { header.UpdateAfterChildrenLoading(); }),
               "PRL component is missing : PRL Header Featured Button");
-    header.AddSmartChild(new Button("PRL Header Featured Button", true));
+    header.AddSmartChild(std::make_unique<Button>("PRL Header Featured Button", true));
     header.UpdateAfterChildrenLoading();
     EXPECT_NE(header.GetFeaturedButton(), nullptr);
     EXPECT_EQ(header.GetRandomButton(), nullptr) << "the random button is optional";
@@ -648,8 +648,8 @@ TEST(PresetsResultListPicture, RowsWithHeartsAndTheFeaturedMarkUnderTheHeader)
     header.SetTwoColumns(false);
     header.SetTextColour(juce::Colour(0xFFFFFFFFu));
     header.setBounds(0, 0, 300, 30);
-    header.AddSmartChild(new Button("PRL Header Favorites Button", true));
-    header.AddSmartChild(new Button("PRL Header Featured Button", true));
+    header.AddSmartChild(std::make_unique<Button>("PRL Header Favorites Button", true));
+    header.AddSmartChild(std::make_unique<Button>("PRL Header Featured Button", true));
     PresetsResultList list("PRL Body", std::make_unique<PresetsResultListController>(nullptr),
                            Velmora::Testing::MakeListInfos(), PresetsResultList::ThreeColumns, juce::Colour(), {});
     list.SetTextColour(juce::Colour(0xFFE0E0E0u));

@@ -356,14 +356,16 @@ TEST_F(PackTiles, TheFreeListsTilesDropTheFreeCaptionWhenTheListsReload)
     gift.is_free = true;
     Catalogue({gift});
     Lumaket view("Store", *mStore);
-    PurchasablePacksFilter* free = Build().release();
+    auto freeOwned = Build();
+    PurchasablePacksFilter* free = freeOwned.get();
     free->setName("Free Banks List");
     view.addAndMakeVisible(free);
-    view.AddSmartChild(free);
-    PurchasablePacksFilter* all = Build().release();
+    view.AddSmartChild(std::move(freeOwned));
+    auto allOwned = Build();
+    PurchasablePacksFilter* all = allOwned.get();
     all->setName("Sound Banks List");
     view.addAndMakeVisible(all);
-    view.AddSmartChild(all);
+    view.AddSmartChild(std::move(allOwned));
     view.InitAfterAllGUILoaded(mShared);
     mStore->ReloadPackLists(true);
     EXPECT_FALSE(free->GetShowFreeText());
@@ -406,10 +408,11 @@ TEST_F(PackTiles, TheStoreViewAndItsTilesOutliveTheirController)
 {
     Catalogue({MakePack(1, "Alpha")});
     auto view = std::make_unique<Lumaket>("Store", *mStore);
-    PurchasablePacksFilter* tiles = Build().release();
+    auto tilesOwned = Build();
+    PurchasablePacksFilter* tiles = tilesOwned.get();
     tiles->setName("Sound Banks List");
     view->addAndMakeVisible(tiles);
-    view->AddSmartChild(tiles);
+    view->AddSmartChild(std::move(tilesOwned));
     view->InitAfterAllGUILoaded(mShared);
     ASSERT_EQ(tiles->GetController(), &mStore->GetAllPacksList());
 

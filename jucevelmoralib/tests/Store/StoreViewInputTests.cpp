@@ -46,9 +46,9 @@ protected:
         mStore->Initialize(false, false, false);
         mView = std::make_unique<Lumaket>("Store", *mStore);
 
-        mList = Add(new StoreResultList("Store PRL Body", SResultListInfos()));
-        mContainer = Add(new SmartComponent("Lumaket Comments Container"));
-        mComment = Add(new SmartComponent("Lumaket Preset Comments"));
+        mList = Add(std::make_unique<StoreResultList>("Store PRL Body", SResultListInfos()));
+        mContainer = Add(std::make_unique<SmartComponent>("Lumaket Comments Container"));
+        mComment = Add(std::make_unique<SmartComponent>("Lumaket Preset Comments"));
         mView->InitAfterAllGUILoaded(mShared);
 
         std::vector<StoreResultListRow> rows;
@@ -71,12 +71,11 @@ protected:
                       0);
     }
 
-    template <class Child> Child* Add(Child* inChild)
+    template <class Child> Child* Add(std::unique_ptr<Child> inChild)
     {
         inChild->setBounds(0, 0, 200, 60);
-        mView->addAndMakeVisible(inChild);
-        mView->AddSmartChild(inChild);
-        return inChild;
+        mView->addAndMakeVisible(inChild.get());
+        return mView->AddSmartChild(std::move(inChild));
     }
     std::string Path(int inRow) const { return mList->GetRow(inRow).file_path; }
 

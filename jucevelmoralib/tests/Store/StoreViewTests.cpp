@@ -48,10 +48,11 @@ protected:
         auto& badge = mBadges.emplace_back(std::make_unique<SmartComponent>(inName));
         badge->setBounds(0, 0, 40, 20);
         // The badge owns its child, as the builder's components do.
-        auto* count = new SmartComponent(inName + "_Count");
+        auto countOwned = std::make_unique<SmartComponent>(inName + "_Count");
+        auto* count = countOwned.get();
         count->setBounds(0, 0, 20, 20);
         badge->addAndMakeVisible(count);
-        badge->AddSmartChild(count);
+        badge->AddSmartChild(std::move(countOwned));
         mShared.GetComponents()[inName] = badge.get();
         return *badge;
     }
@@ -191,11 +192,12 @@ protected:
         for (const char* name : {"Pack Info Name", "Pack Info Price", "Pack Info Count", "Pack Info Icon",
                                  "Pack Info Instruments", "Pack Info Description"})
         {
-            auto* child = new SmartComponent(name);
+            auto childOwned = std::make_unique<SmartComponent>(name);
+            auto* child = childOwned.get();
             child->setBounds(0, 0, 200, 20);
             child->SetFontSize(14.0f);
             mPage.addAndMakeVisible(child);
-            mPage.AddSmartChild(child);
+            mPage.AddSmartChild(std::move(childOwned));
         }
         mPage.InitAfterBuild();
         mStore->SetIconsRoot(mTemporary / "icons");

@@ -167,10 +167,11 @@ protected:
     template <class T, class... Args>
     T& Add(SmartComponent& ioParent, juce::Rectangle<int> inBounds, Args&&... inArgs)
     {
-        auto* child = new T(std::forward<Args>(inArgs)...);
+        auto childOwned = std::make_unique<T>(std::forward<Args>(inArgs)...);
+        auto* child = childOwned.get();
         child->setBounds(inBounds);
         ioParent.addAndMakeVisible(child);
-        ioParent.AddSmartChild(child);
+        ioParent.AddSmartChild(std::move(childOwned));
         shared.GetComponents()[child->getName().toStdString()] = child;
         // As the toolbar has the builder do while the editor is open.
         child->AddListener(&controller);

@@ -24,23 +24,28 @@ protected:
     TutoFocus() : shared(&root, 0)
     {
         root.setBounds(0, 0, 400, 300);
-        zoomable = new JuceVelmoraLib::ZoomableComponent("Main Viewport", "content", false, false, false, false);
+        auto zoomableOwned =
+            std::make_unique<JuceVelmoraLib::ZoomableComponent>("Main Viewport", "content", false, false, false, false);
+        zoomable = zoomableOwned.get();
         zoomable->setBounds(0, 100, 400, 200);
         root.addAndMakeVisible(zoomable);
-        root.AddSmartChild(zoomable);
-        content = new SmartComponent("content");
+        root.AddSmartChild(std::move(zoomableOwned));
+        auto contentOwned = std::make_unique<SmartComponent>("content");
+        content = contentOwned.get();
         content->setSize(400, 1000);
         zoomable->addAndMakeVisible(content);
-        zoomable->AddSmartChild(content);
+        zoomable->AddSmartChild(std::move(contentOwned));
         zoomable->InitAfterBuild();
-        knob = new SmartComponent("Knob");
+        auto knobOwned = std::make_unique<SmartComponent>("Knob");
+        knob = knobOwned.get();
         knob->setBounds(50, 20, 30, 30);
         content->addAndMakeVisible(knob);
-        content->AddSmartChild(knob);
-        overlay = new TutoFocusComponent("Tutorial_Focus", &shared);
+        content->AddSmartChild(std::move(knobOwned));
+        auto overlayOwned = std::make_unique<TutoFocusComponent>("Tutorial_Focus", &shared);
+        overlay = overlayOwned.get();
         overlay->setBounds(0, 0, 400, 300);
         root.addAndMakeVisible(overlay);
-        root.AddSmartChild(overlay);
+        root.AddSmartChild(std::move(overlayOwned));
         overlay->SetViewport(zoomable);
     }
 

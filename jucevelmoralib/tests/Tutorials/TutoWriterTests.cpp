@@ -319,10 +319,11 @@ TEST_F(TutoWriterTest, ZonesGetTheLandmarkUnderThemOrTheirNamedParent)
                                                                   {"Named", {50, 100, 10, 10}}};
     for (const auto& [name, bounds] : layout)
     {
-        auto* part = new DeclarativeUI::SmartComponent(name);
+        auto partOwned = std::make_unique<DeclarativeUI::SmartComponent>(name);
+        auto* part = partOwned.get();
         part->setBounds(bounds);
         root.addChildComponent(part);
-        root.AddSmartChild(part);
+        root.AddSmartChild(std::move(partOwned));
         parts[name] = part;
         if (std::string_view(name) != "Named")
             shared.GetComponents()[name] = part;

@@ -150,14 +150,17 @@ TEST(ZoneSelectionScroll, TheOverlayFollowsTheViewport)
 {
     DeclarativeUI::SmartComponent root("root");
     DeclarativeUI::SShared shared(&root, 0);
-    auto* zoomable = new JuceVelmoraLib::ZoomableComponent("Main Viewport", "content", false, false, false, false);
+    auto zoomableOwned =
+        std::make_unique<JuceVelmoraLib::ZoomableComponent>("Main Viewport", "content", false, false, false, false);
+    auto* zoomable = zoomableOwned.get();
     zoomable->setBounds(0, 0, 400, 200);
     root.addAndMakeVisible(zoomable);
-    root.AddSmartChild(zoomable);
-    auto* content = new DeclarativeUI::SmartComponent("content");
+    root.AddSmartChild(std::move(zoomableOwned));
+    auto contentOwned = std::make_unique<DeclarativeUI::SmartComponent>("content");
+    auto* content = contentOwned.get();
     content->setSize(400, 1000);
     zoomable->addAndMakeVisible(content);
-    zoomable->AddSmartChild(content);
+    zoomable->AddSmartChild(std::move(contentOwned));
     zoomable->InitAfterBuild();
     shared.GetComponents()["Main Viewport"] = zoomable;
     const auto xml = xml_tools::ParseString(R"(<tuto_zones_selection viewport="Main Viewport"/>)");

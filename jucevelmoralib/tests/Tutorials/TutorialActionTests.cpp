@@ -103,7 +103,7 @@ protected:
     {
         T* raw = inComponent.get();
         root.addChildComponent(raw);
-        root.AddSmartChild(inComponent.release());
+        root.AddSmartChild(std::move(inComponent));
         shared.GetComponents()[raw->getName().toStdString()] = raw;
         return raw;
     }

@@ -108,7 +108,7 @@ protected:
         popup->mMessage = &message;
         popup->addChildComponent(message);
         root.addChildComponent(popup);
-        root.AddSmartChild(popup);
+        root.AddSmartChild(std::move(ownedPopup));
     }
 
     std::unique_ptr<MiniPresetManager> Create(const std::string& inAttributes = R"(undo-redo-transaction="1")")
@@ -122,7 +122,9 @@ protected:
     }
 
     // The root owns the popup.
-    JuceVelmoraLib::MessagePopup* popup = new JuceVelmoraLib::MessagePopup("MessagePopup");
+    std::unique_ptr<JuceVelmoraLib::MessagePopup> ownedPopup =
+        std::make_unique<JuceVelmoraLib::MessagePopup>("MessagePopup");
+    JuceVelmoraLib::MessagePopup* popup = ownedPopup.get();
     DeclarativeUI::SmartComponent message{"MessagePopup Message"};
 };
 

@@ -46,12 +46,13 @@ protected:
         builder.GetShared().GetComponents()["Row"] = &row;
         for (int i = 0; i < 4; ++i)
         {
-            auto* button = buttons.emplace_back(new Button("B" + std::to_string(i), true));
+            auto owned = std::make_unique<Button>("B" + std::to_string(i), true);
+            auto* button = buttons.emplace_back(owned.get());
             button->setBounds(i * 100, 0, 100, 50);
             button->SetTriggerOnMouseDown(true);
             // An opaque face: buttons take the pointer only where they paint.
             button->GetBackground().SetColour(juce::Colours::grey);
-            row.AddSmartChild(button);
+            row.AddSmartChild(std::move(owned));
             row.addAndMakeVisible(button);
             builder.GetShared().GetComponents()[button->getName().toStdString()] = button;
         }

@@ -224,14 +224,17 @@ TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
         GTEST_SKIP() << why;
     Testing::OnScreenView screen(64, 32);
     DeclarativeUI::ViewComp& view = screen.view;
-    auto* parent = new SmartComponent("parent");
+    auto parentOwned = std::make_unique<SmartComponent>("parent");
+    auto* parent = parentOwned.get();
     parent->setBounds(0, 0, 64, 32);
     view.addAndMakeVisible(parent);
-    view.AddSmartChild(parent);
-    auto* popup = new ATopLevelComponent("popup", ATopLevelComponent::kDarkeningParent | ATopLevelComponent::kCenterOnOpening);
+    view.AddSmartChild(std::move(parentOwned));
+    auto popupOwned = std::make_unique<ATopLevelComponent>("popup", ATopLevelComponent::kDarkeningParent |
+                                                                        ATopLevelComponent::kCenterOnOpening);
+    auto* popup = popupOwned.get();
     popup->setBounds(0, 0, 20, 10);
     parent->addAndMakeVisible(popup);
-    parent->AddSmartChild(popup);
+    parent->AddSmartChild(std::move(popupOwned));
     popup->UpdateAfterChildrenLoading();
     juce::OpenGLContext* context = screen.Open({parent, &popup->GetTransparentPanel(), popup});
     if (context == nullptr)

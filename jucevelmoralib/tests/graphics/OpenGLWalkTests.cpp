@@ -43,10 +43,11 @@ public:
 template <class T = SmartComponent>
 T* AddChild(SmartComponent& ioParent, const std::string& inName, juce::Rectangle<int> inBounds)
 {
-    auto* child = new T(inName);
+    auto childOwned = std::make_unique<T>(inName);
+    auto* child = childOwned.get();
     child->setBounds(inBounds);
     ioParent.addAndMakeVisible(child);
-    ioParent.AddSmartChild(child);
+    ioParent.AddSmartChild(std::move(childOwned));
     return child;
 }
 

@@ -153,9 +153,9 @@ inline std::optional<juce::Image> RenderWidgetFrame(std::unique_ptr<DeclarativeU
                                                     int inWidth, int inHeight)
 {
     OnScreenView screen(inWidth, inHeight);
-    DeclarativeUI::SmartComponent* widget = inWidget.release();
+    DeclarativeUI::SmartComponent* widget = inWidget.get();
     screen.view.addAndMakeVisible(widget);
-    screen.view.AddSmartChild(widget);
+    screen.view.AddSmartChild(std::move(inWidget));
     juce::OpenGLContext* context = screen.Open({widget});
     if (context == nullptr)
         return std::nullopt;

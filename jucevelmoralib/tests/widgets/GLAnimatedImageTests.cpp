@@ -131,10 +131,11 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
         GTEST_SKIP() << why;
     Testing::OnScreenView screen(64, 32);
     ViewComp& view = screen.view;
-    auto* image = new GLAnimatedImage("anim");
+    auto imageOwned = std::make_unique<GLAnimatedImage>("anim");
+    auto* image = imageOwned.get();
     image->setBounds(16, 8, 32, 16);
     view.addAndMakeVisible(image);
-    view.AddSmartChild(image);
+    view.AddSmartChild(std::move(imageOwned));
     juce::OpenGLContext* context = screen.Open({image});
     if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

@@ -69,10 +69,11 @@ protected:
         scales->setVisible(true);
         for (size_t i = 0; i < 12; ++i)
         {
-            auto* button = new NoteButton(std::string("sc_") + Scales::NoteNames()[i]);
+            auto buttonOwned = std::make_unique<NoteButton>(std::string("sc_") + Scales::NoteNames()[i]);
+            auto* button = buttonOwned.get();
             button->setBounds(static_cast<int>(i) * 20, 0, 20, 30);
             scales->addAndMakeVisible(button);
-            scales->AddSmartChild(button);
+            scales->AddSmartChild(std::move(buttonOwned));
             buttons[i] = button;
         }
         for (int i = 0; i < inBars; ++i)
@@ -83,7 +84,7 @@ protected:
             bar->setBounds(i * 20, 30, 20, 30);
             bars.push_back(static_cast<SoftBar*>(bar.get()));
             scales->addAndMakeVisible(bar.get());
-            scales->AddSmartChild(bar.release());
+            scales->AddSmartChild(std::move(bar));
         }
         return scales;
     }

@@ -86,8 +86,8 @@ BaseController::BaseController()
     // Not created here: only the accessibility switch writes it.
     const std::string& programData = Resources::GetInstance().GetProgramDataFolder();
     if (!programData.empty())
-        mAccessibilityStatePath =
-            programData + "/" + std::string(kVendorFolderName) + "/" + std::string(kAccessibilityStateFile);
+        mAccessibilityState.SetPath(programData + "/" + std::string(kVendorFolderName) + "/" +
+                                    std::string(kAccessibilityStateFile));
 }
 
 void BaseController::PostBootFirstMessage()

@@ -11,14 +11,20 @@
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
+#include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
+#include "VST3/EditorTaskQueue.h"
+#include "VST3/EngineLatency.h"
+#include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
+#include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
+#include "VST3/MpeSettings.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
@@ -418,16 +424,16 @@ public:
     OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
 
     //--- Tasks for the editor, queued while none is open (message thread).
-    using EditorTask = std::function<void(BaseController&)>;
+    using EditorTask = EditorTaskQueue::Task;
     // Queues a copy of the task (an empty one stays empty and is skipped when run).
-    void DeferEditorTask(EditorTask inTask);
+    void DeferEditorTask(EditorTask inTask) { mDeferredEditorTasks.Push(std::move(inTask)); }
     // Queues the missing-files popup: it needs the preset browser controller when it runs.
     void DisplayMissingFilePopup();
     // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
     // waits for the next call. A task that throws is logged and put back at the front for the next
     // call; the others still run. The editor's creation calls it once its components exist.
-    void RunDeferredEditorTasks();
-    size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
+    void RunDeferredEditorTasks() { mDeferredEditorTasks.Run(*this); }
+    size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.Size(); }
 
     //--- Parameter construction.
     // Builds the slot's parameter objects from the instrument's descriptors: an internal parameter
@@ -701,7 +707,7 @@ public:
     // popup, now or once the editor exists; notices that wait for it are shown together.
     void ShowLibraryNotice(const std::string& inTitle, const std::string& inText);
     // "" while none waits for the editor.
-    const std::string& GetWaitingLibraryNotice() const noexcept { return mWaitingLibraryText; }
+    const std::string& GetWaitingLibraryNotice() const noexcept { return mLibraryNotices.GetWaitingText(); }
     // The store's catalogue refresh: the hook's source read into the store's controller; nothing
     // without a source or a store.
     void UpdatePurchasablePacks() override;
@@ -711,10 +717,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mMpeEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mMpeGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mMpeSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mMpeNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mMpe.mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mMpe.mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mMpe.mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mMpe.mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -962,9 +968,9 @@ public:
     uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
     // Host blocks whose processing threw: each went back to the host silent. The audio thread only
     // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
-    uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.load(std::memory_order_relaxed); }
+    uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.GetCount(); }
     // Message thread: one line for the blocks that failed since the last report, none without.
-    void ReportFailedBlocks();
+    void ReportFailedBlocks() { mFailedBlocks.Report(); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
     // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
@@ -987,7 +993,7 @@ public:
     // it changed since the host last read it. The bridge's 20 ms drain calls it.
     void ReportLatencyChange();
     // Audio thread: counts a block that threw and keeps the text of the first not yet reported.
-    void NoteFailedBlock(const char* inWhat) noexcept;
+    void NoteFailedBlock(const char* inWhat) noexcept { mFailedBlocks.Note(inWhat); }
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -1078,7 +1084,7 @@ public:
     const std::string& GetParamActionsXML() const noexcept { return mParamActionsXML; }
     const std::string& GetMidiAssignmentsXML() const noexcept { return mMidiAssignmentsXML; }
     const std::string& GetGUIXML() const noexcept { return mGUIXML; }
-    const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityStatePath; }
+    const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityState.GetPath(); }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
     ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
@@ -1207,7 +1213,7 @@ protected:
     std::string mParamActionsXML;
     std::string mMidiAssignmentsXML;
     std::string mGUIXML;
-    std::string mAccessibilityStatePath;
+    AccessibilityStateFile mAccessibilityState;
     // Set while preset data is applied as the host's state.
     std::atomic<bool> mStateRestore{false};
     int32_t mPerformEditParamId = -1;
@@ -1228,20 +1234,16 @@ protected:
     std::vector<std::string> mMidiControllerList;
     // The MIDI controller initialize chose ("" without one).
     std::string mChosenMidiController;
-    std::deque<EditorTask> mDeferredEditorTasks;
-    // The preset library's notices that wait for the editor: the first one's title, every text.
-    std::string mWaitingLibraryTitle;
-    std::string mWaitingLibraryText;
+    EditorTaskQueue mDeferredEditorTasks;
+    // The preset library's notices that wait for the editor.
+    LibraryNotices mLibraryNotices;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
     // Written on the message thread, read by getMidiControllerAssignment on the host's.
-    std::atomic<bool> mMpeEnabled{false};
-    std::atomic<int32_t> mMpeGlobalChannel{0};
-    std::atomic<int32_t> mMpeSlideController{74};
-    std::atomic<int32_t> mMpeNoteChannels{15};
+    MpeSettings mMpe;
     // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
@@ -1305,12 +1307,8 @@ protected:
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
-    // Written by the audio thread's catch (NoteFailedBlock), read by ReportFailedBlocks.
-    std::atomic<uint64_t> mFailedBlocks{0};
-    uint64_t mReportedFailedBlocks = 0;
-    // The text of a failure not reported yet; the audio thread writes it only while none waits.
-    std::array<char, 256> mFailedBlockText{};
-    std::atomic<bool> mFailedBlockTextWaits{false};
+    // Written by the audio thread's catch (NoteFailedBlock), reported by ReportFailedBlocks.
+    FailedBlockLog mFailedBlocks;
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;
@@ -1358,10 +1356,8 @@ protected:
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
-    // Slot 0's engine lag, written by the set-up and the audio thread; the value the host was last
-    // given (message thread).
-    std::atomic<uint32_t> mEngineLatency{0};
-    uint32_t mReportedLatency = 0;
+    // Slot 0's engine lag and the value the host was last given.
+    EngineLatency mEngineLatency;
     // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
     uint32_t ReadEngineLatency() const noexcept;
 
@@ -1385,9 +1381,9 @@ public:
     void SetUpAccessibility();
     // Writes "1" or "0" to the accessibility file (an unwritable file is left alone) and sets the
     // process-wide flag.
-    void SaveAccessibilityState(bool inOn);
+    void SaveAccessibilityState(bool inOn) { mAccessibilityState.Save(inOn); }
     // The last accessibility state read or written by any instance.
-    static bool IsAccessibilityEnabled() noexcept;
+    static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
     // Null until initialisation makes one.

@@ -24,16 +24,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string_view>
 
 namespace Velmora::WrapperLib {
 
 namespace {
-
-std::atomic<bool> sAccessibilityEnabled{false};
-
 
 // The runs of reserved parameters the controller listens to: (family, first entry, last entry,
 // identifiers from each entry's first).
@@ -226,35 +221,14 @@ void BaseController::SetUpAccessibility()
     const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kEnableAccessibility, 0);
     if (!id)
         return;
-    if (std::ifstream file(mAccessibilityStatePath, std::ios::binary); !mAccessibilityStatePath.empty() && file)
+    if (const std::optional<bool> on = mAccessibilityState.Read())
     {
-        std::string line;
-        std::getline(file, line);
-        const bool on = line == "1";
-        sAccessibilityEnabled = on;
-        ParamValue value(on ? 1.0f : 0.0f);
+        ParamValue value(*on ? 1.0f : 0.0f);
         SetParamValue(ChangeSource::kController, *id, value);
         return;
     }
     const ParamInterface* parameter = FindParameter(*id, MakeSlotData(0, 0));
     SaveAccessibilityState(parameter != nullptr && parameter->GetValue().TryGetFloat().value_or(0.0f) > 0.5f);
-}
-
-void BaseController::SaveAccessibilityState(bool inOn)
-{
-    sAccessibilityEnabled = inOn;
-    if (mAccessibilityStatePath.empty())
-        return;
-    // The vendor folder may not exist yet on a fresh system; without it the choice would be lost.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(mAccessibilityStatePath).parent_path(), ignored);
-    if (std::ofstream file(mAccessibilityStatePath, std::ios::binary | std::ios::trunc); file)
-        file << (inOn ? "1" : "0");
-}
-
-bool BaseController::IsAccessibilityEnabled() noexcept
-{
-    return sAccessibilityEnabled.load();
 }
 
 int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified)

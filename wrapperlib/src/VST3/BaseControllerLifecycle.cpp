@@ -197,11 +197,6 @@ JuceVelmoraLib::MidiConfigManager::ParamNameResolver BaseController::GetFunParam
     };
 }
 
-void BaseController::DeferEditorTask(EditorTask inTask)
-{
-    mDeferredEditorTasks.push_back(std::move(inTask));
-}
-
 void BaseController::DisplayMissingFilePopup()
 {
     DeferEditorTask(
@@ -213,37 +208,6 @@ void BaseController::DisplayMissingFilePopup()
             ioController.mPresetManager->GetPresetBrowserController();
             ioController.ShowMissingFilesPopup();
         });
-}
-
-void BaseController::RunDeferredEditorTasks()
-{
-    // Only what was queued before this call runs now. A task that fails is logged and waits, ahead of
-    // the others, for the next editor (what it needs may exist by then); it keeps no other task from
-    // running.
-    std::deque<EditorTask> failed;
-    for (size_t count = mDeferredEditorTasks.size(); count > 0 && !mDeferredEditorTasks.empty(); --count)
-    {
-        EditorTask task = std::move(mDeferredEditorTasks.front());
-        mDeferredEditorTasks.pop_front();
-        if (!task)
-            continue;
-        try
-        {
-            task(*this);
-        }
-        catch (const std::exception& inError)
-        {
-            VLOG("gui", CLog::kError, "Editor task failed, kept for the next editor: ", inError.what());
-            failed.push_back(std::move(task));
-        }
-        catch (...)
-        {
-            VLOG("gui", CLog::kError, "Editor task failed, kept for the next editor");
-            failed.push_back(std::move(task));
-        }
-    }
-    mDeferredEditorTasks.insert(mDeferredEditorTasks.begin(), std::make_move_iterator(failed.begin()),
-                                std::make_move_iterator(failed.end()));
 }
 
 namespace {

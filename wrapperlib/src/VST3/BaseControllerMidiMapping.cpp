@@ -97,7 +97,7 @@ tresult BaseController::FindMidiControllerAssignment(int32 inBusIndex, int16 inC
     // Negative numbers would land below the first helper.
     if (channel < 0 || channel > kLastChannel || controller < 0)
         return kResultFalse;
-    const bool mpe = mMpeEnabled.load(std::memory_order_relaxed);
+    const bool mpe = mMpe.mEnabled.load(std::memory_order_relaxed);
     const int32_t selected = mSelectedMidiChannel.load(std::memory_order_relaxed);
     if (!mpe && selected != 0 && channel != selected - 1)
         return kResultFalse;
@@ -107,9 +107,9 @@ tresult BaseController::FindMidiControllerAssignment(int32 inBusIndex, int16 inC
     {
         if (mpe)
         {
-            const int32_t global = mMpeGlobalChannel.load(std::memory_order_relaxed);
-            const int32_t noteChannels = mMpeNoteChannels.load(std::memory_order_relaxed);
-            const int32_t slide = mMpeSlideController.load(std::memory_order_relaxed);
+            const int32_t global = mMpe.mGlobalChannel.load(std::memory_order_relaxed);
+            const int32_t noteChannels = mMpe.mNoteChannels.load(std::memory_order_relaxed);
+            const int32_t slide = mMpe.mSlideController.load(std::memory_order_relaxed);
             if (global == kLastChannel && channel < kLastChannel - noteChannels)
                 return kResultFalse;
             if (global == 0 && channel > noteChannels)

@@ -82,7 +82,7 @@ void Place(SmartComponent& ioContainer, std::unique_ptr<SmartComponent> inPiece)
     SmartComponent& piece = *inPiece;
     piece.setVisible(true);
     ioContainer.addAndMakeVisible(piece);
-    ioContainer.AddSmartChild(inPiece.release());
+    ioContainer.AddSmartChild(std::move(inPiece));
 }
 
 // A colour attribute of the component's vocabulary, set through its setter; unknown names change

@@ -82,7 +82,7 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
     // The engine boundary carries no latency of the engines' own (their information records have no
     // such field, their processors no such query): what the host must compensate is the lag of slot
     // 0's rebufferizer, one engine block unless the host's blocks are whole multiples of it.
-    return mEngineLatency.load(std::memory_order_relaxed);
+    return mEngineLatency.Get();
 }
 
 uint32_t BaseController::ReadEngineLatency() const noexcept
@@ -93,40 +93,10 @@ uint32_t BaseController::ReadEngineLatency() const noexcept
     return handler != nullptr ? handler->GetLatencySamples() : 0;
 }
 
-void BaseController::NoteFailedBlock(const char* inWhat) noexcept
-{
-    mFailedBlocks.fetch_add(1, std::memory_order_relaxed);
-    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
-        return;
-    const char* text = inWhat != nullptr ? inWhat : "an exception that is no std::exception";
-    const size_t length = ::strnlen(text, mFailedBlockText.size() - 1);
-    std::copy_n(text, length, mFailedBlockText.data());
-    mFailedBlockText[length] = 0;
-    mFailedBlockTextWaits.store(true, std::memory_order_release);
-}
-
-void BaseController::ReportFailedBlocks()
-{
-    const uint64_t failed = mFailedBlocks.load(std::memory_order_relaxed);
-    if (failed == mReportedFailedBlocks)
-        return;
-    std::string text;
-    if (mFailedBlockTextWaits.load(std::memory_order_acquire))
-    {
-        text = mFailedBlockText.data();
-        mFailedBlockTextWaits.store(false, std::memory_order_release);
-    }
-    VLOG("internal", CLog::kError, "Error in BaseController process : ", text, " (", failed - mReportedFailedBlocks,
-         " block(s) sent back silent)");
-    mReportedFailedBlocks = failed;
-}
-
 void BaseController::ReportLatencyChange()
 {
-    const uint32_t latency = mEngineLatency.load(std::memory_order_relaxed);
-    if (latency == mReportedLatency)
+    if (!mEngineLatency.TakeChange())
         return;
-    mReportedLatency = latency;
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kLatencyChanged);
 }
@@ -196,8 +166,7 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             }
 
             // Nothing processes during the set-up: the host reads the latency it gives afterwards.
-            mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
-            mReportedLatency = mEngineLatency.load(std::memory_order_relaxed);
+            mEngineLatency.StoreAsReported(ReadEngineLatency());
 
             const auto samples = static_cast<size_t>(std::max<int32>(setup.maxSamplesPerBlock, 0));
             for (std::vector<float>& scratch : mScratchBuffers)
@@ -501,7 +470,7 @@ void BaseController::RenderMixerBlock(Vst::ProcessData& ioData)
     // thread tells the host (ReportLatencyChange).
     if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
     {
-        mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
+        mEngineLatency.Store(ReadEngineLatency());
         lock.ReleaseFromAudioThread();
     }
     if (!rendered || !IsInitialized() || !IsSampleRateSupported())

@@ -34,22 +34,6 @@ constexpr uint32_t kMpeEnabled = 44;
 constexpr uint32_t kMpeGlobalChannel = 45;
 constexpr int32_t kMidiChannelCount = 16;
 
-// Stores the setting when it differs; true when it did.
-template <class Value>
-bool Update(Value& ioSetting, Value inValue)
-{
-    if (ioSetting == inValue)
-        return false;
-    ioSetting = inValue;
-    return true;
-}
-
-template <class Value>
-bool Update(std::atomic<Value>& ioSetting, Value inValue)
-{
-    return ioSetting.exchange(inValue, std::memory_order_relaxed) != inValue;
-}
-
 } // namespace
 
 void BaseController::SetParamName(ParamId inId, const std::string& inName)
@@ -191,13 +175,12 @@ bool BaseController::UpdateMpeSettings(ParamId inId)
     // A data value logs and counts as 0.
     const float value = parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     if (is(kMpeEnabled))
-        return Update(mMpeEnabled, value >= 0.5f);
+        return mMpe.FollowEnabled(value);
     if (is(kMpeGlobalChannel))
-        return Update(mMpeGlobalChannel, value <= 0.5f ? 0 : 15);
+        return mMpe.FollowGlobalChannel(value);
     if (is(ReservedInternal::kMpeSlideCC))
-        return Update(mMpeSlideController, std::clamp(static_cast<int32_t>(value * 120.0f), 0, 119));
-    const auto channels = static_cast<int32_t>(value * 15.0f);
-    return Update(mMpeNoteChannels, channels < 1 ? 1 : (channels < 14 ? channels + 1 : 15));
+        return mMpe.FollowSlideController(value);
+    return mMpe.FollowNoteChannels(value);
 }
 
 bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId)

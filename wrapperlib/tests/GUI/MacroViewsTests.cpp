@@ -58,8 +58,10 @@ protected:
 
     DeclarativeUI::ISlider* Slider(DeclarativeUI::SmartComponent& ioParent, const std::string& inName)
     {
-        auto* slider = new DeclarativeUI::ISlider(inName, {}, &mParams, {kNoParamId});
-        ioParent.AddSmartChild(slider);
+        auto sliderOwned = std::make_unique<DeclarativeUI::ISlider>(inName, DeclarativeUI::ISliderAttribute{}, &mParams,
+                                                                    std::vector<uint32_t>{kNoParamId});
+        auto* slider = sliderOwned.get();
+        ioParent.AddSmartChild(std::move(sliderOwned));
         return slider;
     }
 
@@ -69,15 +71,17 @@ protected:
         for (size_t n = 1; n <= inRows; ++n)
         {
             const std::string number = std::to_string(n);
-            auto* button = new Button("Macro Container " + number, true);
-            ioPanel.AddSmartChild(button);
+            auto buttonOwned = std::make_unique<Button>("Macro Container " + number, true);
+            auto* button = buttonOwned.get();
+            ioPanel.AddSmartChild(std::move(buttonOwned));
             if (n != inSkipMinOf)
                 Slider(*button, "Macro Min " + number + " Knob");
             Slider(*button, "Macro Max " + number + " Knob");
             Slider(ioPanel, "Macro Envelope " + number + " Macro View");
-            ioPanel.AddSmartChild(new BasicMultiPointEnvelopEditor("Macro Envelope " + number + " Editor", &mParams));
+            ioPanel.AddSmartChild(
+                std::make_unique<BasicMultiPointEnvelopEditor>("Macro Envelope " + number + " Editor", &mParams));
         }
-        mMacroPanel.AddSmartChild(new Button("Panel Macro Add Destination", true));
+        mMacroPanel.AddSmartChild(std::make_unique<Button>("Panel Macro Add Destination", true));
         mShared.GetComponents()["macroPanel"] = &mMacroPanel;
     }
 

@@ -170,7 +170,7 @@ TEST_F(InitialState, TheMidiControllerIsChosenAmongDevicesStoredAndGenericNames)
 
 TEST_F(InitialState, TheAccessibilityFileDecidesAndIsWrittenWhenMissing)
 {
-    const std::string& path = mController->mAccessibilityStatePath;
+    const std::string& path = mController->GetAccessibilityStatePath();
     const struct
     {
         const char* mText;
@@ -200,7 +200,7 @@ TEST_F(InitialState, TheAccessibilityFileDecidesAndIsWrittenWhenMissing)
 
 TEST_F(InitialState, AnUnwritableAccessibilityFileStillSetsTheFlag)
 {
-    mController->mAccessibilityStatePath = (mFolder / "plain-file" / "AccessibilityState.txt").string();
+    mController->mAccessibilityState.SetPath((mFolder / "plain-file" / "AccessibilityState.txt").string());
     std::ofstream(mFolder / "plain-file") << "a file where the folder should be";
     mController->SaveAccessibilityState(true);
     EXPECT_TRUE(BaseController::IsAccessibilityEnabled());

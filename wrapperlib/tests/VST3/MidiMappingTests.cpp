@@ -85,10 +85,7 @@ class MappingController : public TestController
 {
 public:
     using BaseController::mLearnActive;
-    using BaseController::mMpeEnabled;
-    using BaseController::mMpeGlobalChannel;
-    using BaseController::mMpeNoteChannels;
-    using BaseController::mMpeSlideController;
+    using BaseController::mMpe;
     using BaseController::mSelectedMidiChannel;
 };
 
@@ -168,8 +165,8 @@ TEST_F(MidiMapping, OtherBusesSkipTheFixedBindingsButStillReachTheHelpers)
 TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
 {
     Load(kWithHelpers);
-    mController->mMpeEnabled = true;
-    mController->mMpeSlideController = 74;
+    mController->mMpe.mEnabled = true;
+    mController->mMpe.mSlideController = 74;
     struct Case
     {
         const char* mName;
@@ -197,8 +194,8 @@ TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mController->mMpeGlobalChannel = test.mGlobal;
-        mController->mMpeNoteChannels = test.mNoteChannels;
+        mController->mMpe.mGlobalChannel = test.mGlobal;
+        mController->mMpe.mNoteChannels = test.mNoteChannels;
         mController->mSelectedMidiChannel = test.mSelected;
         EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
     }
@@ -281,13 +278,13 @@ TEST_F(MidiMapping, AnsweredOnTheHostsThreadWhileTheMessageThreadChangesTheSetti
         });
     for (int change = 0; rounds.load() < 200; ++change)
     {
-        mController->mMpeEnabled = change % 2 == 0;
-        mController->mMpeGlobalChannel = change % 3 == 0 ? 0 : 15;
-        mController->mMpeNoteChannels = 1 + change % 15;
+        mController->mMpe.mEnabled = change % 2 == 0;
+        mController->mMpe.mGlobalChannel = change % 3 == 0 ? 0 : 15;
+        mController->mMpe.mNoteChannels = 1 + change % 15;
         presets.mSingleMultiState = change % 2;
     }
     host.join();
-    mController->mMpeEnabled = false;
+    mController->mMpe.mEnabled = false;
     mController->SetPresetManager(nullptr);
 }
 

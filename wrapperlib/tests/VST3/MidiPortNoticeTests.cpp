@@ -186,7 +186,7 @@ TEST_F(MidiPortNotice, FailuresBeforeTheEditorExistsAreShownInOrderWhenItRunsIts
     mController->TryOpenMidiPort("Port A");
     mController->TryOpenMidiPort("Port B");
     EXPECT_EQ(mController->mPopup.mShown, 0);
-    EXPECT_EQ(mController->mDeferredEditorTasks.size(), 2u);
+    EXPECT_EQ(mController->mDeferredEditorTasks.Size(), 2u);
 
     mController->mHasEditor = true;
     mController->RunDeferredEditorTasks();

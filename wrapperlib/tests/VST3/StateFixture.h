@@ -24,7 +24,7 @@ namespace Velmora::WrapperLib::Testing {
 class StateController : public TestController
 {
 public:
-    using BaseController::mAccessibilityStatePath;
+    using BaseController::mAccessibilityState;
     using BaseController::mSlots;
     using IParametersModifier::mComponentStateData;
     using IParametersModifier::mStateData;
@@ -116,7 +116,7 @@ public:
             BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(set), kInstrument);
         }
         mController->mInitialized = inInitialised ? 1 : 0;
-        mController->mAccessibilityStatePath = (inFolder / "Velmora" / "AccessibilityState.txt").string();
+        mController->mAccessibilityState.SetPath((inFolder / "Velmora" / "AccessibilityState.txt").string());
 
         JuceVelmoraLib::PresetManager::Options options;
         options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };

@@ -46,7 +46,7 @@ struct Fixture
             auto slot = std::make_unique<DraggableSlot>("s" + std::to_string(i), i, std::vector<std::string>{}, shared);
             slot->setBounds(0, 0, 100, 20);
             container->addAndMakeVisible(slot.get());
-            container->AddSmartChild(slot.release());
+            container->AddSmartChild(std::move(slot));
         }
         container->UpdateAfterChildrenLoading();
         original = container->GetSlots();

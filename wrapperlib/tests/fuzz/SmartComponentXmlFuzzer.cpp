@@ -59,10 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             return 0;
         FuzzParent parent((choice & 1) != 0);
         parent.setSize(120, 80);
-        auto* sibling = new SmartComponent("sibling");
+        auto siblingOwned = std::make_unique<SmartComponent>("sibling");
+        auto* sibling = siblingOwned.get();
         sibling->setBounds(10, 10, 20, 20);
         parent.addAndMakeVisible(sibling);
-        parent.AddSmartChild(sibling);
+        parent.AddSmartChild(std::move(siblingOwned));
 
         SShared shared(&parent, 0);
         shared.SetSyntaxVersion((choice & 2) != 0 ? 2 : 1);
@@ -73,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         auto component = std::make_unique<SmartComponent>("fuzzed");
         parent.addAndMakeVisible(*component);
         SmartComponent::SetAttributes(node, *component, shared);
-        SmartComponent* accepted = component.release();
-        parent.AddSmartChild(accepted);
+        parent.AddSmartChild(std::move(component));
         parent.setSize(160, 90);
         juce::Image picture(juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType());
         juce::Graphics graphics(picture);

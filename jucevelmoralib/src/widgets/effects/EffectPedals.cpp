@@ -87,7 +87,8 @@ SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::st
                                         juce::Point<int> inPosition, juce::Point<int> inExtra, bool inBehind,
                                         bool inShown)
 {
-    auto* cable = new SmartComponent(inName);
+    auto owned = std::make_unique<SmartComponent>(inName);
+    SmartComponent* cable = owned.get();
     int width = 0;
     int height = 0;
     if (cable->SetImageAttribute("bg-image", inPicture, true) && cable->GetImageSize("bg-image", width, height))
@@ -97,7 +98,7 @@ SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::st
         // The message names the operation and line directly after the text, as the logs are read.
         VLOG("init", CLog::kError, "There is no background image for the ", inWhat, " cable ", inPicture,
              "UpdateAfterChildrenLoading", __LINE__);
-    AddSmartChild(cable);
+    AddSmartChild(std::move(owned));
     if (inBehind)
     {
         addChildComponent(cable, 0);

@@ -233,15 +233,14 @@ void ADSREnvelope::InitAfterBuild()
         {
             if (!IsBound(kAttackCurve + i))
                 continue;
-            auto* segment = new BendableSegment(getName().toStdString() + " Segments " + std::to_string(i), this,
-                                                static_cast<int>(i));
-            mSegments[i] = segment;
+            auto segment = std::make_unique<BendableSegment>(getName().toStdString() + " Segments " + std::to_string(i),
+                                                             this, static_cast<int>(i));
             segment->setVisible(true);
-            addAndMakeVisible(segment);
+            addAndMakeVisible(segment.get());
             segment->setSize(50, 50);
             segment->SetColour(mSegmentPointColour);
             segment->SetDisplayOnHover(true);
-            AddSmartChild(segment);
+            mSegments[i] = AddSmartChild(std::move(segment));
         }
     }
     SetRendersOpenGL(mFeedbackType != 3);

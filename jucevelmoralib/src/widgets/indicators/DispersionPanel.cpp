@@ -152,7 +152,7 @@ void DispersionPanel::InitAfterBuild()
     for (auto& part : mUnadopted)
     {
         addChildComponent(part.get());
-        AddSmartChild(part.release());
+        AddSmartChild(std::move(part));
     }
     mUnadopted.clear();
 }

@@ -99,8 +99,7 @@ JoystickPath::JoystickPath(int32_t inNbPoints, const std::string& inName,
         point->setSize(80, 80);
         point->SetColour(juce::Colour(kPointColour));
         addChildComponent(point.get());
-        mPoints.push_back(point.get());
-        AddSmartChild(point.release());
+        mPoints.push_back(AddSmartChild(std::move(point)));
     }
     RegisterSlot<void()>("ResetPath", DeclarativeUI::e_void_void, std::function<void()>([this] { ResetPath(); }));
     RegisterSlot<void()>("GenerateRandomPath", DeclarativeUI::e_void_void,

@@ -216,8 +216,7 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         {
             auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mGenerator, id);
             mContainer.addChildComponent(half.get());
-            mContainer.AddSmartChild(half.get());
-            return half.release();
+            return mContainer.AddSmartChild(std::move(half));
         };
         if (!IsBlackNote(static_cast<int>(note)) && !key.mPictures.mLower[0].empty())
             key.mLower = adopt(prefix + "Lower");

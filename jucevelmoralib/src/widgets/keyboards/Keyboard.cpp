@@ -131,8 +131,9 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
         {
             if (bottom && !(mSplitKeys && !key.mPictures.mDownBottomImage.empty()))
                 continue;
-            auto* part = new KeyboardKey(name + "_" + std::to_string(note) + (bottom ? "_Bottom" : ""), note,
-                                         mGenerator, paramId);
+            auto owned = std::make_unique<KeyboardKey>(name + "_" + std::to_string(note) + (bottom ? "_Bottom" : ""),
+                                                       note, mGenerator, paramId);
+            KeyboardKey* part = owned.get();
             const std::string& on = bottom ? key.mPictures.mDownBottomImage : key.mPictures.mDownImage;
             const std::string& off = bottom ? key.mPictures.mUpBottomImage : key.mPictures.mUpImage;
             for (const char* attribute : {"img-on", "img-hover-on"})
@@ -147,7 +148,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
             part->setBounds(x, 0, width, height);
             addChildComponent(part, front ? -1 : 0);
             part->setVisible(true);
-            AddSmartChild(part);
+            AddSmartChild(std::move(owned));
             (bottom ? key.mBottomKey : key.mKey) = part;
         }
         ++index;

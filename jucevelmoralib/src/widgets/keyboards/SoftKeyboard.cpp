@@ -114,8 +114,7 @@ void SoftKeyboard::InitAfterBuild()
         key->SetMonostable(true);
         key->AddListener(this);
         key->setBounds(place.mX, model->getY(), place.mWidth, model->getHeight());
-        mKeys.push_back(key.get());
-        mContainer->AddSmartChild(key.release());
+        mKeys.push_back(mContainer->AddSmartChild(std::move(key)));
     }
     for (int i = 0; i < static_cast<int>(mKeys.size()); ++i)
         if (IsBlackNote(mFirstMidiNote + i + mStartNoteOffset))
@@ -251,7 +250,7 @@ void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std:
     model->setBounds(0, 0, inWidth, inHeight);
     model->setVisible(true);
     addChildComponent(model.get());
-    AddSmartChild(model.release());
+    AddSmartChild(std::move(model));
 }
 
 void SoftKeyboardWithImages::InitAfterBuild()

@@ -35,18 +35,15 @@ void SetKnobColour(SmartComponent& ioKnob, juce::Colour inColour)
 
 SidechainDropZone::SidechainDropZone(const std::string& inName, SourceEditorBase* inEditor, int32_t inDiameter,
                                      juce::Colour inIdleColour, const std::vector<juce::Colour>& inSourceColours)
-    : SmartComponent(inName),
-      mEditor(inEditor),
-      mDisc(new SmartComponent(inName + " Zone")),
-      mDiameter(inDiameter),
-      mIdleColour(inIdleColour),
+    : SmartComponent(inName), mEditor(inEditor), mDiameter(inDiameter), mIdleColour(inIdleColour),
       mSourceColours(inSourceColours)
 {
-    mDisc->setVisible(true);
-    mDisc->SetPlacementMode(kNotPlaced);
-    mDisc->setInterceptsMouseClicks(false, false);
-    addChildComponent(mDisc);
-    AddSmartChild(mDisc);
+    auto disc = std::make_unique<SmartComponent>(inName + " Zone");
+    disc->setVisible(true);
+    disc->SetPlacementMode(kNotPlaced);
+    disc->setInterceptsMouseClicks(false, false);
+    addChildComponent(disc.get());
+    mDisc = AddSmartChild(std::move(disc));
 }
 
 void SidechainDropZone::setVisible(bool inVisible)
@@ -243,9 +240,9 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
         {
             mSidechainKnobs.push_back(knob);
             knob->AddListener(this);
-            auto* zone = new SidechainDropZone(name + "Drop Amount " + number, this, mSidechainKnobSize,
-                                               mSidechainZoneBgColor, mSrcColors);
-            mDropZones.push_back(zone);
+            auto owned = std::make_unique<SidechainDropZone>(name + "Drop Amount " + number, this, mSidechainKnobSize,
+                                                             mSidechainZoneBgColor, mSrcColors);
+            SidechainDropZone* zone = owned.get();
             zone->SetPlacementMode(kNotPlaced);
             zone->setBounds(0, 0, Scaled(scale, mKnobSize), Scaled(scale, mKnobSize + mSidechainKnobSize));
             zone->SetContext(GetContext());
@@ -253,7 +250,7 @@ void SourceEditorBase::UpdateAfterChildrenLoading()
             zone->setVisible(true);
             SmartComponent& parent = mBackground != nullptr ? *mBackground : *this;
             parent.addChildComponent(zone);
-            parent.AddSmartChild(zone);
+            mDropZones.push_back(parent.AddSmartChild(std::move(owned)));
         }
         if (auto* placeholder = GetChild(name + " Fixed Modulation Placeholder " + number))
             mPlaceholders.push_back(placeholder);

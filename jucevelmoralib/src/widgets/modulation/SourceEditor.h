@@ -93,7 +93,7 @@ public:
 
 private:
     SourceEditorBase* mEditor;
-    DeclarativeUI::SmartComponent* mDisc;
+    DeclarativeUI::SmartComponent* mDisc = nullptr;
     int32_t mDiameter;
     juce::Colour mIdleColour;
     const std::vector<juce::Colour>& mSourceColours;

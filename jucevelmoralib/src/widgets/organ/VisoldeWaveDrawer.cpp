@@ -68,10 +68,10 @@ void VisoldeWaveDrawer::CreateSliders()
     for (int32_t i = 0; i < mSliderCount; ++i)
     {
         const std::string number = std::to_string(i + 1);
-        auto* slider = new DeclarativeUI::SmartComponent(name + "Slider" + number);
+        auto owned = std::make_unique<DeclarativeUI::SmartComponent>(name + "Slider" + number);
+        owned->setInterceptsMouseClicks(false, false);
         // The drawer's child list owns it from here, also when a later frame is missing.
-        slider->setInterceptsMouseClicks(false, false);
-        AddSmartChild(slider);
+        DeclarativeUI::SmartComponent* slider = AddSmartChild(std::move(owned));
         addAndMakeVisible(slider);
         const std::string frame = mImage + "[" + number + "]";
         if (!slider->SetImageAttribute("bg-image", frame, true) || !slider->GetImage("bg-image").isValid())

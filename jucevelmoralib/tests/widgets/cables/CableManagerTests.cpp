@@ -58,17 +58,17 @@ protected:
         bay->setSize(300, 200);
         // Shown, as in an editor: a drop finds the jack under the pointer among what is shown.
         bay->setVisible(true);
-        const auto add = [&](SmartComponent* inJack, int inX, int inY)
+        const auto add = [&](std::unique_ptr<SmartComponent> inJack, int inX, int inY)
         {
             inJack->setBounds(inX, inY, 20, 20);
-            bay->AddSmartChild(inJack);
-            bay->addAndMakeVisible(inJack);
+            SmartComponent* jack = bay->AddSmartChild(std::move(inJack));
+            bay->addAndMakeVisible(jack);
         };
-        add(new CableInput("bay In 1", 90, 0, -1), 10, 20);
-        add(new CableInput(inSecondInput, inSecondParam, 0, -1), 10, 120);
-        add(new CableOutput("bay Out 1", "none", juce::Colour()), 250, 0);
-        add(new CableOutput("bay Out 2", "LFO", juce::Colour(0xFF00FF00u)), 250, 60);
-        add(new CableOutput("bay Out 3", inLastTarget, juce::Colour(0xFFFF0000u)), 250, 140);
+        add(std::make_unique<CableInput>("bay In 1", 90, 0, -1), 10, 20);
+        add(std::make_unique<CableInput>(inSecondInput, inSecondParam, 0, -1), 10, 120);
+        add(std::make_unique<CableOutput>("bay Out 1", "none", juce::Colour()), 250, 0);
+        add(std::make_unique<CableOutput>("bay Out 2", "LFO", juce::Colour(0xFF00FF00u)), 250, 60);
+        add(std::make_unique<CableOutput>("bay Out 3", inLastTarget, juce::Colour(0xFFFF0000u)), 250, 140);
         bay->InitAfterBuild();
         return bay;
     }

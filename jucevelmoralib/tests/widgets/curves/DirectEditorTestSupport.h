@@ -135,7 +135,7 @@ private:
             DeclarativeUI::SmartComponent& built = *widget;
             ioParent.addAndMakeVisible(built);
             DeclarativeUI::SmartComponent::SetAttributes(child, built, shared);
-            ioParent.AddSmartChild(widget.release());
+            ioParent.AddSmartChild(std::move(widget));
             BuildChildren(*child, built);
             built.InitAfterBuild();
         }

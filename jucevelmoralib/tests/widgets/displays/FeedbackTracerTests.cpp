@@ -156,9 +156,10 @@ TEST_F(Feedback, RealContextDrawsTheCurveWithItsShader)
         GTEST_SKIP() << why;
     ASSERT_TRUE(Testing::UseTheLibraryShaders());
     Testing::OnScreenView screen(200, 100);
-    FeedbackTracer* tracer = Tracer("feedback-color=\"FF40C0F0\"").release();
+    auto tracerOwned = Tracer("feedback-color=\"FF40C0F0\"");
+    FeedbackTracer* tracer = tracerOwned.get();
     screen.view.addAndMakeVisible(tracer);
-    screen.view.AddSmartChild(tracer);
+    screen.view.AddSmartChild(std::move(tracerOwned));
     // 0.75 for 60 samples, then 0.25: one line at mid height from x = 0 to x = 120.
     std::vector<float> samples(60, 0.75f);
     samples.resize(100, 0.25f);

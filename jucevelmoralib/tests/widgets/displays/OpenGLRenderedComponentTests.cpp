@@ -99,23 +99,24 @@ TEST(CachedTexture, ACompositedComponentAsksForNoReadBack)
     root.setBounds(0, 0, 100, 50);
     context.mRootComponent = &root;
     root.SetContext(&context);
-    const auto add = [&](DeclarativeUI::SmartComponent* inChild)
+    const auto add = [&](std::unique_ptr<DeclarativeUI::SmartComponent> inChild)
     {
         inChild->setBounds(0, 0, 20, 20);
-        root.addAndMakeVisible(inChild);
-        root.AddSmartChild(inChild);
-        inChild->AttachToParentContext();
-        return inChild;
+        root.addAndMakeVisible(inChild.get());
+        DeclarativeUI::SmartComponent* child = root.AddSmartChild(std::move(inChild));
+        child->AttachToParentContext();
+        return child;
     };
-    DeclarativeUI::SmartComponent* composited = add(new OpenGLRenderedSmartComponent("composited"));
+    DeclarativeUI::SmartComponent* composited = add(std::make_unique<OpenGLRenderedSmartComponent>("composited"));
     EXPECT_TRUE(composited->RendersOpenGL());
     EXPECT_FALSE(context.mServesOpenGL);
     EXPECT_FALSE(composited->HasOpenGLContent());
     EXPECT_FALSE(root.HasOpenGLContent());
     // A component drawing OpenGL itself still does.
-    auto* drawing = new DeclarativeUI::SmartComponent("drawing");
+    auto drawingOwned = std::make_unique<DeclarativeUI::SmartComponent>("drawing");
+    auto* drawing = drawingOwned.get();
     drawing->SetRendersOpenGL(true);
-    add(drawing);
+    add(std::move(drawingOwned));
     EXPECT_TRUE(context.mServesOpenGL);
     EXPECT_TRUE(root.HasOpenGLContent());
 }
@@ -142,11 +143,12 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     ASSERT_TRUE(Testing::UseTheLibraryShaders());
     Testing::OnScreenView screen(64, 32);
     DeclarativeUI::ViewComp& view = screen.view;
-    auto* red = new OpenGLRenderedSmartComponent("red");
+    auto redOwned = std::make_unique<OpenGLRenderedSmartComponent>("red");
+    auto* red = redOwned.get();
     red->setBounds(16, 8, 32, 16);
     red->GetNormalDrawable().GetBackground().SetColour(juce::Colours::red);
     view.addAndMakeVisible(red);
-    view.AddSmartChild(red);
+    view.AddSmartChild(std::move(redOwned));
     juce::OpenGLContext* context = screen.Open({red});
     if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

@@ -335,9 +335,9 @@ TEST_F(LfoShapeScreenTest, RealContextPicture)
     Set(*made, LfoShapeScreen::kSetting, 1.0f, 2);
     Set(*made, LfoShapeScreen::kFade, 0.25f);
     Testing::CallSlot<void()>(*made, "DisplayFadeCurve");
-    LfoShapeScreen* lfo = made.release();
+    LfoShapeScreen* lfo = made.get();
     view.addAndMakeVisible(lfo);
-    view.AddSmartChild(lfo);
+    view.AddSmartChild(std::move(made));
     juce::OpenGLContext* context = screen.Open({lfo});
     if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

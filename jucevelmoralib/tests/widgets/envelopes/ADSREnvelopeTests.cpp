@@ -560,13 +560,13 @@ TEST_F(ADSR, RealContextDrawsTheCurveWithItsShader)
     Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
     Testing::OnScreenView screen(200, 100);
     DeclarativeUI::ViewComp& view = screen.view;
-    ADSREnvelope* envelope = Build(kRequired,
-                                   "feedback-type=\"hard-scanner\" bg-color=\"FF000000\" fg-color=\"FF40C0F0\" "
-                                   "draw-glow=\"0\" grid-color=\"00FFFFFF\"",
-                                   200, 100)
-                                 .release();
+    auto envelopeOwned = Build(kRequired,
+                               "feedback-type=\"hard-scanner\" bg-color=\"FF000000\" fg-color=\"FF40C0F0\" "
+                               "draw-glow=\"0\" grid-color=\"00FFFFFF\"",
+                               200, 100);
+    ADSREnvelope* envelope = envelopeOwned.get();
     view.addAndMakeVisible(envelope);
-    view.AddSmartChild(envelope);
+    view.AddSmartChild(std::move(envelopeOwned));
     envelope->LayoutChildren();
     juce::OpenGLContext* context = screen.Open({envelope});
     if (context == nullptr)

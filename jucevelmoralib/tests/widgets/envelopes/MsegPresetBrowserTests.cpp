@@ -33,7 +33,7 @@ protected:
         popup->mButtons[0].mButton = &ok;
         popup->addChildComponent(ok);
         root.addChildComponent(popup);
-        root.AddSmartChild(popup);
+        root.AddSmartChild(std::move(ownedPopup));
         // Only the placement under the root: the popup's own parts are set by hand above.
         popup->JuceVelmoraLib::ATopLevelComponent::UpdateAfterChildrenLoading();
         builder.GetShared().GetComponents()["MessagePopup"] = popup;
@@ -62,10 +62,11 @@ protected:
         browser->setSize(400, 40);
         const auto add = [&browser](const std::string& inName, juce::Rectangle<int> inBounds)
         {
-            auto* child = new DeclarativeUI::SmartComponent(inName);
+            auto childOwned = std::make_unique<DeclarativeUI::SmartComponent>(inName);
+            auto* child = childOwned.get();
             child->setBounds(inBounds);
             browser->addAndMakeVisible(child);
-            browser->AddSmartChild(child);
+            browser->AddSmartChild(std::move(childOwned));
             return child;
         };
         add("B_ScrollLeft", {0, 0, 20, 40});
@@ -93,7 +94,9 @@ protected:
         return shown;
     }
 
-    JuceVelmoraLib::MessagePopup* popup = new JuceVelmoraLib::MessagePopup("MessagePopup");
+    std::unique_ptr<JuceVelmoraLib::MessagePopup> ownedPopup =
+        std::make_unique<JuceVelmoraLib::MessagePopup>("MessagePopup");
+    JuceVelmoraLib::MessagePopup* popup = ownedPopup.get();
     DeclarativeUI::SmartComponent message{"MessagePopup Message"};
     JuceVelmoraLib::IButton ok{"MessagePopup Button0", nullptr, {}};
 };

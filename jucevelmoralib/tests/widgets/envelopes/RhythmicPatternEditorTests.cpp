@@ -45,22 +45,25 @@ protected:
         auto* editor = dynamic_cast<RhythmicPatternEditor*>(widget.release());
         EXPECT_NE(editor, nullptr);
         // Children as the builder adds them: shown, and kept in the element's child list.
-        const auto adopt = [](DeclarativeUI::SmartComponent& ioParent, DeclarativeUI::SmartComponent* inChild)
+        const auto adopt =
+            [](DeclarativeUI::SmartComponent& ioParent, std::unique_ptr<DeclarativeUI::SmartComponent> inChild)
         {
             ioParent.addAndMakeVisible(*inChild);
-            ioParent.AddSmartChild(inChild);
+            ioParent.AddSmartChild(std::move(inChild));
         };
         editor->setSize(400, 40);
         mButtons.clear();
-        auto* group = new DeclarativeUI::SmartComponent("Group");
+        auto groupOwned = std::make_unique<DeclarativeUI::SmartComponent>("Group");
+        auto* group = groupOwned.get();
         group->setSize(200, 20);
         for (int i = 0; i < inSteps; ++i)
         {
-            auto* button = new Button("Step" + std::to_string(i), true);
+            auto buttonOwned = std::make_unique<Button>("Step" + std::to_string(i), true);
+            auto* button = buttonOwned.get();
             mButtons.push_back(button);
-            adopt(i < inSteps / 2 ? *editor : *group, button);
+            adopt(i < inSteps / 2 ? *editor : *group, std::move(buttonOwned));
         }
-        adopt(*editor, group);
+        adopt(*editor, std::move(groupOwned));
         // The stacking order is not the step order.
         if (!mButtons.empty())
             mButtons.front()->toFront(false);

@@ -30,10 +30,11 @@ TEST(BlurableOpenGL, BothDirectionsRunTwoPassesWithTheirSizes)
     BlurableComponent blur("blur");
     blur.setSize(40, 20);
     blur.SetContext(&context);
-    auto* child = new DeclarativeUI::SmartComponent("child");
+    auto childOwned = std::make_unique<DeclarativeUI::SmartComponent>("child");
+    auto* child = childOwned.get();
     child->setBounds(0, 0, 40, 20);
     blur.addAndMakeVisible(child);
-    blur.AddSmartChild(child);
+    blur.AddSmartChild(std::move(childOwned));
     blur.RequestSnapshot();
     blur.mBlurMode = BlurableComponent::kBoth;
     blur.mBlurSize = 8.0f;
@@ -64,9 +65,10 @@ TEST(BlurableOpenGL, BothDirectionsRunTwoPassesWithTheirSizes)
 TEST(BlurableOpenGL, AdapterTellsItsTreeOnce)
 {
     BaseViewOpenGLAdapter adapter("root");
-    auto* child = new Counting("child");
+    auto childOwned = std::make_unique<Counting>("child");
+    auto* child = childOwned.get();
     adapter.addAndMakeVisible(child);
-    adapter.AddSmartChild(child);
+    adapter.AddSmartChild(std::move(childOwned));
     adapter.RenderOpenGLWithinParentContext();
     adapter.RenderOpenGLWithinParentContext();
     EXPECT_TRUE(adapter.IsInitialised());
@@ -99,16 +101,18 @@ TEST(BlurableOpenGL, RealContextDrawsTheBlurredSnapshot)
     {
         SCOPED_TRACE(c.direction);
         Testing::OnScreenView screen(64, 32);
-        auto* blur = new BlurableComponent("blur");
+        auto blurOwned = std::make_unique<BlurableComponent>("blur");
+        auto* blur = blurOwned.get();
         blur->setBounds(0, 0, 64, 32);
         screen.view.addAndMakeVisible(blur);
-        screen.view.AddSmartChild(blur);
+        screen.view.AddSmartChild(std::move(blurOwned));
         // The top left quarter; y counts upwards in the read-back.
-        auto* child = new DeclarativeUI::SmartComponent("child");
+        auto childOwned = std::make_unique<DeclarativeUI::SmartComponent>("child");
+        auto* child = childOwned.get();
         child->setBounds(0, 0, 32, 16);
         child->SetBackgroundColour(juce::Colour(0xFF2040C0u));
         blur->addAndMakeVisible(child);
-        blur->AddSmartChild(child);
+        blur->AddSmartChild(std::move(childOwned));
         juce::OpenGLContext* context = screen.Open({blur, child});
         if (context == nullptr)
             GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

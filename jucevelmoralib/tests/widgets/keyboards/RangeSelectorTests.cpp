@@ -46,10 +46,11 @@ protected:
         widget.release();
         std::unique_ptr<RangeSelector> selector(typed);
         selector->setSize(101, 40);
-        auto* child = new DeclarativeUI::SmartComponent("Z_Child");
+        auto childOwned = std::make_unique<DeclarativeUI::SmartComponent>("Z_Child");
+        auto* child = childOwned.get();
         child->setBounds(0, 0, 101, 40);
         selector->addAndMakeVisible(*child);
-        selector->AddSmartChild(child);
+        selector->AddSmartChild(std::move(childOwned));
         selector->InitAfterBuild();
         selector->InitAfterAllGUILoaded(shared);
         selector->LayoutChildren();

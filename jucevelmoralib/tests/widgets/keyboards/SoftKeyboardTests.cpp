@@ -44,7 +44,8 @@ protected:
         for (const auto& [suffix, width, height] :
              {std::tuple{" White Key Template", 30, 100}, std::tuple{" Black Key Template", 12, 60}})
         {
-            auto* model = new IButton("S" + std::string(suffix), nullptr, {});
+            auto modelOwned = std::make_unique<IButton>("S" + std::string(suffix), nullptr, std::vector<uint32_t>{});
+            auto* model = modelOwned.get();
             model->setBounds(0, 0, width, height);
             model->SetMonostable(false);
             // Drawn keys without pictures take clicks everywhere; the keys inherit it.
@@ -57,7 +58,7 @@ protected:
                     *model, documents.back()->GetFirstElement(), nullptr, shared));
             }
             keyboard->addAndMakeVisible(model);
-            keyboard->AddSmartChild(model);
+            keyboard->AddSmartChild(std::move(modelOwned));
         }
         keyboard->InitAfterBuild();
         keyboard->LayoutChildren();

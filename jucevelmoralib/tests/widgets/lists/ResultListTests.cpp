@@ -416,7 +416,7 @@ protected:
     void AddButton(const std::string& inName)
     {
         auto button = std::make_unique<Button>(inName, false);
-        header.AddSmartChild(button.release());
+        header.AddSmartChild(std::move(button));
     }
     DeclarativeUI::SmartComponent& Child(const std::string& inName) { return *header.GetChild(inName, true); }
     void Click(const std::string& inName) { header.onSmartComponentClicked(&Child(inName), MakeMouseEvent(header, {})); }
@@ -463,7 +463,7 @@ TEST_F(ListHeaders, AHeaderComponentWithoutASortButtonFlipsWithoutAGlyph)
     ResultListHeader second("header", MakeListInfos());
     second.setBounds(0, 0, 300, 40);
     second.GetColumns().resize(3);
-    second.AddSmartChild(component.release());
+    second.AddSmartChild(std::move(component));
     second.setBounds(0, 0, 300, 40);
     second.InitAfterBuild();
     HeaderRecorder calls;

@@ -347,7 +347,7 @@ protected:
             slider->setBounds(k * 100, 0, 20, 100);
             sliders.push_back(slider.get());
             lane->addAndMakeVisible(slider.get());
-            lane->AddSmartChild(slider.release());
+            lane->AddSmartChild(std::move(slider));
         }
         return lane;
     }
@@ -422,11 +422,12 @@ TEST_F(StepRollFixture, ARulerLabelsItsCsAndDragsZoomAndScroll)
     // The content's element declares 240 pixels; it is shown 400 high.
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<smartcomponent title="content" x="0" y="0" w="100" h="240"/>)")));
-    auto* content = new SmartComponent("content");
+    auto contentOwned = std::make_unique<SmartComponent>("content");
+    auto* content = contentOwned.get();
     SmartComponent::SetAttributes(documents.back()->GetFirstElement(), *content, shared);
     content->setBounds(0, 0, 100, 400);
     zoomable.addAndMakeVisible(content);
-    zoomable.AddSmartChild(content);
+    zoomable.AddSmartChild(std::move(contentOwned));
     zoomable.InitAfterBuild();
     ruler.mZoomable = &zoomable;
     const juce::Point<float> press(10.0f, 50.0f);

@@ -42,7 +42,7 @@ protected:
             [this](const rapidxml::xml_node<>& inNode, std::string_view inTag)
             { return CreateStatusWidget(inNode, inTag, "corner", shared); });
         Corner& made = *corner;
-        editor.AddSmartChild(corner.release());
+        editor.AddSmartChild(std::move(corner));
         editor.addAndMakeVisible(made);
         made.InitAfterBuild();
         made.PlaceInCorner();

@@ -179,12 +179,14 @@ protected:
         list = Build<SCList>("<sclist " + inAttributes + "/>", 100, std::max(inRows, 1) * 10);
         for (int n = 1; n <= inRows; ++n)
         {
-            auto* row = new SmartComponent("w_Item_" + std::to_string(n));
-            list->AddSmartChild(row);
+            auto rowOwned = std::make_unique<SmartComponent>("w_Item_" + std::to_string(n));
+            auto* row = rowOwned.get();
+            list->AddSmartChild(std::move(rowOwned));
             list->addAndMakeVisible(row);
             row->setBounds(0, (n - 1) * 10, 100, 10);
-            auto* clean = new SmartComponent("w_Item_" + std::to_string(n) + "_Clean");
-            row->AddSmartChild(clean);
+            auto cleanOwned = std::make_unique<SmartComponent>("w_Item_" + std::to_string(n) + "_Clean");
+            auto* clean = cleanOwned.get();
+            row->AddSmartChild(std::move(cleanOwned));
             row->addAndMakeVisible(clean);
         }
         list->InitAfterBuild();

@@ -38,10 +38,10 @@ public:
 };
 
 // As the builder attaches a child: a record and a toolkit child.
-void Adopt(SmartComponent& ioParent, SmartComponent* inChild)
+void Adopt(SmartComponent& ioParent, std::unique_ptr<SmartComponent> inChild)
 {
-    ioParent.AddSmartChild(inChild);
-    ioParent.addAndMakeVisible(inChild);
+    SmartComponent* child = ioParent.AddSmartChild(std::move(inChild));
+    ioParent.addAndMakeVisible(child);
 }
 
 std::unique_ptr<AutoScrollLabel> LabelFrom(const std::string& inXml, SShared& ioShared)
@@ -67,7 +67,7 @@ protected:
     StatusLine()
     {
         root.setSize(400, 300);
-        Adopt(root, label.release());
+        Adopt(root, std::move(label));
         labelPointer = dynamic_cast<AutoScrollLabel*>(root.GetChild("Toolbar_bottom_Description", false));
         labelPointer->setBounds(0, 280, 400, 20);
     }
@@ -76,7 +76,7 @@ protected:
     template <class M> M& Place(std::unique_ptr<M> inManager)
     {
         M& manager = *inManager;
-        Adopt(root, inManager.release());
+        Adopt(root, std::move(inManager));
         manager.RefreshState();
         manager.SetDescriptionLabel(labelPointer);
         manager.SetPopupParent(&root);
@@ -338,8 +338,9 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-bg-color="FF102030" popup-text-color="FFE0D0C0"/>)");
     manager.ReadAttributes(*doc.GetFirstElement(), shared);
     TextTooltipManager tooltips(&manager);
-    auto* button = new SmartComponent("button");
-    Adopt(root, button);
+    auto buttonOwned = std::make_unique<SmartComponent>("button");
+    auto* button = buttonOwned.get();
+    Adopt(root, std::move(buttonOwned));
     button->setBounds(10, 10, 40, 20);
     SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
                                   *button, shared);
@@ -390,7 +391,7 @@ TEST_F(StatusLine, AfterTheDelayTheBubbleTakesTheNewTargetsForm)
     manager.SetPopupEnabled(true);
     SmartComponent card("Card");
     card.setSize(80, 30);
-    Adopt(card, new SmartComponent("Card_param_value"));
+    Adopt(card, std::make_unique<SmartComponent>("Card_param_value"));
     const ParameterInfo record{7, "Cutoff", "50 %", 0x00FFFFFFu, false, {}, {}};
 
     manager.ShowParameterInfos({record}, &card);
@@ -417,13 +418,15 @@ TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
     const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-text-color="FFE0D0C0"/>)");
     main.ReadAttributes(*doc.GetFirstElement(), shared);
     auto& local = Place(std::make_unique<MessageManager>("Message Manager", false));
-    auto* localLabel = new AutoScrollLabel("Local_Description");
-    Adopt(root, localLabel);
+    auto localLabelOwned = std::make_unique<AutoScrollLabel>("Local_Description");
+    auto* localLabel = localLabelOwned.get();
+    Adopt(root, std::move(localLabelOwned));
     local.SetDescriptionLabel(localLabel);
     local.SetDelegate(&main);
     TextTooltipManager tooltips(&local);
-    auto* button = new SmartComponent("button");
-    Adopt(root, button);
+    auto buttonOwned = std::make_unique<SmartComponent>("button");
+    auto* button = buttonOwned.get();
+    Adopt(root, std::move(buttonOwned));
     SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
                                   *button, shared);
     tooltips.Watch(*button);
@@ -483,10 +486,12 @@ TEST_F(StatusLine, TooltipBubbleShowsAtOnceAndFadesAfterLeaving)
         window.setVisible(true);
         Tooltip bubble;
         TextTooltipManager tooltips(&bubble);
-        auto* a = new SmartComponent("a");
-        auto* b = new SmartComponent("b");
-        Adopt(window, a);
-        Adopt(window, b);
+        auto aOwned = std::make_unique<SmartComponent>("a");
+        auto* a = aOwned.get();
+        auto bOwned = std::make_unique<SmartComponent>("b");
+        auto* b = bOwned.get();
+        Adopt(window, std::move(aOwned));
+        Adopt(window, std::move(bOwned));
         a->setBounds(10, 10, 50, 20);
         b->setBounds(10, 60, 50, 20);
         SmartComponent::SetAttributes(xml_tools::ParseString(R"(<a x="10" y="10" w="50" h="20" tooltip="Alpha"/>)").GetFirstElement(), *a, shared);

@@ -51,14 +51,15 @@ protected:
         generator.mParams[2000].mIndex = 2;
         auto built = MakeWith<DeprecatedVelocityCurveEditor>(xml, 200, 100, "B Editor");
         // The browser owns its children, as the builder leaves them.
-        editor = built.release();
-        auto* button = new DeclarativeUI::SmartComponent("B List Button");
+        editor = built.get();
+        auto buttonOwned = std::make_unique<DeclarativeUI::SmartComponent>("B List Button");
+        auto* button = buttonOwned.get();
         browser.setSize(200, 150);
         browser.addAndMakeVisible(*editor);
-        browser.AddSmartChild(editor);
+        browser.AddSmartChild(std::move(built));
         button->setSize(100, 20);
         browser.addAndMakeVisible(*button);
-        browser.AddSmartChild(button);
+        browser.AddSmartChild(std::move(buttonOwned));
         browser.InitAfterBuild();
     }
     ~CurveBrowsers() override

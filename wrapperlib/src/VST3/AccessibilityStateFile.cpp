@@ -1,0 +1,48 @@
+// The accessibility choice on disk and in the process.
+
+#include "VST3/AccessibilityStateFile.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+std::atomic<bool> sAccessibilityEnabled{false};
+
+} // namespace
+
+std::optional<bool> AccessibilityStateFile::Read() const
+{
+    if (std::ifstream file(mPath, std::ios::binary); !mPath.empty() && file)
+    {
+        std::string line;
+        std::getline(file, line);
+        const bool on = line == "1";
+        sAccessibilityEnabled = on;
+        return on;
+    }
+    return std::nullopt;
+}
+
+void AccessibilityStateFile::Save(bool inOn) const
+{
+    sAccessibilityEnabled = inOn;
+    if (mPath.empty())
+        return;
+    // The vendor folder may not exist yet on a fresh system; without it the choice would be lost.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(mPath).parent_path(), ignored);
+    if (std::ofstream file(mPath, std::ios::binary | std::ios::trunc); file)
+        file << (inOn ? "1" : "0");
+}
+
+bool AccessibilityStateFile::IsEnabled() noexcept
+{
+    return sAccessibilityEnabled.load();
+}
+
+} // namespace Velmora::WrapperLib
