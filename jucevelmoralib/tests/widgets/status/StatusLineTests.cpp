@@ -370,8 +370,9 @@ TEST_F(StatusLine, AnUnregisteredTargetIsLoggedWithItsPlace)
 {
     auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
     TextTooltipManager tooltips(&manager);
-    auto* stranger = new SmartComponent("stranger");
-    Adopt(root, stranger);
+    auto strangerOwned = std::make_unique<SmartComponent>("stranger");
+    auto* stranger = strangerOwned.get();
+    Adopt(root, std::move(strangerOwned));
     Testing::LogCapture log;
     tooltips.OnMouseEnter(stranger);
     const auto messages = log.Messages();
