@@ -333,11 +333,12 @@ void Layout::ResizeLayout(SmartComponent* inComponent)
     for (const LayoutItem& item : mItems)
     {
         SmartComponent* component = item.component;
-        if (mHorizontal)
-            SetComponentBounds(component, position, 0, component->getWidth(), mLayoutComponent->getHeight());
-        else
-            SetComponentBounds(component, 0, position, mLayoutComponent->getWidth(), component->getHeight());
-        component->UpdateRelativePosition();
+        const juce::Rectangle<int> bounds =
+            mHorizontal ? juce::Rectangle<int>(position, 0, component->getWidth(), mLayoutComponent->getHeight())
+                        : juce::Rectangle<int>(0, position, mLayoutComponent->getWidth(), component->getHeight());
+        // Recorded first: an animated layout only starts the move here, and the record is where it lands.
+        component->UpdateRelativePosition(bounds);
+        SetComponentBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
         if (component->GetWantedVisible())
         {
             position += Length(*component);
@@ -422,11 +423,11 @@ void Layout::UpdateSizes(bool inFitCrossSize)
             length = item.length;
         }
         const int crossSize = inFitCrossSize ? cross : Cross(*component);
-        if (mHorizontal)
-            SetComponentBounds(component, static_cast<int>(position), 0, static_cast<int>(length), crossSize);
-        else
-            SetComponentBounds(component, 0, static_cast<int>(position), crossSize, static_cast<int>(length));
-        component->UpdateRelativePosition();
+        const juce::Rectangle<int> bounds =
+            mHorizontal ? juce::Rectangle<int>(static_cast<int>(position), 0, static_cast<int>(length), crossSize)
+                        : juce::Rectangle<int>(0, static_cast<int>(position), crossSize, static_cast<int>(length));
+        component->UpdateRelativePosition(bounds);
+        SetComponentBounds(component, bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
         if (component->GetWantedVisible())
         {
             placed += item.length;

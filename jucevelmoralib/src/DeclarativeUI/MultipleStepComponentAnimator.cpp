@@ -139,8 +139,8 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
         // Like every number read through the XML utilities, it may come from the node's style.
         const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, child->first_attribute("predefined-style"));
         if (XMLUtils::GetAttribute("init-step", child, style) != nullptr)
-            animator->mInitialSteps[component] = static_cast<int>(XMLUtils::GetAttribute<uint32_t>(
-                "init-step", child, style, ioShared.GetDoubleConstants(), 0u, XMLUtils::kNoUnsignedMaximum));
+            animator->mInitialSteps[component] = XMLUtils::GetAttribute<uint64_t>(
+                "init-step", child, style, ioShared.GetDoubleConstants(), 0u, XMLUtils::kNoUnsigned64Maximum);
     }
     return animator;
 }
@@ -373,8 +373,8 @@ void MultipleStepComponentAnimator::OnParamChanged(uint32_t inParamId)
 void MultipleStepComponentAnimator::onAllGUILoaded()
 {
     for (const auto& [component, index] : mInitialSteps)
-        if (const auto steps = mSteps.find(component); steps != mSteps.end() && index < static_cast<int>(steps->second.size()))
-            ApplyStep(component, index, false);
+        if (const auto steps = mSteps.find(component); steps != mSteps.end() && index < steps->second.size())
+            ApplyStep(component, static_cast<int>(index), false);
     mInitialised = true;
     if (mPositionParam != kNoParamId)
     {

@@ -103,7 +103,7 @@ private:
     bool mInitialised = false;
     bool mDirection = false;
     std::map<SmartComponent*, std::vector<AnimationStep>> mSteps;
-    std::map<SmartComponent*, int> mInitialSteps;
+    std::map<SmartComponent*, uint64_t> mInitialSteps;
     std::map<SmartComponent*, int> mCurrentSteps;
     std::map<SmartComponent*, RunningStep> mRuns;
     Clock mClock = [] { return std::chrono::steady_clock::now(); };

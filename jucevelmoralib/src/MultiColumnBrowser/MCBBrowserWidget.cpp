@@ -468,7 +468,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
     if (usesSamples)
     {
         if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-            base = samples->GetSamplesFolder();
+            base = samples->GetFactorySamplesFolder();
     }
     else
         base = Resources::GetInstance().GetResourcesFolder();

@@ -53,14 +53,14 @@ void PresetBrowserController::ConfigureFilterControllers()
     mTypesFilter.Configure({"Types_V2", "type_v2", "Types", "t"}, this);
     mSubtypesFilter.Configure({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
     mSubtypesFilter.mEmptyNameActive = false;
-    SmartFilledControllerSettings characteristics("Characteristics", "", "Styles", "c");
-    characteristics.mMultiSelect = true;
-    mCharacteristicsFilter.Configure(characteristics, this);
     mVariationsFilter.Configure({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
     mVariationsFilter.mUseDisplayName = true;
     const InstrumentVariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
     mVariationsFilter.mEnabled = variations != nullptr && variations->mSeparateEntries;
     mArtistsFilter.Configure({"Artists", "artist", "Artists", "a"}, this);
+    SmartFilledControllerSettings characteristics("Characteristics", "", "Styles", "c");
+    characteristics.mMultiSelect = true;
+    mCharacteristicsFilter.Configure(characteristics, this);
     SmartFilledControllerSettings designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
     designers.mSorted = false;
     mDesignersFilter.Configure(designers, this);

@@ -132,7 +132,7 @@ void SampleHelper::CheckPresetSamples(std::string& outReport, PresetData& ioPres
         {
             VLOG("sample", CLog::kWarning, "Preview slot not empty for preset ", name, " : removing ", path,
                  " from slot.");
-            sample = ISamplesManager::AudioSample("", sample.mFirst, -1);
+            sample = ISamplesManager::AudioSample("", sample.mState, -1);
             found->second = ISamplesManager::SerializeAudioSample(sample);
             outChanged = true;
             continue;
@@ -195,7 +195,7 @@ void SampleHelper::CheckPresetSamples(std::string& outReport, PresetData& ioPres
         }
         VLOG("sample", CLog::kNotice, "Found User sample in Factory for preset ", name, ", changing path : ", path,
              " to ", relative);
-        found->second = ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(relative, sample.mFirst, 0));
+        found->second = ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(relative, sample.mState, 0));
         outChanged = true;
     }
     if (!outReport.empty())

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/SharedConstants.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -15,8 +16,6 @@
 namespace Velmora::Tutorials {
 
 namespace {
-
-constexpr std::string_view kRoutingHelp = "Routing Help";
 
 const TutoTextStyle& StyleOf(const TutoTextStyles& inStyles, TutoTextKind inKind)
 {
@@ -66,7 +65,7 @@ void ShowStartPopup(DeclarativeUI::SShared& ioShared, int inKind, const std::str
 
 std::optional<std::string> ChooseRoutingHelpEntry(const std::vector<std::string>& inNames, const std::string& inHost)
 {
-    for (const char* wanted : {inHost.c_str(), "Unknown Host"})
+    for (const std::string_view wanted : {std::string_view(inHost), TutorialConstants::kUnknownHost})
         if (std::find(inNames.begin(), inNames.end(), wanted) != inNames.end())
             return std::string(wanted);
     return std::nullopt;
@@ -157,7 +156,7 @@ void TutoListComponent::AddGroup(const std::string& inCategory, const std::vecto
     }
 
     std::vector<std::string> chosen = inNames;
-    if (inCategory == kRoutingHelp)
+    if (inCategory == TutorialConstants::kRoutingHelp)
     {
         const auto entry =
             ChooseRoutingHelpEntry(inNames, mTutorialAction != nullptr ? mTutorialAction->GetHostName() : std::string());

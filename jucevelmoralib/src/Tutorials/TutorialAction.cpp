@@ -14,6 +14,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/SharedConstants.h"
 #include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
@@ -480,7 +481,7 @@ void TutorialAction::OnParamChanged(uint32_t inParamId)
     if (mTutoList == nullptr)
         return;
     for (const auto& [category, names] : GroupTutorialsByCategory(mTutorials))
-        if (category == "Routing Help")
+        if (category == TutorialConstants::kRoutingHelp)
             mTutoList->AddGroup(category, names);
     mTutoList->RelayoutList();
 }

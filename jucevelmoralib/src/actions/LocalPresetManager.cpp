@@ -246,7 +246,7 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     else
         options.mFolder = JoinPath(JoinPath(RemoveTrailingSeparators(ioShared.mResourcesFolder), "resources"), path);
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        options.mSamplesFolder = samples->GetSamplesFolder();
+        options.mSamplesFolder = samples->GetFactorySamplesFolder();
 
     std::vector<GuiHandler*> handlers;
     for (const auto* attribute = inNode.first_attribute("handler"); attribute != nullptr;

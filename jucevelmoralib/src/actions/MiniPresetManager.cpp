@@ -137,7 +137,7 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNo
 
     settings.mResourcesFolder = ioShared.mResourcesFolder;
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        settings.mSamplesFolder = samples->GetSamplesFolder();
+        settings.mSamplesFolder = samples->GetFactorySamplesFolder();
     settings.mUserDataFolder = Resources::GetInstance().GetUserDataFolder();
     if (!ioShared.mProgramVersion.empty())
         settings.mVersionText = ioShared.mProgramVersion;

@@ -82,7 +82,7 @@ std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_nod
     const WidgetAttributeReader reader = WidgetAttributeReader::StyleNamedByStyle(inNode, ioShared);
     std::string samplesFolder;
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        samplesFolder = samples->GetSamplesFolder();
+        samplesFolder = samples->GetFactorySamplesFolder();
     std::vector<std::string> extensions;
     for (const std::string& piece : SplitString(reader.Text("extension"), ";", SplitMode::AnyCharacter))
         extensions.push_back(ExtensionOf(piece));

@@ -224,6 +224,19 @@ TEST_F(MultiStepAnimators, AnInitialStepMayComeFromTheNodesStyle)
     EXPECT_EQ(Place(), juce::Rectangle<int>(100, 0, 20, 10));
 }
 
+// The initial step is read whole: a value past 32 bits names no step, not its low bits' step.
+TEST_F(MultiStepAnimators, AnInitialStepPastThirtyTwoBitsIsNoStep)
+{
+    std::string children(kSteps);
+    children.replace(children.find(R"(title="A")"), 9, R"(title="A" init-step="4294967297")");
+    auto& animator = Build({}, children);
+    const juce::Rectangle<int> before = Place();
+    const int current = animator.GetCurrentStep(a);
+    animator.onAllGUILoaded();
+    EXPECT_EQ(animator.GetCurrentStep(a), current);
+    EXPECT_EQ(Place(), before);
+}
+
 TEST_F(MultiStepAnimators, CreationNamesWhatIsMissing)
 {
     EXPECT_EQ(ThrownText([&] { BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="x" component="nope"/>)"); }),

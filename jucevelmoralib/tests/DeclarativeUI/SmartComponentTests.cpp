@@ -471,6 +471,7 @@ TEST(SmartComponentNames, ColourTextsOfTheSlots)
     const std::pair<const char*, uint32_t> cases[] = {
         {"ff0000", 0x00FF0000u},   {"#ff0000", 0x00FFFFFFu}, {"0xFFFF0000", 0xFFFF0000u},
         {"  80112233", 0x80112233u}, {"", 0x00FFFFFFu},       {"zz", 0x00FFFFFFu},
+        {"-1", 0x00FFFFFFu}, // a sign is no colour (an unsigned reading once wrapped it to FFFFFFFF)
     };
     for (const auto& [text, argb] : cases)
     {

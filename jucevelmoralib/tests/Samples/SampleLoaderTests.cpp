@@ -36,7 +36,7 @@ constexpr uint32_t kOther = 9;
 class FakeSamplesManager : public ISamplesManager
 {
 public:
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string& inPath, int inId, bool) override
     {
         mRequests.emplace_back(inId, inPath);

@@ -29,7 +29,7 @@ class FakeSamplesManager : public ISamplesManager
 public:
     explicit FakeSamplesManager(std::vector<int> inIds) : mIds(std::move(inIds)) {}
 
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
     unsigned RelocateSample(const std::string& inPath, int inId, bool) override
     {

@@ -103,8 +103,8 @@ bool BaseController::DescribeSampleValue(std::string_view inBytes, std::string& 
     // An unreadable archive is logged by the reader and comes back empty.
     const ISamplesManager::AudioSample sample = ISamplesManager::DeserializeAudioSample(inBytes);
     outText = std::string(sample.GetText());
-    outFirst = sample.mFirst;
-    outSecond = sample.mSecond;
+    outFirst = sample.mState;
+    outSecond = sample.mRootIndex;
     return !outText.empty();
 }
 

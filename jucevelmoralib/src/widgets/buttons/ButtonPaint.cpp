@@ -206,7 +206,8 @@ void Button::PaintSwitch(juce::Graphics& ioGraphics)
     if (mSwitch.mShadowRadius > 0.0f)
         shadow = juce::DropShadow(mSwitch.mShadowColour,
                                   std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
-                                  {static_cast<int>(mSwitch.mShadowX * scale), static_cast<int>(mSwitch.mShadowY * scale)});
+                                  {static_cast<int>(std::floor(mSwitch.mShadowX * scale)),
+                                   static_cast<int>(std::floor(mSwitch.mShadowY * scale))});
     const juce::Colour colour = mSwitch.mHasInactiveColour && !mToggled ? mSwitch.mInactiveColour : mSwitch.mColour;
     const ADrawable::Sides corners = GetRoundedCorners();
     const float cornerSize = GetRoundedCornersSize();

@@ -119,7 +119,7 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
     if (mIsSamplePath)
     {
         const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager);
-        mRootFolder = samples != nullptr ? samples->GetSamplesFolder() : std::string();
+        mRootFolder = samples != nullptr ? samples->GetFactorySamplesFolder() : std::string();
     }
     else
         mRootFolder = ioShared.mResourcesFolder;

@@ -176,7 +176,7 @@ SampleBrowserSettings SampleBrowserSettings::Read(const rapidxml::xml_node<>& in
     const WidgetAttributeReader reader(inNode, ioShared);
     SampleBrowserSettings settings;
     if (auto* manager = static_cast<WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        settings.mSampleRoot = manager->GetSamplesFolder();
+        settings.mSampleRoot = manager->GetFactorySamplesFolder();
     for (const char* required : {"default-bank", "default-sample", "default-user-bank"})
         XMLUtils::RequireAttribute(required, &inNode, reader.GetStyle());
     settings.mDefaultBank = reader.Text("default-bank");

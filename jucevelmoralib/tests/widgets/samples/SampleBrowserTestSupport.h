@@ -36,7 +36,7 @@ namespace Velmora::Testing {
 class RootOnlySamplesManager : public WrapperLib::ISamplesManager
 {
 public:
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string&, int, bool) override { return kSuccess; }
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }

@@ -365,6 +365,25 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_FALSE(manager.GetPopup().isVisible());
 }
 
+// A target that was never registered is reported at its place in the code, once per refresh.
+TEST_F(StatusLine, AnUnregisteredTargetIsLoggedWithItsPlace)
+{
+    auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    TextTooltipManager tooltips(&manager);
+    auto strangerOwned = std::make_unique<SmartComponent>("stranger");
+    auto* stranger = strangerOwned.get();
+    Adopt(root, std::move(strangerOwned));
+    Testing::LogCapture log;
+    tooltips.OnMouseEnter(stranger);
+    const auto messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Tooltips.cpp:", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(" [timerCallback] Component stranger not found in map, should never happen"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(labelPointer->GetText(), "");
+}
+
 // A bubble shown in a container for one widget must not keep that container for the next widget:
 // the delay only ends, and the first update after it chooses the next widget's form.
 TEST_F(StatusLine, AfterTheDelayTheBubbleTakesTheNewTargetsForm)

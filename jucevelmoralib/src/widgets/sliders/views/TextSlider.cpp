@@ -140,8 +140,16 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     }
     mTextPrefix = read.Text("text-prefix", mTextPrefix);
     mShowTextEditorOnClick = read.Flag("show-text-editor-on-click", false);
+}
 
-    // The hover text colour, unless the drawable's own attributes set one.
+void TextSlider::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared)
+{
+    ISlider::SetWidgetAttributes(inNode, inStyle, ioShared);
+    if (inNode == nullptr)
+        return;
+    // The hover text colour, unless the drawables' attributes (read before this) gave the hover
+    // look a text colour of its own.
+    const JuceVelmoraLib::WidgetAttributeReader read(*inNode, ioShared);
     if (GetHoverDrawable().GetTextColour() == GetNormalDrawable().GetTextColour())
         if (const auto hover = read.Colour("text-color-hover"); hover && *hover != juce::Colour(kNoColour))
         {
