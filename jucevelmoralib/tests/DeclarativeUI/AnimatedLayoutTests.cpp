@@ -1,7 +1,7 @@
 // Animated layouts over a component with three children, ticked by hand on a clock the test sets.
 
-#include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
-#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
+#include "jucevelmoralib/src/declarative/AnimatedLayout.h"
+#include "jucevelmoralib/src/declarative/TabbedGroups.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The multiple-step animator over one component in a 200 x 100 root, ticked by hand on a clock the
 // test sets; places are read through the components' transforms.
 
-#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
+#include "jucevelmoralib/src/declarative/MultipleStepComponentAnimator.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"

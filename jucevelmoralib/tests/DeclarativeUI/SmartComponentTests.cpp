@@ -1,7 +1,7 @@
 // The smart component: its child tree and listeners, visibility, layout, standard signals and
 // slots, the set-attribute slots and the attribute table.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The browser's screen-reader announcements alone: silence without an announcer, and the browsing
 // prefix said only when it changed.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 
 #include <gtest/gtest.h>
 

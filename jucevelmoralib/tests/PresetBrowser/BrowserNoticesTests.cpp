@@ -1,7 +1,7 @@
 // The browser's notices alone: what is told before the sink comes waits and is shown once, in its
 // order; a sink taken away makes notices wait again.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserNotices.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 
 #include <gtest/gtest.h>
 

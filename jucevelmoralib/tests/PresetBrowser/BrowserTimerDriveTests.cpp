@@ -1,7 +1,7 @@
 // The browser's timer drive alone: the status timer's interval is kept with or without a driver,
 // and the other timers reach the driver without touching it.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserTimerDrive.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 
 #include <gtest/gtest.h>
 

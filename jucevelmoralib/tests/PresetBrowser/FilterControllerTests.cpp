@@ -1,8 +1,8 @@
 // The filter controllers over a small database: selection, sorting, conditions, keyboard stepping,
 // the lists each category reads and the row readers behind them.
 
-#include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
 #include "basictools/testing/LogCapture.h"

@@ -3,10 +3,10 @@
 
 #include "jucevelmoralib/src/widgets/SampleLoader.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "SampleFileSupport.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "SampleFileSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/SoundDesign/SampleHelper.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SampleHelper.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include "Params/ISamplesManager.h"
 

@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
 #include "Params/ISamplesManager.h"

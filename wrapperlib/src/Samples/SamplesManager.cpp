@@ -2,7 +2,7 @@
 
 #include "Params/ParamDescriptor.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -3,8 +3,8 @@
 #include "Samples/FilePathIndexer.h"
 #include "Samples/SampleExportHelper.h"
 
+#include "Params/IActionController.h"
 #include "Params/ISamplesManager.h"
-#include "actions/IActionController.h"
 #include "actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>

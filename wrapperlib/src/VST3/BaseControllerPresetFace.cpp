@@ -11,8 +11,8 @@
 #include "Params/InstrumentTable.h"
 #include "Samples/PresetSampleFiles.h"
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetFileToExport.h"
 
 #include "basictools/CLog.h"
 

@@ -4,7 +4,7 @@
 
 #include "FakeActionController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

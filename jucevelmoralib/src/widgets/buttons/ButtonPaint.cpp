@@ -1,9 +1,9 @@
 // The button's painting (state image, hover tint, disabled look, SVG images, icon glyph, switch
 // knob) and the automatic layout of its icon and text.
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CSingleton.h"

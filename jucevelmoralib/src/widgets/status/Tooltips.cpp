@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 

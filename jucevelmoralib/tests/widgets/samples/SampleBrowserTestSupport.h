@@ -5,7 +5,7 @@
 // controller's do), and GUI descriptions built under a root with the shared "MessagePopup", each
 // list inside a zoomable container.
 
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolderExplorer.h"

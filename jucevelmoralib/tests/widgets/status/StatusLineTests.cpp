@@ -1,7 +1,7 @@
 // The status line: the scrolling label, the message manager (plain and engine-bound), the parameter
 // text display and the tooltip managers. Timers are driven by calling their callbacks.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/features/MagnetFeatures.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
