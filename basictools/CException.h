@@ -40,7 +40,7 @@ private:
 } // namespace Velmora
 
 // Throws a CException located at the calling source file (without extension) and line.
-#define VELMORA_THROW(text) \
+#define VELMORA_THROW(text)                                                                                            \
     throw ::Velmora::CException((text), ::Velmora::SourceLocationWithoutExtension(__FILE__), __LINE__)
 
 // A source whose location is fixed (it reports the path it had when its errors were first published,

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, CLog::kLevelCount> kLevelNames{"debug",   "info",   "notice", "warning",
-                                                                      "error",   "except", "assert"};
+constexpr std::array<std::string_view, CLog::kLevelCount> kLevelNames{"debug", "info",   "notice", "warning",
+                                                                      "error", "except", "assert"};
 
 const std::chrono::steady_clock::time_point kStartTime = std::chrono::steady_clock::now();
 
@@ -33,8 +33,7 @@ std::atomic<int> gNextThreadNumber{0};
 std::string WallClockText(std::chrono::system_clock::time_point inNow)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(inNow);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(inNow.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(inNow.time_since_epoch()).count() % 1000;
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr)
         return "0000-00-00 00:00:00.000";
@@ -114,8 +113,12 @@ OutputFileState gOutputFile;
 void RotateOutputFile(std::FILE*& ioFile)
 {
     const std::string path = gOutputFile.mPath;
-    struct stat open{};
-    struct stat named{};
+    struct stat open
+    {
+    };
+    struct stat named
+    {
+    };
     const bool stillNamed = ::fstat(::fileno(ioFile), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
                             open.st_dev == named.st_dev && open.st_ino == named.st_ino;
     std::fclose(ioFile);
@@ -272,8 +275,9 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
     std::ostringstream line;
     // The wall-clock time and the milliseconds since the process started share the first field, so
     // that readers which count the fields find the category, level and message where they were.
-    line << "| " << wallClock << ' ' << std::setw(9) << elapsed << " | T" << std::setw(5) << thread << " | " << std::left << std::setw(11)
-         << inCategory << " | " << std::setw(7) << LevelName(inLevel) << " | " << inText << '\n';
+    line << "| " << wallClock << ' ' << std::setw(9) << elapsed << " | T" << std::setw(5) << thread << " | "
+         << std::left << std::setw(11) << inCategory << " | " << std::setw(7) << LevelName(inLevel) << " | " << inText
+         << '\n';
     return line.str();
 }
 

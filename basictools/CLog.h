@@ -26,21 +26,18 @@ constexpr std::string_view SourceFileName(std::string_view inPath, char inSepara
 }
 
 // A value printed on its own line of a log message: "\n[LOG] ## name = value".
-template <class T>
-struct LogNamedValue
+template <class T> struct LogNamedValue
 {
     std::string_view mName;
     const T& mValue;
 };
 
-template <class T>
-std::ostream& operator<<(std::ostream& ioStream, const LogNamedValue<T>& inNamed)
+template <class T> std::ostream& operator<<(std::ostream& ioStream, const LogNamedValue<T>& inNamed)
 {
     return ioStream << "\n[LOG] ## " << inNamed.mName << " = " << inNamed.mValue;
 }
 
-template <class T>
-LogNamedValue<T> MakeLogNamedValue(std::string_view inName, const T& inValue)
+template <class T> LogNamedValue<T> MakeLogNamedValue(std::string_view inName, const T& inValue)
 {
     return {inName, inValue};
 }
@@ -77,8 +74,7 @@ public:
     }
 
     // Formats one piece as the stream operator would; a type it cannot format gives "?".
-    template <class T>
-    void Append(const T& inPiece) noexcept
+    template <class T> void Append(const T& inPiece) noexcept
     {
         if constexpr (IsNamedValue<T>::value)
         {
@@ -126,17 +122,14 @@ public:
     }
 
 private:
-    template <class T>
-    struct IsNamedValue : std::false_type
+    template <class T> struct IsNamedValue : std::false_type
     {
     };
-    template <class T>
-    struct IsNamedValue<LogNamedValue<T>> : std::true_type
+    template <class T> struct IsNamedValue<LogNamedValue<T>> : std::true_type
     {
     };
 
-    template <class T>
-    void AppendInteger(T inValue) noexcept
+    template <class T> void AppendInteger(T inValue) noexcept
     {
         char digits[24];
         const auto result = std::to_chars(digits, digits + sizeof(digits), inValue);
@@ -195,8 +188,7 @@ public:
     void Write(std::string_view inCategory, int inLevel, const std::ostringstream& inText) noexcept;
 
     // Streams the pieces with default formatting into one line; nothing is composed when disabled.
-    template <class... Pieces>
-    bool Log(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
+    template <class... Pieces> bool Log(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
     {
         if (IsRealtimeThread())
             return LogRealtime(inCategory, inLevel, inPieces...);
@@ -353,20 +345,20 @@ private:
 };
 
 // Logging macros: the pieces are evaluated only when the category is enabled at that level.
-#define VLOG(category, level, ...)                                     \
-    do                                                                 \
-    {                                                                  \
-        CLog& velmoraLog_ = CLog::GetInstance();                       \
-        if (velmoraLog_.IsEnabled((category), (level)))                \
-            velmoraLog_.Log((category), (level), __VA_ARGS__);         \
+#define VLOG(category, level, ...)                                                                                     \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
+        if (velmoraLog_.IsEnabled((category), (level)))                                                                \
+            velmoraLog_.Log((category), (level), __VA_ARGS__);                                                         \
     } while (false)
 
-#define VLOG_AT(category, level, ...)                                                 \
-    do                                                                                \
-    {                                                                                 \
-        CLog& velmoraLog_ = CLog::GetInstance();                                      \
-        if (velmoraLog_.IsEnabled((category), (level)))                               \
-            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, __func__, __VA_ARGS__); \
+#define VLOG_AT(category, level, ...)                                                                                  \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
+        if (velmoraLog_.IsEnabled((category), (level)))                                                                \
+            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, __func__, __VA_ARGS__);                         \
     } while (false)
 
 // A named value for a log message: VLOG_VALUE(x) prints "\n[LOG] ## x = " and x's value.
@@ -374,37 +366,38 @@ private:
 
 // Failed assertion: logs at error level, then hands over to HandleAssertFailure
 // (which throws when the category is enabled at "except").
-#define VLOG_ASSERT(condition, category, ...)                                                       \
-    do                                                                                              \
-    {                                                                                               \
-        if (!(condition))                                                                           \
-        {                                                                                           \
-            CLog& velmoraLog_ = CLog::GetInstance();                                                \
-            velmoraLog_.LogAssertFailure((category), #condition, __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__); \
-            velmoraLog_.HandleAssertFailure((category), #condition);                                \
-        }                                                                                           \
+#define VLOG_ASSERT(condition, category, ...)                                                                          \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition))                                                                                              \
+        {                                                                                                              \
+            CLog& velmoraLog_ = CLog::GetInstance();                                                                   \
+            velmoraLog_.LogAssertFailure((category), #condition, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__);       \
+            velmoraLog_.HandleAssertFailure((category), #condition);                                                   \
+        }                                                                                                              \
     } while (false)
 
 // Failed condition: logs at error level and goes on.
-#define VLOG_CONDITION(condition, category, ...)                                                     \
-    do                                                                                               \
-    {                                                                                                \
-        if (!(condition))                                                                            \
-            CLog::GetInstance().LogConditionFailure((category), #condition, __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__); \
+#define VLOG_CONDITION(condition, category, ...)                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!(condition))                                                                                              \
+            CLog::GetInstance().LogConditionFailure((category), #condition, __FILE__,                                  \
+                                                    __LINE__ __VA_OPT__(, ) __VA_ARGS__);                              \
     } while (false)
 
-#define VLOG_TRACE_IN(category)                                                                  \
-    do                                                                                           \
-    {                                                                                            \
-        CLog& velmoraLog_ = CLog::GetInstance();                                                 \
-        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                     \
-            velmoraLog_.LogTrace((category), true, __FILE__, __LINE__, __func__);                \
+#define VLOG_TRACE_IN(category)                                                                                        \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
+        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                                           \
+            velmoraLog_.LogTrace((category), true, __FILE__, __LINE__, __func__);                                      \
     } while (false)
 
-#define VLOG_TRACE_OUT(category)                                                                 \
-    do                                                                                           \
-    {                                                                                            \
-        CLog& velmoraLog_ = CLog::GetInstance();                                                 \
-        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                     \
-            velmoraLog_.LogTrace((category), false, __FILE__, __LINE__, __func__);               \
+#define VLOG_TRACE_OUT(category)                                                                                       \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                                       \
+        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                                           \
+            velmoraLog_.LogTrace((category), false, __FILE__, __LINE__, __func__);                                     \
     } while (false)

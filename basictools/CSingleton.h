@@ -22,8 +22,7 @@ void DestroyAllSingletons();
 // Process-wide singletons are never deleted at exit: background threads and other
 // static destructors may still reach them. An owner may tear one down explicitly, and a plug-in
 // module tears all of them down when the host lets it go (DestroyAllSingletons).
-template <class T>
-class CSingleton
+template <class T> class CSingleton
 {
 public:
     static T& GetInstance()
@@ -64,8 +63,7 @@ private:
 
 // Reference-counted variant: the first reference creates the object, the last one
 // released destroys it, and a later reference creates a fresh one.
-template <class T>
-class CRefCountedSingleton
+template <class T> class CRefCountedSingleton
 {
 public:
     static std::shared_ptr<T> GetInstance()

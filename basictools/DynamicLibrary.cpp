@@ -15,8 +15,10 @@ DynamicLibrary::~DynamicLibrary()
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& ioOther) noexcept
-    : mHandle(std::exchange(ioOther.mHandle, nullptr)), mBundle(std::exchange(ioOther.mBundle, false)),
-      mPath(std::move(ioOther.mPath)), mLastError(std::move(ioOther.mLastError))
+    : mHandle(std::exchange(ioOther.mHandle, nullptr)),
+      mBundle(std::exchange(ioOther.mBundle, false)),
+      mPath(std::move(ioOther.mPath)),
+      mLastError(std::move(ioOther.mLastError))
 {
 }
 

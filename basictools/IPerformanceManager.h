@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora
-{
+namespace Velmora {
 
 // One block's processing statistics, as the slot mixer reports them.
 struct AudioStatisticsRecord
 {
-    float mProcessMs = 0.0f;       // the whole mixer call
-    float mJobCosts[4] = {};       // nanoseconds per engine sample of each job, times 0.001; 0 when it did not run
-    uint16_t mSamples = 0;         // the block's sample count (low 16 bits)
-    uint16_t mInputBuses = 0;      // the host's input bus count (low 16 bits)
+    float mProcessMs = 0.0f;  // the whole mixer call
+    float mJobCosts[4] = {};  // nanoseconds per engine sample of each job, times 0.001; 0 when it did not run
+    uint16_t mSamples = 0;    // the block's sample count (low 16 bits)
+    uint16_t mInputBuses = 0; // the host's input bus count (low 16 bits)
     float mSampleRate = 0.0f;
 };
 using AudioStatistics = AudioStatisticsRecord;

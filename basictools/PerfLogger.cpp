@@ -273,8 +273,10 @@ std::int64_t PerfLogger::SteadyNow() noexcept
 }
 
 PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabled, Clock inClock)
-    : mLogger(CRefCountedSingleton<PerfLogger>::GetInstance()), mCounterNames(std::move(inCounterNames)),
-      mCounters(std::make_unique<Counter[]>(mCounterNames.size())), mEnabled(inEnabled),
+    : mLogger(CRefCountedSingleton<PerfLogger>::GetInstance()),
+      mCounterNames(std::move(inCounterNames)),
+      mCounters(std::make_unique<Counter[]>(mCounterNames.size())),
+      mEnabled(inEnabled),
       mClock(inClock != nullptr ? inClock : &SteadyNow),
       mName(mCounterNames.empty() ? std::string() : mCounterNames.front())
 {

@@ -60,8 +60,8 @@ public:
             return error;
         if (const int error = ::posix_spawnattr_setpgroup(&mAttributes, 0))
             return error;
-        return ::posix_spawnattr_setflags(&mAttributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                            POSIX_SPAWN_SETPGROUP);
+        return ::posix_spawnattr_setflags(&mAttributes,
+                                          POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     }
 
     posix_spawn_file_actions_t mActions{};
@@ -157,8 +157,8 @@ std::unique_ptr<RunningProgram> RunningProgram::Start(const std::string& inExecu
         return nullptr;
     }
     pid_t pid = 0;
-    if (const int error = ::posix_spawn(&pid, inExecutable.c_str(), &setup.mActions, &setup.mAttributes, argv.data(),
-                                        environ))
+    if (const int error =
+            ::posix_spawn(&pid, inExecutable.c_str(), &setup.mActions, &setup.mAttributes, argv.data(), environ))
     {
         outError = inExecutable + ": " + std::strerror(error);
         return nullptr;

@@ -6,8 +6,7 @@
 #include <iterator>
 #include <string>
 
-namespace Velmora
-{
+namespace Velmora {
 
 bool IsReservedSystemName(std::string_view inName)
 {

@@ -7,8 +7,7 @@
 #include <string_view>
 
 // Texts that several parts of the system share, each defined once here.
-namespace Velmora
-{
+namespace Velmora {
 
 // How an attribute's equals sign and opening quote may be written in raw XML text, tried in this order.
 inline constexpr std::string_view XmlAttributeAssignments[] = {"=\"", "= \"", " =\"", " = \""};
@@ -79,8 +78,7 @@ inline constexpr std::string_view BuyProductUrlKey = "BuyProductUrl";
 inline constexpr std::string_view UserFolderName = "User";
 
 // Older playlists and projects, their backups and the playlist files.
-namespace LegacyPlaylistConstants
-{
+namespace LegacyPlaylistConstants {
 inline constexpr std::string_view kPlaylist = "Playlist";
 inline constexpr std::string_view kPlaylistsFolder = "Playlists";
 inline constexpr std::string_view kConcertFile = "plugin.concert.xml";
@@ -109,8 +107,7 @@ inline constexpr KeyedRow<std::string_view, int32_t> SwitchActions[] = {{"Switch
 // A screen's "cond" attribute: "next" 0, empty 1; any other value is none.
 inline constexpr KeyedRow<std::string_view, int32_t> TutoScreenConditions[] = {{"", 1}, {"next", 0}};
 
-namespace TutorialConstants
-{
+namespace TutorialConstants {
 // Action and slot names.
 inline constexpr std::string_view kInternalPreAction = "__Internal_PreAction";
 inline constexpr std::string_view kLoadTuto = "LoadTuto";

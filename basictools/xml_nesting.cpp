@@ -26,8 +26,7 @@ using Tables = rapidxml::internal::lookup_tables<0>;
 class NestingScanner
 {
 public:
-    explicit NestingScanner(std::string_view inText) noexcept
-        : mPos(inText.data()), mEnd(inText.data() + inText.size())
+    explicit NestingScanner(std::string_view inText) noexcept : mPos(inText.data()), mEnd(inText.data() + inText.size())
     {
         // The parser stops at the first NUL.
         if (!inText.empty())
@@ -291,11 +290,10 @@ struct Avx2Reader
         const auto half = [](const char* inHalf) VELMORA_NESTING_AVX2_TARGET
         {
             const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inHalf));
-            const __m256i found = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('<')),
-                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('>'))),
-                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')),
-                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\''))));
+            const __m256i found = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('<')),
+                                                                  _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('>'))),
+                                                  _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')),
+                                                                  _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\''))));
             return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(found)));
         };
         return half(inBlock) | half(inBlock + 32) << 32;
@@ -304,8 +302,7 @@ struct Avx2Reader
 #endif
 
 // The stops among the 64 characters from inPos on; past inEnd there are none.
-template <class Reader>
-inline uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
+template <class Reader> inline uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
 {
     constexpr ptrdiff_t kBlock = 64;
     if (inEnd - inPos >= kBlock)
@@ -645,16 +642,16 @@ private:
         outBlock.mSlashAfter = slash >> 1 | static_cast<uint64_t>(after == '/') << 63;
         outBlock.mDeclarationAfter = declaration >> 1 | static_cast<uint64_t>(after == '!' || after == '?') << 63;
         const auto nameEnds = [&](__m256i inChars, __m256i inClose, __m256i inSlash, __m256i inQuestion)
-            VELMORA_NESTING_CLMUL_TARGET
+                                  VELMORA_NESTING_CLMUL_TARGET
         {
             const __m256i blank = _mm256_or_si256(_mm256_or_si256(Is(inChars, ' '), Is(inChars, '\t')),
                                                   _mm256_or_si256(Is(inChars, '\n'), Is(inChars, '\r')));
-            const __m256i markup = _mm256_or_si256(_mm256_or_si256(inClose, inSlash),
-                                                   _mm256_or_si256(inQuestion, Is(inChars, '\0')));
+            const __m256i markup =
+                _mm256_or_si256(_mm256_or_si256(inClose, inSlash), _mm256_or_si256(inQuestion, Is(inChars, '\0')));
             return _mm256_or_si256(blank, markup);
         };
-        outBlock.mNameEnd = Bits(nameEnds(low, closeLow, slashLow, questionLow),
-                                 nameEnds(high, closeHigh, slashHigh, questionHigh));
+        outBlock.mNameEnd =
+            Bits(nameEnds(low, closeLow, slashLow, questionLow), nameEnds(high, closeHigh, slashHigh, questionHigh));
     }
 
     // Bit i of the result: the parity of the bits 0 to i.

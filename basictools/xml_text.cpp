@@ -72,7 +72,8 @@ size_t ElementEnd(std::string_view inText, size_t inStart)
         if (end == std::string_view::npos)
             return std::string_view::npos;
         const std::string_view tag = inText.substr(next, end - next + 1);
-        const auto named = [&](size_t inOffset) {
+        const auto named = [&](size_t inOffset)
+        {
             return tag.substr(inOffset, name.size()) == name && tag.size() > inOffset + name.size() &&
                    (std::isspace(static_cast<unsigned char>(tag[inOffset + name.size()])) ||
                     tag[inOffset + name.size()] == '>' || tag[inOffset + name.size()] == '/');
@@ -91,8 +92,7 @@ size_t ElementEnd(std::string_view inText, size_t inStart)
 std::string GetStyleName(const rapidxml::xml_node<>& inNode)
 {
     const std::string_view attribute = NameOf(inNode) == "predefined-style" ? "title" : "predefined-style";
-    const rapidxml::xml_attribute<>* found =
-        inNode.first_attribute(attribute.data(), attribute.size());
+    const rapidxml::xml_attribute<>* found = inNode.first_attribute(attribute.data(), attribute.size());
     return found != nullptr ? std::string(ValueOf(*found)) : std::string();
 }
 
@@ -133,8 +133,8 @@ std::optional<std::string> ReplaceNodeInText(std::string_view inText, const rapi
             break;
         const std::string_view tag = inText.substr(open, close - open + 1);
         const AttributeSpan span = FindAttribute(tag, "title");
-        if (tag.size() > 1 && tag[1] != '/' && tag[1] != '!' && tag[1] != '?' && span.mStart != std::string_view::npos &&
-            span.mValue == ValueOf(*title))
+        if (tag.size() > 1 && tag[1] != '/' && tag[1] != '!' && tag[1] != '?' &&
+            span.mStart != std::string_view::npos && span.mValue == ValueOf(*title))
         {
             // A title found twice leaves the choice to the user: nothing is replaced.
             if (++found > 1)

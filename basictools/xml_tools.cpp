@@ -173,8 +173,8 @@ rapidxml::xml_node<>* FirstElementFrom(rapidxml::xml_node<>* inNode, std::string
 void CheckNesting(std::string_view inText, std::string_view inPath)
 {
     if (!IsXmlNestingWithin(inText))
-        VELMORA_THROW("Elements nested deeper than " + std::to_string(kMaxXmlNesting) + " levels in file: " +
-                      std::string(inPath));
+        VELMORA_THROW("Elements nested deeper than " + std::to_string(kMaxXmlNesting) +
+                      " levels in file: " + std::string(inPath));
 }
 
 void ReportParseError(const rapidxml::parse_error& inError, std::string_view inText, std::string_view inPath)
@@ -332,8 +332,8 @@ bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inD
     std::string text;
     if (!PrintXml(text, *inDocument))
     {
-        VLOG(kCategory, CLog::kError, "Not saved, the document holds text that is not valid UTF-8 or holds a NUL: ",
-             inPath);
+        VLOG(kCategory, CLog::kError,
+             "Not saved, the document holds text that is not valid UTF-8 or holds a NUL: ", inPath);
         return false;
     }
     int error = 0;

@@ -34,9 +34,15 @@ void IPCServer::RunServer(const MessageHandler& inHandler)
         mTransport->RunServer(inHandler);
 }
 
-bool IPCServer::IsRunning() { return mTransport && mTransport->IsRunning(); }
+bool IPCServer::IsRunning()
+{
+    return mTransport && mTransport->IsRunning();
+}
 
-bool IPCServer::Stop() { return mTransport && mTransport->Stop(); }
+bool IPCServer::Stop()
+{
+    return mTransport && mTransport->Stop();
+}
 
 void IPCServer::Send(std::weak_ptr<Session> inSession, const std::string& inMessage)
 {
@@ -44,11 +50,20 @@ void IPCServer::Send(std::weak_ptr<Session> inSession, const std::string& inMess
         mTransport->Send(std::move(inSession), inMessage);
 }
 
-bool IPCServer::HasPendingMessages() { return mTransport && mTransport->HasPendingMessages(); }
+bool IPCServer::HasPendingMessages()
+{
+    return mTransport && mTransport->HasPendingMessages();
+}
 
-bool IPCServer::IsListening() { return mTransport && mTransport->IsListening(); }
+bool IPCServer::IsListening()
+{
+    return mTransport && mTransport->IsListening();
+}
 
-uint32_t IPCServer::GetSessionCount() { return mTransport ? mTransport->GetSessionCount() : 0; }
+uint32_t IPCServer::GetSessionCount()
+{
+    return mTransport ? mTransport->GetSessionCount() : 0;
+}
 
 void IPCServer::PostMessage(const std::string& inSource, const std::string& inMessage)
 {

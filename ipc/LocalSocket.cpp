@@ -21,7 +21,10 @@ namespace {
 std::mutex gFolderMutex;
 std::string gFolderOverride;
 
-std::string ErrnoText(int inError) { return std::strerror(inError); }
+std::string ErrnoText(int inError)
+{
+    return std::strerror(inError);
+}
 
 } // namespace
 
@@ -51,7 +54,9 @@ bool PreparePrivateFolder(const std::string& inFolder, std::string& outError)
         outError = "cannot create " + inFolder + ": " + ErrnoText(errno);
         return false;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(inFolder.c_str(), &info) != 0)
     {
         outError = "cannot read " + inFolder + ": " + ErrnoText(errno);

@@ -38,14 +38,16 @@ void SerialQueue::Sync(const Task& inTask)
     }
     std::promise<void> done;
     auto finished = done.get_future();
-    Async([&inTask, &done] {
-        struct Fulfil
+    Async(
+        [&inTask, &done]
         {
-            std::promise<void>& mDone;
-            ~Fulfil() { mDone.set_value(); }
-        } fulfil{done};
-        inTask();
-    });
+            struct Fulfil
+            {
+                std::promise<void>& mDone;
+                ~Fulfil() { mDone.set_value(); }
+            } fulfil{done};
+            inTask();
+        });
     finished.wait();
 }
 

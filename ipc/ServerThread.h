@@ -18,16 +18,18 @@ public:
     {
         mStarted = false;
         mStopRequested = false;
-        mWorker = std::async(std::launch::async, [this, body = std::move(inBody)] {
-            try
-            {
-                body();
-            }
-            catch (...)
-            {
-            }
-            mStarted = true; // a body that ended early must not hold Start
-        });
+        mWorker = std::async(std::launch::async,
+                             [this, body = std::move(inBody)]
+                             {
+                                 try
+                                 {
+                                     body();
+                                 }
+                                 catch (...)
+                                 {
+                                 }
+                                 mStarted = true; // a body that ended early must not hold Start
+                             });
         mHasThread = true;
         while (!mStarted.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

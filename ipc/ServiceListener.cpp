@@ -17,7 +17,10 @@ constexpr int kWatchWaitMs = 50;
 
 ServiceConnection::ServiceConnection(int inDescriptor) : mDescriptor(inDescriptor) {}
 
-ServiceConnection::~ServiceConnection() { ::close(mDescriptor); }
+ServiceConnection::~ServiceConnection()
+{
+    ::close(mDescriptor);
+}
 
 void ServiceConnection::Cancel()
 {
@@ -64,13 +67,15 @@ void ServiceConnection::Deliver(Event inEvent, ServiceMessage&& inMessage)
         mHandler(inEvent, std::move(inMessage));
 }
 
-ServiceListener::ServiceListener(std::string inFileName, SerialQueue& inQueue, PeerHandler inOnPeer,
-                                 EndHandler inOnEnd)
+ServiceListener::ServiceListener(std::string inFileName, SerialQueue& inQueue, PeerHandler inOnPeer, EndHandler inOnEnd)
     : mSocket(std::move(inFileName)), mQueue(inQueue), mOnPeer(std::move(inOnPeer)), mOnEnd(std::move(inOnEnd))
 {
 }
 
-ServiceListener::~ServiceListener() { Cancel(); }
+ServiceListener::~ServiceListener()
+{
+    Cancel();
+}
 
 void ServiceListener::Resume()
 {
@@ -111,9 +116,8 @@ void ServiceListener::ReadPeer(const std::shared_ptr<ServiceConnection>& inPeer)
             return;
         }
         while (auto message = inPeer->mReader.Next())
-            mQueue.Async([inPeer, delivered = std::move(*message)]() mutable {
-                inPeer->Deliver(ServiceConnection::Event::Message, std::move(delivered));
-            });
+            mQueue.Async([inPeer, delivered = std::move(*message)]() mutable
+                         { inPeer->Deliver(ServiceConnection::Event::Message, std::move(delivered)); });
         if (inPeer->mReader.Failed())
         {
             inPeer->Cancel();

@@ -48,9 +48,9 @@ private:
     const int mDescriptor;
     std::atomic<bool> mCancelled{false};
     std::mutex mSendMutex;
-    EventHandler mHandler;             // queue only
-    ServiceMessageReader mReader;      // listener thread only
-    bool mInvalidated = false;         // listener thread only
+    EventHandler mHandler;        // queue only
+    ServiceMessageReader mReader; // listener thread only
+    bool mInvalidated = false;    // listener thread only
 };
 
 class ServiceListener

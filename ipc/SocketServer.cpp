@@ -23,7 +23,10 @@ SocketServer::SocketServer(const std::string& inName)
     mSessions.reserve(5);
 }
 
-SocketServer::~SocketServer() { Stop(); }
+SocketServer::~SocketServer()
+{
+    Stop();
+}
 
 void SocketServer::SetThreadName(const std::string& inName)
 {
@@ -52,9 +55,15 @@ void SocketServer::RunServer(const MessageHandler& inHandler)
     mThread.Start([this] { ServerLoop(); });
 }
 
-bool SocketServer::IsRunning() { return mThread.IsRunning(); }
+bool SocketServer::IsRunning()
+{
+    return mThread.IsRunning();
+}
 
-bool SocketServer::Stop() { return mThread.Stop(); }
+bool SocketServer::Stop()
+{
+    return mThread.Stop();
+}
 
 void SocketServer::Send(std::weak_ptr<Session> inSession, const std::string& inMessage)
 {
@@ -70,7 +79,10 @@ bool SocketServer::HasPendingMessages()
     return !mNotifications.empty();
 }
 
-bool SocketServer::IsListening() { return mListener.IsOpen(); }
+bool SocketServer::IsListening()
+{
+    return mListener.IsOpen();
+}
 
 uint32_t SocketServer::GetSessionCount()
 {

@@ -16,7 +16,10 @@ namespace {
 constexpr size_t kReadChunk = 1024;
 constexpr auto kBlockedRetry = std::chrono::milliseconds(5);
 
-bool WouldBlock(int inError) { return inError == EAGAIN || inError == EWOULDBLOCK; }
+bool WouldBlock(int inError)
+{
+    return inError == EAGAIN || inError == EWOULDBLOCK;
+}
 
 } // namespace
 
@@ -31,7 +34,10 @@ SocketSession::SocketSession(int64_t inId, std::string inServerName, MessageHand
         SetState(Idle);
 }
 
-SocketSession::~SocketSession() { Close(); }
+SocketSession::~SocketSession()
+{
+    Close();
+}
 
 void SocketSession::Close()
 {
@@ -60,8 +66,7 @@ void SocketSession::OnReadable()
         {
             while (mReadRemaining > 0)
             {
-                const ssize_t got =
-                    ::recv(mDescriptor, mLengthBytes.data() + (4 - mReadRemaining), mReadRemaining, 0);
+                const ssize_t got = ::recv(mDescriptor, mLengthBytes.data() + (4 - mReadRemaining), mReadRemaining, 0);
                 if (got > 0)
                     mReadRemaining -= static_cast<uint32_t>(got);
                 else if (got < 0 && errno == EINTR)
@@ -153,7 +158,8 @@ bool SocketSession::ParseHeader(std::string_view inFrame, Header& outHeader)
     std::string sender(first.substr(7));
 
     size_t position = lineEnd + 1;
-    auto readToken = [&](std::string_view& outToken) {
+    auto readToken = [&](std::string_view& outToken)
+    {
         const size_t colon = inFrame.find(':', position);
         if (colon == std::string_view::npos)
             return false;
@@ -240,8 +246,8 @@ void SocketSession::Write(bool inBlocking, Deadline inDeadline)
     SetState(Writing);
     while (mWritten < mOutgoing.size())
     {
-        const ssize_t sent = ::send(mDescriptor, mOutgoing.data() + mWritten, mOutgoing.size() - mWritten,
-                                    MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(mDescriptor, mOutgoing.data() + mWritten, mOutgoing.size() - mWritten, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent > 0)
             mWritten += static_cast<size_t>(sent);
         else if (sent < 0 && errno == EINTR)
@@ -259,8 +265,7 @@ void SocketSession::Write(bool inBlocking, Deadline inDeadline)
             }
             const auto wait = std::min<std::chrono::steady_clock::duration>(kBlockedRetry, inDeadline - now);
             pollfd watched{mDescriptor, POLLOUT, 0};
-            ::poll(&watched, 1,
-                   static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+            ::poll(&watched, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         }
         else
         {

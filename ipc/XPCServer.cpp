@@ -18,7 +18,9 @@ constexpr int kListenerEndSteps = 10;
 
 XPCSession::XPCSession(int64_t inId, std::string inServerName, std::shared_ptr<ServiceConnection> inConnection,
                        MessageHandler inHandler)
-    : mId(inId), mServerName(std::move(inServerName)), mHandler(std::move(inHandler)),
+    : mId(inId),
+      mServerName(std::move(inServerName)),
+      mHandler(std::move(inHandler)),
       mConnection(std::move(inConnection))
 {
 }
@@ -30,14 +32,18 @@ std::shared_ptr<XPCSession> XPCSession::Create(int64_t inId, std::string inServe
     std::shared_ptr<XPCSession> session(
         new XPCSession(inId, std::move(inServerName), std::move(inConnection), std::move(inHandler)));
     session->mConnection->SetEventHandler(
-        [weak = std::weak_ptr<XPCSession>(session)](ServiceConnection::Event inEvent, ServiceMessage&& inMessage) {
+        [weak = std::weak_ptr<XPCSession>(session)](ServiceConnection::Event inEvent, ServiceMessage&& inMessage)
+        {
             if (auto alive = weak.lock())
                 alive->OnPeerEvent(inEvent, std::move(inMessage));
         });
     return session;
 }
 
-XPCSession::~XPCSession() { Close(); }
+XPCSession::~XPCSession()
+{
+    Close();
+}
 
 void XPCSession::Close()
 {
@@ -123,7 +129,10 @@ void XPCSession::OnPeerEvent(ServiceConnection::Event inEvent, ServiceMessage&& 
 
 XPCServer::XPCServer(const std::string& inName) : IMessageServer(inName) {}
 
-XPCServer::~XPCServer() { Stop(); }
+XPCServer::~XPCServer()
+{
+    Stop();
+}
 
 void XPCServer::SetThreadName(const std::string& inName)
 {
@@ -150,7 +159,10 @@ void XPCServer::RunServer(const MessageHandler& inHandler)
     mThread.Start([this] { ServerLoop(); });
 }
 
-bool XPCServer::IsRunning() { return mThread.IsRunning(); }
+bool XPCServer::IsRunning()
+{
+    return mThread.IsRunning();
+}
 
 bool XPCServer::Stop()
 {
@@ -176,21 +188,26 @@ bool XPCServer::QueueTask(SerialQueue::Task inTask)
 void XPCServer::Send(std::weak_ptr<Session> inSession, const std::string& inMessage)
 {
     ++mPendingSends;
-    const bool queued = QueueTask([this, weak = std::move(inSession), inMessage] {
-        struct CountDown
+    const bool queued = QueueTask(
+        [this, weak = std::move(inSession), inMessage]
         {
-            std::atomic<int32_t>& mCount;
-            ~CountDown() { --mCount; }
-        } countDown{mPendingSends};
-        const auto session = std::dynamic_pointer_cast<XPCSession>(weak.lock());
-        if (session && session->IsRemote() && !session->IsClosed())
-            session->SendMessage(inMessage);
-    });
+            struct CountDown
+            {
+                std::atomic<int32_t>& mCount;
+                ~CountDown() { --mCount; }
+            } countDown{mPendingSends};
+            const auto session = std::dynamic_pointer_cast<XPCSession>(weak.lock());
+            if (session && session->IsRemote() && !session->IsClosed())
+                session->SendMessage(inMessage);
+        });
     if (!queued)
         --mPendingSends;
 }
 
-bool XPCServer::HasPendingMessages() { return mPendingSends.load() != 0; }
+bool XPCServer::HasPendingMessages()
+{
+    return mPendingSends.load() != 0;
+}
 
 uint32_t XPCServer::GetSessionCount()
 {
@@ -210,8 +227,8 @@ void XPCServer::PostMessage(const std::string& inSource, const std::string& inMe
 void XPCServer::OnNewPeer(std::shared_ptr<ServiceConnection> inConnection)
 {
     std::lock_guard lock(mSessionsMutex);
-    mSessions.push_back(XPCSession::Create(static_cast<int64_t>(mSessionCounter++), GetName(),
-                                           std::move(inConnection), mHandler));
+    mSessions.push_back(
+        XPCSession::Create(static_cast<int64_t>(mSessionCounter++), GetName(), std::move(inConnection), mHandler));
 }
 
 void XPCServer::RemoveClosedSessions()
@@ -242,7 +259,8 @@ void XPCServer::ServerLoop()
         ServiceListener listener(
             std::string(kServicePrefix) + GetName(), *queue,
             [this](std::shared_ptr<ServiceConnection> inConnection) { OnNewPeer(std::move(inConnection)); },
-            [this] {
+            [this]
+            {
                 mListenerEnded = true;
                 mThread.RequestStop();
             });

@@ -18,7 +18,8 @@ class XPCSession : public IMessageServer::Session, public std::enable_shared_fro
 {
 public:
     static std::shared_ptr<XPCSession> Create(int64_t inId, std::string inServerName,
-                                              std::shared_ptr<ServiceConnection> inConnection, MessageHandler inHandler);
+                                              std::shared_ptr<ServiceConnection> inConnection,
+                                              MessageHandler inHandler);
     ~XPCSession() override;
 
     bool Reply(const std::string& inReply) override;

@@ -13,10 +13,7 @@ namespace Velmora {
 struct ConstantNameHash
 {
     using is_transparent = void;
-    size_t operator()(std::string_view inName) const noexcept
-    {
-        return std::hash<std::string_view>{}(inName);
-    }
+    size_t operator()(std::string_view inName) const noexcept { return std::hash<std::string_view>{}(inName); }
 };
 
 struct ConstantNameEqual

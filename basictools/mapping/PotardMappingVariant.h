@@ -44,7 +44,7 @@ private:
 
     template <class Curve>
     static constexpr bool kHeldInPlace =
-        std::is_base_of_v<IPotardMapping, Curve> && std::is_constructible_v<Storage, const Curve&>;
+        std::is_base_of_v<IPotardMapping, Curve>&& std::is_constructible_v<Storage, const Curve&>;
 
 public:
     // Linear over 0..1, precisions -1, not flipped.

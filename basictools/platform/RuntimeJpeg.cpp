@@ -38,7 +38,7 @@ struct Functions
             return false;
         }
 #define VELMORA_JPEG_FIND(name)                                                                                        \
-    name = mLibrary.GetFunctionAs<std::remove_pointer_t<decltype(name)>>(#name);                                      \
+    name = mLibrary.GetFunctionAs<std::remove_pointer_t<decltype(name)>>(#name);                                       \
     if (name == nullptr)                                                                                               \
     {                                                                                                                  \
         outProblem = "no " #name;                                                                                      \
@@ -198,124 +198,125 @@ const auto* Library()
 
 } // namespace
 
-extern "C" {
-
-jpeg_error_mgr* velmora_jpeg_std_error(jpeg_error_mgr* ioError)
+extern "C"
 {
-    if (const auto* library = Library())
-        return library->jpeg_std_error(ioError);
-    std::memset(static_cast<void*>(ioError), 0, sizeof(*ioError));
-    return ioError;
-}
 
-void velmora_jpeg_CreateCompress(j_compress_ptr ioInfo, int inVersion, size_t inStructSize)
-{
-    if (const auto* library = Library())
-        return library->jpeg_CreateCompress(ioInfo, inVersion, inStructSize);
-    FallbackMemory::Attach(reinterpret_cast<j_common_ptr>(ioInfo), inStructSize);
-}
+    jpeg_error_mgr* velmora_jpeg_std_error(jpeg_error_mgr* ioError)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_std_error(ioError);
+        std::memset(static_cast<void*>(ioError), 0, sizeof(*ioError));
+        return ioError;
+    }
 
-void velmora_jpeg_CreateDecompress(j_decompress_ptr ioInfo, int inVersion, size_t inStructSize)
-{
-    if (const auto* library = Library())
-        return library->jpeg_CreateDecompress(ioInfo, inVersion, inStructSize);
-    FallbackMemory::Attach(reinterpret_cast<j_common_ptr>(ioInfo), inStructSize);
-}
+    void velmora_jpeg_CreateCompress(j_compress_ptr ioInfo, int inVersion, size_t inStructSize)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_CreateCompress(ioInfo, inVersion, inStructSize);
+        FallbackMemory::Attach(reinterpret_cast<j_common_ptr>(ioInfo), inStructSize);
+    }
 
-void velmora_jpeg_destroy_compress(j_compress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        return library->jpeg_destroy_compress(ioInfo);
-    FallbackMemory::Detach(reinterpret_cast<j_common_ptr>(ioInfo));
-}
+    void velmora_jpeg_CreateDecompress(j_decompress_ptr ioInfo, int inVersion, size_t inStructSize)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_CreateDecompress(ioInfo, inVersion, inStructSize);
+        FallbackMemory::Attach(reinterpret_cast<j_common_ptr>(ioInfo), inStructSize);
+    }
 
-void velmora_jpeg_destroy_decompress(j_decompress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        return library->jpeg_destroy_decompress(ioInfo);
-    FallbackMemory::Detach(reinterpret_cast<j_common_ptr>(ioInfo));
-}
+    void velmora_jpeg_destroy_compress(j_compress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_destroy_compress(ioInfo);
+        FallbackMemory::Detach(reinterpret_cast<j_common_ptr>(ioInfo));
+    }
 
-// An encode without the library writes nothing: the compressor's steps do nothing and the first
-// block of rows ends the image.
-void velmora_jpeg_set_defaults(j_compress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        library->jpeg_set_defaults(ioInfo);
-}
+    void velmora_jpeg_destroy_decompress(j_decompress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_destroy_decompress(ioInfo);
+        FallbackMemory::Detach(reinterpret_cast<j_common_ptr>(ioInfo));
+    }
 
-void velmora_jpeg_set_quality(j_compress_ptr ioInfo, int inQuality, boolean inForceBaseline)
-{
-    if (const auto* library = Library())
-        library->jpeg_set_quality(ioInfo, inQuality, inForceBaseline);
-}
+    // An encode without the library writes nothing: the compressor's steps do nothing and the first
+    // block of rows ends the image.
+    void velmora_jpeg_set_defaults(j_compress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            library->jpeg_set_defaults(ioInfo);
+    }
 
-void velmora_jpeg_start_compress(j_compress_ptr ioInfo, boolean inWriteAllTables)
-{
-    if (const auto* library = Library())
-        library->jpeg_start_compress(ioInfo, inWriteAllTables);
-}
+    void velmora_jpeg_set_quality(j_compress_ptr ioInfo, int inQuality, boolean inForceBaseline)
+    {
+        if (const auto* library = Library())
+            library->jpeg_set_quality(ioInfo, inQuality, inForceBaseline);
+    }
 
-JDIMENSION velmora_jpeg_write_scanlines(j_compress_ptr ioInfo, JSAMPARRAY inRows, JDIMENSION inCount)
-{
-    if (const auto* library = Library())
-        return library->jpeg_write_scanlines(ioInfo, inRows, inCount);
-    ioInfo->next_scanline = ioInfo->image_height;
-    return 0;
-}
+    void velmora_jpeg_start_compress(j_compress_ptr ioInfo, boolean inWriteAllTables)
+    {
+        if (const auto* library = Library())
+            library->jpeg_start_compress(ioInfo, inWriteAllTables);
+    }
 
-void velmora_jpeg_finish_compress(j_compress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        library->jpeg_finish_compress(ioInfo);
-}
+    JDIMENSION velmora_jpeg_write_scanlines(j_compress_ptr ioInfo, JSAMPARRAY inRows, JDIMENSION inCount)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_write_scanlines(ioInfo, inRows, inCount);
+        ioInfo->next_scanline = ioInfo->image_height;
+        return 0;
+    }
 
-int velmora_jpeg_read_header(j_decompress_ptr ioInfo, boolean inRequireImage)
-{
-    if (const auto* library = Library())
-        return library->jpeg_read_header(ioInfo, inRequireImage);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-    return JPEG_SUSPENDED;
-}
+    void velmora_jpeg_finish_compress(j_compress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            library->jpeg_finish_compress(ioInfo);
+    }
 
-void velmora_jpeg_calc_output_dimensions(j_decompress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        return library->jpeg_calc_output_dimensions(ioInfo);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-}
+    int velmora_jpeg_read_header(j_decompress_ptr ioInfo, boolean inRequireImage)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_read_header(ioInfo, inRequireImage);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+        return JPEG_SUSPENDED;
+    }
 
-boolean velmora_jpeg_start_decompress(j_decompress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        return library->jpeg_start_decompress(ioInfo);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-    return FALSE;
-}
+    void velmora_jpeg_calc_output_dimensions(j_decompress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_calc_output_dimensions(ioInfo);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+    }
 
-JDIMENSION velmora_jpeg_read_scanlines(j_decompress_ptr ioInfo, JSAMPARRAY outRows, JDIMENSION inCount)
-{
-    if (const auto* library = Library())
-        return library->jpeg_read_scanlines(ioInfo, outRows, inCount);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-    ioInfo->output_scanline = ioInfo->output_height;
-    return 0;
-}
+    boolean velmora_jpeg_start_decompress(j_decompress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_start_decompress(ioInfo);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+        return FALSE;
+    }
 
-boolean velmora_jpeg_finish_decompress(j_decompress_ptr ioInfo)
-{
-    if (const auto* library = Library())
-        return library->jpeg_finish_decompress(ioInfo);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-    return FALSE;
-}
+    JDIMENSION velmora_jpeg_read_scanlines(j_decompress_ptr ioInfo, JSAMPARRAY outRows, JDIMENSION inCount)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_read_scanlines(ioInfo, outRows, inCount);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+        ioInfo->output_scanline = ioInfo->output_height;
+        return 0;
+    }
 
-boolean velmora_jpeg_resync_to_restart(j_decompress_ptr ioInfo, int inDesired)
-{
-    if (const auto* library = Library())
-        return library->jpeg_resync_to_restart(ioInfo, inDesired);
-    Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
-    return FALSE;
-}
+    boolean velmora_jpeg_finish_decompress(j_decompress_ptr ioInfo)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_finish_decompress(ioInfo);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+        return FALSE;
+    }
+
+    boolean velmora_jpeg_resync_to_restart(j_decompress_ptr ioInfo, int inDesired)
+    {
+        if (const auto* library = Library())
+            return library->jpeg_resync_to_restart(ioInfo, inDesired);
+        Velmora::RuntimeJpeg::Fail(reinterpret_cast<j_common_ptr>(ioInfo));
+        return FALSE;
+    }
 
 } // extern "C"

@@ -25,8 +25,8 @@ template <class T, size_t BlockSize = 64> class BlockVector
 
 public:
     template <bool Const>
-    using Iterator = IndexIterator<std::conditional_t<Const, const BlockVector, BlockVector>,
-                                   std::conditional_t<Const, const T, T>>;
+    using Iterator =
+        IndexIterator<std::conditional_t<Const, const BlockVector, BlockVector>, std::conditional_t<Const, const T, T>>;
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
     using value_type = T;

@@ -62,7 +62,10 @@ private:
 };
 
 template <class F, class K>
-concept TransparentFor = requires { typename F::is_transparent; };
+concept TransparentFor = requires
+{
+    typename F::is_transparent;
+};
 
 // The table under both faces: a set stores keys, a map pairs of key and value.
 template <class Key> struct SetPolicy
@@ -100,10 +103,8 @@ public:
         Iterator() = default;
         // A mutable iterator converts to a constant one.
         template <bool kOther>
-            requires(kConst && !kOther)
-        Iterator(const Iterator<kOther>& inOther) noexcept : mCtrl(inOther.mCtrl), mSlot(inOther.mSlot)
-        {
-        }
+        requires(kConst && !kOther) Iterator(const Iterator<kOther>& inOther)
+        noexcept : mCtrl(inOther.mCtrl), mSlot(inOther.mSlot) {}
 
         reference operator*() const noexcept { return *mSlot; }
         pointer operator->() const noexcept { return mSlot; }
@@ -163,9 +164,12 @@ public:
     }
     Table(const Table& inOther) : mHash(inOther.mHash), mEqual(inOther.mEqual) { CopyFrom(inOther); }
     Table(Table&& ioOther) noexcept
-        : mHash(std::move(ioOther.mHash)), mEqual(std::move(ioOther.mEqual)),
-          mCtrl(std::exchange(ioOther.mCtrl, nullptr)), mSlots(std::exchange(ioOther.mSlots, nullptr)),
-          mCapacity(std::exchange(ioOther.mCapacity, 0)), mSize(std::exchange(ioOther.mSize, 0)),
+        : mHash(std::move(ioOther.mHash)),
+          mEqual(std::move(ioOther.mEqual)),
+          mCtrl(std::exchange(ioOther.mCtrl, nullptr)),
+          mSlots(std::exchange(ioOther.mSlots, nullptr)),
+          mCapacity(std::exchange(ioOther.mCapacity, 0)),
+          mSize(std::exchange(ioOther.mSize, 0)),
           mGrowthLeft(std::exchange(ioOther.mGrowthLeft, 0))
     {
     }
@@ -241,21 +245,16 @@ public:
     iterator find(const key_type& inKey) { return At(FindIndex(inKey, HashOf(inKey))); }
     const_iterator find(const key_type& inKey) const { return const_cast<Table*>(this)->find(inKey); }
     template <class K>
-        requires(TransparentFor<Hash, K> && TransparentFor<Equal, K>)
-    iterator find(const K& inKey)
+    requires(TransparentFor<Hash, K>&& TransparentFor<Equal, K>) iterator find(const K& inKey)
     {
         return At(FindIndex(inKey, HashOf(inKey)));
     }
     template <class K>
-        requires(TransparentFor<Hash, K> && TransparentFor<Equal, K>)
-    const_iterator find(const K& inKey) const
-    {
-        return const_cast<Table*>(this)->find(inKey);
-    }
+    requires(TransparentFor<Hash, K>&& TransparentFor<Equal, K>) const_iterator find(const K& inKey)
+    const { return const_cast<Table*>(this)->find(inKey); }
     bool contains(const key_type& inKey) const { return FindIndex(inKey, HashOf(inKey)) != kNoIndex; }
     template <class K>
-        requires(TransparentFor<Hash, K> && TransparentFor<Equal, K>)
-    bool contains(const K& inKey) const
+    requires(TransparentFor<Hash, K>&& TransparentFor<Equal, K>) bool contains(const K& inKey) const
     {
         return FindIndex(inKey, HashOf(inKey)) != kNoIndex;
     }
@@ -281,8 +280,7 @@ public:
     template <class K, class Construct> iterator lazy_emplace(const K& inKey, Construct&& inConstruct)
     {
         return Emplace(inKey,
-                       [&](void* inSlot)
-                       {
+                       [&](void* inSlot) {
                            inConstruct([inSlot]<class... Args>(Args&&... inArgs)
                                        { new (inSlot) value_type(std::forward<Args>(inArgs)...); });
                        })
@@ -295,9 +293,9 @@ public:
         return Emplace(inKey,
                        [&](void* inSlot)
                        {
-                           new (inSlot) value_type(std::piecewise_construct,
-                                                   std::forward_as_tuple(std::forward<K>(inKey)),
-                                                   std::forward_as_tuple(std::forward<Args>(inArgs)...));
+                           new (inSlot)
+                               value_type(std::piecewise_construct, std::forward_as_tuple(std::forward<K>(inKey)),
+                                          std::forward_as_tuple(std::forward<Args>(inArgs)...));
                        });
     }
     template <class K, class V> std::pair<iterator, bool> insert_or_assign(K&& inKey, V&& inValue)
@@ -318,10 +316,7 @@ public:
     template <class K> const auto& at(const K& inKey) const { return const_cast<Table*>(this)->at(inKey); }
 
     // Erasing reads no key: the slot is emptied by position.
-    void erase(const_iterator inPosition) noexcept
-    {
-        EraseAt(static_cast<size_t>(inPosition.mCtrl - mCtrl));
-    }
+    void erase(const_iterator inPosition) noexcept { EraseAt(static_cast<size_t>(inPosition.mCtrl - mCtrl)); }
     void erase(iterator inPosition) noexcept { erase(const_iterator(inPosition)); }
     template <class K> size_t erase(const K& inKey)
     {
@@ -450,8 +445,7 @@ private:
         const uint32_t emptyBefore = Group(mCtrl + before).MatchEmpty();
         const bool neverFull = emptyAfter != 0 && emptyBefore != 0 &&
                                static_cast<size_t>(std::countr_zero(emptyAfter) +
-                                                   std::countl_zero(static_cast<uint16_t>(emptyBefore))) <
-                                   kGroupWidth;
+                                                   std::countl_zero(static_cast<uint16_t>(emptyBefore))) < kGroupWidth;
         SetCtrl(inIndex, neverFull ? kEmpty : kDeleted);
         mGrowthLeft += neverFull ? 1 : 0;
     }
@@ -464,7 +458,8 @@ private:
 
     void Allocate(size_t inCapacity)
     {
-        auto* memory = static_cast<std::byte*>(::operator new(SlotsOffset(inCapacity) + inCapacity * sizeof(value_type)));
+        auto* memory =
+            static_cast<std::byte*>(::operator new(SlotsOffset(inCapacity) + inCapacity * sizeof(value_type)));
         mCtrl = reinterpret_cast<Ctrl*>(memory);
         mSlots = reinterpret_cast<value_type*>(memory + SlotsOffset(inCapacity));
         mCapacity = inCapacity;

@@ -22,12 +22,9 @@ public:
     IndexIterator() = default;
     IndexIterator(Owner* inOwner, size_t inIndex) noexcept : mOwner(inOwner), mIndex(inIndex) {}
     template <class OtherOwner, class OtherValue>
-        requires(std::is_const_v<Value> && !std::is_const_v<OtherValue> &&
-                 std::is_convertible_v<OtherOwner*, Owner*>)
-    IndexIterator(const IndexIterator<OtherOwner, OtherValue>& inOther) noexcept
-        : mOwner(inOther.GetOwner()), mIndex(inOther.GetIndex())
-    {
-    }
+    requires(std::is_const_v<Value> && !std::is_const_v<OtherValue> && std::is_convertible_v<OtherOwner*, Owner*>)
+        IndexIterator(const IndexIterator<OtherOwner, OtherValue>& inOther)
+    noexcept : mOwner(inOther.GetOwner()), mIndex(inOther.GetIndex()) {}
     Owner* GetOwner() const noexcept { return mOwner; }
     size_t GetIndex() const noexcept { return mIndex; }
 

@@ -4,8 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace Velmora
-{
+namespace Velmora {
 
 // Constant tables as arrays of rows made at compile time: no static initialiser can read them before
 // they exist, and any thread reads them without locks.

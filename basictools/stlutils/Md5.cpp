@@ -9,9 +9,9 @@ namespace Velmora {
 namespace {
 
 constexpr std::array<uint32_t, 64> kShifts = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                                               5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                                               4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                                               6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+                                              5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                                              4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                                              6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
 // The integer parts of 2^32 * |sin(i + 1)|, as the RFC defines them.
 const std::array<uint32_t, 64> kConstants = []
@@ -34,7 +34,8 @@ void Md5::Block(const uint8_t* inBlock) noexcept
     uint32_t words[16];
     for (size_t i = 0; i < 16; ++i)
         words[i] = static_cast<uint32_t>(inBlock[4 * i]) | (static_cast<uint32_t>(inBlock[4 * i + 1]) << 8) |
-                   (static_cast<uint32_t>(inBlock[4 * i + 2]) << 16) | (static_cast<uint32_t>(inBlock[4 * i + 3]) << 24);
+                   (static_cast<uint32_t>(inBlock[4 * i + 2]) << 16) |
+                   (static_cast<uint32_t>(inBlock[4 * i + 3]) << 24);
     uint32_t a = mState[0];
     uint32_t b = mState[1];
     uint32_t c = mState[2];

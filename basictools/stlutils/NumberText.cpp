@@ -144,7 +144,8 @@ std::string_view LeadingWholeNumber(std::string_view inText) noexcept
     return inText.substr(0, end);
 }
 
-template <class T> std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError)
+template <class T>
+std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError)
 {
     std::string text(inWhat);
     text.append(": \"").append(inText).append("\" ");
@@ -159,7 +160,8 @@ template <class T> std::string DescribeNumberError(std::string_view inText, std:
     return text;
 }
 
-template <class T> T ParseNumber(std::string_view inText, std::string_view inWhat, int inBase, const char* inFile, int inLine)
+template <class T>
+T ParseNumber(std::string_view inText, std::string_view inWhat, int inBase, const char* inFile, int inLine)
 {
     const NumberText<T> read = ReadNumberText<T>(inText, inBase);
     if (!read)
@@ -169,8 +171,8 @@ template <class T> T ParseNumber(std::string_view inText, std::string_view inWha
 }
 
 #define VELMORA_DEFINE_NUMBER_TEXT(T)                                                                                  \
-    template NumberText<T> ReadNumberText<T>(std::string_view, int) noexcept;                                         \
-    template T ParseNumber<T>(std::string_view, std::string_view, int, const char*, int);                             \
+    template NumberText<T> ReadNumberText<T>(std::string_view, int) noexcept;                                          \
+    template T ParseNumber<T>(std::string_view, std::string_view, int, const char*, int);                              \
     template std::string DescribeNumberError<T>(std::string_view, std::string_view, NumberTextError);
 VELMORA_NUMBER_TEXT_TYPES(VELMORA_DEFINE_NUMBER_TEXT)
 #undef VELMORA_DEFINE_NUMBER_TEXT

@@ -52,14 +52,28 @@ T ParseNumber(std::string_view inText, std::string_view inWhat, int inBase = 10,
 std::string_view LeadingWholeNumber(std::string_view inText) noexcept;
 
 // The error ParseNumber throws, for a reader that reports it its own way (a log line).
-template <class T> std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError);
+template <class T>
+std::string DescribeNumberError(std::string_view inText, std::string_view inWhat, NumberTextError inError);
 
-#define VELMORA_NUMBER_TEXT_TYPES(X)                                                                                   \
-    X(int8_t) X(uint8_t) X(int16_t) X(uint16_t) X(int32_t) X(uint32_t) X(long) X(unsigned long) X(long long)         \
-        X(unsigned long long) X(float) X(double)
+// clang-format does not settle on one layout for this list.
+// clang-format off
+#define VELMORA_NUMBER_TEXT_TYPES(X) \
+    X(int8_t) \
+    X(uint8_t) \
+    X(int16_t) \
+    X(uint16_t) \
+    X(int32_t) \
+    X(uint32_t) \
+    X(long) \
+    X(unsigned long) \
+    X(long long) \
+    X(unsigned long long) \
+    X(float) \
+    X(double)
+// clang-format on
 #define VELMORA_DECLARE_NUMBER_TEXT(T)                                                                                 \
-    extern template NumberText<T> ReadNumberText<T>(std::string_view, int) noexcept;                                  \
-    extern template T ParseNumber<T>(std::string_view, std::string_view, int, const char*, int);                      \
+    extern template NumberText<T> ReadNumberText<T>(std::string_view, int) noexcept;                                   \
+    extern template T ParseNumber<T>(std::string_view, std::string_view, int, const char*, int);                       \
     extern template std::string DescribeNumberError<T>(std::string_view, std::string_view, NumberTextError);
 VELMORA_NUMBER_TEXT_TYPES(VELMORA_DECLARE_NUMBER_TEXT)
 #undef VELMORA_DECLARE_NUMBER_TEXT

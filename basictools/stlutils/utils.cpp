@@ -1,12 +1,12 @@
 #include "basictools/stlutils/utils.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
-#include <iomanip>
 #include <charconv>
+#include <iomanip>
 #include <locale>
 #include <pthread.h>
 #include <random>
@@ -160,7 +160,8 @@ int64_t DigitRunValue(std::string_view inText, size_t inPos)
     const auto [ptr, ec] = std::from_chars(inText.data() + inPos, inText.data() + end, value);
     if (ec == std::errc::result_out_of_range)
     {
-        CLog::GetInstance().Log("common", CLog::kError, "Conversion from string to Long Long Int reached out of range.");
+        CLog::GetInstance().Log("common", CLog::kError,
+                                "Conversion from string to Long Long Int reached out of range.");
         return std::numeric_limits<int64_t>::max();
     }
     return value;

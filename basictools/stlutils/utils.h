@@ -122,8 +122,7 @@ private:
 namespace stlutils {
 
 // The texts of the range with the separator between each two of them.
-template <class Iterator>
-std::string join(std::string_view inSeparator, Iterator inBegin, Iterator inEnd)
+template <class Iterator> std::string join(std::string_view inSeparator, Iterator inBegin, Iterator inEnd)
 {
     if constexpr (std::random_access_iterator<Iterator>)
     {
@@ -147,14 +146,12 @@ std::string join(std::string_view inSeparator, Iterator inBegin, Iterator inEnd)
     return result;
 }
 
-template <class Range>
-std::string join(const std::string& inSeparator, const Range& inRange)
+template <class Range> std::string join(const std::string& inSeparator, const Range& inRange)
 {
     return join(std::string_view(inSeparator), std::begin(inRange), std::end(inRange));
 }
 
-template <class Range>
-std::string join(const char* inSeparator, const Range& inRange)
+template <class Range> std::string join(const char* inSeparator, const Range& inRange)
 {
     return join(std::string_view(inSeparator), std::begin(inRange), std::end(inRange));
 }

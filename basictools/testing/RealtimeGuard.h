@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // Counts, on the calling thread and only while armed, the calls a real-time path must never make:
 // the malloc family (malloc, calloc, realloc, free, the aligned forms; operator new and delete

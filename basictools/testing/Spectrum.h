@@ -73,8 +73,9 @@ public:
             const double hertz = static_cast<double>(i) * mBinHertz;
             if (hertz < inFromHertz)
                 continue;
-            const bool near = std::any_of(inFrequencies.begin(), inFrequencies.end(),
-                                          [&](double inFrequency) { return std::fabs(hertz - inFrequency) <= inGuardHertz; });
+            const bool near =
+                std::any_of(inFrequencies.begin(), inFrequencies.end(),
+                            [&](double inFrequency) { return std::fabs(hertz - inFrequency) <= inGuardHertz; });
             if (!near)
                 strongest = std::max(strongest, mPower[i]);
         }

@@ -1,5 +1,5 @@
-#include "basictools/testing/AllocationCounter.h"
 #include "basictools/SanitizerBuild.h"
+#include "basictools/testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

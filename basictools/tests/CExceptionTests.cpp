@@ -31,8 +31,7 @@ TEST(CException, MacroLocatesTheRepositoryRelativeSourceWithoutExtension)
     }
     catch (const std::exception& e) // caught as a standard exception too
     {
-        EXPECT_EQ(std::string(e.what()),
-                  "boom(basictools/tests/CExceptionTests:" + std::to_string(line) + ")");
+        EXPECT_EQ(std::string(e.what()), "boom(basictools/tests/CExceptionTests:" + std::to_string(line) + ")");
         return;
     }
     FAIL() << "nothing thrown";

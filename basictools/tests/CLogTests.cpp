@@ -119,7 +119,8 @@ TEST(CLog, DisabledMacroCallComposesNothing)
 {
     LogCapture capture;
     int evaluated = 0;
-    auto piece = [&] {
+    auto piece = [&]
+    {
         ++evaluated;
         return "x";
     };
@@ -285,10 +286,12 @@ TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
     CLog& log = CLog::GetInstance();
     log.Reset();
     int located = 0;
-    CLog::SetConfigLocator([&] {
-        ++located;
-        return (folder / "log.conf").string();
-    });
+    CLog::SetConfigLocator(
+        [&]
+        {
+            ++located;
+            return (folder / "log.conf").string();
+        });
 
     log.AddUser();
     log.AddUser();
@@ -333,7 +336,7 @@ TEST(CLog, UsersLogToTheStateFolderOrWhereTheirConfigurationSays)
     const struct
     {
         const char* mWhat;
-        std::string mConfig; // "" for no configuration file
+        std::string mConfig;    // "" for no configuration file
         fs::path mExpectedFile; // empty: to the console
     } cases[] = {
         {"no configuration", "", defaultFile},
@@ -382,7 +385,8 @@ TEST(CLog, AFileThatWouldGrowPastItsSizeIsRotated)
     ASSERT_TRUE(log.Configure("", file.string()));
     const std::string big(64 * 1024, 'x');
     // Enough lines for more than the kept generations.
-    const long lines = (Velmora::LogFiles::kRotateSize / static_cast<long>(big.size()) + 1) * (Velmora::LogFiles::kRotatedFiles + 2);
+    const long lines =
+        (Velmora::LogFiles::kRotateSize / static_cast<long>(big.size()) + 1) * (Velmora::LogFiles::kRotatedFiles + 2);
     for (long i = 0; i < lines; ++i)
         log.Log("rotate", CLog::kError, i, " ", big);
     log.Log("rotate", CLog::kError, "last line");
@@ -439,10 +443,12 @@ TEST(CLog, ListenerIsNeverCalledAfterItWasReplaced)
     std::atomic<bool> stop{false};
     std::vector<std::thread> writers;
     for (int i = 0; i < 4; ++i)
-        writers.emplace_back([&] {
-            while (!stop.load())
-                log.Log("internal", CLog::kError, "line");
-        });
+        writers.emplace_back(
+            [&]
+            {
+                while (!stop.load())
+                    log.Log("internal", CLog::kError, "line");
+            });
     for (int round = 0; round < 50; ++round)
     {
         CountingOutput output;

@@ -31,8 +31,7 @@ std::vector<int>& Destroyed()
     return order;
 }
 
-template <int N>
-struct Ordered
+template <int N> struct Ordered
 {
     ~Ordered() { Destroyed().push_back(N); }
 };
@@ -65,10 +64,12 @@ TEST(CSingleton, RacingFirstCallsBuildOneObjectAndTeardownBuildsAFreshOne)
     std::vector<Counted*> seen(kThreads);
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            start.arrive_and_wait();
-            seen[static_cast<size_t>(i)] = &CSingleton<Counted>::GetInstance();
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                start.arrive_and_wait();
+                seen[static_cast<size_t>(i)] = &CSingleton<Counted>::GetInstance();
+            });
     for (auto& t : threads)
         t.join();
 

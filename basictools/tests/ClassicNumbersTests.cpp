@@ -25,8 +25,7 @@ namespace Numbers = Velmora::ClassicNumbers;
 namespace {
 
 // The value, or the exception's type and text, of one conversion.
-template <class Convert>
-std::string Outcome(Convert&& inConvert, const std::string& inText)
+template <class Convert> std::string Outcome(Convert&& inConvert, const std::string& inText)
 {
     try
     {
@@ -47,8 +46,9 @@ std::string Outcome(Convert&& inConvert, const std::string& inText)
 TEST(ClassicNumbers, ReadsAsTheStandardConversionsDo)
 {
     // In the "C" locale the two must agree on every text: prefix rules, bases, special values, range.
-    for (const std::string text : {"12.5", " \t+12.5px", "-0.25", "1e3", "0x10", "0x1p3", ".5", "5.", "inf", "-nan",
-                                   "1e-400", "1e39", "1e309", "-1e309", "", " ", "abc", "+", "e5", "$2", "'1'"})
+    for (const std::string text :
+         {"12.5", " \t+12.5px", "-0.25",  "1e3", "0x10", "0x1p3", ".5", "5.", "inf", "-nan", "1e-400",
+          "1e39", "1e309",      "-1e309", "",    " ",    "abc",   "+",  "e5", "$2",  "'1'"})
     {
         EXPECT_EQ(Outcome(Numbers::StringToDouble, text),
                   Outcome([](const std::string& inText) { return std::stod(inText); }, text))
@@ -78,13 +78,54 @@ TEST(ClassicNumbers, ReadsAsTheStandardConversionsDo)
 TEST(ClassicNumbers, ParseReadsEveryTextAsTheCConversion)
 {
     std::vector<std::string> texts = {
-        "0.5", "-0", "-0.0", "0", "007", "1", "5.", ".5", "-.5", "1.", "-", ".", "-.", "", " 1.5", "\t2", "+1.5",
-        "1.5abc", "1.5.5", "2.5,3", "1f", "0.1", "3.14159265358979323846264338327950288", "1e5", "1.5E-3", "1e",
-        "1e+", "0x1A", "0X1p3", "-0x", "0x", "1x", "inf", "-infinity", "nan", "nan(1)", "9007199254740993",
-        "123456789012345678901234567890", "340282366920938463463374607431768211456", "0.000001", "16777217",
-        std::string("0.") + std::string(330, '0') + "1", std::string("0.") + std::string(310, '0') + "5",
-        std::string("0.") + std::string(40, '0') + "1", "1" + std::string(400, '0'), "1" + std::string(40, '0'),
-        "2.2250738585072011e-308", "0.00000000000000000000000000000000000001175494",
+        "0.5",
+        "-0",
+        "-0.0",
+        "0",
+        "007",
+        "1",
+        "5.",
+        ".5",
+        "-.5",
+        "1.",
+        "-",
+        ".",
+        "-.",
+        "",
+        " 1.5",
+        "\t2",
+        "+1.5",
+        "1.5abc",
+        "1.5.5",
+        "2.5,3",
+        "1f",
+        "0.1",
+        "3.14159265358979323846264338327950288",
+        "1e5",
+        "1.5E-3",
+        "1e",
+        "1e+",
+        "0x1A",
+        "0X1p3",
+        "-0x",
+        "0x",
+        "1x",
+        "inf",
+        "-infinity",
+        "nan",
+        "nan(1)",
+        "9007199254740993",
+        "123456789012345678901234567890",
+        "340282366920938463463374607431768211456",
+        "0.000001",
+        "16777217",
+        std::string("0.") + std::string(330, '0') + "1",
+        std::string("0.") + std::string(310, '0') + "5",
+        std::string("0.") + std::string(40, '0') + "1",
+        "1" + std::string(400, '0'),
+        "1" + std::string(40, '0'),
+        "2.2250738585072011e-308",
+        "0.00000000000000000000000000000000000001175494",
     };
     std::mt19937_64 random(20261219);
     for (int i = 0; i < 500; ++i)

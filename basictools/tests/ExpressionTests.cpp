@@ -117,9 +117,24 @@ TEST(ArithmeticExpression, Values)
 // number reading (std::from_chars) gives, also for a text cut out of a longer one.
 TEST(ArithmeticExpression, OneNumberReadsAsTheEvaluatorReadsIt)
 {
-    std::vector<std::string> texts = {"0", "-0", "1", "0.5", "-2.25", "5.", ".5", "-.5", "007", "16777217",
-                                      "9007199254740993", "0.1", "0.30000000000000004", "123456789.123456789",
-                                      "1e3", "2.5E-2", "1" + std::string(30, '0'), "0." + std::string(30, '0') + "1"};
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "1",
+                                      "0.5",
+                                      "-2.25",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "007",
+                                      "16777217",
+                                      "9007199254740993",
+                                      "0.1",
+                                      "0.30000000000000004",
+                                      "123456789.123456789",
+                                      "1e3",
+                                      "2.5E-2",
+                                      "1" + std::string(30, '0'),
+                                      "0." + std::string(30, '0') + "1"};
     std::mt19937_64 random(34);
     for (int i = 0; i < 3000; ++i)
     {

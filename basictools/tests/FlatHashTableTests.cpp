@@ -121,7 +121,10 @@ struct NameEqual
 {
     using is_transparent = void;
     NameOf mNameOf;
-    template <class A, class B> bool operator()(const A& inA, const B& inB) const { return mNameOf(inA) == mNameOf(inB); }
+    template <class A, class B> bool operator()(const A& inA, const B& inB) const
+    {
+        return mNameOf(inA) == mNameOf(inB);
+    }
 };
 
 } // namespace

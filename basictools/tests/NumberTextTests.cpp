@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -27,13 +27,15 @@ template <class T> std::string Outcome(std::string_view inText, int inBase = 10)
     const auto read = ReadNumberText<T>(inText, inBase);
     switch (read.mError)
     {
-        case NumberTextError::kNone:
-            if constexpr (std::is_floating_point_v<T>)
-                return std::to_string(static_cast<double>(read.mValue));
-            else
-                return std::to_string(read.mValue);
-        case NumberTextError::kNotANumber: return "not a number";
-        case NumberTextError::kOutOfRange: return "out of range";
+    case NumberTextError::kNone:
+        if constexpr (std::is_floating_point_v<T>)
+            return std::to_string(static_cast<double>(read.mValue));
+        else
+            return std::to_string(read.mValue);
+    case NumberTextError::kNotANumber:
+        return "not a number";
+    case NumberTextError::kOutOfRange:
+        return "out of range";
     }
     return "?";
 }
@@ -109,9 +111,18 @@ TEST(NumberText, ReadsTheBaseAskedFor)
         std::string mValue;
     };
     const BaseCase cases[] = {
-        {"ff", 16, "255"},       {"0xff", 16, "255"}, {"0XFF", 16, "255"}, {"-0x10", 16, "-16"},
-        {"0x1F", 0, "31"},       {"017", 0, "15"},    {"0", 0, "0"},       {"19", 0, "19"},
-        {"08", 0, "not a number"}, {"0x", 0, "not a number"}, {"0xg", 16, "not a number"}, {"12", 8, "10"},
+        {"ff", 16, "255"},
+        {"0xff", 16, "255"},
+        {"0XFF", 16, "255"},
+        {"-0x10", 16, "-16"},
+        {"0x1F", 0, "31"},
+        {"017", 0, "15"},
+        {"0", 0, "0"},
+        {"19", 0, "19"},
+        {"08", 0, "not a number"},
+        {"0x", 0, "not a number"},
+        {"0xg", 16, "not a number"},
+        {"12", 8, "10"},
     };
     for (const BaseCase& c : cases)
         EXPECT_EQ(Outcome<int32_t>(c.mText, c.mBase), c.mValue) << '"' << c.mText << "\" base " << c.mBase;
@@ -147,7 +158,8 @@ TEST(NumberText, DecimalsAreReadTheSameInAnyLocale)
 TEST(NumberText, TheLeadingReadingTakesBlanksASignAndDigits)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"8 steps", "8"}, {" -12px", " -12"}, {"3b", "3"}, {"px", ""}, {"", ""}, {"+", "+"}, {"1.5", "1"}, {"0x1A", "0"},
+        {"8 steps", "8"}, {" -12px", " -12"}, {"3b", "3"},  {"px", ""},
+        {"", ""},         {"+", "+"},         {"1.5", "1"}, {"0x1A", "0"},
     };
     for (const auto& [text, leading] : cases)
         EXPECT_EQ(Velmora::LeadingWholeNumber(text), leading) << '"' << text << '"';

@@ -6,9 +6,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace Velmora;
 using Velmora::Testing::TempFolder;
@@ -60,7 +60,8 @@ TEST(RunProgram, InheritsNoDescriptorButTheStandardOnes)
     const int descriptor = ::fcntl(opened, F_DUPFD, 200);
     ::close(opened);
     ASSERT_GE(descriptor, 200);
-    const auto script = WriteScript(folder, "[ -e /proc/$$/fd/" + std::to_string(descriptor) + " ] && exit 7; [ -e /proc/$$/fd/1 ] || exit 8");
+    const auto script = WriteScript(folder, "[ -e /proc/$$/fd/" + std::to_string(descriptor) +
+                                                " ] && exit 7; [ -e /proc/$$/fd/1 ] || exit 8");
     const auto outcome = RunProgram(script.string(), {}, Short(10'000));
     ::close(descriptor);
     EXPECT_TRUE(outcome.Succeeded()) << outcome.Describe();
@@ -97,8 +98,8 @@ TEST(RunProgram, RefusesWhatCannotStart)
 {
     TempFolder folder("runprogram");
     std::ofstream(folder / "plain.txt") << "not a program";
-    const std::string cases[] = {"sh", "bin/sh", "", (folder / "missing").string(), (folder / "plain.txt").string(),
-                                 folder.Path().string()};
+    const std::string cases[] = {
+        "sh", "bin/sh", "", (folder / "missing").string(), (folder / "plain.txt").string(), folder.Path().string()};
     for (const auto& path : cases)
     {
         const auto outcome = RunProgram(path, {"-x"}, Short(1'000));

@@ -1,5 +1,5 @@
-#include "basictools/stlutils/utils.h"
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +58,8 @@ TEST(ReplaceAll, LeftToRightWithoutRescanning)
         bool replaced;
     };
     const Case cases[] = {
-        {"aaa", "a", "aa", "aaaaaa", true},
-        {"aaaa", "aa", "b", "bb", true},
-        {"abc", "x", "y", "abc", false},
-        {"abc", "", "y", "abc", false},
-        {"W/2", "W", "100", "100/2", true},
-        {"", "a", "b", "", false},
+        {"aaa", "a", "aa", "aaaaaa", true}, {"aaaa", "aa", "b", "bb", true},    {"abc", "x", "y", "abc", false},
+        {"abc", "", "y", "abc", false},     {"W/2", "W", "100", "100/2", true}, {"", "a", "b", "", false},
     };
     for (const auto& c : cases)
     {
@@ -86,8 +82,8 @@ TEST(AsciiCase, OnlyLettersAToZChange)
 TEST(IsFloatString, WholeTextMustReadAsAFloat)
 {
     const std::pair<std::string_view, bool> cases[] = {
-        {"", false},    {".", false},    {"1.2.3", false}, {"5.", true},   {"-1.5e3", true},
-        {" 1", false},  {"1 ", false},   {"abc", false},   {"0", true},    {".5", true},
+        {"", false},   {".", false},  {"1.2.3", false}, {"5.", true}, {"-1.5e3", true},
+        {" 1", false}, {"1 ", false}, {"abc", false},   {"0", true},  {".5", true},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(IsFloatString(text), expected) << '"' << text << '"';
@@ -111,7 +107,8 @@ TEST(StringNaturalLess, OverflowingDigitRunCountsAsTheLargestAndIsLogged)
     LogCapture capture;
     EXPECT_TRUE(StringNaturalLess("x5", "x99999999999999999999"));
     EXPECT_FALSE(StringNaturalLess("x99999999999999999999", "x5"));
-    EXPECT_TRUE(capture.Contains("| common      | error   | Conversion from string to Long Long Int reached out of range."));
+    EXPECT_TRUE(
+        capture.Contains("| common      | error   | Conversion from string to Long Long Int reached out of range."));
 }
 
 TEST(HexStringToBytes, PairsOfDigits)
@@ -161,7 +158,8 @@ TEST(Version, LenientParsingAndOrder)
     const Case cases[] = {
         {"", {0, 0, 0}, "Empty version"},
         {"1.2", {1, 2, 0}, nullptr},
-        {"1.2.3.4", {1, 2, 3},
+        {"1.2.3.4",
+         {1, 2, 3},
          "Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 first numbers"},
         {"10", {10, 0, 0}, nullptr},
     };
@@ -195,20 +193,26 @@ TEST(FileNameCharacters, Sets)
 TEST(SetCurrentThreadName, TruncatesAtACharacterBoundary)
 {
     std::string name;
-    std::thread([&] {
-        // 14 ASCII bytes then a two-byte character that would straddle the 15-byte limit.
-        SetCurrentThreadName("OutputMidiMgr_\xC3\xA9tail");
-        char buffer[32] = {};
-        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-        name = buffer;
-    }).join();
+    std::thread(
+        [&]
+        {
+            // 14 ASCII bytes then a two-byte character that would straddle the 15-byte limit.
+            SetCurrentThreadName("OutputMidiMgr_\xC3\xA9tail");
+            char buffer[32] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            name = buffer;
+        })
+        .join();
     EXPECT_EQ(name, "OutputMidiMgr_");
 
-    std::thread([&] {
-        SetCurrentThreadName("Slot B");
-        char buffer[32] = {};
-        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
-        name = buffer;
-    }).join();
+    std::thread(
+        [&]
+        {
+            SetCurrentThreadName("Slot B");
+            char buffer[32] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            name = buffer;
+        })
+        .join();
     EXPECT_EQ(name, "Slot B");
 }

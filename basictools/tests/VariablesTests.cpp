@@ -108,14 +108,14 @@ TEST(ResolveConstant, WholeNameThenReplacementsInNameOrder)
         std::string expected;
     };
     const Case cases[] = {
-        {"HALF", sizes, "W/2"},          // a whole name is not resolved again
-        {"HALF+1", sizes, "100/2+1"},    // a value may be changed by names sorting after it
+        {"HALF", sizes, "W/2"},       // a whole name is not resolved again
+        {"HALF+1", sizes, "100/2+1"}, // a value may be changed by names sorting after it
         {"W", sizes, "100"},
         {"Q", sizes, "Q"},
         {"PREFIX_RED", colours, "ff0000"}, // replaced into a name: that name's value
         {"AB", prefixes, "y"},
-        {"ABA", prefixes, "xBx"},        // the shorter name is applied first
-        {"A+Z", withEmpty, "1+Z"},       // an empty name is skipped
+        {"ABA", prefixes, "xBx"},  // the shorter name is applied first
+        {"A+Z", withEmpty, "1+Z"}, // an empty name is skipped
         {"", sizes, ""},
     };
     for (const auto& c : cases)

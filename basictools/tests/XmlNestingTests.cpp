@@ -91,7 +91,8 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a></a=\"<b>\"><c/>", 1},
         // A closing tag may have no name: its "/>" empties nothing.
         {"<i></>\n<\xff><i/></>\n", 2},
-        {[] {
+        {[]
+         {
              std::string deep;
              for (int i = 0; i < 40; ++i)
                  deep += "<e v=\"" + std::to_string(i) + "\">";
@@ -119,8 +120,8 @@ TEST(XmlNestingCheck, ReadsTheSameAcrossTheBlocksItReads)
     const std::string documents[] = {
         "<a x=\"1\" y=\"22\" z=\"333\"><b v=\"" + std::string(70, 'v') + "\"><c/></b></a>",
         "<a x='1' y=\"2\" z='\"' w=\"'\"><b q='>' r=\"<\"/></a>", // both kinds of quote in one tag
-        "<a x = \"1\"\ty\n=\n'2'><b/></a>",                          // blanks around '='
-        "<a x=\"\" y=''><b x=\"\"><c/></b></a>",                         // empty values
+        "<a x = \"1\"\ty\n=\n'2'><b/></a>",                       // blanks around '='
+        "<a x=\"\" y=''><b x=\"\"><c/></b></a>",                  // empty values
         "<a><b x=\"1\"/><b x=\"2\"/><b x=\"3\"><c/></b></a>",
         "<" + std::string(70, 'n') + " v=\"1\"><m x=\"2\"/></" + std::string(70, 'n') + ">",
         // Empty and closing tags, and markup in values, on both sides of a block's edge.

@@ -143,9 +143,14 @@ TEST(XmlPrint, InvalidUtf8OrANulFailsThePrintAndKeepsThePreviousFile)
         std::string mBytes;
     };
     const Case cases[] = {
-        {"attribute value", "\x80"},         {"text", "caf\xC3"},       {"text", "\xC0\xAF"},
-        {"attribute value", "\xED\xA0\x80"}, {"element name", "n\xFF"}, {"attribute name", "\xE2\x82"},
-        {"attribute value", std::string("/x\0y", 4)}, {"text", std::string("a\0", 2)},
+        {"attribute value", "\x80"},
+        {"text", "caf\xC3"},
+        {"text", "\xC0\xAF"},
+        {"attribute value", "\xED\xA0\x80"},
+        {"element name", "n\xFF"},
+        {"attribute name", "\xE2\x82"},
+        {"attribute value", std::string("/x\0y", 4)},
+        {"text", std::string("a\0", 2)},
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,7 @@
 #include "basictools/xml_text.h"
 
-#include "basictools/xml_tools.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ TEST(XmlTextHelpers, StyleNamesAndAttributesFromText)
         bool mCut;
         const char* mValue;
     };
-    for (const Case& c : {Case{"<predefined-style title=\"knob-big:knob\" w=\"5\"/>", "title", false, "knob-big:knob"},
-                          Case{"<predefined-style title=\"knob-big:knob\" w=\"5\"/>", "title", true, "knob-big"},
-                          Case{"<a subtitle=\"no\" title = 'yes'/>", "title", false, "yes"},
-                          Case{"<a w=\"5\"/>", "title", false, ""}})
+    for (const Case& c :
+         {Case{"<predefined-style title=\"knob-big:knob\" w=\"5\"/>", "title", false, "knob-big:knob"},
+          Case{"<predefined-style title=\"knob-big:knob\" w=\"5\"/>", "title", true, "knob-big"},
+          Case{"<a subtitle=\"no\" title = 'yes'/>", "title", false, "yes"}, Case{"<a w=\"5\"/>", "title", false, ""}})
         EXPECT_EQ(xml_tools::GetAttributeFromText(c.mText, c.mName, c.mCut), c.mValue) << c.mText;
 
     EXPECT_EQ(xml_tools::RemoveAttributeFromText("<predefined-style title=\"a:b\" w=\"5\"/>", "title"),
@@ -61,7 +61,8 @@ TEST(XmlTextHelpers, ReplaceNodeInFileChangesThatNodeOnly)
     ASSERT_TRUE(xml_tools::ReplaceNodeInFile(path.string(), *replacement.GetDocument().first_node()));
     const std::string after = ReadFileToString(path.string());
     EXPECT_NE(after.find("<image title=\"img\" w=\"2\"/>"), std::string::npos) << after;
-    EXPECT_EQ(after.substr(0, after.find("  <image title=\"img\"")), before.substr(0, before.find("  <image title=\"img\"")));
+    EXPECT_EQ(after.substr(0, after.find("  <image title=\"img\"")),
+              before.substr(0, before.find("  <image title=\"img\"")));
     EXPECT_NE(after.find("<!-- keep -->\n</root>\n"), std::string::npos);
 
     // A whole element with children goes, up to its own closing tag.

@@ -266,8 +266,9 @@ TEST(XmlTools, ReadVersion)
             EXPECT_EQ(ThrownText([&] { xml_tools::ReadVersion(element); }), c.mError);
     }
     // A field with no number names the version (the error of Version's reading).
-    for (const auto& [element, error] : {std::pair{R"(<e version="a.b.c"/>)", R"(version "a.b.c": "a" is not a whole number)"},
-                                         std::pair{R"(<e version="1..3"/>)", R"(version "1..3": "" is not a whole number)"}})
+    for (const auto& [element, error] :
+         {std::pair{R"(<e version="a.b.c"/>)", R"(version "a.b.c": "a" is not a whole number)"},
+          std::pair{R"(<e version="1..3"/>)", R"(version "1..3": "" is not a whole number)"}})
     {
         auto holder = xml_tools::ParseString(element);
         try

@@ -30,13 +30,15 @@ public:
 
     MessageHandler Handler()
     {
-        return [this](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply) {
+        return [this](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply)
+        {
             // Recorded before replying: a client that has its reply finds the call recorded.
             size_t index = 0;
             {
                 std::lock_guard lock(mMutex);
                 index = mCalls.size();
-                mCalls.push_back({inMessage, inReply, inSession->GetSource(), inSession->GetId(), inSession->IsRemote(), false});
+                mCalls.push_back(
+                    {inMessage, inReply, inSession->GetSource(), inSession->GetId(), inSession->IsRemote(), false});
                 mLastSession = inSession;
             }
             if (!inReply)

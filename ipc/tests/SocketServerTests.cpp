@@ -123,13 +123,15 @@ TEST_F(SocketServerTest, HandlerFailureEndsOnlyThatSession)
 {
     LogCapture log;
     SocketServer server("throw");
-    server.RunServer([&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool) {
-        if (inMessage == "std")
-            throw std::runtime_error("boom");
-        if (inMessage == "int")
-            throw 42;
-        inSession->Reply("fine");
-    });
+    server.RunServer(
+        [&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool)
+        {
+            if (inMessage == "std")
+                throw std::runtime_error("boom");
+            if (inMessage == "int")
+                throw 42;
+            inSession->Reply("fine");
+        });
     for (const char* failing : {"std", "int"})
     {
         RawClient client(SocketPath("throw"));
@@ -148,16 +150,20 @@ TEST_F(SocketServerTest, SocketIsPrivateAndForeignPeersAreRefused)
     LogCapture log;
     SocketServer server("private");
     std::atomic<bool> foreign{false};
-    server.SetPeerUidReader([&](int inDescriptor, uid_t& outUid) {
-        if (!ReadPeerUid(inDescriptor, outUid))
-            return false;
-        if (foreign)
-            outUid += 1;
-        return true;
-    });
+    server.SetPeerUidReader(
+        [&](int inDescriptor, uid_t& outUid)
+        {
+            if (!ReadPeerUid(inDescriptor, outUid))
+                return false;
+            if (foreign)
+                outUid += 1;
+            return true;
+        });
     server.RunServer(mRecorder.Handler());
 
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::lstat(Folder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(::lstat(SocketPath("private").c_str(), &info), 0);
@@ -366,37 +372,40 @@ TEST_F(SocketServerTest, ConcurrentClientsGetEveryReplyOnce)
     constexpr int kClients = 16;
     constexpr int kRequests = 200;
     SocketServer server("load");
-    server.RunServer([](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool) {
-        inSession->Reply("re:" + inMessage);
-    });
+    server.RunServer([](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool)
+                     { inSession->Reply("re:" + inMessage); });
     std::atomic<int> failures{0};
     std::atomic<bool> done{false};
     // Meanwhile other threads use the thread-safe side of the server.
-    std::thread bystander([&] {
-        while (!done)
+    std::thread bystander(
+        [&]
         {
-            server.GetSessionCount();
-            server.HasPendingMessages();
-            server.IsListening();
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+            while (!done)
+            {
+                server.GetSessionCount();
+                server.HasPendingMessages();
+                server.IsListening();
+                std::this_thread::sleep_for(1ms);
+            }
+        });
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.emplace_back([&, c] {
-            RawClient client(SocketPath("load"));
-            for (int r = 0; r < kRequests; ++r)
+        clients.emplace_back(
+            [&, c]
             {
-                const std::string body = std::to_string(c) + "/" + std::to_string(r);
-                if (!client.SendBytes(Framed("source:c" + std::to_string(c) + "\nreply:1\nmessage:" + body)) ||
-                    client.ReadFrame() != SocketSession::BuildFrame("load", "message", "re:" + body))
+                RawClient client(SocketPath("load"));
+                for (int r = 0; r < kRequests; ++r)
                 {
-                    ++failures;
-                    return;
+                    const std::string body = std::to_string(c) + "/" + std::to_string(r);
+                    if (!client.SendBytes(Framed("source:c" + std::to_string(c) + "\nreply:1\nmessage:" + body)) ||
+                        client.ReadFrame() != SocketSession::BuildFrame("load", "message", "re:" + body))
+                    {
+                        ++failures;
+                        return;
+                    }
                 }
-            }
-        });
+            });
     for (auto& client : clients)
         client.join();
     done = true;

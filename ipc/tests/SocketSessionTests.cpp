@@ -38,7 +38,7 @@ TEST(SocketSessionHeader, AcceptsAndRefusesHeaders)
         {"source:cli\nnotif:x", true, "cli", false, true, "x"},
         {"source=cli\nmessage:x", true, "cli", false, false, "x"}, // 7th character unchecked
         {"source:\nmessage:x", true, "", false, false, "x"},
-        {"source\nmessage:x", false, "", false, false, ""},  // first line shorter than 7
+        {"source\nmessage:x", false, "", false, false, ""}, // first line shorter than 7
         {"sourcX:cli\nmessage:x", false, "", false, false, ""},
         {"source:cli\nreply:11\nmessage:x", false, "", false, false, ""},
         {"source:cli\nreply:\nmessage:x", false, "", false, false, ""},
@@ -64,8 +64,8 @@ TEST(SocketSessionHeader, AcceptsAndRefusesHeaders)
 TEST(SocketSessionBody, DropsLeadingNewlinesAndOneTrailingNewline)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"help", "help"},         {"a\n\nb\n", "a\n\nb"}, {"\n\nx", "x"}, {"a\n\n", "a\n"},
-        {"", ""},                 {"\n", ""},             {"a\nb", "a\nb"},
+        {"help", "help"}, {"a\n\nb\n", "a\n\nb"}, {"\n\nx", "x"}, {"a\n\n", "a\n"}, {"", ""},
+        {"\n", ""},       {"a\nb", "a\nb"},
     };
     for (const auto& [body, expected] : cases)
         EXPECT_EQ(SocketSession::GatherBody(body), expected) << body;
@@ -130,7 +130,8 @@ TEST(SocketSessionAccept, AcceptsOneOwnUserConnectionOrStaysClosed)
     EXPECT_NE(::fcntl(accepted.GetDescriptor(), F_GETFD) & FD_CLOEXEC, 0);
 
     const int stranger = listener.Connect();
-    const PeerUidReader foreign = [](int, uid_t& outUid) {
+    const PeerUidReader foreign = [](int, uid_t& outUid)
+    {
         outUid = ::geteuid() + 1;
         return true;
     };
@@ -149,19 +150,26 @@ protected:
     void SetUp() override
     {
         mPeer = mListener.Connect();
-        mSession = std::make_shared<SocketSession>(7, "X", [this](auto inSession, const std::string& inMessage, bool inReply) {
-            mCalls.push_back(inMessage);
-            if (mReplyWith)
-                mReplies.push_back(inSession->Reply(*mReplyWith));
-            if (mReplyTwice)
-                mReplies.push_back(inSession->Reply("second"));
-            (void)inReply;
-        }, mListener.Descriptor());
+        mSession = std::make_shared<SocketSession>(
+            7, "X",
+            [this](auto inSession, const std::string& inMessage, bool inReply)
+            {
+                mCalls.push_back(inMessage);
+                if (mReplyWith)
+                    mReplies.push_back(inSession->Reply(*mReplyWith));
+                if (mReplyTwice)
+                    mReplies.push_back(inSession->Reply("second"));
+                (void)inReply;
+            },
+            mListener.Descriptor());
         ASSERT_EQ(mSession->GetState(), SocketSession::Idle);
     }
     void TearDown() override { ::close(mPeer); }
 
-    void Write(std::string_view inBytes) { ASSERT_EQ(::send(mPeer, inBytes.data(), inBytes.size(), 0), ssize_t(inBytes.size())); }
+    void Write(std::string_view inBytes)
+    {
+        ASSERT_EQ(::send(mPeer, inBytes.data(), inBytes.size(), 0), ssize_t(inBytes.size()));
+    }
     std::string ReadAvailable()
     {
         char buffer[256];

@@ -17,8 +17,9 @@ namespace Velmora::IPC::Testing {
 inline constexpr auto kWaitLimit = std::chrono::seconds(2);
 
 // Polls the condition until it holds or the limit passes.
-inline bool WaitUntil(const std::function<bool()>& inCondition,
-                      std::chrono::milliseconds inLimit = std::chrono::duration_cast<std::chrono::milliseconds>(kWaitLimit))
+inline bool WaitUntil(
+    const std::function<bool()>& inCondition,
+    std::chrono::milliseconds inLimit = std::chrono::duration_cast<std::chrono::milliseconds>(kWaitLimit))
 {
     const auto deadline = std::chrono::steady_clock::now() + inLimit;
     while (!inCondition())

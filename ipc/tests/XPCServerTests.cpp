@@ -51,7 +51,8 @@ TEST(ServiceMessage, RoundTripsEveryValueType)
     const std::string frame = EncodeServiceMessage(message);
     EXPECT_EQ(frame.size() - 4, uint32_t(uint8_t(frame[0])) | uint32_t(uint8_t(frame[1])) << 8);
     EXPECT_EQ(DecodeServiceMessage(std::string_view(frame).substr(4)), message);
-    EXPECT_EQ(*DecodeServiceMessage(std::string_view(frame).substr(4))->GetData("data"), (ServiceData{std::string("\0\xFF", 2)}));
+    EXPECT_EQ(*DecodeServiceMessage(std::string_view(frame).substr(4))->GetData("data"),
+              (ServiceData{std::string("\0\xFF", 2)}));
     EXPECT_EQ(DecodeServiceMessage(std::string_view(frame).substr(4))->GetData("text"), nullptr);
 }
 
@@ -164,11 +165,13 @@ TEST_F(XPCServerTest, NotificationsPostedMessagesAndHandlerFailures)
 {
     LogCapture log;
     XPCServer server("note");
-    server.RunServer([&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply) {
-        if (inMessage == "fail")
-            throw std::runtime_error("handler broke");
-        mRecorder.Handler()(inSession, inMessage, inReply);
-    });
+    server.RunServer(
+        [&](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply)
+        {
+            if (inMessage == "fail")
+                throw std::runtime_error("handler broke");
+            mRecorder.Handler()(inSession, inMessage, inReply);
+        });
     RawClient client(ServicePath("note"));
     ASSERT_TRUE(client.SendBytes(EncodeServiceMessage(Request(ServiceMessage::kMessage, 0, "c", "hello"))));
     ASSERT_TRUE(mRecorder.WaitForCount(1));
@@ -222,35 +225,38 @@ TEST_F(XPCServerTest, ConcurrentRequestsAreAnsweredInOrderPerClient)
     constexpr int kClients = 8;
     constexpr int kRequests = 50;
     XPCServer server("load");
-    server.RunServer([](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool) {
-        inSession->Reply(inMessage);
-    });
+    server.RunServer([](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool)
+                     { inSession->Reply(inMessage); });
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ServicePath("load")); }));
     std::atomic<int> failures{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
-        clients.emplace_back([&, c] {
-            RawClient client(ServicePath("load"));
-            const std::string source = "c" + std::to_string(c);
-            for (int r = 0; r < kRequests; ++r)
+        clients.emplace_back(
+            [&, c]
             {
-                const std::string text = source + "/" + std::to_string(r);
-                if (!client.SendBytes(EncodeServiceMessage(Request(ServiceMessage::kRequest, r, source, text))) ||
-                    ReadMessage(client) != Request(ServiceMessage::kReply, r, "load", text))
+                RawClient client(ServicePath("load"));
+                const std::string source = "c" + std::to_string(c);
+                for (int r = 0; r < kRequests; ++r)
                 {
-                    ++failures;
-                    return;
+                    const std::string text = source + "/" + std::to_string(r);
+                    if (!client.SendBytes(EncodeServiceMessage(Request(ServiceMessage::kRequest, r, source, text))) ||
+                        ReadMessage(client) != Request(ServiceMessage::kReply, r, "load", text))
+                    {
+                        ++failures;
+                        return;
+                    }
                 }
+            });
+    std::thread bystander(
+        [&]
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                server.PostMessage("inside", "tick");
+                server.GetSessionCount();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-    std::thread bystander([&] {
-        for (int i = 0; i < 50; ++i)
-        {
-            server.PostMessage("inside", "tick");
-            server.GetSessionCount();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
     for (auto& client : clients)
         client.join();
     bystander.join();

@@ -41,25 +41,27 @@ void Recompute(benchmark::State& ioState, const Formula& inFormula)
 
 using namespace FilterResponse;
 
-BENCHMARK_CAPTURE(Recompute, MultiMode24, [](const auto& inF, auto& ioL) { MultiMode(inF, ioL, 1000.0f, 2.0f, 2, 0, 1); })
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Recompute, AllPass36, [](const auto& inF, auto& ioL) { MultiMode(inF, ioL, 1000.0f, 2.0f, 16, 4, 2); })
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Recompute, MultiMode24,
+                  [](const auto& inF, auto& ioL) { MultiMode(inF, ioL, 1000.0f, 2.0f, 2, 0, 1); })
+    -> Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Recompute, AllPass36,
+                  [](const auto& inF, auto& ioL) { MultiMode(inF, ioL, 1000.0f, 2.0f, 16, 4, 2); })
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, Formant, [](const auto& inF, auto& ioL) { Formant(inF, ioL, 1.0f, 1.0f, 2.5f); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, Phaser, [](const auto& inF, auto& ioL) { Phaser(inF, ioL, 1000.0f, 8); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, Comb, [](const auto& inF, auto& ioL) { Comb(inF, ioL, 440.0f, 0.7f, false); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, StateVariable,
                   [](const auto& inF, auto& ioL) { StateVariable(inF, ioL, 1000.0f, 0.5f, false, 0.3f); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, Surgeon, [](const auto& inF, auto& ioL) { Surgeon(inF, ioL, 1000.0f, 3, 100.0f); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, ClusterFivePeaks,
                   [](const auto& inF, auto& ioL) { Cluster(inF, ioL, 1000.0f, 4.0f, 1, 1.0f, 5); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Recompute, TwoPole, [](const auto& inF, auto& ioL) { TwoPole(inF, ioL, 1000.0f, 2.0f, 0); })
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,8 +53,7 @@ double ThreadCpuMs()
 void Slice(Times& ioTimes, const std::function<void()>& inBody);
 
 // Templates, so that an older library's controller, without these, still compiles.
-template <class Controller>
-bool HasPending(Controller& ioController)
+template <class Controller> bool HasPending(Controller& ioController)
 {
     if constexpr (requires { ioController.HasPendingQueries(); })
         return ioController.HasPendingQueries();
@@ -62,8 +61,7 @@ bool HasPending(Controller& ioController)
         return false;
 }
 
-template <class Controller>
-void TickResults(Controller& ioController)
+template <class Controller> void TickResults(Controller& ioController)
 {
     if constexpr (requires { Controller::kQueryResultsTimer; })
         ioController.timerCallback(Controller::kQueryResultsTimer);
@@ -100,7 +98,8 @@ Times Measure(PresetBrowserController& ioController, const std::function<void()>
 
 Times MedianOf(std::vector<Times> inRuns)
 {
-    const auto median = [&](double Times::*inField) {
+    const auto median = [&](double Times::*inField)
+    {
         std::vector<double> values;
         for (const Times& run : inRuns)
             values.push_back(run.*inField);

@@ -49,8 +49,10 @@ std::string GenerateDescription()
         xml << "</smartcomponent></shadower>\n";
     }
     for (; count < 500; count += 2)
-        xml << "<glower title=\"g" << count << "\" x=\"" << (count - 475) * 20 << "\" y=\"780\" w=\"10\" h=\"10\" glow-thickness=\"1\" "
-            << "glow-color=\"#FFEE00\"><smartcomponent title=\"gc" << count << "\" x=\"1\" y=\"1\" w=\"4\" h=\"4\"/></glower>\n"
+        xml << "<glower title=\"g" << count << "\" x=\"" << (count - 475) * 20
+            << "\" y=\"780\" w=\"10\" h=\"10\" glow-thickness=\"1\" "
+            << "glow-color=\"#FFEE00\"><smartcomponent title=\"gc" << count
+            << "\" x=\"1\" y=\"1\" w=\"4\" h=\"4\"/></glower>\n"
             << "";
     xml << "</components></gui>\n";
     return xml.str();

@@ -92,10 +92,12 @@ void RefreshAndPaint(benchmark::State& ioState)
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     BenchBrowser browser;
     browser.SetTemplates(
-        Build<MCBBrowserListContainer>(R"(<MCBBrowserlistcontainer name="Column" x="0" y="0" w="150" h="600"/>)", 150, 600, shared, documents),
-        Build<MCBBrowserItem>(R"(<MCBBrowsertextitem name="Row" x="0" y="0" w="150" h="20" list-names="Column" text-color="FFE0E0E0" )"
-                              R"(bg-color="FF30343A" bg-active-color="FF2060C0"/>)",
-                              150, 20, shared, documents));
+        Build<MCBBrowserListContainer>(R"(<MCBBrowserlistcontainer name="Column" x="0" y="0" w="150" h="600"/>)", 150,
+                                       600, shared, documents),
+        Build<MCBBrowserItem>(
+            R"(<MCBBrowsertextitem name="Row" x="0" y="0" w="150" h="20" list-names="Column" text-color="FFE0E0E0" )"
+            R"(bg-color="FF30343A" bg-active-color="FF2060C0"/>)",
+            150, 20, shared, documents));
     browser.Configure(Bank().Base(), {"Bank"}, MCBFileTree::MakeFilter({".wav"}, ""), "");
     juce::Image view(juce::Image::ARGB, 300, 600, true);
     for (auto _ : ioState)

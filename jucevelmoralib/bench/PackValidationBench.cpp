@@ -61,7 +61,8 @@ struct Library
     {
         std::error_code error;
         for (const char* side : {"Factory", "User"})
-            fs::remove_all(GetPresetsFolder() + "/" + GetInstrumentNameFromKey(13, true) + "/" + side + "/" + mPack, error);
+            fs::remove_all(GetPresetsFolder() + "/" + GetInstrumentNameFromKey(13, true) + "/" + side + "/" + mPack,
+                           error);
     }
 
     std::string mPack;

@@ -85,7 +85,8 @@ void Populate(const std::string& inDatabase = DatabasePath())
 void Sizes(benchmark::State& ioState)
 {
     // A file that is not there (the log goes when the last connection closes) counts 0.
-    const auto size = [](const std::string& inPath) {
+    const auto size = [](const std::string& inPath)
+    {
         std::error_code error;
         const uintmax_t bytes = fs::file_size(inPath, error);
         return error ? 0.0 : static_cast<double>(bytes);
@@ -107,7 +108,8 @@ void x_ReadIdentities(benchmark::State& ioState)
         for (int index = 0; index < kPresets; ++index)
         {
             PresetDataId id;
-            benchmark::DoNotOptimize(ReadPresetId(PresetPath(index).string(), id, kReadPresetMatchPlace | kReadPresetUpgrade));
+            benchmark::DoNotOptimize(
+                ReadPresetId(PresetPath(index).string(), id, kReadPresetMatchPlace | kReadPresetUpgrade));
         }
 }
 

@@ -120,10 +120,10 @@ void x_PackRowsOnly(benchmark::State& ioState)
         ioState.ResumeTiming();
         ScopedTransaction transaction(bench.Db());
         for (const PresetPackInfo& pack : bench.mPacks)
-            bench.Db().execute("INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
-                               "price, base_price, hash) VALUES (?, 13, ?, ?, ?, ?, ?, ?)",
-                               {pack.product_id, pack.name, pack.baseline, pack.description, pack.price,
-                                pack.base_price, *pack.hash});
+            bench.Db().execute(
+                "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
+                "price, base_price, hash) VALUES (?, 13, ?, ?, ?, ?, ?, ?)",
+                {pack.product_id, pack.name, pack.baseline, pack.description, pack.price, pack.base_price, *pack.hash});
         transaction.Commit();
     }
 }

@@ -59,7 +59,8 @@ struct Sample
             for (size_t i = 0; i < block.size(); ++i)
             {
                 noise = noise * 1664525u + 1013904223u;
-                block[i] = static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) / static_cast<float>(1 << 23) * 0.8f;
+                block[i] = static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) /
+                           static_cast<float>(1 << 23) * 0.8f;
             }
             library.sf_writef_float(file, block.data(), 4800);
         }
@@ -121,8 +122,7 @@ void BM_OverviewOnly(benchmark::State& ioState)
 }
 BENCHMARK(BM_OverviewOnly)->Unit(benchmark::kMillisecond);
 
-template <class Viewer>
-void ViewerRebuilds(benchmark::State& ioState, bool inZoomed)
+template <class Viewer> void ViewerRebuilds(benchmark::State& ioState, bool inZoomed)
 {
     Viewer viewer("V", &TheMemory(), 0);
     viewer.setBounds(0, 0, 1000, 100);
@@ -142,10 +142,22 @@ void ViewerRebuilds(benchmark::State& ioState, bool inZoomed)
     }
 }
 
-void BM_SampleViewerFull(benchmark::State& ioState) { ViewerRebuilds<SampleViewer>(ioState, false); }
-void BM_SampleViewerTenZoomed(benchmark::State& ioState) { ViewerRebuilds<SampleViewer>(ioState, true); }
-void BM_DiscreteViewerFull(benchmark::State& ioState) { ViewerRebuilds<DiscreteSampleViewer>(ioState, false); }
-void BM_DiscreteViewerTenZoomed(benchmark::State& ioState) { ViewerRebuilds<DiscreteSampleViewer>(ioState, true); }
+void BM_SampleViewerFull(benchmark::State& ioState)
+{
+    ViewerRebuilds<SampleViewer>(ioState, false);
+}
+void BM_SampleViewerTenZoomed(benchmark::State& ioState)
+{
+    ViewerRebuilds<SampleViewer>(ioState, true);
+}
+void BM_DiscreteViewerFull(benchmark::State& ioState)
+{
+    ViewerRebuilds<DiscreteSampleViewer>(ioState, false);
+}
+void BM_DiscreteViewerTenZoomed(benchmark::State& ioState)
+{
+    ViewerRebuilds<DiscreteSampleViewer>(ioState, true);
+}
 BENCHMARK(BM_SampleViewerFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleViewerTenZoomed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscreteViewerFull)->Unit(benchmark::kMillisecond);
@@ -192,8 +204,14 @@ void WaveformViewerRebuilds(benchmark::State& ioState, bool inZoomed)
     }
     viewer.stopTimer(1);
 }
-void BM_WaveformViewerFull(benchmark::State& ioState) { WaveformViewerRebuilds(ioState, false); }
-void BM_WaveformViewerTenZoomed(benchmark::State& ioState) { WaveformViewerRebuilds(ioState, true); }
+void BM_WaveformViewerFull(benchmark::State& ioState)
+{
+    WaveformViewerRebuilds(ioState, false);
+}
+void BM_WaveformViewerTenZoomed(benchmark::State& ioState)
+{
+    WaveformViewerRebuilds(ioState, true);
+}
 BENCHMARK(BM_WaveformViewerFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WaveformViewerTenZoomed)->Unit(benchmark::kMillisecond);
 

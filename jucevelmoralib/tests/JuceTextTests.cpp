@@ -31,12 +31,27 @@ TEST(JuceText, EachBrokenSequenceShowsAsOneMarkAndNamesNoFile)
         {"2-, 3- and 4-byte sequences", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9", true,
          "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB9"},
         {"4-byte sequence cut at the end", "Cut\xF0\x9F\x8E", false, "Cut" + kMark},
-        {"2-byte sequence cut before ASCII", "a\xC3" "b", false, "a" + kMark + "b"},
-        {"lone continuation byte", "a\x80" "b", false, "a" + kMark + "b"},
-        {"lead byte 0xC0 (overlong slash)", "..\xC0\xAF" "x", false, ".." + kMark + "x"},
+        {"2-byte sequence cut before ASCII",
+         "a\xC3"
+         "b",
+         false, "a" + kMark + "b"},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         false, "a" + kMark + "b"},
+        {"lead byte 0xC0 (overlong slash)",
+         "..\xC0\xAF"
+         "x",
+         false, ".." + kMark + "x"},
         {"lead byte 0xC1", "\xC1\xBF", false, kMark},
-        {"lead byte 0xF5", "\xF5\x80\x80\x80" "z", false, kMark + "z"},
-        {"lead bytes 0xF8 to 0xFF", "\xF8\xFC\xFE\xFF" "z", false, kMark + kMark + kMark + kMark + "z"},
+        {"lead byte 0xF5",
+         "\xF5\x80\x80\x80"
+         "z",
+         false, kMark + "z"},
+        {"lead bytes 0xF8 to 0xFF",
+         "\xF8\xFC\xFE\xFF"
+         "z",
+         false, kMark + kMark + kMark + kMark + "z"},
         {"overlong 3-byte form", "\xE0\x80\xAF", false, kMark},
         {"surrogate", "x\xED\xA0\x80y", false, "x" + kMark + "y"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", false, kMark},

@@ -133,38 +133,54 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, StandaloneHostNotifierKinds,
     testing::Values(
         KindCase{"OpenAudioSettings", [](StandaloneHostNotifier& n) { n.SendOpenAudioSettings(); }, 0, true, {}, {}, 0},
-        KindCase{"PortName", [](StandaloneHostNotifier& n) { n.SendPortName("In A"); }, 1, false, {},
-                 Bytes({'I', 'n', ' ', 'A'}), 0},
+        KindCase{"PortName",
+                 [](StandaloneHostNotifier& n) { n.SendPortName("In A"); },
+                 1,
+                 false,
+                 {},
+                 Bytes({'I', 'n', ' ', 'A'}),
+                 0},
         KindCase{"EmptyPortName", [](StandaloneHostNotifier& n) { n.SendPortName(""); }, 1, true, {}, {}, 0},
-        KindCase{"OutputPortName", [](StandaloneHostNotifier& n) { n.SendOutputPortName("Out"); }, 2, false, {},
-                 Bytes({'O', 'u', 't'}), 0},
+        KindCase{"OutputPortName",
+                 [](StandaloneHostNotifier& n) { n.SendOutputPortName("Out"); },
+                 2,
+                 false,
+                 {},
+                 Bytes({'O', 'u', 't'}),
+                 0},
         KindCase{"MidiOutputEnabled", [](StandaloneHostNotifier& n) { n.SendMidiOutputEnabled(1); }, 4, true,
                  Bytes({1}), Bytes({1}), 1},
         KindCase{"ExcludedInput", [](StandaloneHostNotifier& n) { n.SendExcludedInputPort("Ab"); }, 5, true,
                  Bytes({'A', 'b', 0}), Bytes({'A', 'b', 0}), 3},
-        KindCase{"EmptyExcludedOutput", [](StandaloneHostNotifier& n) { n.SendExcludedOutputPort(""); }, 6, true,
-                 {}, {}, 0},
+        KindCase{
+            "EmptyExcludedOutput", [](StandaloneHostNotifier& n) { n.SendExcludedOutputPort(""); }, 6, true, {}, {}, 0},
         KindCase{"Event7", [](StandaloneHostNotifier& n) { n.SendEvent7(); }, 7, true, {}, {}, 0},
-        KindCase{"OpenAllPorts", [](StandaloneHostNotifier& n) { n.SendOpenAllPorts(1, 0); }, 8, true,
-                 Bytes({1, 0}), Bytes({1, 0}), 2},
+        KindCase{"OpenAllPorts", [](StandaloneHostNotifier& n) { n.SendOpenAllPorts(1, 0); }, 8, true, Bytes({1, 0}),
+                 Bytes({1, 0}), 2},
         KindCase{"MidiMessage",
-                 [](StandaloneHostNotifier& n) {
+                 [](StandaloneHostNotifier& n)
+                 {
                      static const uint8_t kNoteOn[3] = {0x90, 60, 100};
                      n.SendMidiMessage(kNoteOn, sizeof(kNoteOn));
                  },
-                 3, false, {}, Bytes({0x90, 60, 100}), 3},
+                 3,
+                 false,
+                 {},
+                 Bytes({0x90, 60, 100}),
+                 3},
         KindCase{"Float", [](StandaloneHostNotifier& n) { n.SendFloatEvent9(0.25f); }, 9, true, FloatBytes(0.25f),
                  FloatBytes(0.25f), 4},
-        KindCase{"Int", [](StandaloneHostNotifier& n) { n.SendIntEvent10(-7); }, 10, true, IntBytes(-7),
-                 IntBytes(-7), 4},
+        KindCase{"Int", [](StandaloneHostNotifier& n) { n.SendIntEvent10(-7); }, 10, true, IntBytes(-7), IntBytes(-7),
+                 4},
         KindCase{"Byte12", [](StandaloneHostNotifier& n) { n.SendByteEvent12(300); }, 12, true, Bytes({300 & 0xFF}),
                  Bytes({300 & 0xFF}), 1},
-        KindCase{"Pointer", [](StandaloneHostNotifier& n) { n.SendPointerEvent11(&sPointerTarget); }, 11, false, {},
-                 {}, 0},
+        KindCase{
+            "Pointer", [](StandaloneHostNotifier& n) { n.SendPointerEvent11(&sPointerTarget); }, 11, false, {}, {}, 0},
         KindCase{"GlobalInputChannel", [](StandaloneHostNotifier& n) { n.SendGlobalInputMidiChannel(5); }, 14, true,
                  Bytes({5}), Bytes({5}), 1},
         KindCase{"Records",
-                 [](StandaloneHostNotifier& n) {
+                 [](StandaloneHostNotifier& n)
+                 {
                      std::vector<StandaloneHostRecord> records(2);
                      records[0][0] = 7;
                      records[1][0] = 9;

@@ -93,8 +93,8 @@ void PaintLogo(juce::Graphics& ioGraphics, float inScale)
     const float radius = size * 0.47f;
     const auto corner = [&](int inIndex)
     {
-        const float angle = juce::MathConstants<float>::pi / 3.0f * static_cast<float>(inIndex) -
-                            juce::MathConstants<float>::halfPi;
+        const float angle =
+            juce::MathConstants<float>::pi / 3.0f * static_cast<float>(inIndex) - juce::MathConstants<float>::halfPi;
         return centre + juce::Point<float>(std::cos(angle), std::sin(angle)) * radius;
     };
     const juce::Colour shades[] = {kAccent, kAccentDeep, kAccent.brighter(0.45f)};
@@ -121,63 +121,81 @@ void PaintLogo(juce::Graphics& ioGraphics, float inScale)
 // A two-state switch: the track, and the thumb left (off) or right (on).
 juce::Image Switch(bool inOn, float inScale)
 {
-    return Draw(34, 18, inScale, [inOn](juce::Graphics& ioGraphics, float inS)
-    {
-        const juce::Rectangle<float> track(1.0f * inS, 2.0f * inS, 32.0f * inS, 14.0f * inS);
-        ioGraphics.setColour(inOn ? kAccent : kTrackOff);
-        ioGraphics.fillRoundedRectangle(track, track.getHeight() / 2.0f);
-        const float thumb = 12.0f * inS;
-        const float x = inOn ? track.getRight() - thumb - 1.0f * inS : track.getX() + 1.0f * inS;
-        const juce::Rectangle<float> disc(x, track.getY() + 1.0f * inS, thumb, thumb);
-        ioGraphics.setColour(kShadow);
-        ioGraphics.fillEllipse(disc.translated(0.0f, 0.8f * inS));
-        ioGraphics.setColour(kThumb);
-        ioGraphics.fillEllipse(disc);
-    });
+    return Draw(34, 18, inScale,
+                [inOn](juce::Graphics& ioGraphics, float inS)
+                {
+                    const juce::Rectangle<float> track(1.0f * inS, 2.0f * inS, 32.0f * inS, 14.0f * inS);
+                    ioGraphics.setColour(inOn ? kAccent : kTrackOff);
+                    ioGraphics.fillRoundedRectangle(track, track.getHeight() / 2.0f);
+                    const float thumb = 12.0f * inS;
+                    const float x = inOn ? track.getRight() - thumb - 1.0f * inS : track.getX() + 1.0f * inS;
+                    const juce::Rectangle<float> disc(x, track.getY() + 1.0f * inS, thumb, thumb);
+                    ioGraphics.setColour(kShadow);
+                    ioGraphics.fillEllipse(disc.translated(0.0f, 0.8f * inS));
+                    ioGraphics.setColour(kThumb);
+                    ioGraphics.fillEllipse(disc);
+                });
 }
 
 // One period of each oscillator wave, in the order of the wave items.
 juce::Image Wave(int inWave, float inScale)
 {
-    return Draw(40, 24, inScale, [inWave](juce::Graphics& ioGraphics, float inS)
-    {
-        const float left = 4.0f * inS;
-        const float width = 32.0f * inS;
-        const float middle = 12.0f * inS;
-        const float amplitude = 8.0f * inS;
-        juce::Path path;
-        bool started = false;
-        const auto add = [&](float inT, float inV)
-        {
-            const juce::Point<float> point(left + inT * width, middle - inV * amplitude);
-            if (!std::exchange(started, true))
-                path.startNewSubPath(point);
-            else
-                path.lineTo(point);
-        };
-        constexpr int kSteps = 96;
-        switch (inWave)
-        {
-        case 0:
-            for (int i = 0; i <= kSteps; ++i)
-                add(static_cast<float>(i) / kSteps, std::sin(static_cast<float>(i) / kSteps * juce::MathConstants<float>::twoPi));
-            break;
-        case 1: add(0.0f, 0.0f); add(0.25f, 1.0f); add(0.75f, -1.0f); add(1.0f, 0.0f); break;
-        case 2: add(0.0f, 1.0f); add(1.0f, -1.0f); add(1.0f, 1.0f); break;
-        case 3: add(0.0f, 1.0f); add(0.5f, 1.0f); add(0.5f, -1.0f); add(1.0f, -1.0f); add(1.0f, 1.0f); break;
-        default:
-        {
-            // A fixed seed: the same picture on every build.
-            juce::Random noise(7);
-            for (int i = 0; i <= 32; ++i)
-                add(static_cast<float>(i) / 32.0f, noise.nextFloat() * 2.0f - 1.0f);
-            break;
-        }
-        }
-        ioGraphics.setColour(kAccent);
-        ioGraphics.strokePath(path, juce::PathStrokeType(1.6f * inS, juce::PathStrokeType::curved,
-                                                         juce::PathStrokeType::rounded));
-    });
+    return Draw(40, 24, inScale,
+                [inWave](juce::Graphics& ioGraphics, float inS)
+                {
+                    const float left = 4.0f * inS;
+                    const float width = 32.0f * inS;
+                    const float middle = 12.0f * inS;
+                    const float amplitude = 8.0f * inS;
+                    juce::Path path;
+                    bool started = false;
+                    const auto add = [&](float inT, float inV)
+                    {
+                        const juce::Point<float> point(left + inT * width, middle - inV * amplitude);
+                        if (!std::exchange(started, true))
+                            path.startNewSubPath(point);
+                        else
+                            path.lineTo(point);
+                    };
+                    constexpr int kSteps = 96;
+                    switch (inWave)
+                    {
+                    case 0:
+                        for (int i = 0; i <= kSteps; ++i)
+                            add(static_cast<float>(i) / kSteps,
+                                std::sin(static_cast<float>(i) / kSteps * juce::MathConstants<float>::twoPi));
+                        break;
+                    case 1:
+                        add(0.0f, 0.0f);
+                        add(0.25f, 1.0f);
+                        add(0.75f, -1.0f);
+                        add(1.0f, 0.0f);
+                        break;
+                    case 2:
+                        add(0.0f, 1.0f);
+                        add(1.0f, -1.0f);
+                        add(1.0f, 1.0f);
+                        break;
+                    case 3:
+                        add(0.0f, 1.0f);
+                        add(0.5f, 1.0f);
+                        add(0.5f, -1.0f);
+                        add(1.0f, -1.0f);
+                        add(1.0f, 1.0f);
+                        break;
+                    default:
+                    {
+                        // A fixed seed: the same picture on every build.
+                        juce::Random noise(7);
+                        for (int i = 0; i <= 32; ++i)
+                            add(static_cast<float>(i) / 32.0f, noise.nextFloat() * 2.0f - 1.0f);
+                        break;
+                    }
+                    }
+                    ioGraphics.setColour(kAccent);
+                    ioGraphics.strokePath(path, juce::PathStrokeType(1.6f * inS, juce::PathStrokeType::curved,
+                                                                     juce::PathStrokeType::rounded));
+                });
 }
 
 // The keyboard's keys, up and down; the pressed keys take the accent.
@@ -185,58 +203,62 @@ juce::Image Key(bool inBlack, bool inDown, float inScale)
 {
     const int width = inBlack ? 13 : 21;
     const int height = inBlack ? 40 : 64;
-    return Draw(width, height, inScale, [=](juce::Graphics& ioGraphics, float inS)
-    {
-        const juce::Rectangle<float> area(0.5f * inS, 0.0f, (static_cast<float>(width) - 1.0f) * inS,
-                                          static_cast<float>(height) * inS - 0.5f * inS);
-        const juce::Colour top = inBlack ? juce::Colour(0xFF2A2E35u) : juce::Colour(0xFFF1F2F4u);
-        const juce::Colour bottom = inBlack ? juce::Colour(0xFF16181Cu) : juce::Colour(0xFFD9DCE1u);
-        juce::Path body;
-        body.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 2.0f * inS, 2.0f * inS,
-                                 false, false, true, true);
-        if (inDown)
-            ioGraphics.setGradientFill(juce::ColourGradient(kAccent.brighter(0.3f), 0.0f, 0.0f, kAccentDeep, 0.0f,
-                                                            area.getBottom(), false));
-        else
-            ioGraphics.setGradientFill(juce::ColourGradient(top, 0.0f, 0.0f, bottom, 0.0f, area.getBottom(), false));
-        ioGraphics.fillPath(body);
-        ioGraphics.setColour(juce::Colour(0x40000000u));
-        ioGraphics.strokePath(body, juce::PathStrokeType(0.8f * inS));
-    });
+    return Draw(width, height, inScale,
+                [=](juce::Graphics& ioGraphics, float inS)
+                {
+                    const juce::Rectangle<float> area(0.5f * inS, 0.0f, (static_cast<float>(width) - 1.0f) * inS,
+                                                      static_cast<float>(height) * inS - 0.5f * inS);
+                    const juce::Colour top = inBlack ? juce::Colour(0xFF2A2E35u) : juce::Colour(0xFFF1F2F4u);
+                    const juce::Colour bottom = inBlack ? juce::Colour(0xFF16181Cu) : juce::Colour(0xFFD9DCE1u);
+                    juce::Path body;
+                    body.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 2.0f * inS,
+                                             2.0f * inS, false, false, true, true);
+                    if (inDown)
+                        ioGraphics.setGradientFill(juce::ColourGradient(kAccent.brighter(0.3f), 0.0f, 0.0f, kAccentDeep,
+                                                                        0.0f, area.getBottom(), false));
+                    else
+                        ioGraphics.setGradientFill(
+                            juce::ColourGradient(top, 0.0f, 0.0f, bottom, 0.0f, area.getBottom(), false));
+                    ioGraphics.fillPath(body);
+                    ioGraphics.setColour(juce::Colour(0x40000000u));
+                    ioGraphics.strokePath(body, juce::PathStrokeType(0.8f * inS));
+                });
 }
 
 // A small knob of the lists, one frame per position: the track, the span from the minimum and the
 // pointer, over 300 degrees.
 juce::Image SmallKnob(int inFrame, int inFrames, float inScale)
 {
-    return Draw(36, 36, inScale, [=](juce::Graphics& ioGraphics, float inS)
-    {
-        const float value = static_cast<float>(inFrame) / static_cast<float>(inFrames - 1);
-        const juce::Point<float> centre(18.0f * inS, 18.0f * inS);
-        const float radius = 14.0f * inS;
-        const float start = -juce::MathConstants<float>::pi * 5.0f / 6.0f;
-        const float end = juce::MathConstants<float>::pi * 5.0f / 6.0f;
-        const auto arc = [&](float inFrom, float inTo)
+    return Draw(
+        36, 36, inScale,
+        [=](juce::Graphics& ioGraphics, float inS)
         {
-            juce::Path path;
-            path.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, inFrom, inTo, true);
-            return path;
-        };
-        const juce::PathStrokeType stroke(3.0f * inS, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-        ioGraphics.setColour(kTrackOff);
-        ioGraphics.strokePath(arc(start, end), stroke);
-        const float at = start + (end - start) * value;
-        if (value > 0.0f)
-        {
-            ioGraphics.setColour(kAccent);
-            ioGraphics.strokePath(arc(start, at), stroke);
-        }
-        ioGraphics.setColour(juce::Colour(0xFF3A3F49u));
-        ioGraphics.fillEllipse(centre.x - 9.0f * inS, centre.y - 9.0f * inS, 18.0f * inS, 18.0f * inS);
-        const juce::Point<float> tip = centre + juce::Point<float>(std::sin(at), -std::cos(at)) * 8.0f * inS;
-        ioGraphics.setColour(kThumb);
-        ioGraphics.drawLine({centre + (tip - centre) * 0.3f, tip}, 2.0f * inS);
-    });
+            const float value = static_cast<float>(inFrame) / static_cast<float>(inFrames - 1);
+            const juce::Point<float> centre(18.0f * inS, 18.0f * inS);
+            const float radius = 14.0f * inS;
+            const float start = -juce::MathConstants<float>::pi * 5.0f / 6.0f;
+            const float end = juce::MathConstants<float>::pi * 5.0f / 6.0f;
+            const auto arc = [&](float inFrom, float inTo)
+            {
+                juce::Path path;
+                path.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, inFrom, inTo, true);
+                return path;
+            };
+            const juce::PathStrokeType stroke(3.0f * inS, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+            ioGraphics.setColour(kTrackOff);
+            ioGraphics.strokePath(arc(start, end), stroke);
+            const float at = start + (end - start) * value;
+            if (value > 0.0f)
+            {
+                ioGraphics.setColour(kAccent);
+                ioGraphics.strokePath(arc(start, at), stroke);
+            }
+            ioGraphics.setColour(juce::Colour(0xFF3A3F49u));
+            ioGraphics.fillEllipse(centre.x - 9.0f * inS, centre.y - 9.0f * inS, 18.0f * inS, 18.0f * inS);
+            const juce::Point<float> tip = centre + juce::Point<float>(std::sin(at), -std::cos(at)) * 8.0f * inS;
+            ioGraphics.setColour(kThumb);
+            ioGraphics.drawLine({centre + (tip - centre) * 0.3f, tip}, 2.0f * inS);
+        });
 }
 
 } // namespace

@@ -130,8 +130,8 @@ int main(int inCount, char** inArguments)
         if (!MakeInstance(*factory, second))
             return 1;
         std::printf("%.3f %.3f %.3f %.3f\n", Milliseconds(laterStart, second.mCreated),
-                    Milliseconds(second.mCreated, second.mInitialised), Milliseconds(second.mInitialised, second.mPlayed),
-                    Milliseconds(laterStart, second.mPlayed));
+                    Milliseconds(second.mCreated, second.mInitialised),
+                    Milliseconds(second.mInitialised, second.mPlayed), Milliseconds(laterStart, second.mPlayed));
         Destroy(second);
     }
     std::fflush(stdout);

@@ -42,8 +42,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +51,7 @@
 using namespace Steinberg;
 using Clock = std::chrono::steady_clock;
 
-namespace
-{
+namespace {
 
 constexpr char kInstrumentId[] = "VelmQorsTsy2Proc";
 constexpr int32 kFirstBlockSize = 256;
@@ -148,8 +147,8 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
     tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
-        const auto count = static_cast<int32>(std::min<size_t>(static_cast<size_t>(std::max(numBytes, 0)),
-                                                               mBytes.size() - mPosition));
+        const auto count =
+            static_cast<int32>(std::min<size_t>(static_cast<size_t>(std::max(numBytes, 0)), mBytes.size() - mPosition));
         std::memcpy(buffer, mBytes.data() + mPosition, static_cast<size_t>(count));
         mPosition += static_cast<size_t>(count);
         if (numBytesRead != nullptr)
@@ -168,8 +167,9 @@ public:
     }
     tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
     {
-        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(mPosition)
-                                                                         : static_cast<int64>(mBytes.size());
+        const int64 base = mode == kIBSeekSet   ? 0
+                           : mode == kIBSeekCur ? static_cast<int64>(mPosition)
+                                                : static_cast<int64>(mBytes.size());
         mPosition = static_cast<size_t>(std::clamp<int64>(base + pos, 0, static_cast<int64>(mBytes.size())));
         if (result != nullptr)
             *result = static_cast<int64>(mPosition);
@@ -284,7 +284,8 @@ private:
             Vst::BusInfo info{};
             mComponent->getBusInfo(Vst::kAudio, inDirection, bus, info);
             auto& channels = outBuses.mChannels[static_cast<size_t>(bus)];
-            channels.assign(static_cast<size_t>(info.channelCount), std::vector<float>(static_cast<size_t>(inBlockSize)));
+            channels.assign(static_cast<size_t>(info.channelCount),
+                            std::vector<float>(static_cast<size_t>(inBlockSize)));
             for (auto& channel : channels)
                 outBuses.mPointers[static_cast<size_t>(bus)].push_back(channel.data());
             auto& buffer = outBuses.mBuffers[static_cast<size_t>(bus)];
@@ -370,7 +371,8 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& inTime) { return static_cast<double>(inTime.tv_sec) + inTime.tv_usec * 1e-6; };
+    const auto seconds = [](const timeval& inTime)
+    { return static_cast<double>(inTime.tv_sec) + inTime.tv_usec * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -541,7 +543,14 @@ void RestoreState(benchmark::State& ioState)
     audio.reset();
     ioState.counters["median_ms"] = Median(times);
 }
-BENCHMARK(RestoreState)->ArgName("playing")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(RestoreState)
+    ->ArgName("playing")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 
 // A session of 64 playing instances restored one after the other, as a host reopens a song; the
 // total in ms.
@@ -688,13 +697,18 @@ void FirstInstanceInAProcess(benchmark::State& ioState)
             phases[phase].push_back(times[phase]);
     }
     std::filesystem::remove_all(base);
-    const char* names[] = {"open_ms",         "create_ms",           "initialise_ms",
-                           "first_block_ms",  "total_ms",            "later_create_ms",
-                           "later_initialise_ms", "later_first_block_ms", "later_total_ms"};
+    const char* names[] = {"open_ms",       "create_ms",       "initialise_ms",       "first_block_ms",
+                           "total_ms",      "later_create_ms", "later_initialise_ms", "later_first_block_ms",
+                           "later_total_ms"};
     for (size_t phase = 0; phase < phases.size(); ++phase)
         ioState.counters[names[phase]] = Median(phases[phase]);
 }
-BENCHMARK(FirstInstanceInAProcess)->ArgName("new_folder")->Arg(1)->Arg(0)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstInstanceInAProcess)
+    ->ArgName("new_folder")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // A host that reads, after initialising, every parameter's information, its value and the text of
 // that value, as a host's parameter list does. Medians of the iterations, in ms per instance.
@@ -755,7 +769,8 @@ void HeldNotesAcrossInstances(benchmark::State& ioState)
     constexpr int kInstances = 64;
     const bool restore = ioState.range(0) != 0;
     const char* seconds = std::getenv("VELMORA_BENCH_PLAY_SECONDS");
-    const double playSeconds = seconds != nullptr ? Velmora::ParseNumber<double>(seconds, "VELMORA_BENCH_PLAY_SECONDS") : 20.0;
+    const double playSeconds =
+        seconds != nullptr ? Velmora::ParseNumber<double>(seconds, "VELMORA_BENCH_PLAY_SECONDS") : 20.0;
     EnteredModule module;
     for (auto _ : ioState)
     {

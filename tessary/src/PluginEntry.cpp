@@ -23,8 +23,7 @@ using namespace Steinberg;
 
 namespace {
 
-template <size_t N>
-void CopyText(std::string_view inText, char8 (&outField)[N])
+template <size_t N> void CopyText(std::string_view inText, char8 (&outField)[N])
 {
     std::memset(outField, 0, N);
     std::memcpy(outField, inText.data(), std::min(inText.size(), N - 1));

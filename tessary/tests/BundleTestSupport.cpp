@@ -48,8 +48,7 @@ const WrapperLib::ParameterDescriptors& ProductDescriptors()
 
 namespace {
 
-template <class Record>
-bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
+template <class Record> bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
 {
     if (inOffset > inFile.size() || inFile.size() - inOffset < sizeof(Record))
         return false;
@@ -95,8 +94,7 @@ namespace {
 
 // Calls inVisit with every section of the type and the string table it links to; false (with a
 // test failure) when the tables cannot be read.
-template <class Visit>
-bool ForEachSection(const std::string& inPath, uint32_t inType, Visit&& inVisit)
+template <class Visit> bool ForEachSection(const std::string& inPath, uint32_t inType, Visit&& inVisit)
 {
     Elf64_Ehdr header;
     const std::vector<char> file = ReadElfFile(inPath, header);
@@ -128,51 +126,51 @@ bool ForEachSection(const std::string& inPath, uint32_t inType, Visit&& inVisit)
 std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
 {
     std::vector<std::string> names;
-    const bool read = ForEachSection(
-        inPath, SHT_DYNSYM,
-        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
-        {
-            if (inSection.sh_entsize != sizeof(Elf64_Sym))
-                return false;
-            // Entry 0 is the null symbol.
-            for (size_t index = 1; index < inSection.sh_size / sizeof(Elf64_Sym); ++index)
-            {
-                Elf64_Sym symbol;
-                std::optional<std::string> name;
-                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
-                    !(name = StringAt(inFile, inStrings, symbol.st_name)))
-                    return false;
-                if (symbol.st_shndx != SHN_UNDEF)
-                    names.push_back(std::move(*name));
-            }
-            return true;
-        });
+    const bool read =
+        ForEachSection(inPath, SHT_DYNSYM,
+                       [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
+                       {
+                           if (inSection.sh_entsize != sizeof(Elf64_Sym))
+                               return false;
+                           // Entry 0 is the null symbol.
+                           for (size_t index = 1; index < inSection.sh_size / sizeof(Elf64_Sym); ++index)
+                           {
+                               Elf64_Sym symbol;
+                               std::optional<std::string> name;
+                               if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
+                                   !(name = StringAt(inFile, inStrings, symbol.st_name)))
+                                   return false;
+                               if (symbol.st_shndx != SHN_UNDEF)
+                                   names.push_back(std::move(*name));
+                           }
+                           return true;
+                       });
     return read ? names : std::vector<std::string>{};
 }
 
 std::vector<std::string> NeededLibraries(const std::string& inPath)
 {
     std::vector<std::string> needed;
-    const bool read = ForEachSection(
-        inPath, SHT_DYNAMIC,
-        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
-        {
-            for (size_t index = 0; index < inSection.sh_size / sizeof(Elf64_Dyn); ++index)
-            {
-                Elf64_Dyn entry;
-                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Dyn), entry))
-                    return false;
-                if (entry.d_tag == DT_NULL)
-                    break;
-                if (entry.d_tag != DT_NEEDED)
-                    continue;
-                std::optional<std::string> name = StringAt(inFile, inStrings, entry.d_un.d_val);
-                if (!name)
-                    return false;
-                needed.push_back(std::move(*name));
-            }
-            return true;
-        });
+    const bool read =
+        ForEachSection(inPath, SHT_DYNAMIC,
+                       [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
+                       {
+                           for (size_t index = 0; index < inSection.sh_size / sizeof(Elf64_Dyn); ++index)
+                           {
+                               Elf64_Dyn entry;
+                               if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Dyn), entry))
+                                   return false;
+                               if (entry.d_tag == DT_NULL)
+                                   break;
+                               if (entry.d_tag != DT_NEEDED)
+                                   continue;
+                               std::optional<std::string> name = StringAt(inFile, inStrings, entry.d_un.d_val);
+                               if (!name)
+                                   return false;
+                               needed.push_back(std::move(*name));
+                           }
+                           return true;
+                       });
     return read ? needed : std::vector<std::string>{};
 }
 

@@ -77,7 +77,9 @@ TEST(PluginCompatibility, FormerIdentifierFromTheNameInAsciiLowerCasePaddedToNin
              Case{"Tsy", "56535454737932747379000000000000"},
              Case{"", "56535454737932000000000000000000"},
              // Only ASCII letters are lowered (bytes beyond ASCII stay as they are, whatever the locale).
-             Case{"\xC3\x89" "A", "56535454737932C38961000000000000"},
+             Case{"\xC3\x89"
+                  "A",
+                  "56535454737932C38961000000000000"},
          })
     {
         EXPECT_EQ(PluginCompatibility::Vst2ClassIdText(Vst2UniqueId, entry.mName), entry.mText) << entry.mName;

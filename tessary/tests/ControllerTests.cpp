@@ -5,12 +5,12 @@
 #include "PluginEntry.h"
 #include "controller/gui/TessaryController.h"
 
-#include "VST3/BaseControllerInitFirst.h"
-#include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ItemList.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerInitFirst.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "EngineParams.h"
 
@@ -90,7 +90,8 @@ TEST(TessaryController, AThrowingConstructionGivesNullAndOneErrorLine)
     ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
     LogCapture log;
     LoggerUser user;
-    FUnknown* created = CreateControllerInstance([]() -> WrapperLib::BaseController* { return new ThrowingController(); });
+    FUnknown* created =
+        CreateControllerInstance([]() -> WrapperLib::BaseController* { return new ThrowingController(); });
     EXPECT_EQ(created, nullptr);
     const auto lines = LinesWith(log, "could not create instance of controller");
     ASSERT_EQ(lines.size(), 1u);

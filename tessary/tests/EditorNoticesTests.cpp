@@ -209,10 +209,9 @@ TEST_F(ProductInstance, AnUnsupportedRateShowsItsNoticeInTheEditorAndRestartsThe
     DeclarativeUI::SmartComponent& popup = Component("MessagePopup");
     EXPECT_TRUE(popup.isShowing());
     EXPECT_EQ(Text("MessagePopup Title"), "Unsupported Sample Rate");
-    EXPECT_EQ(Text("MessagePopup Message"),
-              "This sample rate is not supported. Please select a sample rate between " +
-                  std::to_string(static_cast<int64_t>(lowest)) + " Hz and " +
-                  std::to_string(static_cast<int64_t>(highest)) + " Hz.");
+    EXPECT_EQ(Text("MessagePopup Message"), "This sample rate is not supported. Please select a sample rate between " +
+                                                std::to_string(static_cast<int64_t>(lowest)) + " Hz and " +
+                                                std::to_string(static_cast<int64_t>(highest)) + " Hz.");
     EXPECT_EQ(Text("MessagePopup Buttons 1"), "Ok");
     EXPECT_EQ(handler->CountOf("restart " + std::to_string(kLatencyRestart)), 2u);
 
@@ -292,7 +291,10 @@ TEST_F(ProductInstance, TheShownFilterTabIsTheOnlyCategoryThatNarrows)
         {
             const bool shown = step.mShown == name;
             EXPECT_EQ(filter->mMatchingEnabled, shown) << name << " " << context;
-            EXPECT_EQ(dynamic_cast<JuceVelmoraLib::Button&>(Component(std::string(name) + " Filter Button")).IsToggled(), shown) << name << " " << context;
+            EXPECT_EQ(
+                dynamic_cast<JuceVelmoraLib::Button&>(Component(std::string(name) + " Filter Button")).IsToggled(),
+                shown)
+                << name << " " << context;
             EXPECT_EQ(Component("Side " + std::string(name) + " Filter View").isShowing(), shown)
                 << name << " " << context;
         }

@@ -28,8 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -88,16 +88,17 @@ std::map<std::string, TreeEntry> Snapshot(const fs::path& inFolder)
     std::map<std::string, TreeEntry> tree;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(inFolder))
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (entry.is_symlink() || ::stat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
         {
             tree[fs::relative(entry.path(), inFolder).string()] = {};
             continue;
         }
-        tree[fs::relative(entry.path(), inFolder).string()] = {static_cast<uintmax_t>(status.st_size),
-                                                               static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                                                                   status.st_mtim.tv_nsec,
-                                                               status.st_ino};
+        tree[fs::relative(entry.path(), inFolder).string()] = {
+            static_cast<uintmax_t>(status.st_size),
+            static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec, status.st_ino};
     }
     return tree;
 }
@@ -248,11 +249,13 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
         std::map<std::string, std::pair<uintmax_t, int64_t>> copies = Files(installed);
         std::map<std::string, std::pair<uintmax_t, int64_t>> shipped = Files(Snapshot(FactoryContent(mResources)));
         for (auto* files : {&copies, &shipped})
-            std::erase_if(*files, [](const auto& inFile) {
-                // The tag and playlist files are rewritten when the product files them; the
-                // database is the plug-in's.
-                return inFile.first.ends_with(".json") || inFile.first.starts_with("db.db3");
-            });
+            std::erase_if(*files,
+                          [](const auto& inFile)
+                          {
+                              // The tag and playlist files are rewritten when the product files them; the
+                              // database is the plug-in's.
+                              return inFile.first.ends_with(".json") || inFile.first.starts_with("db.db3");
+                          });
         copies.erase("Tessary V2/User/Mine/My Lead");
         std::vector<std::string> differing;
         for (const auto& [path, file] : shipped)
@@ -271,7 +274,8 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
     EXPECT_EQ(ReadAll(minePath), mineBefore) << "the user's preset is left as it was";
 
     std::vector<PresetDataId> all = browser.GetPresets(2, PresetBrowserController::kAllInstruments);
-    const auto user = std::find_if(all.begin(), all.end(), [](const PresetDataId& inId) { return inId.mName == "My Lead"; });
+    const auto user =
+        std::find_if(all.begin(), all.end(), [](const PresetDataId& inId) { return inId.mName == "My Lead"; });
     ASSERT_NE(user, all.end()) << "the user's preset is listed beside the factory ones";
     EXPECT_FALSE(user->mFactory);
     all.erase(user);
@@ -282,8 +286,8 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
         if (id.mType == "Bass")
             basses.insert(id.mName);
     ASSERT_GE(basses.size(), 8u);
-    EXPECT_EQ(Names(browser.GetPresetsByTypesAndPacks(2, "", 2, "Bass", PresetBrowserController::kAllInstruments, "", {},
-                                                      false)),
+    EXPECT_EQ(Names(browser.GetPresetsByTypesAndPacks(2, "", 2, "Bass", PresetBrowserController::kAllInstruments, "",
+                                                      {}, false)),
               basses);
 
     const std::set<std::pair<std::string, int32_t>> rows = ResultKeys(browser);
@@ -318,7 +322,8 @@ TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserAL
                 testing::UnorderedElementsAre("Red", "Yellow"));
     EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Factory" / "Init").string()), testing::ElementsAre("Gray"));
     EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Deep Sub").string()), testing::IsEmpty());
-    EXPECT_THAT(model.GetPlaylistNames(std::to_string(Tessary::Testing::kProductKey)), testing::ElementsAre("Live Set"));
+    EXPECT_THAT(model.GetPlaylistNames(std::to_string(Tessary::Testing::kProductKey)),
+                testing::ElementsAre("Live Set"));
     {
         JuceVelmoraLib::Database database((presets / "db.db3").string(), 1000);
         EXPECT_EQ(JuceVelmoraLib::Testing::Query(
@@ -354,7 +359,8 @@ std::map<Vst::ParamID, Vst::ParamValue> AutomatableValues(WrapperLib::BaseContro
     for (int32 index = 0; index < inController.getParameterCount(); ++index)
     {
         Vst::ParameterInfo info{};
-        if (inController.getParameterInfo(index, info) == kResultOk && (info.flags & Vst::ParameterInfo::kCanAutomate) != 0)
+        if (inController.getParameterInfo(index, info) == kResultOk &&
+            (info.flags & Vst::ParameterInfo::kCanAutomate) != 0)
             values[info.id] = inController.getParamNormalized(info.id);
     }
     return values;

@@ -42,7 +42,8 @@ constexpr int16 kC3 = 48;
 
 const fs::path& FactoryFolder()
 {
-    static const fs::path folder = Tessary::Testing::BundleResources() / "factory" / "preset" / "Tessary V2" / "Factory";
+    static const fs::path folder =
+        Tessary::Testing::BundleResources() / "factory" / "preset" / "Tessary V2" / "Factory";
     return folder;
 }
 
@@ -115,7 +116,8 @@ protected:
     {
         JuceVelmoraLib::PresetData preset;
         JuceVelmoraLib::IPresetManager* manager = controller->GetPresetManager();
-        if (manager == nullptr || !manager->ReadPresetFile(inFile.string(), preset, JuceVelmoraLib::kReadPresetMatchPlace))
+        if (manager == nullptr ||
+            !manager->ReadPresetFile(inFile.string(), preset, JuceVelmoraLib::kReadPresetMatchPlace))
             return false;
         JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
         info.mPresetPath = inFile.string();
@@ -259,7 +261,8 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetPlaysATriadNearInitsLevel)
 
     // Init first: the others are measured against it.
     std::vector<fs::path> files = FactoryPresetFiles();
-    const auto init = std::find_if(files.begin(), files.end(), [](const fs::path& inFile) { return inFile.stem() == "Init"; });
+    const auto init =
+        std::find_if(files.begin(), files.end(), [](const fs::path& inFile) { return inFile.stem() == "Init"; });
     ASSERT_NE(init, files.end());
     std::rotate(files.begin(), init, init + 1);
     double initDb = 0.0;
@@ -299,7 +302,7 @@ TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesThei
     ASSERT_EQ(knobs.mInitActions.size(), 1u);
 
     const auto resolve = controller->GetFunParamNameToId(0);
-    const std::vector<std::string> knobParameters = {"__Macro1", "__Macro2", "__Macro3",      "__Macro4",
+    const std::vector<std::string> knobParameters = {"__Macro1", "__Macro2",  "__Macro3",      "__Macro4",
                                                      "Cutoff",   "Resonance", "AmpEnv_Attack", "AmpEnv_Release"};
     ASSERT_EQ(knobs.mParamActions.size(), knobParameters.size());
     for (size_t knob = 0; knob < knobParameters.size(); ++knob)
@@ -377,8 +380,8 @@ TEST_F(FactoryPresetInstance, AFactoryMacroSweepsItsTargetsFromLowToHigh)
     for (const Sweep& sweep : sweeps)
     {
         SCOPED_TRACE(std::string(sweep.mPreset) + " macro " + std::to_string(sweep.mMacro));
-        const auto file = std::find_if(files.begin(), files.end(), [&](const fs::path& inFile)
-                                       { return inFile.stem().string() == sweep.mPreset; });
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [&](const fs::path& inFile) { return inFile.stem().string() == sweep.mPreset; });
         ASSERT_NE(file, files.end());
         ASSERT_TRUE(Load(*file));
         const Vst::ParamID macro = resolve("__Macro" + std::to_string(sweep.mMacro));

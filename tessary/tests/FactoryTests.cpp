@@ -35,8 +35,7 @@ namespace {
 
 constexpr char kInstrumentId[] = "VelmQorsTsy2Proc";
 
-template <class Record>
-Record Zeroed()
+template <class Record> Record Zeroed()
 {
     Record record;
     std::memset(static_cast<void*>(&record), 0, sizeof(record));
@@ -44,22 +43,19 @@ Record Zeroed()
 }
 
 // Garbage where a host's record has not been written yet: unwritten bytes must not stay.
-template <class Record>
-Record Garbage()
+template <class Record> Record Garbage()
 {
     Record record;
     std::memset(static_cast<void*>(&record), 0xAB, sizeof(record));
     return record;
 }
 
-template <size_t N>
-void Put(char8 (&outField)[N], const char* inText)
+template <size_t N> void Put(char8 (&outField)[N], const char* inText)
 {
     std::strncpy(outField, inText, N);
 }
 
-template <size_t N>
-void Put(char16 (&outField)[N], const char* inText)
+template <size_t N> void Put(char16 (&outField)[N], const char* inText)
 {
     for (size_t i = 0; inText[i] != 0; ++i)
         outField[i] = static_cast<char16>(inText[i]);
@@ -91,8 +87,7 @@ ClassCase Compatibility()
 
 // Both classes: the same record but for the identifier and the category; every other byte zero.
 // The 8-bit and the UTF-16 records hold the same texts.
-template <class Record>
-Record ExpectedInfo(const ClassCase& inCase)
+template <class Record> Record ExpectedInfo(const ClassCase& inCase)
 {
     auto info = Zeroed<Record>();
     std::memcpy(info.cid, inCase.mId, 16);
@@ -106,8 +101,7 @@ Record ExpectedInfo(const ClassCase& inCase)
     return info;
 }
 
-template <class Record>
-bool SameBytes(const Record& inA, const Record& inB)
+template <class Record> bool SameBytes(const Record& inA, const Record& inB)
 {
     return std::memcmp(&inA, &inB, sizeof(Record)) == 0;
 }
@@ -416,8 +410,8 @@ TEST_F(TessaryFactory, AStatesValuesOutsideTheirRangeAreClampedAndAnEmptyOneIsRe
         MemoryStream stream;
         EXPECT_EQ(component->getState(&stream), kResultOk);
         Velmora::JuceVelmoraLib::PresetData record;
-        Velmora::JuceVelmoraLib::ReadPresetArchive(std::string_view(stream.getData(), static_cast<size_t>(stream.getSize())),
-                                                  record);
+        Velmora::JuceVelmoraLib::ReadPresetArchive(
+            std::string_view(stream.getData(), static_cast<size_t>(stream.getSize())), record);
         return record;
     };
     const auto waitFor = [&](const char* inName, double inValue)

@@ -37,14 +37,31 @@ TEST(TessaryBinary, NeedsOnlyTheLibrariesEveryDesktopHas)
 {
     const std::vector<std::string> allowed = {
         // glibc, the C++ run time
-        "libc.so.6", "libm.so.6", "libpthread.so.0", "libdl.so.2", "librt.so.1", "ld-linux-x86-64.so.2",
-        "libstdc++.so.6", "libgcc_s.so.1",
+        "libc.so.6",
+        "libm.so.6",
+        "libpthread.so.0",
+        "libdl.so.2",
+        "librt.so.1",
+        "ld-linux-x86-64.so.2",
+        "libstdc++.so.6",
+        "libgcc_s.so.1",
         // X11, GL, ALSA, FreeType, fontconfig, libpng, zlib
-        "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1", "libXcursor.so.1", "libXrender.so.1",
-        "libGL.so.1", "libasound.so.2", "libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16", "libz.so.1",
+        "libX11.so.6",
+        "libXext.so.6",
+        "libXrandr.so.2",
+        "libXinerama.so.1",
+        "libXcursor.so.1",
+        "libXrender.so.1",
+        "libGL.so.1",
+        "libasound.so.2",
+        "libfreetype.so.6",
+        "libfontconfig.so.1",
+        "libpng16.so.16",
+        "libz.so.1",
 #if defined(VELMORA_UNDER_ASAN)
         // This build's sanitizers.
-        "libasan.so.8", "libubsan.so.1",
+        "libasan.so.8",
+        "libubsan.so.1",
 #endif
     };
     // SQLite, libsndfile, hunspell and libjpeg are loaded at run time, by name, where they are used.
@@ -67,7 +84,9 @@ class ChildCounter
 public:
     ChildCounter()
     {
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &CountChild;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
@@ -78,7 +97,9 @@ public:
     int Count() const { return sChildrenEnded.load(); }
 
 private:
-    struct sigaction mOld{};
+    struct sigaction mOld
+    {
+    };
 };
 
 // One instance through a host's ordinary session: initialised, set up, processing a few blocks,
@@ -213,8 +234,9 @@ TEST_F(TessaryFreshStart, LogsNoWarningAndStartsNoProgram)
     // The bundle describes a controller with feedback, so the MIDI output looks for its port: a
     // machine without the ALSA sequencer cannot give one, and that is worth its error line there.
     if (!fs::exists("/dev/snd/seq"))
-        std::erase_if(unexpected, [](const std::string& inLine)
-                      { return inLine.find("(the ALSA sequencer: Cannot open the MIDI sequencer)") != std::string::npos; });
+        std::erase_if(
+            unexpected, [](const std::string& inLine)
+            { return inLine.find("(the ALSA sequencer: Cannot open the MIDI sequencer)") != std::string::npos; });
     EXPECT_THAT(unexpected, testing::IsEmpty());
 }
 
@@ -250,8 +272,8 @@ TEST_F(TessaryFreshStart, AnUnreadableContentsFileIsStillLoggedAsAnError)
         EXPECT_TRUE(exit());
     }
     const std::vector<std::string> lines = WarningsAndErrors(mLog);
-    EXPECT_THAT(lines, testing::Contains(testing::AllOf(testing::HasSubstr("| error   |"),
-                                                        testing::HasSubstr("Tessary.xml"))));
+    EXPECT_THAT(
+        lines, testing::Contains(testing::AllOf(testing::HasSubstr("| error   |"), testing::HasSubstr("Tessary.xml"))));
 }
 
 } // namespace

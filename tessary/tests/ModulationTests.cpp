@@ -131,7 +131,8 @@ protected:
                         std::to_string(901 + 2 * r) + "\"" + kPlace + " image-nb=\"1\"/>";
         return BuildComponents(inMatrices, R"(<modulations-dest-panel title="P" nb-src-max=")" +
                                                (inRowText.empty() ? std::to_string(inRows) : inRowText) +
-                                               R"(" x="0" y="0" w="400" h="300">)" + rows + "</modulations-dest-panel>");
+                                               R"(" x="0" y="0" w="400" h="300">)" + rows +
+                                               "</modulations-dest-panel>");
     }
     bool BuildComponents(const std::string& inMatrices, const std::string& inComponents)
     {
@@ -169,7 +170,8 @@ public:
     void Listen(DeclarativeUI::Signals& ioSource, const std::string& inSignal)
     {
         RegisterSlot<void(int)>(inSignal, DeclarativeUI::e_void_int,
-                                [this, inSignal](int inValue) { heard.push_back(inSignal + "(" + std::to_string(inValue) + ")"); });
+                                [this, inSignal](int inValue)
+                                { heard.push_back(inSignal + "(" + std::to_string(inValue) + ")"); });
         ASSERT_TRUE(DeclarativeUI::SignalConnector(ioSource, *this).CheckConnection(inSignal, inSignal));
     }
     std::vector<std::string> Take()
@@ -185,8 +187,8 @@ public:
 
 TEST_F(Modulations, EightQuantizedSlotsGiveThirtyThreeParametersAndThirtyTwoLinks)
 {
-    MultiModulationsCache& multi = Create(Matrix(0, 8, R"( quantize="true")") + Matrix(1, 8, R"( quantize="1")") +
-                                          "<other/>");
+    MultiModulationsCache& multi =
+        Create(Matrix(0, 8, R"( quantize="true")") + Matrix(1, 8, R"( quantize="1")") + "<other/>");
     ASSERT_EQ(multi.GetEntries().size(), 2u);
     const ModulationsCache& first = *multi.GetEntries()[0].mCache;
     EXPECT_EQ(first.GetParamsPerSlot(), 4);
@@ -371,8 +373,7 @@ TEST_F(Modulations, TheAddClickClaimsTheFirstEmptySlotForTheSelectedDestination)
     EXPECT_TRUE(log.Contains("You should not be able to click on a slot which is not the first empty"));
     EXPECT_FLOAT_EQ(Value(kFirst + 4), 3.0f / 7.0f);
     EXPECT_FLOAT_EQ(Value(kFirst + 3), 0.0f);
-    EXPECT_EQ(builder.generator.mGestures,
-              (std::vector<std::string>{"begin 100", "end 100", "begin 100", "end 100"}))
+    EXPECT_EQ(builder.generator.mGestures, (std::vector<std::string>{"begin 100", "end 100", "begin 100", "end 100"}))
         << "each value inside a gesture on the matrix's main parameter";
     EXPECT_EQ(RowSlots(), (std::vector<int32_t>{1, -1}));
     EXPECT_EQ(add.GetParamIdFromIdx(0), kFirst + 3);
@@ -404,10 +405,11 @@ TEST_F(Modulations, NotifyIdxSelectsTheCurrentMatrixAndTheMarkersFollowIt)
     for (int k = 0; k < 8; ++k)
         markers.Listen(Panel(), "IsModulationOnDestination_" + std::to_string(k));
     Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 1);
-    EXPECT_EQ(markers.Take(), (std::vector<std::string>{"IsModulationOnDestination_0(0)", "IsModulationOnDestination_1(1)",
-                                                        "IsModulationOnDestination_2(0)", "IsModulationOnDestination_3(0)",
-                                                        "IsModulationOnDestination_4(0)", "IsModulationOnDestination_5(0)",
-                                                        "IsModulationOnDestination_6(0)", "IsModulationOnDestination_7(0)"}));
+    EXPECT_EQ(markers.Take(),
+              (std::vector<std::string>{"IsModulationOnDestination_0(0)", "IsModulationOnDestination_1(1)",
+                                        "IsModulationOnDestination_2(0)", "IsModulationOnDestination_3(0)",
+                                        "IsModulationOnDestination_4(0)", "IsModulationOnDestination_5(0)",
+                                        "IsModulationOnDestination_6(0)", "IsModulationOnDestination_7(0)"}));
 
     MultiModulationsCache& multi = *builder.cache;
     Velmora::Testing::CallSlot<void(int, int)>(Panel(), "Parameter_NotifyIdx", 1, 1);
@@ -463,10 +465,18 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
         documents.push_back(xml_tools::ParseString(inXml));
         return *documents.back().GetFirstElement();
     };
-    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q" nb-src-max="2"/>)"), builder, nullptr); }),
-                testing::HasSubstr("Cannot use a ModulationsDestPanel widget Q without defining a modulations on sharedcomponent"));
-    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q"/>)"), builder, nullptr); }),
-                testing::HasSubstr("Attribute (nb-src-max) required not defined"));
+    EXPECT_THAT(ThrownText(
+                    [&] {
+                        Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q" nb-src-max="2"/>)"),
+                                                         builder, nullptr);
+                    }),
+                testing::HasSubstr(
+                    "Cannot use a ModulationsDestPanel widget Q without defining a modulations on sharedcomponent"));
+    EXPECT_THAT(
+        ThrownText(
+            [&]
+            { Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q"/>)"), builder, nullptr); }),
+        testing::HasSubstr("Attribute (nb-src-max) required not defined"));
     EXPECT_EQ(Tessary::CreateModulationsWidget(node(R"(<unknown title="Q"/>)"), builder, nullptr), nullptr);
     EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node("<unknown/>"), builder, nullptr); }),
                 testing::HasSubstr("Attribute (title) required not defined"));
@@ -495,8 +505,9 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     builder.GetShared().GetComponents().clear();
     root.ClearChildEntries();
     EXPECT_FALSE(Build(Matrix(0, 4), 0, " ", "none"));
-    EXPECT_THAT(builder.GetLastError(),
-                testing::HasSubstr(R"(attribute "nb-src-max" of <modulations-dest-panel>: "none" is not a whole number)"));
+    EXPECT_THAT(
+        builder.GetLastError(),
+        testing::HasSubstr(R"(attribute "nb-src-max" of <modulations-dest-panel>: "none" is not a whole number)"));
     builder.GetShared().GetComponents().clear();
     root.ClearChildEntries();
     ASSERT_TRUE(Build(Matrix(0, 4), 0, " ", "0")) << builder.GetLastError();
@@ -603,7 +614,8 @@ TEST_F(Modulations, SourceEditorsTheBuilderRefuses)
     };
     const std::vector<Case> cases = {
         {R"(nb-src="4" src-colors="FFFF0000,FF00FF00,FF0000FF,FF0000FF"/>)", "asks for 4 sources"},
-        {R"(nb-src="3" nb-dest="8" src-colors="FFFF0000,FF00FF00,FF0000FF"/>)", "and 8 destinations; the matrix holds 3 and 7"},
+        {R"(nb-src="3" nb-dest="8" src-colors="FFFF0000,FF00FF00,FF0000FF"/>)",
+         "and 8 destinations; the matrix holds 3 and 7"},
     };
     for (const Case& entry : cases)
     {
@@ -615,6 +627,7 @@ TEST_F(Modulations, SourceEditorsTheBuilderRefuses)
     }
     builder.cache.reset();
     documents.push_back(xml_tools::ParseString(editor + R"(src-colors="FFFF0000"/>)"));
-    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(*documents.back().GetFirstElement(), builder, nullptr); }),
-                testing::HasSubstr("needs the shared component multimodulations"));
+    EXPECT_THAT(
+        ThrownText([&] { Tessary::CreateModulationsWidget(*documents.back().GetFirstElement(), builder, nullptr); }),
+        testing::HasSubstr("needs the shared component multimodulations"));
 }

@@ -302,8 +302,8 @@ TEST(TessaryStateRestore, WhilePlayingTheStatesValuesReachTheHeldNote)
     ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
     IPtr<MemoryStream> loud = SaveState(instance.Component());
     Velmora::JuceVelmoraLib::PresetData record;
-    Velmora::JuceVelmoraLib::ReadPresetArchive(
-        std::string_view(loud->getData(), static_cast<size_t>(loud->getSize())), record);
+    Velmora::JuceVelmoraLib::ReadPresetArchive(std::string_view(loud->getData(), static_cast<size_t>(loud->getSize())),
+                                               record);
     ASSERT_EQ(record.mFloatValues.count("Volume"), 1u);
     const float volume = record.mFloatValues["Volume"];
     ASSERT_GT(volume, 0.5f) << "the default volume leaves no room below it";
@@ -388,10 +388,12 @@ TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)
 
     // The host lets the key go while the restore runs: two blocks after it started, well inside
     // even the 5 ms of its fade.
-    std::thread release([&] {
-        instance.WaitBlocks(2);
-        instance.NoteOff();
-    });
+    std::thread release(
+        [&]
+        {
+            instance.WaitBlocks(2);
+            instance.NoteOff();
+        });
     Restore(instance.Component(), *state);
     release.join();
 

@@ -150,7 +150,8 @@ Parameters FindParameters(Vst::IEditController& ioController)
     for (int32 index = 0; index < count; ++index)
     {
         Vst::ParameterInfo info{};
-        if (ioController.getParameterInfo(index, info) != kResultOk || (info.flags & Vst::ParameterInfo::kCanAutomate) == 0 ||
+        if (ioController.getParameterInfo(index, info) != kResultOk ||
+            (info.flags & Vst::ParameterInfo::kCanAutomate) == 0 ||
             (info.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsProgramChange |
                            Vst::ParameterInfo::kIsBypass)) != 0)
             continue;

@@ -48,7 +48,8 @@ std::set<std::string> DescribedComponents()
     {
         std::ifstream stream(file);
         const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-        for (auto match = std::sregex_iterator(text.begin(), text.end(), title); match != std::sregex_iterator(); ++match)
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), title); match != std::sregex_iterator();
+             ++match)
             titles.insert((*match)[1].str());
     }
     return titles;

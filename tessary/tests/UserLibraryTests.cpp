@@ -129,10 +129,12 @@ std::map<std::string, std::string> Tree(const fs::path& inFolder)
 std::map<std::string, std::string> HomeTree(const fs::path& inHome)
 {
     std::map<std::string, std::string> tree = Tree(inHome);
-    std::erase_if(tree, [](const auto& inEntry) {
-        return inEntry.first.starts_with(".cache") || inEntry.first.starts_with(".local/state") ||
-               inEntry.first == ".local";
-    });
+    std::erase_if(tree,
+                  [](const auto& inEntry)
+                  {
+                      return inEntry.first.starts_with(".cache") || inEntry.first.starts_with(".local/state") ||
+                             inEntry.first == ".local";
+                  });
     return tree;
 }
 
@@ -187,9 +189,7 @@ public:
     bool WaitForLibrary()
     {
         return PumpMessagesUntil(
-            [&] {
-                return !Browser().HasPopulationTask() && Browser().GetLibraryState() != LibraryState::kPreparing;
-            },
+            [&] { return !Browser().HasPopulationTask() && Browser().GetLibraryState() != LibraryState::kPreparing; },
             std::chrono::seconds(60));
     }
 
@@ -407,12 +407,16 @@ TEST_F(UserLibrary, ADamagedDatabaseIsKeptBesideAndTheLibraryRebuiltWithTheUsers
     };
     const Case cases[] = {
         {"cut to half", [&] { fs::resize_file(Database(), good.size() / 2); }, "truncated"},
-        {"head written over", [&] {
+        {"head written over",
+         [&]
+         {
              std::fstream file(Database(), std::ios::binary | std::ios::in | std::ios::out);
              file.write(std::string(100, 'x').data(), 100);
          },
          "file is not a database"},
-        {"a newer layout", [&] {
+        {"a newer layout",
+         [&]
+         {
              JuceVelmoraLib::Database database(Database().string(), 1000);
              database.SetUserVersion(99);
          },
@@ -473,18 +477,22 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
     const fs::path data = mFolder / "data";
     constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
     constexpr fs::perms kReadable = fs::perms::others_read | fs::perms::group_read;
-    const auto each = [&](const std::function<void(const fs::path&, bool)>& inStep) {
+    const auto each = [&](const std::function<void(const fs::path&, bool)>& inStep)
+    {
         std::vector<std::pair<fs::path, bool>> entries{{data, true}};
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(data))
             entries.emplace_back(entry.path(), entry.is_directory());
         for (const auto& [path, folder] : entries)
             inStep(path, folder);
     };
-    each([&](const fs::path& inPath, bool inFolder) {
-        fs::permissions(inPath, kReadable | (inFolder ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
-                        fs::perm_options::add);
-        fs::permissions(inPath, kWrite, fs::perm_options::remove);
-    });
+    each(
+        [&](const fs::path& inPath, bool inFolder)
+        {
+            fs::permissions(inPath,
+                            kReadable | (inFolder ? fs::perms::others_exec | fs::perms::group_exec : fs::perms::none),
+                            fs::perm_options::add);
+            fs::permissions(inPath, kWrite, fs::perm_options::remove);
+        });
     const fs::path work = mFolder / "work";
     fs::create_directories(work);
     // Root's group stays this thread's: the group's rights count as much as anyone's.
@@ -508,9 +516,9 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
         EXPECT_EQ(instance.RowNames(), expected) << "every preset is listed";
         instance.Browser().SetSearchText("pad");
         ASSERT_TRUE(instance.RefreshResults());
-        EXPECT_THAT(instance.Browser().GetModel()->mResultRows, testing::Contains(testing::Field(
-                                                                    &JuceVelmoraLib::ResultRow::mId,
-                                                                    testing::Field(&PresetDataId::mName, "Warm Pad"))))
+        EXPECT_THAT(instance.Browser().GetModel()->mResultRows,
+                    testing::Contains(testing::Field(&JuceVelmoraLib::ResultRow::mId,
+                                                     testing::Field(&PresetDataId::mName, "Warm Pad"))))
             << "the search works";
 
         const std::string folder = Presets().string();
@@ -524,8 +532,8 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
 
         instance.OpenEditor();
         const auto rows = instance.Rows();
-        EXPECT_FALSE(instance.Browser().SetFavorite(std::to_string(rows.at("My Lead").mPresetKey), true, false, -1,
-                                                    true));
+        EXPECT_FALSE(
+            instance.Browser().SetFavorite(std::to_string(rows.at("My Lead").mPresetKey), true, false, -1, true));
         EXPECT_EQ(instance.ShownTitle(), "Read-only Preset Folder");
         EXPECT_EQ(instance.ShownMessage(),
                   "The preset cannot be liked: the preset folder " + folder + " cannot be written.");
@@ -565,7 +573,8 @@ protected:
     }
 
     TempFolder mFolder{"no-data-folder"};
-    const bool mBlocked = [this] {
+    const bool mBlocked = [this]
+    {
         WriteAll(mFolder / "blocker", "a file where the data folder's parent should be");
         return true;
     }();
@@ -637,8 +646,7 @@ TEST_F(UserLibrary, AFullDiskIsToldOnceAndTheNextStartCompletesTheLibrary)
     std::signal(SIGXFSZ, oldHandler);
 
     const std::string text = "There is not enough space on the disk to write the preset library in " +
-                             Presets().string() +
-                             ". Free some space: the library is completed at the next start.";
+                             Presets().string() + ". Free some space: the library is completed at the next start.";
     EXPECT_EQ(message, text) << "told once, in one message";
     for (const std::string& name : FactoryNames())
     {
@@ -703,8 +711,8 @@ TEST_F(UserLibrary, AnUnreadablePresetIsNamedWithWhyAndTheSoundStays)
         ASSERT_TRUE(instance.Browser().LoadResult(row));
         ASSERT_TRUE(PumpMessagesUntil([&] { return !instance.ShownMessage().empty(); }));
         EXPECT_EQ(instance.ShownTitle(), "Preset Not Loaded");
-        EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " +
-                                               c.mWhy + ". The current sound is kept.");
+        EXPECT_EQ(instance.ShownMessage(), "The preset \"" + std::string(c.mName) + "\" could not be read: " + c.mWhy +
+                                               ". The current sound is kept.");
         // The failure marks the loaded preset's row again, or, while a list is still coming in (a
         // busy machine's), once that list holds it.
         ASSERT_TRUE(instance.WaitForTheList());
@@ -912,7 +920,8 @@ TEST_F(UserLibrary, ProcessesWithTwoInstancesEachSavingKeepTheLibraryWhole)
     const char* roundsText = std::getenv("VELMORA_LIBRARY_ROUNDS");
     const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 2;
     std::set<std::string> expected = FactoryNames();
-    const auto start = [&](const std::string& inName, const fs::path& inGo) {
+    const auto start = [&](const std::string& inName, const fs::path& inGo)
+    {
         Child child = StartChild(data, mHome.Path(), "DISABLED_TwoInstancesSaveAPreset", inName, inGo);
         EXPECT_GT(child.mPid, 0);
         EXPECT_TRUE(child.mPid <= 0 || !inGo.empty() || FinishChild(child) == 0) << inName << "\n" << child.mText;
@@ -920,7 +929,8 @@ TEST_F(UserLibrary, ProcessesWithTwoInstancesEachSavingKeepTheLibraryWhole)
         expected.insert(inName);
         return child;
     };
-    const auto finish = [&](Child& ioChild, const fs::path& inGo) {
+    const auto finish = [&](Child& ioChild, const fs::path& inGo)
+    {
         std::ofstream{inGo};
         if (ioChild.mPid > 0)
             EXPECT_EQ(FinishChild(ioChild), 0) << ioChild.mText;

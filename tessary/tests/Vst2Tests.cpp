@@ -54,7 +54,8 @@ intptr_t HostCall(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inP
         ++sHost.mAutomations;
         return 0;
     case Vst2::kHostCanDo:
-        return sHost.mVendorCallbacks && std::strcmp(static_cast<const char*>(inPointer), "NIMKPIVendorSpecificCallbacks") == 0;
+        return sHost.mVendorCallbacks &&
+               std::strcmp(static_cast<const char*>(inPointer), "NIMKPIVendorSpecificCallbacks") == 0;
     default:
         return 0;
     }
@@ -248,7 +249,8 @@ TEST(TessaryVst2, PlaysKeepsItsChunkAndClosesTwiceInOneProcess)
             std::vector<float*> inputs;
             for (auto& channel : silence)
                 inputs.push_back(channel.data());
-            Vst2::VstMidiEvent noteOn{Vst2::kMidiType, sizeof(Vst2::VstMidiEvent), 17, 0, 0, 0, {char(0x90), 60, 100, 0}, 0, 0, 0, 0};
+            Vst2::VstMidiEvent noteOn{
+                Vst2::kMidiType, sizeof(Vst2::VstMidiEvent), 17, 0, 0, 0, {char(0x90), 60, 100, 0}, 0, 0, 0, 0};
             Vst2::VstEvents events{1, 0, {reinterpret_cast<Vst2::VstEvent*>(&noteOn), nullptr}};
             bool sounded = false;
             bool finite = true;
@@ -302,11 +304,12 @@ TEST(TessaryVst2, PlaysKeepsItsChunkAndClosesTwiceInOneProcess)
                 IPtr<Vst::IComponent> component = owned(static_cast<Vst::IComponent*>(object));
                 ASSERT_EQ(component->initialize(nullptr), kResultOk);
                 const std::vector<uint8_t> bank = Vst2Bank(chunk);
-                IPtr<MemoryStream> stream = owned(new MemoryStream(const_cast<uint8_t*>(bank.data()),
-                                                                   static_cast<TSize>(bank.size())));
+                IPtr<MemoryStream> stream =
+                    owned(new MemoryStream(const_cast<uint8_t*>(bank.data()), static_cast<TSize>(bank.size())));
                 EXPECT_EQ(component->setState(stream), kResultOk);
                 FUnknownPtr<Vst::IEditController> controller(component);
-                const auto restored = [&] {
+                const auto restored = [&]
+                {
                     std::vector<float> values;
                     for (int32 i = 0; i < controller->getParameterCount(); ++i)
                     {
@@ -321,7 +324,6 @@ TEST(TessaryVst2, PlaysKeepsItsChunkAndClosesTwiceInOneProcess)
                 EXPECT_EQ(component->terminate(), kResultOk);
             }
             EXPECT_TRUE(vst3.mExit());
-
         }
         if (void* still = dlopen(kBundleBinary.c_str(), RTLD_LAZY | RTLD_NOLOAD))
         {

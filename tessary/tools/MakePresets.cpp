@@ -27,15 +27,15 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
-#include <set>
-#include <functional>
-#include <iomanip>
-#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <iostream>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -68,7 +68,8 @@ std::vector<std::string> Split(std::string_view inText, char inSeparator)
     for (;;)
     {
         const size_t at = inText.find(inSeparator, start);
-        const std::string part = Trim(inText.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        const std::string part =
+            Trim(inText.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (!part.empty())
             parts.push_back(part);
         if (at == std::string_view::npos)
@@ -157,7 +158,8 @@ public:
                 throw Failure(target + " cannot be a macro target");
             const std::string mapping = "Macro" + number + "_Mapped" + std::to_string(k - 1);
             const ParamDescriptor& slot = Descriptor(mapping);
-            std::string bytes(reinterpret_cast<const char*>(slot.mDefaultValue.GetBytes()), slot.mDefaultValue.GetSize());
+            std::string bytes(reinterpret_cast<const char*>(slot.mDefaultValue.GetBytes()),
+                              slot.mDefaultValue.GetSize());
             if (bytes.size() < sizeof(int32_t))
                 bytes.resize(sizeof(int32_t));
             const int32_t id = static_cast<int32_t>(Id(target));
@@ -196,8 +198,8 @@ struct Pending
 // What the presets and the playlist blocks add up to.
 struct Content
 {
-    fs::path mRoot;                                      // the presets folder
-    std::map<std::string, PresetData> mPresets;          // name -> preset written
+    fs::path mRoot;                                             // the presets folder
+    std::map<std::string, PresetData> mPresets;                 // name -> preset written
     std::map<std::string, JuceVelmoraLib::JsonData::Tag> mTags; // colour -> its file's record
     int mCount = 0;
 
@@ -225,10 +227,10 @@ void AddToTags(Content& ioContent, const PresetData& inPreset, const std::vector
         if (found == JuceVelmoraLib::kDefaultTags.end())
             throw Failure("\"" + colour + "\" is no colour tag");
         auto [tag, added] = ioContent.mTags.try_emplace(colour, *found);
-        tag->second.presets.push_back({inPreset.mId.mName,
-                                       "/" + std::string(kInstrumentFolder) + "/Factory/" + inPreset.mId.mBank + "/" +
-                                           inPreset.mId.mName,
-                                       static_cast<uint64_t>(kFactorySaveTime)});
+        tag->second.presets.push_back(
+            {inPreset.mId.mName,
+             "/" + std::string(kInstrumentFolder) + "/Factory/" + inPreset.mId.mBank + "/" + inPreset.mId.mName,
+             static_cast<uint64_t>(kFactorySaveTime)});
     }
 }
 
@@ -279,7 +281,8 @@ public:
 
     void Finish() const
     {
-        const fs::path file = mContent.mRoot / kInstrumentFolder / "Playlists" / mPlaylist.name / (mPlaylist.name + ".json");
+        const fs::path file =
+            mContent.mRoot / kInstrumentFolder / "Playlists" / mPlaylist.name / (mPlaylist.name + ".json");
         if (!JuceVelmoraLib::WriteJsonFile(file.string(), JuceVelmoraLib::JsonData::ToJson(mPlaylist)))
             throw Failure("cannot write " + file.string());
     }
@@ -424,8 +427,8 @@ int Run(int argc, char** argv)
     {
         const auto found = content.mTags.find(tag.name);
         const fs::path file = content.mRoot / "Shared" / "Tags" / (tag.name + ".json");
-        if (!JuceVelmoraLib::WriteJsonFile(file.string(),
-                                           JuceVelmoraLib::JsonData::ToJson(found != content.mTags.end() ? found->second : tag)))
+        if (!JuceVelmoraLib::WriteJsonFile(
+                file.string(), JuceVelmoraLib::JsonData::ToJson(found != content.mTags.end() ? found->second : tag)))
             throw Failure("cannot write " + file.string());
     }
     std::cout << "tessary_make_presets: " << content.mCount << " presets in " << content.FactoryFolder().string()

@@ -129,7 +129,8 @@ bool Describe(IPluginFactory& ioFactory, const std::string& inModuleName, nlohma
         if (category == "Plugin Compatibility Class")
         {
             void* object = nullptr;
-            if (ioFactory.createInstance(info.cid, IPluginCompatibility::iid, &object) != kResultOk || object == nullptr)
+            if (ioFactory.createInstance(info.cid, IPluginCompatibility::iid, &object) != kResultOk ||
+                object == nullptr)
                 return Fail("the compatibility class cannot be made");
             IPtr<IPluginCompatibility> source = owned(static_cast<IPluginCompatibility*>(object));
             MemoryStream stream;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <iomanip>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -54,13 +54,15 @@ constexpr double kShortestTail = 0.5;
 
 Finding CheckPhraseLevel(float inPeak)
 {
-    const double dbfs = inPeak > 0.0f ? 20.0 * std::log10(static_cast<double>(inPeak)) : -std::numeric_limits<double>::infinity();
+    const double dbfs =
+        inPeak > 0.0f ? 20.0 * std::log10(static_cast<double>(inPeak)) : -std::numeric_limits<double>::infinity();
     const std::string seen = "peak " + (std::isfinite(dbfs) ? Fixed(dbfs, 1) : std::string("-inf")) + " dBFS";
     if (dbfs < kPhraseLevelLowDbfs)
         return {false, "level", seen + ", quieter than " + Fixed(kPhraseLevelLowDbfs, 0) + " dBFS"};
     if (dbfs > kPhraseLevelHighDbfs)
         return {false, "level", seen + ", louder than " + Fixed(kPhraseLevelHighDbfs, 0) + " dBFS"};
-    return {true, "level", seen + " (" + Fixed(kPhraseLevelLowDbfs, 0) + " to " + Fixed(kPhraseLevelHighDbfs, 0) + " dBFS)"};
+    return {true, "level",
+            seen + " (" + Fixed(kPhraseLevelLowDbfs, 0) + " to " + Fixed(kPhraseLevelHighDbfs, 0) + " dBFS)"};
 }
 
 std::vector<Finding> CheckPhrase(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,

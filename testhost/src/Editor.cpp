@@ -1,17 +1,17 @@
 #include "Editor.h"
 
 #include "Gestures.h"
-#include "RoadSteps.h"
 #include "RoadAutomation.h"
+#include "RoadSteps.h"
 #include "Snapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -78,8 +78,8 @@ std::vector<std::string> FailedProbes(const std::vector<uint32_t>& inPixels, int
             failures.push_back(line.str());
             continue;
         }
-        const uint32_t seen = inPixels[static_cast<size_t>(probe.mY) * static_cast<size_t>(inWidth) +
-                                       static_cast<size_t>(probe.mX)];
+        const uint32_t seen =
+            inPixels[static_cast<size_t>(probe.mY) * static_cast<size_t>(inWidth) + static_cast<size_t>(probe.mX)];
         if (!Near(seen, probe.mRgb))
         {
             line << ", saw " << Hex(seen);
@@ -232,8 +232,8 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstan
 void ProcessControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int inController, int inValue)
 {
     const int samples = std::max(ioInstance.getBlockSize(), 1);
-    juce::AudioBuffer<float> buffer(std::max(ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels()),
-                                    samples);
+    juce::AudioBuffer<float> buffer(
+        std::max(ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels()), samples);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::controllerEvent(inChannel, inController, inValue), 0);
@@ -268,8 +268,10 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     constexpr int kWindowX = 40;
     constexpr int kWindowY = 40;
     // The pointer waits off the window: one left over an earlier run's knob would show its popup.
-    const auto parkPointer = [&] { MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
-                                               kWindowY + std::max(editor->getHeight(), 10) + 100); };
+    const auto parkPointer = [&] {
+        MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
+                    kWindowY + std::max(editor->getHeight(), 10) + 100);
+    };
     // Opaque, so it paints what the editor leaves uncovered (all of it once the editor is gone). It
     // follows the editor's size as a host's window does: the plug-in asks through
     // IPlugFrame::resizeView, JUCE's hosting gives the editor that size and confirms it with the
@@ -300,15 +302,18 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             outError = "no window";
             return false;
         }
-        if (!GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
-                            window.getWidth(), window.getHeight(), pixels, outError))
+        if (!GrabWindowArea(
+                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                window.getWidth(), window.getHeight(), pixels, outError))
             return false;
         outGrabbed = juce::Image(juce::Image::RGB, window.getWidth(), window.getHeight(), false);
         for (int y = 0; y < window.getHeight(); ++y)
             for (int x = 0; x < window.getWidth(); ++x)
-                outGrabbed.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(
-                                                0xFF000000u | pixels[static_cast<size_t>(y) * static_cast<size_t>(window.getWidth()) +
-                                                                     static_cast<size_t>(x)])));
+                outGrabbed.setPixelAt(
+                    x, y,
+                    juce::Colour(static_cast<juce::uint32>(
+                        0xFF000000u | pixels[static_cast<size_t>(y) * static_cast<size_t>(window.getWidth()) +
+                                             static_cast<size_t>(x)])));
         return true;
     };
 
@@ -327,8 +332,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             // A corner of the window is enough to see the first paint, and cheap to read.
             std::vector<uint32_t> corner;
             std::string error;
-            if (GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
-                               std::min(window.getWidth(), 32), std::min(window.getHeight(), 32), corner, error) &&
+            if (GrabWindowArea(
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                    std::min(window.getWidth(), 32), std::min(window.getHeight(), 32), corner, error) &&
                 std::any_of(corner.begin(), corner.end(), [](uint32_t inRgb) { return inRgb != 0; }))
                 opening.mFirstPaintMs = since();
         }
@@ -398,7 +404,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         }
         else if (step.mKind == EditorStep::kCall)
         {
-            opening.mSteps.push_back(step.mCall ? step.mCall() : std::pair<bool, std::string>{false, "nothing to call"});
+            opening.mSteps.push_back(step.mCall ? step.mCall()
+                                                : std::pair<bool, std::string>{false, "nothing to call"});
             settle();
         }
         else if (step.mKind == EditorStep::kDrop)
@@ -418,7 +425,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             constexpr int kSteps = 16;
             for (int i = 1; sent && i <= kSteps; ++i)
             {
-                sent = MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
+                sent =
+                    MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
                 Pump(std::chrono::milliseconds(40));
             }
             Pump(std::chrono::milliseconds(300));
@@ -471,8 +479,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                 std::string error;
                 outWidth = window.getWidth();
                 return window.getPeer() != nullptr &&
-                       GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
-                                      window.getWidth(), std::min(inRows, window.getHeight()), outPixels, error);
+                       GrabWindowArea(
+                           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                           window.getWidth(), std::min(inRows, window.getHeight()), outPixels, error);
             };
             access.mMoveTo = [&](int inX, int inY) { return MovePointer(kWindowX + inX, kWindowY + inY); };
             opening.mSteps.push_back(RunAutomationBurst(ioInstance, step, access));
@@ -487,7 +496,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             for (int i = 1; sent && i <= kSteps; ++i)
             {
                 Pump(std::chrono::milliseconds(40));
-                sent = MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
+                sent =
+                    MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
             }
             Pump(std::chrono::milliseconds(60));
             sent = sent && PressLeftButton(false);
@@ -648,8 +658,9 @@ std::string ComparePicture(const juce::Image& inImage, const std::string& inRefe
     if (!expected.isValid())
         reason = "no reference picture " + inReference;
     else if (expected.getWidth() != inImage.getWidth() || expected.getHeight() != inImage.getHeight())
-        reason = "the reference is " + std::to_string(expected.getWidth()) + "x" + std::to_string(expected.getHeight()) +
-                 ", the snapshot " + std::to_string(inImage.getWidth()) + "x" + std::to_string(inImage.getHeight());
+        reason = "the reference is " + std::to_string(expected.getWidth()) + "x" +
+                 std::to_string(expected.getHeight()) + ", the snapshot " + std::to_string(inImage.getWidth()) + "x" +
+                 std::to_string(inImage.getHeight());
     else
     {
         int differing = 0;

@@ -3,15 +3,15 @@
 // passes; each failure prints one line "FAIL <check>: <what it saw>".
 
 #include "Checks.h"
-#include "basictools/SanitizerBuild.h"
 #include "Editor.h"
+#include "basictools/SanitizerBuild.h"
 
 #include "HostOptions.h"
 #include "HostView.h"
 #include "Phrase.h"
 #include "Render.h"
-#include "RoadSteps.h"
 #include "RoadSession.h"
+#include "RoadSteps.h"
 #include "Roads.h"
 
 #include "basictools/testing/DesktopLock.h"
@@ -21,8 +21,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -90,10 +90,10 @@ std::string Quoted(const juce::String& inText)
 std::string Describe(const juce::PluginDescription& inType)
 {
     std::ostringstream line;
-    line << "name " << Quoted(inType.name) << ", manufacturer " << Quoted(inType.manufacturerName)
-         << ", category " << Quoted(inType.category) << ", version " << Quoted(inType.version)
-         << ", instrument " << (inType.isInstrument ? "yes" : "no") << ", inputs " << inType.numInputChannels
-         << ", outputs " << inType.numOutputChannels;
+    line << "name " << Quoted(inType.name) << ", manufacturer " << Quoted(inType.manufacturerName) << ", category "
+         << Quoted(inType.category) << ", version " << Quoted(inType.version) << ", instrument "
+         << (inType.isInstrument ? "yes" : "no") << ", inputs " << inType.numInputChannels << ", outputs "
+         << inType.numOutputChannels;
     return line.str();
 }
 
@@ -110,7 +110,8 @@ public:
     // describe it). Prints the classes when inPrint.
     bool Load(bool inPrint)
     {
-        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
+        const juce::String path =
+            juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
         const auto start = Clock::now();
         mFormat.findAllTypesForFile(mTypes, path);
         mReport.Time(mLabel + "load", MillisecondsSince(start));
@@ -128,8 +129,8 @@ public:
         }
         if (mInstrument == nullptr)
         {
-            mReport.Fail("instrument", "no instrument class among the " + std::to_string(mTypes.size()) + " classes of " +
-                                           mOptions.mBundle);
+            mReport.Fail("instrument", "no instrument class among the " + std::to_string(mTypes.size()) +
+                                           " classes of " + mOptions.mBundle);
             return false;
         }
         mReport.Pass("load", std::to_string(mTypes.size()) + " class(es), instrument " + Quoted(mInstrument->name));
@@ -191,9 +192,9 @@ void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPlugi
     const int outputs = inInstance.getMainBusNumOutputChannels();
     const bool midiIn = inInstance.acceptsMidi();
     std::ostringstream seen;
-    seen << "main output " << outputs << " channel(s), " << inInstance.getTotalNumInputChannels() << " input channel(s), MIDI in "
-         << (midiIn ? "yes" : "no") << ", " << inInstance.getParameters().size() << " parameter(s), latency "
-         << inInstance.getLatencySamples();
+    seen << "main output " << outputs << " channel(s), " << inInstance.getTotalNumInputChannels()
+         << " input channel(s), MIDI in " << (midiIn ? "yes" : "no") << ", " << inInstance.getParameters().size()
+         << " parameter(s), latency " << inInstance.getLatencySamples();
     if (!inOptions.Expects("buses"))
         ioReport.Note("buses: " + seen.str());
     else if (outputs != 2 || !midiIn)
@@ -268,7 +269,8 @@ void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
         return;
     }
     probe->setValueNotifyingHost(1.0f);
-    const RenderResult result = Render(*instance, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const RenderResult result =
+        Render(*instance, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     const int latency = instance->getLatencySamples();
     std::vector<juce::int64> expected;
     for (juce::int64 sample : NoteOnSamples(inSequence, options.mSampleRate))
@@ -302,8 +304,8 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
         report.Fail("midi mapping", "the instrument has no \"Cutoff\" parameter");
         return;
     }
-    const RenderResult withController =
-        Render(*mapped, WithCutoffController(inSequence), options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const RenderResult withController = Render(*mapped, WithCutoffController(inSequence), options.mSampleRate,
+                                               options.mBlockSize, options.mTailSeconds);
     // Saving hands the host's queued parameter changes to the edit controller, as a host does
     // before it stores a session.
     juce::MemoryBlock state;
@@ -349,7 +351,8 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     if (instance == nullptr)
         return false;
     CheckBuses(options, report, *instance);
-    const RenderResult result = Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const RenderResult result =
+        Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     report.Time(ioSession.mLabel + "first block", result.mFirstBlockMs);
     const int latency = instance->getLatencySamples();
     instance->releaseResources();
@@ -417,7 +420,8 @@ bool RoundTrip(Session& ioSession)
         // A value away from the default; 0.25 and 0.75 are exact items of a five-item list too.
         parameter->setValueNotifyingHost(initial < 0.5f ? 0.75f : 0.25f);
     }
-    const RenderResult firstSound = Render(*first, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const RenderResult firstSound =
+        Render(*first, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
 
     juce::MemoryBlock state;
     auto start = Clock::now();
@@ -440,7 +444,8 @@ bool RoundTrip(Session& ioSession)
         values << name << " " << restored << " ";
         if (restored != wanted)
         {
-            report.Fail("state", name + " restored as " + std::to_string(restored) + ", saved " + std::to_string(wanted));
+            report.Fail("state",
+                        name + " restored as " + std::to_string(restored) + ", saved " + std::to_string(wanted));
             ok = false;
         }
         else if (options.Expects("state") && restored == initial)
@@ -453,7 +458,8 @@ bool RoundTrip(Session& ioSession)
         report.Pass("state", std::to_string(state.getSize()) + " bytes; restored " +
                                  (defaults.empty() ? std::string("(no named parameter yet)") : values.str()));
 
-    const RenderResult secondSound = Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const RenderResult secondSound =
+        Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     const int latency = second->getLatencySamples();
     ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency, false) && ok;
     if (options.Expects("state"))
@@ -487,8 +493,8 @@ bool CheckTexts(Session& ioSession)
             return false;
         const TextSweep sweep = SweepParameterTexts(*instance);
         instance->releaseResources();
-        std::string seen = std::to_string(sweep.mTexts) + " texts of " + std::to_string(sweep.mParameters) +
-                           " parameter(s) read back";
+        std::string seen =
+            std::to_string(sweep.mTexts) + " texts of " + std::to_string(sweep.mParameters) + " parameter(s) read back";
         if (sweep.mProblemCount > 0)
         {
             for (const std::string& problem : sweep.mProblems)
@@ -544,9 +550,9 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         const auto start = Clock::now();
         // The steps run on the first opening, the rest on the last: what the steps changed (the page,
         // the skin, the size) must still show after the editor closed and opened again.
-        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image,
-                                                  opening == 1 ? options.mSteps : std::vector<EditorStep>{},
-                                                  opening == openings ? options.mRestSeconds : 0.0);
+        const EditorOpening seen =
+            OpenEditorOnce(*instance, options.mProbes, image, opening == 1 ? options.mSteps : std::vector<EditorStep>{},
+                           opening == openings ? options.mRestSeconds : 0.0);
         report.Time(label, MillisecondsSince(start));
         if (!seen.mOpened)
         {
@@ -570,7 +576,8 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
             ok = false;
         }
         else
-            report.Pass(label, "window " + size + ", " + std::to_string(options.mProbes.size()) + " colour probe(s) found");
+            report.Pass(label,
+                        "window " + size + ", " + std::to_string(options.mProbes.size()) + " colour probe(s) found");
         for (const auto& [held, seenText] : seen.mSteps)
         {
             if (held)
@@ -590,14 +597,16 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         if (seen.mRestCpuPercent >= 0.0)
         {
             char text[160];
-            std::snprintf(text, sizeof(text), "%.2f %% of one core over %.1f s; editor closed %.2f %%, the editor's share %.2f %%",
+            std::snprintf(text, sizeof(text),
+                          "%.2f %% of one core over %.1f s; editor closed %.2f %%, the editor's share %.2f %%",
                           seen.mRestCpuPercent, options.mRestSeconds, seen.mClosedRestCpuPercent,
                           seen.mRestCpuPercent - seen.mClosedRestCpuPercent);
             report.Pass("rest", text);
         }
         if (opening == openings && image.isValid() && !options.mReference.empty())
         {
-            const std::string base = options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng;
+            const std::string base =
+                options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng;
             const std::string mismatch =
                 ComparePicture(image, options.mReference, base, options.mTolerance, options.mMaxDiffering);
             if (mismatch.empty())
@@ -611,7 +620,10 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
         if (opening == openings && image.isValid())
         {
             if (WritePng(image, options.mPng))
-                report.Pass("png", juce::File::getCurrentWorkingDirectory().getChildFile(options.mPng).getFullPathName().toStdString());
+                report.Pass("png", juce::File::getCurrentWorkingDirectory()
+                                       .getChildFile(options.mPng)
+                                       .getFullPathName()
+                                       .toStdString());
             else
             {
                 report.Fail("png", "cannot write " + options.mPng);
@@ -622,7 +634,8 @@ bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
     const auto reportAll = [&](const std::vector<Finding>& inFindings)
     {
         for (const Finding& finding : inFindings)
-            finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+            finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail)
+                            : report.Fail(finding.mCheck, finding.mDetail);
     };
     if (ok && options.Expects("silence"))
         reportAll({CheckSilentPhrase(*instance, options.mSampleRate, options.mBlockSize, options.mTailSeconds)});
@@ -645,8 +658,9 @@ void KeepProgramDataAway(Report& ioReport)
     const char* current = std::getenv("XDG_DATA_HOME");
     if (current != nullptr && current[0] == '/')
         return;
-    const juce::File folder =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getChildFile("host-data");
+    const juce::File folder = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                  .getParentDirectory()
+                                  .getChildFile("host-data");
     folder.createDirectory();
     setenv("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
     ioReport.Note("program data in " + folder.getFullPathName().toStdString());
@@ -656,8 +670,10 @@ void KeepProgramDataAway(Report& ioReport)
 // running or a symbol that pins it would keep it loaded, and the next load would find its old state.
 void CheckUnloaded(const HostOptions& inOptions, Report& ioReport)
 {
-    const std::string binary =
-        juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString();
+    const std::string binary = juce::File::getCurrentWorkingDirectory()
+                                   .getChildFile(BundleBinaryPath(inOptions.mBundle))
+                                   .getFullPathName()
+                                   .toStdString();
     if (void* handle = dlopen(binary.c_str(), RTLD_LAZY | RTLD_NOLOAD))
     {
         dlclose(handle);
@@ -710,7 +726,8 @@ int RunCommand(const HostOptions& inOptions)
                 for (const Finding& finding :
                      CheckHostView([&session] { return session.Create(" (view)"); }, {"Cutoff", "Resonance", "Volume"},
                                    inOptions.mSampleRate, inOptions.mBlockSize, inOptions.mTailSeconds))
-                    finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+                    finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail)
+                                    : report.Fail(finding.mCheck, finding.mDetail);
             }
         }
         if (!loaded)
@@ -719,17 +736,22 @@ int RunCommand(const HostOptions& inOptions)
         // A VST2 host's scan of the same binary, with the module loaded afresh.
         if (inOptions.mCommand == "view")
         {
-            const Finding scan = CheckVst2Scan(
-                juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString(),
-                classVersion);
+            const Finding scan = CheckVst2Scan(juce::File::getCurrentWorkingDirectory()
+                                                   .getChildFile(BundleBinaryPath(inOptions.mBundle))
+                                                   .getFullPathName()
+                                                   .toStdString(),
+                                               classVersion);
             scan.mPassed ? report.Pass(scan.mCheck, scan.mDetail) : report.Fail(scan.mCheck, scan.mDetail);
         }
         // The session's state once more, in a VST2 host, with the module loaded afresh.
         if (carry.mReady)
-            for (const Finding& finding : CheckSessionStateVst2(
-                     juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString(),
-                     carry, inOptions.mSampleRate, inOptions.mBlockSize))
-                finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+            for (const Finding& finding : CheckSessionStateVst2(juce::File::getCurrentWorkingDirectory()
+                                                                    .getChildFile(BundleBinaryPath(inOptions.mBundle))
+                                                                    .getFullPathName()
+                                                                    .toStdString(),
+                                                                carry, inOptions.mSampleRate, inOptions.mBlockSize))
+                finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail)
+                                : report.Fail(finding.mCheck, finding.mDetail);
     }
     report.PrintTimes();
     std::cout << (report.Failed() ? "result: FAILED" : "result: passed") << std::endl;

@@ -2,8 +2,8 @@
 
 #include "jucevelmoralib/src/text/JuceText.h"
 
-#include "RoadSteps.h"
 #include "RoadAutomation.h"
+#include "RoadSteps.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,8 +20,7 @@ namespace {
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road", "view"};
 const std::set<std::string> kExpectations = {"buses", "sound", "level", "state", "midi", "text", "probe", "silence"};
 
-template <typename T>
-bool ParseNumber(const std::string& inText, T& outValue)
+template <typename T> bool ParseNumber(const std::string& inText, T& outValue)
 {
     const char* end = inText.data() + inText.size();
     const auto [next, error] = std::from_chars(inText.data(), end, outValue);
@@ -36,16 +35,19 @@ std::string HostUsage()
            "       velmora_host play BUNDLE [--midi FILE] --out OUT.wav [--rate 48000] [--block 512]\n"
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
-           "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
-           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
+           "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe "
+           "X,Y,RRGGBB]...\n"
+           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes "
+           "X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
            "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
-           "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
-           + RoadStepUsage() +
+           "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n" +
+           RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
            "       velmora_host view BUNDLE (what a host reads: units, program lists, values, unit texts, a program\n"
            "              change, and the VST2 scan's version)\n"
-           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures DIR\n"
+           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures "
+           "DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,level,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
@@ -96,7 +98,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             options.mOutWav = value;
         else if (name == "--rate")
         {
-            if (!ParseNumber(value, options.mSampleRate) || !(options.mSampleRate >= 8000.0 && options.mSampleRate <= 768000.0))
+            if (!ParseNumber(value, options.mSampleRate) ||
+                !(options.mSampleRate >= 8000.0 && options.mSampleRate <= 768000.0))
             {
                 outError = "--rate wants a sample rate between 8000 and 768000: " + value;
                 return false;
@@ -131,10 +134,12 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                                                                      : ParseEditorSet(value, step);
             if (!read)
             {
-                outError = name + (name == "--click"                      ? " wants X,Y: "
-                                   : name == "--drag" || name == "--drop" ? " wants X,Y,DX,DY: "
-                                   : name == "--cc" ? " wants CHANNEL,CC,VALUE (1-16, 0-127, 0-127): "
-                                                    : " wants NAME=VALUE: ") + value;
+                outError = name +
+                           (name == "--click"                      ? " wants X,Y: "
+                            : name == "--drag" || name == "--drop" ? " wants X,Y,DX,DY: "
+                            : name == "--cc"                       ? " wants CHANNEL,CC,VALUE (1-16, 0-127, 0-127): "
+                                                                   : " wants NAME=VALUE: ") +
+                           value;
                 return false;
             }
             if (name == "--drop")
@@ -154,7 +159,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         else if (name == "--answer")
         {
             EditorBox box;
-            if (options.mSteps.empty() || options.mSteps.back().mKind != EditorStep::kAutomate || !ParseEditorBox(value, box))
+            if (options.mSteps.empty() || options.mSteps.back().mKind != EditorStep::kAutomate ||
+                !ParseEditorBox(value, box))
             {
                 outError = "--answer wants X,Y,W,H after an --automate: " + value;
                 return false;
@@ -167,7 +173,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             EditorStep step;
             step.mKind = name == "--type" ? EditorStep::kType : EditorStep::kKey;
             step.mText = value;
-            if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            if (value.empty() ||
+                !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
             {
                 outError = name + " wants a text of printable ASCII characters: " + value;
                 return false;
@@ -178,7 +185,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         {
             EditorBox box;
             if (options.mSteps.empty() ||
-                (options.mSteps.back().mKind != EditorStep::kSet && options.mSteps.back().mKind != EditorStep::kControlChange &&
+                (options.mSteps.back().mKind != EditorStep::kSet &&
+                 options.mSteps.back().mKind != EditorStep::kControlChange &&
                  options.mSteps.back().mKind != EditorStep::kAutomate) ||
                 !ParseEditorBox(value, box))
             {
@@ -203,7 +211,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         }
         else if (name == "--rest")
         {
-            if (!ParseNumber(value, options.mRestSeconds) || !(options.mRestSeconds > 0.0 && options.mRestSeconds <= 60.0))
+            if (!ParseNumber(value, options.mRestSeconds) ||
+                !(options.mRestSeconds > 0.0 && options.mRestSeconds <= 60.0))
             {
                 outError = "--rest wants seconds between 0 and 60: " + value;
                 return false;
@@ -249,7 +258,8 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         }
         else if (name == "--tail")
         {
-            if (!ParseNumber(value, options.mTailSeconds) || !(options.mTailSeconds >= 0.0 && options.mTailSeconds <= 60.0))
+            if (!ParseNumber(value, options.mTailSeconds) ||
+                !(options.mTailSeconds >= 0.0 && options.mTailSeconds <= 60.0))
             {
                 outError = "--tail wants seconds between 0 and 60: " + value;
                 return false;

@@ -12,10 +12,10 @@ namespace VelmoraHost {
 // What the command line asks for.
 struct HostOptions
 {
-    std::string mCommand;   // "list", "play", "roundtrip", "run", "editor", "road" or "view"
-    std::string mBundle;    // Name.vst3 folder
-    std::string mMidiFile;  // a standard MIDI file to play instead of the built-in phrase
-    std::string mOutWav;    // where "play" writes (and "run" bases its files on)
+    std::string mCommand;  // "list", "play", "roundtrip", "run", "editor", "road" or "view"
+    std::string mBundle;   // Name.vst3 folder
+    std::string mMidiFile; // a standard MIDI file to play instead of the built-in phrase
+    std::string mOutWav;   // where "play" writes (and "run" bases its files on)
     double mSampleRate = 48000.0;
     int mBlockSize = 512;
     double mTailSeconds = 1.0;
@@ -31,7 +31,7 @@ struct HostOptions
     // editor must have and the colours it must show.
     std::string mPng;
     bool mReopen = false;
-    int mOpenings = 0;      // --openings N: the editor opened N times (0: once, twice with --reopen)
+    int mOpenings = 0;         // --openings N: the editor opened N times (0: once, twice with --reopen)
     double mRestSeconds = 0.0; // --rest S: the open editor left alone S seconds, its CPU use measured
     bool mOpenGL = false;
     int mExpectWidth = 0;

@@ -207,8 +207,10 @@ std::string UnitTextProblems(const HostView& inView, std::string& outSeen)
     for (const ParameterView& parameter : inView.mParameters)
     {
         const std::string& text = parameter.mUnits;
-        const bool readable = text.size() <= 4 && std::none_of(text.begin(), text.end(), [](char inChar)
-                                                               { return inChar == '-' || (inChar >= '0' && inChar <= '9'); });
+        const bool readable =
+            text.size() <= 4 &&
+            std::none_of(text.begin(), text.end(),
+                         [](char inChar) { return inChar == '-' || (inChar >= '0' && inChar <= '9'); });
         if (!readable)
             problems << parameter.mTitle << " shows the units \"" << text << "\"; ";
         if (!text.empty())
@@ -271,8 +273,9 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
                                    double inSampleRate, int inBlockSize, double inTailSeconds)
 {
     std::vector<Finding> findings;
-    const auto add = [&](const std::string& inCheck, const std::string& inProblems, const std::string& inSeen)
-    { findings.push_back({inProblems.empty(), inCheck, inProblems.empty() ? inSeen : inProblems}); };
+    const auto add = [&](const std::string& inCheck, const std::string& inProblems, const std::string& inSeen) {
+        findings.push_back({inProblems.empty(), inCheck, inProblems.empty() ? inSeen : inProblems});
+    };
 
     std::unique_ptr<juce::AudioPluginInstance> instance = inMake();
     if (instance == nullptr)
@@ -344,9 +347,10 @@ std::vector<Finding> CheckHostView(const InstanceMaker& inMake, const std::vecto
     const bool differs = before.mAudio.getNumSamples() > 0 && !BitIdentical(before.mAudio, after.mAudio);
     std::ostringstream change;
     change << "bank select 0 = 0, 32 = 1 " << (banks ? "taken" : "refused") << ", program " << kProgram + 1 << " (\""
-           << instance->getProgramName(kProgram).toStdString() << "\") loaded \"" << loaded
-           << "\" over \"" << first << "\"; the phrase " << (differs ? "sounds otherwise" : "sounds the same");
-    add("program change", banks && loaded == kWanted && differs ? "" : change.str() + ", want \"" + kWanted + "\" and another sound",
+           << instance->getProgramName(kProgram).toStdString() << "\") loaded \"" << loaded << "\" over \"" << first
+           << "\"; the phrase " << (differs ? "sounds otherwise" : "sounds the same");
+    add("program change",
+        banks && loaded == kWanted && differs ? "" : change.str() + ", want \"" + kWanted + "\" and another sound",
         change.str());
     instance->releaseResources();
     return findings;

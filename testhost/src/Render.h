@@ -8,7 +8,7 @@ struct RenderResult
 {
     juce::AudioBuffer<float> mAudio; // two channels: the main output's first two
     double mFirstBlockMs = 0.0;
-    int mOutputChannels = 0;         // what the plug-in's main output has
+    int mOutputChannels = 0; // what the plug-in's main output has
 };
 
 // Plays a sequence (seconds) through a prepared instance in host blocks of inBlockSize, each

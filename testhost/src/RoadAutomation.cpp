@@ -107,7 +107,7 @@ std::vector<uint32_t> BoxPixels(const std::vector<uint32_t>& inRows, int inWidth
 struct Answer
 {
     bool mSent = false;
-    double mMilliseconds = -1.0; // from the release to the first changed look; negative without one
+    double mMilliseconds = -1.0;             // from the release to the first changed look; negative without one
     double mProcessorWaitMilliseconds = 0.0; // of them, the message thread waiting for a processor
 };
 
@@ -273,7 +273,8 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
     // The pointer rests over the answer box first, so that its hover look is not the answer.
     if (inStep.mHasAnswer)
     {
-        inWindow.mMoveTo(inStep.mAnswer.mX + inStep.mAnswer.mWidth / 2 - 6, inStep.mAnswer.mY + inStep.mAnswer.mHeight / 2);
+        inWindow.mMoveTo(inStep.mAnswer.mX + inStep.mAnswer.mWidth / 2 - 6,
+                         inStep.mAnswer.mY + inStep.mAnswer.mHeight / 2);
         PumpFor(std::chrono::milliseconds(40));
         inWindow.mMoveTo(inStep.mAnswer.mX + inStep.mAnswer.mWidth / 2, inStep.mAnswer.mY + inStep.mAnswer.mHeight / 2);
         PumpFor(std::chrono::milliseconds(400));
@@ -316,7 +317,8 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
                 buffer.clear();
                 ioInstance.processBlock(buffer, midi);
                 blocks.fetch_add(1);
-                std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(blockTime * (block + 1)));
+                std::this_thread::sleep_until(start +
+                                              std::chrono::duration_cast<Clock::duration>(blockTime * (block + 1)));
             }
             finished = true;
         });

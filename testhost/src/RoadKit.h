@@ -63,7 +63,6 @@ inline EditorStep Call(std::function<std::pair<bool, std::string>()> inCall)
     return step;
 }
 
-
 inline std::vector<EditorStep> operator+(std::vector<EditorStep> inFirst, const std::vector<EditorStep>& inSecond)
 {
     inFirst.insert(inFirst.end(), inSecond.begin(), inSecond.end());
@@ -112,7 +111,8 @@ inline Values ValuesOf(juce::AudioPluginInstance& inInstance)
 }
 
 // The parameters whose values differ, by name (the first few), and how many.
-inline std::string Differences(juce::AudioPluginInstance& inInstance, const Values& inA, const Values& inB, int& outCount)
+inline std::string Differences(juce::AudioPluginInstance& inInstance, const Values& inA, const Values& inB,
+                               int& outCount)
 {
     outCount = 0;
     std::string names;
@@ -142,7 +142,8 @@ public:
     {
         mTypes.clear();
         mFormat = std::make_unique<juce::VST3PluginFormat>();
-        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
+        const juce::String path =
+            juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
         mFormat->findAllTypesForFile(mTypes, path);
         for (juce::PluginDescription* type : mTypes)
             if (type->isInstrument)
@@ -162,7 +163,8 @@ public:
             if (type->isInstrument)
             {
                 juce::String error;
-                auto instance = mFormat->createInstanceFromDescription(*type, mOptions.mSampleRate, mOptions.mBlockSize, error);
+                auto instance =
+                    mFormat->createInstanceFromDescription(*type, mOptions.mSampleRate, mOptions.mBlockSize, error);
                 if (instance == nullptr)
                 {
                     Check(false, "create", error.toStdString());
@@ -180,8 +182,8 @@ public:
 
     // One opening of the instance's editor with its steps; every step is a check of its own. The
     // editor's picture as it was left.
-    juce::Image Open(juce::AudioPluginInstance& ioInstance, const std::string& inStage, const std::vector<EditorStep>& inSteps,
-                     int* outWidth = nullptr)
+    juce::Image Open(juce::AudioPluginInstance& ioInstance, const std::string& inStage,
+                     const std::vector<EditorStep>& inSteps, int* outWidth = nullptr)
     {
         juce::Image image;
         const EditorOpening seen = OpenEditorOnce(ioInstance, {}, image, inSteps);
@@ -198,8 +200,8 @@ public:
     // The picture against its reference; it is kept beside the report either way.
     void Picture(const juce::Image& inImage, const std::string& inStage, const std::string& inReference)
     {
-        const std::string base = mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) +
-                                 "-" + inStage;
+        const std::string base =
+            mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) + "-" + inStage;
         if (!inImage.isValid())
         {
             Check(false, inStage + " picture", "no picture");
@@ -244,7 +246,6 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
     inInstance.getStateInformation(state);
     return state;
 }
-
 
 // The roads of their own files (RoadUndo.cpp).
 void UndoRoad(Road& ioRoad);

@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <locale>
 #include <optional>
-#include <dlfcn.h>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +28,6 @@ namespace {
 
 namespace Vst2 = Velmora::WrapperLib::Vst2;
 using Clock = std::chrono::steady_clock;
-
 
 std::vector<float> Values(juce::AudioPluginInstance& inInstance)
 {
@@ -59,8 +58,8 @@ std::string Difference(const std::vector<uint8_t>& inWanted, const std::vector<u
             text += inBytes[i] >= 0x20 && inBytes[i] < 0x7F ? static_cast<char>(inBytes[i]) : '.';
         return "\"" + text + "\"";
     };
-    return std::to_string(inSeen.size()) + " bytes, want " + std::to_string(inWanted.size()) + "; first difference at byte " +
-           std::to_string(at) + ": " + around(inSeen) + ", want " + around(inWanted);
+    return std::to_string(inSeen.size()) + " bytes, want " + std::to_string(inWanted.size()) +
+           "; first difference at byte " + std::to_string(at) + ": " + around(inSeen) + ", want " + around(inWanted);
 }
 
 juce::AudioProcessorParameter* Named(juce::AudioPluginInstance& inInstance, const std::string& inName)
@@ -101,7 +100,6 @@ std::string StateTextAt(const std::vector<uint8_t>& inState, const std::string& 
         found += c >= 0x20 && c < 0x7F ? c : '.';
     return found;
 }
-
 
 intptr_t Vst2HostCall(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void* inPointer, float)
 {
@@ -198,17 +196,20 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
                                            int inController, const std::string& inParameter, SessionCarry& outCarry)
 {
     std::vector<Finding> findings;
-    const auto fail = [&](const std::string& inCheck, const std::string& inWhat)
-    { findings.push_back({false, inCheck, inWhat}); };
-    const auto pass = [&](const std::string& inCheck, const std::string& inWhat)
-    { findings.push_back({true, inCheck, inWhat}); };
+    const auto fail = [&](const std::string& inCheck, const std::string& inWhat) {
+        findings.push_back({false, inCheck, inWhat});
+    };
+    const auto pass = [&](const std::string& inCheck, const std::string& inWhat) {
+        findings.push_back({true, inCheck, inWhat});
+    };
 
     juce::MemoryBlock saved;
     inSource.getStateInformation(saved);
     const std::vector<uint8_t> component = ComponentState(saved);
     if (component.empty())
     {
-        fail("session state", "the host's blob of " + std::to_string(saved.getSize()) + " bytes holds no component state");
+        fail("session state",
+             "the host's blob of " + std::to_string(saved.getSize()) + " bytes holds no component state");
         return findings;
     }
     const std::vector<float> values = Values(inSource);
@@ -226,11 +227,12 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
     if (!apart.empty())
     {
         const std::string inner = Difference(component, ComponentState(again));
-        fail("session state", "saved again after the restore: " + (inner.empty() ? "the host's blob: " + apart : inner));
+        fail("session state",
+             "saved again after the restore: " + (inner.empty() ? "the host's blob: " + apart : inner));
     }
     else
-        pass("session state", std::to_string(saved.getSize()) + " bytes (component " + std::to_string(component.size()) +
-                                  ") saved again bit-identical after the restore");
+        pass("session state", std::to_string(saved.getSize()) + " bytes (component " +
+                                  std::to_string(component.size()) + ") saved again bit-identical after the restore");
 
     std::string differing;
     int count = 0;
@@ -238,13 +240,15 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
     const auto& theirs = restored->getParameters();
     for (int i = 0; i < mine.size() && i < theirs.size(); ++i)
         if (mine[i]->getValue() != theirs[i]->getValue() && ++count <= 10)
-            differing += "; " + mine[i]->getName(1024).toStdString() + " " + theirs[i]->getCurrentValueAsText().toStdString() +
-                         ", want " + mine[i]->getCurrentValueAsText().toStdString();
+            differing += "; " + mine[i]->getName(1024).toStdString() + " " +
+                         theirs[i]->getCurrentValueAsText().toStdString() + ", want " +
+                         mine[i]->getCurrentValueAsText().toStdString();
     if (mine.size() != theirs.size() || count > 0)
-        fail("session values", std::to_string(count) + " of " + std::to_string(mine.size()) + " values differ" + differing);
+        fail("session values",
+             std::to_string(count) + " of " + std::to_string(mine.size()) + " values differ" + differing);
     else
-        pass("session values", std::to_string(mine.size()) + " values restored; " +
-                                   AwayFromDefault(*restored, {"Editor Page", "Mod "}));
+        pass("session values",
+             std::to_string(mine.size()) + " values restored; " + AwayFromDefault(*restored, {"Editor Page", "Mod "}));
 
     // The preset and its first macro's mapping, as the state names them.
     const std::string macro = StateTextAt(component, "Macro1_Mapped", 60);
@@ -289,7 +293,8 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
             further->releaseResources();
         }
         const double wanted = kValue / 127.0;
-        const auto text = [](const std::optional<double>& inValue) { return inValue ? std::to_string(*inValue) : std::string("?"); };
+        const auto text = [](const std::optional<double>& inValue)
+        { return inValue ? std::to_string(*inValue) : std::string("?"); };
         std::ostringstream seen;
         seen << "CC " << inController << " = " << meet << " then " << kValue << " in the restored session set "
              << inParameter << " from " << text(before) << " to " << text(value) << ", kept as " << text(kept)
@@ -307,8 +312,8 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
     return findings;
 }
 
-std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const SessionCarry& inCarry, double inSampleRate,
-                                           int inBlockSize)
+std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const SessionCarry& inCarry,
+                                           double inSampleRate, int inBlockSize)
 {
     std::vector<Finding> findings;
     void* library = dlopen(inBinary.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -349,9 +354,9 @@ std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const Se
         differing += seen[i] != inCarry.mValues[i] ? 1 : 0;
     if (taken != 1 || seen.size() != inCarry.mValues.size() || differing > 0)
         findings.push_back({false, "vst2 values",
-                            "the chunk " + std::string(taken == 1 ? "taken" : "refused") + "; " + std::to_string(seen.size()) +
-                                " parameters, " + std::to_string(differing) + " away from the VST3 session's " +
-                                std::to_string(inCarry.mValues.size())});
+                            "the chunk " + std::string(taken == 1 ? "taken" : "refused") + "; " +
+                                std::to_string(seen.size()) + " parameters, " + std::to_string(differing) +
+                                " away from the VST3 session's " + std::to_string(inCarry.mValues.size())});
     else
         findings.push_back({true, "vst2 values", std::to_string(seen.size()) + " parameters as in the VST3 session"});
 
@@ -371,7 +376,8 @@ std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const Se
     return findings;
 }
 
-Finding CheckSilentPhrase(juce::AudioPluginInstance& ioInstance, double inSampleRate, int inBlockSize, double inTailSeconds)
+Finding CheckSilentPhrase(juce::AudioPluginInstance& ioInstance, double inSampleRate, int inBlockSize,
+                          double inTailSeconds)
 {
     const RenderResult result = Render(ioInstance, BuiltInPhrase(), inSampleRate, inBlockSize, inTailSeconds);
     float peak = 0.0f;
@@ -379,9 +385,11 @@ Finding CheckSilentPhrase(juce::AudioPluginInstance& ioInstance, double inSample
         peak = std::max(peak, result.mAudio.getMagnitude(channel, 0, result.mAudio.getNumSamples()));
     const std::string rate = std::to_string(static_cast<int>(inSampleRate)) + " Hz";
     if (peak != 0.0f)
-        return {false, "silence", "the phrase sounds at " + rate + " (peak " + std::to_string(peak) + "), want silence"};
+        return {false, "silence",
+                "the phrase sounds at " + rate + " (peak " + std::to_string(peak) + "), want silence"};
     return {true, "silence",
-            "the output is silent at " + rate + ": " + std::to_string(result.mAudio.getNumSamples()) + " samples of the phrase"};
+            "the output is silent at " + rate + ": " + std::to_string(result.mAudio.getNumSamples()) +
+                " samples of the phrase"};
 }
 
 } // namespace VelmoraHost

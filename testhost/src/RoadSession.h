@@ -52,8 +52,8 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
 // The VST2 half: the bundle's binary opened again as a VST2 host opens it, through our VST2 binary
 // interface, its effect given the component's state as its chunk: it takes the same parameter values
 // and gives the same chunk back, bit for bit.
-std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const SessionCarry& inCarry, double inSampleRate,
-                                           int inBlockSize);
+std::vector<Finding> CheckSessionStateVst2(const std::string& inBinary, const SessionCarry& inCarry,
+                                           double inSampleRate, int inBlockSize);
 
 // The phrase on an instance that must stay silent (an unsupported rate): one finding "silence".
 Finding CheckSilentPhrase(juce::AudioPluginInstance& ioInstance, double inSampleRate, int inBlockSize,

@@ -56,9 +56,8 @@ juce::MidiMessageSequence ProbeNote()
 RenderResult RenderOnAudioThread(juce::AudioPluginInstance& ioInstance)
 {
     RenderResult result;
-    std::thread audio([&] {
-        result = Render(ioInstance, ProbeNote(), ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2);
-    });
+    std::thread audio(
+        [&] { result = Render(ioInstance, ProbeNote(), ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2); });
     audio.join();
     return result;
 }
@@ -182,7 +181,8 @@ void PlayControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int
     juce::MidiMessageSequence sequence;
     sequence.addEvent(juce::MidiMessage::controllerEvent(inChannel, inController, inValue), 0.0);
     const double block = ioInstance.getBlockSize() / ioInstance.getSampleRate();
-    std::thread audio([&] { Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), block); });
+    std::thread audio([&]
+                      { Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), block); });
     audio.join();
 }
 
@@ -191,7 +191,8 @@ void PlayControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int
 // macro's targets) only through the state. Null, with outError, when an instance cannot be made or
 // inAct fails.
 std::unique_ptr<juce::AudioPluginInstance> ActOnRestoredInstance(
-    const RoadWindow& inWindow, const std::function<std::string(juce::AudioPluginInstance&)>& inAct, std::string& outError)
+    const RoadWindow& inWindow, const std::function<std::string(juce::AudioPluginInstance&)>& inAct,
+    std::string& outError)
 {
     juce::MemoryBlock state;
     inWindow.mInstance.getStateInformation(state);
@@ -237,7 +238,8 @@ std::pair<bool, std::string> ShowsTexts(juce::AudioPluginInstance& inInstance,
         const std::string text = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : "(none)";
         const bool same = text == want;
         held = held && same;
-        shown += (shown.empty() ? ", shows " : ", ") + name + " = \"" + text + "\"" + (same ? "" : ", want \"" + want + "\"");
+        shown += (shown.empty() ? ", shows " : ", ") + name + " = \"" + text + "\"" +
+                 (same ? "" : ", want \"" + want + "\"");
     }
     return {held, shown};
 }
@@ -247,8 +249,8 @@ std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, con
     std::string values = std::to_string(inStep.mDx);
     for (const int later : inStep.mLaterValues)
         values += ", " + std::to_string(later);
-    const std::string what = "a new instance restored from the state, given control change " + std::to_string(inStep.mY) +
-                             " = " + values + " on channel " + std::to_string(inStep.mX);
+    const std::string what = "a new instance restored from the state, given control change " +
+                             std::to_string(inStep.mY) + " = " + values + " on channel " + std::to_string(inStep.mX);
     if (!gMakeInstance)
         return {false, what + ": the host makes no further instance here"};
     std::string error;
@@ -301,7 +303,8 @@ std::pair<bool, std::string> RestoredSet(const EditorStep& inStep, const RoadWin
     for (const std::string& check : SplitNames(inStep.mText))
     {
         const size_t equal = check.find('=');
-        checks.emplace_back(check.substr(0, equal), equal == std::string::npos ? std::string() : check.substr(equal + 1));
+        checks.emplace_back(check.substr(0, equal),
+                            equal == std::string::npos ? std::string() : check.substr(equal + 1));
     }
     const auto [held, shown] = ShowsTexts(*reader, checks);
     reader->releaseResources();
@@ -363,8 +366,10 @@ std::string RoadStepUsage()
 {
     return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]...\n"
            "              [--loose-look X,Y,W,H,PIXELS,REF.png]... [--host-text NAME=TEXT]...\n"
-           "              [--note NOTE,VELOCITY,MS]... [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
-           "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored NAME[,NAME]...]...\n";
+           "              [--note NOTE,VELOCITY,MS]... [--engine-follows NAME[,NAME]...]... [--restored-cc "
+           "CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
+           "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored "
+           "NAME[,NAME]...]...\n";
 }
 
 bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError)
@@ -389,10 +394,10 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         const size_t boxEnd = loose && comma != std::string::npos ? inValue.rfind(',', comma - 1) : comma;
         char end = 0;
         int allowance = kLookMaxDiffering;
-        const bool allowanceRead =
-            !loose || (boxEnd != std::string::npos &&
-                       std::sscanf(inValue.substr(boxEnd + 1, comma - boxEnd - 1).c_str(), "%d%c", &allowance, &end) == 1 &&
-                       allowance >= 0);
+        const bool allowanceRead = !loose || (boxEnd != std::string::npos &&
+                                              std::sscanf(inValue.substr(boxEnd + 1, comma - boxEnd - 1).c_str(),
+                                                          "%d%c", &allowance, &end) == 1 &&
+                                              allowance >= 0);
         if (comma == std::string::npos || comma + 1 == inValue.size() || !allowanceRead ||
             !ParseEditorBox(inValue.substr(0, boxEnd), box))
             outError = loose ? "--loose-look wants X,Y,W,H,PIXELS,REF.png: " + inValue
@@ -431,11 +436,13 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
         // NAME=VALUE as --set reads it, then one NAME=TEXT or more.
         const size_t comma = inValue.find(',');
         const std::vector<std::string> checks = SplitNames(comma == std::string::npos ? "" : inValue.substr(comma + 1));
-        const bool checksRead =
-            !checks.empty() && std::all_of(checks.begin(), checks.end(), [](const std::string& inCheck) {
-                const size_t equal = inCheck.find('=');
-                return equal != std::string::npos && equal != 0 && equal + 1 != inCheck.size();
-            });
+        const bool checksRead = !checks.empty() && std::all_of(checks.begin(), checks.end(),
+                                                               [](const std::string& inCheck)
+                                                               {
+                                                                   const size_t equal = inCheck.find('=');
+                                                                   return equal != std::string::npos && equal != 0 &&
+                                                                          equal + 1 != inCheck.size();
+                                                               });
         if (comma == std::string::npos || !ParseEditorSet(inValue.substr(0, comma), step) || !checksRead)
             outError = "--restored-set wants NAME=VALUE,NAME=TEXT[,NAME=TEXT]... (VALUE from 0 to 1): " + inValue;
         step.mKind = EditorStep::kRestoredSet;
@@ -454,7 +461,8 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
     else if (inName == "--engine-restored")
     {
         const std::vector<std::string> names = SplitNames(inValue);
-        if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
+        if (names.empty() ||
+            std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
             outError = "--engine-restored wants parameter names split by \",\": " + inValue;
         step.mKind = EditorStep::kEngineRestored;
         step.mText = inValue;
@@ -462,7 +470,8 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
     else if (inName == "--engine-follows")
     {
         const std::vector<std::string> names = SplitNames(inValue);
-        if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
+        if (names.empty() ||
+            std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
             outError = "--engine-follows wants parameter names split by \",\": " + inValue;
         step.mKind = EditorStep::kEngineFollows;
         step.mText = inValue;

@@ -71,8 +71,8 @@ juce::AudioBuffer<float> Note(juce::AudioPluginInstance& ioInstance)
     sequence.addEvent(juce::MidiMessage::noteOff(1, 57), 0.3);
     sequence.updateMatchedPairs();
     RenderResult result;
-    std::thread audio([&]
-                      { result = Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2); });
+    std::thread audio(
+        [&] { result = Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2); });
     audio.join();
     return result.mAudio;
 }
@@ -105,9 +105,13 @@ public:
             Click(kRedoX, kBarY), Call([this] { return Back(mTurned, mTurnedCutoff, "the turn redone"); }),
             Call([this] { return Engine("the turn redone"); })};
         const std::vector<EditorStep> load = {
-            Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY), Click(kSecondRowX, kSecondRowY),
+            Click(kBrowsePageX, kBarY),
+            Click(kBassTileX, kBassTileY),
+            Click(kSecondRowX, kSecondRowY),
             Call([this] { return Capture(mLoaded, mLoadedCutoff, "after the load", &mTurned); }),
-            Call([this] { return Moved(mTurned, mLoaded, "the load"); }), Call([this] { return Engine("the load", true); }), Call([this] { return Keep(mLoadedNote); })};
+            Call([this] { return Moved(mTurned, mLoaded, "the load"); }),
+            Call([this] { return Engine("the load", true); }),
+            Call([this] { return Keep(mLoadedNote); })};
         const std::vector<EditorStep> undoLoad = {
             Click(kUndoX, kBarY), Call([this] { return Back(mTurned, mTurnedCutoff, "the load undone"); }),
             Call([this] { return Left(mLoadedNote, mUndoneNote, "the load undone", "of the loaded preset"); })};
@@ -118,16 +122,21 @@ public:
         // back over both steps at once.
         const std::vector<EditorStep> history = {Click(kHistoryX, kBarY)};
         const std::vector<EditorStep> goBack = {
-            Click(kInitialRowX, kInitialRowY), Call([this] { return Back(mInitial, mInitialCutoff, "back to the initial state"); }),
+            Click(kInitialRowX, kInitialRowY),
+            Call([this] { return Back(mInitial, mInitialCutoff, "back to the initial state"); }),
             Click(kHistoryX, kBarY)};
         return initial +
-               Looks(mRoad, {{kKnobBox, "editor-undo-knob-initial-100.png"}, {kToolbarBox, "editor-undo-toolbar-initial-100.png"}}) +
+               Looks(mRoad, {{kKnobBox, "editor-undo-knob-initial-100.png"},
+                             {kToolbarBox, "editor-undo-toolbar-initial-100.png"}}) +
                turn +
-               Looks(mRoad, {{kKnobBox, "editor-undo-knob-turned-100.png"}, {kToolbarBox, "editor-undo-toolbar-turned-100.png"}}) +
+               Looks(mRoad, {{kKnobBox, "editor-undo-knob-turned-100.png"},
+                             {kToolbarBox, "editor-undo-toolbar-turned-100.png"}}) +
                undoTurn +
-               Looks(mRoad, {{kKnobBox, "editor-undo-knob-initial-100.png"}, {kToolbarBox, "editor-undo-toolbar-undone-100.png"}}) +
+               Looks(mRoad, {{kKnobBox, "editor-undo-knob-initial-100.png"},
+                             {kToolbarBox, "editor-undo-toolbar-undone-100.png"}}) +
                redoTurn +
-               Looks(mRoad, {{kKnobBox, "editor-undo-knob-turned-100.png"}, {kToolbarBox, "editor-undo-toolbar-turned-100.png"}}) +
+               Looks(mRoad, {{kKnobBox, "editor-undo-knob-turned-100.png"},
+                             {kToolbarBox, "editor-undo-toolbar-turned-100.png"}}) +
                load + Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-loaded-100.png"}}) + undoLoad +
                Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-load-undone-100.png"}}) + redoLoad +
                Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-loaded-100.png"}}) + history +
@@ -216,10 +225,10 @@ private:
             if (apart != 0)
             {
                 const std::optional<double> kept = StateFloat(ComponentState(state), "Cutoff");
-                return {false, "engine " + inWhen + ": the twin restored from the state: " + seen + "; the state keeps Cutoff " +
-                                   (kept ? std::to_string(*kept) : std::string("?")) + ", the host shows " +
-                                   std::to_string(Named(mInstance, "Cutoff")->getValue()) + ", the twin " +
-                                   std::to_string(Named(*mTwin, "Cutoff")->getValue())};
+                return {false, "engine " + inWhen + ": the twin restored from the state: " + seen +
+                                   "; the state keeps Cutoff " + (kept ? std::to_string(*kept) : std::string("?")) +
+                                   ", the host shows " + std::to_string(Named(mInstance, "Cutoff")->getValue()) +
+                                   ", the twin " + std::to_string(Named(*mTwin, "Cutoff")->getValue())};
             }
         }
         else
@@ -238,7 +247,8 @@ private:
         mLastNote = note;
         if (!same)
             return {false, what + "the note differs from the twin's"};
-        return {moved, what + (moved ? "the note matches the twin's, bit for bit" : "the note sounds as at the previous check")};
+        return {moved, what + (moved ? "the note matches the twin's, bit for bit"
+                                     : "the note sounds as at the previous check")};
     }
 
     // The note of the last check, kept for a later stage that must sound the same.
@@ -250,15 +260,17 @@ private:
 
     // The engine left the sound of the stage before: its note is not the earlier one (an engine that
     // kept the preset it had would play that one again). The note is kept in outNote.
-    Outcome Left(const juce::AudioBuffer<float>& inEarlier, juce::AudioBuffer<float>& outNote, const std::string& inWhen,
-                 const std::string& inEarlierWhen)
+    Outcome Left(const juce::AudioBuffer<float>& inEarlier, juce::AudioBuffer<float>& outNote,
+                 const std::string& inWhen, const std::string& inEarlierWhen)
     {
         outNote = Note(mInstance);
         const AudioStats stats = Analyse(outNote);
         if (!stats.mFinite || stats.mPeak == 0.0f)
-            return {false, "engine " + inWhen + ": " + (stats.mFinite ? "the note is silent" : "NaN or infinity in the note")};
+            return {false,
+                    "engine " + inWhen + ": " + (stats.mFinite ? "the note is silent" : "NaN or infinity in the note")};
         const bool left = !BitIdentical(outNote, inEarlier);
-        return {left, "engine " + inWhen + ": the note " + (left ? "differs from" : "is still") + " the note " + inEarlierWhen};
+        return {left, "engine " + inWhen + ": the note " + (left ? "differs from" : "is still") + " the note " +
+                          inEarlierWhen};
     }
 
     std::unique_ptr<juce::AudioPluginInstance> mTwin;
@@ -297,8 +309,7 @@ void SizeRoad(Road& ioRoad)
     };
     const auto sized = [&](const std::string& inStage, int inWidth)
     { ioRoad.Check(inWidth == 1500, inStage + " size", "width " + std::to_string(inWidth) + ", want 1500"); };
-    ioRoad.Open(*instance, "choose",
-                {Click(kSettingsPageX, kBarY), Click(kSize150X, kSize150Y)});
+    ioRoad.Open(*instance, "choose", {Click(kSettingsPageX, kBarY), Click(kSize150X, kSize150Y)});
     kept(*instance, "choose");
     int width = 0;
     for (const std::string stage : {"reopen", "again"})

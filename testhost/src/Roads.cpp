@@ -93,7 +93,7 @@ void PresetRoad(Road& ioRoad)
     const juce::AudioBuffer<float> chipSound = ioRoad.Sound(*first);
     ioRoad.Check(!BitIdentical(chipSound, initialSound), "load sound",
                  BitIdentical(chipSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                      : "the phrase sounds other than with the default preset");
+                                                       : "the phrase sounds other than with the default preset");
 
     // The editor opens again on the browser page: a preset does not hold the page.
     const juce::Image next = ioRoad.Open(*first, "next", {Click(kNextX, kBarY)});
@@ -118,7 +118,7 @@ void PresetRoad(Road& ioRoad)
     const juce::AudioBuffer<float> restoredSound = ioRoad.Sound(*restored);
     ioRoad.Check(!BitIdentical(restoredSound, initialSound), "restore sound",
                  BitIdentical(restoredSound, initialSound) ? "the phrase sounds as with the default preset"
-                                                          : "the phrase sounds other than with the default preset");
+                                                           : "the phrase sounds other than with the default preset");
     const juce::Image shown = ioRoad.Open(*restored, "restore", {});
     ioRoad.Picture(shown, "restore", "editor-browser-restored-100.png");
     const int differing = shown.isValid() && loaded.isValid() ? DifferingPixels(loaded, shown, kToolbarName) : -1;
@@ -162,9 +162,11 @@ void SaveAsRoad(Road& ioRoad)
                        "editor-saveas-slash-100.png");
         const std::vector<fs::path> slashed = FilesNamed("ab");
         const std::vector<fs::path> road = FilesNamed("Road Bass");
-        const bool beside = slashed.size() == 1 && road.size() == 1 && slashed[0].parent_path() == road[0].parent_path();
+        const bool beside =
+            slashed.size() == 1 && road.size() == 1 && slashed[0].parent_path() == road[0].parent_path();
         ioRoad.Check(beside && FilesNamed("a").empty() && FilesNamed("b").empty(), "slash files",
-                     beside ? "\"ab\" beside \"Road Bass\", no \"a\" or \"b\"" : "no single \"ab\" beside \"Road Bass\"");
+                     beside ? "\"ab\" beside \"Road Bass\", no \"a\" or \"b\""
+                            : "no single \"ab\" beside \"Road Bass\"");
         // Last in this session: the refusal's message stays open over the save popup.
         // ".." would name the bank's folder: the popup refuses it with its message and writes nothing.
         const size_t files = FileCount();
@@ -180,10 +182,11 @@ void SaveAsRoad(Road& ioRoad)
     auto instance = ioRoad.Create();
     if (instance == nullptr)
         return;
-    ioRoad.Picture(ioRoad.Open(*instance, "restart",
-                               {Click(kBrowsePageX, kBarY), Click(kSearchX, kSearchY), Keys(EditorStep::kType, "Road"),
-                                Keys(EditorStep::kKey, "Escape"), Click(kSecondRowX, kFirstRowY), Click(kRestX, kRestY)}),
-                   "restart", "editor-saveas-restart-100.png");
+    ioRoad.Picture(
+        ioRoad.Open(*instance, "restart",
+                    {Click(kBrowsePageX, kBarY), Click(kSearchX, kSearchY), Keys(EditorStep::kType, "Road"),
+                     Keys(EditorStep::kKey, "Escape"), Click(kSecondRowX, kFirstRowY), Click(kRestX, kRestY)}),
+        "restart", "editor-saveas-restart-100.png");
     int count = 0;
     const std::string seen = Differences(*instance, saved, ValuesOf(*instance), count);
     ioRoad.Check(count == 0, "restart values", seen + " from the instance that saved it");
@@ -192,7 +195,8 @@ void SaveAsRoad(Road& ioRoad)
 
 // Two instances at once: the second one's browser is open on a search for "Shared" while the first
 // one's editor, opened over it, saves "Shared One"; the second one's list shows it after its
-// refresh (the database's watch updates the filters alone; the list follows the user's search). The second then saves "Shared Two", and the first one's browser lists both.
+// refresh (the database's watch updates the filters alone; the list follows the user's search). The second then saves
+// "Shared Two", and the first one's browser lists both.
 void InstancesRoad(Road& ioRoad)
 {
     const Cycle cycle(ioRoad);
@@ -218,9 +222,10 @@ void InstancesRoad(Road& ioRoad)
     // The user's refresh: the search emptied with its cross and typed again.
     const std::vector<EditorStep> refresh = {Click(kClearSearchX, kSearchY), Click(kSearchX, kSearchY),
                                              Keys(EditorStep::kType, "Shared"), Keys(EditorStep::kKey, "Escape")};
-    ioRoad.Picture(ioRoad.Open(*second, "second", search + std::vector{Call(saveInFirst), Call(wait)} + refresh +
-                                                      std::vector{Click(kRestX, kRestY)}),
-                   "second", "editor-instances-second-100.png");
+    ioRoad.Picture(
+        ioRoad.Open(*second, "second",
+                    search + std::vector{Call(saveInFirst), Call(wait)} + refresh + std::vector{Click(kRestX, kRestY)}),
+        "second", "editor-instances-second-100.png");
     CheckSaved(ioRoad, "first", "Shared One");
     ioRoad.Picture(ioRoad.Open(*second, "second-saves", SaveAs("Shared Two") + std::vector{Click(kRestX, kRestY)}),
                    "second-saves", "editor-instances-second-saves-100.png");
@@ -281,8 +286,8 @@ void ReopenRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad},
-        {"undo", UndoRoad},     {"size", SizeRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad},
+        {"reopen", ReopenRoad}, {"undo", UndoRoad},     {"size", SizeRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

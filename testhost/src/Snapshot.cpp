@@ -1,10 +1,10 @@
 #include "Snapshot.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/XKBlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <memory>
 
@@ -140,8 +140,8 @@ bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vect
         return false;
     }
     // The root window's contents hold every mapped child window as drawn.
-    XImage* image = XGetImage(display.get(), root, x, y, static_cast<unsigned>(inWidth), static_cast<unsigned>(inHeight),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display.get(), root, x, y, static_cast<unsigned>(inWidth),
+                              static_cast<unsigned>(inHeight), AllPlanes, ZPixmap);
     if (image == nullptr)
     {
         outError = "XGetImage failed";

@@ -14,9 +14,18 @@ namespace {
 
 using Event = GestureRecorder::Event;
 
-Event Begin(int inIndex) { return Event{Event::kBegin, inIndex}; }
-Event Perform(int inIndex) { return Event{Event::kPerform, inIndex}; }
-Event End(int inIndex) { return Event{Event::kEnd, inIndex}; }
+Event Begin(int inIndex)
+{
+    return Event{Event::kBegin, inIndex};
+}
+Event Perform(int inIndex)
+{
+    return Event{Event::kPerform, inIndex};
+}
+Event End(int inIndex)
+{
+    return Event{Event::kEnd, inIndex};
+}
 
 } // namespace
 
@@ -38,7 +47,8 @@ TEST(GestureChecks, OnlyOneOrderedGestureOfTheParameterPasses)
         {"two gestures", {Begin(3), Perform(3), End(3), Begin(3), Perform(3), End(3)}, "a second begin"},
         {"a value after the end", {Begin(3), Perform(3), End(3), Perform(3)}, "a value performed after the end"},
         {"an end alone", {End(3), Begin(3), Perform(3), End(3)}, "an end without a begin"},
-        {"another gesture inside", {Begin(3), Perform(3), Begin(5), Perform(3), End(3), End(5)},
+        {"another gesture inside",
+         {Begin(3), Perform(3), Begin(5), Perform(3), End(3), End(5)},
          "another parameter's edit began inside the gesture"},
     };
     for (const Case& test : cases)

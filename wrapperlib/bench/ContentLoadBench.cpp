@@ -26,8 +26,7 @@ using Velmora::MultiThreadLoader;
 using Velmora::WrapperLib::ContentLoader;
 using Velmora::WrapperLib::ProcessorDescriptors;
 
-namespace
-{
+namespace {
 
 // A contents file of inParams host parameters: two in three mapped, one in three with three items;
 // the all-notes-off and all-sounds-off parameters a main load needs come last.

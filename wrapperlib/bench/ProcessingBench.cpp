@@ -23,8 +23,7 @@ using namespace Velmora::Processor;
 using Velmora::WrapperLib::PlugInHandler;
 using Velmora::WrapperLib::Rebufferizer;
 
-namespace
-{
+namespace {
 
 constexpr float kSampleRate = 48000.0f;
 constexpr uint32_t kMaxSamples = 4096;
@@ -252,8 +251,7 @@ BENCHMARK(SafetyClipBlock)->ArgsProduct({{64, 512}, {0, 1}});
 
 #include <time.h>
 
-namespace
-{
+namespace {
 
 using Velmora::Testing::MixerHost;
 using Velmora::WrapperLib::EngineTransitionRecord;
@@ -339,8 +337,7 @@ double ThreadCpuNanoseconds()
     return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-template <class Run>
-BlockTime TimePerBlock(Run&& inRun, int inBlocks)
+template <class Run> BlockTime TimePerBlock(Run&& inRun, int inBlocks)
 {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadCpuNanoseconds();
@@ -506,7 +503,8 @@ void WholePathAgainstItsEnginesWith(benchmark::State& ioState, bool inDeclaredBl
     Record block(4, 2, 1);
     block.mData.mNumSamples = 64;
     const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
-    const auto alone = [&] {
+    const auto alone = [&]
+    {
         for (IProcessor_V4* processor : processors)
             RunDirectHostBlock(*processor, block.mData);
     };
@@ -514,7 +512,8 @@ void WholePathAgainstItsEnginesWith(benchmark::State& ioState, bool inDeclaredBl
     const auto [wholeTime, directTime] = TimeInTurn(ioState, whole, alone);
     ioState.counters["whole_over_direct"] = wholeTime.mWall / directTime.mWall;
     ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
-    ioState.counters["cpu_shell_ns_per_block"] = (wholeTime.mCpu - directTime.mCpu) / static_cast<double>(ioState.iterations());
+    ioState.counters["cpu_shell_ns_per_block"] =
+        (wholeTime.mCpu - directTime.mCpu) / static_cast<double>(ioState.iterations());
     CLog::GetInstance().SetEnabled(true);
 }
 void WholePathAgainstItsEngines(benchmark::State& ioState)
@@ -654,7 +653,10 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
                         ParameterPacket{id, static_cast<int32_t>(point * inHostBlock / inPoints),
                                         static_cast<float>(point) / static_cast<float>(inPoints)};
         }
-        void Block() { benchmark::DoNotOptimize(mRebufferizer.Process(mHost.mData, nullptr, &NoValue, nullptr, &NoEngine)); }
+        void Block()
+        {
+            benchmark::DoNotOptimize(mRebufferizer.Process(mHost.mData, nullptr, &NoValue, nullptr, &NoEngine));
+        }
         Rebufferizer mRebufferizer;
         Record mHost;
     };
@@ -673,7 +675,8 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
     // some 1,024 samples.
     const uint32_t cycle = hostBlock < 2 * engineBlock ? engineBlock : 1024;
     uint32_t position = 0;
-    const auto copy = [&] {
+    const auto copy = [&]
+    {
         const size_t bytes = hostBlock * sizeof(float);
         const ProcessDataWithBuffers& host = plain.mHost.mData;
         const uint32_t at = position;
@@ -706,8 +709,9 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
     const double engineBlocksPerHostBlock = static_cast<double>(hostBlock) / static_cast<double>(engineBlock);
     std::sort(ratios.begin(), ratios.end());
     ioState.counters["over_memcpy"] = ratios[ratios.size() / 2];
-    ioState.counters["ns_per_param_per_block"] =
-        (automatedTime - plainTime) / static_cast<double>(ioState.iterations()) / kParameters / engineBlocksPerHostBlock;
+    ioState.counters["ns_per_param_per_block"] = (automatedTime - plainTime) /
+                                                 static_cast<double>(ioState.iterations()) / kParameters /
+                                                 engineBlocksPerHostBlock;
     CLog::GetInstance().SetEnabled(true);
 }
 BENCHMARK(RebufferizerAgainstMemcpy)

@@ -26,11 +26,10 @@
 #include <time.h>
 
 using namespace Velmora::Processor;
-using Velmora::WrapperLib::ReferenceRebufferizer;
 using Velmora::WrapperLib::Rebufferizer;
+using Velmora::WrapperLib::ReferenceRebufferizer;
 
-namespace
-{
+namespace {
 constexpr uint32_t kMaxHost = 4095;
 
 uint64_t Fnv(uint64_t h, const void* p, size_t n)
@@ -65,9 +64,9 @@ struct EngineBlock
 struct EnginePlan
 {
     uint64_t mSeed = 1;
-    uint32_t mThrowEvery = 0;   // 0: never
+    uint32_t mThrowEvery = 0; // 0: never
     bool mWritesInputs = false;
-    uint32_t mEventRate = 0;    // per mille of blocks that give events
+    uint32_t mEventRate = 0; // per mille of blocks that give events
 };
 
 struct Engine
@@ -84,7 +83,11 @@ struct Engine
         EngineBlock block;
         uint64_t h = 1469598103934665603ull;
         const uint32_t n = ioBlock.mNumSamples;
-        const auto field = [&](const void* p, size_t len) { block.mFields.push_back(Fnv(1469598103934665603ull, p, len)); h = Fnv(h, p, len); };
+        const auto field = [&](const void* p, size_t len)
+        {
+            block.mFields.push_back(Fnv(1469598103934665603ull, p, len));
+            h = Fnv(h, p, len);
+        };
         field(&n, 4);
         field(&ioBlock.mNumInputs, 4);
         field(&ioBlock.mNumOutputs, 4);
@@ -113,7 +116,9 @@ struct Engine
         for (uint32_t c = 0; ioBlock.mOutputs != nullptr && c < ioBlock.mNumOutputs; ++c)
             for (uint32_t i = 0; i < n; ++i)
             {
-                const float in = ioBlock.mInputs != nullptr && ioBlock.mNumInputs > 0 ? ioBlock.mInputs[c % ioBlock.mNumInputs][i] : 0.0f;
+                const float in = ioBlock.mInputs != nullptr && ioBlock.mNumInputs > 0
+                                     ? ioBlock.mInputs[c % ioBlock.mNumInputs][i]
+                                     : 0.0f;
                 ioBlock.mOutputs[c][i] = static_cast<float>(call % 977) + 0.001f * static_cast<float>(i + 7 * c) + in;
             }
         for (uint32_t c = 0; ioBlock.mFeedbackStreams != nullptr && c < ioBlock.mNumFeedbackStreams; ++c)
@@ -129,14 +134,22 @@ struct Engine
             for (uint32_t e = 0; e < events; ++e)
             {
                 const auto offset = static_cast<int32_t>(rng() % (n + 2)) - 1;
-                if (ioBlock.mMidiOut.mPackets != nullptr && ioBlock.mMidiOut.mCount < ProcessDataWithBuffers::kMidiOutCapacity)
+                if (ioBlock.mMidiOut.mPackets != nullptr &&
+                    ioBlock.mMidiOut.mCount < ProcessDataWithBuffers::kMidiOutCapacity)
                     ioBlock.mMidiOut.mPackets[ioBlock.mMidiOut.mCount++] =
-                        MIDIPacket{static_cast<uint8_t>((rng() & 1) ? 0x90 : 0x80), static_cast<uint8_t>(rng() & 127), 64, 0, offset, 3};
-                if ((rng() & 1) && ioBlock.mParamsOut.mPackets != nullptr && ioBlock.mParamsOut.mCount < ProcessDataWithBuffers::kParamsOutCapacity)
-                    ioBlock.mParamsOut.mPackets[ioBlock.mParamsOut.mCount++] =
-                        ParameterPacket{static_cast<uint32_t>(rng() % 50), offset, static_cast<float>(rng() % 100) / 100.0f};
+                        MIDIPacket{static_cast<uint8_t>((rng() & 1) ? 0x90 : 0x80),
+                                   static_cast<uint8_t>(rng() & 127),
+                                   64,
+                                   0,
+                                   offset,
+                                   3};
+                if ((rng() & 1) && ioBlock.mParamsOut.mPackets != nullptr &&
+                    ioBlock.mParamsOut.mCount < ProcessDataWithBuffers::kParamsOutCapacity)
+                    ioBlock.mParamsOut.mPackets[ioBlock.mParamsOut.mCount++] = ParameterPacket{
+                        static_cast<uint32_t>(rng() % 50), offset, static_cast<float>(rng() % 100) / 100.0f};
                 for (uint32_t s = 0; s < ioBlock.mNumSlotMidiOuts && ioBlock.mSlotMidiOuts != nullptr; ++s)
-                    if ((rng() & 3) == 0 && ioBlock.mSlotMidiOuts[s]->mCount < ProcessDataWithBuffers::kSlotMidiOutCapacity)
+                    if ((rng() & 3) == 0 &&
+                        ioBlock.mSlotMidiOuts[s]->mCount < ProcessDataWithBuffers::kSlotMidiOutCapacity)
                         ioBlock.mSlotMidiOuts[s]->mPackets[ioBlock.mSlotMidiOuts[s]->mCount++] =
                             MIDIPacket{0x90, static_cast<uint8_t>(s), 1, 0, offset, 3};
             }
@@ -161,8 +174,7 @@ struct Host
     Host() : mBuffers(16, std::vector<float>(kMaxHost + 8, 0.0f)) {}
 };
 
-template <class R>
-struct Side
+template <class R> struct Side
 {
     R mRebufferizer;
     Host mHost;
@@ -199,10 +211,14 @@ struct Checker
         const uint32_t engine = mInfo.mBlockSize;
         switch (Pick(8))
         {
-        case 0: return 1 + Pick(kMaxHost);
-        case 1: return 1 + Pick(16);
-        case 2: return std::min<uint32_t>(kMaxHost, std::max<uint32_t>(1, engine * (1 + Pick(8))));
-        case 3: return std::max<uint32_t>(1, engine / (1 + Pick(4)));
+        case 0:
+            return 1 + Pick(kMaxHost);
+        case 1:
+            return 1 + Pick(16);
+        case 2:
+            return std::min<uint32_t>(kMaxHost, std::max<uint32_t>(1, engine * (1 + Pick(8))));
+        case 3:
+            return std::max<uint32_t>(1, engine / (1 + Pick(4)));
         default:
         {
             static const uint32_t sizes[] = {32, 64, 128, 256, 441, 512, 1024, 100};
@@ -240,8 +256,7 @@ struct Checker
         mFixed = false;
     }
 
-    template <class R>
-    void Fill(Side<R>& ioSide, const ProcessDataWithBuffers& inPlan, uint32_t inLayout)
+    template <class R> void Fill(Side<R>& ioSide, const ProcessDataWithBuffers& inPlan, uint32_t inLayout)
     {
         ProcessDataWithBuffers& d = ioSide.mHost.mData;
         Host& h = ioSide.mHost;
@@ -294,34 +309,45 @@ struct Checker
         UseSlotMidiOutputs(d, inPlan.mNumSlotMidiOuts);
     }
 
-    template <class A, class B>
-    bool Compare(const Side<A>& a, const Side<B>& b, bool ra, bool rb, const char* inWhat)
+    template <class A, class B> bool Compare(const Side<A>& a, const Side<B>& b, bool ra, bool rb, const char* inWhat)
     {
         const auto fail = [&](const char* inField)
         {
-            std::fprintf(stderr, "MISMATCH after call %llu (%s): %s; engine %u in %u out %u fb %u aux %u v%u block %u host %u fixed %d\n",
-                         static_cast<unsigned long long>(mCalls), inWhat, inField, mInfo.mBlockSize, mInfo.mInputChannelNumber,
-                         mInfo.mOutputChannelNumber, mInfo.mFeedbackStreamNumber, mInfo.mSideChainChannelNumber,
-                         mInfo.mVersion, mInfo.mBlockSize, a.mHost.mData.mNumSamples, mFixed);
+            std::fprintf(stderr,
+                         "MISMATCH after call %llu (%s): %s; engine %u in %u out %u fb %u aux %u v%u block %u host %u "
+                         "fixed %d\n",
+                         static_cast<unsigned long long>(mCalls), inWhat, inField, mInfo.mBlockSize,
+                         mInfo.mInputChannelNumber, mInfo.mOutputChannelNumber, mInfo.mFeedbackStreamNumber,
+                         mInfo.mSideChainChannelNumber, mInfo.mVersion, mInfo.mBlockSize, a.mHost.mData.mNumSamples,
+                         mFixed);
             return false;
         };
         if (ra != rb)
             return fail("result");
         const auto& x = a.mRebufferizer;
         const auto& y = b.mRebufferizer;
-        if (x.GetFill() != y.GetFill()) return fail("fill");
-        if (x.GetSequence() != y.GetSequence()) return fail("sequence");
-        if (x.GetDeliveredSequence() != y.GetDeliveredSequence()) return fail("delivered");
-        if (x.GetBlocksThisCall() != y.GetBlocksThisCall()) return fail("blocks this call");
-        if (x.GetLatencySamples() != y.GetLatencySamples()) return fail("latency");
-        if (x.GetHostBlockSize() != y.GetHostBlockSize() || x.IsHostBlockFixed() != y.IsHostBlockFixed()) return fail("host block");
-        if (x.GetBlockSize() != y.GetBlockSize()) return fail("block size");
-        if (x.GetPendingCount() != y.GetPendingCount()) return fail("pending count");
+        if (x.GetFill() != y.GetFill())
+            return fail("fill");
+        if (x.GetSequence() != y.GetSequence())
+            return fail("sequence");
+        if (x.GetDeliveredSequence() != y.GetDeliveredSequence())
+            return fail("delivered");
+        if (x.GetBlocksThisCall() != y.GetBlocksThisCall())
+            return fail("blocks this call");
+        if (x.GetLatencySamples() != y.GetLatencySamples())
+            return fail("latency");
+        if (x.GetHostBlockSize() != y.GetHostBlockSize() || x.IsHostBlockFixed() != y.IsHostBlockFixed())
+            return fail("host block");
+        if (x.GetBlockSize() != y.GetBlockSize())
+            return fail("block size");
+        if (x.GetPendingCount() != y.GetPendingCount())
+            return fail("pending count");
         for (uint32_t i = 0; i < x.GetPendingCount(); ++i)
         {
             const auto& p = x.GetPending(i);
             const auto& q = y.GetPending(i);
-            if (p.mParamId != q.mParamId || p.mOffset != q.mOffset || std::memcmp(&p.mValue, &q.mValue, 4) != 0 || p.mSequence != q.mSequence)
+            if (p.mParamId != q.mParamId || p.mOffset != q.mOffset || std::memcmp(&p.mValue, &q.mValue, 4) != 0 ||
+                p.mSequence != q.mSequence)
                 return fail("pending entry");
         }
         if (!(a.mEngine.mBlocks == b.mEngine.mBlocks))
@@ -335,7 +361,8 @@ struct Checker
                     if (p.mFields[f] != q.mFields[f])
                         std::fprintf(stderr, "block %zu field %zu differs\n", k, f);
                 if (p.mParams.size() != q.mParams.size() || p.mMidi.size() != q.mMidi.size())
-                    std::fprintf(stderr, "block %zu params %zu/%zu midi %zu/%zu\n", k, p.mParams.size(), q.mParams.size(), p.mMidi.size(), q.mMidi.size());
+                    std::fprintf(stderr, "block %zu params %zu/%zu midi %zu/%zu\n", k, p.mParams.size(),
+                                 q.mParams.size(), p.mMidi.size(), q.mMidi.size());
             }
             return fail("engine blocks");
         }
@@ -346,20 +373,23 @@ struct Checker
             if (std::memcmp(a.mHost.mBuffers[c].data(), b.mHost.mBuffers[c].data(), n * 4) != 0)
                 return fail("host samples");
         const auto sameList = [](const auto& l, const auto& m)
-        {
-            return l.mCount == m.mCount && std::memcmp(l.mPackets, m.mPackets, l.mCount * sizeof(*l.mPackets)) == 0;
-        };
-        if (!sameList(hx.mMidiOut, hy.mMidiOut)) return fail("host midi out");
-        if (!sameList(hx.mParamsOut, hy.mParamsOut)) return fail("host params out");
+        { return l.mCount == m.mCount && std::memcmp(l.mPackets, m.mPackets, l.mCount * sizeof(*l.mPackets)) == 0; };
+        if (!sameList(hx.mMidiOut, hy.mMidiOut))
+            return fail("host midi out");
+        if (!sameList(hx.mParamsOut, hy.mParamsOut))
+            return fail("host params out");
         for (uint32_t s = 0; s < ProcessDataWithBuffers::kSlotMidiOutCount; ++s)
-            if (!sameList(*hx.mSlotMidiOuts[s], *hy.mSlotMidiOuts[s])) return fail("host slot midi out");
+            if (!sameList(*hx.mSlotMidiOuts[s], *hy.mSlotMidiOuts[s]))
+                return fail("host slot midi out");
         // The lag's store's events.
         const auto& ox = x.GetBlockOut();
         const auto& oy = y.GetBlockOut();
-        if (!sameList(ox.mMidiOut, oy.mMidiOut) || !sameList(ox.mParamsOut, oy.mParamsOut)) return fail("kept events");
+        if (!sameList(ox.mMidiOut, oy.mMidiOut) || !sameList(ox.mParamsOut, oy.mParamsOut))
+            return fail("kept events");
         const auto& ix = x.GetBlockIn();
         const auto& iy = y.GetBlockIn();
-        if (!sameList(ix.mMidiIn, iy.mMidiIn) || !sameList(ix.mParamsIn, iy.mParamsIn)) return fail("gathered events");
+        if (!sameList(ix.mMidiIn, iy.mMidiIn) || !sameList(ix.mParamsIn, iy.mParamsIn))
+            return fail("gathered events");
         return true;
     }
 
@@ -438,7 +468,8 @@ struct Checker
                     plan.mParamsIn.mPackets[plan.mParamsIn.mCount++] =
                         ParameterPacket{id, offset, static_cast<float>(Pick(1001)) / 1000.0f};
                     if (Pick(3) != 0)
-                        offset = std::min<int32_t>(static_cast<int32_t>(n) - 1, offset + static_cast<int32_t>(Pick(n / 2 + 1)));
+                        offset = std::min<int32_t>(static_cast<int32_t>(n) - 1,
+                                                   offset + static_cast<int32_t>(Pick(n / 2 + 1)));
                 }
             }
         }
@@ -450,8 +481,8 @@ struct Checker
             {
                 offset = std::min<int32_t>(static_cast<int32_t>(n) - 1 + (Pick(30) == 0 ? 5 : 0),
                                            offset + static_cast<int32_t>(Pick(n / 4 + 1)));
-                plan.mMidiIn.mPackets[plan.mMidiIn.mCount++] =
-                    MIDIPacket{static_cast<uint8_t>(Pick(2) ? 0x90 : 0x80), static_cast<uint8_t>(Pick(128)), 100, 0, offset, 3};
+                plan.mMidiIn.mPackets[plan.mMidiIn.mCount++] = MIDIPacket{
+                    static_cast<uint8_t>(Pick(2) ? 0x90 : 0x80), static_cast<uint8_t>(Pick(128)), 100, 0, offset, 3};
             }
         }
         const uint32_t layout = Pick(10) == 0 ? Pick(32) : (Pick(4) == 0 ? 1 : 0);
@@ -459,10 +490,23 @@ struct Checker
         Fill(mHead, plan, layout);
         ++mCalls;
         bool ra = false, rb = false, ta = false, tb = false;
-        try { ra = mReference.mRebufferizer.Process(mReference.mHost.mData, nullptr, &CurrentValue, &mReference.mEngine, &Engine::Run); }
-        catch (const std::runtime_error&) { ta = true; }
-        try { rb = mHead.mRebufferizer.Process(mHead.mHost.mData, nullptr, &CurrentValue, &mHead.mEngine, &Engine::Run); }
-        catch (const std::runtime_error&) { tb = true; }
+        try
+        {
+            ra = mReference.mRebufferizer.Process(mReference.mHost.mData, nullptr, &CurrentValue, &mReference.mEngine,
+                                                  &Engine::Run);
+        }
+        catch (const std::runtime_error&)
+        {
+            ta = true;
+        }
+        try
+        {
+            rb = mHead.mRebufferizer.Process(mHead.mHost.mData, nullptr, &CurrentValue, &mHead.mEngine, &Engine::Run);
+        }
+        catch (const std::runtime_error&)
+        {
+            tb = true;
+        }
         if (ta != tb)
         {
             std::fprintf(stderr, "MISMATCH: exception on one side only\n");
@@ -478,16 +522,14 @@ struct Checker
 
 } // namespace
 
-namespace timing
-{
+namespace timing {
 double Now()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e9 + t.tv_nsec;
 }
-template <class R>
-struct Rig
+template <class R> struct Rig
 {
     R mR;
     Host mHost;
@@ -529,11 +571,14 @@ struct Rig
     }
     static int32_t None(void*, ProcessDataWithBuffers&) { return 1; }
     static float NoValue(void*, uint32_t) { return 0.0f; }
-    void Block() { asm volatile("" ::: "memory"); mR.Process(mHost.mData, nullptr, &NoValue, nullptr, &None); }
+    void Block()
+    {
+        asm volatile("" ::: "memory");
+        mR.Process(mHost.mData, nullptr, &NoValue, nullptr, &None);
+    }
 };
 
-template <class F>
-double Time(F&& f, int n)
+template <class F> double Time(F&& f, int n)
 {
     const double s = Now();
     for (int i = 0; i < n; ++i)
@@ -549,7 +594,8 @@ void Pair(uint32_t inHost, uint32_t inEngine, int inTurns)
         head.mR.Process(head.mHost.mData, nullptr, &Rig<Rebufferizer>::NoValue, &head, &Rig<Rebufferizer>::Take);
     const uint32_t cycle = inHost < 2 * inEngine ? inEngine : 1024;
     uint32_t position = 0;
-    auto copy = [&] {
+    auto copy = [&]
+    {
         const size_t bytes = inHost * sizeof(float);
         const auto& h = head.mHost.mData;
         const uint32_t at = position;
@@ -570,16 +616,36 @@ void Pair(uint32_t inHost, uint32_t inEngine, int inTurns)
         double x = 0, y = 0, z = 0;
         switch (turn % 3)
         {
-        case 0: x = Time(b, n); y = Time(h, n); z = Time(copy, n); break;
-        case 1: y = Time(h, n); z = Time(copy, n); x = Time(b, n); break;
-        default: z = Time(copy, n); x = Time(b, n); y = Time(h, n); break;
+        case 0:
+            x = Time(b, n);
+            y = Time(h, n);
+            z = Time(copy, n);
+            break;
+        case 1:
+            y = Time(h, n);
+            z = Time(copy, n);
+            x = Time(b, n);
+            break;
+        default:
+            z = Time(copy, n);
+            x = Time(b, n);
+            y = Time(h, n);
+            break;
         }
-        rb.push_back(x / z); rh.push_back(y / z); rhb.push_back(y / x);
-        tb.push_back(x); th.push_back(y); tm.push_back(z);
+        rb.push_back(x / z);
+        rh.push_back(y / z);
+        rhb.push_back(y / x);
+        tb.push_back(x);
+        th.push_back(y);
+        tm.push_back(z);
     }
-    const auto med = [](std::vector<double> v) { std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end()); return v[v.size() / 2]; };
-    std::printf("%4u/%-4u reference %.3fx (%.1f ns)  current %.3fx (%.1f ns)  memcpy %.1f ns  current/reference %.3f\n", inHost, inEngine,
-                med(rb), med(tb), med(rh), med(th), med(tm), med(rhb));
+    const auto med = [](std::vector<double> v)
+    {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%4u/%-4u reference %.3fx (%.1f ns)  current %.3fx (%.1f ns)  memcpy %.1f ns  current/reference %.3f\n",
+                inHost, inEngine, med(rb), med(tb), med(rh), med(th), med(tm), med(rhb));
 }
 } // namespace timing
 

@@ -11,13 +11,11 @@
 #include <tuple>
 #include <vector>
 
-namespace Velmora::ZipTool
-{
+namespace Velmora::ZipTool {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 ZipResult Failure(std::string inError)
 {
@@ -343,8 +341,7 @@ std::pair<uint16_t, uint16_t> DosTime(const fs::path& inPath)
     std::tm local{};
     if (!error)
     {
-        const std::time_t seconds = std::chrono::system_clock::to_time_t(
-            std::chrono::file_clock::to_sys(changed));
+        const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(changed));
         if (::localtime_r(&seconds, &local) == nullptr)
             local = {};
     }

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::ZipTool
-{
+namespace Velmora::ZipTool {
 
 // What one archive may unpack to.
 struct ExtractLimits
@@ -41,8 +40,8 @@ ZipResult ExtractArchive(std::istream& ioArchive, const std::filesystem::path& i
                          const ExtractLimits& inLimits = {});
 
 // Writes the folder's files into a new archive (created or truncated), each named
-// inRootName + "/" + its path below the folder (an empty root: the path alone), DEFLATE at the maximum level. Links are not followed
-// and not stored, so nothing outside the folder ends up in the archive. A failed write removes the
+// inRootName + "/" + its path below the folder (an empty root: the path alone), DEFLATE at the maximum level. Links are
+// not followed and not stored, so nothing outside the folder ends up in the archive. A failed write removes the
 // archive.
 ZipResult WriteFolderToArchive(const std::filesystem::path& inFolder, const std::filesystem::path& inArchive,
                                const std::string& inRootName);

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::ZipTool::Testing
-{
+namespace Velmora::ZipTool::Testing {
 
 // A hand-made archive of stored entries, so tests and fuzz seeds can hold what no well-behaved
 // writer produces: climbing names, links, sizes that lie.
@@ -16,7 +15,10 @@ struct RawEntry
 {
     RawEntry(std::string inName, std::string inData, uint32_t inUnixMode = 0100644, int64_t inDeclaredSize = -1,
              std::string inCentralName = {})
-        : name(std::move(inName)), data(std::move(inData)), unixMode(inUnixMode), declaredSize(inDeclaredSize),
+        : name(std::move(inName)),
+          data(std::move(inData)),
+          unixMode(inUnixMode),
+          declaredSize(inDeclaredSize),
           centralName(std::move(inCentralName))
     {
     }

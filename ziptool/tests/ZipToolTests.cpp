@@ -17,8 +17,7 @@ using namespace Velmora::ZipTool;
 using namespace Velmora::ZipTool::Testing;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 std::string Read(const fs::path& inPath)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The libjpeg functions that basictools/platform/RuntimeJpeg.cpp loads and forwards.
-#define VELMORA_JPEG_FUNCTIONS(X)                                                                                    \
+#define VELMORA_JPEG_FUNCTIONS(X)                                                                                      \
     X(jpeg_std_error)                                                                                                  \
     X(jpeg_CreateCompress)                                                                                             \
     X(jpeg_CreateDecompress)                                                                                           \

@@ -23,7 +23,7 @@
 #if defined(VELMORA_UNDER_ASAN) || defined(VELMORA_UNDER_TSAN)
 #define VELMORA_GUARD_WITH_SANITIZER_HOOKS 1
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*inMallocHook)(const volatile void*, size_t),
-                                                          void (*inFreeHook)(const volatile void*));
+                                                         void (*inFreeHook)(const volatile void*));
 #else
 #define VELMORA_GUARD_WITH_SANITIZER_HOOKS 0
 extern "C"
@@ -38,8 +38,7 @@ extern "C"
 }
 #endif
 
-namespace
-{
+namespace {
 
 thread_local bool tArmed = false;
 thread_local uint64_t tAllocations = 0;
@@ -181,8 +180,7 @@ extern "C"
 
 } // extern "C"
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 RealtimeGuard::RealtimeGuard() noexcept
     : mAllocationsAtStart(tAllocations), mLocksAtStart(tLocks), mWritesAtStart(tWrites)

@@ -75,13 +75,20 @@ struct SvfState
 class Envelope
 {
 public:
-    enum class Stage : uint8_t { Idle, Attack, Decay, Sustain, Release };
+    enum class Stage : uint8_t
+    {
+        Idle,
+        Attack,
+        Decay,
+        Sustain,
+        Release
+    };
 
     struct Settings
     {
         float mAttack = 0.001f; // seconds
         float mDecay = 0.1f;
-        float mSustain = 1.0f;  // level
+        float mSustain = 1.0f; // level
         float mRelease = 0.1f;
         float mAttackCurve = 0.0f; // 0 straight, 1 strongly exponential
         float mDecayCurve = 0.7f;

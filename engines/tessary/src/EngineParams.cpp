@@ -12,8 +12,8 @@ namespace {
 
 using MappingTools::PotardMappingVariant;
 
-constexpr ParamSpec Cont(std::string_view inName, float inMin, float inMax, float inDefault, Curve inCurve = Curve::Linear,
-                         float inOrder = 0.0f)
+constexpr ParamSpec Cont(std::string_view inName, float inMin, float inMax, float inDefault,
+                         Curve inCurve = Curve::Linear, float inOrder = 0.0f)
 {
     return {inName, ParamKind::Continuous, 0, inCurve, inOrder, inMin, inMax, inDefault};
 }
@@ -140,7 +140,8 @@ constexpr std::array<ParamSpec, kParamCount> MakeTable()
     table[kBendRange] = Items("BendRange", 25, 2);
     for (uint32_t osc = 0; osc < kOscCount; ++osc)
         for (uint32_t p = 0; p < kOscParamCount; ++p)
-            table[OscParamId(osc, static_cast<OscParam>(p))] = Osc(kOscNames[osc][p], static_cast<OscParam>(p), osc == 1);
+            table[OscParamId(osc, static_cast<OscParam>(p))] =
+                Osc(kOscNames[osc][p], static_cast<OscParam>(p), osc == 1);
     table[kSubWave] = Items("Sub_Wave", kSubWaveCount, kSubSquare);
     table[kSubOctave] = Items("Sub_Octave", 2, 0);
     table[kSubLevel] = Cont("Sub_Level", -60.0f, 0.0f, -60.0f);
@@ -155,7 +156,8 @@ constexpr std::array<ParamSpec, kParamCount> MakeTable()
     table[kFilterEnvAmount] = Cont("FilterEnvAmount", -100.0f, 100.0f, 30.0f);
     for (uint32_t env = 0; env < kEnvelopeCount; ++env)
         for (uint32_t p = 0; p < kEnvParamCount; ++p)
-            table[EnvParamId(env, static_cast<EnvParam>(p))] = Env(kEnvNames[env][p], static_cast<EnvParam>(p), env == 0);
+            table[EnvParamId(env, static_cast<EnvParam>(p))] =
+                Env(kEnvNames[env][p], static_cast<EnvParam>(p), env == 0);
     for (uint32_t lfo = 0; lfo < kLfoCount; ++lfo)
         for (uint32_t p = 0; p < kLfoParamCount; ++p)
             table[LfoParamId(lfo, static_cast<LfoParam>(p))] = Lfo(kLfoNames[lfo][p], static_cast<LfoParam>(p));
@@ -235,25 +237,25 @@ const Mappings& GetMappings() noexcept
 
 // In quarter notes: 1/64 ... 8 bars, with triplets (T) and dotted values (D) between.
 constexpr float kSyncQuarters[kSyncRateCount] = {
-    0.0625f,          // 1/64
-    0.125f * 2 / 3,   // 1/32T
-    0.125f,           // 1/32
-    0.25f * 2 / 3,    // 1/16T
-    0.25f,            // 1/16
-    0.375f,           // 1/16D
-    0.5f * 2 / 3,     // 1/8T
-    0.5f,             // 1/8
-    0.75f,            // 1/8D
-    1.0f * 2 / 3,     // 1/4T
-    1.0f,             // 1/4
-    1.5f,             // 1/4D
-    2.0f * 2 / 3,     // 1/2T
-    2.0f,             // 1/2
-    3.0f,             // 1/2D
-    4.0f,             // 1/1
-    8.0f,             // 2/1
-    16.0f,            // 4/1
-    32.0f,            // 8/1
+    0.0625f,        // 1/64
+    0.125f * 2 / 3, // 1/32T
+    0.125f,         // 1/32
+    0.25f * 2 / 3,  // 1/16T
+    0.25f,          // 1/16
+    0.375f,         // 1/16D
+    0.5f * 2 / 3,   // 1/8T
+    0.5f,           // 1/8
+    0.75f,          // 1/8D
+    1.0f * 2 / 3,   // 1/4T
+    1.0f,           // 1/4
+    1.5f,           // 1/4D
+    2.0f * 2 / 3,   // 1/2T
+    2.0f,           // 1/2
+    3.0f,           // 1/2D
+    4.0f,           // 1/1
+    8.0f,           // 2/1
+    16.0f,          // 4/1
+    32.0f,          // 8/1
 };
 
 } // namespace

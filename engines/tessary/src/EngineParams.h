@@ -17,7 +17,16 @@ inline constexpr uint32_t kModSlotCount = 8;
 inline constexpr uint32_t kMidiChannels = 16;
 
 // The parameters of one oscillator, one envelope, one LFO and one matrix slot, in block order.
-enum OscParam : uint32_t { kOscWave, kOscOctave, kOscSemitone, kOscFine, kOscPulseWidth, kOscLevel, kOscParamCount };
+enum OscParam : uint32_t
+{
+    kOscWave,
+    kOscOctave,
+    kOscSemitone,
+    kOscFine,
+    kOscPulseWidth,
+    kOscLevel,
+    kOscParamCount
+};
 enum EnvParam : uint32_t
 {
     kEnvAttack,
@@ -29,8 +38,22 @@ enum EnvParam : uint32_t
     kEnvVelocity,
     kEnvParamCount
 };
-enum LfoParam : uint32_t { kLfoShape, kLfoRate, kLfoSync, kLfoSyncRate, kLfoRetrigger, kLfoParamCount };
-enum ModParam : uint32_t { kModSource, kModDestination, kModAmount, kModParamCount };
+enum LfoParam : uint32_t
+{
+    kLfoShape,
+    kLfoRate,
+    kLfoSync,
+    kLfoSyncRate,
+    kLfoRetrigger,
+    kLfoParamCount
+};
+enum ModParam : uint32_t
+{
+    kModSource,
+    kModDestination,
+    kModAmount,
+    kModParamCount
+};
 
 enum ParamId : uint32_t
 {
@@ -115,12 +138,12 @@ struct ParamSpec
 {
     std::string_view mName;
     ParamKind mKind;
-    int32_t mCount;    // items (Items and discrete outputs); 0 for a continuous value
+    int32_t mCount; // items (Items and discrete outputs); 0 for a continuous value
     Curve mCurve;
-    float mOrder;      // of an exponential curve
+    float mOrder; // of an exponential curve
     float mMin;
     float mMax;
-    float mDefault;    // on the curve (continuous) or an item index
+    float mDefault; // on the curve (continuous) or an item index
 };
 
 // Indexed by ParamId.
@@ -136,11 +159,47 @@ int32_t ItemOfValue(int32_t inCount, float inNormalised) noexcept;
 float GetDefaultNormalised(uint32_t inId) noexcept;
 
 // Items of the selectors the voice reads.
-enum Wave : int32_t { kWaveSine, kWaveTriangle, kWaveSaw, kWaveSquare, kWaveNoise, kWaveCount };
-enum SubWave : int32_t { kSubSine, kSubSquare, kSubWaveCount };
-enum VoiceMode : int32_t { kModePoly, kModeMono, kModeLegato, kVoiceModeCount };
-enum FilterType : int32_t { kLowPass12, kLowPass24, kBandPass12, kBandPass24, kHighPass12, kHighPass24, kFilterTypeCount };
-enum LfoShape : int32_t { kLfoSine, kLfoTriangle, kLfoSaw, kLfoSquare, kLfoSampleHold, kLfoShapeCount };
+enum Wave : int32_t
+{
+    kWaveSine,
+    kWaveTriangle,
+    kWaveSaw,
+    kWaveSquare,
+    kWaveNoise,
+    kWaveCount
+};
+enum SubWave : int32_t
+{
+    kSubSine,
+    kSubSquare,
+    kSubWaveCount
+};
+enum VoiceMode : int32_t
+{
+    kModePoly,
+    kModeMono,
+    kModeLegato,
+    kVoiceModeCount
+};
+enum FilterType : int32_t
+{
+    kLowPass12,
+    kLowPass24,
+    kBandPass12,
+    kBandPass24,
+    kHighPass12,
+    kHighPass24,
+    kFilterTypeCount
+};
+enum LfoShape : int32_t
+{
+    kLfoSine,
+    kLfoTriangle,
+    kLfoSaw,
+    kLfoSquare,
+    kLfoSampleHold,
+    kLfoShapeCount
+};
 enum ModSource : int32_t
 {
     kSourceNone,

@@ -147,7 +147,8 @@ void Synth::Reset() noexcept
 uint32_t Synth::GetActiveVoiceCount() const noexcept
 {
     return static_cast<uint32_t>(std::count_if(mVoices.begin(), mVoices.end(),
-                                               [](const Voice& inVoice) { return inVoice.IsActive() && !inVoice.IsFading(); }));
+                                               [](const Voice& inVoice)
+                                               { return inVoice.IsActive() && !inVoice.IsFading(); }));
 }
 
 int32_t Synth::VoiceLimit() const noexcept

@@ -24,7 +24,15 @@ struct NoteEvent
 };
 
 // The feedback streams, in the order the contents file binds them.
-enum Stream : uint32_t { kStreamScope, kStreamAmpEnv, kStreamFilterEnv, kStreamLfo1, kStreamLfo2, kStreamCount };
+enum Stream : uint32_t
+{
+    kStreamScope,
+    kStreamAmpEnv,
+    kStreamFilterEnv,
+    kStreamLfo1,
+    kStreamLfo2,
+    kStreamCount
+};
 
 struct RenderIo
 {

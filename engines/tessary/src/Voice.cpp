@@ -10,8 +10,8 @@ namespace {
 // A single full-velocity note of the default patch peaks near -14 dBFS, so that chords of eight
 // stay below full scale before the output stage's soft knee.
 constexpr float kVoiceGain = 0.1f;
-constexpr float kPitchRange = 24.0f;    // semitones of a full pitch modulation
-constexpr float kCutoffRange = 96.0f;   // semitones of full cutoff or envelope modulation
+constexpr float kPitchRange = 24.0f;  // semitones of a full pitch modulation
+constexpr float kCutoffRange = 96.0f; // semitones of full cutoff or envelope modulation
 constexpr float kPulseRange = 0.45f;
 constexpr float kDriveRange = 24.0f;    // dB
 constexpr float kDetuneRange = 100.0f;  // cents
@@ -40,20 +40,21 @@ bool IsFourPole(int32_t inType) noexcept
 // Filters one channel of a tick and applies the amplitude: the coefficients move in equal steps
 // from the previous tick's to this one's, so that no change steps.
 using FilterRun = void (*)(SvfState* ioSections, const std::array<SvfCoefficients, 2>& inFrom,
-                           const std::array<SvfCoefficients, 2>& inTo, const float* inX, const float* inAmp, float* outY,
-                           uint32_t inCount);
+                           const std::array<SvfCoefficients, 2>& inTo, const float* inX, const float* inAmp,
+                           float* outY, uint32_t inCount);
 
 template <bool FourPole, int Mode>
-void RunFilter(SvfState* ioSections, const std::array<SvfCoefficients, 2>& inFrom, const std::array<SvfCoefficients, 2>& inTo,
-               const float* inX, const float* inAmp, float* outY, uint32_t inCount)
+void RunFilter(SvfState* ioSections, const std::array<SvfCoefficients, 2>& inFrom,
+               const std::array<SvfCoefficients, 2>& inTo, const float* inX, const float* inAmp, float* outY,
+               uint32_t inCount)
 {
     const float step = 1.0f / static_cast<float>(inCount);
     SvfCoefficients c0 = inFrom[0];
     SvfCoefficients c1 = inFrom[1];
-    const SvfCoefficients d0 = {(inTo[0].mA1 - c0.mA1) * step, (inTo[0].mA2 - c0.mA2) * step, (inTo[0].mA3 - c0.mA3) * step,
-                                (inTo[0].mK - c0.mK) * step};
-    const SvfCoefficients d1 = {(inTo[1].mA1 - c1.mA1) * step, (inTo[1].mA2 - c1.mA2) * step, (inTo[1].mA3 - c1.mA3) * step,
-                                (inTo[1].mK - c1.mK) * step};
+    const SvfCoefficients d0 = {(inTo[0].mA1 - c0.mA1) * step, (inTo[0].mA2 - c0.mA2) * step,
+                                (inTo[0].mA3 - c0.mA3) * step, (inTo[0].mK - c0.mK) * step};
+    const SvfCoefficients d1 = {(inTo[1].mA1 - c1.mA1) * step, (inTo[1].mA2 - c1.mA2) * step,
+                                (inTo[1].mA3 - c1.mA3) * step, (inTo[1].mK - c1.mK) * step};
     SvfState first = ioSections[0];
     SvfState second = ioSections[1];
     const auto pick = [](const SvfOutputs& inOutputs)
@@ -139,8 +140,8 @@ void Voice::ConfigureEnvelopes(const Envelope::Settings& inAmp, const Envelope::
     mFilterEnv.Configure(inFilter, inSampleRate);
 }
 
-void Voice::Start(int32_t inNote, int32_t inChannel, float inVelocity, double inFromNote, bool inLegato, uint64_t inOrder,
-                  const TickContext& inContext, uint32_t inRandomSeed) noexcept
+void Voice::Start(int32_t inNote, int32_t inChannel, float inVelocity, double inFromNote, bool inLegato,
+                  uint64_t inOrder, const TickContext& inContext, uint32_t inRandomSeed) noexcept
 {
     const bool fresh = !mActive || mFadeRemaining > 0;
     if (fresh)
@@ -356,7 +357,8 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
     }
     const double basePitch = mPitch + inContext.mBendSemitones +
                              inContext.mMpeBendSemitones[static_cast<size_t>(mChannel)] + mod[kDestPitch] * kPitchRange;
-    const std::array<float, kOscCount> oscPitch = {mod[kDestOsc1Pitch] * kPitchRange, mod[kDestOsc2Pitch] * kPitchRange};
+    const std::array<float, kOscCount> oscPitch = {mod[kDestOsc1Pitch] * kPitchRange,
+                                                   mod[kDestOsc2Pitch] * kPitchRange};
 
     mStackCount = std::clamp(inContext.mUnison, 1, kMaxUnison);
     const float detune = std::max(0.0f, inContext.mDetuneCents + mod[kDestDetune] * kDetuneRange) * 0.01f;
@@ -389,8 +391,8 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
     mSubLevelIndex = mTables->LevelFor(subHertz / inContext.mSampleRate, previousSubLevel);
 
     for (uint32_t o = 0; o < kOscCount; ++o)
-        mPulseWidth[o] =
-            std::clamp(inContext.mPulseWidth[o] + mod[static_cast<size_t>(kDestOsc1PulseWidth + o)] * kPulseRange, 0.02f, 0.98f);
+        mPulseWidth[o] = std::clamp(
+            inContext.mPulseWidth[o] + mod[static_cast<size_t>(kDestOsc1PulseWidth + o)] * kPulseRange, 0.02f, 0.98f);
     const std::array<float, kOscCount> gains = {
         std::clamp(inContext.mLevel[0] + mod[kDestOsc1Level], 0.0f, 1.0f) * stackGain,
         std::clamp(inContext.mLevel[1] + mod[kDestOsc2Level], 0.0f, 1.0f) * stackGain,
@@ -402,7 +404,8 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
     const double cutoffNote = inContext.mCutoffNote + inContext.mKeyTrack * (mNote - 60) +
                               inContext.mFilterEnvAmount * kCutoffRange * mFilterEnv.GetLevel() * filterVelocity +
                               mod[kDestCutoff] * kCutoffRange;
-    const double cutoff = std::clamp(NoteToHertz(cutoffNote), kMinimumCutoff, kMaximumCutoffRatio * inContext.mSampleRate);
+    const double cutoff =
+        std::clamp(NoteToHertz(cutoffNote), kMinimumCutoff, kMaximumCutoffRatio * inContext.mSampleRate);
     const float g = static_cast<float>(std::tan(std::numbers::pi * cutoff / inContext.mSampleRate));
     const float resonance = std::clamp(inContext.mResonance + mod[kDestResonance], 0.0f, 1.0f);
     const int32_t type = inContext.mFilterType;
@@ -466,9 +469,11 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
     }
     if (subGain > 0.0f || mPrevious.mSubGain > 0.0f)
     {
-        const float* table = inContext.mSubWave == kSubSine ? mTables->Sine() : mTables->Table(Wavetables::kSaw, mSubLevelIndex);
-        const float* before =
-            inContext.mSubWave == kSubSine ? table : mTables->Table(Wavetables::kSaw, mFirstTick ? mSubLevelIndex : previousSubLevel);
+        const float* table =
+            inContext.mSubWave == kSubSine ? mTables->Sine() : mTables->Table(Wavetables::kSaw, mSubLevelIndex);
+        const float* before = inContext.mSubWave == kSubSine
+                                  ? table
+                                  : mTables->Table(Wavetables::kSaw, mFirstTick ? mSubLevelIndex : previousSubLevel);
         const bool square = inContext.mSubWave == kSubSquare;
         const float silent = mSubLevelIndex == Wavetables::kSilentLevel ? 0.0f : 1.0f;
         constexpr uint32_t kHalf = 0x80000000u;

@@ -89,7 +89,8 @@ public:
     void FadeOut(float inSampleRate) noexcept;
     void Kill() noexcept;
 
-    void ConfigureEnvelopes(const Envelope::Settings& inAmp, const Envelope::Settings& inFilter, float inSampleRate) noexcept;
+    void ConfigureEnvelopes(const Envelope::Settings& inAmp, const Envelope::Settings& inFilter,
+                            float inSampleRate) noexcept;
     void SetPolyPressure(float inPressure) noexcept { mPolyPressure = inPressure; }
 
     // Renders inCount (at most kTickSamples) samples and adds them into ioLeft and ioRight. False when
@@ -122,7 +123,8 @@ private:
         float mPanRight = 1.0f;
     };
 
-    void UpdateControl(const TickContext& inContext, uint32_t inCount, std::array<float, kModDestinationCount>& outMod) noexcept;
+    void UpdateControl(const TickContext& inContext, uint32_t inCount,
+                       std::array<float, kModDestinationCount>& outMod) noexcept;
     void RenderOscillator(const Stack& inStack, uint32_t inOsc, int32_t inWave, uint32_t inCount, float* outSamples,
                           Stack& ioStack) noexcept;
 

@@ -37,7 +37,8 @@ Wavetables::Wavetables()
     {
         sawAmplitude[k] = -2.0 / (std::numbers::pi * k);
         triangleAmplitude[k] =
-            k % 2 == 0 ? 0.0 : (((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0) * 8.0 / (std::numbers::pi * std::numbers::pi * k * k);
+            k % 2 == 0 ? 0.0
+                       : (((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0) * 8.0 / (std::numbers::pi * std::numbers::pi * k * k);
     }
     std::array<int, kMaxHarmonics + 1> levelOf;
     levelOf.fill(-1);

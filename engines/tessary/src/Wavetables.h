@@ -21,7 +21,12 @@ public:
     // The level of a pitch at or above the Nyquist frequency: silence.
     static constexpr int kSilentLevel = kLevels;
 
-    enum Shape : int { kSaw, kTriangle, kShapeCount };
+    enum Shape : int
+    {
+        kSaw,
+        kTriangle,
+        kShapeCount
+    };
 
     // The process's tables; built on the first call, which must not be on the audio thread.
     static const Wavetables& Get();
@@ -43,7 +48,8 @@ public:
     {
         constexpr int kFractionBits = 32 - kSizeBits;
         const uint32_t index = inPhase >> kFractionBits;
-        const float fraction = static_cast<float>(inPhase & ((1u << kFractionBits) - 1)) * (1.0f / (1u << kFractionBits));
+        const float fraction =
+            static_cast<float>(inPhase & ((1u << kFractionBits) - 1)) * (1.0f / (1u << kFractionBits));
         const float a = inTable[index];
         return a + fraction * (inTable[index + 1] - a);
     }

@@ -28,7 +28,9 @@ double Rendered::Mean() const
 }
 
 EngineHarness::EngineHarness(double inSampleRate)
-    : mSampleRate(inSampleRate), mRecord(std::make_unique<ProcessDataWithBuffers>()), mReported(kParamCount, 0.0f),
+    : mSampleRate(inSampleRate),
+      mRecord(std::make_unique<ProcessDataWithBuffers>()),
+      mReported(kParamCount, 0.0f),
       mReportCounts(kParamCount, 0)
 {
     mFactory = MakeFactory();

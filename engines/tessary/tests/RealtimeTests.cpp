@@ -31,7 +31,8 @@ TEST(Realtime, BlocksNeitherAllocateNorLockNorWrite)
 
     // Everything the blocks use exists before the guard is armed.
     const auto record = std::make_unique<ProcessDataWithBuffers>();
-    std::array<std::vector<float>, 2> outputs = {std::vector<float>(kEngineBlockSize), std::vector<float>(kEngineBlockSize)};
+    std::array<std::vector<float>, 2> outputs = {std::vector<float>(kEngineBlockSize),
+                                                 std::vector<float>(kEngineBlockSize)};
     std::array<float*, 2> outputPointers = {outputs[0].data(), outputs[1].data()};
     std::vector<std::vector<float>> streams(kStreamCount, std::vector<float>(kEngineBlockSize));
     std::vector<float*> streamPointers;
@@ -58,7 +59,8 @@ TEST(Realtime, BlocksNeitherAllocateNorLockNorWrite)
         for (uint32_t n = 0; n < 6; ++n)
         {
             const auto note = static_cast<uint8_t>(24 + (block * 5 + n * 13) % 96);
-            engine.ProcessMidiEvent(MIDIPacket{0x90, note, 100, 0, static_cast<int32_t>((n * 11) % kEngineBlockSize), 3});
+            engine.ProcessMidiEvent(
+                MIDIPacket{0x90, note, 100, 0, static_cast<int32_t>((n * 11) % kEngineBlockSize), 3});
             engine.ProcessMidiEvent(MIDIPacket{0x80, static_cast<uint8_t>(note - 12), 0, 0, 40, 3});
         }
         engine.ProcessMidiEvent(MIDIPacket{0xA0, 60, 90, 0, 7, 3});

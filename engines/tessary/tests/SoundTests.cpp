@@ -83,8 +83,11 @@ TEST(Headroom, ExtremeSettingsStayFiniteAndWithinFullScale)
         {{kFilterType, 0.4f}, {kResonance, 1.0f}, {kCutoff, 1.0f}, {kKeyTrack, 1.0f}, {kVolume, 1.0f}},
         {{kFilterType, 1.0f}, {kCutoff, 0.0f}, {kFilterEnvAmount, 1.0f}, {kResonance, 1.0f}},
         {{OscParamId(0, kOscWave), 1.0f}, {OscParamId(1, kOscWave), 1.0f}, {kSubLevel, 1.0f}, {kVolume, 1.0f}},
-        {{OscParamId(0, kOscOctave), 1.0f}, {OscParamId(1, kOscOctave), 1.0f}, {kUnisonVoices, 1.0f},
-         {kUnisonDetune, 1.0f}, {kUnisonSpread, 1.0f}},
+        {{OscParamId(0, kOscOctave), 1.0f},
+         {OscParamId(1, kOscOctave), 1.0f},
+         {kUnisonVoices, 1.0f},
+         {kUnisonDetune, 1.0f},
+         {kUnisonSpread, 1.0f}},
     };
     for (size_t p = 0; p < patches.size(); ++p)
     {

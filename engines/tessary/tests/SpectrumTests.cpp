@@ -76,7 +76,8 @@ TEST_P(AliasAt5kHz, EveryProductOtherThanHarmonicsIs60dBDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AliasAt5kHz,
-                         ::testing::Values(ShapeCase{"sine", kWaveSine, 50.0f}, ShapeCase{"triangle", kWaveTriangle, 50.0f},
+                         ::testing::Values(ShapeCase{"sine", kWaveSine, 50.0f},
+                                           ShapeCase{"triangle", kWaveTriangle, 50.0f},
                                            ShapeCase{"saw", kWaveSaw, 50.0f}, ShapeCase{"square", kWaveSquare, 50.0f},
                                            ShapeCase{"pulse20", kWaveSquare, 20.0f}),
                          [](const auto& inInfo) { return std::string(inInfo.param.mName); });
@@ -104,8 +105,7 @@ TEST(Tuning, NotesAndTransposeLandOnTheirFrequencies)
         engine.SetMapped(OscParamId(0, kOscFine), c.mCents);
         engine.NoteOn(c.mNote, 100, 0);
         const Rendered audio = engine.Render(48000);
-        const double pitch =
-            c.mNote + 12.0 * (c.mOctaveItem - 3) + (c.mSemitoneItem - 12) + c.mCents / 100.0;
+        const double pitch = c.mNote + 12.0 * (c.mOctaveItem - 3) + (c.mSemitoneItem - 12) + c.mCents / 100.0;
         const double expected = 440.0 * std::exp2((pitch - 69.0) / 12.0);
         const Spectrum spectrum(audio.mLeft.data() + 4800, 38400, kRate, 1 << 18);
         EXPECT_NEAR(spectrum.Peak(expected * 0.97, expected * 1.03).first, expected, 0.05)

@@ -203,8 +203,8 @@ std::optional<juce::Colour> AColour::FindColourConstant(const DeclarativeUI::Bas
     if (auto colour = LookUpConstant(inShared, StripReferenceMarks(inText)))
         return colour;
     const auto& strings = inShared.GetStringConstants();
-    const std::string expanded = inShared.UsesDollarBraceSyntax() ? SubstituteVariables(inText, strings)
-                                                                  : ResolveConstant(inText, strings);
+    const std::string expanded =
+        inShared.UsesDollarBraceSyntax() ? SubstituteVariables(inText, strings) : ResolveConstant(inText, strings);
     return LookUpConstant(inShared, StripReferenceMarks(expanded));
 }
 
@@ -256,7 +256,8 @@ juce::Colour AColour::ParseWithOpacity(const DeclarativeUI::BasicShared& inShare
     return constant->withAlpha(static_cast<uint8_t>(std::min(juce::roundToInt(alpha), 255)));
 }
 
-juce::Colour AColour::GetColourFromAttribute(const XmlAttribute* inAttribute, const DeclarativeUI::BasicShared& inShared)
+juce::Colour AColour::GetColourFromAttribute(const XmlAttribute* inAttribute,
+                                             const DeclarativeUI::BasicShared& inShared)
 {
     if (inAttribute == nullptr)
         ThrowAt("Attribute color empty - should be tested before calling function", kNullAttributeLine);

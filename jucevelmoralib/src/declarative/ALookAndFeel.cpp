@@ -108,8 +108,7 @@ juce::uint8 ScaledAlpha(juce::uint8 inAlpha, double inFactor)
 }
 
 // The font the registry gives under that name, or the fallback when it cannot give one.
-template <class Fallback>
-juce::Font RegistryFont(const std::string& inName, Fallback&& inFallback)
+template <class Fallback> juce::Font RegistryFont(const std::string& inName, Fallback&& inFallback)
 {
     try
     {
@@ -141,12 +140,8 @@ BaseLookAndFeel::BaseLookAndFeel(std::string inName) : mName(std::move(inName))
     setUsingNativeAlertWindows(true);
     SetDefaultColours();
     mConstants = {
-        {"combo-roundedcorner", 5.0f},
-        {"combo-two-triangles", 0.0f},
-        {"combo-txt-padding", 2.0f},
-        {"scrollbar-roundedcorner", 0.0f},
-        {"scrollbar-thumbindent", 2.0f},
-        {"popupmenu-item-height", 32.0f},
+        {"combo-roundedcorner", 5.0f},           {"combo-two-triangles", 0.0f},   {"combo-txt-padding", 2.0f},
+        {"scrollbar-roundedcorner", 0.0f},       {"scrollbar-thumbindent", 2.0f}, {"popupmenu-item-height", 32.0f},
         {"popupmenu-rounded-corner-size", 0.0f},
     };
     mStrings = {
@@ -235,14 +230,17 @@ bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::Ba
 
 bool BaseLookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inShared)
 {
-    return InitFromXML(inNode, inShared, [this](const std::string& inName, juce::Colour inColour) {
-        const ColourTableEntry* entry = FindColourTableEntry(inName);
-        if (entry == nullptr)
-            VELMORA_THROW_FILE("Colour " + inName +
-                               " is not a part of the colors available for look'n'feel customization.");
-        for (const int colourId : entry->mColourIds)
-            setColour(colourId, inColour);
-    });
+    return InitFromXML(inNode, inShared,
+                       [this](const std::string& inName, juce::Colour inColour)
+                       {
+                           const ColourTableEntry* entry = FindColourTableEntry(inName);
+                           if (entry == nullptr)
+                               VELMORA_THROW_FILE(
+                                   "Colour " + inName +
+                                   " is not a part of the colors available for look'n'feel customization.");
+                           for (const int colourId : entry->mColourIds)
+                               setColour(colourId, inColour);
+                       });
 }
 
 void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::BasicShared& inShared,
@@ -441,9 +439,8 @@ void BaseLookAndFeel::DrawGlow(juce::Graphics& ioGraphics, const juce::Path& inP
 
 // Scroll bars.
 
-void BaseLookAndFeel::drawScrollbarButton(juce::Graphics& ioGraphics, juce::ScrollBar& ioBar, int inWidth,
-                                          int inHeight, int inDirection, bool inVertical, bool inHighlighted,
-                                          bool inDown)
+void BaseLookAndFeel::drawScrollbarButton(juce::Graphics& ioGraphics, juce::ScrollBar& ioBar, int inWidth, int inHeight,
+                                          int inDirection, bool inVertical, bool inHighlighted, bool inDown)
 {
     juce::LookAndFeel_V2::drawScrollbarButton(ioGraphics, ioBar, inWidth, inHeight, inDirection, inVertical,
                                               inHighlighted, inDown);
@@ -466,8 +463,9 @@ void BaseLookAndFeel::drawScrollbar(juce::Graphics& ioGraphics, juce::ScrollBar&
     const float start = static_cast<float>(inThumbStart) + inset;
     const float length = static_cast<float>(inThumbSize) - 2.0f * inset;
     const float across = breadth - 2.0f * inset;
-    const juce::Rectangle<float> thumb = inVertical ? juce::Rectangle<float>(track.getX() + inset, start, across, length)
-                                                    : juce::Rectangle<float>(start, track.getY() + inset, length, across);
+    const juce::Rectangle<float> thumb = inVertical
+                                             ? juce::Rectangle<float>(track.getX() + inset, start, across, length)
+                                             : juce::Rectangle<float>(start, track.getY() + inset, length, across);
 
     const juce::Colour background = findColour(juce::ScrollBar::backgroundColourId);
     if (background.getAlpha() != 0)
@@ -516,8 +514,8 @@ void BaseLookAndFeel::drawButtonText(juce::Graphics& ioGraphics, juce::TextButto
     if (!ioButton.isEnabled())
         ioGraphics.setColour(juce::Colour(0xFF808080));
     else
-        ioGraphics.setColour(ioButton.findColour(inDown ? juce::TextButton::textColourOnId
-                                                        : juce::TextButton::textColourOffId));
+        ioGraphics.setColour(
+            ioButton.findColour(inDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
     ioGraphics.drawFittedText(ioButton.getButtonText(), 4, 4, ioButton.getWidth() - 8, ioButton.getHeight() - 8,
                               juce::Justification::centred, 1);
 }
@@ -637,8 +635,8 @@ juce::Font BaseLookAndFeel::getAlertWindowFont()
 
 // Combo boxes and sliders.
 
-void BaseLookAndFeel::drawComboBox(juce::Graphics& ioGraphics, int inWidth, int inHeight, bool, int, int inButtonY,
-                                   int, int inButtonH, juce::ComboBox& ioBox)
+void BaseLookAndFeel::drawComboBox(juce::Graphics& ioGraphics, int inWidth, int inHeight, bool, int, int inButtonY, int,
+                                   int inButtonH, juce::ComboBox& ioBox)
 {
     const float padding = GetConstant("combo-txt-padding");
     ioGraphics.setColour(ioBox.findColour(juce::ComboBox::backgroundColourId));
@@ -828,9 +826,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& ioGraphics, const juce::
         if (auto* text = dynamic_cast<juce::DrawableText*>(copy.get()))
         {
             const float side = std::max(0.0f, iconArea.getWidth());
-            const juce::Rectangle<float> square(iconArea.getX(),
-                                                iconArea.getY() + (iconArea.getHeight() - iconArea.getWidth()) / 2.0f,
-                                                side, side);
+            const juce::Rectangle<float> square(
+                iconArea.getX(), iconArea.getY() + (iconArea.getHeight() - iconArea.getWidth()) / 2.0f, side, side);
             text->setColour(iconColour);
             text->setBoundingBox(juce::Parallelogram<float>(square));
             text->setFontHeight(side);
@@ -872,9 +869,8 @@ void BaseLookAndFeel::drawPopupMenuItem(juce::Graphics& ioGraphics, const juce::
             juce::Font glyphFont = GetGlyphFont();
             glyphFont.setHeight(font.getHeight());
             ioGraphics.setFont(glyphFont);
-            ioGraphics.drawFittedText(ToJuceText(subMenuGlyph), textX, ry,
-                                      std::max(0, juce::roundToInt(0.97 * textW)), rh,
-                                      juce::Justification::centredRight, 1);
+            ioGraphics.drawFittedText(ToJuceText(subMenuGlyph), textX, ry, std::max(0, juce::roundToInt(0.97 * textW)),
+                                      rh, juce::Justification::centredRight, 1);
             ioGraphics.setFont(font);
         }
         else
@@ -929,9 +925,9 @@ ALookAndFeel::~ALookAndFeel()
 
 bool ALookAndFeel::InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inShared)
 {
-    BaseLookAndFeel::InitFromXML(inNode, inShared, [](const std::string& inName, juce::Colour inColour) {
-        CSingleton<AColour>::GetInstance().SetColour(inName, inColour);
-    });
+    BaseLookAndFeel::InitFromXML(inNode, inShared,
+                                 [](const std::string& inName, juce::Colour inColour)
+                                 { CSingleton<AColour>::GetInstance().SetColour(inName, inColour); });
     const AColour& colours = CSingleton<AColour>::GetInstance();
     for (const ColourTableEntry& entry : GetColourTable())
     {

@@ -115,8 +115,8 @@ public:
                               bool isButtonDown) override;
     void drawButtonText(juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isButtonDown) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isButtonDown) override;
-    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
-                     bool isEnabled, bool isHighlighted, bool isButtonDown) override;
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
+                     bool isHighlighted, bool isButtonDown) override;
 
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTreeviewPlusMinusBox(juce::Graphics&, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
@@ -130,8 +130,8 @@ public:
     int getAlertWindowButtonHeight() override;
     juce::Font getAlertWindowFont() override;
 
-    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                      int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 

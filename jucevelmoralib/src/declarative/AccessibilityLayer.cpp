@@ -50,7 +50,7 @@ bool AccessibilityLayer::AddComponent(SmartComponent* inComponent, int inIndex)
         return false;
     if (std::find(mComponents.begin(), mComponents.end(), inComponent) != mComponents.end())
         LAYER_THROW("[AccessibilityLayer] The component " + inComponent->getName().toStdString() +
-                      " is already a child of " + GetListenerName());
+                    " is already a child of " + GetListenerName());
     // The position keeps designating its component (appending at the position moves it past the end).
     if (inIndex == mCurrentIndex)
         ++mCurrentIndex;
@@ -73,7 +73,7 @@ void AccessibilityLayer::ResolveComponents(SShared& ioShared)
             component = ioShared.GetRootView();
         if (component == nullptr)
             LAYER_THROW("[AccessibilityLayer] The component " + name + ", child of the accessibility layer " +
-                          GetListenerName() + " has not been found.");
+                        GetListenerName() + " has not been found.");
         AddComponent(component, static_cast<int>(mComponents.size()));
     }
 }

@@ -45,7 +45,8 @@ void CheckShortcutText(const std::string& inText)
     {
         const size_t plus = std::min(inText.find('+', begin), inText.size());
         const std::string part = inText.substr(begin, plus - begin);
-        if (part != "Shift" && part != "Ctrl" && part != "Alt" && part != "Cmd" && part != "Command" && part.size() != 1)
+        if (part != "Shift" && part != "Ctrl" && part != "Alt" && part != "Cmd" && part != "Command" &&
+            part.size() != 1)
             VLOG("common", CLog::kError, part, " : invalid token while parsing ", inText, " as a shorcut string");
         begin = plus + 1;
     }
@@ -53,7 +54,10 @@ void CheckShortcutText(const std::string& inText)
 
 } // namespace
 
-AccessibilityLayersManager::AccessibilityLayersManager() { mShortcuts.max_load_factor(1.0f); }
+AccessibilityLayersManager::AccessibilityLayersManager()
+{
+    mShortcuts.max_load_factor(1.0f);
+}
 
 AccessibilityLayersManager::~AccessibilityLayersManager() = default;
 
@@ -61,32 +65,33 @@ void AccessibilityLayersManager::LoadAttributes(const void* inNode, const std::s
                                                 const std::string& inParentName, int inOrder)
 {
     const auto& node = *static_cast<const XmlNode*>(inNode);
-    LayerDescription description{inName, {}, inParentName, inOrder,
+    LayerDescription description{inName,
+                                 {},
+                                 inParentName,
+                                 inOrder,
                                  ActionConstants::ParseBoolAttribute(node, "keep-focus", "accessibilitylayer", false,
                                                                      ioShared.GetDoubleConstants())};
     int nested = 0;
-    UIBuilderUtils::ForEachNode(node, ioShared, {},
-                                [&](const XmlNode& inChild)
-                                {
-                                    const std::string_view tag = xml_tools::NameOf(inChild);
-                                    if (tag == "accessibilitylayer")
-                                    {
-                                        const std::string title =
-                                            XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
-                                        LoadAttributes(&inChild, title, ioShared, inName, nested++);
-                                    }
-                                    else if (tag == "smartcomponent")
-                                    {
-                                        const std::string title =
-                                            XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
-                                        description.components.push_back(title);
-                                        if (ioShared.GetComponents().contains(title))
-                                            LoadComponentEntry(&inChild, title, ioShared);
-                                    }
-                                    else
-                                        LAYERS_MANAGER_THROW("[AccessibilityLayersManager] Unknown node " + std::string(tag) +
-                                                      " ");
-                                });
+    UIBuilderUtils::ForEachNode(
+        node, ioShared, {},
+        [&](const XmlNode& inChild)
+        {
+            const std::string_view tag = xml_tools::NameOf(inChild);
+            if (tag == "accessibilitylayer")
+            {
+                const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
+                LoadAttributes(&inChild, title, ioShared, inName, nested++);
+            }
+            else if (tag == "smartcomponent")
+            {
+                const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
+                description.components.push_back(title);
+                if (ioShared.GetComponents().contains(title))
+                    LoadComponentEntry(&inChild, title, ioShared);
+            }
+            else
+                LAYERS_MANAGER_THROW("[AccessibilityLayersManager] Unknown node " + std::string(tag) + " ");
+        });
     const auto stored = mDescriptions.find(inName);
     if (stored == mDescriptions.end())
         mDescriptions.emplace(inName, std::move(description));
@@ -127,8 +132,9 @@ void AccessibilityLayersManager::LoadComponentEntry(const void* inNode, const st
     if (auto* tiles = dynamic_cast<AccessibleTiles*>(component))
     {
         if (const auto* arrows = node.first_attribute("simplefilled-arrow-keys-navigation"))
-            tiles->SetArrowKeyNavigation(ActionConstants::ParseBool(
-                xml_tools::ValueOf(*arrows), "simplefilled-arrow-keys-navigation", inName, ioShared.GetDoubleConstants()));
+            tiles->SetArrowKeyNavigation(ActionConstants::ParseBool(xml_tools::ValueOf(*arrows),
+                                                                    "simplefilled-arrow-keys-navigation", inName,
+                                                                    ioShared.GetDoubleConstants()));
         if (node.first_attribute("simplefilled-accessibility-title-end") != nullptr)
             tiles->SetAccessibilitySuffix(OptionalText(ioShared, node, "simplefilled-accessibility-title-end"));
     }
@@ -141,7 +147,8 @@ void AccessibilityLayersManager::BuildLayers(SShared& ioShared)
         if (description.parent.empty() && name != mRootLayerName)
             continue;
         if (mLayers.contains(name))
-            LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The name " + name + " is already taken by an other layer ");
+            LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The name " + name +
+                                 " is already taken by an other layer ");
         auto layer = std::make_unique<AccessibilityLayer>(this, name, description);
         ioShared.GetActions()[name] = layer.get();
         mLayers.emplace(name, std::move(layer));
@@ -162,13 +169,14 @@ void AccessibilityLayersManager::BuildLayers(SShared& ioShared)
         for (const AccessibilityLayer* above = parent->second.get(); above != nullptr; above = above->mParentLayer)
             if (above == layer.get())
                 LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The layer " + name +
-                              " cannot be a child of its own descendant " + layer->mParentName);
+                                     " cannot be a child of its own descendant " + layer->mParentName);
         layer->mParentLayer = parent->second.get();
         children[parent->second.get()].push_back(layer.get());
     }
     for (auto& [parent, list] : children)
     {
-        std::stable_sort(list.begin(), list.end(), [](const AccessibilityLayer* inA, const AccessibilityLayer* inB)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const AccessibilityLayer* inA, const AccessibilityLayer* inB)
                          { return inA->mOrder < inB->mOrder; });
         parent->mChildLayers.insert(parent->mChildLayers.begin(), list.begin(), list.end());
     }

@@ -43,7 +43,8 @@ void CheckChildren(const XmlNode& inNode, std::string_view inPrefix)
 {
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
         if (NameOf(*child) != "smartcomponent")
-            throw CException(std::string(inPrefix) + " Unknown node " + std::string(NameOf(*child)), "Create", __LINE__);
+            throw CException(std::string(inPrefix) + " Unknown node " + std::string(NameOf(*child)), "Create",
+                             __LINE__);
 }
 
 // Only asked for an attribute the node has.
@@ -69,7 +70,8 @@ AnimatedLayoutBase::~AnimatedLayoutBase()
 void AnimatedLayoutBase::ReadTiming(const XmlNode& inNode)
 {
     const auto* title = inNode.first_attribute("title");
-    if (title == nullptr || inNode.first_attribute("time-ms") == nullptr || inNode.first_attribute("nb-step") == nullptr)
+    if (title == nullptr || inNode.first_attribute("time-ms") == nullptr ||
+        inNode.first_attribute("nb-step") == nullptr)
         return;
     for (const LayoutItem& item : mItems)
         if (item.component->getName().toStdString() == ValueOf(*title))
@@ -144,8 +146,8 @@ void AnimatedLayoutBase::timerCallback()
             move = LayoutMove();
             continue;
         }
-        move.mElapsed += static_cast<double>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - *move.mLastTick).count());
+        move.mElapsed +=
+            static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now - *move.mLastTick).count());
         move.mLastTick = now;
         // An item the layout has forgotten (a component deleted) ends its move.
         const bool alive = move.mIndex >= 0 && move.mIndex < static_cast<int>(mItems.size());
@@ -174,7 +176,8 @@ void AnimatedLayoutBase::timerCallback()
         }
         if (mPendingWidth != -1 && mPendingHeight != -1 && mLayoutComponent != nullptr)
         {
-            mLayoutComponent->setBounds(mLayoutComponent->getX(), mLayoutComponent->getY(), mPendingWidth, mPendingHeight);
+            mLayoutComponent->setBounds(mLayoutComponent->getX(), mLayoutComponent->getY(), mPendingWidth,
+                                        mPendingHeight);
             mPendingWidth = -1;
             mPendingHeight = -1;
         }
@@ -198,13 +201,15 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
     const int cross = Cross(*mLayoutComponent);
     const int width = mHorizontal ? inLength : cross;
     const int height = mHorizontal ? cross : inLength;
-    mLayoutComponent->SetBounds(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    mLayoutComponent->SetBounds(
+        juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     int offset = 0;
     for (const LayoutItem& item : mItems)
     {
         SmartComponent& child = *item.component;
-        const juce::Rectangle<int> bounds = mHorizontal ? juce::Rectangle<int>(offset, child.getY(), child.getWidth(), child.getHeight())
-                                                        : juce::Rectangle<int>(child.getX(), offset, child.getWidth(), child.getHeight());
+        const juce::Rectangle<int> bounds =
+            mHorizontal ? juce::Rectangle<int>(offset, child.getY(), child.getWidth(), child.getHeight())
+                        : juce::Rectangle<int>(child.getX(), offset, child.getWidth(), child.getHeight());
         RecordPlacement(*mLayoutComponent, child, bounds);
         // Kept as the description expects: only a tool bar file moves the recorded offsets.
         if (child.GetWantedVisible() && child.getName() == "toolbarfile")
@@ -233,7 +238,8 @@ void AnimatedLayoutBase::PlaceAll(int inLength, std::string_view inOperation,
 
 // ---- AnimatedLayout ----
 
-std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
+std::unique_ptr<AnimatedLayout> AnimatedLayout::Create(const XmlNode& inNode, const std::string& inName,
+                                                       SShared& ioShared)
 {
     // The layout's own reading comes first: its errors (and its "[LAYOUT]" refusal of unknown nodes)
     // win over the check of the nodes it skips.
@@ -286,16 +292,17 @@ std::unique_ptr<ComponentAnimator> ComponentAnimator::Create(const XmlNode& inNo
     const auto number = [&](const XmlNode& inChild, const char* inName)
     {
         const auto* attribute = inChild.first_attribute(inName);
-        return attribute == nullptr
-                   ? 0.0f
-                   : static_cast<float>(ArithmeticExpression::Evaluate(ValueOf(*attribute), ioShared.GetDoubleConstants()));
+        return attribute == nullptr ? 0.0f
+                                    : static_cast<float>(ArithmeticExpression::Evaluate(ValueOf(*attribute),
+                                                                                        ioShared.GetDoubleConstants()));
     };
     for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
         const AnimatorPositions positions{number(*child, "initial-pos-x"), number(*child, "initial-pos-y"),
                                           number(*child, "final-pos-x"), number(*child, "final-pos-y")};
         const auto* title = child->first_attribute("title");
-        if (title == nullptr || child->first_attribute("time-ms") == nullptr || child->first_attribute("nb-step") == nullptr)
+        if (title == nullptr || child->first_attribute("time-ms") == nullptr ||
+            child->first_attribute("nb-step") == nullptr)
             continue;
         const std::string name(ValueOf(*title));
         for (const LayoutItem& item : animator->mItems)

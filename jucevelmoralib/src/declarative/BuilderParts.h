@@ -168,7 +168,8 @@ public:
     WidgetFamily mSlider;
     // "tuto_action": the action, or none when the tutorial declines to exist; the typed pointer is
     // the builder's tutorial.
-    std::function<std::unique_ptr<ISmartComponentListener>(const ActionRequest&, Tutorials::TutorialAction*& outTutorial)>
+    std::function<std::unique_ptr<ISmartComponentListener>(const ActionRequest&,
+                                                           Tutorials::TutorialAction*& outTutorial)>
         mTutorialAction;
 
     // Shared components.

@@ -25,8 +25,8 @@ char ToUpperAscii(char inChar) noexcept
 
 bool EqualIgnoringCase(std::string_view inA, std::string_view inB) noexcept
 {
-    return inA.size() == inB.size() &&
-           std::equal(inA.begin(), inA.end(), inB.begin(), [](char a, char b) { return ToUpperAscii(a) == ToUpperAscii(b); });
+    return inA.size() == inB.size() && std::equal(inA.begin(), inA.end(), inB.begin(),
+                                                  [](char a, char b) { return ToUpperAscii(a) == ToUpperAscii(b); });
 }
 
 // The entry of the folder that the component names: the one spelt exactly so, else the first, in

@@ -27,8 +27,8 @@ constexpr std::string_view kFlasherSource = VELMORA_LOCATION;
 namespace {
 
 using XmlNode = rapidxml::xml_node<>;
-using JuceVelmoraLib::AttributeType;
 using JuceVelmoraLib::AttributeFlags;
+using JuceVelmoraLib::AttributeType;
 
 constexpr uint32_t kNoColour = 0x00FFFFFFu;
 
@@ -99,8 +99,9 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
                           component.getName().toStdString() + " is not a color or is read only");
         const auto* colour = child->first_attribute("flash-color");
         flasher->AddComponent(&component, attribute,
-                              colour != nullptr ? JuceVelmoraLib::AColour::GetColourFromAttribute(colour, ioShared).getARGB()
-                                                : kNoColour);
+                              colour != nullptr
+                                  ? JuceVelmoraLib::AColour::GetColourFromAttribute(colour, ioShared).getARGB()
+                                  : kNoColour);
     }
     return flasher;
 }
@@ -210,9 +211,15 @@ void ComponentFlasher::FlashComponent(SmartComponent* inComponent)
     startTimer(static_cast<int>(1000.0 / std::max(1, mRefreshRate)));
 }
 
-void ComponentFlasher::FinishFlash() { RestoreActiveEntries(); }
+void ComponentFlasher::FinishFlash()
+{
+    RestoreActiveEntries();
+}
 
-void ComponentFlasher::onSmartComponentDeleted(SmartComponent* inComponent) { mEntries.erase(inComponent); }
+void ComponentFlasher::onSmartComponentDeleted(SmartComponent* inComponent)
+{
+    mEntries.erase(inComponent);
+}
 
 void ComponentFlasher::timerCallback()
 {

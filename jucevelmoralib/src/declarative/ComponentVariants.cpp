@@ -107,9 +107,7 @@ void GroupSignals::NotOver()
         (*mOver)(0);
 }
 
-void SmartComponentOver::PaintBackground(juce::Graphics&)
-{
-}
+void SmartComponentOver::PaintBackground(juce::Graphics&) {}
 
 void SmartComponentOver::PaintSelectionOverlay(juce::Graphics& ioGraphics)
 {
@@ -132,8 +130,8 @@ bool SmartComponentMouseGroup::RegisterSlotImpl(const std::string& inName)
     if (inName != "DisableMouseEvents")
         return SmartComponent::RegisterSlotImpl(inName);
     // 0 enables, any other value disables.
-    RegisterSlot<void(int)>(inName, e_void_int, [this](int inValue) { mMouseEventsEnabled = inValue == 0; },
-                            getName().toStdString());
+    RegisterSlot<void(int)>(
+        inName, e_void_int, [this](int inValue) { mMouseEventsEnabled = inValue == 0; }, getName().toStdString());
     return true;
 }
 

@@ -67,14 +67,15 @@ std::unique_ptr<DataDispatcher> DataDispatcher::Create(const XmlNode& inNode, co
 
     auto dispatcher = std::make_unique<DataDispatcher>(ioShared.GetParameterControllerGenerator(), inName, source,
                                                        blockMode, std::move(blocks), std::move(checks));
-    dispatcher->SetForwardCondition(static_cast<float>(XMLUtils::GetAttributeNumber("if_dest_equals", &inNode).value_or(-1.0)),
-                                    static_cast<float>(XMLUtils::GetAttributeNumber("dest_offset", &inNode).value_or(0.0)));
+    dispatcher->SetForwardCondition(
+        static_cast<float>(XMLUtils::GetAttributeNumber("if_dest_equals", &inNode).value_or(-1.0)),
+        static_cast<float>(XMLUtils::GetAttributeNumber("dest_offset", &inNode).value_or(0.0)));
     if (const auto* rebuild = inNode.first_attribute("build_data_when_children_changed"))
     {
         if (rebuild->value_size() == 0)
             VELMORA_THROW_FILE("Attribute empty for node " + tag);
-        dispatcher->SetRebuildOnTargetChange(XMLUtils::GetAttribute<bool>("build_data_when_children_changed", &inNode,
-                                                                          nullptr, false, ioShared.GetDoubleConstants()));
+        dispatcher->SetRebuildOnTargetChange(XMLUtils::GetAttribute<bool>(
+            "build_data_when_children_changed", &inNode, nullptr, false, ioShared.GetDoubleConstants()));
     }
     return dispatcher;
 }
@@ -98,7 +99,8 @@ void DataDispatcher::GetDispatchDataBlocks(const XmlNode& inNode, SShared& ioSha
             ioCheckFlags.push_back(1);
             continue;
         }
-        const uint32_t target = ReadParamAttribute(*child, "data_block", child->first_attribute("forward_to"), ioShared).mId;
+        const uint32_t target =
+            ReadParamAttribute(*child, "data_block", child->first_attribute("forward_to"), ioShared).mId;
         const int32_t size = XMLUtils::GetAttribute<int32_t>("block_size", child, nullptr, constants, 4, kNoIntMaximum);
         if (size <= 0)
             VELMORA_THROW_FILE("[DATA DISPATCHER] block_size must be positive: " + std::to_string(size));
@@ -199,8 +201,8 @@ void DataDispatcher::ForwardValue()
             return;
         const int32_t count = target.GetItemCount();
         // Held to the target's steps: an offset past the last item would ask for a value above 1.
-        const int32_t wanted = std::clamp(source.GetIndex() + static_cast<int32_t>(std::trunc(mDestOffset)), 0,
-                                          std::max(count - 1, 0));
+        const int32_t wanted =
+            std::clamp(source.GetIndex() + static_cast<int32_t>(std::trunc(mDestOffset)), 0, std::max(count - 1, 0));
         if (wanted != current)
             SetValueOf(targetId, count <= 1 ? 0.0f : static_cast<float>(wanted) / static_cast<float>(count - 1), false);
         return;
@@ -319,18 +321,18 @@ void MouseDispatcher::Dispatch(const juce::MouseEvent& inEvent, Forward inForwar
                 continue;
             switch (inForward)
             {
-                case Forward::kDown:
-                    target->mouseDown(inEvent);
-                    break;
-                case Forward::kUp:
-                    target->mouseUp(inEvent);
-                    break;
-                case Forward::kDrag:
-                    target->toFront(true);
-                    target->mouseDrag(inEvent);
-                    if (mMask != nullptr)
-                        mMask->toFront(true);
-                    break;
+            case Forward::kDown:
+                target->mouseDown(inEvent);
+                break;
+            case Forward::kUp:
+                target->mouseUp(inEvent);
+                break;
+            case Forward::kDrag:
+                target->toFront(true);
+                target->mouseDrag(inEvent);
+                if (mMask != nullptr)
+                    mMask->toFront(true);
+                break;
             }
             // A target may delete the mask (and with it this dispatcher's lists) from its handler.
             if (mMask == nullptr)

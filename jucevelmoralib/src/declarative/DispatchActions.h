@@ -117,8 +117,8 @@ private:
 class MultiComponentListener : public ISmartComponentListener, public Signals, public Slots
 {
 public:
-    static std::unique_ptr<MultiComponentListener> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, SShared& ioShared);
+    static std::unique_ptr<MultiComponentListener> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          SShared& ioShared);
 
     explicit MultiComponentListener(const std::string& inName);
     void AddComponent(SmartComponent& ioComponent);

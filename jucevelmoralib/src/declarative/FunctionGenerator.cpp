@@ -76,12 +76,14 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     if (settings.mIncrementTime < 1 || settings.mIncrementTime >= settings.mFunctionTime / 2)
         FUNCTION_GENERATOR_THROW("Invalid increment time for this action");
     const std::string type = RequiredText(inNode, "function-type");
-    const auto shape = std::find_if(kShapes.begin(), kShapes.end(), [&](const auto& inEntry) { return inEntry.first == type; });
+    const auto shape =
+        std::find_if(kShapes.begin(), kShapes.end(), [&](const auto& inEntry) { return inEntry.first == type; });
     if (shape == kShapes.end())
         FUNCTION_GENERATOR_THROW("Invalid function type : " + type);
     settings.mType = shape->second;
     if (const auto* reverse = inNode.first_attribute("reverse"))
-        settings.mReverse = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*reverse), "function-generator", "reverse");
+        settings.mReverse =
+            xml_tools::AttributeValueToBool(xml_tools::ValueOf(*reverse), "function-generator", "reverse");
     if (const auto* maxTime = inNode.first_attribute("max-time"))
         settings.mMaxTime = xml_tools::AttributeNumber<int>(*maxTime);
     if (const auto* minVal = inNode.first_attribute("min-val"))
@@ -121,13 +123,17 @@ FunctionGenerator::FunctionGenerator(const std::string& inName, IParameterContro
     startTimer(mIncrementTime);
 }
 
-FunctionGenerator::~FunctionGenerator() { stopTimer(); }
+FunctionGenerator::~FunctionGenerator()
+{
+    stopTimer();
+}
 
 void FunctionGenerator::UpdatePeriod()
 {
     const float rate = std::clamp(GetParamController(mParamIds[1]).GetValue(), 0.0f, 1.0f);
-    mFunctionTime = static_cast<int>(static_cast<float>(mIncrementTime) +
-                                     (1.0f - rate) * static_cast<float>(std::max(mMaxTime, mIncrementTime) - mIncrementTime));
+    mFunctionTime =
+        static_cast<int>(static_cast<float>(mIncrementTime) +
+                         (1.0f - rate) * static_cast<float>(std::max(mMaxTime, mIncrementTime) - mIncrementTime));
     mNbSteps = mFunctionTime / mIncrementTime;
     mFunctionType = mNbSteps < 2 ? Shape::Square : mConfiguredType;
 }
@@ -136,14 +142,14 @@ float FunctionGenerator::StartValue()
 {
     switch (mFunctionType)
     {
-        case Shape::Square:
-            return mCurrentValue == mMinVal ? mMaxVal : mMinVal;
-        case Shape::Sine:
-            return (mMaxVal - mMinVal) * 0.5f + mMinVal;
-        case Shape::Cosine:
-            return mMaxVal;
-        default:
-            return mReverse ? mMaxVal : mMinVal;
+    case Shape::Square:
+        return mCurrentValue == mMinVal ? mMaxVal : mMinVal;
+    case Shape::Sine:
+        return (mMaxVal - mMinVal) * 0.5f + mMinVal;
+    case Shape::Cosine:
+        return mMaxVal;
+    default:
+        return mReverse ? mMaxVal : mMinVal;
     }
 }
 
@@ -154,25 +160,25 @@ float FunctionGenerator::ValueAt(int inStep)
     const float span = mMaxVal - mMinVal;
     switch (mFunctionType)
     {
-        case Shape::Square:
-            return StartValue();
-        case Shape::Linear:
-            return mReverse ? mMaxVal + (mMinVal - mMaxVal) * t : mMinVal + span * t;
-        case Shape::Exponential:
-        {
-            const float g = std::exp(-5.0f * t);
-            return std::clamp(mReverse ? g * span + mMinVal : (1.0f - g) * span + mMinVal, mMinVal, mMaxVal);
-        }
-        case Shape::Sine:
-            return (mMinVal + mMaxVal + span * std::sin(angle)) * 0.5f;
-        case Shape::Cosine:
-            return (mMinVal + mMaxVal + span * std::cos(angle)) * 0.5f;
-        case Shape::PureSine:
-            return span * std::sin(angle);
-        case Shape::PureCosine:
-            return span * std::cos(angle);
-        case Shape::Random:
-            return mMinVal + span * (mRandom != nullptr ? *mRandom : ProcessRandom()).nextFloat();
+    case Shape::Square:
+        return StartValue();
+    case Shape::Linear:
+        return mReverse ? mMaxVal + (mMinVal - mMaxVal) * t : mMinVal + span * t;
+    case Shape::Exponential:
+    {
+        const float g = std::exp(-5.0f * t);
+        return std::clamp(mReverse ? g * span + mMinVal : (1.0f - g) * span + mMinVal, mMinVal, mMaxVal);
+    }
+    case Shape::Sine:
+        return (mMinVal + mMaxVal + span * std::sin(angle)) * 0.5f;
+    case Shape::Cosine:
+        return (mMinVal + mMaxVal + span * std::cos(angle)) * 0.5f;
+    case Shape::PureSine:
+        return span * std::sin(angle);
+    case Shape::PureCosine:
+        return span * std::cos(angle);
+    case Shape::Random:
+        return mMinVal + span * (mRandom != nullptr ? *mRandom : ProcessRandom()).nextFloat();
     }
     return mMinVal;
 }

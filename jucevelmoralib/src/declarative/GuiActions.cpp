@@ -66,8 +66,7 @@ constexpr std::array<ConverterRow, 9> kConverterRows = {{
     {"gradient", "GradientChanged", e_void_string},
 }};
 
-template <class Signature>
-using ConverterSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
+template <class Signature> using ConverterSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
 
 } // namespace
 
@@ -107,10 +106,15 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
                 outChildren.push_back(std::move(child));
                 return;
             }
-            const auto text = [&](const char* inAttribute)
-            { return ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName))); };
+            const auto text = [&](const char* inAttribute) {
+                return ioShared.SubstituteConstants(
+                    ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName)));
+            };
             const auto integer = [&](const char* inAttribute)
-            { return XMLUtils::GetRequiredAttribute<int32_t>(inAttribute, &inChild, nullptr, constants, XMLUtils::kNoIntMaximum, inName); };
+            {
+                return XMLUtils::GetRequiredAttribute<int32_t>(inAttribute, &inChild, nullptr, constants,
+                                                               XMLUtils::kNoIntMaximum, inName);
+            };
             const auto real = [&](const char* inAttribute)
             {
                 return XMLUtils::GetRequiredAttribute<double>(inAttribute, &inChild, nullptr, constants,
@@ -118,42 +122,42 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
             };
             switch (outType)
             {
-                case kString:
-                    child.mText = text("string");
-                    break;
-                case kColor:
-                    child.mColourText =
-                        JuceVelmoraLib::AColour::GetColourFromAttribute(&XMLUtils::RequireAttribute("color", &inChild, nullptr, inName), ioShared)
-                            .toDisplayString(true)
-                            .toStdString();
-                    break;
-                case kInt:
-                    child.mInt1 = integer("int");
-                    break;
-                case kDouble:
-                    child.mReal1 = real("double");
-                    break;
-                case kStringInt:
-                    child.mText = text("string");
-                    child.mInt1 = integer("int");
-                    break;
-                case kIntInt:
-                    child.mInt1 = integer("int1");
-                    child.mInt2 = integer("int2");
-                    break;
-                case kIntIntInt:
-                    child.mInt1 = integer("int1");
-                    child.mInt2 = integer("int2");
-                    child.mInt3 = integer("int3");
-                    break;
-                case kDoubleDouble:
-                    child.mReal1 = real("double1");
-                    child.mReal2 = real("double2");
-                    break;
-                case kGradient:
-                    child.mColourText = JuceVelmoraLib::Gradient::FormatColours(
-                        JuceVelmoraLib::Gradient::ParseColours(text("gradient"), &ioShared));
-                    break;
+            case kString:
+                child.mText = text("string");
+                break;
+            case kColor:
+                child.mColourText = JuceVelmoraLib::AColour::GetColourFromAttribute(
+                                        &XMLUtils::RequireAttribute("color", &inChild, nullptr, inName), ioShared)
+                                        .toDisplayString(true)
+                                        .toStdString();
+                break;
+            case kInt:
+                child.mInt1 = integer("int");
+                break;
+            case kDouble:
+                child.mReal1 = real("double");
+                break;
+            case kStringInt:
+                child.mText = text("string");
+                child.mInt1 = integer("int");
+                break;
+            case kIntInt:
+                child.mInt1 = integer("int1");
+                child.mInt2 = integer("int2");
+                break;
+            case kIntIntInt:
+                child.mInt1 = integer("int1");
+                child.mInt2 = integer("int2");
+                child.mInt3 = integer("int3");
+                break;
+            case kDoubleDouble:
+                child.mReal1 = real("double1");
+                child.mReal2 = real("double2");
+                break;
+            case kGradient:
+                child.mColourText = JuceVelmoraLib::Gradient::FormatColours(
+                    JuceVelmoraLib::Gradient::ParseColours(text("gradient"), &ioShared));
+                break;
             }
             outChildren.push_back(std::move(child));
         });
@@ -181,13 +185,18 @@ DiscreteSignalConverter::DiscreteSignalConverter(const std::string& inName, ETyp
                          });
     // An index outside the children changes nothing.
     const auto child = [this](int inIndex) -> SChildInfo*
-    { return inIndex >= 0 && static_cast<size_t>(inIndex) < mChildren.size() ? &mChildren[static_cast<size_t>(inIndex)] : nullptr; };
+    {
+        return inIndex >= 0 && static_cast<size_t>(inIndex) < mChildren.size()
+                   ? &mChildren[static_cast<size_t>(inIndex)]
+                   : nullptr;
+    };
     if (mType == kString || mType == kColor)
         RegisterSlot<void(const std::string&, int)>("ChangeChildValue", e_void_string_int,
                                                     [this, child](const std::string& inText, int inIndex)
                                                     {
                                                         if (SChildInfo* entry = child(inIndex))
-                                                            (mType == kString ? entry->mText : entry->mColourText) = inText;
+                                                            (mType == kString ? entry->mText : entry->mColourText) =
+                                                                inText;
                                                     });
     else if (mType == kInt)
         RegisterSlot<void(int, int)>("ChangeChildValue", e_void_int_int,
@@ -212,7 +221,8 @@ bool DiscreteSignalConverter::CreateSignalOnDemand(const std::string& inName)
                                                   [&](auto inTag)
                                                   {
                                                       using Signature = typename decltype(inTag)::Type;
-                                                      auto signal = std::make_shared<boost::signals2::signal<Signature>>();
+                                                      auto signal =
+                                                          std::make_shared<boost::signals2::signal<Signature>>();
                                                       RegisterSignal<Signature>(inName, row.mSignature, signal.get());
                                                       mSignals[i] = ConverterSignal<Signature>(std::move(signal));
                                                       return true;
@@ -232,8 +242,7 @@ bool DiscreteSignalConverter::ConnectOutput(Slots& ioDestination, const std::str
     return SignalConnector(*this, ioDestination).CheckConnection(std::string(GetSignalName(mType)), inSlot);
 }
 
-template <class Signature, class... Args>
-void DiscreteSignalConverter::EmitAs(Args&&... inArgs)
+template <class Signature, class... Args> void DiscreteSignalConverter::EmitAs(Args&&... inArgs)
 {
     if (auto* signal = boost::any_cast<ConverterSignal<Signature>>(&mSignals[static_cast<size_t>(mType)]))
         (**signal)(std::forward<Args>(inArgs)...);
@@ -254,36 +263,36 @@ void DiscreteSignalConverter::ConvertIndex(int32_t inIndex)
         return;
     switch (mType)
     {
-        case kString:
-            EmitAs<void(Text)>(child.mText);
-            break;
-        case kColor:
-        case kGradient:
-            EmitAs<void(Text)>(child.mColourText);
-            break;
-        case kInt:
-            EmitAs<void(int)>(child.mInt1);
-            break;
-        case kDouble:
-            EmitAs<void(double)>(child.mReal1);
-            break;
-        case kStringInt:
-            EmitAs<void(Text, int)>(child.mText, child.mInt1);
-            break;
-        case kIntInt:
-            EmitAs<void(int, int)>(child.mInt1, child.mInt2);
-            break;
-        case kIntIntInt:
-            EmitAs<void(int, int, int)>(child.mInt1, child.mInt2, child.mInt3);
-            break;
-        case kDoubleDouble:
-            EmitAs<void(double, double)>(child.mReal1, child.mReal2);
-            break;
+    case kString:
+        EmitAs<void(Text)>(child.mText);
+        break;
+    case kColor:
+    case kGradient:
+        EmitAs<void(Text)>(child.mColourText);
+        break;
+    case kInt:
+        EmitAs<void(int)>(child.mInt1);
+        break;
+    case kDouble:
+        EmitAs<void(double)>(child.mReal1);
+        break;
+    case kStringInt:
+        EmitAs<void(Text, int)>(child.mText, child.mInt1);
+        break;
+    case kIntInt:
+        EmitAs<void(int, int)>(child.mInt1, child.mInt2);
+        break;
+    case kIntIntInt:
+        EmitAs<void(int, int, int)>(child.mInt1, child.mInt2, child.mInt3);
+        break;
+    case kDoubleDouble:
+        EmitAs<void(double, double)>(child.mReal1, child.mReal2);
+        break;
     }
 }
 
-std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const XmlNode& inNode,
-                                                                       const std::string& inName, SShared& ioShared)
+std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const XmlNode& inNode, const std::string& inName,
+                                                                       SShared& ioShared)
 {
     const auto ids = ParamList(ReadParametersAttributes(inNode, inName, ioShared, "param"));
     if (ids.empty())
@@ -295,8 +304,8 @@ std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const Xml
                                                               inName, type, std::move(children));
     converter->FillChildrenAndRegister();
     if (inNode.first_attribute("signal_on_param_changed") != nullptr)
-        converter->SetSignalOnParamChanged(XMLUtils::GetAttribute<bool>("signal_on_param_changed", &inNode, nullptr, true,
-                                                                        ioShared.GetDoubleConstants()));
+        converter->SetSignalOnParamChanged(XMLUtils::GetAttribute<bool>("signal_on_param_changed", &inNode, nullptr,
+                                                                        true, ioShared.GetDoubleConstants()));
     return converter;
 }
 
@@ -315,18 +324,18 @@ void DiscreteParamConverter::FillChildrenAndRegister()
     auto& children = Children();
     if (children.empty() && GetType() == kInt)
         for (int32_t i = 0; i < count; ++i)
-            {
-                SChildInfo child;
-                child.mInt1 = i;
-                children.push_back(child);
-            }
+        {
+            SChildInfo child;
+            child.mInt1 = i;
+            children.push_back(child);
+        }
     else if (children.empty() && GetType() == kString)
         for (const std::string& item : GetParamItems(id))
-            {
-                SChildInfo child;
-                child.mText = item;
-                children.push_back(child);
-            }
+        {
+            SChildInfo child;
+            child.mText = item;
+            children.push_back(child);
+        }
     CheckParamDiscreteValueCount(id, static_cast<int32_t>(children.size()));
 
     RegisterSlot<void(int)>("SetParamValue", e_void_int, [this](int inIndex) { SetParamFromIndex(inIndex); });
@@ -392,9 +401,8 @@ std::unique_ptr<ParamChangedNotifier> ParamChangedNotifier::Create(const XmlNode
                                                                    SShared& ioShared)
 {
     const auto ids = ParamList(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
-    const double interval = XMLUtils::GetAttribute<double>("timer-interval", &inNode, nullptr,
-                                                           ioShared.GetDoubleConstants(), 1500.0,
-                                                           std::numeric_limits<double>::max());
+    const double interval = XMLUtils::GetAttribute<double>(
+        "timer-interval", &inNode, nullptr, ioShared.GetDoubleConstants(), 1500.0, std::numeric_limits<double>::max());
     return std::make_unique<ParamChangedNotifier>(ioShared.GetParameterControllerGenerator(), ids, inTitle,
                                                   XMLUtils::TruncateToInt32(interval));
 }

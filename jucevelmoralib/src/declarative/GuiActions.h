@@ -87,8 +87,8 @@ public:
     static std::unique_ptr<DiscreteSignalConverter> Create(const rapidxml::xml_node<>& inNode,
                                                            const std::string& inName, SShared& ioShared);
     // The reader the three creators share: "type" and the "child" nodes.
-    static void GetTypeAndChildrenInfo(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                       SShared& ioShared, EType& outType, std::vector<SChildInfo>& outChildren);
+    static void GetTypeAndChildrenInfo(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared,
+                                       EType& outType, std::vector<SChildInfo>& outChildren);
 
     DiscreteSignalConverter(const std::string& inName, EType inType, std::vector<SChildInfo> inChildren);
     ~DiscreteSignalConverter() override;
@@ -111,8 +111,7 @@ protected:
     std::vector<SChildInfo>& Children() noexcept { return mChildren; }
 
 private:
-    template <class Signature, class... Args>
-    void EmitAs(Args&&... inArgs);
+    template <class Signature, class... Args> void EmitAs(Args&&... inArgs);
 
     EType mType;
     std::vector<SChildInfo> mChildren;
@@ -125,8 +124,8 @@ private:
 class DiscreteParamConverter : public IViewControlled, public DiscreteSignalConverter, public IGuiLoadedListener
 {
 public:
-    static std::unique_ptr<DiscreteParamConverter> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, SShared& ioShared);
+    static std::unique_ptr<DiscreteParamConverter> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          SShared& ioShared);
     DiscreteParamConverter(IParameterControllerGenerator* inGenerator, uint32_t inParamId, const std::string& inName,
                            EType inType, std::vector<SChildInfo> inChildren);
 

@@ -24,7 +24,7 @@ inline constexpr std::array<std::string_view, 22> kReservedDeviceNames = {
 
 // Layout macros.
 inline constexpr std::array<std::string_view, 9> kLayoutMacros = {"PW",  "PH",  "PXB", "PXE", "PXC",
-                                                                   "PYB", "PYE", "PYC", "FILL"};
+                                                                  "PYB", "PYE", "PYC", "FILL"};
 inline constexpr std::string_view kThisWidth = "THIS_W";
 inline constexpr std::string_view kThisHeight = "THIS_H";
 inline constexpr std::string_view kParamIndex = "PARAM_IDX";
@@ -32,14 +32,37 @@ inline constexpr std::string_view kParamMinimum = "PARAM_MIN";
 inline constexpr std::string_view kParamMaximum = "PARAM_MAX";
 
 // Easing curves, numbered by position.
-inline constexpr std::array<std::string_view, 31> kEasingNames = {
-    "Linear",           "InQuad",           "OutQuad",           "InOutQuad",          "InCubic",
-    "OutCubic",         "InOutCubic",       "InQuart",           "OutQuart",           "InOutQuart",
-    "InQuint",          "OutQuint",         "InOutQuint",        "SineEaseIn",         "SineEaseOut",
-    "SineEaseInOut",    "CircularEaseIn",   "CircularEaseOut",   "CircularEaseInOut",  "ExponentialEaseIn",
-    "ExponentialEaseOut", "ExponentialEaseInOut", "ElasticEaseIn", "ElasticEaseOut",   "ElasticEaseInOut",
-    "BackEaseIn",       "BackEaseOut",      "BackEaseInOut",     "BounceEaseIn",       "BounceEaseOut",
-    "BounceEaseInOut"};
+inline constexpr std::array<std::string_view, 31> kEasingNames = {"Linear",
+                                                                  "InQuad",
+                                                                  "OutQuad",
+                                                                  "InOutQuad",
+                                                                  "InCubic",
+                                                                  "OutCubic",
+                                                                  "InOutCubic",
+                                                                  "InQuart",
+                                                                  "OutQuart",
+                                                                  "InOutQuart",
+                                                                  "InQuint",
+                                                                  "OutQuint",
+                                                                  "InOutQuint",
+                                                                  "SineEaseIn",
+                                                                  "SineEaseOut",
+                                                                  "SineEaseInOut",
+                                                                  "CircularEaseIn",
+                                                                  "CircularEaseOut",
+                                                                  "CircularEaseInOut",
+                                                                  "ExponentialEaseIn",
+                                                                  "ExponentialEaseOut",
+                                                                  "ExponentialEaseInOut",
+                                                                  "ElasticEaseIn",
+                                                                  "ElasticEaseOut",
+                                                                  "ElasticEaseInOut",
+                                                                  "BackEaseIn",
+                                                                  "BackEaseOut",
+                                                                  "BackEaseInOut",
+                                                                  "BounceEaseIn",
+                                                                  "BounceEaseOut",
+                                                                  "BounceEaseInOut"};
 
 // Text fields of tutorial steps, by index.
 inline constexpr std::array<std::string_view, 11> kTutorialTextFields = {
@@ -55,8 +78,8 @@ inline constexpr std::string_view kTextInputPopup = "TextInputPopup";
 inline constexpr std::string_view kSampleMissingPopup = "SampleMissingPopup";
 inline constexpr std::string_view kBrowserComboboxMessagePopup = "BrowserComboboxMessagePopup";
 inline constexpr std::array<std::string_view, 7> kSampleMissingPopupAttributes = {
-    "sample-bg-color",     "sample-font",           "sample-text-color", "sample-textbox-fontsize",
-    "sample-button-hover", "sample-button-fontsize", "copy-no-relocate"};
+    "sample-bg-color",        "sample-font",     "sample-text-color", "sample-textbox-fontsize", "sample-button-hover",
+    "sample-button-fontsize", "copy-no-relocate"};
 inline constexpr std::string_view kViewComponent = "View Component";
 inline constexpr std::string_view kSkinsFolder = "gui_xml/skins/";
 
@@ -87,23 +110,22 @@ inline constexpr std::string_view kDualInnerShadowOverChildren = "dual-inner-sha
 inline constexpr std::string_view kDualInnerShadowAllowApproximation = "dual-inner-shadow-allow-approximation";
 
 // Parameter slot names of the list-bound editors, slot 0 first.
-inline constexpr std::array<std::string_view, 13> kFunctionEditorParams = {
-    "horizontal-grid",
-    "vertical-grid",
-    "snap-to-grid",
-    "sustain-point",
-    "loopstart-point",
-    "tension-mode",
-    "feedback-phase",
-    "feedback-next-segment-index",
-    "feedback-phase-additional",
-    "feedback-next-segment-index-additional",
-    "bipolar",
-    "draw-mode",
-    "current-preset-path"};
+inline constexpr std::array<std::string_view, 13> kFunctionEditorParams = {"horizontal-grid",
+                                                                           "vertical-grid",
+                                                                           "snap-to-grid",
+                                                                           "sustain-point",
+                                                                           "loopstart-point",
+                                                                           "tension-mode",
+                                                                           "feedback-phase",
+                                                                           "feedback-next-segment-index",
+                                                                           "feedback-phase-additional",
+                                                                           "feedback-next-segment-index-additional",
+                                                                           "bipolar",
+                                                                           "draw-mode",
+                                                                           "current-preset-path"};
 inline constexpr std::array<std::string_view, 1> kParamDataFunctionEditorParams = {"function-data"};
-inline constexpr std::array<std::string_view, 6> kFreePianoRollParams = {"IsRunning", "CurentPosition", "Data",
-                                                                         "TrackLength", "Scale", "ScaleMode"};
+inline constexpr std::array<std::string_view, 6> kFreePianoRollParams = {"IsRunning",   "CurentPosition", "Data",
+                                                                         "TrackLength", "Scale",          "ScaleMode"};
 inline constexpr std::array<std::string_view, 3> kFreeVelocityRollParams = {"IsRunning", "CurentPosition",
                                                                             "TrackLength"};
 
@@ -166,8 +188,8 @@ inline constexpr std::array<ScaleData, 29> kScales = {{
 }};
 
 // The position of a name in one of the lists above; nothing when it is not there.
-template <size_t N> constexpr std::optional<size_t> IndexOf(const std::array<std::string_view, N>& inList,
-                                                             std::string_view inName)
+template <size_t N>
+constexpr std::optional<size_t> IndexOf(const std::array<std::string_view, N>& inList, std::string_view inName)
 {
     for (size_t i = 0; i < N; ++i)
         if (inList[i] == inName)

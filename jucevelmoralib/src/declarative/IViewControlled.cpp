@@ -50,7 +50,8 @@ std::string IViewControlled::ComponentName(std::string_view inWhenNone) const
 
 void IViewControlled::RecomputeHasControllers() noexcept
 {
-    mHasControllers = std::any_of(mSlots.begin(), mSlots.end(), [](const ParamSlot& inSlot) { return inSlot.mController != nullptr; });
+    mHasControllers = std::any_of(mSlots.begin(), mSlots.end(),
+                                  [](const ParamSlot& inSlot) { return inSlot.mController != nullptr; });
 }
 
 void IViewControlled::InitParamControllers(const std::vector<uint32_t>& inParamIds)
@@ -81,8 +82,8 @@ uint32_t IViewControlled::GetParamIdFromIdx(int32_t inIndex) const
 {
     if (inIndex >= 0 && static_cast<size_t>(inIndex) < mSlots.size())
         return mSlots[static_cast<size_t>(inIndex)].mParamId;
-    VLOG_AT("gui", CLog::kError, "Cannot find index ", inIndex, " on the parameter controller list (size:",
-            mSlots.size(), ")");
+    VLOG_AT("gui", CLog::kError, "Cannot find index ", inIndex,
+            " on the parameter controller list (size:", mSlots.size(), ")");
     return kNoParamId;
 }
 
@@ -91,8 +92,8 @@ int32_t IViewControlled::GetParamIdxFromId(uint32_t inParamId) const
     for (size_t i = 0; i < mSlots.size(); ++i)
         if (mSlots[i].mParamId == inParamId)
             return static_cast<int32_t>(i);
-    VLOG_AT("gui", CLog::kError, "Cannot find param id ", inParamId, " on the parameter controller list (size:",
-            mSlots.size(), ")");
+    VLOG_AT("gui", CLog::kError, "Cannot find param id ", inParamId,
+            " on the parameter controller list (size:", mSlots.size(), ")");
     return -1;
 }
 
@@ -178,7 +179,8 @@ void IViewControlled::SetParamActive(int32_t inIndex, bool inActive)
         mSlots[static_cast<size_t>(inIndex)].mActive = inActive;
     if (mMainIndex == -1)
         return;
-    const auto active = std::find_if(mSlots.begin(), mSlots.end(), [](const ParamSlot& inSlot) { return inSlot.mActive; });
+    const auto active =
+        std::find_if(mSlots.begin(), mSlots.end(), [](const ParamSlot& inSlot) { return inSlot.mActive; });
     if (active == mSlots.end())
         return;
     mMainIndex = GetParamIdxFromId(active->mParamId);
@@ -276,8 +278,14 @@ void IViewControlled::CheckParamDiscreteValueCount(uint32_t inParamId, int32_t i
                        ")");
 }
 
-uint32_t IViewControlled::GetParamAuxId(uint32_t inParamId) { return GetParamController(inParamId).GetAuxId(); }
-std::string IViewControlled::GetParamName(uint32_t inParamId) { return GetParamController(inParamId).GetName(); }
+uint32_t IViewControlled::GetParamAuxId(uint32_t inParamId)
+{
+    return GetParamController(inParamId).GetAuxId();
+}
+std::string IViewControlled::GetParamName(uint32_t inParamId)
+{
+    return GetParamController(inParamId).GetName();
+}
 std::string IViewControlled::GetParamDisplayName(uint32_t inParamId)
 {
     return GetParamController(inParamId).GetDisplayName();
@@ -316,11 +324,16 @@ float IViewControlled::GetParamDefaultValue(uint32_t inParamId)
 {
     return GetParamController(inParamId).GetDefaultValue();
 }
-bool IViewControlled::IsParamDiscrete(uint32_t inParamId) { return GetParamController(inParamId).IsDiscrete(); }
-int32_t IViewControlled::GetParamNbValues(uint32_t inParamId) { return GetParamController(inParamId).GetItemCount(); }
+bool IViewControlled::IsParamDiscrete(uint32_t inParamId)
+{
+    return GetParamController(inParamId).IsDiscrete();
+}
+int32_t IViewControlled::GetParamNbValues(uint32_t inParamId)
+{
+    return GetParamController(inParamId).GetItemCount();
+}
 
-template <class Read>
-auto IViewControlled::CollectActive(Read inRead) const
+template <class Read> auto IViewControlled::CollectActive(Read inRead) const
 {
     std::vector<decltype(inRead(std::declval<const IParameterController&>()))> values;
     for (const auto& slot : mSlots)
@@ -355,8 +368,8 @@ void IViewControlled::GetParameterInfos(std::vector<ParameterInfo>& outInfos)
     ParameterInfo info;
     IParameterController& main = GetParamController();
     const int32_t mainIndex = mMainIndex >= 0 ? mMainIndex : 0;
-    info.mParamId = static_cast<size_t>(mainIndex) < mSlots.size() ? mSlots[static_cast<size_t>(mainIndex)].mParamId
-                                                                   : kNoParamId;
+    info.mParamId =
+        static_cast<size_t>(mainIndex) < mSlots.size() ? mSlots[static_cast<size_t>(mainIndex)].mParamId : kNoParamId;
     info.mTitle = GetTooltipTitle();
     info.mText = GetParamValueText(GetTooltipParamId());
     info.mColour = mTooltipColour;
@@ -411,8 +424,8 @@ void IViewControlled::SetDiscreteValueOf(uint32_t inParamId, int32_t inStep, boo
 {
     // No values or one value cannot be divided into steps: both read as 0, never below 0 or above 1.
     const int32_t count = GetParamNbValues(inParamId);
-    const float value = count <= 1 ? 0.0f
-                                   : std::clamp(static_cast<float>(inStep) / static_cast<float>(count - 1), 0.0f, 1.0f);
+    const float value =
+        count <= 1 ? 0.0f : std::clamp(static_cast<float>(inStep) / static_cast<float>(count - 1), 0.0f, 1.0f);
     SetValueOf(inParamId, value, inNotify);
 }
 
@@ -453,7 +466,8 @@ void IViewControlled::InitFromXML(const rapidxml::xml_node<>& inNode, std::strin
         if (mMainIndex == -1)
             VELMORA_THROW_FILE("Default Parameter (" + GetParamName(previous) + ") not found ");
     }
-    const rapidxml::xml_node<>* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const rapidxml::xml_node<>* style =
+        UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     if (const auto* macro = inNode.first_attribute("macro-param-id"))
     {
         bool internal = false;
@@ -503,39 +517,69 @@ bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent* inComponent
         return false;
     const std::string owner = ComponentName("");
     if (inName == "SwitchParam")
-        inComponent->RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inIndex) { SetMainParamIndex(inIndex); }), owner);
+        inComponent->RegisterSlot(inName, e_void_int,
+                                  std::function<void(int)>([this](int inIndex) { SetMainParamIndex(inIndex); }), owner);
     else if (inName == "ResetParam")
-        inComponent->RegisterSlot(inName, e_void_string, std::function<void(const std::string&)>([this](const std::string&) { SetValue(GetParamDefaultValue(), true); }), owner);
+        inComponent->RegisterSlot(inName, e_void_string,
+                                  std::function<void(const std::string&)>([this](const std::string&)
+                                                                          { SetValue(GetParamDefaultValue(), true); }),
+                                  owner);
     else if (inName == "SetParamValue")
-        inComponent->RegisterSlot(inName, e_void_double, std::function<void(double)>([this](double inValue) { SetValue(static_cast<float>(inValue), true); }), owner);
+        inComponent->RegisterSlot(
+            inName, e_void_double,
+            std::function<void(double)>([this](double inValue) { SetValue(static_cast<float>(inValue), true); }),
+            owner);
     else if (inName == "Parameter_NotifyAll")
-        inComponent->RegisterSlot(inName, e_void_void, std::function<void()>([this] {
-            for (auto& slot : mSlots)
-                slot.mActive = true;
-        }), owner);
+        inComponent->RegisterSlot(inName, e_void_void,
+                                  std::function<void()>(
+                                      [this]
+                                      {
+                                          for (auto& slot : mSlots)
+                                              slot.mActive = true;
+                                      }),
+                                  owner);
     else if (inName == "Parameter_NotifyFirst")
-        inComponent->RegisterSlot(inName, e_void_void, std::function<void()>([this] {
-            for (auto& slot : mSlots)
-                slot.mActive = false;
-            if (!mSlots.empty())
-                mSlots.front().mActive = true;
-        }), owner);
+        inComponent->RegisterSlot(inName, e_void_void,
+                                  std::function<void()>(
+                                      [this]
+                                      {
+                                          for (auto& slot : mSlots)
+                                              slot.mActive = false;
+                                          if (!mSlots.empty())
+                                              mSlots.front().mActive = true;
+                                      }),
+                                  owner);
     else if (inName == "Parameter_NotifyIdx")
-        inComponent->RegisterSlot(inName, e_void_int_int, std::function<void(int, int)>([this](int inIndex, int inActive) { SetParamActive(inIndex, inActive != 0); }), owner);
+        inComponent->RegisterSlot(inName, e_void_int_int,
+                                  std::function<void(int, int)>([this](int inIndex, int inActive)
+                                                                { SetParamActive(inIndex, inActive != 0); }),
+                                  owner);
     else if (inName == "SetParamIdForIndex")
-        inComponent->RegisterSlot(inName, e_void_int_int, std::function<void(int, int)>([this](int inIndex, int inId) { SetParamIdAt(inIndex, static_cast<uint32_t>(inId), true); }), owner);
+        inComponent->RegisterSlot(
+            inName, e_void_int_int,
+            std::function<void(int, int)>([this](int inIndex, int inId)
+                                          { SetParamIdAt(inIndex, static_cast<uint32_t>(inId), true); }),
+            owner);
     else if (inName == "UnselectControllerForAssignment")
-        inComponent->RegisterSlot(inName, e_void_void, std::function<void()>([this] {
-            for (auto& slot : mSlots)
-                if (slot.mController != nullptr)
-                    slot.mController->SelectForMidiLearn(true, true);
-        }), owner);
+        inComponent->RegisterSlot(inName, e_void_void,
+                                  std::function<void()>(
+                                      [this]
+                                      {
+                                          for (auto& slot : mSlots)
+                                              if (slot.mController != nullptr)
+                                                  slot.mController->SelectForMidiLearn(true, true);
+                                      }),
+                                  owner);
     else if (inName == "SelectControllerForAssignment")
-        inComponent->RegisterSlot(inName, e_void_void, std::function<void()>([this] {
-            for (auto& slot : mSlots)
-                if (slot.mController != nullptr)
-                    slot.mController->SelectForMidiLearn(false, true);
-        }), owner);
+        inComponent->RegisterSlot(inName, e_void_void,
+                                  std::function<void()>(
+                                      [this]
+                                      {
+                                          for (auto& slot : mSlots)
+                                              if (slot.mController != nullptr)
+                                                  slot.mController->SelectForMidiLearn(false, true);
+                                      }),
+                                  owner);
     else
         return false;
     return true;

@@ -150,7 +150,10 @@ public:
 protected:
     // The emitters a widget fires; null until a connection asked for them.
     boost::signals2::signal<void(double)>* GetValueSignal() const noexcept { return mValueSignal.get(); }
-    boost::signals2::signal<void(int, float)>* GetValueWithIdSignal() const noexcept { return mValueWithIdSignal.get(); }
+    boost::signals2::signal<void(int, float)>* GetValueWithIdSignal() const noexcept
+    {
+        return mValueWithIdSignal.get();
+    }
     boost::signals2::signal<void(int)>* GetDiscreteSignal() const noexcept { return mDiscreteSignal.get(); }
 
     std::string ComponentName(std::string_view inWhenNone) const;

@@ -35,7 +35,8 @@ using XmlNode = rapidxml::xml_node<>;
 
 int32_t Expression(const rapidxml::xml_attribute<>& inAttribute, const SShared& inShared)
 {
-    return XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(ValueOf(inAttribute), inShared.GetDoubleConstants()));
+    return XMLUtils::TruncateToInt32(
+        ArithmeticExpression::Evaluate(ValueOf(inAttribute), inShared.GetDoubleConstants()));
 }
 
 } // namespace
@@ -71,7 +72,8 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
     {
         const std::string name = ioShared.SubstituteConstants(ValueOf(*group));
         const auto found = ioShared.GetActions().find(name);
-        attribute.tabbedGroup = found == ioShared.GetActions().end() ? nullptr : dynamic_cast<TabbedGroup*>(found->second);
+        attribute.tabbedGroup =
+            found == ioShared.GetActions().end() ? nullptr : dynamic_cast<TabbedGroup*>(found->second);
         if (attribute.tabbedGroup == nullptr)
             LAYOUT_THROW("The tabbed group " + name + " of layout " + inName + " has not been found.");
     }
@@ -98,8 +100,8 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             SmartComponent* component = layout == nullptr ? nullptr : layout->GetChild(title, false);
             if (component == nullptr)
                 LAYOUT_THROW("The layout child component " + title +
-                              " has not been found. Must be a DIRECT child of layout component " +
-                              (layout == nullptr ? std::string() : layout->getName().toStdString()));
+                             " has not been found. Must be a DIRECT child of layout component " +
+                             (layout == nullptr ? std::string() : layout->getName().toStdString()));
             LayoutItem item;
             item.component = component;
             if (inChild.first_attribute("fixed-length") != nullptr)
@@ -108,19 +110,21 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             {
                 if (!horizontal)
                     LAYOUT_THROW("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
-                                  "instead of fixed-width or fixed-height.");
+                                 "instead of fixed-width or fixed-height.");
                 item.fixed = parseBool(inChild, "fixed-width", false);
             }
             else if (inChild.first_attribute("fixed-height") != nullptr)
             {
                 if (horizontal)
-                    LAYOUT_THROW("Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length "
-                                  "instead of fixed-width or fixed-height.");
+                    LAYOUT_THROW(
+                        "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length "
+                        "instead of fixed-width or fixed-height.");
                 item.fixed = parseBool(inChild, "fixed-height", false);
             }
             if (item.fixed)
             {
-                const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inChild.first_attribute("predefined-style"));
+                const XmlNode* style =
+                    UIBuilderUtils::GetStyleNode(ioShared, inChild.first_attribute("predefined-style"));
                 item.forceUpdate = XMLUtils::GetAttribute<bool>("force-update", &inChild, style, false, constants);
                 item.neverResize = XMLUtils::GetAttribute<bool>("never-resize", &inChild, style, false, constants);
             }
@@ -131,20 +135,22 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             else if (const auto* width = inChild.first_attribute("min-width"))
             {
                 if (!horizontal)
-                    LAYOUT_THROW("Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
-                                  "of min-width or min-height.");
+                    LAYOUT_THROW(
+                        "Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
+                        "of min-width or min-height.");
                 item.minLength = Expression(*width, ioShared);
             }
             else if (const auto* height = inChild.first_attribute("min-height"))
             {
                 if (horizontal)
                     LAYOUT_THROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length "
-                                  "instead of min-width or min-height.");
+                                 "instead of min-width or min-height.");
                 item.minLength = Expression(*height, ioShared);
             }
             item.keepRatio = parseBool(inChild, "keep-ratio", false);
             if (item.keepRatio && (item.fixed || item.minLength > 0))
-                LAYOUT_THROW("Layout item  " + title + ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")");
+                LAYOUT_THROW("Layout item  " + title +
+                             ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")");
             item.length = static_cast<float>(horizontal ? component->getWidth() : component->getHeight());
             attribute.items.push_back(item);
         });
@@ -231,10 +237,12 @@ void Layout::Forget()
 void Layout::onAllGUILoaded()
 {
     mInitialising = true;
-    if (mTabbedGroup != nullptr && !SignalConnector(*mTabbedGroup, *this).CheckConnection("ChangeFinishedForComponent", "resize-end"))
+    if (mTabbedGroup != nullptr &&
+        !SignalConnector(*mTabbedGroup, *this).CheckConnection("ChangeFinishedForComponent", "resize-end"))
     {
         mInitialising = false;
-        LAYOUT_THROW("Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from Layout");
+        LAYOUT_THROW(
+            "Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from Layout");
     }
     for (LayoutItem& item : mItems)
         item.length = static_cast<float>(Length(*item.component));
@@ -331,7 +339,8 @@ void Layout::ResizeLayout(SmartComponent* inComponent)
     const int length = mHorizontal ? GetLayoutWidth() : GetLayoutHeight();
     const int width = mHorizontal ? length : cross;
     const int height = mHorizontal ? cross : length;
-    mLayoutComponent->SetBounds(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+    mLayoutComponent->SetBounds(
+        juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     int position = 0;
     for (const LayoutItem& item : mItems)
     {
@@ -415,8 +424,9 @@ void Layout::UpdateSizes(bool inFitCrossSize)
         if (item.IsFlexible())
         {
             const float scale = component->GetScale();
-            length = std::trunc(std::min(std::max(std::round(item.length + carry), static_cast<float>(item.minLength) * scale),
-                                         static_cast<float>(item.maxLength) * scale));
+            length = std::trunc(
+                std::min(std::max(std::round(item.length + carry), static_cast<float>(item.minLength) * scale),
+                         static_cast<float>(item.maxLength) * scale));
             if (mFixedHeight == 0 && mFixedWidth == 0)
                 item.length = length;
         }

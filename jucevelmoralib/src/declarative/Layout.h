@@ -49,7 +49,8 @@ public:
         int32_t fixedWidth = -1;
     };
 
-    static std::unique_ptr<Layout> Create(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared);
+    static std::unique_ptr<Layout> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                          SShared& ioShared);
     // Child nodes other than "smartcomponent" ("group" and "replace" are skipped) fail with the
     // given prefix: "[LAYOUT] Unknown node <name>".
     static LayoutAttribute GetLayoutAttribute(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -74,8 +75,14 @@ public:
     bool IsHorizontal() const noexcept { return mHorizontal; }
 
 protected:
-    int Length(const juce::Component& inComponent) const { return mHorizontal ? inComponent.getWidth() : inComponent.getHeight(); }
-    int Cross(const juce::Component& inComponent) const { return mHorizontal ? inComponent.getHeight() : inComponent.getWidth(); }
+    int Length(const juce::Component& inComponent) const
+    {
+        return mHorizontal ? inComponent.getWidth() : inComponent.getHeight();
+    }
+    int Cross(const juce::Component& inComponent) const
+    {
+        return mHorizontal ? inComponent.getHeight() : inComponent.getWidth();
+    }
     // A fixed item's length: its current one when asked, else its description's length at its scale.
     float FixedLength(const LayoutItem& inItem, bool inCurrent) const;
     int32_t AxisFixedSize() const noexcept { return mHorizontal ? mFixedWidth : mFixedHeight; }

@@ -49,8 +49,10 @@ void MidiAssignable::AttachTarget(IParameterController* inTarget)
             {
                 // The exclusive assignment is the one the overlay stands for; with only shared
                 // ones the record keeps what it showed.
-                const auto own = std::find_if(all.begin(), all.end(), [&](const std::pair<int, int>& inEntry)
-                                              { return std::find(shared.begin(), shared.end(), inEntry) == shared.end(); });
+                const auto own =
+                    std::find_if(all.begin(), all.end(),
+                                 [&](const std::pair<int, int>& inEntry)
+                                 { return std::find(shared.begin(), shared.end(), inEntry) == shared.end(); });
                 if (own != all.end())
                     std::tie(mAssignedCc, mAssignedChannel) = *own;
             }

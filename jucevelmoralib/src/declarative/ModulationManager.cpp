@@ -40,8 +40,8 @@ constexpr int kPopupFlags = 0x22;
 
 ModulationManager::MenuShower& Shower()
 {
-    static ModulationManager::MenuShower shower = [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                                                     std::function<void(int)> inDone)
+    static ModulationManager::MenuShower shower =
+        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
     { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
     return shower;
 }
@@ -91,7 +91,8 @@ T& RequiredAs(const SShared& inShared, const std::string& inName, const std::str
     SmartComponent& component = GetRequiredComponent(inShared, inName, inAction, {});
     auto* typed = dynamic_cast<T*>(&component);
     if (typed == nullptr)
-        throw CException("[" + inAction + "] Mandatory component " + inName + " has wrong type. Must be a " + inTypeName + ".",
+        throw CException("[" + inAction + "] Mandatory component " + inName + " has wrong type. Must be a " +
+                             inTypeName + ".",
                          "GetRequiredComponentAs", __LINE__);
     return *typed;
 }
@@ -106,9 +107,13 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
 {
     SmartComponent& component = GetRequiredComponent(inShared, inComponent, inName, {});
     const auto used = [&](const auto& inEntries)
-    { return std::any_of(inEntries.begin(), inEntries.end(), [&](const auto& inEntry) { return inEntry.mComponent == &component; }); };
+    {
+        return std::any_of(inEntries.begin(), inEntries.end(),
+                           [&](const auto& inEntry) { return inEntry.mComponent == &component; });
+    };
     if (used(ioAttributes.mDests) || used(ioAttributes.mDestSelects))
-        MODULATION_THROW(inName + ": title Component " + inComponent + " already used in another select or in another title");
+        MODULATION_THROW(inName + ": title Component " + inComponent +
+                         " already used in another select or in another title");
     ModulationManagerAttributes::DestEntry entry;
     entry.mIndex = inIndex;
     entry.mComponent = &component;
@@ -138,20 +143,25 @@ void AddDest(ModulationManagerAttributes& ioAttributes, const XmlNode& inNode, s
     if (!hasAttributes)
     {
         UIBuilderUtils::ForEachNode(inNode, ioShared, "dest",
-                                    [&](const XmlNode& inChild) { AddDest(ioAttributes, inChild, inIndex, inName, ioShared); });
+                                    [&](const XmlNode& inChild)
+                                    { AddDest(ioAttributes, inChild, inIndex, inName, ioShared); });
         return;
     }
     if (inNode.first_node() != nullptr)
         MODULATION_THROW("[ModulationManager]" + inName +
-                      ": <dest/> nodes should either have attibutes or child nodes, but not both.");
-    const bool onlyOne = XMLUtils::GetAttribute<bool>("only-one-src", &inNode, nullptr, false, ioShared.GetDoubleConstants());
+                         ": <dest/> nodes should either have attibutes or child nodes, but not both.");
+    const bool onlyOne =
+        XMLUtils::GetAttribute<bool>("only-one-src", &inNode, nullptr, false, ioShared.GetDoubleConstants());
     for (const std::string& title : NameList(inNode, "title", ioShared, true))
         AddDestComponent(ioAttributes, inNode, title, inIndex, onlyOne, inName, ioShared);
     for (const std::string& select : NameList(inNode, "select", ioShared))
     {
         SmartComponent& component = GetRequiredComponent(ioShared, select, inName, {});
         const auto used = [&](const auto& inEntries)
-        { return std::any_of(inEntries.begin(), inEntries.end(), [&](const auto& inEntry) { return inEntry.mComponent == &component; }); };
+        {
+            return std::any_of(inEntries.begin(), inEntries.end(),
+                               [&](const auto& inEntry) { return inEntry.mComponent == &component; });
+        };
         if (used(ioAttributes.mDestSelects) || used(ioAttributes.mDests))
             MODULATION_THROW(inName + ": Component " + select + " already used in another select or in a title");
         ioAttributes.mDestSelects.push_back({inIndex, &component});
@@ -175,9 +185,9 @@ ModulationManager::MenuShower ModulationManager::SetMenuShower(MenuShower inShow
 
 const std::vector<std::string>& ModulationManager::ExpectedParamNames()
 {
-    static const std::vector<std::string> names = {"first-amount",      "current-mod-src",     "current-mod-dest",
-                                                   "first-activated",   "first-dest-assigned", "first-sidechain",
-                                                   "first-sidechain-amount", "first-sidechain-activated"};
+    static const std::vector<std::string> names = {
+        "first-amount",        "current-mod-src", "current-mod-dest",       "first-activated",
+        "first-dest-assigned", "first-sidechain", "first-sidechain-amount", "first-sidechain-activated"};
     return names;
 }
 
@@ -200,8 +210,8 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
             else if (tag == "src")
             {
                 const size_t source = ioAttributes.mNbSrc;
-                const int32_t slot = XMLUtils::GetAttribute<int32_t>("sc-amount-param-index", &inChild, nullptr, constants, 0,
-                                                                     XMLUtils::kNoIntMaximum);
+                const int32_t slot = XMLUtils::GetAttribute<int32_t>("sc-amount-param-index", &inChild, nullptr,
+                                                                     constants, 0, XMLUtils::kNoIntMaximum);
                 const int32_t group =
                     XMLUtils::GetAttribute<int32_t>("group", &inChild, nullptr, constants, 0, XMLUtils::kNoIntMaximum);
                 for (const auto& name : NameList(inChild, "title", ioShared))
@@ -226,7 +236,8 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
                 for (const auto& name : NameList(inChild, "activated", ioShared))
                     ioAttributes.mSrcActivated.push_back(
                         {source, &RequiredAs<IViewControlled>(ioShared, name, inName, "IViewControlled")});
-                if (const auto* groups = inChild.first_attribute("only-assign-to-groups"); groups != nullptr && groups->value_size() != 0)
+                if (const auto* groups = inChild.first_attribute("only-assign-to-groups");
+                    groups != nullptr && groups->value_size() != 0)
                 {
                     SrcGroupsEntry entry{source, {}};
                     for (const auto& piece : Split(std::string(ValueOf(*groups)), ','))
@@ -266,9 +277,11 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
     };
     attributes.mColourAssigned = colour("src-color-assigned");
     attributes.mColourDefault = colour("src-color-default");
-    attributes.mUseColours = attributes.mColourAssigned != kTransparentWhite || attributes.mColourDefault != kTransparentWhite;
+    attributes.mUseColours =
+        attributes.mColourAssigned != kTransparentWhite || attributes.mColourDefault != kTransparentWhite;
     if (params.mParamIds.size() < 2)
-        MODULATION_THROW(inName + ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
+        MODULATION_THROW(inName +
+                         ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
     const auto flag = [&](const char* inAttribute)
     { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, false, ioShared.GetDoubleConstants()); };
     attributes.mHoverOnSrc = flag("hover-on-src");
@@ -283,18 +296,20 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
         AddAllSrcAndDst(*style, attributes, inName, ioShared);
         if (dests != 0 && attributes.mNbDest != dests)
             MODULATION_THROW(inName + ": can't have dest nodes in the predefined-style if there are dests in the "
-                                   "modulationmanager node. (the order would be ambiguous)");
+                                      "modulationmanager node. (the order would be ambiguous)");
         if (sources != 0 && attributes.mNbSrc != sources)
             MODULATION_THROW(inName + ": can't have src nodes in the predefined-style if there are srcs in the "
-                                   "modulationmanager node. (the order would be ambiguous)");
+                                      "modulationmanager node. (the order would be ambiguous)");
     }
 
     auto manager = std::make_unique<ModulationManager>(
         inName, ioShared.GetParameterControllerGenerator(),
         ParamAttributesWithExpectedNames(std::move(params), ExpectedParamNames()), std::move(attributes));
 
-    const auto text = [&](const XmlNode& inChild, const char* inAttribute)
-    { return ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName))); };
+    const auto text = [&](const XmlNode& inChild, const char* inAttribute) {
+        return ioShared.SubstituteConstants(
+            ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName)));
+    };
     for (const XmlNode* child = inNode.first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
     {
         // Every attribute is required before the type is judged.
@@ -330,7 +345,8 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
 // ---- Construction ----
 
 ModulationManager::ModulationManager(const std::string& inName, IParameterControllerGenerator* inGenerator,
-                                     ParamAttributesWithExpectedNames inParams, ModulationManagerAttributes inAttributes)
+                                     ParamAttributesWithExpectedNames inParams,
+                                     ModulationManagerAttributes inAttributes)
     : ModulationManagerAttributes(std::move(inAttributes)),
       ISmartComponentListener(inName),
       IViewControlledWithParamList(inGenerator, inParams, nullptr)
@@ -370,29 +386,33 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
         const auto offset = static_cast<size_t>(id - inFirst);
         inAct(offset % mNbSrc, offset / mNbSrc);
     };
-    RegisterSlot<void(int, float)>("SrcAmountChanged", e_void_int_float,
-                                   [this, blockCall](int inId, float inValue)
-                                   {
-                                       blockCall(mParamFirstAmount, inId, [&](size_t inSrc, size_t inDest)
-                                                 {
-                                                     const float neutral = GetNeutralAmount(static_cast<int64_t>(inDest));
-                                                     if (mUseColours)
-                                                         for (const auto& select : mSrcSelects)
-                                                             if (select.mSource == inSrc && select.mButton != nullptr)
-                                                                 SetButtonColour(*select.mButton, inValue == neutral ? mColourDefault : mColourAssigned);
-                                                     if (!mSignalAssignedToDst || static_cast<int64_t>(inDest) != mCurrentDest)
-                                                         return;
-                                                     if (ParamAt(kFirstSidechain) == kNoParamId || ParamAt(kFirstScAmount) == kNoParamId)
-                                                         mSrcAssigned(inValue != neutral ? 1 : 0, static_cast<int>(inSrc));
-                                                     else
-                                                         NotifyAssignments(inDest, neutral);
-                                                 });
-                                   });
+    RegisterSlot<void(int, float)>(
+        "SrcAmountChanged", e_void_int_float,
+        [this, blockCall](int inId, float inValue)
+        {
+            blockCall(mParamFirstAmount, inId,
+                      [&](size_t inSrc, size_t inDest)
+                      {
+                          const float neutral = GetNeutralAmount(static_cast<int64_t>(inDest));
+                          if (mUseColours)
+                              for (const auto& select : mSrcSelects)
+                                  if (select.mSource == inSrc && select.mButton != nullptr)
+                                      SetButtonColour(*select.mButton,
+                                                      inValue == neutral ? mColourDefault : mColourAssigned);
+                          if (!mSignalAssignedToDst || static_cast<int64_t>(inDest) != mCurrentDest)
+                              return;
+                          if (ParamAt(kFirstSidechain) == kNoParamId || ParamAt(kFirstScAmount) == kNoParamId)
+                              mSrcAssigned(inValue != neutral ? 1 : 0, static_cast<int>(inSrc));
+                          else
+                              NotifyAssignments(inDest, neutral);
+                      });
+        });
     const auto sidechainChanged = [this, blockCall](uint32_t* inFirst)
     {
         return [this, blockCall, inFirst](int inId, float)
         {
-            blockCall(*inFirst, inId, [&](size_t, size_t inDest)
+            blockCall(*inFirst, inId,
+                      [&](size_t, size_t inDest)
                       {
                           if (mSignalAssignedToDst && static_cast<int64_t>(inDest) == mCurrentDest)
                               NotifyAssignments(inDest, GetNeutralAmount(static_cast<int64_t>(inDest)));
@@ -423,23 +443,24 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
     RegisterSlot<void(int)>("SetCurrentSrcHovered", e_void_int,
                             [this](int inSource)
                             {
-                                mExternalHoveredSrc = inSource >= 0 && static_cast<size_t>(inSource) < mNbSrc ? inSource : -1;
+                                mExternalHoveredSrc =
+                                    inSource >= 0 && static_cast<size_t>(inSource) < mNbSrc ? inSource : -1;
                                 startTimer(kSrcFocusTimer, kHoverDelayMs);
                             });
 
     const uint32_t sourceParam = ParamAt(kCurrentSrc);
     if (const int32_t count = GetParamNbValues(sourceParam); count != static_cast<int32_t>(mNbSrc + 1))
         MODULATION_THROW(inName + ": modulationmanager has " + std::to_string(mNbSrc) +
-                      " sources, but the param for current mod source has " + std::to_string(count) +
-                      " discrete values. It should have " + std::to_string(mNbSrc + 1) +
-                      " values. (counting the value 0 for no src)");
+                         " sources, but the param for current mod source has " + std::to_string(count) +
+                         " discrete values. It should have " + std::to_string(mNbSrc + 1) +
+                         " values. (counting the value 0 for no src)");
     const uint32_t destParam = ParamAt(kCurrentDest);
     if (destParam != kNoParamId)
         if (const int32_t count = GetParamNbValues(destParam); count != static_cast<int32_t>(mNbDest + 1))
             MODULATION_THROW(inName + ": modulationmanager has " + std::to_string(mNbDest) +
-                          " destinations, but the param for current mod dest has " + std::to_string(count) +
-                          " discrete values. It should have " + std::to_string(mNbDest + 1) +
-                          " values. (counting the value 0 for no dest)");
+                             " destinations, but the param for current mod dest has " + std::to_string(count) +
+                             " discrete values. It should have " + std::to_string(mNbDest + 1) +
+                             " values. (counting the value 0 for no dest)");
 
     const auto selectionValue = [](IParamButton& ioButton, size_t inIndex)
     {
@@ -450,16 +471,18 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
     {
         if (select.mButton->GetButtonView().GetParamIdFromIdx(0) != sourceParam)
             MODULATION_THROW(inName + ": src " + std::to_string(select.mSource) + ": component " +
-                          select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
-                          " connected to the current-mod-src param.");
+                             select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
+                             " connected to the current-mod-src param.");
         selectionValue(*select.mButton, select.mSource);
         if (mHoverOnSrc)
             select.mComponent->AddListener(this);
     }
     for (const auto& amount : mSrcAmounts)
     {
-        if (!SignalConnector(*amount.mComponent, *this).CheckConnection("ParameterValueChangedWithParamId", "SrcAmountChanged"))
-            MODULATION_THROW("ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
+        if (!SignalConnector(*amount.mComponent, *this)
+                 .CheckConnection("ParameterValueChangedWithParamId", "SrcAmountChanged"))
+            MODULATION_THROW(
+                "ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
         amount.mComponent->AddListener(this);
     }
     const auto connectViews = [this](const auto& inEntries, const char* inSlot, const char* inWhat)
@@ -468,7 +491,7 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
             if (auto* component = dynamic_cast<SmartComponent*>(entry.mView))
                 if (!SignalConnector(*component, *this).CheckConnection("ParameterValueChangedWithParamId", inSlot))
                     MODULATION_THROW(std::string("ModulationManager: ") + inWhat +
-                                  " component should have a signal ParameterValueChangedWithParamId");
+                                     " component should have a signal ParameterValueChangedWithParamId");
     };
     // Not listened to for events, only so that a deleted view is forgotten.
     for (const auto* views : {&mSrcSidechains, &mSrcActivated})
@@ -493,8 +516,8 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
         if (mHoverOnSrc || entry.mOnlyOneSrc)
             entry.mComponent->AddListener(this);
         if (firstAssigned != kNoParamId && entry.mDest->GetAssignedParamIdx() >= 0)
-            entry.mView->SetParamIdAt(entry.mDest->GetAssignedParamIdx(), firstAssigned + static_cast<uint32_t>(entry.mIndex),
-                                      true);
+            entry.mView->SetParamIdAt(entry.mDest->GetAssignedParamIdx(),
+                                      firstAssigned + static_cast<uint32_t>(entry.mIndex), true);
     }
     if (destParam != kNoParamId)
         for (const auto& select : mDestSelects)
@@ -503,8 +526,8 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
             {
                 if (button->GetButtonView().GetParamIdFromIdx(0) != destParam)
                     MODULATION_THROW(inName + ": dest " + std::to_string(select.mIndex) + ": 'select' component " +
-                                  select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
-                                  " connected to the current-mod-dest param.");
+                                     select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
+                                     " connected to the current-mod-dest param.");
                 selectionValue(*button, select.mIndex);
             }
             select.mComponent->AddListener(this);
@@ -530,7 +553,8 @@ std::vector<std::pair<Slots*, std::string>> ModulationManager::GroupMembers(cons
         if (select.mComponent != nullptr && Contains(inGroups, select.mGroup))
             members.emplace_back(select.mComponent, select.mComponent->getName().toStdString());
     for (const auto& dest : mDests)
-        if (std::any_of(dest.mGroups.begin(), dest.mGroups.end(), [&](int32_t inGroup) { return Contains(inGroups, inGroup); }))
+        if (std::any_of(dest.mGroups.begin(), dest.mGroups.end(),
+                        [&](int32_t inGroup) { return Contains(inGroups, inGroup); }))
             members.emplace_back(dest.mComponent, dest.mComponent->getName().toStdString());
     for (const auto& misc : mMiscs)
         if (misc.mComponent != nullptr && Contains(inGroups, misc.mGroup))
@@ -542,9 +566,8 @@ void ModulationManager::AddSlotToTransfer(const std::string& inTitle, const std:
                                           const std::string& inSlot, SlotType inType)
 {
     static const char* const kKinds[] = {"SignalAllVoid", "SignalAllInt", "SignalAllString"};
-    SignalDispatcher& dispatcher =
-        mDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher", kKinds[static_cast<int>(inType)], 0u,
-                                  std::vector<std::string>{});
+    SignalDispatcher& dispatcher = mDispatchers.emplace_back(
+        GetListenerName() + "_internal_dispatcher", kKinds[static_cast<int>(inType)], 0u, std::vector<std::string>{});
     for (const auto& [slots, name] : GroupMembers(inGroups))
         dispatcher.AddTarget(slots, name, inSlot);
     dispatcher.CheckAndRecordSlots();
@@ -552,16 +575,17 @@ void ModulationManager::AddSlotToTransfer(const std::string& inTitle, const std:
     dispatcher.GetSlot(kKinds[static_cast<int>(inType)], entry);
     switch (inType)
     {
-        case SlotType::kVoid:
-            RegisterSlot<void()>(inTitle, e_void_void, boost::any_cast<std::function<void()>>(entry.value));
-            break;
-        case SlotType::kInt:
-            RegisterSlot<void(int)>(inTitle, e_void_int, boost::any_cast<std::function<void(int)>>(entry.value));
-            break;
-        case SlotType::kString:
-            RegisterSlot<void(const std::string&)>(inTitle, e_void_string, [&dispatcher](const std::string& inText)
-                                                   { dispatcher.EmitStringToChildren(inText); });
-            break;
+    case SlotType::kVoid:
+        RegisterSlot<void()>(inTitle, e_void_void, boost::any_cast<std::function<void()>>(entry.value));
+        break;
+    case SlotType::kInt:
+        RegisterSlot<void(int)>(inTitle, e_void_int, boost::any_cast<std::function<void(int)>>(entry.value));
+        break;
+    case SlotType::kString:
+        RegisterSlot<void(const std::string&)>(inTitle, e_void_string,
+                                               [&dispatcher](const std::string& inText)
+                                               { dispatcher.EmitStringToChildren(inText); });
+        break;
     }
 }
 
@@ -578,8 +602,9 @@ void ModulationManager::AddSignalToTransfer(const std::string& inTitle, const st
     // Nothing to combine: a dispatcher needs at least one input.
     if (members.empty())
         return;
-    SignalDispatcher& dispatcher = mDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher", inCombine,
-                                                             static_cast<uint32_t>(members.size()), std::vector<std::string>{});
+    SignalDispatcher& dispatcher =
+        mDispatchers.emplace_back(GetListenerName() + "_internal_dispatcher", inCombine,
+                                  static_cast<uint32_t>(members.size()), std::vector<std::string>{});
     dispatcher.AddTarget(this, GetListenerName(), inTitle);
     dispatcher.CheckAndRecordSlots();
     for (size_t k = 0; k < members.size(); ++k)
@@ -613,10 +638,12 @@ uint32_t ModulationManager::PairId(uint32_t inFirst, size_t inSource, size_t inD
 
 ModulationManagerAttributes::DestEntry* ModulationManager::DestEntryAt(int64_t inDest)
 {
-    if (inDest < 0 || static_cast<size_t>(inDest) >= mDestsByIndex.size() || mDestsByIndex[static_cast<size_t>(inDest)] == nullptr)
+    if (inDest < 0 || static_cast<size_t>(inDest) >= mDestsByIndex.size() ||
+        mDestsByIndex[static_cast<size_t>(inDest)] == nullptr)
         return nullptr;
     SmartComponent* component = mDestsByIndex[static_cast<size_t>(inDest)];
-    const auto found = std::find_if(mDests.begin(), mDests.end(), [&](const DestEntry& inEntry) { return inEntry.mComponent == component; });
+    const auto found = std::find_if(mDests.begin(), mDests.end(),
+                                    [&](const DestEntry& inEntry) { return inEntry.mComponent == component; });
     return found == mDests.end() ? nullptr : &*found;
 }
 
@@ -710,7 +737,8 @@ void ModulationManager::UpdateAmountComponents(int64_t inSource, int64_t inDest)
             continue;
         }
         const auto source = static_cast<size_t>(inSource);
-        entry.mView->SetParamIdAt(entry.mDest->GetModAmountParamIdx(), PairId(mParamFirstAmount, source, entry.mIndex), true);
+        entry.mView->SetParamIdAt(entry.mDest->GetModAmountParamIdx(), PairId(mParamFirstAmount, source, entry.mIndex),
+                                  true);
         if (mParamFirstActivated != kNoParamId && entry.mDest->GetModActivatedParamIdx() != -1)
             entry.mView->SetParamIdAt(entry.mDest->GetModActivatedParamIdx(),
                                       PairId(mParamFirstActivated, source, entry.mIndex), true);
@@ -758,7 +786,8 @@ void ModulationManager::UpdateHoveredDest(int64_t inDest)
             assignable[s] = IsAssignable(s, *entry);
     if (mUseColours)
         for (const auto& select : mSrcSelects)
-            SetButtonColour(*select.mButton, GetAmount(select.mSource, dest) == neutral ? mColourDefault : mColourAssigned);
+            SetButtonColour(*select.mButton,
+                            GetAmount(select.mSource, dest) == neutral ? mColourDefault : mColourAssigned);
     const auto enable = [&](IViewControlled* inView, SmartComponent* inComponent, size_t inSource)
     {
         if (inComponent == nullptr)
@@ -792,8 +821,8 @@ void ModulationManager::UpdateHoveredDest(int64_t inDest)
 
 void ModulationManager::NotifyAssignments(size_t inDest, float inNeutral)
 {
-    const bool sidechains = GetParamIdList().size() >= 7 && mParamFirstSidechain != kNoParamId &&
-                            mParamFirstScAmount != kNoParamId;
+    const bool sidechains =
+        GetParamIdList().size() >= 7 && mParamFirstSidechain != kNoParamId && mParamFirstScAmount != kNoParamId;
     std::vector<int> assigned(mNbSrc, 0);
     for (size_t s = 0; s < mNbSrc; ++s)
     {
@@ -882,7 +911,8 @@ void ModulationManager::onSmartComponentMouseExit(SmartComponent* inComponent, c
         }
     if (mCurrentDest >= 0)
         return;
-    const auto isDest = std::any_of(mDests.begin(), mDests.end(), [&](const DestEntry& inEntry) { return inEntry.mComponent == inComponent; }) ||
+    const auto isDest = std::any_of(mDests.begin(), mDests.end(),
+                                    [&](const DestEntry& inEntry) { return inEntry.mComponent == inComponent; }) ||
                         std::any_of(mDestSelects.begin(), mDestSelects.end(),
                                     [&](const DestSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
     if (isDest && mHoveredDest >= 0)
@@ -897,33 +927,33 @@ void ModulationManager::timerCallback(int inTimerId)
     stopTimer(inTimerId);
     switch (inTimerId)
     {
-        case kSrcFocusTimer:
+    case kSrcFocusTimer:
+    {
+        const int64_t hovered = mHoveredSrc >= 0 ? mHoveredSrc : mExternalHoveredSrc;
+        if (hovered >= 0)
         {
-            const int64_t hovered = mHoveredSrc >= 0 ? mHoveredSrc : mExternalHoveredSrc;
-            if (hovered >= 0)
-            {
-                mFocusedSrc(static_cast<int>(hovered + 1));
-                UpdateAmountComponents(hovered, -1);
-            }
-            else
-            {
-                mFocusedSrc(static_cast<int>(mCurrentSrc + 1));
-                UpdateFromParam(ParamAt(kCurrentSrc));
-            }
-            break;
+            mFocusedSrc(static_cast<int>(hovered + 1));
+            UpdateAmountComponents(hovered, -1);
         }
-        case kDestFocusTimer:
-            UpdateHoveredDest(mCurrentDest >= 0 ? mCurrentDest : mHoveredDest);
-            break;
-        case kAmountHoverTimer:
-            if (mHoveredSrc >= 0 && mHoveredDest >= 0)
-            {
-                mFocusedSrc(static_cast<int>(mHoveredSrc + 1));
-                UpdateAmountComponents(mHoveredSrc, mHoveredDest);
-            }
-            break;
-        default:
-            break;
+        else
+        {
+            mFocusedSrc(static_cast<int>(mCurrentSrc + 1));
+            UpdateFromParam(ParamAt(kCurrentSrc));
+        }
+        break;
+    }
+    case kDestFocusTimer:
+        UpdateHoveredDest(mCurrentDest >= 0 ? mCurrentDest : mHoveredDest);
+        break;
+    case kAmountHoverTimer:
+        if (mHoveredSrc >= 0 && mHoveredDest >= 0)
+        {
+            mFocusedSrc(static_cast<int>(mHoveredSrc + 1));
+            UpdateAmountComponents(mHoveredSrc, mHoveredDest);
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -1014,21 +1044,24 @@ void ModulationManager::HandleRemovalPick(size_t inDest, const std::vector<size_
             RemoveSource(source, inDest, neutral);
     else
         for (const size_t source : inAssigned)
-            SetMatrixValue(kFirstActivated, PairId(mParamFirstActivated, source, inDest), inPick == count + 1 ? 0.0f : 1.0f);
+            SetMatrixValue(kFirstActivated, PairId(mParamFirstActivated, source, inDest),
+                           inPick == count + 1 ? 0.0f : 1.0f);
     UpdateHoveredDest(static_cast<int64_t>(inDest));
 }
 
 void ModulationManager::onSmartComponentDeleted(SmartComponent* inComponent)
 {
-    if (const auto dest = std::find_if(mDests.begin(), mDests.end(), [&](const DestEntry& inEntry) { return inEntry.mComponent == inComponent; });
+    if (const auto dest = std::find_if(mDests.begin(), mDests.end(),
+                                       [&](const DestEntry& inEntry) { return inEntry.mComponent == inComponent; });
         dest != mDests.end())
     {
         if (dest->mIndex < mDestsByIndex.size() && mDestsByIndex[dest->mIndex] == inComponent)
             mDestsByIndex[dest->mIndex] = nullptr;
         mDests.erase(dest);
     }
-    else if (const auto select = std::find_if(mDestSelects.begin(), mDestSelects.end(),
-                                              [&](const DestSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
+    else if (const auto select =
+                 std::find_if(mDestSelects.begin(), mDestSelects.end(),
+                              [&](const DestSelectEntry& inEntry) { return inEntry.mComponent == inComponent; });
              select != mDestSelects.end())
         mDestSelects.erase(select);
     // A list may name one component twice: every entry of it goes, not only the first.

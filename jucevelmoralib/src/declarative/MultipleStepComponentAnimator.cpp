@@ -64,13 +64,16 @@ void MapOnto(SmartComponent& ioComponent, const Rect& inTarget)
 double Expression(const XmlNode& inNode, const char* inName, const SShared& inShared)
 {
     const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? 0.0 : ArithmeticExpression::Evaluate(xml_tools::ValueOf(*attribute), inShared.GetDoubleConstants());
+    return attribute == nullptr
+               ? 0.0
+               : ArithmeticExpression::Evaluate(xml_tools::ValueOf(*attribute), inShared.GetDoubleConstants());
 }
 
 bool Flag(const XmlNode& inNode, const char* inName, bool inDefault)
 {
     const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? inDefault : xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), "step", inName);
+    return attribute == nullptr ? inDefault
+                                : xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), "step", inName);
 }
 
 } // namespace
@@ -92,8 +95,8 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
     std::vector<uint32_t> ids = parameters.mParamIds;
     if (ids.empty() && parameters.mParamId != kNoParamId)
         ids.push_back(parameters.mParamId);
-    auto animator = std::make_unique<MultipleStepComponentAnimator>(inName, ioShared.GetParameterControllerGenerator(),
-                                                                    ids, root);
+    auto animator =
+        std::make_unique<MultipleStepComponentAnimator>(inName, ioShared.GetParameterControllerGenerator(), ids, root);
     if (!parameters.mParamIds.empty())
     {
         for (size_t i = 0; i < parameters.mParamIds.size(); ++i)
@@ -128,7 +131,8 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
                 continue;
             AnimationStep step;
             step.mInitial = {Expression(*node, "initial-pos-x", ioShared), Expression(*node, "initial-pos-y", ioShared),
-                             Expression(*node, "initial-width", ioShared), Expression(*node, "initial-height", ioShared)};
+                             Expression(*node, "initial-width", ioShared),
+                             Expression(*node, "initial-height", ioShared)};
             step.mFinal = {Expression(*node, "final-pos-x", ioShared), Expression(*node, "final-pos-y", ioShared),
                            Expression(*node, "final-width", ioShared), Expression(*node, "final-height", ioShared)};
             step.mDuration = xml_tools::AttributeNumber<double>(*time);
@@ -267,7 +271,8 @@ void MultipleStepComponentAnimator::StartNextStep(SmartComponent* inComponent, i
         if (step.mNoStart)
         {
             const auto bounds = inComponent->getBoundsInParent();
-            run.mStart = {double(bounds.getX()), double(bounds.getY()), double(bounds.getWidth()), double(bounds.getHeight())};
+            run.mStart = {double(bounds.getX()), double(bounds.getY()), double(bounds.getWidth()),
+                          double(bounds.getHeight())};
         }
         if (step.mToFront)
             inComponent->toFront(false);
@@ -316,7 +321,8 @@ void MultipleStepComponentAnimator::timerCallback()
             for (size_t i = 0; i < 4; ++i)
             {
                 const double value = run.mStart[i] + eased * (run.mTarget[i] - run.mStart[i]);
-                place[i] = run.mTarget[i] >= run.mStart[i] ? std::min(value, run.mTarget[i]) : std::max(value, run.mTarget[i]);
+                place[i] =
+                    run.mTarget[i] >= run.mStart[i] ? std::min(value, run.mTarget[i]) : std::max(value, run.mTarget[i]);
             }
             MapOnto(*component, place);
         }
@@ -341,14 +347,17 @@ void MultipleStepComponentAnimator::Follow(bool inForward, int inDirection)
     timerCallback();
 }
 
-void MultipleStepComponentAnimator::Animate(int inValue) { Follow(inValue > 0, inValue > 0 ? 1 : inValue); }
+void MultipleStepComponentAnimator::Animate(int inValue)
+{
+    Follow(inValue > 0, inValue > 0 ? 1 : inValue);
+}
 
 void MultipleStepComponentAnimator::Interrupt()
 {
     // The components stay where they stand, drawn live again.
     for (const auto& [component, run] : mRuns)
-        if (const auto steps = mSteps.find(component); steps != mSteps.end() && !steps->second.empty() &&
-                                                       steps->second.front().mDrawAsImage)
+        if (const auto steps = mSteps.find(component);
+            steps != mSteps.end() && !steps->second.empty() && steps->second.front().mDrawAsImage)
             SetSnapshotDrawing(*component, false);
     mRuns.clear();
     if (isTimerRunning())

@@ -30,7 +30,8 @@ void CheckParameterCount(const std::vector<uint32_t>& inIds, int32_t inEnvelopes
 {
     if (static_cast<int64_t>(inIds.size()) != static_cast<int64_t>(inEnvelopes) + 1)
         throw CException("[Envelope Panel Manager] Wrong number of parameters, expected : " +
-                             std::to_string(static_cast<int64_t>(inEnvelopes) + 1) + ", actual : " + std::to_string(inIds.size()),
+                             std::to_string(static_cast<int64_t>(inEnvelopes) + 1) +
+                             ", actual : " + std::to_string(inIds.size()),
                          inSource, __LINE__);
 }
 
@@ -74,7 +75,9 @@ void SetShown(SmartComponent* inComponent, bool inShown)
 SelectorPanelManager::SelectorPanelManager(IParameterControllerGenerator* inGenerator,
                                            const std::vector<uint32_t>& inParamIds, const std::string& inTitle,
                                            int32_t inEnvelopeCount)
-    : IViewControlled(inGenerator, inParamIds, nullptr), ISmartComponentListener(inTitle), mEnvelopeCount(inEnvelopeCount)
+    : IViewControlled(inGenerator, inParamIds, nullptr),
+      ISmartComponentListener(inTitle),
+      mEnvelopeCount(inEnvelopeCount)
 {
 }
 
@@ -120,8 +123,8 @@ std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const XmlNode
     constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopePanelManager";
     CheckParameterCount(ids, envelopes, kSource);
     auto panels = NamedChildren(inNode, "panel", "name", ioShared, ioRoot, 3,
-                                "[Envelope Panel Manager] Trying to have more than 3 panels.", "[Env Panel Manager] Component ",
-                                kSource);
+                                "[Envelope Panel Manager] Trying to have more than 3 panels.",
+                                "[Env Panel Manager] Component ", kSource);
     std::unique_ptr<EnvelopePanelManager> manager(
         new EnvelopePanelManager(ioShared.GetParameterControllerGenerator(), ids, inTitle, envelopes));
     manager->mPanels.assign(panels.begin(), panels.end());
@@ -188,7 +191,8 @@ std::unique_ptr<EnvelopeTabbedGroup> EnvelopeTabbedGroup::Create(const XmlNode& 
     const size_t expected = hasSync ? 2 : 1;
     if (ids.size() != expected)
         throw CException("[Envelope tabbed group] Wrong number of parameters, expected : " + std::to_string(expected) +
-                      ", actual : " + std::to_string(ids.size()), kSource, __LINE__);
+                             ", actual : " + std::to_string(ids.size()),
+                         kSource, __LINE__);
     auto panels = NamedChildren(inNode, "envelope", "component", ioShared, ioRoot, SIZE_MAX, {},
                                 "[EnvTabbedGroup] Component ", kSource);
     return std::make_unique<EnvelopeTabbedGroup>(ioShared.GetParameterControllerGenerator(), ids, inTitle, hasSync,

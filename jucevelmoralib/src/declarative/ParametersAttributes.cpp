@@ -132,15 +132,17 @@ ParamReference ReadParamAttribute(const XmlNode& inNode, std::string_view inComp
     return reference;
 }
 
-SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_view inComponentName,
-                                             SShared& ioShared, std::string_view inAttributeName)
+SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_view inComponentName, SShared& ioShared,
+                                             std::string_view inAttributeName)
 {
     SParameterAttribute attributes;
     attributes.mGenerator = ioShared.GetParameterControllerGenerator();
     if (const auto* multi = inNode.first_attribute("multi-param"))
     {
-        const int minimum = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
-        const int maximum = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
+        const int minimum =
+            xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-min", &inNode, nullptr));
+        const int maximum =
+            xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("param-idx-max", &inNode, nullptr));
         ioShared.GetDoubleConstants()["PARAM_MIN"] = minimum;
         ioShared.GetDoubleConstants()["PARAM_MAX"] = maximum;
         if (!ioShared.GetStringConstants().contains("PARAM_IDX"))
@@ -176,13 +178,13 @@ SParameterAttribute ReadParametersAttributes(const XmlNode& inNode, std::string_
     if (const auto* tooltip = XMLUtils::GetAttribute("param-tooltip", &inNode, style))
         attributes.mTooltip = xml_tools::AttributeNumber<int>(*tooltip, Resolved(ioShared, ValueOf(*tooltip))) > 0;
     if (const auto* popup = XMLUtils::GetAttribute("param-tooltip-popup", &inNode, style))
-        attributes.mTooltipPopup = xml_tools::ConstantAttributeToBool(popup, NameOf(inNode), ioShared.GetDoubleConstants(),
-                                                                      ioShared.GetStringConstants(),
-                                                                      ioShared.UsesDollarBraceSyntax())
-                                       ? 1
-                                       : 0;
-    attributes.mTooltipDescription = XMLUtils::GetAttribute<bool>("param-tooltip-desc", &inNode, style, true,
-                                                                  ioShared.GetDoubleConstants());
+        attributes.mTooltipPopup =
+            xml_tools::ConstantAttributeToBool(popup, NameOf(inNode), ioShared.GetDoubleConstants(),
+                                               ioShared.GetStringConstants(), ioShared.UsesDollarBraceSyntax())
+                ? 1
+                : 0;
+    attributes.mTooltipDescription =
+        XMLUtils::GetAttribute<bool>("param-tooltip-desc", &inNode, style, true, ioShared.GetDoubleConstants());
     return attributes;
 }
 
@@ -209,8 +211,8 @@ IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerG
                                                            const ParamAttributesWithExpectedNames& inAttributes,
                                                            SmartComponent* inComponent)
     : IViewControlled(inGenerator, {}, inComponent),
-      mParamIds(BuildParamIdList(inComponent, inAttributes.mExpectedNames, inAttributes.mParamIds,
-                                 inAttributes.mParamNames))
+      mParamIds(
+          BuildParamIdList(inComponent, inAttributes.mExpectedNames, inAttributes.mParamIds, inAttributes.mParamNames))
 {
     if (!mParamIds.empty())
         InitParamControllers(mParamIds);

@@ -65,8 +65,10 @@ std::unique_ptr<Positionner> Positionner::Create(const XmlNode& inNode, const st
     {
         SLayout layout;
         layout.mName = RequiredName(*layoutNode, "name", ioShared);
-        if (std::any_of(layouts.begin(), layouts.end(), [&](const SLayout& inOther) { return inOther.mName == layout.mName; }))
-            throw CException("[Positionner] " + inName + " - layout " + layout.mName + " already found", "Create", __LINE__);
+        if (std::any_of(layouts.begin(), layouts.end(),
+                        [&](const SLayout& inOther) { return inOther.mName == layout.mName; }))
+            throw CException("[Positionner] " + inName + " - layout " + layout.mName + " already found", "Create",
+                             __LINE__);
         for (const XmlNode* node = layoutNode->first_node("component"); node != nullptr;
              node = node->next_sibling("component"))
         {
@@ -74,19 +76,23 @@ std::unique_ptr<Positionner> Positionner::Create(const XmlNode& inNode, const st
             entry.mName = RequiredName(*node, "name", ioShared);
             if (std::any_of(layout.mComponents.begin(), layout.mComponents.end(),
                             [&](const SLayoutComponent& inOther) { return inOther.mName == entry.mName; }))
-                throw CException("[Positionner] " + inName + " - layout " + layout.mName + " - component " + entry.mName +
-                                     " already found",
+                throw CException("[Positionner] " + inName + " - layout " + layout.mName + " - component " +
+                                     entry.mName + " already found",
                                  "Create", __LINE__);
             const auto found = components.find(entry.mName);
             if (found == components.end() || found->second == nullptr)
-                throw CException("Component " + entry.mName + " not found for Positionner " + inName, "Create", __LINE__);
+                throw CException("Component " + entry.mName + " not found for Positionner " + inName, "Create",
+                                 __LINE__);
             SmartComponent& component = *found->second;
             entry.mComponent = &component;
-            entry.mX = Fraction(*node, "x", "center-x", component.getX(), component.getWidth(), parent->getWidth(), ioShared);
-            entry.mY = Fraction(*node, "y", "center-y", component.getY(), component.getHeight(), parent->getHeight(), ioShared);
+            entry.mX =
+                Fraction(*node, "x", "center-x", component.getX(), component.getWidth(), parent->getWidth(), ioShared);
+            entry.mY = Fraction(*node, "y", "center-y", component.getY(), component.getHeight(), parent->getHeight(),
+                                ioShared);
             const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, node->first_attribute("predefined-style"));
             if (const auto* hide = XMLUtils::GetAttribute("hide", node, style))
-                entry.mVisible = !ActionConstants::ParseBool(ValueOf(*hide), "hide", NameOf(*node), ioShared.GetDoubleConstants());
+                entry.mVisible =
+                    !ActionConstants::ParseBool(ValueOf(*hide), "hide", NameOf(*node), ioShared.GetDoubleConstants());
             layout.mComponents.push_back(std::move(entry));
         }
         layouts.push_back(std::move(layout));
@@ -101,8 +107,8 @@ std::unique_ptr<Positionner> Positionner::Create(const XmlNode& inNode, const st
     if (inNode.first_attribute("param") == nullptr)
         return std::make_unique<Positionner>(inName, std::move(layouts), std::move(order), parent);
     const SParameterAttribute attributes = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    return std::make_unique<PositionnerControlled>(inName, ioShared.GetParameterControllerGenerator(), attributes.mParamId,
-                                                   std::move(layouts), std::move(order), parent);
+    return std::make_unique<PositionnerControlled>(inName, ioShared.GetParameterControllerGenerator(),
+                                                   attributes.mParamId, std::move(layouts), std::move(order), parent);
 }
 
 Positionner::Positionner(const std::string& inName, std::vector<SLayout> inLayouts, std::vector<std::string> inOrder,
@@ -110,7 +116,8 @@ Positionner::Positionner(const std::string& inName, std::vector<SLayout> inLayou
     : ISmartComponentListener(inName), mLayouts(std::move(inLayouts)), mOrder(std::move(inOrder)), mParent(inParent)
 {
     for (const std::string& item : mOrder)
-        if (std::none_of(mLayouts.begin(), mLayouts.end(), [&](const SLayout& inLayout) { return inLayout.mName == item; }))
+        if (std::none_of(mLayouts.begin(), mLayouts.end(),
+                         [&](const SLayout& inLayout) { return inLayout.mName == item; }))
             throw CException("[Positionner] " + inName + " - layout " + item + " not found", "Positionner", __LINE__);
     if (mParent != nullptr)
         mParent->AddListener(this);
@@ -149,8 +156,8 @@ void Positionner::ApplyLayout(int32_t inIndex)
         const juce::Component* parent = component->getParentComponent();
         const float width = parent == nullptr ? 0.0f : static_cast<float>(parent->getWidth());
         const float height = parent == nullptr ? 0.0f : static_cast<float>(parent->getHeight());
-        component->setBounds(static_cast<int>(width * entry.mX), static_cast<int>(height * entry.mY), component->getWidth(),
-                             component->getHeight());
+        component->setBounds(static_cast<int>(width * entry.mX), static_cast<int>(height * entry.mY),
+                             component->getWidth(), component->getHeight());
     }
 }
 
@@ -161,8 +168,8 @@ PositionnerControlled::PositionnerControlled(const std::string& inName, IParamet
       IViewControlled(inGenerator, {inParamId}, nullptr)
 {
     if (!GetParamController().IsDiscrete())
-        throw CException("[Positionner] " + inName + " : associated parameter should be discrete", "PositionnerControlled",
-                         __LINE__);
+        throw CException("[Positionner] " + inName + " : associated parameter should be discrete",
+                         "PositionnerControlled", __LINE__);
     const int32_t count = GetParamNbValues();
     if (count < 0 || static_cast<size_t>(count) != GetOrderSize())
         throw CException("[Positionner] " + inName + " : expected " + std::to_string(count) + " layouts children",

@@ -82,7 +82,7 @@ int32_t ReferencePosition::ParseAlignment(std::string_view inText)
 }
 
 const rapidxml::xml_attribute<>* ReferencePosition::GetAttributeOrOldName(std::string_view inName,
-                                                                           std::string_view inOldName) const
+                                                                          std::string_view inOldName) const
 {
     if (const auto* current = XMLUtils::GetAttribute(inName, mNode, mStyle))
         return current;
@@ -136,7 +136,8 @@ void ReferencePosition::InitFromXML(const rapidxml::xml_node<>* inNode, const ra
     }
     mChangePosition = true;
     if (const auto* change = GetAttributeOrOldName("rf-change-comp-pos", "change-comp-pos"))
-        mChangePosition = ActionConstants::ParseBool(xml_tools::ValueOf(*change), change->name(), mComponentName, constants);
+        mChangePosition =
+            ActionConstants::ParseBool(xml_tools::ValueOf(*change), change->name(), mComponentName, constants);
 }
 
 juce::Component* ReferencePosition::FindReference() const
@@ -163,20 +164,40 @@ void ReferencePosition::ComputeAlignedPosition(const SmartComponent& inComponent
     float y = 0.0f;
     switch (mAlignment & 7)
     {
-    case 1: y = origin.y - h + py; break;
-    case 2: y = origin.y + refH - h + py; break;
-    case 3: y = origin.y + refH - py; break;
-    case 4: y = origin.y - py; break;
-    default: y = origin.y + (refH - h) * 0.5f; break;
+    case 1:
+        y = origin.y - h + py;
+        break;
+    case 2:
+        y = origin.y + refH - h + py;
+        break;
+    case 3:
+        y = origin.y + refH - py;
+        break;
+    case 4:
+        y = origin.y - py;
+        break;
+    default:
+        y = origin.y + (refH - h) * 0.5f;
+        break;
     }
     float x = 0.0f;
     switch ((mAlignment >> 3) & 7)
     {
-    case 1: x = origin.x - w + px; break;
-    case 2: x = origin.x + refW - w + px; break;
-    case 3: x = origin.x - px; break;
-    case 4: x = origin.x + refW - px; break;
-    default: x = origin.x + (refW - w) * 0.5f; break;
+    case 1:
+        x = origin.x - w + px;
+        break;
+    case 2:
+        x = origin.x + refW - w + px;
+        break;
+    case 3:
+        x = origin.x - px;
+        break;
+    case 4:
+        x = origin.x + refW - px;
+        break;
+    default:
+        x = origin.x + (refW - w) * 0.5f;
+        break;
     }
     mY = ClampInto(y, static_cast<float>(parent->getHeight()) - h);
     mX = ClampInto(x, static_cast<float>(parent->getWidth()) - w);

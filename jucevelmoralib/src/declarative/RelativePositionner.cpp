@@ -30,7 +30,7 @@ SmartComponent* Lookup(const std::string& inName, const std::string& inAction, c
 }
 
 RelativePositionner::SRelativePositionnerInfo GetInfo(const XmlNode& inNode, const std::string& inAction,
-                                                       const SShared& inShared)
+                                                      const SShared& inShared)
 {
     RelativePositionner::SRelativePositionnerInfo info;
     const auto* reference = inNode.first_attribute("reference_comp");
@@ -61,8 +61,10 @@ RelativePositionner::SRelativePositionnerInfo GetInfo(const XmlNode& inNode, con
         info.mAdaptSize = xml_tools::AttributeValueToBool(ValueOf(*adaptSize), inAction, "adapt_size");
     const auto* adaptVisibility = inNode.first_attribute("adapt_visibility");
     if (adaptVisibility != nullptr)
-        info.mAdaptVisibility = xml_tools::AttributeValueToBool(ValueOf(*adaptVisibility), inAction, "adapt_visibility");
-    if (reference == nullptr && (direction != nullptr || offset != nullptr || adaptSize != nullptr || adaptVisibility != nullptr))
+        info.mAdaptVisibility =
+            xml_tools::AttributeValueToBool(ValueOf(*adaptVisibility), inAction, "adapt_visibility");
+    if (reference == nullptr &&
+        (direction != nullptr || offset != nullptr || adaptSize != nullptr || adaptVisibility != nullptr))
         throw CException("reference_comp is mandatory for repositionner " + inAction, "GetInfo", __LINE__);
     return info;
 }
@@ -76,7 +78,8 @@ std::unique_ptr<RelativePositionner> RelativePositionner::Create(const XmlNode& 
     xml_tools::CheckRequiredAttribute(comp, VELMORA_LOCATION, __LINE__, "comp", {});
     SmartComponent* target = Lookup(ioShared.SubstituteConstants(ValueOf(*comp)), inName, ioShared, "Create");
     std::vector<SRelativePositionnerInfo> conditions;
-    for (const XmlNode* child = inNode.first_node("condition"); child != nullptr; child = child->next_sibling("condition"))
+    for (const XmlNode* child = inNode.first_node("condition"); child != nullptr;
+         child = child->next_sibling("condition"))
         conditions.push_back(GetInfo(*child, inName, ioShared));
     if (conditions.empty())
         conditions.push_back(GetInfo(inNode, inName, ioShared));
@@ -145,18 +148,18 @@ bool RelativePositionner::Apply(const SRelativePositionnerInfo& inCondition)
     const bool adapt = inCondition.mAdaptSize;
     switch (inCondition.mDirection)
     {
-        case kTop:
-            target->setBounds(adapt ? r.getX() : target->getX(), r.getY() - h + shift, adapt ? r.getWidth() : w, h);
-            break;
-        case kBottom:
-            target->setBounds(adapt ? r.getX() : target->getX(), r.getBottom() + shift, adapt ? r.getWidth() : w, h);
-            break;
-        case kLeft:
-            target->setBounds(r.getX() - w + shift, adapt ? r.getY() : target->getY(), w, adapt ? r.getHeight() : h);
-            break;
-        default:
-            target->setBounds(r.getRight() + shift, adapt ? r.getY() : target->getY(), w, adapt ? r.getHeight() : h);
-            break;
+    case kTop:
+        target->setBounds(adapt ? r.getX() : target->getX(), r.getY() - h + shift, adapt ? r.getWidth() : w, h);
+        break;
+    case kBottom:
+        target->setBounds(adapt ? r.getX() : target->getX(), r.getBottom() + shift, adapt ? r.getWidth() : w, h);
+        break;
+    case kLeft:
+        target->setBounds(r.getX() - w + shift, adapt ? r.getY() : target->getY(), w, adapt ? r.getHeight() : h);
+        break;
+    default:
+        target->setBounds(r.getRight() + shift, adapt ? r.getY() : target->getY(), w, adapt ? r.getHeight() : h);
+        break;
     }
     return true;
 }

@@ -41,7 +41,8 @@ public:
 
     static std::unique_ptr<RelativePositionner> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                        SShared& ioShared);
-    RelativePositionner(const std::string& inName, SmartComponent* inTarget, std::vector<SRelativePositionnerInfo> inConditions);
+    RelativePositionner(const std::string& inName, SmartComponent* inTarget,
+                        std::vector<SRelativePositionnerInfo> inConditions);
     ~RelativePositionner() override;
 
     // The first condition that applies places the target.

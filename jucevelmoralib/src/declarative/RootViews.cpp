@@ -97,8 +97,9 @@ public:
         if (IOpenGLStatisticsSink* sink = mView.mStatisticsSink.load())
         {
             const int64_t end = NowMicros();
-            sink->PushOpenGLStatistics({static_cast<double>(end - start) / 1000.0,
-                                        mPreviousStart == 0 ? 0.0 : static_cast<double>(start - mPreviousStart) / 1000.0});
+            sink->PushOpenGLStatistics(
+                {static_cast<double>(end - start) / 1000.0,
+                 mPreviousStart == 0 ? 0.0 : static_cast<double>(start - mPreviousStart) / 1000.0});
         }
         mPreviousStart = start;
     }

@@ -28,8 +28,7 @@ using xml_tools::ValueOf;
 constexpr int32_t kMaxGeneratedSlots = 4096;
 constexpr int32_t kNoResultYet = std::numeric_limits<int32_t>::min();
 
-template <class Signature>
-using ChildSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
+template <class Signature> using ChildSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
 
 std::string Quoted(std::string_view inText)
 {
@@ -63,16 +62,17 @@ struct DispatcherRows
 {
     using D = SignalDispatcher;
 
-    template <class... Args>
-    static void Broadcast(D& ioDispatcher, std::string_view inName)
+    template <class... Args> static void Broadcast(D& ioDispatcher, std::string_view inName)
     {
         ioDispatcher.RegisterSlot<void(Args...)>(
             inName, SignalTypeOf<void(Args...)>,
             [&ioDispatcher](Args... inArgs)
             {
                 // Stored whether or not the dispatcher is enabled, so "Reemit" replays it later.
-                ioDispatcher.mReemit = [&ioDispatcher, stored = std::make_tuple(std::decay_t<Args>(inArgs)...)]
-                { std::apply([&](const auto&... inValues) { ioDispatcher.EmitOnAll<void(Args...)>(inValues...); }, stored); };
+                ioDispatcher.mReemit = [&ioDispatcher, stored = std::make_tuple(std::decay_t<Args>(inArgs)...)] {
+                    std::apply([&](const auto&... inValues) { ioDispatcher.EmitOnAll<void(Args...)>(inValues...); },
+                               stored);
+                };
                 ioDispatcher.EmitOnAll<void(Args...)>(inArgs...);
             });
         if constexpr (sizeof...(Args) != 0)
@@ -85,8 +85,7 @@ struct DispatcherRows
                                               });
     }
 
-    template <class... Args>
-    static void Drop(D& ioDispatcher, std::string_view inName)
+    template <class... Args> static void Drop(D& ioDispatcher, std::string_view inName)
     {
         ioDispatcher.RegisterSlot<void(Args...)>(inName, SignalTypeOf<void(Args...)>,
                                                  [&ioDispatcher](Args...) { ioDispatcher.EmitOnFirst<void()>(); });
@@ -144,42 +143,42 @@ void DispatcherRows::Register(D& ioDispatcher, const D::Row& inRow)
     const std::string kind(inRow.mKind);
     switch (inRow.mGroup)
     {
-        case G::kRoute:
-            ioDispatcher.RegisterRoutingSlots(inRow);
-            break;
-        case G::kAdd:
-            ioDispatcher.RegisterAddingSlots(inRow);
-            break;
-        case G::kBroadcast:
-            if (kind == "SignalAllVoid")
-                Broadcast<>(ioDispatcher, kind);
-            else if (kind == "SignalAllInt")
-                Broadcast<int>(ioDispatcher, kind);
-            else if (kind == "SignalAllString")
-                Broadcast<const std::string&>(ioDispatcher, kind);
-            else if (kind == "SignalAllStringInt")
-                Broadcast<const std::string&, int>(ioDispatcher, kind);
-            else if (kind == "SignalAllDoubleDouble")
-                Broadcast<double, double>(ioDispatcher, kind);
-            else
-                Broadcast<double>(ioDispatcher, kind);
-            break;
-        case G::kLogic:
-            ioDispatcher.RegisterLogicSlots(inRow);
-            break;
-        case G::kRemap:
-            ioDispatcher.RegisterRemapSlots(inRow);
-            break;
-        case G::kDrop:
-            if (kind == "DropInt")
-                Drop<int>(ioDispatcher, kind);
-            else if (kind == "DropIntInt")
-                Drop<int, int>(ioDispatcher, kind);
-            else if (kind == "DropString")
-                Drop<const std::string&>(ioDispatcher, kind);
-            else
-                Drop<const std::string&, int>(ioDispatcher, kind);
-            break;
+    case G::kRoute:
+        ioDispatcher.RegisterRoutingSlots(inRow);
+        break;
+    case G::kAdd:
+        ioDispatcher.RegisterAddingSlots(inRow);
+        break;
+    case G::kBroadcast:
+        if (kind == "SignalAllVoid")
+            Broadcast<>(ioDispatcher, kind);
+        else if (kind == "SignalAllInt")
+            Broadcast<int>(ioDispatcher, kind);
+        else if (kind == "SignalAllString")
+            Broadcast<const std::string&>(ioDispatcher, kind);
+        else if (kind == "SignalAllStringInt")
+            Broadcast<const std::string&, int>(ioDispatcher, kind);
+        else if (kind == "SignalAllDoubleDouble")
+            Broadcast<double, double>(ioDispatcher, kind);
+        else
+            Broadcast<double>(ioDispatcher, kind);
+        break;
+    case G::kLogic:
+        ioDispatcher.RegisterLogicSlots(inRow);
+        break;
+    case G::kRemap:
+        ioDispatcher.RegisterRemapSlots(inRow);
+        break;
+    case G::kDrop:
+        if (kind == "DropInt")
+            Drop<int>(ioDispatcher, kind);
+        else if (kind == "DropIntInt")
+            Drop<int, int>(ioDispatcher, kind);
+        else if (kind == "DropString")
+            Drop<const std::string&>(ioDispatcher, kind);
+        else
+            Drop<const std::string&, int>(ioDispatcher, kind);
+        break;
     }
 }
 
@@ -196,7 +195,8 @@ std::vector<std::string> SignalDispatcher::KindNames()
 std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode, const std::string& inName,
                                                            SShared& ioShared)
 {
-    const std::string full = ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("slot_transfered", &inNode, nullptr)));
+    const std::string full =
+        ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("slot_transfered", &inNode, nullptr)));
     std::string kind = full;
     if (!full.empty() && full.back() == ')')
         kind = full.substr(0, full.find('('));
@@ -213,14 +213,16 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
                                std::to_string(count) + ")");
     }
     std::vector<std::string> arguments;
-    if (const auto* attribute = inNode.first_attribute("arguments"); attribute != nullptr && attribute->value_size() != 0)
+    if (const auto* attribute = inNode.first_attribute("arguments");
+        attribute != nullptr && attribute->value_size() != 0)
     {
         const std::string_view text = ValueOf(*attribute);
         size_t begin = 0;
         while (true)
         {
             const size_t comma = text.find(',', begin);
-            arguments.emplace_back(text.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin));
+            arguments.emplace_back(
+                text.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin));
             if (comma == std::string_view::npos)
                 break;
             begin = comma + 1;
@@ -228,8 +230,8 @@ std::unique_ptr<SignalDispatcher> SignalDispatcher::Create(const XmlNode& inNode
     }
     auto dispatcher =
         std::make_unique<SignalDispatcher>(inName, kind, static_cast<uint32_t>(count), std::move(arguments));
-    dispatcher->SetAlwaysEvaluate(
-        XMLUtils::GetAttribute<bool>("always-evaluate-and-signal", &inNode, nullptr, false, ioShared.GetDoubleConstants()));
+    dispatcher->SetAlwaysEvaluate(XMLUtils::GetAttribute<bool>("always-evaluate-and-signal", &inNode, nullptr, false,
+                                                               ioShared.GetDoubleConstants()));
 
     UIBuilderUtils::ForEachNode(
         inNode, ioShared, {},
@@ -324,8 +326,7 @@ void SignalDispatcher::CheckAndRecordSlots()
             int32_t number = 0;
             const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), number);
             // Digits only; a number beyond 32 bits is refused here rather than overflowing in a slot.
-            const bool digits = !argument.empty() &&
-                                argument.find_first_not_of("0123456789") == std::string::npos;
+            const bool digits = !argument.empty() && argument.find_first_not_of("0123456789") == std::string::npos;
             if (!digits || error != std::errc() || end != argument.data() + argument.size())
                 VELMORA_THROW_FILE("SignalDispatcher " + name + ": bad argument " + Quoted(argument) + "  for " +
                                    mKind + ". Expected integer or " + Quoted("_") + ".");
@@ -377,8 +378,7 @@ void SignalDispatcher::CreateChildSignals(const Row& inRow)
 
 // ---- Emission ----
 
-template <class Signature, class... Args>
-void SignalDispatcher::EmitOn(Target& ioTarget, Args&&... inArgs)
+template <class Signature, class... Args> void SignalDispatcher::EmitOn(Target& ioTarget, Args&&... inArgs)
 {
     if (!mEnabled)
         return;
@@ -386,15 +386,13 @@ void SignalDispatcher::EmitOn(Target& ioTarget, Args&&... inArgs)
         (**signal)(std::forward<Args>(inArgs)...);
 }
 
-template <class Signature, class... Args>
-void SignalDispatcher::EmitOnAll(Args&&... inArgs)
+template <class Signature, class... Args> void SignalDispatcher::EmitOnAll(Args&&... inArgs)
 {
     for (Target& target : mTargets)
         EmitOn<Signature>(target, inArgs...);
 }
 
-template <class Signature, class... Args>
-void SignalDispatcher::EmitOnIndex(int inIndex, Args&&... inArgs)
+template <class Signature, class... Args> void SignalDispatcher::EmitOnIndex(int inIndex, Args&&... inArgs)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mTargets.size())
     {
@@ -404,8 +402,7 @@ void SignalDispatcher::EmitOnIndex(int inIndex, Args&&... inArgs)
     EmitOn<Signature>(mTargets[static_cast<size_t>(inIndex)], std::forward<Args>(inArgs)...);
 }
 
-template <class Signature, class... Args>
-void SignalDispatcher::EmitOnFirst(Args&&... inArgs)
+template <class Signature, class... Args> void SignalDispatcher::EmitOnFirst(Args&&... inArgs)
 {
     if (!mTargets.empty())
         EmitOn<Signature>(mTargets.front(), std::forward<Args>(inArgs)...);
@@ -431,9 +428,9 @@ void SignalDispatcher::RegisterRoutingSlots(const Row& inRow)
         RegisterSlot<void(int, int)>(inRow.mKind, e_void_int_int,
                                      [this](int inValue, int inIndex) { EmitOnIndex<void(int)>(inIndex, inValue); });
     else
-        RegisterSlot<void(const std::string&, int)>(
-            inRow.mKind, e_void_string_int,
-            [this](const std::string& inText, int inIndex) { EmitOnIndex<void(const std::string&)>(inIndex, inText); });
+        RegisterSlot<void(const std::string&, int)>(inRow.mKind, e_void_string_int,
+                                                    [this](const std::string& inText, int inIndex)
+                                                    { EmitOnIndex<void(const std::string&)>(inIndex, inText); });
 }
 
 void SignalDispatcher::RegisterAddingSlots(const Row& inRow)
@@ -445,11 +442,12 @@ void SignalDispatcher::RegisterAddingSlots(const Row& inRow)
         if (inRow.mChild == e_void_int)
             RegisterSlot<void()>(slot, e_void_void, [this, index] { EmitOnFirst<void(int)>(index); });
         else if (inRow.mChild == e_void_string_int)
-            RegisterSlot<void(const std::string&)>(slot, e_void_string, [this, index](const std::string& inText)
+            RegisterSlot<void(const std::string&)>(slot, e_void_string,
+                                                   [this, index](const std::string& inText)
                                                    { EmitOnFirst<void(const std::string&, int)>(inText, index); });
         else
-            RegisterSlot<void(double)>(slot, e_void_double,
-                                       [this, index](double inValue) { EmitOnFirst<void(double, int)>(inValue, index); });
+            RegisterSlot<void(double)>(
+                slot, e_void_double, [this, index](double inValue) { EmitOnFirst<void(double, int)>(inValue, index); });
     }
 }
 
@@ -460,12 +458,14 @@ void SignalDispatcher::RegisterLogicSlots(const Row& inRow)
     for (uint32_t i = 0; i < mGeneratedSlots; ++i)
     {
         const std::string base(inRow.mBase);
-        RegisterSlot<void(int)>(base + "_" + std::to_string(i), e_void_int, [this, i, &inRow](int inValue)
+        RegisterSlot<void(int)>(base + "_" + std::to_string(i), e_void_int,
+                                [this, i, &inRow](int inValue)
                                 {
                                     mLogicInputs[i] = inValue;
                                     Evaluate(inRow);
                                 });
-        RegisterSlot<void(int)>(base + "Not_" + std::to_string(i), e_void_int, [this, i, &inRow](int inValue)
+        RegisterSlot<void(int)>(base + "Not_" + std::to_string(i), e_void_int,
+                                [this, i, &inRow](int inValue)
                                 {
                                     mLogicInputs[i] = inValue == 0 ? 1 : 0;
                                     Evaluate(inRow);
@@ -507,19 +507,22 @@ void SignalDispatcher::RegisterRemapSlots(const Row& inRow)
     const std::string kind(inRow.mKind);
     std::optional<int32_t> number;
     if (kind == "ReindexVoid")
-        RegisterSlot<void(int)>(kind, e_void_int, [this, number](int inIndex) mutable
+        RegisterSlot<void(int)>(kind, e_void_int,
+                                [this, number](int inIndex) mutable
                                 {
                                     if (RemapAt(inIndex, number))
                                         EmitOnFirst<void(int)>(*number);
                                 });
     else if (kind == "ReindexInt1")
-        RegisterSlot<void(int, int)>(kind, e_void_int_int, [this, number](int inIndex, int inValue) mutable
+        RegisterSlot<void(int, int)>(kind, e_void_int_int,
+                                     [this, number](int inIndex, int inValue) mutable
                                      {
                                          if (RemapAt(inIndex, number))
                                              EmitOnFirst<void(int, int)>(*number, inValue);
                                      });
     else if (kind == "ReindexInt2")
-        RegisterSlot<void(int, int)>(kind, e_void_int_int, [this, number](int inValue, int inIndex) mutable
+        RegisterSlot<void(int, int)>(kind, e_void_int_int,
+                                     [this, number](int inValue, int inIndex) mutable
                                      {
                                          if (RemapAt(inIndex, number))
                                              EmitOnFirst<void(int, int)>(inValue, *number);

@@ -64,14 +64,10 @@ public:
 private:
     friend struct DispatcherRows;
 
-    template <class Signature, class... Args>
-    void EmitOn(Target& ioTarget, Args&&... inArgs);
-    template <class Signature, class... Args>
-    void EmitOnAll(Args&&... inArgs);
-    template <class Signature, class... Args>
-    void EmitOnIndex(int inIndex, Args&&... inArgs);
-    template <class Signature, class... Args>
-    void EmitOnFirst(Args&&... inArgs);
+    template <class Signature, class... Args> void EmitOn(Target& ioTarget, Args&&... inArgs);
+    template <class Signature, class... Args> void EmitOnAll(Args&&... inArgs);
+    template <class Signature, class... Args> void EmitOnIndex(int inIndex, Args&&... inArgs);
+    template <class Signature, class... Args> void EmitOnFirst(Args&&... inArgs);
 
     void RegisterRoutingSlots(const Row& inRow);
     void RegisterAddingSlots(const Row& inRow);

@@ -6,9 +6,9 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -78,7 +78,6 @@ juce::Rectangle<int> RoundOutward(juce::Rectangle<float> inArea)
     const int bottom = clampTo(std::ceil(double(inArea.getBottom())));
     return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
 }
-
 
 int Place(double inValue, double inFactor)
 {
@@ -651,7 +650,8 @@ void SmartComponent::mouseDown(const juce::MouseEvent& inEvent)
             VLOG("gui", CLog::kWarning, "Link refused, not a web or mail address: ", mUrl);
     }
     if (mClickOnMouseDown)
-        ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
+        ForEachListener([&](ISmartComponentListener& ioListener)
+                        { ioListener.onSmartComponentClicked(this, inEvent); });
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseDown(this, inEvent); });
 }
 
@@ -663,7 +663,8 @@ void SmartComponent::mouseUp(const juce::MouseEvent& inEvent)
     if (!isEnabled() && !mReactToMouseWhenDisabled)
         return;
     if (!mClickOnMouseDown)
-        ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
+        ForEachListener([&](ISmartComponentListener& ioListener)
+                        { ioListener.onSmartComponentClicked(this, inEvent); });
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseUp(this, inEvent); });
 }
 
@@ -722,7 +723,8 @@ bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
     {
         if (!mClickOnReturn)
         {
-            ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentReturnKeyPressed(this); });
+            ForEachListener([&](ISmartComponentListener& ioListener)
+                            { ioListener.onSmartComponentReturnKeyPressed(this); });
             return false;
         }
         const juce::MouseEvent event = MakeSimulatedEvent();
@@ -738,8 +740,9 @@ bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
     }
     bool handled = false;
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-        ForEachListener([&](ISmartComponentListener& ioListener)
-                        { handled = ioListener.onSmartComponentArrowKeyPressed(this, code == juce::KeyPress::upKey) || handled; });
+        ForEachListener(
+            [&](ISmartComponentListener& ioListener)
+            { handled = ioListener.onSmartComponentArrowKeyPressed(this, code == juce::KeyPress::upKey) || handled; });
     else if (code == juce::KeyPress::escapeKey)
         ForEachListener([&](ISmartComponentListener& ioListener)
                         { handled = ioListener.onSmartComponentEscapeKeyPressed(this) || handled; });
@@ -793,9 +796,9 @@ void SmartComponent::UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int>
     {
         if (entry.mChild.get() != &ioChild)
             continue;
-        entry.mRelative = {double(float(inBounds.getX()) * inverseWidth), double(float(inBounds.getY()) * inverseHeight),
-                           double(float(inBounds.getWidth()) * inverseWidth),
-                           double(float(inBounds.getHeight()) * inverseHeight)};
+        entry.mRelative = {
+            double(float(inBounds.getX()) * inverseWidth), double(float(inBounds.getY()) * inverseHeight),
+            double(float(inBounds.getWidth()) * inverseWidth), double(float(inBounds.getHeight()) * inverseHeight)};
         entry.mUnscaled = {double(float(inBounds.getX()) / scale), double(float(inBounds.getY()) / scale),
                            double(float(inBounds.getWidth()) / scale), double(float(inBounds.getHeight()) / scale)};
     }
@@ -961,10 +964,9 @@ void SmartComponent::ExcludeRegion(juce::Graphics& ioGraphics) const
         return;
     const float width = static_cast<float>(getWidth());
     const float height = static_cast<float>(getHeight());
-    ioGraphics.excludeClipRegion({static_cast<int>(width * mExcludedRegion.getX()),
-                                  static_cast<int>(height * mExcludedRegion.getY()),
-                                  static_cast<int>(width * mExcludedRegion.getWidth()),
-                                  static_cast<int>(height * mExcludedRegion.getHeight())});
+    ioGraphics.excludeClipRegion(
+        {static_cast<int>(width * mExcludedRegion.getX()), static_cast<int>(height * mExcludedRegion.getY()),
+         static_cast<int>(width * mExcludedRegion.getWidth()), static_cast<int>(height * mExcludedRegion.getHeight())});
 }
 
 void SmartComponent::paint(juce::Graphics& ioGraphics)
@@ -1155,20 +1157,20 @@ void SmartComponent::LayoutChildren()
         const ChildEntry::Rect& unscaled = entry.mUnscaled;
         switch (child->mPlacementMode)
         {
-            case kRelative:
-                child->setBounds(Place(relative.x, width), Place(relative.y, height), Place(relative.w, width),
-                                 Place(relative.h, height));
-                break;
-            case kUIScaled:
-                child->setBounds(Place(unscaled.x, scale), Place(unscaled.y, scale), Place(unscaled.w, scale),
-                                 Place(unscaled.h, scale));
-                break;
-            case kDesktopScaled:
-                child->setBounds(Place(unscaled.x, desktopScale), Place(unscaled.y, desktopScale),
-                                 Place(unscaled.w, desktopScale), Place(unscaled.h, desktopScale));
-                break;
-            default:
-                break;
+        case kRelative:
+            child->setBounds(Place(relative.x, width), Place(relative.y, height), Place(relative.w, width),
+                             Place(relative.h, height));
+            break;
+        case kUIScaled:
+            child->setBounds(Place(unscaled.x, scale), Place(unscaled.y, scale), Place(unscaled.w, scale),
+                             Place(unscaled.h, scale));
+            break;
+        case kDesktopScaled:
+            child->setBounds(Place(unscaled.x, desktopScale), Place(unscaled.y, desktopScale),
+                             Place(unscaled.w, desktopScale), Place(unscaled.h, desktopScale));
+            break;
+        default:
+            break;
         }
     }
     UpdateDrawableBounds();
@@ -1305,21 +1307,21 @@ bool SmartComponent::RegisterSignalImpl(const std::string& inName)
         // already made to it stay valid.
         switch (info.mType)
         {
-            case e_void_void:
-                if (mVoidSignals[i] == nullptr)
-                    mVoidSignals[i] = std::make_unique<boost::signals2::signal<void()>>();
-                RegisterSignal(inName, info.mType, mVoidSignals[i].get());
-                break;
-            case e_void_int:
-                if (mIntSignals[i] == nullptr)
-                    mIntSignals[i] = std::make_unique<boost::signals2::signal<void(int)>>();
-                RegisterSignal(inName, info.mType, mIntSignals[i].get());
-                break;
-            default:
-                if (mStringSignals[i] == nullptr)
-                    mStringSignals[i] = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
-                RegisterSignal(inName, info.mType, mStringSignals[i].get());
-                break;
+        case e_void_void:
+            if (mVoidSignals[i] == nullptr)
+                mVoidSignals[i] = std::make_unique<boost::signals2::signal<void()>>();
+            RegisterSignal(inName, info.mType, mVoidSignals[i].get());
+            break;
+        case e_void_int:
+            if (mIntSignals[i] == nullptr)
+                mIntSignals[i] = std::make_unique<boost::signals2::signal<void(int)>>();
+            RegisterSignal(inName, info.mType, mIntSignals[i].get());
+            break;
+        default:
+            if (mStringSignals[i] == nullptr)
+                mStringSignals[i] = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
+            RegisterSignal(inName, info.mType, mStringSignals[i].get());
+            break;
         }
         return true;
     }
@@ -1359,7 +1361,12 @@ bool SmartComponent::RegisterStandardSlot(const std::string& inName)
     const auto none = [&](const Void& inSlot) { RegisterSlot(inName, e_void_void, inSlot); };
 
     if (inName == "SetImage")
-        text([this](const std::string& inPath) { if (!inPath.empty()) SetImageStripAttribute("image", inPath); });
+        text(
+            [this](const std::string& inPath)
+            {
+                if (!inPath.empty())
+                    SetImageStripAttribute("image", inPath);
+            });
     else if (inName == "SetBackgroundImage")
         text(setImage("bg-image"));
     else if (inName == "SetBackgroundImageHover")
@@ -1586,8 +1593,8 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view inName)
     auto found = definitions.find(attribute);
     if (found == definitions.end())
     {
-        VLOG("gui", CLog::kWarning, "Slot ", name, ": attribute '", attribute, "' not found in component '",
-             GetTitle(), "'");
+        VLOG("gui", CLog::kWarning, "Slot ", name, ": attribute '", attribute, "' not found in component '", GetTitle(),
+             "'");
         return false;
     }
     const AttributeDef& definition = found->second;
@@ -1612,26 +1619,26 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view inName)
     };
     switch (definition.mType)
     {
-        case AttributeType::Bool:
-        case AttributeType::Int:
-        case AttributeType::Unsigned:
-            RegisterSlot(inName, e_void_int,
-                         std::function<void(int)>([set](int inValue) { set(AttributeValue(int64_t{inValue})); }));
-            break;
-        case AttributeType::Float:
-            RegisterSlot(inName, e_void_double,
-                         std::function<void(double)>([set](double inValue) { set(AttributeValue(inValue)); }));
-            break;
-        case AttributeType::String:
-            RegisterSlot(inName, e_void_string,
-                         std::function<void(const std::string&)>([set](const std::string& inText)
-                                                                 { set(AttributeValue::Ref(inText)); }));
-            break;
-        case AttributeType::Colour:
-            RegisterSlot(inName, e_void_string,
-                         std::function<void(const std::string&)>([set](const std::string& inText)
-                                                                 { set(AttributeValue(ColourFromSlotText(inText))); }));
-            break;
+    case AttributeType::Bool:
+    case AttributeType::Int:
+    case AttributeType::Unsigned:
+        RegisterSlot(inName, e_void_int,
+                     std::function<void(int)>([set](int inValue) { set(AttributeValue(int64_t{inValue})); }));
+        break;
+    case AttributeType::Float:
+        RegisterSlot(inName, e_void_double,
+                     std::function<void(double)>([set](double inValue) { set(AttributeValue(inValue)); }));
+        break;
+    case AttributeType::String:
+        RegisterSlot(inName, e_void_string,
+                     std::function<void(const std::string&)>([set](const std::string& inText)
+                                                             { set(AttributeValue::Ref(inText)); }));
+        break;
+    case AttributeType::Colour:
+        RegisterSlot(inName, e_void_string,
+                     std::function<void(const std::string&)>([set](const std::string& inText)
+                                                             { set(AttributeValue(ColourFromSlotText(inText))); }));
+        break;
     }
     return true;
 }

@@ -400,9 +400,17 @@ public:
     void SetReplacementImage(const juce::Image& inImage) { mReplacementImage = inImage; }
     void SetExcludedRegion(juce::Rectangle<float> inRegion) noexcept { mExcludedRegion = inRegion; }
     void SetPaintingExtension(juce::Rectangle<double> inExtension);
-    void SetBgImageMargins(float inX, float inY) noexcept { mBgImageMarginX = inX; mBgImageMarginY = inY; }
+    void SetBgImageMargins(float inX, float inY) noexcept
+    {
+        mBgImageMarginX = inX;
+        mBgImageMarginY = inY;
+    }
     void SetBgImageCorners(bool inOn) noexcept { mBgImageCorners = inOn; }
-    void SetNoise(bool inOn, float inAlpha) noexcept { mNoiseEnabled = inOn; mNoiseAlpha = inAlpha; }
+    void SetNoise(bool inOn, float inAlpha) noexcept
+    {
+        mNoiseEnabled = inOn;
+        mNoiseAlpha = inAlpha;
+    }
     void SetClipChildren(bool inClip, bool inInsideBorders) noexcept
     {
         mClipChildren = inClip;
@@ -462,8 +470,9 @@ public:
     };
     FlexItem GetFlexItem() const noexcept
     {
-        return {mFlexOrder,      mFlex,           mMinWidth,      mMaxWidth,          mMinHeight, mMaxHeight,
-                mFlexMarginLeft, mFlexMarginRight, mFlexMarginTop, mFlexMarginBottom, mForceScaleResize, mAlignSelf};
+        return {mFlexOrder,        mFlex,           mMinWidth,        mMaxWidth,      mMinHeight,
+                mMaxHeight,        mFlexMarginLeft, mFlexMarginRight, mFlexMarginTop, mFlexMarginBottom,
+                mForceScaleResize, mAlignSelf};
     }
     const std::string& GetTooltip() const noexcept { return mTooltip; }
     juce::Component* GetTooltipContainer() const noexcept { return mTooltipContainer; }

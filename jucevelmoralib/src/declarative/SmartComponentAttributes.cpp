@@ -41,20 +41,25 @@ public:
                 [inMember](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
                 { AttributesMap::Cast<Self>(ioHolder).*inMember = JuceVelmoraLib::AttributeCast<T>(inValue); });
         };
-        def("title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
+        def(
+            "title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
             +[](Self& ioSelf, std::string inTitle)
             {
                 ioSelf.SetComponentName(inTitle);
                 ioSelf.SetTitle(std::move(inTitle));
             },
             AttributeFlags::NotCopied);
-        def("x", 0, [](const Self& inSelf) { return inSelf.getX(); },
+        def(
+            "x", 0, [](const Self& inSelf) { return inSelf.getX(); },
             +[](Self& ioSelf, int inX) { ioSelf.setBounds(ioSelf.getBounds().withX(inX)); });
-        def("y", 0, [](const Self& inSelf) { return inSelf.getY(); },
+        def(
+            "y", 0, [](const Self& inSelf) { return inSelf.getY(); },
             +[](Self& ioSelf, int inY) { ioSelf.setBounds(ioSelf.getBounds().withY(inY)); });
-        def("w", 0, [](const Self& inSelf) { return inSelf.getWidth(); },
+        def(
+            "w", 0, [](const Self& inSelf) { return inSelf.getWidth(); },
             +[](Self& ioSelf, int inWidth) { ioSelf.SetWidth(inWidth); });
-        def("h", 0, [](const Self& inSelf) { return inSelf.getHeight(); },
+        def(
+            "h", 0, [](const Self& inSelf) { return inSelf.getHeight(); },
             +[](Self& ioSelf, int inHeight) { ioSelf.SetHeight(inHeight); });
 
         map.DefImage("bg-image").DefImage("bg-image-hover").DefImage("disable-bg-image");
@@ -63,29 +68,36 @@ public:
             .DefReadWrite("bg-image-corners", &Self::mBgImageCorners, false);
 
         const juce::Colour none(0x00FFFFFFu);
-        def("hover-color", none,
-            [](const Self& inSelf) { return inSelf.mHoverDrawable.GetBackground().GetColour(); },
+        def(
+            "hover-color", none, [](const Self& inSelf) { return inSelf.mHoverDrawable.GetBackground().GetColour(); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.SetHoverColour(inColour); });
-        def("bg-disable-color", none,
+        def(
+            "bg-disable-color", none,
             [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBackground().GetColour(); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBackground().SetColour(inColour); });
-        def("text-disable-color", none, [](const Self& inSelf) { return inSelf.mDisableDrawable.GetTextColour(); },
+        def(
+            "text-disable-color", none, [](const Self& inSelf) { return inSelf.mDisableDrawable.GetTextColour(); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.SetTextColour(inColour); });
-        def("border-disable-color", none,
+        def(
+            "border-disable-color", none,
             [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBorderPart().GetColour(); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBorderPart().SetColour(inColour); });
 
-        def("disable", false, [](const Self& inSelf) { return !inSelf.isEnabled(); },
+        def(
+            "disable", false, [](const Self& inSelf) { return !inSelf.isEnabled(); },
             +[](Self& ioSelf, bool inDisabled) { ioSelf.setEnabled(!inDisabled); });
         map.DefReadWrite("tooltip", &Self::mTooltip, "")
             .DefReadWrite("react-to-mouse-when-disabled", &Self::mReactToMouseWhenDisabled, false);
-        def("url", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetUrl(); },
+        def(
+            "url", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetUrl(); },
             +[](Self& ioSelf, std::string inUrl) { ioSelf.SetUrl(inUrl); });
         map.DefReadWrite("tooltip-delay-ms", &Self::mTooltipDelayMs, 350)
             .DefReadWrite("check-bounds", &Self::mCheckBounds, true);
-        def("should-save-bounds", true, [](const Self& inSelf) { return inSelf.GetShouldSaveBounds(); },
+        def(
+            "should-save-bounds", true, [](const Self& inSelf) { return inSelf.GetShouldSaveBounds(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetShouldSaveBounds(inOn); });
-        def("alpha-hit-test", true, [](const Self& inSelf) { return !inSelf.mAlphaHitTestOff; },
+        def(
+            "alpha-hit-test", true, [](const Self& inSelf) { return !inSelf.mAlphaHitTestOff; },
             +[](Self& ioSelf, bool inOn) { ioSelf.mAlphaHitTestOff = !inOn; });
         map.DefReadWrite("alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, 64.0f / 255.0f);
         // The toolkit's two click flags, read together and written one at a time.
@@ -95,7 +107,8 @@ public:
             inSelf.getInterceptsMouseClicks(flags.first, flags.second);
             return flags;
         };
-        def("intercept-mouse", true, [clicks](const Self& inSelf) { return clicks(inSelf).first; },
+        def(
+            "intercept-mouse", true, [clicks](const Self& inSelf) { return clicks(inSelf).first; },
             +[](Self& ioSelf, bool inOn)
             {
                 bool self = false;
@@ -103,7 +116,8 @@ public:
                 ioSelf.getInterceptsMouseClicks(self, children);
                 ioSelf.setInterceptsMouseClicks(inOn, children);
             });
-        def("allow-click-on-children", false, [clicks](const Self& inSelf) { return clicks(inSelf).second; },
+        def(
+            "allow-click-on-children", false, [clicks](const Self& inSelf) { return clicks(inSelf).second; },
             +[](Self& ioSelf, bool inOn)
             {
                 bool self = false;
@@ -111,32 +125,40 @@ public:
                 ioSelf.getInterceptsMouseClicks(self, children);
                 ioSelf.setInterceptsMouseClicks(self, inOn);
             });
-        def("hide", false, [](const Self& inSelf) { return !inSelf.isVisible(); },
+        def(
+            "hide", false, [](const Self& inSelf) { return !inSelf.isVisible(); },
             +[](Self& ioSelf, bool inHide) { ioSelf.HideIfPositive(inHide ? 1 : 0); });
 
-        def("is-resizing", true, [](const Self& inSelf) { return inSelf.mPlacementMode != kNotPlaced; },
+        def(
+            "is-resizing", true, [](const Self& inSelf) { return inSelf.mPlacementMode != kNotPlaced; },
             +[](Self& ioSelf, bool inOn) { ioSelf.mPlacementMode = inOn ? kRelative : kNotPlaced; });
-        def("using-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kUIScaled; },
+        def(
+            "using-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kUIScaled; },
             +[](Self& ioSelf, bool inOn)
             {
                 if (inOn)
                     ioSelf.mPlacementMode = kUIScaled;
             });
-        def("using-desktop-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kDesktopScaled; },
+        def(
+            "using-desktop-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kDesktopScaled; },
             +[](Self& ioSelf, bool inOn)
             {
                 if (inOn)
                     ioSelf.mPlacementMode = kDesktopScaled;
             });
 
-        def("save-buffer-to-image", false,
+        def(
+            "save-buffer-to-image", false,
             [](const Self& inSelf) { return inSelf.getCachedComponentImage() != nullptr; },
             +[](Self& ioSelf, bool inOn) { ioSelf.setBufferedToImage(inOn); });
-        def("is-opaque", false, [](const Self& inSelf) { return inSelf.isOpaque(); },
+        def(
+            "is-opaque", false, [](const Self& inSelf) { return inSelf.isOpaque(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.setOpaque(inOn); });
-        def("fit-height-to-text", false, [](const Self& inSelf) { return inSelf.IsFitHeightToText(); },
+        def(
+            "fit-height-to-text", false, [](const Self& inSelf) { return inSelf.IsFitHeightToText(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetFitHeightToText(inOn); });
-        def("fit-width-to-text", false, [](const Self& inSelf) { return inSelf.IsFitWidthToText(); },
+        def(
+            "fit-width-to-text", false, [](const Self& inSelf) { return inSelf.IsFitWidthToText(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetFitWidthToText(inOn); });
         map.DefReadWrite("padding-for-fit-to-text", &Self::mPaddingForFitToText, 0);
 
@@ -153,10 +175,11 @@ public:
         plain("align-self", &Self::mAlignSelf, 0);
 
         plain("force-scale-resize", &Self::mForceScaleResize, true);
-        def("bring-to-front-on-click", false, [](const Self& inSelf) { return inSelf.isBroughtToFrontOnMouseClick(); },
+        def(
+            "bring-to-front-on-click", false, [](const Self& inSelf) { return inSelf.isBroughtToFrontOnMouseClick(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.setBroughtToFrontOnMouseClick(inOn); });
-        def("juceRepaintOnMouseActivity", false,
-            [](const Self& inSelf) { return inSelf.RepaintsOnMouseActivity(); },
+        def(
+            "juceRepaintOnMouseActivity", false, [](const Self& inSelf) { return inSelf.RepaintsOnMouseActivity(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetRepaintsOnMouseActivity(inOn); });
         return map;
     }
@@ -172,7 +195,8 @@ AttributesMap& AttributesMap::DefImage(std::string_view inName)
     const std::string name(inName);
     return Def(
         inName, AttributeType::String, std::string(),
-        [name](const AttributesHolder& inHolder) { return AttributeValue(Cast<SmartComponent>(inHolder).GetImageAttribute(name)); },
+        [name](const AttributesHolder& inHolder)
+        { return AttributeValue(Cast<SmartComponent>(inHolder).GetImageAttribute(name)); },
         [name](AttributesHolder& ioHolder, const AttributeValue& inValue)
         {
             const auto path = AttributeCast<std::string>(inValue);

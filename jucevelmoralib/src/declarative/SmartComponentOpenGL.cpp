@@ -51,8 +51,8 @@ void ReadBackAndCompose(VelmoraContext& ioContext, juce::Graphics& ioGraphics)
     if (ioGraphics.isClipEmpty() || clip.isEmpty())
         return;
     const juce::Image part = ioContext.mReadBackBuffer.getClippedImage(clip);
-    ioGraphics.drawImageTransformed(part, juce::AffineTransform(1.0f, 0.0f, 0.0f, 0.0f, -1.0f,
-                                                                static_cast<float>(clip.getHeight())));
+    ioGraphics.drawImageTransformed(
+        part, juce::AffineTransform(1.0f, 0.0f, 0.0f, 0.0f, -1.0f, static_cast<float>(clip.getHeight())));
 }
 
 void BeginImagePass()
@@ -229,8 +229,7 @@ juce::Image SmartComponent::CreateSavedImage()
     const auto* display = displays.getDisplayForPoint(corner, false);
     if (display == nullptr)
         return {};
-    const juce::Image snapshot =
-        createComponentSnapshot(getLocalBounds(), true, static_cast<float>(display->scale));
+    const juce::Image snapshot = createComponentSnapshot(getLocalBounds(), true, static_cast<float>(display->scale));
     juce::Image image(juce::Image::ARGB, snapshot.getWidth(), snapshot.getHeight(), true);
     juce::Graphics graphics(image);
     VelmoraContext* context = GetContext();

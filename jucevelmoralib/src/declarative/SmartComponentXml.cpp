@@ -184,7 +184,8 @@ void SmartComponentXml::ReadPlacement()
         const std::string key = c.GetImageAttribute("bg-image");
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0)
         {
-            if (juce::Drawable* drawable = CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().GetDrawable(key))
+            if (juce::Drawable* drawable =
+                    CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().GetDrawable(key))
             {
                 naturalWidth = drawable->getDrawableBounds().getWidth();
                 naturalHeight = drawable->getDrawableBounds().getHeight();
@@ -225,8 +226,8 @@ void SmartComponentXml::ReadPlacement()
     if (const XmlAttribute* attribute = Attribute("y"))
         y = Value(attribute);
 
-    const std::string scaleError = mName + ": '" + std::string(kScale) +
-                                   "' is available only when using an image to deduce the size.";
+    const std::string scaleError =
+        mName + ": '" + std::string(kScale) + "' is available only when using an image to deduce the size.";
     SetConstant("FILL", centreX ? 2.0 * std::min(constant("PW") - x, x) : constant("PW") - x);
     if (defaultWidth == -1.0)
         xml_tools::CheckRequiredAttribute(Attribute("w"), VELMORA_FILE, __LINE__, "w", mName);
@@ -306,8 +307,8 @@ void SmartComponentXml::ReadPlacement()
     // A component without a parent has no bounds check: keep the conversion to pixels defined.
     for (const double value : {x, y, width, height})
         if (!(std::abs(value) < double{std::numeric_limits<int>::max()}))
-            Fail("Bounds out of range for component " + mName + " (x=" + std::to_string(x) + ",y=" +
-                 std::to_string(y) + ",w=" + std::to_string(width) + ",h=" + std::to_string(height) + ")");
+            Fail("Bounds out of range for component " + mName + " (x=" + std::to_string(x) + ",y=" + std::to_string(y) +
+                 ",w=" + std::to_string(width) + ",h=" + std::to_string(height) + ")");
     c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
     c.mXmlBounds = c.getBounds();
     mWidth = c.getWidth();

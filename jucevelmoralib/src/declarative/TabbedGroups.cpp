@@ -81,14 +81,13 @@ void CheckOnePagePerConnection(const TabbedGroup& inGroup, std::string_view inCl
 {
     for (const auto& connection : inGroup.GetConnections())
         if (connection.mPages.size() > 1)
-            throw CException(std::string(inClass) + " can only deal with 1 component per controller. Name:" +
-                                 inGroup.GetListenerName(),
+            throw CException(std::string(inClass) +
+                                 " can only deal with 1 component per controller. Name:" + inGroup.GetListenerName(),
                              "onAllGUILoaded", 0);
 }
 
 // What a slot or a parameter change reaches must not throw into the toolkit: the error is logged.
-template <class Action>
-void LoggingErrors(Action&& inAction)
+template <class Action> void LoggingErrors(Action&& inAction)
 {
     try
     {
@@ -159,8 +158,9 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
 {
     // Checked first, so that a refused connection leaves the group as it was.
     if (mOff != nullptr)
-        TABBED_GROUP_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component " +
-                      GetListenerName());
+        TABBED_GROUP_THROW(
+            "Cannot add another connection when using a tabbed group controlled by one toggle for component " +
+            GetListenerName());
     const auto index = static_cast<int32_t>(mConnections.size());
     const std::string number = std::to_string(index);
     mConnections.push_back({inButton, std::move(inPages)});
@@ -212,7 +212,8 @@ void TabbedGroup::SetActive(int32_t inIndex, bool inByClick)
         return;
     }
     if (!IsValid(inIndex))
-        TABBED_GROUP_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " + GetListenerName());
+        TABBED_GROUP_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " +
+                           GetListenerName());
     const Connection& active = mConnections[static_cast<size_t>(inIndex)];
     const auto isActivePage = [&](SmartComponent* inPage)
     { return std::find(active.mPages.begin(), active.mPages.end(), inPage) != active.mPages.end(); };
@@ -516,13 +517,13 @@ void TabbedGroupControlled::CheckParameter()
     {
         if (items != 2)
             TABBED_GROUP_THROW("Parameter used for tabbed group '" + GetListenerName() +
-                          "' with 2 elements should have 2 items instead of " + std::to_string(items));
+                               "' with 2 elements should have 2 items instead of " + std::to_string(items));
         return;
     }
     const auto connections = static_cast<int32_t>(GetConnections().size());
     if (connections != items)
         TABBED_GROUP_THROW("There is not as many parameter id as buttons in the tabbed group '" + GetListenerName() +
-                      "'. comp: " + std::to_string(connections) + " param: " + std::to_string(items));
+                           "'. comp: " + std::to_string(connections) + " param: " + std::to_string(items));
 }
 
 // ---- SlidingTabbedGroupControlled ----

@@ -211,7 +211,8 @@ class ResizableTabbedGroup : public TabbedGroup, public ResizableTabbedGroupBase
 public:
     static std::unique_ptr<ResizableTabbedGroup> Create(const rapidxml::xml_node<>& inNode, const std::string& inTitle,
                                                         SShared& ioShared);
-    explicit ResizableTabbedGroup(const std::string& inTitle) : TabbedGroup(inTitle), ResizableTabbedGroupBase(static_cast<ISmartComponentListener&>(*this))
+    explicit ResizableTabbedGroup(const std::string& inTitle)
+        : TabbedGroup(inTitle), ResizableTabbedGroupBase(static_cast<ISmartComponentListener&>(*this))
     {
     }
 

@@ -27,10 +27,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <limits>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #undef VELMORA_FILE
@@ -62,7 +62,8 @@ void SetLayoutConstantsToZero(SShared& ioShared)
 
 int32_t MicrosecondsSince(std::chrono::steady_clock::time_point inStart)
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inStart);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inStart);
     return static_cast<int32_t>(std::min<int64_t>(elapsed.count(), std::numeric_limits<int32_t>::max()));
 }
 
@@ -96,7 +97,10 @@ UIBuilder::UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager,
         mShared.GetComponents()[std::string(SShared::kViewComponentName)] = mRootView;
 }
 
-UIBuilder::~UIBuilder() { mAccessibilityLayers->UnregisterLayers(mShared); }
+UIBuilder::~UIBuilder()
+{
+    mAccessibilityLayers->UnregisterLayers(mShared);
+}
 
 uint32_t UIBuilder::ResolveParamId(std::string_view /*inWidgetName*/, std::string_view inParam, bool& /*ioInternal*/)
 {
@@ -223,8 +227,8 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
     if (root == nullptr)
         VLOG_AT("gui", CLog::kError, " Error on opening XML document ", mGuiFile);
     xml_tools::CheckRequiredNode(root, VELMORA_FILE, __LINE__, "rootnode");
-    mShared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, nullptr, 1,
-                                                       mShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum));
+    mShared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, nullptr, 1, mShared.GetDoubleConstants(),
+                                                       XMLUtils::kNoIntMaximum));
 
     mShared.mCurrentSkin.clear();
     mShared.mSkins.clear();
@@ -387,8 +391,10 @@ void UIBuilder::HandleConstantNode(const XmlNode& inChild, bool& ioOk)
 
     if (tag == "double")
     {
-        std::optional<std::string> text = byParam ? std::optional<std::string>(ChosenValue(inChild, name)) : requiredValue();
-        const double value = text->empty() && byParam ? 0.0 : ArithmeticExpression::Evaluate(*text, mShared.GetDoubleConstants());
+        std::optional<std::string> text =
+            byParam ? std::optional<std::string>(ChosenValue(inChild, name)) : requiredValue();
+        const double value =
+            text->empty() && byParam ? 0.0 : ArithmeticExpression::Evaluate(*text, mShared.GetDoubleConstants());
         XMLUtils::AddDoubleConstant(mShared, name, ignore, value);
     }
     else if (tag == "color")
@@ -539,7 +545,8 @@ void UIBuilder::BuildTemplateXMLFileNode(const XmlNode& inNode)
     mCurrentFile = previous;
 }
 
-std::unique_ptr<UIBuilder::Document> UIBuilder::OpenDescriptionFile(const std::string& inPath, int32_t& outVersion) const
+std::unique_ptr<UIBuilder::Document> UIBuilder::OpenDescriptionFile(const std::string& inPath,
+                                                                    int32_t& outVersion) const
 {
     if (auto& images = CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance(); images.IsEnabled())
         images.CheckCase(inPath);

@@ -110,8 +110,7 @@ public:
     // Checks and reads the GUI file (or the alternative description instead), registering the
     // instrument's resource folders first when asked; writes the used tags when recording them.
     virtual bool BuildUI(const std::string& inGuiFile, const std::string& inInstrumentName,
-                         const std::string& inAlternative, bool inRegisterResourceFolders,
-                         const XmlNode* inComponents);
+                         const std::string& inAlternative, bool inRegisterResourceFolders, const XmlNode* inComponents);
     // Reads one description. Every exception is caught: the last error says what and where, what was
     // built stays. With a components element, that element is built instead of the description's,
     // and neither its actions nor its message manager are read.
@@ -259,10 +258,7 @@ public:
     };
     // Not owned; told after every successful change, in the order added.
     void AddResolutionListener(ResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
-    void RemoveResolutionListener(ResolutionListener* inListener)
-    {
-        std::erase(mResolutionListeners, inListener);
-    }
+    void RemoveResolutionListener(ResolutionListener* inListener) { std::erase(mResolutionListeners, inListener); }
     void SetImageResolutionSwitching(bool inOn) noexcept { mSwitchImageResolution = inOn; }
 
     // Developer modes: on while "<mode>mode.txt" exists in the program-data "Velmora" folder.

@@ -85,7 +85,8 @@ bool UIBuilder::BuildActionNode(const XmlNode& inNode)
 void UIBuilder::BuildConnectNode(const XmlNode& inNode)
 {
     if (GetSlotIndex() != 0)
-        if (const auto* src = inNode.first_attribute("src"); src != nullptr && UIBuilderUtils::IsFirstSlotOnlyComponent(ValueOf(*src)))
+        if (const auto* src = inNode.first_attribute("src");
+            src != nullptr && UIBuilderUtils::IsFirstSlotOnlyComponent(ValueOf(*src)))
             return;
     std::string signal;
     std::string source;
@@ -232,12 +233,13 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
                 while (begin < list.size())
                 {
                     const size_t comma = std::min(list.find(',', begin), list.size());
-                    components.push_back(&GetRequiredComponent(mShared, list.substr(begin, comma - begin), inTitle, {}));
+                    components.push_back(
+                        &GetRequiredComponent(mShared, list.substr(begin, comma - begin), inTitle, {}));
                     begin = comma + 1;
                 }
             }
-            SmartComponent* off =
-                GetComponentFromAttribute(inController.first_attribute("component_off"), "component_off", inTitle, false);
+            SmartComponent* off = GetComponentFromAttribute(inController.first_attribute("component_off"),
+                                                            "component_off", inTitle, false);
             group->AddConnection(button, std::move(components), off);
         });
     if (fallback != nullptr)

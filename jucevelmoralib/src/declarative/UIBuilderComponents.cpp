@@ -62,8 +62,7 @@ template <size_t N> bool Contains(const std::array<std::string_view, N>& inList,
 
 int64_t NowMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -263,13 +262,14 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateProductWidget(const XmlNode& /*
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDepth, const XmlNode& inNode)
 {
-    const std::string name = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr))));
+    const std::string name = mShared.SubstituteConstants(
+        std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr))));
     if (HasChildElement(inNode))
         throw CException("XML File component " + name + " Should not have children", "BuildXMLFileComponentNode",
                          __LINE__);
     Performance::ScopedTimer timer("XML File component " + name, CLog::kInfo);
-    const std::string file =
-        mShared.SubstituteConstants(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr))));
+    const std::string file = mShared.SubstituteConstants(
+        std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr))));
     if (GetSlotIndex() != 0 && Contains(kFilesSkippedBySecondaryParts, file))
     {
         ioParent.AddSmartChild(std::make_unique<SmartComponent>(name));
@@ -277,7 +277,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDe
     }
     IncludeGuard depth(mIncludeDepth, file);
     CLog::GetInstance().Log("gui", CLog::kInfo, "Read xmlfilecomponent ", file);
-    WithDescriptionResource(file, [&](const XmlNode& inRoot) { ReadXMLFileComponentRoot(ioParent, inDepth, name, file, inRoot); });
+    WithDescriptionResource(file, [&](const XmlNode& inRoot)
+                            { ReadXMLFileComponentRoot(ioParent, inDepth, name, file, inRoot); });
 }
 
 void UIBuilder::ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDepth, const std::string& inName,

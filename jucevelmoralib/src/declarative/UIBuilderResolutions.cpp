@@ -42,9 +42,10 @@ int Percentage(const std::string& inText)
 // The position of the named resolution, or the list's length.
 size_t IndexOf(const std::vector<ResolutionRecord>& inList, const std::string& inName)
 {
-    return static_cast<size_t>(
-        std::find_if(inList.begin(), inList.end(), [&](const ResolutionRecord& inRecord) { return inRecord.mName == inName; }) -
-        inList.begin());
+    return static_cast<size_t>(std::find_if(inList.begin(), inList.end(),
+                                            [&](const ResolutionRecord& inRecord)
+                                            { return inRecord.mName == inName; }) -
+                               inList.begin());
 }
 
 } // namespace
@@ -89,8 +90,10 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
         record.mName = std::string(ValueOf(XMLUtils::RequireAttribute("name", child, nullptr)));
         record.mPath = XMLUtils::GetAttributeString("path", child, nullptr, record.mName);
         const auto& constants = mShared.GetDoubleConstants();
-        record.mWidth = XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("w", child, nullptr, "0"), constants));
-        record.mHeight = XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("h", child, nullptr, "0"), constants));
+        record.mWidth = XMLUtils::TruncateToInt32(
+            ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("w", child, nullptr, "0"), constants));
+        record.mHeight = XMLUtils::TruncateToInt32(
+            ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("h", child, nullptr, "0"), constants));
         list.push_back(std::move(record));
     }
     IParameterController* controller = GetSizeController();
@@ -143,7 +146,8 @@ void UIBuilder::SetResolution(const std::string& inName)
         if (IParameterController* controller = GetSizeController())
         {
             const int32_t count = controller->GetItemCount();
-            const float target = count <= 1 ? 0.0f : static_cast<float>(found - list.begin()) / static_cast<float>(count - 1);
+            const float target =
+                count <= 1 ? 0.0f : static_cast<float>(found - list.begin()) / static_cast<float>(count - 1);
             if (target != controller->GetValue())
                 controller->SetValue(true, target);
         }
@@ -170,7 +174,8 @@ void UIBuilder::UpdateRootCompSize()
     }
     catch (const std::exception&)
     {
-        VLOG_AT("gui", CLog::kError, "Resolution ", mShared.mCurrentResolution, " Invalid name, should be of type 90% ");
+        VLOG_AT("gui", CLog::kError, "Resolution ", mShared.mCurrentResolution,
+                " Invalid name, should be of type 90% ");
         return;
     }
     if (GetSlotIndex() != 0)
@@ -242,8 +247,8 @@ void UIBuilder::SelectResolutionForArea(int32_t inWidth, int32_t inHeight, float
     {
         const int32_t index = controller->GetIndex();
         // An index outside the list (the reader keeps them equal) falls to the search below.
-        if (index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)].mWidth < inWidth &&
-            list[static_cast<size_t>(index)].mHeight < inHeight)
+        if (index >= 0 && static_cast<size_t>(index) < list.size() &&
+            list[static_cast<size_t>(index)].mWidth < inWidth && list[static_cast<size_t>(index)].mHeight < inHeight)
         {
             SetResolution(list[static_cast<size_t>(index)].mName);
             return;

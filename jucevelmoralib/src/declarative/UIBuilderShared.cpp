@@ -175,8 +175,9 @@ ISampleMemory* UIBuilder::GetSampleMemory(const XmlNode& inNode) const
     XMLUtils::RequireAttribute("memory-index", &inNode, style);
     const int32_t index = XMLUtils::GetIntAttribute("memory-index", &inNode, style, 0, mShared.GetDoubleConstants(),
                                                     XMLUtils::kNoIntMaximum);
-    const auto found = std::find_if(mShared.mSampleMemories.begin(), mShared.mSampleMemories.end(),
-                                    [index](const ISampleMemory* inMemory) { return inMemory->GetMemoryIndex() == index; });
+    const auto found =
+        std::find_if(mShared.mSampleMemories.begin(), mShared.mSampleMemories.end(),
+                     [index](const ISampleMemory* inMemory) { return inMemory->GetMemoryIndex() == index; });
     return found == mShared.mSampleMemories.end() ? nullptr : *found;
 }
 

@@ -69,7 +69,8 @@ void UIBuilder::DiscoverSkins()
         std::vector<std::string> subskins;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            if (entry.is_regular_file(error) && UIBuilderUtils::GetLowerCaseExtension(entry.path().filename().string()) == ".xml")
+            if (entry.is_regular_file(error) &&
+                UIBuilderUtils::GetLowerCaseExtension(entry.path().filename().string()) == ".xml")
                 ReadSkinFile(entry.path().string(), subskins);
         auto& skins = mShared.mSkins;
         std::erase_if(skins, [&](const SkinRecord& inSkin)
@@ -82,8 +83,9 @@ void UIBuilder::DiscoverSkins()
     if (!mPresetManager.GetSlotStringPreference(kSkinKey, stored, 0))
         return;
     const auto& skins = mShared.mSkins;
-    const auto found = std::find_if(skins.begin(), skins.end(), [&](const SkinRecord& inSkin)
-                                    { return inSkin.mName == stored || inSkin.mSubskin == stored; });
+    const auto found =
+        std::find_if(skins.begin(), skins.end(),
+                     [&](const SkinRecord& inSkin) { return inSkin.mName == stored || inSkin.mSubskin == stored; });
     if (found != skins.end())
         mShared.mCurrentSkin = found->mName;
     else if (GetSlotIndex() == 0)

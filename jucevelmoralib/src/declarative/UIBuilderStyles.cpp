@@ -62,15 +62,15 @@ UIBuilder::XmlNode* UIBuilder::CloneNodeWithConstants(rapidxml::xml_document<>& 
                                                       bool inSubstitute) const
 {
     // Names and values are copied into the document too: the source's text may be released first.
-    XmlNode* copy = ioDocument.allocate_node(rapidxml::node_element, CopyText(ioDocument, inName), nullptr,
-                                             inName.size());
+    XmlNode* copy =
+        ioDocument.allocate_node(rapidxml::node_element, CopyText(ioDocument, inName), nullptr, inName.size());
     if (ioParent != nullptr)
         ioParent->append_node(copy);
     for (const auto* attribute = inSource.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())
     {
-        const std::string value =
-            inSubstitute ? mShared.SubstituteConstants(xml_tools::ValueOf(*attribute)) : std::string(xml_tools::ValueOf(*attribute));
+        const std::string value = inSubstitute ? mShared.SubstituteConstants(xml_tools::ValueOf(*attribute))
+                                               : std::string(xml_tools::ValueOf(*attribute));
         copy->append_attribute(ioDocument.allocate_attribute(CopyText(ioDocument, xml_tools::NameOf(*attribute)),
                                                              CopyText(ioDocument, value), attribute->name_size(),
                                                              value.size()));
@@ -163,16 +163,17 @@ void UIBuilder::AddPredefinedStyle(const XmlNode& inNode)
                                " can't inherits from");
         // A snapshot of the parent in a document of our own, with the element's attributes over it.
         auto& document = *mStyleCopies.emplace_back(std::make_unique<rapidxml::xml_document<>>());
-        XmlNode* copy = CloneNodeWithConstants(document, xml_tools::NameOf(*parent->second), nullptr, *parent->second, false);
+        XmlNode* copy =
+            CloneNodeWithConstants(document, xml_tools::NameOf(*parent->second), nullptr, *parent->second, false);
         document.append_node(copy);
         auto& declaring = const_cast<XmlNode&>(inNode);
         while (auto* attribute = declaring.first_attribute())
         {
             if (auto* same = copy->first_attribute(attribute->name(), attribute->name_size()))
                 copy->remove_attribute(same);
-            copy->prepend_attribute(document.allocate_attribute(
-                CopyText(document, xml_tools::NameOf(*attribute)), CopyText(document, xml_tools::ValueOf(*attribute)),
-                attribute->name_size(), attribute->value_size()));
+            copy->prepend_attribute(document.allocate_attribute(CopyText(document, xml_tools::NameOf(*attribute)),
+                                                                CopyText(document, xml_tools::ValueOf(*attribute)),
+                                                                attribute->name_size(), attribute->value_size()));
             // The declaring element keeps nothing, so removing an included file's styles passes it over.
             declaring.remove_attribute(attribute);
         }

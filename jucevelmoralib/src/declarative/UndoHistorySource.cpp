@@ -3,8 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 JuceVelmoraLib::IUndoSystem* UndoSystemOf(IParameterControllerGenerator* inGenerator)
 {

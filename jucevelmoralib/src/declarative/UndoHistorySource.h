@@ -4,13 +4,11 @@
 // builder answers with its preset manager's history; another generator may offer one by
 // implementing IUndoHistorySource. Message thread only.
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 class IUndoSystem;
 }
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 class IParameterControllerGenerator;
 

@@ -92,7 +92,8 @@ void VelmoraContext::UpdateBuffer()
     if (mReadBackBuffer.isValid() && mReadBackBuffer.getWidth() >= needed.getWidth() &&
         mReadBackBuffer.getHeight() >= needed.getHeight())
         return;
-    mReadBackBuffer = juce::Image(juce::Image::ARGB, std::max(needed.getWidth(), 1), std::max(needed.getHeight(), 1), true);
+    mReadBackBuffer =
+        juce::Image(juce::Image::ARGB, std::max(needed.getWidth(), 1), std::max(needed.getHeight(), 1), true);
     const juce::Image::BitmapData pixels(mReadBackBuffer, juce::Image::BitmapData::readWrite);
     mReadBackPixels = pixels.data;
 }

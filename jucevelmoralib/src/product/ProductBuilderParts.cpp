@@ -108,57 +108,234 @@ template <class Widget> BuilderParts::WidgetFamily TutorialFamily()
 
 // Every tag of the widget factory's table. A tag whose hash is one of theirs is built as that tag;
 // the others go to the builder's hooks. The rows and the families above build them.
-constexpr std::string_view kTableTags[] = {
-    "aboutpanel", "activefilterscomponent", "adsrenvelope", "autoscroll-label", "basiccurveeditor",
-    "blurable-component", "browsablevelocityeditor", "browser_toolbar_preset", "browsercombobox", "button",
-    "buttoncontrolled", "cableinput", "cablemanager", "cableoutput", "circular-bands-view", "circularbutton",
-    "circularstatusbar", "codebox", "combobox", "combobox-custom", "combobox-popup", "confirmationbutton",
-    "copyblockcomp", "copyicon", "cpumeter", "cursor", "curve-editor", "curve-small-view", "custom-shaped-component",
-    "destination-editor-with-matrix", "destination-editor-with-slots", "dialog", "discretesampleviewer",
-    "dispersion_panel", "distortion-screen", "draggable_modulation_container", "draggable_slot",
-    "draggable_slot_container", "dropcomponentmousegroup", "droppresetcomponent", "dynalist", "editablebutton",
-    "editablesmartfilledcomponent", "effect-pedals", "eight-positions-keyboard", "env-follower-visualizer",
-    "envelopemixer", "eq_spectrum", "feedbacktracer", "file_navigator", "filedroptarget", "filterscreen_cluster",
-    "filterscreen_comb", "filterscreen_formant", "filterscreen_lofi", "filterscreen_multimode",
-    "filterscreen_phaser", "filterscreen_statevar", "filterscreen_surgeon", "filterscreen_twopole",
-    "flex-horizontal", "flex-vertical", "freepianoroll", "freepianoroll-rangedisplay", "freevelocityroll",
-    "glanimatedimage", "glower", "graduation", "grainshapescreen", "highlight_overlay", "highlightcontainer",
-    "highlightmenu", "histogram", "ibutton", "icon-button", "icon-buttoncontrolled", "imagevumeter", "joystick",
-    "joystick-path", "keyboard", "keyboardselector", "label", "led", "lfoscreen", "liveclock",
-    "liveplaylistcomponent", "liveplaylistpanel", "localpresetcombobrowser", "localpresetcombobrowser_controlled",
-    "logger_output", "loopablemultisegment", "lumaket", "matrixhighlight", "matrixline", "MCBBrowserlistcontainer",
-    "MCBBrowsertextitem", "MCBDispatcher", "MCBFileBrowser", "MCBItemseparator", "MCBToolbarPresetBrowser",
-    "message-popup", "midiassignmentresultlist", "midiassignmentresultlistheader", "modbutton",
-    "modulation-drag-target", "modulation_drag_dest", "modulation_drag_source", "modulation_drag_source_display",
-    "modulemanager", "msegpresetbrowser", "multisegment", "newplaylistbutton", "newsamplebanklist",
-    "newsamplebrowser", "newsamplelist", "notecurveeditor", "okcanceldialog", "opengl-smartcomponent",
-    "opengl_oscilloscope", "oscilloscope", "pack-info-viewer", "param-eq", "param-label", "paramdata-functioneditor",
-    "paramtext", "partialselector", "pianoroll", "pianoruler", "playlistcomponent", "playlistsmenu",
-    "preset-save-popup", "preset-viewer", "presetbrowser", "presetbrowserresultlist",
-    "presetbrowserresultlistheader", "presetloader", "presetmultiloader", "progressbar", "progressbar-popup",
-    "purchasablepacksfilter", "rangeselector", "regen-drawing_loopablemultisegment", "regen-drawing_multisegment",
-    "resizablecornercomponent", "reverb-screen", "rhythmic-pattern-editor", "ribbon", "sample-missing-popup",
-    "samplebanklist", "samplebrowser", "samplefolderexplorer", "samplelist", "sampleloader", "samplemarker",
-    "sampleviewer", "samplewaveformviewer", "scalecornercomponent", "scales", "sclist", "search-result-dialog",
-    "shadower", "simple_browser_toolbar_preset", "simplefilledcomponent", "smartcomponent",
-    "smartcomponentmousegroup", "smartcomponentover", "smartfilledbankimage", "smartfilledbanklist",
-    "smartfilledcomponent", "smartfilledicon", "smartfilledtypes", "smartfilledwithimage", "smartsearchbar",
-    "smartsearchbarpresetbrowser", "soft-keyboard", "source-editor-with-matrix", "source-editor-with-slots",
-    "spectrum", "spinner", "stackable_cableinput", "stackable_cableoutput", "statusbar", "step-sequencer",
-    "stomp-cable", "stomps", "storeresultlist", "storeresultlistheader", "streamfeedbacktracer", "syncedtimeruler",
-    "tagslistcomponent", "text-input-popup", "text-layout", "textbox", "timeruler", "toolbar_midiconfig", "toplevel",
-    "trance-gate-sequencer-editor", "trancegateshapescreen", "tuto_focus_component", "tuto_title",
-    "undosystemdisplay", "undosystemdisplaylist", "velocitycurveeditor", "velocityroll", "velocityviewer",
-    "visolde-wavedrawer", "vocalfilter", "voicemodulator", "vumeter", "vumeterclip", "vumeterpeak",
-    "waveformdisplay", "webbrowser", "window", "windowresizerbutton", "windowresizerbuttoncontrolled", "xypad",
-    "xyparameterpin", "zoomablecomponent", "zoomableheader", "zoomruler"};
+constexpr std::string_view kTableTags[] = {"aboutpanel",
+                                           "activefilterscomponent",
+                                           "adsrenvelope",
+                                           "autoscroll-label",
+                                           "basiccurveeditor",
+                                           "blurable-component",
+                                           "browsablevelocityeditor",
+                                           "browser_toolbar_preset",
+                                           "browsercombobox",
+                                           "button",
+                                           "buttoncontrolled",
+                                           "cableinput",
+                                           "cablemanager",
+                                           "cableoutput",
+                                           "circular-bands-view",
+                                           "circularbutton",
+                                           "circularstatusbar",
+                                           "codebox",
+                                           "combobox",
+                                           "combobox-custom",
+                                           "combobox-popup",
+                                           "confirmationbutton",
+                                           "copyblockcomp",
+                                           "copyicon",
+                                           "cpumeter",
+                                           "cursor",
+                                           "curve-editor",
+                                           "curve-small-view",
+                                           "custom-shaped-component",
+                                           "destination-editor-with-matrix",
+                                           "destination-editor-with-slots",
+                                           "dialog",
+                                           "discretesampleviewer",
+                                           "dispersion_panel",
+                                           "distortion-screen",
+                                           "draggable_modulation_container",
+                                           "draggable_slot",
+                                           "draggable_slot_container",
+                                           "dropcomponentmousegroup",
+                                           "droppresetcomponent",
+                                           "dynalist",
+                                           "editablebutton",
+                                           "editablesmartfilledcomponent",
+                                           "effect-pedals",
+                                           "eight-positions-keyboard",
+                                           "env-follower-visualizer",
+                                           "envelopemixer",
+                                           "eq_spectrum",
+                                           "feedbacktracer",
+                                           "file_navigator",
+                                           "filedroptarget",
+                                           "filterscreen_cluster",
+                                           "filterscreen_comb",
+                                           "filterscreen_formant",
+                                           "filterscreen_lofi",
+                                           "filterscreen_multimode",
+                                           "filterscreen_phaser",
+                                           "filterscreen_statevar",
+                                           "filterscreen_surgeon",
+                                           "filterscreen_twopole",
+                                           "flex-horizontal",
+                                           "flex-vertical",
+                                           "freepianoroll",
+                                           "freepianoroll-rangedisplay",
+                                           "freevelocityroll",
+                                           "glanimatedimage",
+                                           "glower",
+                                           "graduation",
+                                           "grainshapescreen",
+                                           "highlight_overlay",
+                                           "highlightcontainer",
+                                           "highlightmenu",
+                                           "histogram",
+                                           "ibutton",
+                                           "icon-button",
+                                           "icon-buttoncontrolled",
+                                           "imagevumeter",
+                                           "joystick",
+                                           "joystick-path",
+                                           "keyboard",
+                                           "keyboardselector",
+                                           "label",
+                                           "led",
+                                           "lfoscreen",
+                                           "liveclock",
+                                           "liveplaylistcomponent",
+                                           "liveplaylistpanel",
+                                           "localpresetcombobrowser",
+                                           "localpresetcombobrowser_controlled",
+                                           "logger_output",
+                                           "loopablemultisegment",
+                                           "lumaket",
+                                           "matrixhighlight",
+                                           "matrixline",
+                                           "MCBBrowserlistcontainer",
+                                           "MCBBrowsertextitem",
+                                           "MCBDispatcher",
+                                           "MCBFileBrowser",
+                                           "MCBItemseparator",
+                                           "MCBToolbarPresetBrowser",
+                                           "message-popup",
+                                           "midiassignmentresultlist",
+                                           "midiassignmentresultlistheader",
+                                           "modbutton",
+                                           "modulation-drag-target",
+                                           "modulation_drag_dest",
+                                           "modulation_drag_source",
+                                           "modulation_drag_source_display",
+                                           "modulemanager",
+                                           "msegpresetbrowser",
+                                           "multisegment",
+                                           "newplaylistbutton",
+                                           "newsamplebanklist",
+                                           "newsamplebrowser",
+                                           "newsamplelist",
+                                           "notecurveeditor",
+                                           "okcanceldialog",
+                                           "opengl-smartcomponent",
+                                           "opengl_oscilloscope",
+                                           "oscilloscope",
+                                           "pack-info-viewer",
+                                           "param-eq",
+                                           "param-label",
+                                           "paramdata-functioneditor",
+                                           "paramtext",
+                                           "partialselector",
+                                           "pianoroll",
+                                           "pianoruler",
+                                           "playlistcomponent",
+                                           "playlistsmenu",
+                                           "preset-save-popup",
+                                           "preset-viewer",
+                                           "presetbrowser",
+                                           "presetbrowserresultlist",
+                                           "presetbrowserresultlistheader",
+                                           "presetloader",
+                                           "presetmultiloader",
+                                           "progressbar",
+                                           "progressbar-popup",
+                                           "purchasablepacksfilter",
+                                           "rangeselector",
+                                           "regen-drawing_loopablemultisegment",
+                                           "regen-drawing_multisegment",
+                                           "resizablecornercomponent",
+                                           "reverb-screen",
+                                           "rhythmic-pattern-editor",
+                                           "ribbon",
+                                           "sample-missing-popup",
+                                           "samplebanklist",
+                                           "samplebrowser",
+                                           "samplefolderexplorer",
+                                           "samplelist",
+                                           "sampleloader",
+                                           "samplemarker",
+                                           "sampleviewer",
+                                           "samplewaveformviewer",
+                                           "scalecornercomponent",
+                                           "scales",
+                                           "sclist",
+                                           "search-result-dialog",
+                                           "shadower",
+                                           "simple_browser_toolbar_preset",
+                                           "simplefilledcomponent",
+                                           "smartcomponent",
+                                           "smartcomponentmousegroup",
+                                           "smartcomponentover",
+                                           "smartfilledbankimage",
+                                           "smartfilledbanklist",
+                                           "smartfilledcomponent",
+                                           "smartfilledicon",
+                                           "smartfilledtypes",
+                                           "smartfilledwithimage",
+                                           "smartsearchbar",
+                                           "smartsearchbarpresetbrowser",
+                                           "soft-keyboard",
+                                           "source-editor-with-matrix",
+                                           "source-editor-with-slots",
+                                           "spectrum",
+                                           "spinner",
+                                           "stackable_cableinput",
+                                           "stackable_cableoutput",
+                                           "statusbar",
+                                           "step-sequencer",
+                                           "stomp-cable",
+                                           "stomps",
+                                           "storeresultlist",
+                                           "storeresultlistheader",
+                                           "streamfeedbacktracer",
+                                           "syncedtimeruler",
+                                           "tagslistcomponent",
+                                           "text-input-popup",
+                                           "text-layout",
+                                           "textbox",
+                                           "timeruler",
+                                           "toolbar_midiconfig",
+                                           "toplevel",
+                                           "trance-gate-sequencer-editor",
+                                           "trancegateshapescreen",
+                                           "tuto_focus_component",
+                                           "tuto_title",
+                                           "undosystemdisplay",
+                                           "undosystemdisplaylist",
+                                           "velocitycurveeditor",
+                                           "velocityroll",
+                                           "velocityviewer",
+                                           "visolde-wavedrawer",
+                                           "vocalfilter",
+                                           "voicemodulator",
+                                           "vumeter",
+                                           "vumeterclip",
+                                           "vumeterpeak",
+                                           "waveformdisplay",
+                                           "webbrowser",
+                                           "window",
+                                           "windowresizerbutton",
+                                           "windowresizerbuttoncontrolled",
+                                           "xypad",
+                                           "xyparameterpin",
+                                           "zoomablecomponent",
+                                           "zoomableheader",
+                                           "zoomruler"};
 
 // The table's widgets that read their child elements themselves (sliders with their features,
 // editors with their points, meters with their colours): the builder builds none of them.
 constexpr std::string_view kTagsWithoutChildPass[] = {
-    "double_fader", "double_knob", "envelopeeditor", "fader", "hoverable_knob", "knob", "mini_file_browser",
-    "modulation-curve", "multibandeq", "opengl_knob", "softvumeter", "tuto-list", "tuto_text_display",
-    "tuto_zones_selection"};
+    "double_fader",      "double_knob",         "envelopeeditor", "fader",       "hoverable_knob", "knob",
+    "mini_file_browser", "modulation-curve",    "multibandeq",    "opengl_knob", "softvumeter",    "tuto-list",
+    "tuto_text_display", "tuto_zones_selection"};
 
 void AddWidgetTags(BuilderParts& ioParts)
 {
@@ -174,10 +351,9 @@ void AddWidgetRows(BuilderParts& ioParts)
     const auto midiAssignment = [](const WidgetRequest& inRequest) -> std::unique_ptr<SmartComponent>
     {
         UIBuilder& builder = inRequest.mBuilder;
-        return JuceVelmoraLib::CreateMidiAssignmentWidget(inRequest.mNode, inRequest.mTag, inRequest.mName,
-                                                          &builder.GetPresetManager(),
-                                                          &builder.GetMidiAssignmentManager(), &builder,
-                                                          builder.GetShared());
+        return JuceVelmoraLib::CreateMidiAssignmentWidget(
+            inRequest.mNode, inRequest.mTag, inRequest.mName, &builder.GetPresetManager(),
+            &builder.GetMidiAssignmentManager(), &builder, builder.GetShared());
     };
     ioParts.AddWidgetRow("smartcomponent", plain);
     ioParts.AddWidgetRow("label", plain);
@@ -207,46 +383,56 @@ void AddWidgetFamilies(BuilderParts& ioParts)
     using R = const WidgetRequest&;
     using S = SShared&;
     const auto midi = [](R inRequest) { return &inRequest.mBuilder.GetMidiAssignmentManager(); };
-    const auto presets = [](R inRequest) -> JuceVelmoraLib::IPresetManager& { return inRequest.mBuilder.GetPresetManager(); };
-    ioParts.AddWidgetFamily(Family([midi](R r, S s) { return CreateButtonWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
-    ioParts.AddWidgetFamily(Family([midi](R r, S s)
-                                   { return JuceVelmoraLib::CreateLegacySliderWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
-    ioParts.AddWidgetFamily(Family([midi](R r, S s) { return CreateChoiceOrTextWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
+    const auto presets = [](R inRequest) -> JuceVelmoraLib::IPresetManager&
+    { return inRequest.mBuilder.GetPresetManager(); };
+    ioParts.AddWidgetFamily(
+        Family([midi](R r, S s) { return CreateButtonWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
+    ioParts.AddWidgetFamily(Family(
+        [midi](R r, S s) { return JuceVelmoraLib::CreateLegacySliderWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
+    ioParts.AddWidgetFamily(
+        Family([midi](R r, S s) { return CreateChoiceOrTextWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateSliderSideWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateEffectScreenWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateSignalDisplayWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateKeyboardWidget(r.mNode, r.mTag, r.mName, s); }));
-    ioParts.AddWidgetFamily(Family([](R r, S s)
-                                   { return CreateLegacyInstrumentWidget(r.mNode, r.mTag, r.mName, s, r.mBuilder.GetInstrumentName()); }));
-    ioParts.AddWidgetFamily(Family([](R r, S s)
-                                   { return CreateCurveEditorWidget(r.mNode, r.mTag, r.mName, s, r.mBuildChildren); }));
-    ioParts.AddWidgetFamily(Family([midi](R r, S s) { return CreateDirectEditorWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s)
+               { return CreateLegacyInstrumentWidget(r.mNode, r.mTag, r.mName, s, r.mBuilder.GetInstrumentName()); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s) { return CreateCurveEditorWidget(r.mNode, r.mTag, r.mName, s, r.mBuildChildren); }));
+    ioParts.AddWidgetFamily(
+        Family([midi](R r, S s) { return CreateDirectEditorWidget(r.mNode, r.mTag, r.mName, midi(r), s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateEnvelopeEditorWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreatePopupWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoListComponent>());
     ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoFocusComponent>());
     ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoTextDisplay>());
     ioParts.AddWidgetFamily(TutorialFamily<Tutorials::TutoZoneSelection>());
-    ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateStatusWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s) { return CreateStatusWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateSampleBrowserWidget(r.mNode, r.mTag, r.mName, s); }));
-    ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateWaveformWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s) { return CreateWaveformWidget(r.mNode, r.mTag, r.mName, s, &r.mBuilder); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateIndicatorWidget(r.mNode, r.mTag, r.mName, s); }));
-    ioParts.AddWidgetFamily(Family([](R r, S s) { return JuceVelmoraLib::CreatePanelPresetWidget(r.mNode, r.mTag, r.mName, s); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s) { return JuceVelmoraLib::CreatePanelPresetWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family(
         [midi, presets](R r, S s)
         { return CreateTipsAndFilesWidget(r.mNode, r.mTag, r.mName, midi(r), presets(r), s, r.mBuildChildren); }));
-    ioParts.AddWidgetFamily(Family([presets](R r, S s)
-                                   { return JuceVelmoraLib::CreatePresetBrowserWidget(r.mNode, r.mTag, r.mName, presets(r), s); }));
+    ioParts.AddWidgetFamily(
+        Family([presets](R r, S s)
+               { return JuceVelmoraLib::CreatePresetBrowserWidget(r.mNode, r.mTag, r.mName, presets(r), s); }));
     ioParts.AddWidgetFamily(Family(
         [presets](R r, S s)
         { return JuceVelmoraLib::CreatePresetToolbarWidget(r.mNode, r.mTag, r.mName, presets(r), s, &r.mBuilder); }));
-    ioParts.AddWidgetFamily(Family([](R r, S s)
-                                   { return JuceVelmoraLib::CreateMultiColumnBrowserWidget(r.mNode, r.mTag, r.mName, s); }));
+    ioParts.AddWidgetFamily(
+        Family([](R r, S s) { return JuceVelmoraLib::CreateMultiColumnBrowserWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family(
         [presets](R r, S s)
         { return JuceVelmoraLib::CreateMultiColumnPresetBrowserWidget(r.mNode, r.mTag, r.mName, presets(r), s); }));
-    ioParts.AddWidgetFamily(Family([presets](R r, S s)
-                                   { return JuceVelmoraLib::CreateUserPresetsWidget(r.mNode, r.mTag, r.mName, presets(r), s); }));
+    ioParts.AddWidgetFamily(
+        Family([presets](R r, S s)
+               { return JuceVelmoraLib::CreateUserPresetsWidget(r.mNode, r.mTag, r.mName, presets(r), s); }));
     ioParts.AddWidgetFamily(Family([](R r, S s) { return CreateModulationWidget(r.mNode, r.mTag, r.mName, s); }));
     ioParts.AddWidgetFamily(Family(
         [midi, presets](R r, S s)
@@ -303,7 +489,8 @@ template <class Controlled, class Free> BuilderParts::ActionCreator TabGroup()
 
 BuilderParts::ActionCreator Converter(bool inFromParam)
 {
-    return [inFromParam](const ActionRequest& r) { return r.mBuilder.BuildDiscreteConverter(r.mNode, r.mTitle, inFromParam); };
+    return [inFromParam](const ActionRequest& r)
+    { return r.mBuilder.BuildDiscreteConverter(r.mNode, r.mTitle, inFromParam); };
 }
 
 void AddActions(BuilderParts& ioParts)
@@ -337,20 +524,20 @@ void AddActions(BuilderParts& ioParts)
     ioParts.AddActionRow("ms-component-animator", Plain<MultipleStepComponentAnimator>());
 
     // Tags no row has, in this order, before the product's own actions.
-    ioParts.AddActionFamily([](const ActionRequest& r)
-                            {
-                                return JuceVelmoraLib::CreatePanelPresetAction(r.mNode, r.mTag, r.mTitle,
-                                                                               r.mBuilder.GetPresetManager(),
-                                                                               r.mBuilder.GetShared());
-                            });
-    ioParts.AddActionFamily([](const ActionRequest& r)
-                            {
-                                return JuceVelmoraLib::CreateLinkAndHelperAction(r.mNode, r.mTag, r.mTitle,
-                                                                                 r.mBuilder.GetPresetManager(),
-                                                                                 r.mBuilder.GetShared());
-                            });
-    ioParts.mTutorialAction = [](const ActionRequest& r, Tutorials::TutorialAction*& outTutorial)
-        -> std::unique_ptr<ISmartComponentListener>
+    ioParts.AddActionFamily(
+        [](const ActionRequest& r)
+        {
+            return JuceVelmoraLib::CreatePanelPresetAction(r.mNode, r.mTag, r.mTitle, r.mBuilder.GetPresetManager(),
+                                                           r.mBuilder.GetShared());
+        });
+    ioParts.AddActionFamily(
+        [](const ActionRequest& r)
+        {
+            return JuceVelmoraLib::CreateLinkAndHelperAction(r.mNode, r.mTag, r.mTitle, r.mBuilder.GetPresetManager(),
+                                                             r.mBuilder.GetShared());
+        });
+    ioParts.mTutorialAction = [](const ActionRequest& r,
+                                 Tutorials::TutorialAction*& outTutorial) -> std::unique_ptr<ISmartComponentListener>
     {
         auto tutorial = Tutorials::TutorialAction::Create(r.mNode, r.mTitle, &r.mBuilder.GetPresetManager(),
                                                           r.mBuilder.GetShared());
@@ -367,15 +554,17 @@ void AddSharedComponents(BuilderParts& ioParts)
     { return std::make_unique<TextTooltipManager>(&inDisplay); };
     ioParts.mParamTooltipManager = [](SmartComponent& inMessageManager)
     { return std::make_unique<ParamTooltipManager>(&inMessageManager); };
-    ioParts.mMessageManager = [](const XmlNode& inNode, const std::string& inName, SShared& ioShared)
-        -> std::unique_ptr<SmartComponent> { return JuceVelmoraLib::MessageManager::Create(inNode, inName, ioShared); };
+    ioParts.mMessageManager = [](const XmlNode& inNode, const std::string& inName,
+                                 SShared& ioShared) -> std::unique_ptr<SmartComponent>
+    { return JuceVelmoraLib::MessageManager::Create(inNode, inName, ioShared); };
     ioParts.mSampleMemory = [](const XmlNode& inNode, SShared& ioShared) -> std::unique_ptr<ISampleMemory>
     { return JuceVelmoraLib::MultiSampleMemory::Create(inNode, ioShared); };
 }
 
 void AddDeveloperTools(BuilderParts& ioParts)
 {
-    ioParts.mDebugWindow = [](JuceVelmoraLib::IPresetManager& inPresets, bool inDeveloper, std::function<void()> inOnClose)
+    ioParts.mDebugWindow =
+        [](JuceVelmoraLib::IPresetManager& inPresets, bool inDeveloper, std::function<void()> inOnClose)
     {
         auto window = std::make_unique<Debug::DebugWindow>(inPresets, inDeveloper);
         window->SetCloseAction(std::move(inOnClose));
@@ -408,15 +597,16 @@ void AddDeveloperTools(BuilderParts& ioParts)
         return true;
     };
     ioParts.mApplyWindowResizers = [](const UIBuilder& inBuilder) { JuceVelmoraLib::ApplyWindowResizers(inBuilder); };
-    ioParts.mShowLoadingErrorPopup = [](juce::Component& ioPopup, const std::string& inMessage,
-                                        std::function<bool()> inReinstall)
+    ioParts.mShowLoadingErrorPopup =
+        [](juce::Component& ioPopup, const std::string& inMessage, std::function<bool()> inReinstall)
     {
         auto* popup = dynamic_cast<JuceVelmoraLib::MessagePopup*>(&ioPopup);
         if (popup == nullptr)
             return false;
         popup->SetPopupType(JuceVelmoraLib::IMessagePopup::kErrorKind);
         popup->SetMessage(inMessage);
-        popup->SetButton(0, "Ok", [] { return true; }, true, true);
+        popup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         popup->SetButton(1, "Reinstall", std::move(inReinstall), true, true);
         popup->Show();
         return true;

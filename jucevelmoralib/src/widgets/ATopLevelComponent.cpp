@@ -115,7 +115,7 @@ bool ATopLevelComponent::RegisterSlotImpl(const std::string& inName)
     {
         RegisterSlot(inName, DeclarativeUI::e_void_string,
                      std::function<void(const std::string&)>([this](const std::string& inReference)
-                                                              { SetReferenceComponent(inReference); }));
+                                                             { SetReferenceComponent(inReference); }));
         return true;
     }
     return SmartComponent::RegisterSlotImpl(inName);
@@ -133,8 +133,8 @@ void ATopLevelComponent::SetReferenceComponent(const std::string& inName)
     catch (const std::exception& inError)
     {
         mReferencePosition = before;
-        CLog::GetInstance().Log("[ATopLevelComponent]", CLog::kError, "Can not set the reference position: ",
-                                inError.what());
+        CLog::GetInstance().Log("[ATopLevelComponent]", CLog::kError,
+                                "Can not set the reference position: ", inError.what());
         return;
     }
     UpdatePosition();
@@ -265,8 +265,8 @@ void ATopLevelComponent::UpdatePosition()
     }
     if (HasFlag(kCenterOnOpening) && mParentComponent != nullptr)
     {
-        setBounds(mParentComponent->getWidth() / 2 - getWidth() / 2, mParentComponent->getHeight() / 2 - getHeight() / 2,
-                  getWidth(), getHeight());
+        setBounds(mParentComponent->getWidth() / 2 - getWidth() / 2,
+                  mParentComponent->getHeight() / 2 - getHeight() / 2, getWidth(), getHeight());
         mTransparentPanel.setBounds(mTransparentPanel.getX(), mTransparentPanel.getY(), mParentComponent->getWidth(),
                                     mParentComponent->getHeight());
     }
@@ -294,7 +294,8 @@ void ATopLevelComponent::OnTopLevelClicked(SmartComponent* inSender)
 {
     if (inSender != &mTransparentPanel)
         return;
-    CLog::GetInstance().Log("gui", CLog::kInfo, "Click on transparent panel ", mTransparentPanel.getName().toStdString());
+    CLog::GetInstance().Log("gui", CLog::kInfo, "Click on transparent panel ",
+                            mTransparentPanel.getName().toStdString());
     if (HasFlag(kCloseOnClick))
         Hide();
 }
@@ -379,7 +380,8 @@ AWindow::~AWindow()
         mCloseButton->RemoveListener(this);
 }
 
-std::unique_ptr<AWindow> AWindow::Create(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+std::unique_ptr<AWindow> AWindow::Create(const XmlNode& inNode, const std::string& inName,
+                                         DeclarativeUI::SShared& ioShared)
 {
     auto window = std::make_unique<AWindow>(inName, AWindowAttributes::FromXML(inNode, inName, ioShared));
     window->InitFromXML(inNode, inName, ioShared);
@@ -403,7 +405,8 @@ void AWindow::UpdateAfterChildrenLoading()
     mCloseButton->SetRepaintHandler(this);
     mCloseButton->setVisible(mAttributes.mShowCloseButton);
     const auto& text = GetTextPart();
-    const float height = (text.HasOwnFontSize() ? text.GetOwnFontSize() : 14.0f) * GetScale() / mCloseButton->GetScale();
+    const float height =
+        (text.HasOwnFontSize() ? text.GetOwnFontSize() : 14.0f) * GetScale() / mCloseButton->GetScale();
     if (mCloseButton->GetFontSize() != height)
         mCloseButton->SetFontSize(height);
     SetAlphaHitTested(*mCloseButton, true);
@@ -413,7 +416,8 @@ void AWindow::UpdateAfterChildrenLoading()
                             mCloseButton->getHeight());
     if (mPendingCloseButton != nullptr)
         AddSmartChild(std::move(mPendingCloseButton));
-    mTitleRatio = getHeight() > 0 ? static_cast<float>(mAttributes.mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
+    mTitleRatio =
+        getHeight() > 0 ? static_cast<float>(mAttributes.mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
 }
 
 void AWindow::OnTopLevelClicked(SmartComponent* inSender)

@@ -49,7 +49,8 @@ public:
     // A component of a class built from its name, then set up from the node as every top-level
     // component is.
     template <class T>
-    static std::unique_ptr<T> MakeFromXML(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+    static std::unique_ptr<T> MakeFromXML(const XmlNode& inNode, const std::string& inName,
+                                          DeclarativeUI::SShared& ioShared)
     {
         auto component = std::make_unique<T>(inName);
         component->InitFromXML(inNode, inName, ioShared);
@@ -124,7 +125,8 @@ public:
         // The defaults, the colours from the skin.
         AWindowAttributes();
         // The node's window attributes ("window-title" required) over the defaults.
-        static AWindowAttributes FromXML(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared);
+        static AWindowAttributes FromXML(const XmlNode& inNode, const std::string& inName,
+                                         DeclarativeUI::SShared& ioShared);
     };
 
     AWindow(const std::string& inName, const AWindowAttributes& inAttributes);

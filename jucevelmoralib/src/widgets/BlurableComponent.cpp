@@ -78,7 +78,8 @@ void BlurableComponent::TakeRequestedSnapshot()
     const float scale = static_cast<float>(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
                                                ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale
                                                : 1.0);
-    mSnapshot = getWidth() > 0 && getHeight() > 0 ? createComponentSnapshot(getLocalBounds(), true, scale) : juce::Image();
+    mSnapshot =
+        getWidth() > 0 && getHeight() > 0 ? createComponentSnapshot(getLocalBounds(), true, scale) : juce::Image();
     mSnapshotRequest = false;
     for (const auto& entry : GetChildEntries())
         if (entry.mChild != nullptr)
@@ -149,8 +150,8 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
                 return;
             }
         }
-        OpenGLGraphicalUtility::RenderTextureIntoTexture(source, mIntermediate->GetTextureID(), mIntermediate->GetFrameBufferID(),
-                                                         w, h, false, true);
+        OpenGLGraphicalUtility::RenderTextureIntoTexture(source, mIntermediate->GetTextureID(),
+                                                         mIntermediate->GetFrameBufferID(), w, h, false, true);
         source = mIntermediate->GetTextureID();
     }
     const std::string program = mBlurMode == kHorizontal ? "common/BlurX" : "common/BlurY";
@@ -190,7 +191,8 @@ void BlurableComponent::MotionBlur::applyEffect(juce::Image& ioImage, juce::Grap
     ioGraphics.setOpacity(inAlpha / static_cast<float>(copies));
     for (int i = 0; i < copies; ++i)
     {
-        const float offset = copies == 1 ? 0.0f : length * (static_cast<float>(i) / static_cast<float>(copies - 1) - 0.5f);
+        const float offset =
+            copies == 1 ? 0.0f : length * (static_cast<float>(i) / static_cast<float>(copies - 1) - 0.5f);
         const auto transform = horizontal ? juce::AffineTransform::translation(offset, 0.0f)
                                           : juce::AffineTransform::translation(0.0f, offset);
         ioGraphics.drawImageTransformed(ioImage, transform);

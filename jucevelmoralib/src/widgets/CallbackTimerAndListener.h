@@ -7,8 +7,7 @@
 
 #include <functional>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // Calls its callback on every tick, when one is set; destroying it stops the timer.
 class Timer : public juce::Timer

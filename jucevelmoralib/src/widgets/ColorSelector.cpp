@@ -9,8 +9,8 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 // The alpha channel, the current colour at the top and the sliders.
-constexpr int kSelectorOptions = juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop |
-                                 juce::ColourSelector::showSliders;
+constexpr int kSelectorOptions =
+    juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders;
 static_assert(kSelectorOptions == 11);
 } // namespace
 
@@ -45,7 +45,8 @@ void ColorSelector::SelectCurrent()
 
 bool ColorSelector::keyStateChanged(bool /*inIsKeyDown*/)
 {
-    HandleHeldKeys(juce::KeyPress::isKeyCurrentlyDown(127) || juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::deleteKey),
+    HandleHeldKeys(juce::KeyPress::isKeyCurrentlyDown(127) ||
+                       juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::deleteKey),
                    juce::KeyPress::isKeyCurrentlyDown(juce::KeyPress::spaceKey));
     return true;
 }

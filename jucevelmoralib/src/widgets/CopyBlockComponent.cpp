@@ -39,7 +39,8 @@ CopyBlockComponent::CopyBlockComponent(const std::string& inName,
       mIndexNames(std::move(inIndexNames)),
       mPresetManager(inPresetManager)
 {
-    RegisterSlot("SetIndex", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inValue) { mIndex = inValue; }));
+    RegisterSlot("SetIndex", DeclarativeUI::e_void_int,
+                 std::function<void(int)>([this](int inValue) { mIndex = inValue; }));
     RegisterSignal("PerformCopyPaste", DeclarativeUI::e_void_int_int, &mCopy);
     RegisterSignal("CopyItemClickedVoid", DeclarativeUI::e_void_void, &mClicked);
 }
@@ -97,8 +98,9 @@ bool CopyBlockComponent::RegisterSlotImpl(const std::string& inName)
 {
     if (inName == "SetMenuItemNames")
     {
-        RegisterSlot("SetMenuItemNames", DeclarativeUI::e_void_string,
-                     std::function<void(const std::string&)>([this](const std::string& inText) { SetMenuItemNames(inText); }));
+        RegisterSlot(
+            "SetMenuItemNames", DeclarativeUI::e_void_string,
+            std::function<void(const std::string&)>([this](const std::string& inText) { SetMenuItemNames(inText); }));
         return true;
     }
     return Button::RegisterSlotImpl(inName);
@@ -164,8 +166,8 @@ void CopyBlockComponent::OnCopyMenuResult(int inId, int inFirstId)
     if (inId < inFirstId || inId >= inFirstId + mNbBlocks)
         return;
     const int32_t target = inId - inFirstId + 1;
-    const std::string description = "Copy " + mBlockName + " " + IndexName(mIndex) + " into " + mBlockName + " " +
-                                    IndexName(target);
+    const std::string description =
+        "Copy " + mBlockName + " " + IndexName(mIndex) + " into " + mBlockName + " " + IndexName(target);
     IUndoSystem* undo = mPresetManager.GetUndoSystem();
     const bool opened = undo != nullptr && !undo->IsInTransaction();
     if (opened)

@@ -33,8 +33,7 @@ std::unique_ptr<CustomShapedComponent> CustomShapedComponent::Create(const rapid
     UIBuilderUtils::ForEachNode(inNode, ioShared, "point",
                                 [&](const rapidxml::xml_node<>& inPoint)
                                 {
-                                    const auto coordinate = [&](std::string_view inAxis)
-                                    {
+                                    const auto coordinate = [&](std::string_view inAxis) {
                                         return XMLUtils::GetRequiredFloatAttribute(inAxis, &inPoint, nullptr, constants,
                                                                                    XMLUtils::kNoFloatMaximum, "");
                                     };

@@ -112,19 +112,22 @@ void DraggableSlot::StartDrag()
 
 void DraggableSlot::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent != nullptr && std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) != mDragHandles.end())
+    if (inComponent != nullptr &&
+        std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) != mDragHandles.end())
         inComponent->setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 }
 
 void DraggableSlot::onSmartComponentMouseExit(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent != nullptr && std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) != mDragHandles.end())
+    if (inComponent != nullptr &&
+        std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) != mDragHandles.end())
         inComponent->setMouseCursor(juce::MouseCursor::NormalCursor);
 }
 
 void DraggableSlot::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent == nullptr || std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) == mDragHandles.end())
+    if (inComponent == nullptr ||
+        std::find(mDragHandles.begin(), mDragHandles.end(), inComponent) == mDragHandles.end())
         return;
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     if (!mIsDragging && mContainer != nullptr)
@@ -164,7 +167,8 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, size_t
         throw CException("DraggableSlotContainer: nb-slots " + slots + " is more than a byte can name (256).",
                          kContainerSource, 16);
     if (inParamIds.empty() || GetParamSlots().empty())
-        throw CException("DraggableSlotContainer: missing mandatory parameter (processing order).", kContainerSource, 16);
+        throw CException("DraggableSlotContainer: missing mandatory parameter (processing order).", kContainerSource,
+                         16);
     mOrderParamId = inParamIds.front();
     DeclarativeUI::IParameterController& order = GetParamControllerAt(0);
     if (!order.IsDataParam())
@@ -177,15 +181,16 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, size_t
     {
         if (inParamIds.size() != mNbSlots + 1)
             throw CException("DraggableSlotContainer: the number of slot defined in the xml attribute (" + slots +
-                                 ") is different than the number of parameters( " +
-                                 std::to_string(inParamIds.size()) + ").",
+                                 ") is different than the number of parameters( " + std::to_string(inParamIds.size()) +
+                                 ").",
                              kContainerSource, 28);
         mFirstPartParamId = inParamIds[1];
         for (size_t i = 1; i < inParamIds.size(); ++i)
         {
             DeclarativeUI::IParameterController& position = GetParamControllerAt(i);
             if (!position.IsDiscrete() || position.GetItemCount() != static_cast<int32_t>(mNbSlots))
-                throw CException("DraggableSlotContainer: wrong discrete value nb for part size.", kContainerSource, 36);
+                throw CException("DraggableSlotContainer: wrong discrete value nb for part size.", kContainerSource,
+                                 36);
         }
     }
     RegisterSignal("DraggableItemIndexChanged", DeclarativeUI::e_void_int, &mItemIndexChanged);
@@ -199,14 +204,14 @@ std::unique_ptr<DraggableSlotContainer> DraggableSlotContainer::Create(const rap
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
-    const double slots = XMLUtils::GetAttribute<double>("nb-slots", &inNode, style, constants, 4.0,
-                                                        std::numeric_limits<double>::max());
+    const double slots =
+        XMLUtils::GetAttribute<double>("nb-slots", &inNode, style, constants, 4.0, std::numeric_limits<double>::max());
     const bool horizontal = XMLUtils::GetAttribute<bool>("horizontal-container", &inNode, style, true, constants);
     std::vector<uint32_t> ids = params.mParamIds;
     if (ids.empty() && params.mParamId != kNoId)
         ids.push_back(params.mParamId);
-    auto container = std::make_unique<DraggableSlotContainer>(
-        inName, static_cast<size_t>(std::max(0.0, slots)), ioShared.GetParameterControllerGenerator(), ids);
+    auto container = std::make_unique<DraggableSlotContainer>(inName, static_cast<size_t>(std::max(0.0, slots)),
+                                                              ioShared.GetParameterControllerGenerator(), ids);
     container->Flex::InitFromXML(inNode, ioShared, style, horizontal);
     return container;
 }
@@ -228,8 +233,10 @@ void DraggableSlotContainer::UpdateAfterChildrenLoading()
 void DraggableSlotContainer::PlaceSlots()
 {
     for (size_t i = 0; i < mSlots.size(); ++i)
-        mSlots[i]->GetAttributesMap().GetAttribute("flex-order").mSetter(*mSlots[i],
-                                                                         AttributeValue(static_cast<int32_t>(i)));
+        mSlots[i]
+            ->GetAttributesMap()
+            .GetAttribute("flex-order")
+            .mSetter(*mSlots[i], AttributeValue(static_cast<int32_t>(i)));
     StopAnimation();
     PerformLayout();
 }

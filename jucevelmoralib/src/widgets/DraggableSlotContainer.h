@@ -81,8 +81,8 @@ public:
 
     // The parameters, "nb-slots" (default 4), "horizontal-container" (default true), then the flex
     // attributes.
-    static std::unique_ptr<DraggableSlotContainer> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<DraggableSlotContainer> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          DeclarativeUI::SShared& ioShared);
 
     // Collects the direct slot children in child order; the order starts as the identity.
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }

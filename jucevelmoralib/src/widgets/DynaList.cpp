@@ -67,23 +67,23 @@ DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const 
     DynaListAttributes record;
     record.mTemplateComp = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("template-comp", &inNode, style, inName)));
-    record.mPadding =
-        XMLUtils::GetIntAttribute("padding", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
-    record.mInitialNbElem = XMLUtils::GetUnsignedAttribute("initial-nb-elem", &inNode, style, 0, constants,
-                                                           XMLUtils::kNoUnsignedMaximum);
+    record.mPadding = XMLUtils::GetIntAttribute("padding", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
+    record.mInitialNbElem =
+        XMLUtils::GetUnsignedAttribute("initial-nb-elem", &inNode, style, 0, constants, XMLUtils::kNoUnsignedMaximum);
     record.mDisplay = XMLUtils::GetStringAttribute(ioShared, "display", &inNode, style, "vertical") == "grid" ? 1 : 0;
     if (const XmlNode* signals = inNode.first_node("signals"))
-        UIBuilderUtils::ForEachNode(*signals, ioShared, "connect",
-                                    [&](const XmlNode& inConnect)
-                                    {
-                                        const auto required = [&](std::string_view inAttribute)
-                                        {
-                                            return ioShared.SubstituteConstants(xml_tools::ValueOf(
-                                                XMLUtils::RequireAttribute(inAttribute, &inConnect, nullptr, "connect")));
-                                        };
-                                        record.mConnections.push_back(
-                                            {required("src"), required("signal"), required("dest"), required("slot")});
-                                    });
+        UIBuilderUtils::ForEachNode(
+            *signals, ioShared, "connect",
+            [&](const XmlNode& inConnect)
+            {
+                const auto required = [&](std::string_view inAttribute)
+                {
+                    return ioShared.SubstituteConstants(
+                        xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inConnect, nullptr, "connect")));
+                };
+                record.mConnections.push_back(
+                    {required("src"), required("signal"), required("dest"), required("slot")});
+            });
     return record;
 }
 
@@ -123,8 +123,8 @@ bool DynaList::RegisterSlotImpl(const std::string& inName)
                      std::function<void()>(
                          [this]
                          {
-                             DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
-                                                             [&] { AddItem(); });
+                             DeclarativeUI::GuardedCallNamed(
+                                 [this] { return getName().toStdString() + ": slot EmplaceBack"; }, [&] { AddItem(); });
                          }));
     else if (inName == "DeleteBack")
         RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { DeleteBack(); }));
@@ -155,8 +155,8 @@ bool DynaList::RefuseMoreThanTheLimit(size_t inCount) const
 {
     if (inCount <= kMaxRows)
         return false;
-    CLog::GetInstance().Log("gui", CLog::kError, getName().toStdString(), ": ", inCount,
-                            " rows asked, at most ", kMaxRows, " made");
+    CLog::GetInstance().Log("gui", CLog::kError, getName().toStdString(), ": ", inCount, " rows asked, at most ",
+                            kMaxRows, " made");
     return true;
 }
 
@@ -231,7 +231,8 @@ void DynaList::AddItem()
         LayoutItems(index);
 }
 
-std::unique_ptr<SmartComponent> DynaList::CreateCustomClone(SmartComponent& /*inTemplate*/, const std::string& /*inName*/)
+std::unique_ptr<SmartComponent> DynaList::CreateCustomClone(SmartComponent& /*inTemplate*/,
+                                                            const std::string& /*inName*/)
 {
     return nullptr;
 }
@@ -252,9 +253,8 @@ std::unique_ptr<SmartComponent> DynaList::CloneComponent(SmartComponent& inTempl
     else if (dynamic_cast<ProgressBar*>(&inTemplate) != nullptr)
         copy = std::make_unique<ProgressBar>(name);
     else if (auto* spinner = dynamic_cast<Spinner*>(&inTemplate))
-        copy = std::make_unique<Spinner>(name, spinner->GetSpeed() > 0.0
-                                                   ? Spinner::kTurnConstant / (1000.0 * spinner->GetSpeed())
-                                                   : 0.0);
+        copy = std::make_unique<Spinner>(
+            name, spinner->GetSpeed() > 0.0 ? Spinner::kTurnConstant / (1000.0 * spinner->GetSpeed()) : 0.0);
     else if (dynamic_cast<DeclarativeUI::SmartComponentMouseGroup*>(&inTemplate) != nullptr)
         copy = std::make_unique<DeclarativeUI::SmartComponentMouseGroup>(name);
     else if (dynamic_cast<Flex*>(&inTemplate) != nullptr)

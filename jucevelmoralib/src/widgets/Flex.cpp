@@ -20,12 +20,10 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
-constexpr std::pair<std::string_view, int> kJustifyContent[] = {{"flex-start", 0},    {"flex-end", 1},
-                                                                 {"center", 2},        {"space-between", 3},
-                                                                 {"space-around", 4},  {"space-evenly", 5}};
-constexpr std::pair<std::string_view, int> kAlignContent[] = {{"stretch", 0},       {"flex-start", 1},
-                                                               {"flex-end", 2},      {"center", 3},
-                                                               {"space-between", 4}, {"space-around", 5}};
+constexpr std::pair<std::string_view, int> kJustifyContent[] = {
+    {"flex-start", 0}, {"flex-end", 1}, {"center", 2}, {"space-between", 3}, {"space-around", 4}, {"space-evenly", 5}};
+constexpr std::pair<std::string_view, int> kAlignContent[] = {
+    {"stretch", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}, {"space-between", 4}, {"space-around", 5}};
 constexpr std::pair<std::string_view, int> kAlignItems[] = {
     {"stretch", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}};
 constexpr std::pair<std::string_view, int> kWrap[] = {{"no-wrap", 0}, {"wrap", 1}, {"wrapReverse", 2}};
@@ -133,11 +131,10 @@ void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* 
     mFlexBox.flexDirection = inHorizontal ? (reverse ? Direction::rowReverse : Direction::row)
                                           : (reverse ? Direction::columnReverse : Direction::column);
     if (XMLUtils::GetAttribute("adapt-to-children-length", &inNode, inStyle) != nullptr)
-        mAdaptToChildrenLength =
-            XMLUtils::EvaluateExpression(ioShared, text("adapt-to-children-length", "0")) != 0.0;
+        mAdaptToChildrenLength = XMLUtils::EvaluateExpression(ioShared, text("adapt-to-children-length", "0")) != 0.0;
     mAnimateResize = XMLUtils::GetAttribute<bool>("animate-resize", &inNode, inStyle, mAnimateResize, constants);
-    mAnimationDuration = XMLUtils::GetIntAttribute("animation-duration", &inNode, inStyle, 200, constants,
-                                                   XMLUtils::kNoIntMaximum);
+    mAnimationDuration =
+        XMLUtils::GetIntAttribute("animation-duration", &inNode, inStyle, 200, constants, XMLUtils::kNoIntMaximum);
     mEasing = Easing::GetEasingTypeFromString(text("easing-type", "OutCubic"));
     mFramesPerSecond = XMLUtils::GetIntAttribute("animation-frames-per-second", &inNode, inStyle, mFramesPerSecond,
                                                  constants, XMLUtils::kNoIntMaximum);
@@ -462,19 +459,20 @@ const Flex::AttributesMap& Flex::GetAttributesMap() const
             .DefReadWrite("adapt-to-children-length", &Flex::mAdaptToChildrenLength, false)
             .DefReadWrite("animate-resize", &Flex::mAnimateResize, false)
             .DefReadWrite("animation-duration", &Flex::mAnimationDuration, int32_t(500))
-            .Def("easing-type", JuceVelmoraLib::AttributeType::Unsigned, uint32_t(2),
-                 [](const JuceVelmoraLib::AttributesHolder& inHolder)
-                 {
-                     return JuceVelmoraLib::AttributeValue(
-                         static_cast<uint32_t>(JuceVelmoraLib::AttributesMap::Cast<Flex>(inHolder).mEasing));
-                 },
-                 [](JuceVelmoraLib::AttributesHolder& ioHolder, const JuceVelmoraLib::AttributeValue& inValue)
-                 {
-                     const auto type = JuceVelmoraLib::AttributeCast<uint32_t>(inValue);
-                     if (type < static_cast<uint32_t>(Easing::kEasingTypeCount))
-                         JuceVelmoraLib::AttributesMap::Cast<Flex>(ioHolder).mEasing =
-                             static_cast<Easing::EasingType>(type);
-                 })
+            .Def(
+                "easing-type", JuceVelmoraLib::AttributeType::Unsigned, uint32_t(2),
+                [](const JuceVelmoraLib::AttributesHolder& inHolder)
+                {
+                    return JuceVelmoraLib::AttributeValue(
+                        static_cast<uint32_t>(JuceVelmoraLib::AttributesMap::Cast<Flex>(inHolder).mEasing));
+                },
+                [](JuceVelmoraLib::AttributesHolder& ioHolder, const JuceVelmoraLib::AttributeValue& inValue)
+                {
+                    const auto type = JuceVelmoraLib::AttributeCast<uint32_t>(inValue);
+                    if (type < static_cast<uint32_t>(Easing::kEasingTypeCount))
+                        JuceVelmoraLib::AttributesMap::Cast<Flex>(ioHolder).mEasing =
+                            static_cast<Easing::EasingType>(type);
+                })
             .DefReadWrite("animation-frames-per-second", &Flex::mFramesPerSecond, int32_t(1000));
         return map;
     }();

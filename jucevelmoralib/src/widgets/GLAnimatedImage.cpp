@@ -84,12 +84,16 @@ void GLAnimatedImage::RenderImage()
     {
         auto texture = mFactory();
         texture->Load(image);
-        found = mTextures.emplace(key, Cached{juce::ImagePixelData::Ptr(image.getPixelData()), std::move(texture)}).first;
+        found =
+            mTextures.emplace(key, Cached{juce::ImagePixelData::Ptr(image.getPixelData()), std::move(texture)}).first;
     }
     found->second.mTexture->Draw(getWidth(), getHeight());
 }
 
-void GLAnimatedImage::ReleaseTextures() { mTextures.clear(); }
+void GLAnimatedImage::ReleaseTextures()
+{
+    mTextures.clear();
+}
 
 void GLAnimatedImage::OpenGLContextClosing()
 {

@@ -41,10 +41,18 @@ int PositionOf(const std::vector<std::string>& inList, const std::string& inName
 
 LocalPresetPopupItem::LocalPresetPopupItem(std::shared_ptr<LocalPresetMenu> inMenu, const std::string& inText,
                                            bool inDeletable, bool inIsCurrent)
-    : juce::PopupMenu::CustomComponent(true), mText(inText), mDeletable(inDeletable), mIsCurrent(inIsCurrent),
-      mMenu(inMenu), mFont(inMenu->mFont), mDeleteFont(inMenu->mDeleteFont), mHoverColour(inMenu->mHoverColour),
-      mTextColour(inMenu->mTextColour), mHighlightTextColour(inMenu->mHighlightTextColour),
-      mItemHeight(inMenu->mItemHeight), mScale(inMenu->mScale)
+    : juce::PopupMenu::CustomComponent(true),
+      mText(inText),
+      mDeletable(inDeletable),
+      mIsCurrent(inIsCurrent),
+      mMenu(inMenu),
+      mFont(inMenu->mFont),
+      mDeleteFont(inMenu->mDeleteFont),
+      mHoverColour(inMenu->mHoverColour),
+      mTextColour(inMenu->mTextColour),
+      mHighlightTextColour(inMenu->mHighlightTextColour),
+      mItemHeight(inMenu->mItemHeight),
+      mScale(inMenu->mScale)
 {
 }
 
@@ -63,9 +71,8 @@ void LocalPresetPopupItem::paint(juce::Graphics& ioGraphics)
     else if (mIsCurrent)
     {
         const juce::Colour hover = mHoverColour;
-        const auto lighten = [](juce::uint8 inChannel) {
-            return static_cast<juce::uint8>(255 - static_cast<int>((255 - inChannel) * 0.8333333));
-        };
+        const auto lighten = [](juce::uint8 inChannel)
+        { return static_cast<juce::uint8>(255 - static_cast<int>((255 - inChannel) * 0.8333333)); };
         ioGraphics.fillAll(juce::Colour(lighten(hover.getRed()), lighten(hover.getGreen()), lighten(hover.getBlue()),
                                         hover.getAlpha()));
     }
@@ -94,38 +101,47 @@ void LocalPresetPopupItem::mouseDown(const juce::MouseEvent& inEvent)
 
 LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& inName) : ComboboxView(inName)
 {
-    const auto slot = [this](const char* inSlot, std::function<void()> inBody) {
-        RegisterSlot(inSlot, DeclarativeUI::e_void_void, std::move(inBody));
-    };
-    slot("UnselectPreset", [this] {
-        mCurrentIndex = -1;
-        if (mLocalPresetManager != nullptr)
-        {
-            mLocalPresetManager->SetBlockPresetName(mTargetId, {});
-            UpdateDisplayedName(false);
-        }
-    });
-    slot("CloseSavePopup", [this] {
-        if (mTextInputPopup != nullptr)
-            mTextInputPopup->Hide();
-    });
-    slot("ReloadCurrentPreset", [this] {
-        if (mLocalPresetManager != nullptr && mCurrentIndex >= 0)
-            mLocalPresetManager->LoadPreset(mCurrentIndex, mTargetId);
-    });
-    slot("SaveGlobal", [this] {
-        if (mLocalPresetManager == nullptr || !mUseGlobal)
-            return;
-        mLocalPresetManager->RefreshPresetLists();
-        SaveNamed(kGlobalName, PositionOf(mLocalPresetManager->GetUserPresets(), kGlobalName) < 0);
-    });
-    slot("LoadGlobal", [this] {
-        if (mLocalPresetManager == nullptr || !mUseGlobal)
-            return;
-        const int position = PositionOf(mLocalPresetManager->GetUserPresets(), kGlobalName);
-        if (position >= 0)
-            mLocalPresetManager->LoadPreset(FactoryCount() + position, mTargetId);
-    });
+    const auto slot = [this](const char* inSlot, std::function<void()> inBody)
+    { RegisterSlot(inSlot, DeclarativeUI::e_void_void, std::move(inBody)); };
+    slot("UnselectPreset",
+         [this]
+         {
+             mCurrentIndex = -1;
+             if (mLocalPresetManager != nullptr)
+             {
+                 mLocalPresetManager->SetBlockPresetName(mTargetId, {});
+                 UpdateDisplayedName(false);
+             }
+         });
+    slot("CloseSavePopup",
+         [this]
+         {
+             if (mTextInputPopup != nullptr)
+                 mTextInputPopup->Hide();
+         });
+    slot("ReloadCurrentPreset",
+         [this]
+         {
+             if (mLocalPresetManager != nullptr && mCurrentIndex >= 0)
+                 mLocalPresetManager->LoadPreset(mCurrentIndex, mTargetId);
+         });
+    slot("SaveGlobal",
+         [this]
+         {
+             if (mLocalPresetManager == nullptr || !mUseGlobal)
+                 return;
+             mLocalPresetManager->RefreshPresetLists();
+             SaveNamed(kGlobalName, PositionOf(mLocalPresetManager->GetUserPresets(), kGlobalName) < 0);
+         });
+    slot("LoadGlobal",
+         [this]
+         {
+             if (mLocalPresetManager == nullptr || !mUseGlobal)
+                 return;
+             const int position = PositionOf(mLocalPresetManager->GetUserPresets(), kGlobalName);
+             if (position >= 0)
+                 mLocalPresetManager->LoadPreset(FactoryCount() + position, mTargetId);
+         });
     slot("SetNextItem", [this] { StepPreset(1); });
     slot("SetPreviousItem", [this] { StepPreset(-1); });
     RegisterSignal("CustomItemClicked", DeclarativeUI::e_void_void, &mCustomItemClicked);
@@ -184,8 +200,7 @@ std::unique_ptr<LocalPresetComboboxBrowserControlled> LocalPresetComboboxBrowser
 
 void LocalPresetComboboxBrowserControlled::UpdateTargetFromParam()
 {
-    const size_t target =
-        static_cast<size_t>(std::max(GetParamController().GetIndex() - mTargetIdOffset, 0));
+    const size_t target = static_cast<size_t>(std::max(GetParamController().GetIndex() - mTargetIdOffset, 0));
     const bool changed = target != mTargetId;
     mTargetId = target;
     if (changed)
@@ -275,12 +290,14 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
     std::string folder;
     // A separator only ever follows an entry: none right under the header or at the top.
     bool afterEntry = false;
-    const auto separate = [&] {
+    const auto separate = [&]
+    {
         if (afterEntry)
             menu->mMenu.addSeparator();
         afterEntry = false;
     };
-    const auto add = [&](const std::string& inEntry, bool inDeletable) {
+    const auto add = [&](const std::string& inEntry, bool inDeletable)
+    {
         std::string text = inEntry;
         if (const size_t slash = inEntry.find('/'); slash != std::string::npos)
         {
@@ -290,9 +307,9 @@ std::shared_ptr<LocalPresetMenu> LocalPresetComboboxBrowser::BuildMenu()
             folder = sub;
             text = inEntry.substr(slash + 1);
         }
-        menu->mMenu.addCustomItem(id, std::make_unique<LocalPresetPopupItem>(menu, text, inDeletable,
-                                                                             id == mCurrentIndex + 1),
-                                  nullptr, ToJuceText(text));
+        menu->mMenu.addCustomItem(
+            id, std::make_unique<LocalPresetPopupItem>(menu, text, inDeletable, id == mCurrentIndex + 1), nullptr,
+            ToJuceText(text));
         afterEntry = true;
         ++id;
     };
@@ -325,7 +342,9 @@ void LocalPresetComboboxBrowser::mouseDown(const juce::MouseEvent& inEvent)
     const std::shared_ptr<LocalPresetMenu> menu = BuildMenu();
     juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
     DeclarativeUI::ModulationManager::ShowMenu(
-        menu->mMenu, juce::PopupMenu::Options().withTargetComponent(this), [self, menu, inEvent](int inResult) {
+        menu->mMenu, juce::PopupMenu::Options().withTargetComponent(this),
+        [self, menu, inEvent](int inResult)
+        {
             if (self == nullptr)
                 return;
             const bool deleteRequested = std::exchange(menu->mDeleteRequested, false);
@@ -352,7 +371,8 @@ bool LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteReq
             return true;
         juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
         mTextInputPopup->Setup(
-            [self](const std::string& inName) {
+            [self](const std::string& inName)
+            {
                 if (self != nullptr)
                     self->SaveNamed(inName, true);
                 return true;
@@ -382,13 +402,15 @@ bool LocalPresetComboboxBrowser::HandleMenuResult(int inResult, bool inDeleteReq
         juce::Component::SafePointer<LocalPresetComboboxBrowser> self(this);
         mMessagePopup->SetButton(
             0, "Ok",
-            [self] {
+            [self]
+            {
                 if (self != nullptr)
                     self->DeletePendingPreset();
                 return true;
             },
             true, true);
-        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
         mMessagePopup->Show();
         return true;
     }
@@ -429,7 +451,8 @@ bool LocalPresetComboboxBrowser::DeletePendingPreset()
         {
             mMessagePopup->SetPopupType(IMessagePopup::kErrorKind);
             mMessagePopup->SetMessage(std::string(LocalPresetManager::StatusText(LocalPresetManager::kFileNotFound)));
-            mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+            mMessagePopup->SetButton(
+                0, "Ok", [] { return true; }, true, true);
             mMessagePopup->Show();
         }
         return false;
@@ -450,7 +473,8 @@ void LocalPresetComboboxBrowser::ShowManagerError()
     if (mMessagePopup->mMessage != nullptr)
         mMessagePopup->mMessage->setVisible(true);
     mMessagePopup->SetMessage(std::string(LocalPresetManager::StatusText(mLocalPresetManager->LastStatus())));
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 

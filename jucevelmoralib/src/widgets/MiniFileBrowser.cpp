@@ -121,7 +121,8 @@ std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_nod
                 std::error_code error;
                 const bool exists = fs::exists(joined, error);
                 if (exists && !fs::is_directory(joined, error))
-                    throw CException("MiniFileBrowser : folder path " + path + " is not a directory.", kSource, __LINE__);
+                    throw CException("MiniFileBrowser : folder path " + path + " is not a directory.", kSource,
+                                     __LINE__);
                 if (!exists && (entry.mFlags & kCreateIfMissing) == 0)
                     throw CException("MiniFileBrowser : folder path " + path +
                                          " doesn't exist. Add create-if-doesnt-exist=\"1\" to this node to force "
@@ -177,8 +178,8 @@ std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_nod
             roles.mParamIds = {params.mParamId};
             roles.mParamNames = {"file-path"};
         }
-        auto controlled = std::make_unique<MiniFileBrowserControlled>(inName, std::move(entries),
-                                                                      std::move(extensions), ioShared, roles);
+        auto controlled = std::make_unique<MiniFileBrowserControlled>(inName, std::move(entries), std::move(extensions),
+                                                                      ioShared, roles);
         const auto check = [&](size_t inRole, const char* inText)
         {
             const uint32_t id = controlled->GetParamIdList()[inRole];
@@ -218,7 +219,8 @@ bool MiniFileBrowser::RegisterSlotImpl(const std::string& inName)
 {
     using Text = std::function<void(const std::string&)>;
     if (inName == "SetFile")
-        RegisterSlot("SetFile", DeclarativeUI::e_void_string, Text([this](const std::string& inText) { SetFile(inText); }));
+        RegisterSlot("SetFile", DeclarativeUI::e_void_string,
+                     Text([this](const std::string& inText) { SetFile(inText); }));
     else if (inName == "SetFilePath")
         RegisterSlot("SetFilePath", DeclarativeUI::e_void_string,
                      Text([this](const std::string& inPath) { SetFilePath(inPath); }));
@@ -233,11 +235,15 @@ void MiniFileBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     ComboboxView::InitAfterAllGUILoaded(ioShared);
     const auto has = [&](int32_t inKind)
-    { return std::any_of(mEntries.begin(), mEntries.end(), [&](const Entry& inEntry) { return inEntry.mKind == inKind; }); };
+    {
+        return std::any_of(mEntries.begin(), mEntries.end(),
+                           [&](const Entry& inEntry) { return inEntry.mKind == inKind; });
+    };
     if (has(kSaveAs))
     {
         mTextPopup = &GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
-        const bool writable = std::any_of(mEntries.begin(), mEntries.end(), [](const Entry& inEntry)
+        const bool writable = std::any_of(mEntries.begin(), mEntries.end(),
+                                          [](const Entry& inEntry)
                                           { return inEntry.mKind == kFolder && (inEntry.mFlags & kReadOnly) == 0; });
         if (!writable)
             throw CException("[MiniFileBrowser] You're adding a SaveAs option but all folders are read only.", kSource,
@@ -260,9 +266,8 @@ std::vector<std::string> MiniFileBrowser::FillFilenames(const std::string& inFol
         std::error_code kindError;
         if (!it->is_regular_file(kindError) || it->path().filename() == ".DS_Store")
             continue;
-        if (!mExtensions.empty() &&
-            std::find(mExtensions.begin(), mExtensions.end(), ExtensionOf(it->path().filename().string())) ==
-                mExtensions.end())
+        if (!mExtensions.empty() && std::find(mExtensions.begin(), mExtensions.end(),
+                                              ExtensionOf(it->path().filename().string())) == mExtensions.end())
             continue;
         files.push_back(it->path());
     }
@@ -298,8 +303,10 @@ bool MiniFileBrowser::IsInWritableFolder(const std::string& inPath) const
         return false;
     const fs::path parent = fs::path(inPath).parent_path();
     return std::any_of(mEntries.begin(), mEntries.end(),
-                       [&](const Entry& inEntry)
-                       { return inEntry.mKind == kFolder && (inEntry.mFlags & kReadOnly) == 0 && SameFolder(parent, inEntry.mText); });
+                       [&](const Entry& inEntry) {
+                           return inEntry.mKind == kFolder && (inEntry.mFlags & kReadOnly) == 0 &&
+                                  SameFolder(parent, inEntry.mText);
+                       });
 }
 
 juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& outActions)
@@ -309,11 +316,12 @@ juce::PopupMenu MiniFileBrowser::BuildMenu(std::vector<std::function<void()>>& o
     juce::Component::SafePointer<MiniFileBrowser> self(this);
     const auto add = [&](const std::string& inLabel, std::function<void()> inAction)
     {
-        outActions.push_back([self, action = std::move(inAction)]
-                             {
-                                 if (self != nullptr)
-                                     action();
-                             });
+        outActions.push_back(
+            [self, action = std::move(inAction)]
+            {
+                if (self != nullptr)
+                    action();
+            });
         menu.addItem(static_cast<int>(outActions.size()), ToJuceText(inLabel));
     };
     for (const Entry& entry : mEntries)
@@ -392,7 +400,7 @@ void MiniFileBrowser::SetFile(const std::string& inText)
         else
         {
             SetCurrentFile(current == mKnownFiles.end() || current == mKnownFiles.begin() ? *mKnownFiles.rbegin()
-                                                                                         : *std::prev(current));
+                                                                                          : *std::prev(current));
         }
         return;
     }
@@ -455,7 +463,8 @@ void MiniFileBrowser::onSaveAsSelected(const std::string& inExtension)
 
 bool MiniFileBrowser::AcceptSaveAsName(const std::string& inName, const std::string& inExtension)
 {
-    const auto folder = std::find_if(mEntries.rbegin(), mEntries.rend(), [](const Entry& inEntry)
+    const auto folder = std::find_if(mEntries.rbegin(), mEntries.rend(),
+                                     [](const Entry& inEntry)
                                      { return inEntry.mKind == kFolder && (inEntry.mFlags & kReadOnly) == 0; });
     if (inName.empty() || folder == mEntries.rend())
         return false;

@@ -276,7 +276,7 @@ bool OpenGLRenderedSmartComponent::HasTextureProgram()
     if (!mTextureProgramChecked)
     {
         const std::optional<juce::File> texture = ToJuceFile(GetShaderFilePath("common/Texture", "fragment.glsl"));
-    mHasTextureProgram = texture && texture->existsAsFile();
+        mHasTextureProgram = texture && texture->existsAsFile();
         mTextureProgramChecked = true;
     }
     return mHasTextureProgram;

@@ -29,8 +29,8 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
         VELMORA_THROW_FILE("Partial Editor - nb-partial must not be negative");
     const bool alphas = reader.StrictFlag("uses-alphas", false);
     auto ids = params.mParamIds.empty() ? std::vector<uint32_t>{params.mParamId} : params.mParamIds;
-    auto selector = std::make_unique<PartialSelector>(inName, ioShared.GetParameterControllerGenerator(), std::move(ids),
-                                                      imageMode, alphas, static_cast<uint32_t>(count));
+    auto selector = std::make_unique<PartialSelector>(inName, ioShared.GetParameterControllerGenerator(),
+                                                      std::move(ids), imageMode, alphas, static_cast<uint32_t>(count));
     Look& look = selector->mLook;
     if (imageMode)
     {
@@ -83,16 +83,17 @@ PartialSelector::PartialSelector(const std::string& inName, IParameterController
                                                     [this](const std::string&, int inItem) { SetLastActive(inItem); }));
     RegisterSlot<void(int, int)>("PartialSelect_UpdateItemStatus", e_void_int_int,
                                  std::function<void(int, int)>([this](int inItem, int) { UpdateItem(inItem); }));
-    RegisterSlot<void()>("PartialSelect_SendAllStatus", e_void_void, std::function<void()>([this] {
-                             for (int i = 0; i < mNbPartials; ++i)
-                                 UpdateItem(i);
-                         }));
-    RegisterSlot<void(int)>("PartialSelect_Blink", e_void_int, std::function<void(int)>([this](int inItem) {
-                                Blink(inItem, kBlinkMs, kBlinkPeriodMs);
-                            }));
-    RegisterSlot<void()>("PartialSelect_BlinkActive", e_void_void, std::function<void()>([this] {
-                             Blink(ActiveItem(), kBlinkActiveMs, kBlinkActivePeriodMs);
-                         }));
+    RegisterSlot<void()>("PartialSelect_SendAllStatus", e_void_void,
+                         std::function<void()>(
+                             [this]
+                             {
+                                 for (int i = 0; i < mNbPartials; ++i)
+                                     UpdateItem(i);
+                             }));
+    RegisterSlot<void(int)>("PartialSelect_Blink", e_void_int,
+                            std::function<void(int)>([this](int inItem) { Blink(inItem, kBlinkMs, kBlinkPeriodMs); }));
+    RegisterSlot<void()>("PartialSelect_BlinkActive", e_void_void,
+                         std::function<void()>([this] { Blink(ActiveItem(), kBlinkActiveMs, kBlinkActivePeriodMs); }));
     setWantsKeyboardFocus(false);
     if (mUsesAlphas)
     {
@@ -152,8 +153,7 @@ int PartialSelector::ActiveItem()
 float PartialSelector::Flag(int32_t inGroupStart, int inItem)
 {
     const size_t position = static_cast<size_t>(inGroupStart) + static_cast<size_t>(inItem);
-    if (inItem < 0 || inItem >= mNbPartials || position >= mParamIds.size() ||
-        mParamIds[position] == kNoParamId)
+    if (inItem < 0 || inItem >= mNbPartials || position >= mParamIds.size() || mParamIds[position] == kNoParamId)
         return 0.0f;
     return GetParamController(mParamIds[position]).GetValue();
 }
@@ -208,7 +208,8 @@ void PartialSelector::UpdateItem(int inItem)
             item.GetForeground().SetUseGradient(true);
             Gradient gradient;
             gradient.mStops = {{1.0f, ScaleAlpha(foreground, 0.75f)}};
-            if (!item.GetBackground().HasOwnGradient() || !(item.GetBackground().GetEffectiveGradient().mStops == gradient.mStops))
+            if (!item.GetBackground().HasOwnGradient() ||
+                !(item.GetBackground().GetEffectiveGradient().mStops == gradient.mStops))
                 item.GetBackground().SetGradient(gradient);
         }
         else
@@ -314,9 +315,9 @@ void PartialSelector::timerCallback()
             if (mFlash && mFlasher != nullptr)
                 mFlasher->FlashComponent(&item);
             if (mImageMode)
-                item.SetImageAttribute("bg-image",
-                                       ImagePath(i, counter % (2 * period) != 0 ? mLook.mActiveSuffix : mLook.mDisabledSuffix),
-                                       true);
+                item.SetImageAttribute(
+                    "bg-image", ImagePath(i, counter % (2 * period) != 0 ? mLook.mActiveSuffix : mLook.mDisabledSuffix),
+                    true);
             item.repaint();
         }
         counter -= period;

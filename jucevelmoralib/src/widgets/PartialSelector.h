@@ -56,8 +56,10 @@ public:
     void InitAfterBuild() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void OnParamChanged(uint32_t inParamId) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent,
+                                    const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void timerCallback() override;
 
     void SetLastActive(int inItem);

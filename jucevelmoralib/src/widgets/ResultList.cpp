@@ -32,8 +32,7 @@ juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor)
     return inColour.withAlpha(static_cast<uint8_t>(alpha));
 }
 
-template <class Listener, class F>
-void TellAll(const std::set<Listener*>& inListeners, F&& inCall)
+template <class Listener, class F> void TellAll(const std::set<Listener*>& inListeners, F&& inCall)
 {
     // A listener may remove itself while told.
     for (Listener* listener : std::set<Listener*>(inListeners))
@@ -133,8 +132,7 @@ juce::Font ResultListFont(const std::string& inName, float inHeight)
 
 //--- ResultList ------------------------------------------------------------------------------------
 
-ResultList::ResultListAH::ResultListAH(ResultList& inList)
-    : SmartComponentAH(inList, juce::AccessibilityRole::listItem)
+ResultList::ResultListAH::ResultListAH(ResultList& inList) : SmartComponentAH(inList, juce::AccessibilityRole::listItem)
 {
 }
 
@@ -405,8 +403,8 @@ void ResultList::UpdateAfterChildrenLoading()
 
 void ResultList::FindScrollContainer()
 {
-    if (auto* zoomable = findParentComponentOfClass<ZoomableComponent>(); zoomable != nullptr &&
-                                                                           zoomable->GetContent() == this)
+    if (auto* zoomable = findParentComponentOfClass<ZoomableComponent>();
+        zoomable != nullptr && zoomable->GetContent() == this)
         mScrollContainer = zoomable;
 }
 
@@ -507,8 +505,8 @@ void ResultList::PaintBackground(juce::Graphics& ioGraphics)
             {
                 ioGraphics.setColour(firstColour);
                 ioGraphics.setFont(ResultListFont("fontawesome-webfont.ttf", 1.3f * fontHeight));
-                ioGraphics.drawText(ToJuceText(mNonClickableIcon),
-                                    mColumns[0].mTextX, r * rowH, GetColumnTextWidth(0) - rowH / 2, rowH,
+                ioGraphics.drawText(ToJuceText(mNonClickableIcon), mColumns[0].mTextX, r * rowH,
+                                    GetColumnTextWidth(0) - rowH / 2, rowH,
                                     juce::Justification(juce::Justification::centredRight), false);
             }
         }
@@ -734,8 +732,8 @@ ResultList::DragImage ResultList::CreateDragImage(juce::Point<int> inPressPositi
         const auto draw = [&](int inColumn, int inX)
         {
             const std::string text = mRowsModel.GetCellText(row, inColumn);
-            graphics.drawText(ToJuceText(text), inX, i * rowH, width / 2 - margin,
-                              rowH, juce::Justification(juce::Justification::centredLeft), false);
+            graphics.drawText(ToJuceText(text), inX, i * rowH, width / 2 - margin, rowH,
+                              juce::Justification(juce::Justification::centredLeft), false);
         };
         draw(0, margin);
         draw(1, width / 2);
@@ -943,8 +941,8 @@ void ResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* in
         {
             juce::PopupMenu menu;
             for (size_t i = 0; i < column.mOptions.size(); ++i)
-                menu.addItem(static_cast<int>(i + 1), ToJuceText(column.mOptions[i]),
-                             true, i == column.mSelectedOption);
+                menu.addItem(static_cast<int>(i + 1), ToJuceText(column.mOptions[i]), true,
+                             i == column.mSelectedOption);
             menu.setLookAndFeel(&getLookAndFeel());
             const auto options = juce::PopupMenu::Options()
                                      .withTargetComponent(column.mSelectButton)
@@ -1010,10 +1008,9 @@ void ResultListHeader::PaintBackground(juce::Graphics& ioGraphics)
     const juce::Colour fill = DrawableFill(*this);
     ioGraphics.setColour(fill);
     ioGraphics.fillRect(ioGraphics.getClipBounds());
-    const auto text = [&](const std::string& inText, int inX, int inY, int inWidth, int inHeight, int inJustification)
-    {
-        ioGraphics.drawText(ToJuceText(inText), inX, inY, inWidth, inHeight,
-                            juce::Justification(inJustification), false);
+    const auto text = [&](const std::string& inText, int inX, int inY, int inWidth, int inHeight, int inJustification) {
+        ioGraphics.drawText(ToJuceText(inText), inX, inY, inWidth, inHeight, juce::Justification(inJustification),
+                            false);
     };
     if (mDisplayTitle)
     {

@@ -94,8 +94,7 @@ public:
 
 // A row model over a vector of rows. A row type with `std::string Cell(int column) const` gives its
 // texts; others override GetCellText.
-template <class Row>
-class SRows : public ISRows
+template <class Row> class SRows : public ISRows
 {
 public:
     int GetNumRows() const override { return static_cast<int>(mRows.size()); }
@@ -322,7 +321,10 @@ public:
         virtual void OnColumnChosen(int /*inColumn*/, int /*inOption*/, bool /*inChosen*/) {}
         virtual void OnSortChanged(int /*inColumn*/, int /*inOption*/, bool /*inAscending*/) {}
         // Another header's name for the same notice.
-        void OnColumnChoiceChanged(int inColumn, int inOption, bool inChosen) { OnColumnChosen(inColumn, inOption, inChosen); }
+        void OnColumnChoiceChanged(int inColumn, int inOption, bool inChosen)
+        {
+            OnColumnChosen(inColumn, inOption, inChosen);
+        }
     };
 
     static constexpr juce::juce_wchar kAscendingGlyph = 0xF0D8;

@@ -146,7 +146,8 @@ void ISampleLoader::SetLoadResult(unsigned inCode, const std::string& /*inPath*/
     else
     {
         mErrorText = "Error";
-        VLOG("internal", CLog::kError, "[SAMPLE LOADER] Error loading sample: ", ISamplesManager::GetStatusText(inCode));
+        VLOG("internal", CLog::kError,
+             "[SAMPLE LOADER] Error loading sample: ", ISamplesManager::GetStatusText(inCode));
     }
     repaint();
 }
@@ -210,10 +211,11 @@ SampleLoader::SampleLoader(const std::string& inName, ISamplesManager* inManager
 }
 
 DeclarativeUI::ParamAttributesWithExpectedNames SampleLoader::ReadParamAttributes(const XmlNode& inNode,
-                                                                                 const std::string& inName,
-                                                                                 DeclarativeUI::SShared& ioShared)
+                                                                                  const std::string& inName,
+                                                                                  DeclarativeUI::SShared& ioShared)
 {
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
     {
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
@@ -349,9 +351,11 @@ bool SampleLoader::RegisterSlotImpl(const std::string& inName)
             ClearIfMatch(inPath, inFolder, static_cast<uint32_t>(id));
     };
     if (inName == "ClearIfMatchCurrent")
-        RegisterSlot(inName, e_void_string, Text([this](const std::string& inPath) { ClearIfMatch(inPath, false, RoleId(kSampleObject)); }));
+        RegisterSlot(inName, e_void_string,
+                     Text([this](const std::string& inPath) { ClearIfMatch(inPath, false, RoleId(kSampleObject)); }));
     else if (inName == "ClearIfMatchCurrentFolder")
-        RegisterSlot(inName, e_void_string, Text([this](const std::string& inPath) { ClearIfMatch(inPath, true, RoleId(kSampleObject)); }));
+        RegisterSlot(inName, e_void_string,
+                     Text([this](const std::string& inPath) { ClearIfMatch(inPath, true, RoleId(kSampleObject)); }));
     else if (inName == "ClearIfMatchAny")
         RegisterSlot(inName, e_void_string, Text([clearAny](const std::string& inPath) { clearAny(inPath, false); }));
     else if (inName == "ClearIfMatchAnyFolder")

@@ -72,7 +72,8 @@ public:
         kSampleShortName = 1,
     };
 
-    SampleLoader(const std::string& inName, ISamplesManager* inManager, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+    SampleLoader(const std::string& inName, ISamplesManager* inManager,
+                 DeclarativeUI::IParameterControllerGenerator* inGenerator,
                  const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes);
 
     // The node's parameters with the main one always in the "sample-object" role.

@@ -66,14 +66,14 @@ const std::map<std::string, Scales::Scale>& Scales::ScaleTable()
 
 Scales::Scales(const std::string& inName, IParameterControllerGenerator* inGenerator,
                const ParamAttributesWithExpectedNames& inAttributes)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this),
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inAttributes, this),
       ISmartComponentListener(inName)
 {
     mNoteEnabled.fill(true);
 }
 
-std::unique_ptr<Scales> Scales::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                       SShared& ioShared)
+std::unique_ptr<Scales> Scales::Create(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
 {
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     std::vector<std::string> roles = {"user-scale-data", "scale-preset"};
@@ -115,7 +115,10 @@ IParameterController* Scales::RoleController(Role inRole)
     return inRole < slots.size() ? slots[inRole].mController.get() : nullptr;
 }
 
-bool Scales::HasPreset() { return RoleController(kScalePreset) != nullptr; }
+bool Scales::HasPreset()
+{
+    return RoleController(kScalePreset) != nullptr;
+}
 
 int Scales::WeightIndexOf(float inValue, bool inReversed) noexcept
 {

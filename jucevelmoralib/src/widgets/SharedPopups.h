@@ -43,7 +43,8 @@ inline void AskOkOrCancel(IMessagePopup& ioPopup, int inKind, const std::string&
             return true;
         },
         true, true);
-    ioPopup.SetButton(1, "Cancel", [] { return true; }, true, true);
+    ioPopup.SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     ioPopup.GetComponent()->Show();
 }
 

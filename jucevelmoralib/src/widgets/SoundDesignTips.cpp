@@ -73,13 +73,14 @@ std::unique_ptr<HighlightMenu> HighlightMenu::Create(const rapidxml::xml_node<>&
                                                      DeclarativeUI::SShared& ioShared)
 {
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     // Bindings are checked first: an unknown title is the fault reported even when "button" is missing too.
     DeclarativeUI::IViewControlledWithParamList::BuildParamIdList(inName, MenuRoles(), params.mParamIds,
                                                                   params.mParamNames);
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const std::string button = ioShared.SubstituteConstants(
-        xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));
+    const std::string button =
+        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("button", &inNode, style)));
     auto menu = std::make_unique<HighlightMenu>(
         inName, toggle.mToggleable, ioShared.GetParameterControllerGenerator(),
         DeclarativeUI::ParamAttributesWithExpectedNames(std::move(params), MenuRoles()), button);
@@ -222,8 +223,8 @@ void HighlightOverlay::Register(HighlightContainer& inContainer)
 
 void HighlightOverlay::Unregister(const HighlightContainer& inContainer)
 {
-    std::erase_if(mContainers, [&](const auto& inEntry)
-                  { return inEntry == nullptr || inEntry.getComponent() == &inContainer; });
+    std::erase_if(mContainers,
+                  [&](const auto& inEntry) { return inEntry == nullptr || inEntry.getComponent() == &inContainer; });
 }
 
 void HighlightOverlay::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -268,7 +269,8 @@ void HighlightOverlay::Hide()
 
 // ---- HighlightContainer ----
 
-HighlightContainer::HighlightContainer(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+HighlightContainer::HighlightContainer(const std::string& inName,
+                                       DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                        const DeclarativeUI::ParamAttributesWithExpectedNames& inParams,
                                        std::string inCompName, std::string inLabelName)
     : SmartComponent(inName),
@@ -299,7 +301,8 @@ std::unique_ptr<HighlightContainer> HighlightContainer::Create(const rapidxml::x
                                                                const std::string& inName,
                                                                DeclarativeUI::SShared& ioShared)
 {
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string comp = reader.Has("comp") ? reader.Text("comp") : WithoutEvery(inName, " bg");
     const std::string label = reader.Has("label") ? reader.Text("label") : comp + " Text";
@@ -427,12 +430,13 @@ bool HighlightContainer::RegisterSlotImpl(const std::string& inName)
 {
     if (inName == "RemoveHighlight")
     {
-        RegisterSlot("RemoveHighlight", DeclarativeUI::e_void_void, std::function<void()>(
-                                                                          [this]
-                                                                          {
-                                                                              WriteRegion(kNoRegion);
-                                                                              repaint();
-                                                                          }));
+        RegisterSlot("RemoveHighlight", DeclarativeUI::e_void_void,
+                     std::function<void()>(
+                         [this]
+                         {
+                             WriteRegion(kNoRegion);
+                             repaint();
+                         }));
         return true;
     }
     return SmartComponent::RegisterSlotImpl(inName);
@@ -443,13 +447,14 @@ void HighlightContainer::InitAfterBuild()
     SmartComponent::InitAfterBuild();
     mComp = GetChild(mCompName, true);
     if (mComp == nullptr)
-        throw CException("HighlightContainer: can't find component '" + mCompName + "'", "HighlightContainer", __LINE__);
+        throw CException("HighlightContainer: can't find component '" + mCompName + "'", "HighlightContainer",
+                         __LINE__);
     if (mMethod == Method::kKnob)
     {
         mHighlightable = dynamic_cast<DeclarativeUI::Highlightable*>(mComp);
         if (mHighlightable == nullptr)
-            throw CException("HighlightContainer: comp '" + mCompName + "' is not highlightable.",
-                             "HighlightContainer", __LINE__);
+            throw CException("HighlightContainer: comp '" + mCompName + "' is not highlightable.", "HighlightContainer",
+                             __LINE__);
         const uint32_t region = mHighlightable->GetHighlightParamId();
         SetParamIdAt(kRegion, region, false);
         UpdateFromParam(region);

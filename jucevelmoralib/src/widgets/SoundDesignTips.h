@@ -56,7 +56,8 @@ public:
     static constexpr const char* kRemoveAllQuestion =
         "Are you sure you want to remove all Sound Design Tips from this preset?";
 
-    HighlightMenu(const std::string& inName, bool inToggleable, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+    HighlightMenu(const std::string& inName, bool inToggleable,
+                  DeclarativeUI::IParameterControllerGenerator* inGenerator,
                   const DeclarativeUI::ParamAttributesWithExpectedNames& inParams, std::string inButtonName);
     ~HighlightMenu() override;
 
@@ -161,7 +162,8 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void UpdateFromParam(uint32_t inParamId) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
     void resized() override;
 

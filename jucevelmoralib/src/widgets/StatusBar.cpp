@@ -107,8 +107,8 @@ std::unique_ptr<IStatusBar> StatusBar::CreateAs(const rapidxml::xml_node<>& inNo
         return std::make_unique<T>(inName);
     const WidgetAttributeReader reader(inNode, ioShared);
     const int32_t timeToHide = reader.Integer("time-to-hide", 1000);
-    auto bar = std::make_unique<StatusBarControlled<T>>(inName, ioShared.GetParameterControllerGenerator(),
-                                                                ids, timeToHide);
+    auto bar =
+        std::make_unique<StatusBarControlled<T>>(inName, ioShared.GetParameterControllerGenerator(), ids, timeToHide);
     bar->CheckParameters();
     bar->mCloseOnHide = reader.Flag("close-on-hide", false);
     bar->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
@@ -126,8 +126,7 @@ StatusBarControlled<T>::StatusBarControlled(const std::string& inName,
 {
 }
 
-template <class T>
-void StatusBarControlled<T>::CheckParameters()
+template <class T> void StatusBarControlled<T>::CheckParameters()
 {
     // Thrown as the system's own exception, so that the builder keeps the text.
     mProgressParamId = GetParamIdFromIdx(0);
@@ -141,8 +140,7 @@ void StatusBarControlled<T>::CheckParameters()
     }
 }
 
-template <class T>
-void StatusBarControlled<T>::UpdateViewFromModel(uint32_t inParamId)
+template <class T> void StatusBarControlled<T>::UpdateViewFromModel(uint32_t inParamId)
 {
     // The "no parameter" id matches neither id (an unbound status id holds it too), but the bar
     // still shows what it holds.
@@ -181,6 +179,7 @@ template class StatusBarControlled<CircularStatusBar>;
 template std::unique_ptr<IStatusBar> StatusBar::CreateAs<ProgressBar>(const rapidxml::xml_node<>&, const std::string&,
                                                                       DeclarativeUI::SShared&);
 template std::unique_ptr<IStatusBar> StatusBar::CreateAs<CircularStatusBar>(const rapidxml::xml_node<>&,
-                                                                            const std::string&, DeclarativeUI::SShared&);
+                                                                            const std::string&,
+                                                                            DeclarativeUI::SShared&);
 
 } // namespace Velmora::JuceVelmoraLib

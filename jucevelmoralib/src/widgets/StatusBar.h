@@ -76,8 +76,7 @@ private:
 };
 
 // T is a status bar kind (StatusBar, or a polling bar).
-template <class T>
-class StatusBarControlled : public T, public DeclarativeUI::IViewControlled
+template <class T> class StatusBarControlled : public T, public DeclarativeUI::IViewControlled
 {
 public:
     StatusBarControlled(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,

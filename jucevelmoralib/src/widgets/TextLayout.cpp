@@ -99,29 +99,29 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<>& inNode, Declarati
                 changed.mFont = CSingleton<AFont>::GetInstance().GetFont(
                     XMLUtils::GetStringAttribute(ioShared, "font", &inChild, style, ""));
             if (XMLUtils::GetAttribute("fontsize", &inChild, style) != nullptr)
-                changed.mFontHeight = XMLUtils::GetFloatAttribute("fontsize", &inChild, style, 0.0f,
-                                                                  ioShared.GetDoubleConstants(),
-                                                                  XMLUtils::kNoFloatMaximum);
+                changed.mFontHeight = XMLUtils::GetFloatAttribute(
+                    "fontsize", &inChild, style, 0.0f, ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
             RecursiveParseXML(inChild, ioShared, changed, ioRuns, ioParamIds);
             return;
         }
         throw CException("[TextLayout] found unknown node <" + name + "> !", std::string(kSource), 180);
     };
     // Text between the elements keeps its place among them, loops and conditions included.
-    UIBuilderUtils::ForEachNode(inNode, ioShared, {},
-                                [&](const rapidxml::xml_node<>& inChild)
-                                {
-                                    if (inChild.type() == rapidxml::node_element)
-                                    {
-                                        element(inChild);
-                                        return;
-                                    }
-                                    AttributedString run = inInherited;
-                                    run.mContent = ioShared.SubstituteConstants(
-                                        ProcessCharacterData(std::string(inChild.value(), inChild.value_size())));
-                                    ioRuns.push_back(std::move(run));
-                                },
-                                UIBuilderUtils::VisitCharacterData);
+    UIBuilderUtils::ForEachNode(
+        inNode, ioShared, {},
+        [&](const rapidxml::xml_node<>& inChild)
+        {
+            if (inChild.type() == rapidxml::node_element)
+            {
+                element(inChild);
+                return;
+            }
+            AttributedString run = inInherited;
+            run.mContent =
+                ioShared.SubstituteConstants(ProcessCharacterData(std::string(inChild.value(), inChild.value_size())));
+            ioRuns.push_back(std::move(run));
+        },
+        UIBuilderUtils::VisitCharacterData);
 }
 
 void TextLayout::GetAttributedStringFromXML(const rapidxml::xml_node<>& inContent, DeclarativeUI::SShared& ioShared,
@@ -135,7 +135,8 @@ std::unique_ptr<TextLayout> TextLayout::Create(const rapidxml::xml_node<>& inNod
 {
     std::vector<AttributedString> runs;
     std::vector<uint32_t> params;
-    UIBuilderUtils::ForEachNode(inNode, ioShared, "content", [&](const rapidxml::xml_node<>& inContent)
+    UIBuilderUtils::ForEachNode(inNode, ioShared, "content",
+                                [&](const rapidxml::xml_node<>& inContent)
                                 { GetAttributedStringFromXML(inContent, ioShared, runs, params); });
     return std::make_unique<TextLayout>(inName, ioShared.GetParameterControllerGenerator(), params, std::move(runs));
 }

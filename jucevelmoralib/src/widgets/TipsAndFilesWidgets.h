@@ -14,7 +14,7 @@
 namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
 class IPresetManager;
-}
+} // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::DeclarativeUI {
 

@@ -150,7 +150,8 @@ std::unique_ptr<UndoSystemDisplayList> UndoSystemDisplayList::Create(const rapid
                                                                      IUndoSystemGetter& inGetter,
                                                                      DeclarativeUI::SShared& ioShared)
 {
-    auto list = std::make_unique<UndoSystemDisplayList>(inName, inGetter, SResultListInfos::FromXml(inNode, inName, ioShared));
+    auto list =
+        std::make_unique<UndoSystemDisplayList>(inName, inGetter, SResultListInfos::FromXml(inNode, inName, ioShared));
     list->SetTextGradient(WidgetAttributeReader(inNode, ioShared).Flag("text-gradient", true));
     return list;
 }

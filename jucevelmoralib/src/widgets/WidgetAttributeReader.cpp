@@ -14,7 +14,8 @@ WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, DeclarativeU
 {
 }
 
-WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
+WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, const XmlNode* inStyle,
+                                             DeclarativeUI::SShared& ioShared)
     : mNode(inNode), mStyle(inStyle), mShared(ioShared)
 {
 }
@@ -22,8 +23,10 @@ WidgetAttributeReader::WidgetAttributeReader(const XmlNode& inNode, const XmlNod
 WidgetAttributeReader WidgetAttributeReader::StyleNamedByStyle(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     const XmlAttribute* style = inNode.first_attribute("style");
-    return {inNode, UIBuilderUtils::GetStyleNode(ioShared, style != nullptr ? style : inNode.first_attribute("predefined-style")),
-            ioShared};
+    return {
+        inNode,
+        UIBuilderUtils::GetStyleNode(ioShared, style != nullptr ? style : inNode.first_attribute("predefined-style")),
+        ioShared};
 }
 
 const WidgetAttributeReader::XmlAttribute* WidgetAttributeReader::Find(std::string_view inName) const

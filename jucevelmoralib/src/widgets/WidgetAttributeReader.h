@@ -6,8 +6,8 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
-#include <juce_graphics/juce_graphics.h>
 #include "basictools/xml_tools.h"
+#include <juce_graphics/juce_graphics.h>
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -95,9 +95,9 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
     if (adaptHeight && adaptWidth)
         VELMORA_THROW_FILE(inName + " : A zoomable comp can't adapt to children both width and height.");
 
-    auto zoomable = std::make_unique<ZoomableComponent>(inName, attached, flag("zooming", true),
-                                                        flag("stretch-width", false), flag("button-combos", true),
-                                                        flag("use-keyboard", true));
+    auto zoomable =
+        std::make_unique<ZoomableComponent>(inName, attached, flag("zooming", true), flag("stretch-width", false),
+                                            flag("button-combos", true), flag("use-keyboard", true));
     ZoomableComponent& z = *zoomable;
     z.mAdaptHeight = adaptHeight;
     z.mAdaptWidth = adaptWidth;
@@ -111,8 +111,8 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
         vertical = false;
     else if (!shown.empty())
         vertical = horizontal = flag("show-scrollbar", true);
-    const bool withoutBar = XMLUtils::GetAttribute("scroll-without-bar", &inNode, style) == nullptr ||
-                            flag("scroll-without-bar", true);
+    const bool withoutBar =
+        XMLUtils::GetAttribute("scroll-without-bar", &inNode, style) == nullptr || flag("scroll-without-bar", true);
     z.mViewport.SetScrollbarsShown(vertical, horizontal, withoutBar, withoutBar && z.mScrollXOnDrag);
     z.mViewport.SetAutoHide(flag("v-scrollbar-autohide", true), flag("h-scrollbar-autohide", true));
     // 0: the look-and-feel's width.
@@ -233,8 +233,9 @@ void ZoomableComponent::UpdateScrollRatios()
     const SmartComponent* content = GetContent();
     if (content == nullptr)
         return;
-    const auto ratio = [](int inPosition, int inContent, int inView)
-    { return inContent - inView != 0 ? static_cast<float>(inPosition) / static_cast<float>(inContent - inView) : 0.0f; };
+    const auto ratio = [](int inPosition, int inContent, int inView) {
+        return inContent - inView != 0 ? static_cast<float>(inPosition) / static_cast<float>(inContent - inView) : 0.0f;
+    };
     mScrollRatios = {ratio(content->getX(), content->getWidth(), mViewport.getViewWidth()),
                      ratio(content->getY(), content->getHeight(), mViewport.getViewHeight())};
 }
@@ -311,11 +312,11 @@ void ZoomableComponent::ScrollBy(int inAxis, int inDelta)
     if (content == nullptr)
         return;
     if (inAxis == 1)
-        content->setTopLeftPosition(std::clamp(content->getX() + inDelta, std::min(0, getWidth() - content->getWidth()), 0),
-                                    content->getY());
+        content->setTopLeftPosition(
+            std::clamp(content->getX() + inDelta, std::min(0, getWidth() - content->getWidth()), 0), content->getY());
     else
-        content->setTopLeftPosition(content->getX(),
-                                    std::clamp(content->getY() + inDelta, std::min(0, getHeight() - content->getHeight()), 0));
+        content->setTopLeftPosition(
+            content->getX(), std::clamp(content->getY() + inDelta, std::min(0, getHeight() - content->getHeight()), 0));
     UpdateScrollRatios();
 }
 
@@ -386,8 +387,8 @@ void ZoomableComponent::mouseDrag(const juce::MouseEvent& inEvent)
         if (mZoomDragActive && mButtonCombos && shift)
         {
             d /= c.getHeight();
-            content->setBounds(c.getX(), c.getY() - Trunc(d * (inEvent.getMouseDownY() - c.getY())),
-                               c.getWidth(), std::max(Trunc((1.0 + d) * c.getHeight()), getHeight()));
+            content->setBounds(c.getX(), c.getY() - Trunc(d * (inEvent.getMouseDownY() - c.getY())), c.getWidth(),
+                               std::max(Trunc((1.0 + d) * c.getHeight()), getHeight()));
         }
         else if (mZoomDragActive)
         {

@@ -34,8 +34,8 @@ public:
     static constexpr int kAutoScrollTimer = 1;
     static constexpr int kDragScrollTimer = 2;
 
-    ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming,
-                      bool inStretchWidth, bool inButtonCombos, bool inUseKeyboard);
+    ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming, bool inStretchWidth,
+                      bool inButtonCombos, bool inUseKeyboard);
     ~ZoomableComponent() override;
 
     static std::unique_ptr<ZoomableComponent> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,

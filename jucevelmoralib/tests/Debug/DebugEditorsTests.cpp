@@ -53,7 +53,8 @@ protected:
         const juce::Point<float> down{5.0f, 5.0f};
         const auto shift = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier;
         mMover.onSmartComponentMouseDown(mTarget, MakeMouseEvent(*mTarget, down, shift, down));
-        mMover.onSmartComponentMouseDrag(mTarget, MakeMouseEvent(*mTarget, down + juce::Point<float>(inByX, inByY), shift, down));
+        mMover.onSmartComponentMouseDrag(
+            mTarget, MakeMouseEvent(*mTarget, down + juce::Point<float>(inByX, inByY), shift, down));
     }
     void Type(const char* inRow, const char* inText)
     {
@@ -108,7 +109,7 @@ TEST_F(MoverTest, ShiftDragRoundsHalvesToEvenAndStaysInTheParent)
     mTarget->setBounds(10, 20, 100, 50);
     const juce::Point<float> down{5.0f, 5.0f};
     mMover.onSmartComponentMouseDrag(mTarget, MakeMouseEvent(*mTarget, down + juce::Point<float>(40.0f, 0.0f),
-                                                              juce::ModifierKeys::leftButtonModifier, down));
+                                                             juce::ModifierKeys::leftButtonModifier, down));
     EXPECT_EQ(mTarget->getX(), 10);
 }
 
@@ -120,12 +121,11 @@ TEST_F(MoverTest, ArrowKeysStepAndJumpBackToTheLimit)
         juce::Point<int> mFrom;
         juce::Point<int> mTo;
     };
-    for (const Case& c : {Case{juce::KeyPress::upKey, {10, 0}, {10, 0}},
-                          Case{juce::KeyPress::upKey, {10, 180}, {10, 150}}, // 30 below the limit 150
-                          Case{juce::KeyPress::downKey, {10, 150}, {10, 150}},
-                          Case{juce::KeyPress::leftKey, {5, 20}, {4, 20}},
-                          Case{juce::KeyPress::rightKey, {199, 20}, {200, 20}},
-                          Case{juce::KeyPress::rightKey, {200, 20}, {200, 20}}})
+    for (const Case& c :
+         {Case{juce::KeyPress::upKey, {10, 0}, {10, 0}},
+          Case{juce::KeyPress::upKey, {10, 180}, {10, 150}}, // 30 below the limit 150
+          Case{juce::KeyPress::downKey, {10, 150}, {10, 150}}, Case{juce::KeyPress::leftKey, {5, 20}, {4, 20}},
+          Case{juce::KeyPress::rightKey, {199, 20}, {200, 20}}, Case{juce::KeyPress::rightKey, {200, 20}, {200, 20}}})
     {
         mTarget->setTopLeftPosition(c.mFrom);
         EXPECT_TRUE(mMover.keyPressed(juce::KeyPress(c.mKey)));
@@ -367,11 +367,13 @@ TEST_F(ControllerTest, RepaintZonesFollowTheButtonAndRebuildWaitsForTheView)
     mController.SetBaseView(&base);
     Click(mController.GetRepaintButton(), juce::ModifierKeys::leftButtonModifier);
     EXPECT_TRUE(view.IsRepaintHighlight());
-    EXPECT_EQ(mController.GetRepaintButton().GetBackground().GetColour(), juce::Colour(DebugController::kToggledColour));
+    EXPECT_EQ(mController.GetRepaintButton().GetBackground().GetColour(),
+              juce::Colour(DebugController::kToggledColour));
     mController.GetRepaintButton().SetToggled(false);
     Click(mController.GetRepaintButton(), juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE(view.IsRepaintHighlight());
-    EXPECT_NE(mController.GetRepaintButton().GetBackground().GetColour(), juce::Colour(DebugController::kToggledColour));
+    EXPECT_NE(mController.GetRepaintButton().GetBackground().GetColour(),
+              juce::Colour(DebugController::kToggledColour));
     mController.SetBaseView(nullptr);
 }
 
@@ -379,7 +381,8 @@ TEST_F(ControllerTest, LooksAsTheDebugWindowShowsIt)
 {
     AltClick(*mKnob);
     // Over the window's own background.
-    PaintedComponent window(500, 680, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF1B1B20u)); });
+    PaintedComponent window(500, 680,
+                            [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF1B1B20u)); });
     window.addAndMakeVisible(mController);
     EXPECT_TRUE(ComponentMatchesReferencePicture(window, "debug-window"));
     window.removeChildComponent(&mController);

@@ -104,8 +104,8 @@ TEST(WidgetPreviewText, StylesAreExpandedChildFirstAndReferencesSubstituted)
     context.GetStringConstants()["KNOBCOLOUR"] = "#3060A0";
     const std::vector<std::string> styles = {R"(<predefined-style title="knob-big:knob" w="60"/>)",
                                              R"(<predefined-style title="knob" h="40" bg-color="${KNOBCOLOUR}"/>)"};
-    const std::string text = WidgetPreviewer::ComposeText(R"(<smartcomponent title="k" predefined-style="knob-big" text="${I}"/>)",
-                                                          styles, {{"I", "3"}}, &context);
+    const std::string text = WidgetPreviewer::ComposeText(
+        R"(<smartcomponent title="k" predefined-style="knob-big" text="${I}"/>)", styles, {{"I", "3"}}, &context);
     EXPECT_NE(text.find(R"(<smartcomponent title="k"  w="60" h="40" bg-color="#3060A0" text="3" check-bounds="0"/>)"),
               std::string::npos)
         << text;
@@ -169,9 +169,9 @@ protected:
     void Click(SmartComponent& ioComponent)
     {
         for (auto* listener : std::vector<DeclarativeUI::ISmartComponentListener*>(ioComponent.GetListeners().begin(),
-                                                                                    ioComponent.GetListeners().end()))
-            listener->onSmartComponentClicked(&ioComponent,
-                                              MakeMouseEvent(ioComponent, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier));
+                                                                                   ioComponent.GetListeners().end()))
+            listener->onSmartComponentClicked(
+                &ioComponent, MakeMouseEvent(ioComponent, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier));
     }
     // The box shows a text's final line break as the editor lays it out: only what precedes counts.
     static std::string EditorText(JuceVelmoraLib::CodeBox& inBox)
@@ -253,8 +253,8 @@ TEST_F(WidgetEditorTest, SelectingAWidgetLoadsItsNodeAndItsStyleChain)
     EXPECT_NE(panel.GetStyleTexts()[0].find("knob-big:knob"), std::string::npos);
     EXPECT_NE(panel.GetStyleTexts()[1].find(R"(title="knob")"), std::string::npos);
     EXPECT_EQ(Built<SmartComponent>("style-editor-button-notifications").GetText(), "2");
-    for (const char* shown : {"style-editor-previous", "style-editor-next", "component-editor-save", "style-editor-save",
-                              "erase-all-button", "style-editor-button-notifications"})
+    for (const char* shown : {"style-editor-previous", "style-editor-next", "component-editor-save",
+                              "style-editor-save", "erase-all-button", "style-editor-button-notifications"})
         EXPECT_TRUE(Built<SmartComponent>(shown).isVisible()) << shown;
     EXPECT_EQ(Built<SmartComponent>("component-editor-filename").GetText(), panel.GetComponentFile());
     EXPECT_EQ(EditorText(Built<JuceVelmoraLib::CodeBox>("component-editor")), Trimmed(panel.GetComponentText()));
@@ -339,21 +339,19 @@ TEST_F(WidgetEditorTest, SaveReplacesOnlyThatNodeAndRefusesATitleFoundTwice)
 class CatalogTest : public WidgetEditorTest
 {
 protected:
-    WidgetEditorCatalogPanel& OpenCatalog()
-    {
-        return *Open().GetCatalogPanel();
-    }
+    WidgetEditorCatalogPanel& OpenCatalog() { return *Open().GetCatalogPanel(); }
     static std::string Shown(WidgetTemplateComponent& inTile)
     {
         return JuceVelmoraLib::TextDrawable::ApplyLetterCase(inTile.GetTitle().GetText(),
-                                                              inTile.GetTitle().GetTextPart().GetLetterCase());
+                                                             inTile.GetTitle().GetTextPart().GetLetterCase());
     }
     static constexpr const char* kBase = "gui_xml/widgetEditorTemplatesGenerated/";
 };
 
 TEST_F(CatalogTest, CategoriesOpenOnTheirTemplatesShownInUpperCase)
 {
-    Write(std::string(kBase) + "Knobs/Knob.xml", R"(<smartcomponent title="k" x="0" y="0" w="30" h="30" bg-color="#3060A0"/>)");
+    Write(std::string(kBase) + "Knobs/Knob.xml",
+          R"(<smartcomponent title="k" x="0" y="0" w="30" h="30" bg-color="#3060A0"/>)");
     Write(std::string(kBase) + "Knobs/Knob2.xml", R"(<smartcomponent title="k2" x="0" y="0" w="30" h="30"/>,
 <predefined-style title="s" w="4"/>)");
     Write(std::string(kBase) + "Empty/notes.XML", "<a/>");

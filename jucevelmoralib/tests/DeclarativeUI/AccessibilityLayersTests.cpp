@@ -168,8 +168,9 @@ TEST_F(Layers, ShortcutsAndTextsAreGivenToTheDeclaredComponents)
 
     // Modifiers in the order Ctrl, Shift, Alt; the command flag is Ctrl's own here.
     using juce::ModifierKeys;
-    EXPECT_EQ(AccessibilityLayersManager::MakeShortcutKey(ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier, 'S'),
-              "Ctrl+Shift+s");
+    EXPECT_EQ(
+        AccessibilityLayersManager::MakeShortcutKey(ModifierKeys::ctrlModifier | ModifierKeys::shiftModifier, 'S'),
+        "Ctrl+Shift+s");
     EXPECT_EQ(AccessibilityLayersManager::MakeShortcutKey(ModifierKeys::altModifier | ModifierKeys::shiftModifier, 'k'),
               "Shift+Alt+k");
     EXPECT_EQ(AccessibilityLayersManager::MakeShortcutKey(0, 0), "");
@@ -199,10 +200,12 @@ TEST_F(Layers, ATileComponentTakesItsArrowKeysAndTitleEndFromItsDeclaration)
 
 TEST_F(Layers, BadDeclarationsAreRefused)
 {
-    EXPECT_EQ(ThrownText([&] {
-                  Declare(R"(<accessibilitylayer title="x"><smartcomponent title="a" shortcut="Ctrl+S"/>
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Declare(R"(<accessibilitylayer title="x"><smartcomponent title="a" shortcut="Ctrl+S"/>
                       <smartcomponent title="b" shortcut="Ctrl+S"/></accessibilitylayer>)");
-              }),
+                  }),
               "[AccessibilityLayersManager] The shortcut Ctrl+S is already used ");
     EXPECT_EQ(ThrownText([&] { Declare(R"(<accessibilitylayer title="y"><button/></accessibilitylayer>)"); }),
               "[AccessibilityLayersManager] Unknown node button ");
@@ -220,11 +223,13 @@ TEST_F(Layers, BadDeclarationsAreRefused)
 
 TEST_F(Layers, ALayerUnderItsOwnDescendantIsRefused)
 {
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<accessibilitylayer title="Main Layer"><accessibilitylayer title="X">
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<accessibilitylayer title="Main Layer"><accessibilitylayer title="X">
                       <accessibilitylayer title="Y"/></accessibilitylayer></accessibilitylayer>
                       <accessibilitylayer title="Y"><accessibilitylayer title="X"/></accessibilitylayer>)");
-              }),
+                  }),
               "[AccessibilityLayersManager] The layer Y cannot be a child of its own descendant X");
 }
 

@@ -38,8 +38,7 @@ class ActionFixture : public ::testing::Test
 protected:
     ActionFixture() : builder(presets, midi, &root, 0) { builder.GetShared().SetSyntaxVersion(2); }
 
-    template <class Action>
-    Action& BuildAction(const std::string& inXml)
+    template <class Action> Action& BuildAction(const std::string& inXml)
     {
         return BuildActionWith<Action>(builder, documents, inXml);
     }

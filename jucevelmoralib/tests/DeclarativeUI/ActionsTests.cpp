@@ -24,7 +24,6 @@
 #include <thread>
 #include <vector>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::ThrownText;
@@ -36,8 +35,7 @@ class NoPresets : public JuceVelmoraLib::IPresetManager
 };
 
 // Notes every value its slot "Set" receives; emits "Changed" and "Index".
-template <class Base>
-class Recording : public Base
+template <class Base> class Recording : public Base
 {
 public:
     template <class... Args>
@@ -45,8 +43,8 @@ public:
         : Base(std::forward<Args>(inArgs)...), mLog(ioLog)
     {
         this->template RegisterSignal<void(int)>("Changed", e_void_int, &changed);
-        this->template RegisterSlot<void(int)>("Set", e_void_int,
-                                               [this](int inValue) { mLog.push_back(Name() + "=" + std::to_string(inValue)); });
+        this->template RegisterSlot<void(int)>(
+            "Set", e_void_int, [this](int inValue) { mLog.push_back(Name() + "=" + std::to_string(inValue)); });
         this->template RegisterSlot<void(const std::string&)>(
             "SetText", e_void_string, [this](const std::string& inText) { mLog.push_back(Name() + "=" + inText); });
     }
@@ -79,7 +77,8 @@ public:
     std::vector<std::string>* log = nullptr;
 
 protected:
-    std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& inNode, const std::string& inTitle) override
+    std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& inNode,
+                                                                 const std::string& inTitle) override
     {
         if (xml_tools::NameOf(inNode) == "receiver")
             return std::make_unique<ReceivingAction>(*log, inTitle);
@@ -98,8 +97,7 @@ protected:
         builder.GetShared().SetSyntaxVersion(2);
     }
 
-    template <class Component = Receiver>
-    Component& Add(const std::string& inName)
+    template <class Component = Receiver> Component& Add(const std::string& inName)
     {
         auto& component = *owned.emplace_back(std::make_unique<Component>(log, inName));
         builder.GetShared().GetComponents()[inName] = &component;
@@ -119,8 +117,7 @@ protected:
         builder.BuildActionsNode(*documents.back().GetFirstElement());
     }
 
-    template <class T = ISmartComponentListener>
-    T* Action(const std::string& inTitle)
+    template <class T = ISmartComponentListener> T* Action(const std::string& inTitle)
     {
         const auto found = builder.GetShared().GetActions().find(inTitle);
         return found == builder.GetShared().GetActions().end() ? nullptr : dynamic_cast<T*>(found->second);
@@ -194,8 +191,9 @@ TEST_F(Actions, SubnameReadsConstantsRounded)
     Build(R"(<connect signal="Changed" src="Source" slot="Set" dest="Env" subname="${YES}"/>)");
     source.changed(4);
     EXPECT_EQ(Take(), (std::vector<std::string>{"Env1=4"}));
-    EXPECT_EQ(ThrownText([&] { Build(R"(<connect signal="Changed" src="Source" slot="Set" dest="Env" subname="NO"/>)"); }),
-              "'Env' not found in components and actions.");
+    EXPECT_EQ(
+        ThrownText([&] { Build(R"(<connect signal="Changed" src="Source" slot="Set" dest="Env" subname="NO"/>)"); }),
+        "'Env' not found in components and actions.");
 }
 
 TEST_F(Actions, MultiConnectPairsEverySourceWithEveryDestination)
@@ -244,7 +242,8 @@ TEST_F(Actions, FailuresNameWhatIsWrong)
     {
         SCOPED_TRACE(xml);
         builder.GetShared().GetActions().clear();
-        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(expected), std::string::npos) << ThrownText([&, &xml = xml] { Build(xml); });
+        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(expected), std::string::npos)
+            << ThrownText([&, &xml = xml] { Build(xml); });
     }
 }
 
@@ -264,7 +263,8 @@ TEST_F(Actions, NestedActionsAreBuiltAndEveryOtherTagTimed)
     EXPECT_NE(Action("R"), nullptr);
     EXPECT_NE(Action<Tutorials::TutorialAction>("Tuto"), nullptr);
     EXPECT_EQ(builder.GetTutorialAction(), Action<Tutorials::TutorialAction>("Tuto"));
-    EXPECT_EQ(builder.GetShared().mUsedTags, (std::set<std::string, std::less<>>{"accessibilitylayer", "receiver", "tuto_action"}));
+    EXPECT_EQ(builder.GetShared().mUsedTags,
+              (std::set<std::string, std::less<>>{"accessibilitylayer", "receiver", "tuto_action"}));
 }
 
 TEST_F(Actions, ATutorialActionWithoutItsDisplayLogsInsteadOfThrowing)
@@ -272,8 +272,9 @@ TEST_F(Actions, ATutorialActionWithoutItsDisplayLogsInsteadOfThrowing)
     Build(R"(<tuto_action title="Tutorial"/>)");
     auto* tutorial = Action<Tutorials::TutorialAction>("Tutorial");
     ASSERT_NE(tutorial, nullptr);
-    EXPECT_NE(ThrownText([&] { tutorial->FindDisplayComponents(); }).find("TutoFocusComponent Tutorial_Focus not found ."),
-              std::string::npos);
+    EXPECT_NE(
+        ThrownText([&] { tutorial->FindDisplayComponents(); }).find("TutoFocusComponent Tutorial_Focus not found ."),
+        std::string::npos);
     Testing::LogCapture log;
     EXPECT_NO_THROW(tutorial->onAllGUILoaded());
     EXPECT_TRUE(log.Contains("Tutorials - TutoFocusComponent Tutorial_Focus not found ."));
@@ -290,7 +291,8 @@ TEST_F(SecondSlotActions, FirstSlotOnlySourcesConnectNothing)
                   .find("'Tutorial' not found in components and actions."),
               std::string::npos);
 
-    Build(R"(<multi_connect signal="Changed" slot="Set"><src name="A"/><src name="Tutorial"/><dest name="C"/></multi_connect>)");
+    Build(
+        R"(<multi_connect signal="Changed" slot="Set"><src name="A"/><src name="Tutorial"/><dest name="C"/></multi_connect>)");
     a.changed(7);
     EXPECT_EQ(Take(), (std::vector<std::string>{"C=7"}));
 }
@@ -347,9 +349,11 @@ TEST_F(Actions, TabGroupDefaults)
         bool offShown;
     };
     const std::vector<Case> cases = {
-        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1 "/>)", 1, true},
+        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1 "/>)", 1,
+         true},
         // Off at show: the index is not applied at build time; the first tab stays selected.
-        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx="1"/>)", 0, true},
+        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx="1"/>)", 0,
+         true},
         // A one-tab group whose default is its off component starts off; any other starts on.
         {R"(<controller control="B1" component="P1" component_off="Off"/><default component="Off"/>)", -1, true},
         {R"(<controller control="B1" component="P1" component_off="Off"/><default component="P2"/>)", 0, false},
@@ -372,8 +376,13 @@ TEST_F(Actions, TabGroupDefaults)
     EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="E"><default idx="3"/></tabbed_group>)"); }),
               "Idx 3 not valid for tabbed button group E");
     // Trailing text was read as far as it was a number.
-    EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="X"><controller control="B1" component="P1"/><default idx="1x"/></tabbed_group>)"); }),
-              R"(attribute "idx" of <default>: "1x" is not a whole number)");
+    EXPECT_EQ(
+        ThrownText(
+            [&] {
+                Build(
+                    R"(<tabbed_group title="X"><controller control="B1" component="P1"/><default idx="1x"/></tabbed_group>)");
+            }),
+        R"(attribute "idx" of <default>: "1x" is not a whole number)");
 }
 
 TEST_F(Actions, TabGroupFailures)
@@ -397,7 +406,8 @@ TEST_F(Actions, TabGroupFailures)
     {
         SCOPED_TRACE(xml);
         builder.GetShared().GetActions().clear();
-        const std::string text = ThrownText([&, &xml = xml] { Build("<tabbed_group title=\"G\">" + xml + "</tabbed_group>"); });
+        const std::string text =
+            ThrownText([&, &xml = xml] { Build("<tabbed_group title=\"G\">" + xml + "</tabbed_group>"); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Action("G"), nullptr);
     }
@@ -412,7 +422,8 @@ TEST_F(Actions, DiscreteConvertersMapIndexesToValues)
     auto& source = Add("Source");
     Add("C");
     builder.GetShared().GetDoubleConstants()["CHOICE"] = 2;
-    Build(R"(<discrete_signal_converter title="Conv" type="string" signal="Changed" src="Source" slot="SetText" dest="C">
+    Build(
+        R"(<discrete_signal_converter title="Conv" type="string" signal="Changed" src="Source" slot="SetText" dest="C">
                <child string="a"/><child string="b"/></discrete_signal_converter>
              <discrete_constant_converter title="Const" type="int" constant="CHOICE" slot="Set" dest="C">
                <child int="10"/><child int="20"/><child int="30"/></discrete_constant_converter>)");
@@ -423,7 +434,8 @@ TEST_F(Actions, DiscreteConvertersMapIndexesToValues)
     EXPECT_EQ(Take(), (std::vector<std::string>{"C=b"}));
 
     // An action that is a signal source works like a component; "connect" reaches a converter later.
-    Build(R"(<receiver title="R"/><discrete_signal_converter title="Late" type="double"><child double="0.5"/></discrete_signal_converter>
+    Build(
+        R"(<receiver title="R"/><discrete_signal_converter title="Late" type="double"><child double="0.5"/></discrete_signal_converter>
              <connect signal="Changed" src="R" slot="Convert" dest="Late"/>)");
     ASSERT_NE(Action("Late"), nullptr);
     Action<ReceivingAction>("R")->changed(0);
@@ -442,9 +454,11 @@ TEST_F(Actions, ConverterFailures)
          "this signal is not registered: Missing"},
         {R"(<discrete_signal_converter title="K" type="string" slot="Set" dest="C"/>)",
          "Cannot connect discrete converter (K) to slot Set for component (C)"},
-        {R"(<discrete_signal_converter title="K" type="float"/>)", "[discrete_<signal/param>_converter] Unknown type float"},
+        {R"(<discrete_signal_converter title="K" type="float"/>)",
+         "[discrete_<signal/param>_converter] Unknown type float"},
         {R"(<discrete_constant_converter title="K" type="int"/>)", "Attribute (constant) required not defined"},
-        {R"(<discrete_param_converter title="K" type="int"/>)", "Actions - Node not existing discrete_param_converter title = K"},
+        {R"(<discrete_param_converter title="K" type="int"/>)",
+         "Actions - Node not existing discrete_param_converter title = K"},
     };
     for (const auto& [xml, expected] : cases)
     {
@@ -484,7 +498,10 @@ TEST_F(Actions, NotifierSignalsOncePerBurst)
     std::vector<int> signalled;
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&]
-    { return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()); };
+    {
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
     SignalInfo info;
     ASSERT_TRUE(notifier->GetSignal("oneParamChanged", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { signalled.push_back(elapsed()); });

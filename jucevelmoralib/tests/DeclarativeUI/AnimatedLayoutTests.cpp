@@ -45,8 +45,7 @@ protected:
         }
     }
 
-    template <class Action>
-    Action& Build(const std::string& inXml)
+    template <class Action> Action& Build(const std::string& inXml)
     {
         auto& action = BuildAction<Action>(inXml);
         if constexpr (std::is_base_of_v<AnimatedLayoutBase, Action>)
@@ -123,7 +122,8 @@ TEST_F(AnimatedLayouts, AResizedItemIsRecordedWhereItLands)
     ASSERT_TRUE(lay.GetMoves().empty());
     layout->setSize(50, 200);
     ASSERT_EQ(lay.GetMoves().size(), 2u) << "B and C slide down";
-    const auto recordedTops = [&] {
+    const auto recordedTops = [&]
+    {
         std::vector<long> tops;
         for (const ChildEntry& entry : layout->GetChildEntries())
             tops.push_back(std::lround(entry.mRelative.y * layout->getHeight()));
@@ -220,11 +220,15 @@ TEST_F(AnimatedLayouts, AMoveStandsWhereDistanceTimesElapsedOverDurationPutsIt)
 
 TEST_F(AnimatedLayouts, CreationReadsOnlySmartComponentsAndWholeTimings)
 {
-    EXPECT_EQ(ThrownText([&] { Build<AnimatedLayout>(R"(<animated-layout title="x" component="L"><group/></animated-layout>)"); }),
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  { Build<AnimatedLayout>(R"(<animated-layout title="x" component="L"><group/></animated-layout>)"); }),
               "[LAYOUT] Unknown node group");
-    EXPECT_EQ(ThrownText([&] {
-                  Build<ComponentAnimator>(R"(<component-animator title="x" component="L"><group/></component-animator>)");
-              }),
+    EXPECT_EQ(ThrownText(
+                  [&] {
+                      Build<ComponentAnimator>(
+                          R"(<component-animator title="x" component="L"><group/></component-animator>)");
+                  }),
               "[ComponentAnimator] Unknown node group");
     // The layout reads its nodes first: an unknown node other than the ones it skips, or a missing
     // layout component, fails there.

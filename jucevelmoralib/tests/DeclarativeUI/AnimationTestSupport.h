@@ -23,7 +23,8 @@ public:
         {
             DeclarativeUI::SignalInfo info;
             ASSERT_TRUE(ioSource.GetSignal(name, info)) << name;
-            boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([this, name] { mSeen.push_back(name); });
+            boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+                ->connect([this, name] { mSeen.push_back(name); });
         }
         for (const std::string& name : inInt)
         {

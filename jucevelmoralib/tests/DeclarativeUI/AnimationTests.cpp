@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace Velmora;
@@ -145,7 +145,8 @@ TEST_F(Animations, AReversedStripStartsAtItsLastFrameAndOneFrameShowsAtOnce)
 
 TEST_F(Animations, SignalsTriggerReverseAndPauseRuns)
 {
-    auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext=".astr" trig-on-signal="1")");
+    auto& animation =
+        Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext=".astr" trig-on-signal="1")");
     component->setVisible(false);
     // Showing waits for the signal; hiding goes at once.
     component->setVisible(true);
@@ -256,7 +257,8 @@ TEST_F(Animations, RunsOfNoTimeOrNoFrameEndWithTheirLastFrameShown)
         const std::string name = "z" + std::to_string(index++);
         auto* target = Add(std::make_unique<SmartComponent>(name));
         auto& animation = Build(std::string(c.attributes) + R"( type="show" img-path="strip" img-ext="astr"
-            trig-even-on-first-time="1" reset-step-at-end="0")", name, "run-" + name);
+            trig-even-on-first-time="1" reset-step-at-end="0")",
+                                name, "run-" + name);
         target->setVisible(true);
         EXPECT_TRUE(target->isVisible());
         EXPECT_EQ(animation.getTimerInterval(), c.interval);
@@ -289,7 +291,8 @@ TEST_F(Animations, ALoopOfNoFrameOrNoTimeStartsAgainAtTheNextTick)
     EXPECT_EQ(empty.GetStep(), 0);
 
     auto& instant = Build(R"(time-ms="0" nb-step="10" type="hide" loop="1" real-time="1" img-path="strip" img-ext="astr"
-        trig-even-on-first-time="1")", "b", "instant");
+        trig-even-on-first-time="1")",
+                          "b", "instant");
     Testing::SignalLog instantLog;
     instantLog.Record(instant, {"AnimationStarted", "AnimationLastStep", "AnimationEnded"});
     button->setVisible(true);
@@ -317,7 +320,8 @@ TEST_F(Animations, SlotsShowNoFrameOutsideTheStrip)
 
     // Reversed after its last frame, a run ends at its next tick on that frame.
     auto& strip = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr"
-        trig-even-on-first-time="1" reset-step-at-end="0")", "b", "strip");
+        trig-even-on-first-time="1" reset-step-at-end="0")",
+                        "b", "strip");
     button->setVisible(true);
     for (int i = 0; i < 9; ++i)
         Tick(strip, 100ms);
@@ -360,7 +364,8 @@ TEST_F(Animations, AnOpenGLImageReceivesEveryFrameAndUploadsEachOnce)
     int loads = 0;
     image->SetTextureFactory([&] { return std::make_unique<CountingTexture>(loads); });
     auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr"
-        trig-even-on-first-time="1" reset-step-at-end="1")", "gl");
+        trig-even-on-first-time="1" reset-step-at-end="1")",
+                            "gl");
     for (int run = 0; run < 2; ++run)
     {
         image->setVisible(false);

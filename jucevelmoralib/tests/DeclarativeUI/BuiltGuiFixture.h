@@ -34,8 +34,7 @@ protected:
             if (entry.second != nullptr)
                 entry.second->InitAfterAllGUILoaded(builder.GetShared());
     }
-    template <class T>
-    T& Get(std::string_view inName)
+    template <class T> T& Get(std::string_view inName)
     {
         auto* typed = dynamic_cast<T*>(builder.GetComponent(inName));
         EXPECT_NE(typed, nullptr) << inName;

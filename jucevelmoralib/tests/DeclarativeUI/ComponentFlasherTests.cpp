@@ -30,9 +30,10 @@ public:
         static const AttributesMap sMap = [this]
         {
             AttributesMap map("fixed", SmartComponent::GetAttributesMap());
-            map.Def("a", AttributeType::Colour, juce::Colour(0xFF000000u),
-                    [](const JuceVelmoraLib::AttributesHolder&) { return AttributeValue(juce::Colour(0xFF000000u)); },
-                    [](JuceVelmoraLib::AttributesHolder&, const AttributeValue&) {}, {}, AttributeFlags::ReadOnly);
+            map.Def(
+                "a", AttributeType::Colour, juce::Colour(0xFF000000u),
+                [](const JuceVelmoraLib::AttributesHolder&) { return AttributeValue(juce::Colour(0xFF000000u)); },
+                [](JuceVelmoraLib::AttributesHolder&, const AttributeValue&) {}, {}, AttributeFlags::ReadOnly);
             return map;
         }();
         return sMap;
@@ -186,10 +187,13 @@ TEST_F(Flashers, CreationChecksTheComponentAndItsAttribute)
         {R"(title="c")", "Attribute (flash-type) required not defined"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ThrownText([&] {
-                      BuildAction<ComponentFlasher>(std::string(R"(<component-flasher title="f"><smartcomponent )") +
-                                                    c.child + "/></component-flasher>");
-                  }),
+        EXPECT_EQ(ThrownText(
+                      [&]
+                      {
+                          BuildAction<ComponentFlasher>(
+                              std::string(R"(<component-flasher title="f"><smartcomponent )") + c.child +
+                              "/></component-flasher>");
+                      }),
                   c.error)
             << c.child;
 }

@@ -311,7 +311,8 @@ TEST_F(ComponentNodes, WidgetsThatReadTheirOwnChildrenGetNoChildPass)
         {"double_fader", R"(<multiple_params param="2"/>)"},
         {"modulation-curve", params(1, 4)},
         {"envelopeeditor", params(10, 11)},
-        {"multibandeq", R"(<band type="Peak"><multiple_params param="200" title="Freq"/><multiple_params param="201" title="Gain"/></band>)"},
+        {"multibandeq",
+         R"(<band type="Peak"><multiple_params param="200" title="Freq"/><multiple_params param="201" title="Gain"/></band>)"},
     };
     for (const auto& [tag, attributes] : cases)
     {
@@ -355,8 +356,9 @@ TEST_F(SecondaryPart, TheOlderTwoPartInstrumentBuildsItsOwnEditorsAndNoSavePopup
         return xml;
     };
     builder.SetInstrumentName("Tavola Q");
-    Build(R"(<components><param-eq title="peq" x="0" y="0" w="200" h="100">)" + params(100, 14) +
-          R"(</param-eq><preset-save-popup title="save" x="0" y="0" w="10" h="10"><label title="never" x="0" y="0" w="1" h="1"/></preset-save-popup></components>)");
+    Build(
+        R"(<components><param-eq title="peq" x="0" y="0" w="200" h="100">)" + params(100, 14) +
+        R"(</param-eq><preset-save-popup title="save" x="0" y="0" w="10" h="10"><label title="never" x="0" y="0" w="1" h="1"/></preset-save-popup></components>)");
     EXPECT_NE(dynamic_cast<JuceVelmoraLib::DeprecatedParamEQ*>(builder.GetComponent("peq")), nullptr);
     SmartComponent* save = builder.GetComponent("save");
     ASSERT_NE(save, nullptr);
@@ -390,8 +392,8 @@ TEST_F(ComponentNodes, TheProductIsAskedFirstForTheMainPartsPresetToolbar)
 class OwnPartsBuilder : public Testing::WithFakeParameters<UIBuilder>
 {
 public:
-    using WithFakeParameters::WithFakeParameters;
     using UIBuilder::BuildSharedComponentsNode;
+    using WithFakeParameters::WithFakeParameters;
 
     BuilderParts parts;
 
@@ -555,7 +557,8 @@ TEST_F(ComponentNodes, XmlFileComponentErrors)
     Write("gui_xml/self.xml", R"(<gui syntax_version="2"><components>
         <xmlfile_component title="S" filename="gui_xml/self.xml"/></components></gui>)");
     for (const auto& [components, error] : cases)
-        EXPECT_EQ(ThrownText([&, &components = components] { Build(std::string("<components>") + components + "</components>"); })
+        EXPECT_EQ(ThrownText([&, &components = components]
+                             { Build(std::string("<components>") + components + "</components>"); })
                       .substr(0, std::string_view(error).size()),
                   error)
             << components;

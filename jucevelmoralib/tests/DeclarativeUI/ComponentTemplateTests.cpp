@@ -30,13 +30,15 @@ protected:
     {
         // A new description: the old templates point into the document about to go.
         shared.GetComponentTemplates().clear();
-        document = xml_tools::ParseString("<r><templates>" + inTemplates + "</templates><body>" + inBody + "</body></r>");
+        document =
+            xml_tools::ParseString("<r><templates>" + inTemplates + "</templates><body>" + inBody + "</body></r>");
         const auto* root = document.GetFirstElement();
         DeclarativeUI::ComponentTemplate::ReadTemplatesNode(*root->first_node("templates"), shared, fileReader);
         Seen seen;
-        UIBuilderUtils::ForEachNode(*root->first_node("body"), shared, {},
-                                    [&](const rapidxml::xml_node<>& inLeaf)
-                                    { seen.push_back(XMLUtils::GetStringAttribute(shared, "id", &inLeaf, nullptr, "")); });
+        UIBuilderUtils::ForEachNode(
+            *root->first_node("body"), shared, {},
+            [&](const rapidxml::xml_node<>& inLeaf)
+            { seen.push_back(XMLUtils::GetStringAttribute(shared, "id", &inLeaf, nullptr, "")); });
         return seen;
     }
 
@@ -87,7 +89,8 @@ TEST_F(Templates, InstancesDefineTypedConstantsForTheirBodyOnly)
 
 TEST_F(Templates, InstanceErrors)
 {
-    const std::string t = R"(<template id="t"><attribute type="double" name="X"/><attribute type="string" name="S"/><a id="[${S}]"/></template>)";
+    const std::string t =
+        R"(<template id="t"><attribute type="double" name="X"/><attribute type="string" name="S"/><a id="[${S}]"/></template>)";
     struct Case
     {
         const char* body;
@@ -189,10 +192,13 @@ TEST_F(Templates, DeclarationsAndInheritance)
     // The index type is accepted; a file include goes to the reader.
     shared.GetComponentTemplates().clear();
     Seen files;
-    fileReader = [&](const rapidxml::xml_node<>& inNode) { files.push_back(XMLUtils::GetAttributeString("filename", &inNode, nullptr, "")); };
-    Build(R"(<template id="t"><attribute type="index" name="I"/></template><template-xml-file filename="more.xml"/>)", {});
+    fileReader = [&](const rapidxml::xml_node<>& inNode)
+    { files.push_back(XMLUtils::GetAttributeString("filename", &inNode, nullptr, "")); };
+    Build(R"(<template id="t"><attribute type="index" name="I"/></template><template-xml-file filename="more.xml"/>)",
+          {});
     EXPECT_EQ(files, (Seen{"more.xml"}));
-    EXPECT_EQ(shared.GetComponentTemplates().at("t").mAttributes.at(0).mType, DeclarativeUI::TemplateAttributeType::kIndex);
+    EXPECT_EQ(shared.GetComponentTemplates().at("t").mAttributes.at(0).mType,
+              DeclarativeUI::TemplateAttributeType::kIndex);
 }
 
 } // namespace

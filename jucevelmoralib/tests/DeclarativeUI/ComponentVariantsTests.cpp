@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::SignalRecorder;
@@ -132,8 +131,8 @@ TEST(ComponentVariants, DropGroupReportsEnteringOnceAndLeavingAtTheOrigin)
     EXPECT_TRUE(drop.IsDragOver());
     drop.itemDragExit(at(0, 0));
     drop.itemDragExit(at(0, 0));
-    EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"ItemDragEnterVoid", "ItemDragIsOverGroup 1",
-                                                        "ItemDragExitVoid", "ItemDragIsOverGroup 0"}));
+    EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"ItemDragEnterVoid", "ItemDragIsOverGroup 1", "ItemDragExitVoid",
+                                                       "ItemDragIsOverGroup 0"}));
 }
 
 TEST(ComponentVariants, OverPaintsItsLookAfterItsChildren)

@@ -68,14 +68,15 @@ TEST_F(ControlFlowWalk, IfTakesExactlyOneOrAnyPositiveValue)
         bool taken;
         bool takenWhenPositive;
     };
-    const Case cases[] = {{"1.9", true, true}, {"2", false, true}, {"0.5", false, false}, {"-3", false, false},
-                          {"N-1", true, true}, {"0", false, false}};
+    const Case cases[] = {{"1.9", true, true},  {"2", false, true},  {"0.5", false, false},
+                          {"-3", false, false}, {"N-1", true, true}, {"0", false, false}};
     shared.GetDoubleConstants()["N"] = 2;
     for (const auto& c : cases)
     {
-        const std::string plain = std::string("<r><if constant=\"") + c.constant + "\"><a id=\"in\"/></if><a id=\"after\"/></r>";
-        const std::string positive =
-            std::string("<r><if constant=\"") + c.constant + "\" positive_or_negative=\"0\"><a id=\"in\"/></if><a id=\"after\"/></r>";
+        const std::string plain =
+            std::string("<r><if constant=\"") + c.constant + "\"><a id=\"in\"/></if><a id=\"after\"/></r>";
+        const std::string positive = std::string("<r><if constant=\"") + c.constant +
+                                     "\" positive_or_negative=\"0\"><a id=\"in\"/></if><a id=\"after\"/></r>";
         EXPECT_EQ(Walk(plain), (c.taken ? Seen{"a:in", "a:after"} : Seen{"a:after"})) << c.constant;
         EXPECT_EQ(Walk(positive), (c.takenWhenPositive ? Seen{"a:in", "a:after"} : Seen{"a:after"})) << c.constant;
     }
@@ -113,10 +114,14 @@ TEST_F(ControlFlowWalk, WithDefinesConstantsForItsChildrenOnly)
 
     EXPECT_EQ(Failure(R"(<r><with src="A" double="1"><with src="A" double="2"><a/></with></with></r>)"),
               "Double constant Aalready exists !");
-    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" double="1"/></r>)"), "<with>: src can't have both string and double.");
-    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" color="#FF0000"/></r>)"), "<with>: src can't have both string and color.");
-    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" src2="B"/></r>)"), "<with>: src2 needs string2 or double2 or color2.");
-    EXPECT_EQ(Failure(R"(<r><with src="C" color="#FF0000"/></r>)"), "Colours can't be read in this description: #FF0000");
+    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" double="1"/></r>)"),
+              "<with>: src can't have both string and double.");
+    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" color="#FF0000"/></r>)"),
+              "<with>: src can't have both string and color.");
+    EXPECT_EQ(Failure(R"(<r><with src="A" string="s" src2="B"/></r>)"),
+              "<with>: src2 needs string2 or double2 or color2.");
+    EXPECT_EQ(Failure(R"(<r><with src="C" color="#FF0000"/></r>)"),
+              "Colours can't be read in this description: #FF0000");
 }
 
 TEST_F(ControlFlowWalk, ArrayFormsAreRefusedWhereTheyCannotApply)
@@ -134,15 +139,16 @@ TEST_F(ControlFlowWalk, TemplatesWalkTheirDefinitionInsideTheTemplateFlag)
 {
     EXPECT_EQ(Failure(R"(<r><template:x/></r>)"), "template: invalid id: 'x' not found in the component template map");
 
-    const auto definitions = xml_tools::ParseString(R"(<template id="knob"><attribute name="v"/><a id="t1"/><template:inner/></template>)");
+    const auto definitions =
+        xml_tools::ParseString(R"(<template id="knob"><attribute name="v"/><a id="t1"/><template:inner/></template>)");
     const auto inner = xml_tools::ParseString(R"(<template id="inner"><b id="t2"/></template>)");
     shared.GetComponentTemplates()["knob"] = {definitions.GetFirstElement(), {}, nullptr};
     shared.GetComponentTemplates()["inner"] = {inner.GetFirstElement(), {}, nullptr};
-    document = xml_tools::ParseString(R"(<r><a id="before"/><template:knob><c id="ignored"/></template:knob><a id="after"/></r>)");
+    document = xml_tools::ParseString(
+        R"(<r><a id="before"/><template:knob><c id="ignored"/></template:knob><a id="after"/></r>)");
     Seen seen;
     UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
-                                [&](const rapidxml::xml_node<>& inChild)
-                                {
+                                [&](const rapidxml::xml_node<>& inChild) {
                                     seen.push_back(XMLUtils::GetAttributeString("id", &inChild, nullptr, "") +
                                                    (shared.IsInTemplate() ? "+" : "-"));
                                 });
@@ -153,7 +159,8 @@ TEST_F(ControlFlowWalk, MessagesAreConsumedAndLoggedOnlyWhenEnabled)
 {
     Testing::LogCapture log;
     shared.GetStringConstants()["T"] = "2*3";
-    const std::string xml = R"(<r><message title="m" text="${T}" eval="1"/><message title="bad" text="x+" eval="1"/><a id="1"/></r>)";
+    const std::string xml =
+        R"(<r><message title="m" text="${T}" eval="1"/><message title="bad" text="x+" eval="1"/><a id="1"/></r>)";
     CLog::GetInstance().SetCategoryLevel("gui", CLog::kError);
     EXPECT_EQ(Walk(xml), (Seen{"a:1"}));
     EXPECT_TRUE(log.Lines().empty());
@@ -201,15 +208,18 @@ TEST_F(ControlFlowWalk, ForLoopsVisitTheirValues)
 
 TEST_F(ControlFlowWalk, ForLoopsRunSourcesTogetherWithAnIndex)
 {
-    EXPECT_EQ(Walk(R"(<r><for src="I" from="0" to="20" inc="10" src2="L" in2="x,y,z" index="J"><a id="${J}${I}${L}"/></for></r>)"),
-              (Seen{"a:10x", "a:210y", "a:320z"}));
+    EXPECT_EQ(
+        Walk(
+            R"(<r><for src="I" from="0" to="20" inc="10" src2="L" in2="x,y,z" index="J"><a id="${J}${I}${L}"/></for></r>)"),
+        (Seen{"a:10x", "a:210y", "a:320z"}));
 
     // Numeric values become numeric constants when asked; they are gone after the loop.
     std::vector<double> numbers;
     document = xml_tools::ParseString(R"(<r><for src="V" in="0.5,1.5"><a/></for></r>)");
-    UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
-                                [&](const rapidxml::xml_node<>&) { numbers.push_back(shared.GetDoubleConstants().at("V")); },
-                                UIBuilderUtils::SetNumericConstants);
+    UIBuilderUtils::ForEachNode(
+        *document.GetFirstElement(), shared, {},
+        [&](const rapidxml::xml_node<>&) { numbers.push_back(shared.GetDoubleConstants().at("V")); },
+        UIBuilderUtils::SetNumericConstants);
     EXPECT_EQ(numbers, (std::vector<double>{0.5, 1.5}));
     EXPECT_TRUE(shared.GetDoubleConstants().empty());
 
@@ -218,13 +228,14 @@ TEST_F(ControlFlowWalk, ForLoopsRunSourcesTogetherWithAnIndex)
     {
         document = xml_tools::ParseString(std::string(R"(<r><for src="V" in=")") + list + R"("><a/></for></r>)");
         int passes = 0;
-        UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
-                                    [&](const rapidxml::xml_node<>&)
-                                    {
-                                        ++passes;
-                                        EXPECT_FALSE(shared.GetDoubleConstants().contains("V")) << list;
-                                    },
-                                    UIBuilderUtils::SetNumericConstants);
+        UIBuilderUtils::ForEachNode(
+            *document.GetFirstElement(), shared, {},
+            [&](const rapidxml::xml_node<>&)
+            {
+                ++passes;
+                EXPECT_FALSE(shared.GetDoubleConstants().contains("V")) << list;
+            },
+            UIBuilderUtils::SetNumericConstants);
         EXPECT_EQ(passes, 2) << list;
     }
 }
@@ -272,9 +283,12 @@ TEST_F(ControlFlowWalk, ArraysDuplicateTheirChildrenPerAliasSet)
 
     // The node's own duplicates pass its groups along; then each group is one block.
     shared.GetStringConstants()["A"] = "";
-    EXPECT_EQ(Walk(R"(<r><n><replace src="A" from="1" to="2"/><group id="g${A}"><replace src="A" from="5" to="5"/><b id="${A}"/></group><group><c/></group></n></r>)"),
-              (Seen{"n:"}));
-    document = xml_tools::ParseString(R"(<n><replace src="A" from="1" to="2"/><group id="g${A}"><replace src="A" from="5" to="5"/><b id="${A}"/></group><group><c id="c"/></group></n>)");
+    EXPECT_EQ(
+        Walk(
+            R"(<r><n><replace src="A" from="1" to="2"/><group id="g${A}"><replace src="A" from="5" to="5"/><b id="${A}"/></group><group><c/></group></n></r>)"),
+        (Seen{"n:"}));
+    document = xml_tools::ParseString(
+        R"(<n><replace src="A" from="1" to="2"/><group id="g${A}"><replace src="A" from="5" to="5"/><b id="${A}"/></group><group><c id="c"/></group></n>)");
     Seen seen;
     UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
                                 [&](const rapidxml::xml_node<>& inChild)
@@ -326,10 +340,12 @@ TEST_F(ControlFlowWalk, ArrayAliasesThatAreNumbersSetNumericConstants)
 {
     shared.GetStringConstants()["A"] = "";
     std::vector<double> numbers;
-    document = xml_tools::ParseString(R"(<r><array><replace><item src="A" dest="12"/><item src="A" dest="12px"/><item src="A" dest="abc"/></replace><a/></array></r>)");
-    UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},
-                                [&](const rapidxml::xml_node<>&) { numbers.push_back(shared.GetDoubleConstants().at("A")); },
-                                UIBuilderUtils::SetNumericConstants);
+    document = xml_tools::ParseString(
+        R"(<r><array><replace><item src="A" dest="12"/><item src="A" dest="12px"/><item src="A" dest="abc"/></replace><a/></array></r>)");
+    UIBuilderUtils::ForEachNode(
+        *document.GetFirstElement(), shared, {},
+        [&](const rapidxml::xml_node<>&) { numbers.push_back(shared.GetDoubleConstants().at("A")); },
+        UIBuilderUtils::SetNumericConstants);
     EXPECT_EQ(numbers, (std::vector<double>{12, 12, 12}));
     // Aliases keep the last duplicate's value.
     EXPECT_EQ(shared.GetStringConstants().at("A"), "abc");

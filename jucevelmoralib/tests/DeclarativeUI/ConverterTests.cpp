@@ -170,7 +170,8 @@ TEST_F(Converters, BuildFailures)
     builder.generator.mParams[11] = Testing::FakeParameter("Continuous");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<discrete_signal_converter title="X"/>)", "Attribute (type) required not defined"},
-        {R"(<discrete_param_converter title="X" param="9" type="bool"/>)", "[discrete_<signal/param>_converter] Unknown type bool"},
+        {R"(<discrete_param_converter title="X" param="9" type="bool"/>)",
+         "[discrete_<signal/param>_converter] Unknown type bool"},
         {R"(<discrete_constant_converter title="X" type="Int" constant="0"/>)",
          "[discrete_<signal/param>_converter] Unknown type Int"},
         {R"(<discrete_signal_converter title="X" type="int"><child ignore="1" int="3"/></discrete_signal_converter>)",
@@ -192,5 +193,6 @@ TEST_F(Converters, BuildFailures)
         EXPECT_NE(text.find(expected), std::string::npos) << text;
     }
     // An ignored child's other value attributes are not looked at.
-    EXPECT_NO_THROW(Build(R"(<discrete_signal_converter title="Y" type="double"><child ignore="true" double="x"/></discrete_signal_converter>)"));
+    EXPECT_NO_THROW(Build(
+        R"(<discrete_signal_converter title="Y" type="double"><child ignore="true" double="x"/></discrete_signal_converter>)"));
 }

@@ -179,7 +179,9 @@ protected:
             <for src="K" from="1" to="2"><for src="J" in="x,y"><box title="cell${K}${J}"/></for></for>
             <xmlfile_component filename="panel.xml"/><xmlfile_component filename="other.xml"/>
           </components></rootnode>)");
-        Write("panel.xml", R"(<rootnode><components><box title="inPanel"/><xmlfile_component filename="deep.xml"/></components></rootnode>)");
+        Write(
+            "panel.xml",
+            R"(<rootnode><components><box title="inPanel"/><xmlfile_component filename="deep.xml"/></components></rootnode>)");
         Write("other.xml", R"(<rootnode><components><box title="inOther"/></components></rootnode>)");
         Write("deep.xml", R"(<rootnode><components><box title="deepest"/></components></rootnode>)");
     }
@@ -188,7 +190,8 @@ protected:
 
     XMLUtils::FoundComponentNode Find(std::string_view inTitle, std::string_view inSection = "components")
     {
-        return XMLUtils::FindComponentNodeInXMLFiles(folder, "main.xml", inTitle, inSection, holder, shared, false, true);
+        return XMLUtils::FindComponentNodeInXMLFiles(folder, "main.xml", inTitle, inSection, holder, shared, false,
+                                                     true);
     }
 
     Testing::TempFolder temp{"nodesearch"};
@@ -207,10 +210,8 @@ TEST_F(NodeSearch, FindsTitlesDirectlyInLoopsAndInIncludedFiles)
         std::map<std::string, std::string, std::less<>> loops;
     };
     const std::vector<Case> cases = {
-        {"knob", "knob:1", "main.xml", {}},
-        {"row3", "row${I}", "main.xml", {{"I", "3"}}},
-        {"inPanel", "inPanel", "panel.xml", {}},
-        {"inOther", "inOther", "other.xml", {}},
+        {"knob", "knob:1", "main.xml", {}},      {"row3", "row${I}", "main.xml", {{"I", "3"}}},
+        {"inPanel", "inPanel", "panel.xml", {}}, {"inOther", "inOther", "other.xml", {}},
         {"deepest", "deepest", "deep.xml", {}},
     };
     for (const auto& c : cases)
@@ -229,10 +230,10 @@ TEST_F(NodeSearch, FindsTitlesDirectlyInLoopsAndInIncludedFiles)
     EXPECT_FALSE(shared.GetDoubleConstants().contains("I"));
     EXPECT_FALSE(shared.GetStringConstants().contains("I"));
     EXPECT_EQ(Find("nothing").node, nullptr);
-    EXPECT_EQ(XMLUtils::FindComponentNodeInXMLFiles(folder, "missing.xml", "knob", "components", holder, shared, false,
-                                                    true)
-                  .node,
-              nullptr);
+    EXPECT_EQ(
+        XMLUtils::FindComponentNodeInXMLFiles(folder, "missing.xml", "knob", "components", holder, shared, false, true)
+            .node,
+        nullptr);
 }
 
 TEST_F(NodeSearch, SectionsAndEmptyTitles)

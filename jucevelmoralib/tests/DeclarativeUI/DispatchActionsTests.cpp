@@ -86,12 +86,17 @@ TEST_F(DataDispatcherTest, BlocksBeyondTheSourceAreLoggedAndLeftAlone)
     Build(kBlocks);
     Find<DataDispatcher>("DD")->OnParamChanged(1);
     EXPECT_EQ(Writes(), (std::vector<std::string>{"value 2 0.250000", "value 3 0.200000"}));
-    EXPECT_TRUE(capture.Contains("[UpdateViewFromModel] Data Dispatcher : there is more target blocks than available data !"));
+    EXPECT_TRUE(
+        capture.Contains("[UpdateViewFromModel] Data Dispatcher : there is more target blocks than available data !"));
     // The line names where it was written: file, line, then the operation.
     const auto lines = capture.Lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
-        return std::regex_search(inLine, std::regex(R"(DispatchActions\.cpp:[0-9]+ \[UpdateViewFromModel\] Data Dispatcher)"));
-    }));
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(),
+        [](const std::string& inLine)
+        {
+            return std::regex_search(
+                inLine, std::regex(R"(DispatchActions\.cpp:[0-9]+ \[UpdateViewFromModel\] Data Dispatcher)"));
+        }));
 }
 
 TEST_F(DataDispatcherTest, SkipsAndCheckFlags)
@@ -160,8 +165,10 @@ TEST_F(DataDispatcherTest, CreationFailures)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<data_dispatcher title="X" param="1"/>)", "No parameter attribute for node data_dispatcher"},
         {R"(<data_dispatcher title="X" param="1"><other/></data_dispatcher>)", "[DATA DISPATCHER] Unknown node other"},
-        {R"(<data_dispatcher title="X" param="1"><data_block/></data_dispatcher>)", "No parameter attribute for node data_block"},
-        {R"(<data_dispatcher title="X" param="1"><data_block skip="-2"/></data_dispatcher>)", "skip must not be negative"},
+        {R"(<data_dispatcher title="X" param="1"><data_block/></data_dispatcher>)",
+         "No parameter attribute for node data_block"},
+        {R"(<data_dispatcher title="X" param="1"><data_block skip="-2"/></data_dispatcher>)",
+         "skip must not be negative"},
         {R"(<data_dispatcher title="X" param="1"><data_block forward_to="2" block_size="0"/></data_dispatcher>)",
          "block_size must be positive"},
         {R"(<data_dispatcher title="X" param="1"><data_block forward_to="2" check_value="256"/></data_dispatcher>)",
@@ -245,7 +252,8 @@ TEST_F(MouseDispatcherTest, PopupClicksReachRightTargetsFirstThenLeftOnes)
 
 TEST_F(MouseDispatcherTest, DeletedMaskMakesItInert)
 {
-    Build(R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="L1" event_type="left"/></mouse_dispatcher>)");
+    Build(
+        R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="L1" event_type="left"/></mouse_dispatcher>)");
     auto* dispatcher = Find<MouseDispatcher>("M");
     builder.GetShared().GetComponents().erase("Mask");
     mouse.erase(mouse.begin());
@@ -257,7 +265,8 @@ TEST_F(MouseDispatcherTest, CreationFailures)
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<mouse_dispatcher title="M"/>)", "Attribute (mask-name) required not defined"},
         {R"(<mouse_dispatcher title="M" mask-name="Ghost"/>)", "Maskcomponent Ghost not found for MouseDispatcher M"},
-        {R"(<mouse_dispatcher title="M" mask-name="Mask"><other/></mouse_dispatcher>)", "[MOUSE DISPATCHER] Unknown node other"},
+        {R"(<mouse_dispatcher title="M" mask-name="Mask"><other/></mouse_dispatcher>)",
+         "[MOUSE DISPATCHER] Unknown node other"},
         {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="Ghost" event_type="x"/></mouse_dispatcher>)",
          "The MouseDispatcher target component Ghost has not been found."},
         {R"(<mouse_dispatcher title="M" mask-name="Mask"><smartcomponent title="L1"/></mouse_dispatcher>)",
@@ -283,7 +292,8 @@ TEST_F(MouseDispatcherTest, FirstVisiblePanelIsSignalled)
     auto* listener = Find<MultiComponentListener>("V");
     ASSERT_NE(listener, nullptr);
     std::vector<int> emitted;
-    Testing::SignalOf<void(int)>(*listener, "sendfirstvisible")->connect([&](int inIndex) { emitted.push_back(inIndex); });
+    Testing::SignalOf<void(int)>(*listener, "sendfirstvisible")
+        ->connect([&](int inIndex) { emitted.push_back(inIndex); });
     mouse[1]->setVisible(true);
     mouse[1]->setVisible(false);
     mouse[2]->setVisible(false);
@@ -296,7 +306,9 @@ TEST_F(MouseDispatcherTest, FirstVisiblePanelIsSignalled)
     mouse[1]->setVisible(true);
     EXPECT_EQ(emitted.size(), 2u);
 
-    const std::string text = ThrownText([&] { Build(R"(<multicomponentlistener title="W"><smartcomponent title="Ghost"/></multicomponentlistener>)"); });
+    const std::string text = ThrownText(
+        [&]
+        { Build(R"(<multicomponentlistener title="W"><smartcomponent title="Ghost"/></multicomponentlistener>)"); });
     EXPECT_EQ(text, "The component Ghost has not been found.");
     EXPECT_NE(ThrownText([&] { Build(R"(<multicomponentlistener title="W"><x/></multicomponentlistener>)"); })
                   .find("[MultiComponentListener] Unknown node x"),

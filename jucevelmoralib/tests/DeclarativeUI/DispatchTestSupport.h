@@ -23,8 +23,7 @@ inline std::string Joined()
 {
     return {};
 }
-template <class First, class... Rest>
-std::string Joined(const First& inFirst, const Rest&... inRest)
+template <class First, class... Rest> std::string Joined(const First& inFirst, const Rest&... inRest)
 {
     std::ostringstream text;
     text << inFirst;
@@ -55,12 +54,12 @@ public:
     boost::signals2::signal<void()> pressed;
 
 private:
-    template <class... Args>
-    void Add(const std::string& inSlot)
+    template <class... Args> void Add(const std::string& inSlot)
     {
-        RegisterSlot<void(Args...)>(inSlot, DeclarativeUI::SignalTypeOf<void(Args...)>,
-                                    [this, inSlot](Args... inArgs)
-                                    { mLog.push_back(getName().toStdString() + ":" + inSlot + "(" + Joined(inArgs...) + ")"); });
+        RegisterSlot<void(Args...)>(
+            inSlot, DeclarativeUI::SignalTypeOf<void(Args...)>,
+            [this, inSlot](Args... inArgs)
+            { mLog.push_back(getName().toStdString() + ":" + inSlot + "(" + Joined(inArgs...) + ")"); });
     }
 
     std::vector<std::string>& mLog;
@@ -101,8 +100,7 @@ protected:
         builder.BuildActionsNode(*documents.back().GetFirstElement());
     }
 
-    template <class T>
-    T* Find(const std::string& inTitle)
+    template <class T> T* Find(const std::string& inTitle)
     {
         const auto found = builder.GetShared().GetActions().find(inTitle);
         return found == builder.GetShared().GetActions().end() ? nullptr : dynamic_cast<T*>(found->second);

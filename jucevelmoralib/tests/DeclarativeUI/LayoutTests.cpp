@@ -195,17 +195,22 @@ TEST_F(Layouts, CreationFailures)
     Children(false);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<layout title="x" component="Nope"/>)", "The layout component Nope has not been found."},
-        {R"(<layout title="x" component="L" tabbed-group="Nope"/>)", "The tabbed group Nope of layout x has not been found."},
+        {R"(<layout title="x" component="L" tabbed-group="Nope"/>)",
+         "The tabbed group Nope of layout x has not been found."},
         {R"(<layout title="x" component="L"><smartcomponent title="Z"/></layout>)",
          "The layout child component Z has not been found. Must be a DIRECT child of layout component L"},
         {R"(<layout title="x" component="L"><smartcomponent title="A" fixed-width="1"/></layout>)",
-         "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of fixed-width or fixed-height."},
+         "Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length instead of fixed-width or "
+         "fixed-height."},
         {R"(<layout title="x" component="L" horizontal="1"><smartcomponent title="A" fixed-height="1"/></layout>)",
-         "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of fixed-width or fixed-height."},
+         "Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length instead of "
+         "fixed-width or fixed-height."},
         {R"(<layout title="x" component="L"><smartcomponent title="A" min-width="3"/></layout>)",
-         "Can't have items with min-width in a vertical layout. Prefer to use min-length instead of min-width or min-height."},
+         "Can't have items with min-width in a vertical layout. Prefer to use min-length instead of min-width or "
+         "min-height."},
         {R"(<layout title="x" component="L" horizontal="1"><smartcomponent title="A" min-height="3"/></layout>)",
-         "Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of min-width or min-height."},
+         "Can't have items with min-height in an horizontal layout. Prefer to use min-length instead of min-width or "
+         "min-height."},
         {R"(<layout title="x" component="L"><smartcomponent title="A" keep-ratio="1" min-length="2"/></layout>)",
          "Layout item  A: can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")"},
         {R"(<layout title="x" component="L"><smartcomponent title="A"/><box/></layout>)", "[LAYOUT] Unknown node box"},
@@ -216,7 +221,9 @@ TEST_F(Layouts, CreationFailures)
         EXPECT_EQ(ThrownText([&] { builder.BuildActionsNode(*documents.back().GetFirstElement()); }), expected) << xml;
     }
     // Attributes shadowed by others are not read, so they are no error.
-    Build("", R"(<smartcomponent title="A" fixed-length="1" fixed-width="1"/><smartcomponent title="B" max-length="9" min-width="2"/>)");
+    Build(
+        "",
+        R"(<smartcomponent title="A" fixed-length="1" fixed-width="1"/><smartcomponent title="B" max-length="9" min-width="2"/>)");
 }
 
 } // namespace

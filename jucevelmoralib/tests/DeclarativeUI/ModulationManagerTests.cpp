@@ -90,8 +90,7 @@ protected:
     }
     ~Modulation() override { ModulationManager::SetMenuShower(previous); }
 
-    template <class T>
-    T& Add(std::unique_ptr<T> inComponent)
+    template <class T> T& Add(std::unique_ptr<T> inComponent)
     {
         auto& component = *inComponent;
         builder.GetShared().GetComponents()[component.getName().toStdString()] = &component;
@@ -113,7 +112,8 @@ protected:
     {
         Build(Xml(inAttributes, inBody));
         auto& manager = *Find<ModulationManager>("MM");
-        Testing::SignalOf<void(int)>(manager, "FocusedSrc")->connect([this](int inValue) { focused.push_back(inValue); });
+        Testing::SignalOf<void(int)>(manager, "FocusedSrc")
+            ->connect([this](int inValue) { focused.push_back(inValue); });
         return manager;
     }
 
@@ -220,23 +220,25 @@ TEST_F(Modulation, RemovalMenuListsAssignedSourcesAndRemovesThem)
     Amount(101) = 0.8f;
     manager.onSmartComponentClicked(&select, RightClickOn(select));
     ASSERT_EQ(menus.size(), 1u);
-    EXPECT_EQ(menus[0].items, (std::vector<std::pair<int, std::string>>{{1, "Remove LFO2"}, {2, "Mute All"}, {3, "Unmute All"}}));
+    EXPECT_EQ(menus[0].items,
+              (std::vector<std::pair<int, std::string>>{{1, "Remove LFO2"}, {2, "Mute All"}, {3, "Unmute All"}}));
 
     Amount(100) = 0.2f;
     manager.onSmartComponentClicked(&select, RightClickOn(select));
     ASSERT_EQ(menus.size(), 2u);
-    EXPECT_EQ(menus[1].items, (std::vector<std::pair<int, std::string>>{
-                                  {1, "Remove LFO1"}, {2, "Remove LFO2"}, {3, "Mute All"}, {4, "Unmute All"}, {5, "Remove All"}}));
+    EXPECT_EQ(menus[1].items,
+              (std::vector<std::pair<int, std::string>>{
+                  {1, "Remove LFO1"}, {2, "Remove LFO2"}, {3, "Mute All"}, {4, "Unmute All"}, {5, "Remove All"}}));
     menus[1].done(5);
     EXPECT_FLOAT_EQ(Amount(100), 0.5f);
     EXPECT_FLOAT_EQ(Amount(101), 0.5f);
 
     // A left click opens nothing.
     const juce::Point<float> at{1.0f, 1.0f};
-    manager.onSmartComponentClicked(&select, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                                              juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                                              1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &select, &select, juce::Time(), at,
-                                                              juce::Time(), 1, false));
+    manager.onSmartComponentClicked(
+        &select, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, &select, &select, juce::Time(), at, juce::Time(), 1, false));
     EXPECT_EQ(menus.size(), 2u);
 }
 
@@ -320,11 +322,13 @@ TEST_F(Modulation, DeclarationFailures)
          "MM: ModulationManager requires at least 2 parameters: first mod amount and current mod src"},
         {R"(<modulationmanager title="MM">)" + params + R"(<multiple_params param="3" title="current-mod-src"/>
             <src title="S0"/><src title="S1"/><src title="S2"/></modulationmanager>)",
-         "MM: modulationmanager has 3 sources, but the param for current mod source has 3 discrete values. It should have 4 "
+         "MM: modulationmanager has 3 sources, but the param for current mod source has 3 discrete values. It should "
+         "have 4 "
          "values. (counting the value 0 for no src)"},
         {Xml({}, R"(<dest title="D0"><dest title="D1"/></dest>)"),
          "[ModulationManager]MM: <dest/> nodes should either have attibutes or child nodes, but not both."},
-        {Xml({}, R"(<dest title="Sel0"/>)"), "MM: title Component Sel0 already used in another select or in another title"},
+        {Xml({}, R"(<dest title="Sel0"/>)"),
+         "MM: title Component Sel0 already used in another select or in another title"},
         {Xml({}, R"(<src title="D0"/>)"), "[MM] Mandatory component D0 has wrong type. Must be a ButtonControlled."},
         {Xml({}, R"(<slot title="x" transfer-to-group="1" slot="I" type="double"/>)"),
          "MM: slot \"type\" must be \"string\", \"int\" or \"void\"."},
@@ -335,8 +339,8 @@ TEST_F(Modulation, DeclarationFailures)
         // A stray separator leaves an empty name, which no component has.
         {Xml({}, R"(<src title="S0,"/>)"), "[MM] Mandatory component  not found."},
         {Xml({}, R"(<dest title=";"/>)"), "[MM] Mandatory component  not found."},
-        {Xml(R"(src-color-default="00FFFFFF")"),
-         "Cannot use transparentwhite colour for attribute src-color-default on component modulationmanageras it is the default value"},
+        {Xml(R"(src-color-default="00FFFFFF")"), "Cannot use transparentwhite colour for attribute src-color-default "
+                                                 "on component modulationmanageras it is the default value"},
     };
     for (const auto& [xml, expected] : cases)
     {
@@ -364,10 +368,12 @@ TEST_F(Modulation, DeclarationFailures)
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find("\"type\""), std::string::npos) << text;
     }
-    const std::string groups = ThrownText([&] {
-        Build(R"(<modulationmanager title="MM">)" + params + R"(<multiple_params param="1" title="current-mod-src"/>
+    const std::string groups = ThrownText(
+        [&]
+        {
+            Build(R"(<modulationmanager title="MM">)" + params + R"(<multiple_params param="1" title="current-mod-src"/>
                  <src title="S0"/><src title="S1"/><src title="S2"/><dest title="D0" group="1,2,3,4"/></modulationmanager>)");
-    });
+        });
     EXPECT_EQ(groups, "MM: dests are currently limited to 3 groups maximum.");
 }
 
@@ -384,5 +390,6 @@ TEST_F(Modulation, ADeletedButtonNamedTwiceIsForgottenEverywhere)
     owned[0].reset();
     Select(manager, 2, 1.0f);
     ASSERT_EQ(manager.GetCurrentDest(), 1);
-    EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[1]).GetColourOverride(), juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(dynamic_cast<JuceVelmoraLib::ButtonControlled&>(*owned[1]).GetColourOverride(),
+              juce::Colour(0xFF00FF00u));
 }

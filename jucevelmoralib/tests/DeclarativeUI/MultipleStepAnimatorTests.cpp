@@ -55,9 +55,9 @@ protected:
 
     MultipleStepComponentAnimator& Build(const std::string& inAttributes = {}, const std::string& inChildren = kSteps)
     {
-        auto& animator = BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="ms" component="R" )" +
-                                                                    inAttributes + ">" + inChildren +
-                                                                    "</ms-component-animator>");
+        auto& animator =
+            BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="ms" component="R" )" +
+                                                       inAttributes + ">" + inChildren + "</ms-component-animator>");
         animator.SetClock([this] { return now; });
         log.Record(animator, {"mscompanim_ended"}, {"mscompanim_isrunning", "mscompanim_direction"});
         return animator;
@@ -93,9 +93,9 @@ TEST_F(MultiStepAnimators, StepsPlayOneAfterTheOtherThroughTheTransform)
     Tick(animator, 0ms);
     Tick(animator, 101ms);
     EXPECT_EQ(Place(), juce::Rectangle<int>(100, 50, 20, 10));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"mscompanim_isrunning 1", "mscompanim_isrunning 1",
-                                                    "mscompanim_isrunning 1", "mscompanim_isrunning 1",
-                                                    "mscompanim_isrunning 0", "mscompanim_ended"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"mscompanim_isrunning 1", "mscompanim_isrunning 1", "mscompanim_isrunning 1",
+                                        "mscompanim_isrunning 1", "mscompanim_isrunning 0", "mscompanim_ended"}));
     EXPECT_FALSE(animator.isTimerRunning());
     EXPECT_EQ(a->getCachedComponentImage(), nullptr);
 
@@ -137,7 +137,8 @@ TEST_F(MultiStepAnimators, DisabledRequestsJumpToTheEndAtOnce)
     ASSERT_TRUE(animator.IsDisabled());
     Testing::CallSlot<void(int)>(animator, "animate", 1);
     EXPECT_EQ(Place(), juce::Rectangle<int>(100, 50, 20, 10));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"mscompanim_direction 1", "mscompanim_isrunning 0", "mscompanim_ended"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"mscompanim_direction 1", "mscompanim_isrunning 0", "mscompanim_ended"}));
     EXPECT_FALSE(animator.isTimerRunning());
 }
 
@@ -145,10 +146,12 @@ TEST_F(MultiStepAnimators, APositionAtOneWhenBuiltPutsTheComponentsAtTheirEnd)
 {
     builder.generator.mParams[8].mValue = 1.0f;
     auto& animator = Build({}, std::string(R"(<multiple_params param="7" title="AnimDisable"/>
-        <multiple_params param="8" title="AnimPosition"/>)") + kSteps);
+        <multiple_params param="8" title="AnimPosition"/>)") +
+                                   kSteps);
     animator.onAllGUILoaded();
     EXPECT_EQ(Place(), juce::Rectangle<int>(100, 50, 20, 10));
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"mscompanim_direction 1", "mscompanim_isrunning 0", "mscompanim_ended"}));
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"mscompanim_direction 1", "mscompanim_isrunning 0", "mscompanim_ended"}));
     EXPECT_FALSE(animator.IsDisabled());
     // Back to 0: the component runs back.
     builder.generator.mParams[8].mValue = 0.0f;
@@ -239,12 +242,17 @@ TEST_F(MultiStepAnimators, AnInitialStepPastThirtyTwoBitsIsNoStep)
 
 TEST_F(MultiStepAnimators, CreationNamesWhatIsMissing)
 {
-    EXPECT_EQ(ThrownText([&] { BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="x" component="nope"/>)"); }),
-              "The Animator root component nope has not been found.");
-    EXPECT_EQ(ThrownText([&] {
-                  BuildAction<MultipleStepComponentAnimator>(
-                      R"(<ms-component-animator title="y"><smartcomponent title="zz"/></ms-component-animator>)");
-              }),
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            { BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="x" component="nope"/>)"); }),
+        "The Animator root component nope has not been found.");
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      BuildAction<MultipleStepComponentAnimator>(
+                          R"(<ms-component-animator title="y"><smartcomponent title="zz"/></ms-component-animator>)");
+                  }),
               "[MultipleStepComponentAnimator] Unknown component zz");
     // Without "component" the root is the builder's own.
     auto& own = BuildAction<MultipleStepComponentAnimator>(R"(<ms-component-animator title="z"/>)");

@@ -56,11 +56,7 @@ protected:
         ioView.OnParamChanged(inId);
     }
 
-    template <class Action>
-    Action& Build(const std::string& inXml)
-    {
-        return BuildAction<Action>(inXml);
-    }
+    template <class Action> Action& Build(const std::string& inXml) { return BuildAction<Action>(inXml); }
 
     std::string Shown(const char* inNames)
     {
@@ -69,13 +65,13 @@ protected:
             text += root.GetChild(std::string(1, *name))->isVisible() ? '1' : '0';
         return text;
     }
-
 };
 
 TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)
 {
     Parameters({3, 3, 3});
-    auto& manager = Build<EnvelopePanelManager>(R"(<envelopepanelmanager title="m" nb-env="2"><multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/>
+    auto& manager = Build<EnvelopePanelManager>(
+        R"(<envelopepanelmanager title="m" nb-env="2"><multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3"/>
         <panel name="A"/><panel name="B"/><panel name="C"/></envelopepanelmanager>)");
     // The selector at 0 applies its own index as the mode.
     manager.onAllGUILoaded();
@@ -102,7 +98,8 @@ TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
     auto* counted = countedOwned.get();
     root.AddSmartChild(std::move(countedOwned));
     Parameters({2, 2});
-    auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
+    auto& manager = Build<MsegPanelManager>(
+        R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
         <panel name="A"/><panel name="F"/></msegpanelmanager>)");
     Set(manager, 1, 1.0f);
     EXPECT_EQ(counted->mHides, 1);
@@ -115,7 +112,8 @@ TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
 TEST_F(PanelManagers, TheMsegManagerSwitchesPanelsAndPresets)
 {
     Parameters({2, 2});
-    auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
+    auto& manager = Build<MsegPanelManager>(
+        R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
         <panel name="A"/><panel name="B"/><presets name="C"/></msegpanelmanager>)");
     Set(manager, 1, 1.0f);
     Set(manager, 2, 1.0f);
@@ -128,7 +126,8 @@ TEST_F(PanelManagers, TheMsegManagerSwitchesPanelsAndPresets)
 TEST_F(PanelManagers, TheEnvelopeTabGroupSplitsItsThirdModeBySync)
 {
     Parameters({3, 2});
-    auto& group = Build<EnvelopeTabbedGroup>(R"(<env_tabbed_group title="g"><multiple_params param="1"/><multiple_params param="2"/>
+    auto& group = Build<EnvelopeTabbedGroup>(
+        R"(<env_tabbed_group title="g"><multiple_params param="1"/><multiple_params param="2"/>
         <envelope component="A"/><envelope component="B"/><envelope component="C"/><envelope component="D"/>
         </env_tabbed_group>)");
     group.onAllGUILoaded();

@@ -26,12 +26,13 @@ protected:
     {
         builder.generator.mStoreWrites = true;
         // "Lvl1" ... "Lvl3" and "Lvl1X" ... name ids 1 to 3 and 11 to 13.
-        builder.GetShared().SetParamResolver([](std::string_view, std::string_view inName, bool&) -> uint32_t
-                                             {
-                                                 const std::string name(inName);
-                                                 const uint32_t base = name.back() == 'X' ? 10 : 0;
-                                                 return base + static_cast<uint32_t>(name[3] - '0');
-                                             });
+        builder.GetShared().SetParamResolver(
+            [](std::string_view, std::string_view inName, bool&) -> uint32_t
+            {
+                const std::string name(inName);
+                const uint32_t base = name.back() == 'X' ? 10 : 0;
+                return base + static_cast<uint32_t>(name[3] - '0');
+            });
         for (uint32_t id : {1u, 2u, 3u, 11u, 12u, 13u})
             builder.generator.mParams[id] = Testing::FakeParameter("P" + std::to_string(id));
     }
@@ -111,11 +112,13 @@ TEST_F(LinkedParams, AbsoluteLinksAndSignalMode)
     EXPECT_EQ(Value(3), 0.7f);
 
     // Only the integer 1 turns an option on; in signal mode nothing is written.
-    Build(R"(<linkedcompparamdispatcher title="S" param_prefix="Lvl" params_count="3" update-mode="signal" keep_diff="true"/>)");
+    Build(
+        R"(<linkedcompparamdispatcher title="S" param_prefix="Lvl" params_count="3" update-mode="signal" keep_diff="true"/>)");
     auto& signalled = *Find<LinkedComponentParamDispatcher>("S");
     std::vector<std::string> announced;
     Testing::SignalOf<void(int, float)>(signalled, "lcpd_updateparam")
-        ->connect([&](int inId, float inValue) { announced.push_back(std::to_string(inId) + "=" + std::to_string(inValue)); });
+        ->connect([&](int inId, float inValue)
+                  { announced.push_back(std::to_string(inId) + "=" + std::to_string(inValue)); });
     Value(2) = 0.7f;
     Value(3) = 0.1f;
     Status(signalled, 0, 3);
@@ -136,7 +139,8 @@ TEST_F(LinkedParams, AbsoluteLinksAndSignalMode)
         Status(signalled, -1, 3);
         const auto messages = log.Messages();
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_NE(messages[0].find("Cannot find index 7 on the parameter controller list"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("Cannot find index 7 on the parameter controller list"), std::string::npos)
+            << messages[0];
     }
     EXPECT_EQ(signalled.GetFollowers().size(), 1u);
     EXPECT_EQ(signalled.GetLeader(), 1u);
@@ -157,7 +161,8 @@ protected:
     ExclusiveComboboxes()
     {
         for (uint32_t id : {1u, 2u, 3u})
-            builder.generator.mParams[id] = Testing::FakeParameter("Slot" + std::to_string(id), {"none", "A", "B", "C"});
+            builder.generator.mParams[id] =
+                Testing::FakeParameter("Slot" + std::to_string(id), {"none", "A", "B", "C"});
         builder.generator.mParams[4] = Testing::FakeParameter("Other", {"a", "b", "c", "d", "e"});
         for (uint32_t id : {1u, 2u, 3u})
         {
@@ -196,7 +201,8 @@ protected:
 
 TEST_F(ExclusiveComboboxes, ChosenItemsAreDisabledEverywhere)
 {
-    Build(R"(<exclusive_combobox title="X" multi-param="${PARAM_IDX}" param-idx-min="1" param-idx-max="3" non-excl-values="0">
+    Build(
+        R"(<exclusive_combobox title="X" multi-param="${PARAM_IDX}" param-idx-min="1" param-idx-max="3" non-excl-values="0">
                <combobox title="cb1"/><combobox title="cb2"/><combobox title="cb3"/><combobox title="plain"/>
              </exclusive_combobox>)");
     auto& action = *Find<ExclusiveComboboxValue>("X");
@@ -233,7 +239,8 @@ TEST_F(ExclusiveComboboxes, NonExclusiveListsHoldWholeNumbersOnly)
     for (const auto& [list, piece] : {std::pair{"4,x", "x"}, std::pair{"2,,3", ""}, std::pair{"1.5", "1.5"}})
     {
         const std::string text = ThrownText(
-            [&, list = list] { Build("<exclusive_combobox title=\"B\" param=\"1\" non-excl-values=\"" + std::string(list) + "\"/>"); });
+            [&, list = list]
+            { Build("<exclusive_combobox title=\"B\" param=\"1\" non-excl-values=\"" + std::string(list) + "\"/>"); });
         EXPECT_EQ(text, "attribute \"non-excl-values\" of <exclusive_combobox>: \"" + std::string(piece) +
                             "\" is not a whole number")
             << list;
@@ -247,8 +254,10 @@ TEST_F(ExclusiveComboboxes, BuildFailures)
          "[ExclusiveComboboxValue] Not all the parameters have the same number of items"},
         {R"(<exclusive_combobox title="X" param="1"><combobox title="ghost"/></exclusive_combobox>)",
          "The ExclusiveComboboxValue target component ghost has not been found."},
-        {R"(<exclusive_combobox title="X" param="1"><other/></exclusive_combobox>)", "[ExclusiveComboboxValue] Unknown node other"},
-        {R"(<exclusive_combobox title="X" param="1"><combobox/></exclusive_combobox>)", "Attribute (title) required not defined"},
+        {R"(<exclusive_combobox title="X" param="1"><other/></exclusive_combobox>)",
+         "[ExclusiveComboboxValue] Unknown node other"},
+        {R"(<exclusive_combobox title="X" param="1"><combobox/></exclusive_combobox>)",
+         "Attribute (title) required not defined"},
     };
     for (const auto& [xml, expected] : cases)
     {

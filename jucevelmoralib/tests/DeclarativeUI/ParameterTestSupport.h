@@ -197,8 +197,7 @@ inline void FakeParameterController::SetValue(bool inNotify, float inValue)
 
 // A builder (any IParameterControllerGenerator with a pure controller factory) whose controllers
 // come from a fake parameter table (a FakeParameterGenerator or one derived from it).
-template <class Builder, class Generator = FakeParameterGenerator>
-class WithFakeParameters : public Builder
+template <class Builder, class Generator = FakeParameterGenerator> class WithFakeParameters : public Builder
 {
 public:
     using Builder::Builder;

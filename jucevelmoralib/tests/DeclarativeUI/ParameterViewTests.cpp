@@ -64,9 +64,8 @@ TEST(DiscreteIndex, TruncatesAndHoldsTheIndexInsideTheValues)
         int32_t index;
     };
     const Case cases[] = {
-        {0.0f, 4, 0},     {0.2499f, 4, 0}, {0.25f, 4, 1},  {0.5f, 4, 2},
-        {0.999f, 4, 3},   {1.0f, 4, 3},    {1.5f, 4, 3},   {-0.1f, 4, 0},
-        {std::nanf(""), 4, 0}, {0.7f, 1, 0}, {0.7f, 0, 0}, {0.7f, -3, 0},
+        {0.0f, 4, 0}, {0.2499f, 4, 0}, {0.25f, 4, 1},         {0.5f, 4, 2}, {0.999f, 4, 3}, {1.0f, 4, 3},
+        {1.5f, 4, 3}, {-0.1f, 4, 0},   {std::nanf(""), 4, 0}, {0.7f, 1, 0}, {0.7f, 0, 0},   {0.7f, -3, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DiscreteIndexOf(c.value, c.count), c.index) << c.value << " of " << c.count;
@@ -143,8 +142,7 @@ TEST_F(ParameterViews, WritesReachTheRightControllers)
     generator.mWrites.clear();
     view.SetTextDataOf(6, "abc", 1);
     view.SetTextDataOf(6, "0123456789", 1);
-    EXPECT_EQ(generator.mWrites,
-              (std::vector<std::string>{"data 6 6162630000000000", "data 6 3031323334353637"}));
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"data 6 6162630000000000", "data 6 3031323334353637"}));
 
     // Only active slots take the all-slot writes; a reset reaches every slot with a controller.
     generator.mWrites.clear();
@@ -225,8 +223,8 @@ TEST_F(ParameterViews, InitFromXmlRebuildsTheSlotsAndReadsTheTooltip)
                    { return inName == "nine" ? 9u : SShared::kUnknownParamId; });
     shared.SetSyntaxVersion(2);
     shared.GetStringConstants()["N"] = "Tip";
-    const auto document =
-        xml_tools::ParseString(R"(<knob macro-param-id="nine" param-tooltip-name="${N}!" param-tooltip-color="#FF0000"/>)");
+    const auto document = xml_tools::ParseString(
+        R"(<knob macro-param-id="nine" param-tooltip-name="${N}!" param-tooltip-color="#FF0000"/>)");
     SParameterAttribute attributes;
     attributes.mParamIds = {6, 8};
     Testing::LogCapture log;
@@ -254,9 +252,10 @@ TEST_F(ParameterViews, InitFromXmlRebuildsTheSlotsAndReadsTheTooltip)
 TEST_F(ParameterViews, ChecksAndMidiRecords)
 {
     TestView view(&generator, {4, 5});
-    EXPECT_EQ(ThrownText([&] { view.CheckParamIsDiscrete(4); }),
-              "IViewControlled - The parameter Four(attached to view) should be discrete but isn't, maybe you forgot to "
-              "assign an item list for this parameter.");
+    EXPECT_EQ(
+        ThrownText([&] { view.CheckParamIsDiscrete(4); }),
+        "IViewControlled - The parameter Four(attached to view) should be discrete but isn't, maybe you forgot to "
+        "assign an item list for this parameter.");
     EXPECT_EQ(ThrownText([&] { view.CheckParamDiscreteValueCount(5, 3); }),
               "IViewControlled - The parameter Five(attached to view) have 5 discrete values but this not match to the "
               "component nb values (3)");
@@ -345,17 +344,26 @@ TEST_F(ParameterAttributes, MultipleParamsNodesAndTheirTitles)
     EXPECT_EQ(attributes.mParamIds, (std::vector<uint32_t>{101, 109}));
     EXPECT_EQ(attributes.mParamNames, (std::vector<std::string>{"A", "B"}));
 
-    attributes = Read(R"(<knob><params><for src="I" from="1" to="2"><multiple_params param="Osc${I}"/></for></params></knob>)");
+    attributes =
+        Read(R"(<knob><params><for src="I" from="1" to="2"><multiple_params param="Osc${I}"/></for></params></knob>)");
     EXPECT_EQ(attributes.mParamIds, (std::vector<uint32_t>{101, 102}));
 
-    EXPECT_EQ(ThrownText([&] {
-                  Read(R"(<knob><multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3" title="T"/></knob>)");
-              }),
-              "Component w : You cannot add multiple_params with a title after multiple_params without title.");
-    EXPECT_EQ(ThrownText([&] {
-                  Read(R"(<knob predefined-style="S"><multiple_params param="1" title="C"/><multiple_params param="2" title="C"/></knob>)");
-              }),
-              "Component w : There are multiple_params nodes sharing the same title, this seems to be a typo.");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Read(
+                    R"(<knob><multiple_params param="1"/><multiple_params param="2"/><multiple_params param="3" title="T"/></knob>)");
+            }),
+        "Component w : You cannot add multiple_params with a title after multiple_params without title.");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Read(
+                    R"(<knob predefined-style="S"><multiple_params param="1" title="C"/><multiple_params param="2" title="C"/></knob>)");
+            }),
+        "Component w : There are multiple_params nodes sharing the same title, this seems to be a typo.");
     EXPECT_EQ(ThrownText([&] { Read(R"(<knob><multiple_params title="C"/></knob>)"); }),
               "Attribute (param) required not defined");
 }
@@ -371,7 +379,8 @@ TEST_F(ParameterAttributes, TooltipSettingsReachTheViewOnce)
     EXPECT_EQ(manager.GetView(&view), &view);
     EXPECT_EQ(view.GetListeners().size(), 1u);
 
-    RegisterParamTooltip(&view, &view, &manager, Read(R"(<knob param="9" param-tooltip-popup="false" param-tooltip-desc="0"/>)"));
+    RegisterParamTooltip(&view, &view, &manager,
+                         Read(R"(<knob param="9" param-tooltip-popup="false" param-tooltip-desc="0"/>)"));
     EXPECT_FALSE(view.IsTooltipPopup());
     EXPECT_FALSE(view.IsTooltipDescription());
     EXPECT_EQ(view.GetListeners().size(), 1u);
@@ -421,10 +430,18 @@ TEST_F(ParameterViews, RoleListsPlaceEachNamedParameter)
     EXPECT_EQ(view.mUpdated.back(), 4u);
 
     attributes.mParamNames = {"Release", "Sustain"};
-    EXPECT_EQ(ThrownText([&] { ListView bad(&generator, ParamAttributesWithExpectedNames(attributes, {"Attack", "Release"})); }),
+    EXPECT_EQ(ThrownText(
+                  [&] {
+                      ListView bad(&generator, ParamAttributesWithExpectedNames(attributes, {"Attack", "Release"}));
+                  }),
               "list : unsupported parameter Sustain");
     attributes.mParamNames = {"Release"};
-    EXPECT_EQ(ThrownText([&] { IViewControlledWithParamList::BuildParamIdList(nullptr, {"Release"}, attributes.mParamIds, attributes.mParamNames); }),
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      IViewControlledWithParamList::BuildParamIdList(nullptr, {"Release"}, attributes.mParamIds,
+                                                                     attributes.mParamNames);
+                  }),
               "IViewControlledWithParamList : param count and param name incompatible");
 }
 

@@ -43,14 +43,9 @@ protected:
         builder.GetShared().GetComponents()[ioComponent.getName().toStdString()] = &ioComponent;
     }
 
-    template <class Action>
-    Action& Build(const std::string& inXml)
-    {
-        return BuildAction<Action>(inXml);
-    }
+    template <class Action> Action& Build(const std::string& inXml) { return BuildAction<Action>(inXml); }
 
-    template <class... Args>
-    static void CallSlot(Slots& ioSlots, const std::string& inName, Args... inArgs)
+    template <class... Args> static void CallSlot(Slots& ioSlots, const std::string& inName, Args... inArgs)
     {
         SignalInfo info;
         ASSERT_TRUE(ioSlots.GetSlot(inName, info)) << inName;
@@ -227,8 +222,15 @@ TEST_F(Positioning, DirectionsOffsetsAndVisibility)
         children.clear();
         Add("T", {7, 3, 10, 40});
         Add("R", {50, 60, 30, 20});
-        EXPECT_EQ(ThrownText([&] { Build<RelativePositionner>(R"(<relative-positionner title="bad" comp="T" reference_comp="R" direction="top" offset=")" + offset + "\"/>"); }),
-                  "attribute \"offset\" of <relative-positionner>: \"" + offset + "\" is not a number");
+        EXPECT_EQ(
+            ThrownText(
+                [&]
+                {
+                    Build<RelativePositionner>(
+                        R"(<relative-positionner title="bad" comp="T" reference_comp="R" direction="top" offset=")" +
+                        offset + "\"/>");
+                }),
+            "attribute \"offset\" of <relative-positionner>: \"" + offset + "\" is not a number");
     }
 }
 

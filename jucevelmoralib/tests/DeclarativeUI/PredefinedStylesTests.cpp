@@ -34,8 +34,8 @@ class NoPresets : public JuceVelmoraLib::IPresetManager
 class SharedReader : public Testing::WithFakeParameters<UIBuilder>
 {
 public:
-    using WithFakeParameters::WithFakeParameters;
     using UIBuilder::BuildSharedComponentsNode;
+    using WithFakeParameters::WithFakeParameters;
     bool asProduct = false;
     std::vector<std::string> handled;
 
@@ -100,7 +100,11 @@ TEST_F(Styles, AnInheritingStyleIsACopyOfItsParentUnderItsOwnAttributes)
     EXPECT_EQ(Attributes("C"), (std::vector<std::string>{"x=9", "z=3", "y=5"}));
     EXPECT_EQ(Attributes(""), (std::vector<std::string>{"w=4", "x=1", "y=2"}));
     // The declaring element gave its attributes away.
-    EXPECT_EQ(documents.back()->GetFirstElement()->first_node("predefined-style")->next_sibling("predefined-style")->first_attribute(),
+    EXPECT_EQ(documents.back()
+                  ->GetFirstElement()
+                  ->first_node("predefined-style")
+                  ->next_sibling("predefined-style")
+                  ->first_attribute(),
               nullptr);
 }
 
@@ -143,7 +147,8 @@ TEST_F(Styles, ErrorsOfTheReader)
     const std::pair<const char*, const char*> cases[] = {
         {R"(<predefined-style title="B:A" y="5"/><predefined-style title="A" x="1"/>)",
          "Style    A not found in predefined styles so B can't inherits from"},
-        {R"(<predefined-style title="A"/><predefined-style title="A"/>)", "Style    A already found    in predefined styles"},
+        {R"(<predefined-style title="A"/><predefined-style title="A"/>)",
+         "Style    A already found    in predefined styles"},
         {R"(<style title="A"/>)", "predefined-styles    - Node not existing    style"},
         {R"(<if constant="2"><predefined-style title="A"/></if>)", "<if>: constant must evaluate to 0 or 1."},
         {R"(<if constant="-1" positive_or_negative=""/>)", "<if>: constant must evaluate to 0 or 1."},
@@ -151,22 +156,27 @@ TEST_F(Styles, ErrorsOfTheReader)
         {R"(<predef-xml-file filename="gui/none.xml"/>)", "template-xml-file: File gui/none.xml not found"},
         {R"(<predef-xml-file filename="self.xml"/>)", "Description files include each other too deeply: self.xml"},
     };
-    std::ofstream(folder / "self.xml") << R"(<gui syntax_version="2"><predefined-styles><predef-xml-file filename="self.xml"/></predefined-styles></gui>)";
+    std::ofstream(folder / "self.xml")
+        << R"(<gui syntax_version="2"><predefined-styles><predef-xml-file filename="self.xml"/></predefined-styles></gui>)";
     for (const auto& [xml, error] : cases)
     {
         builder.GetShared().GetStyles().clear();
         builder.GetShared().GetStringConstants()["N"] = "";
-        const std::string text = ThrownText([&, &xml = xml] { Read(std::string("<predefined-styles>") + xml + "</predefined-styles>"); });
+        const std::string text =
+            ThrownText([&, &xml = xml] { Read(std::string("<predefined-styles>") + xml + "</predefined-styles>"); });
         EXPECT_NE(text.find(error), std::string::npos) << xml << " -> " << text;
     }
 }
 
 TEST_F(Styles, StyleFilesBringTheirConstantsAndStyles)
 {
-    std::ofstream(folder / "inner.xml") << R"(<gui syntax_version="2"><predefined-styles><predefined-style title="Inner"/></predefined-styles></gui>)";
-    std::ofstream(folder / "styles.xml") << R"(<gui syntax_version="2"><constants><double name="K" value="3"/></constants>
+    std::ofstream(folder / "inner.xml")
+        << R"(<gui syntax_version="2"><predefined-styles><predefined-style title="Inner"/></predefined-styles></gui>)";
+    std::ofstream(folder / "styles.xml")
+        << R"(<gui syntax_version="2"><constants><double name="K" value="3"/></constants>
         <predefined-styles><predefined-style title="FromFile" k="K"/><predef-xml-file filename="inner.xml"/></predefined-styles></gui>)";
-    Read(R"(<predefined-styles><predef-xml-file filename="styles.xml"/><predefined-style title="After:FromFile"/></predefined-styles>)");
+    Read(
+        R"(<predefined-styles><predef-xml-file filename="styles.xml"/><predefined-style title="After:FromFile"/></predefined-styles>)");
     EXPECT_EQ(builder.GetShared().GetDoubleConstants().at("K"), 3);
     EXPECT_EQ(Attributes("After"), (std::vector<std::string>{"k=K"}));
     EXPECT_TRUE(builder.GetShared().GetStyles().contains("Inner"));
@@ -190,7 +200,8 @@ TEST_F(Styles, CleaningRemovesTheFilesOwnStylesButNotInheritedOnes)
 
 TEST_F(Styles, SharedComponentsDeclareStylesAndFilesAndAskTheProductForTheRest)
 {
-    std::ofstream(folder / "shared.xml") << R"(<gui syntax_version="2"><constants><double name="S" value="2"/></constants>
+    std::ofstream(folder / "shared.xml")
+        << R"(<gui syntax_version="2"><constants><double name="S" value="2"/></constants>
         <predefined-styles><predefined-style title="FromShared"/></predefined-styles></gui>)";
     builder.GetShared().mRecordUsedTags = true;
     const auto shared = xml_tools::ParseString(R"(<sharedcomponents>

@@ -23,8 +23,8 @@ namespace {
 TEST(ReferenceAlignment, ParsesOneOrTwoSpecs)
 {
     const std::pair<const char*, int32_t> cases[] = {
-        {"0", 128}, {"C", 0},   {"CC", 0},  {"CTO", 1},  {"TOC", 1},   {"TOLI", 17}, {"LITO", 17},
-        {"TI", 2},  {"TX", 2},  {"BO", 3},  {"BI", 4},   {"LO", 8},    {"LI", 16},   {"RI", 24},
+        {"0", 128}, {"C", 0},   {"CC", 0},     {"CTO", 1},     {"TOC", 1},  {"TOLI", 17}, {"LITO", 17},
+        {"TI", 2},  {"TX", 2},  {"BO", 3},     {"BI", 4},      {"LO", 8},   {"LI", 16},   {"RI", 24},
         {"RO", 32}, {"BOC", 3}, {"BOCxyz", 3}, {"BOROzz", 35}, {"TOBO", 3}, {"CRO", 32},
     };
     for (const auto& [text, code] : cases)
@@ -96,7 +96,8 @@ TEST_F(ReferencePositions, ReadsItsAttributes)
     EXPECT_EQ(position.mPaddingX, 5);
     EXPECT_EQ(position.mAlignment, 0);
     EXPECT_EQ(position.mY, -2.0f);
-    EXPECT_TRUE(log.Contains("Old xml parameter used for component popup: replace custom-comp-x-rel by alignment and padding."));
+    EXPECT_TRUE(log.Contains(
+        "Old xml parameter used for component popup: replace custom-comp-x-rel by alignment and padding."));
     EXPECT_TRUE(log.Contains("Old xml parameter used for component popup: replace custom-comp-y by rf-y"));
 
     position = {};
@@ -116,12 +117,10 @@ TEST_F(ReferencePositions, AlignsAgainstTheReference)
     // Reference (100,150) 80x40; popup 60x50.
     const Case cases[] = {
         {"TOLI", 0, 1.0f, {120, 100}}, // bottom on the reference's top, right edges together
-        {"C", 0, 1.0f, {110, 145}},
-        {"BORO", 0, 1.0f, {180, 190}},
-        {"TOLO", 10, 1.0f, {50, 110}},  // up and left: padding toward the reference
-        {"BORI", 10, 1.0f, {90, 180}},  // down and right: away from the direction
-        {"TOLO", 10, 2.0f, {60, 120}},
-        {"TI", 0, 1.0f, {110, 140}},
+        {"C", 0, 1.0f, {110, 145}},    {"BORO", 0, 1.0f, {180, 190}},
+        {"TOLO", 10, 1.0f, {50, 110}}, // up and left: padding toward the reference
+        {"BORI", 10, 1.0f, {90, 180}}, // down and right: away from the direction
+        {"TOLO", 10, 2.0f, {60, 120}}, {"TI", 0, 1.0f, {110, 140}},
     };
     for (const auto& c : cases)
     {
@@ -157,12 +156,18 @@ TEST_F(ReferencePositions, InitRefPositionChecksAndLeavesFractions)
     const Case cases[] = {
         {"<c rf-x=\"10\"/>", {100, 150, 80, 40}, 60, "Component not well positionned - y:-1.000000"},
         {"<c/>", {100, 20, 80, 40}, 60, "Component not well positionned - y:-30.000000"},
-        {"<c rf-x=\"380\" rf-y=\"0\"/>", {100, 150, 80, 40}, 60,
+        {"<c rf-x=\"380\" rf-y=\"0\"/>",
+         {100, 150, 80, 40},
+         60,
          "Component too large - x:380.000000 w:60 pw:400 for component ref"},
-        {"<c rf-x=\"0\" rf-y=\"260\"/>", {100, 150, 80, 40}, 60,
+        {"<c rf-x=\"0\" rf-y=\"260\"/>",
+         {100, 150, 80, 40},
+         60,
          "Component too high - y:260.000000 h:50 ph:300 for component ref"},
         // Wider than the parent: a negative x is clamped to 0, then refused as too large.
-        {"<c rf-alignment=\"TOLO\"/>", {0, 150, 80, 40}, 500,
+        {"<c rf-alignment=\"TOLO\"/>",
+         {0, 150, 80, 40},
+         500,
          "Component too large - x:0.000000 w:500 pw:400 for component ref"},
         // Otherwise the clamp gives parent width - w, which is negative.
         {"<c rf-alignment=\"TORO\"/>", {0, 150, 80, 40}, 500, "Component not well positionned - x:-100.000000"},

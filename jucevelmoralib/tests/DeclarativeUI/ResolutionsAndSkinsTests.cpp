@@ -34,8 +34,8 @@ namespace {
 class SizedBuilder : public Testing::WithFakeParameters<UIBuilder>
 {
 public:
-    using WithFakeParameters::WithFakeParameters;
     using UIBuilder::DiscoverSkins;
+    using WithFakeParameters::WithFakeParameters;
 
     std::optional<DisplayArea> display = DisplayArea{1600, 1200, 1.0f};
     std::vector<std::string> imageSets;
@@ -130,7 +130,8 @@ TEST_F(Sizes, SelectingAResolutionScalesTheRoot)
 
 TEST_F(Sizes, SteppingThroughTheList)
 {
-    Resolutions(R"(<resolutions><r name="50%" w="500" h="300"/><r name="75%" w="750" h="450"/><r name="100%" w="1000" h="600"/></resolutions>)");
+    Resolutions(
+        R"(<resolutions><r name="50%" w="500" h="300"/><r name="75%" w="750" h="450"/><r name="100%" w="1000" h="600"/></resolutions>)");
     // Previous with an unlisted current resolution selects the last entry; next then does nothing.
     EXPECT_TRUE(builder.SelectPreviousResolution());
     EXPECT_EQ(builder.GetShared().mCurrentResolution, "100%");
@@ -145,21 +146,25 @@ TEST_F(Sizes, SteppingThroughTheList)
 TEST_F(Sizes, TheSizeParameterFollowsAndMustMatch)
 {
     SizeParameter({"90%", "100%"});
-    Resolutions(R"(<resolutions><r name="90%" path="100%" w="900" h="600"/><r name="100%" path="200%" w="1000" h="667"/></resolutions>)");
+    Resolutions(
+        R"(<resolutions><r name="90%" path="100%" w="900" h="600"/><r name="100%" path="200%" w="1000" h="667"/></resolutions>)");
     EXPECT_EQ(builder.imageSets, (std::vector<std::string>{"200%"}));
     builder.SetResolution("100%");
     EXPECT_EQ(builder.generator.mWrites, (std::vector<std::string>{"value 12 1.000000"}));
 
-    EXPECT_EQ(ThrownText([&] { Resolutions(R"(<resolutions><r name="100%"/><r name="90%"/></resolutions>)"); }),
-              "The resolutions node doesn't match the size parameter: Got \"90%\" in param, \"100%\" in resolution node.");
+    EXPECT_EQ(
+        ThrownText([&] { Resolutions(R"(<resolutions><r name="100%"/><r name="90%"/></resolutions>)"); }),
+        "The resolutions node doesn't match the size parameter: Got \"90%\" in param, \"100%\" in resolution node.");
     EXPECT_EQ(ThrownText([&] { Resolutions(R"(<resolutions><r name="90%"/></resolutions>)"); }),
               "The resolutions node doesn't match the size parameter: The number of resolutions is not the same.");
-    EXPECT_NE(ThrownText([&] { Resolutions(R"(<resolutions><r w="1"/></resolutions>)"); }).find("name"), std::string::npos);
+    EXPECT_NE(ThrownText([&] { Resolutions(R"(<resolutions><r w="1"/></resolutions>)"); }).find("name"),
+              std::string::npos);
 }
 
 TEST_F(Sizes, ImageSetsFollowTheDisplayScale)
 {
-    Resolutions(R"(<resolutions><r name="50%" path="100%" w="500" h="300"/><r name="100%" path="200%" w="1000" h="600"/></resolutions>)");
+    Resolutions(
+        R"(<resolutions><r name="50%" path="100%" w="500" h="300"/><r name="100%" path="200%" w="1000" h="600"/></resolutions>)");
     builder.display = UIBuilder::DisplayArea{3000, 2000, 2.0f};
     builder.SetResolution("50%");
     builder.SetResolution("100%");
@@ -193,7 +198,7 @@ TEST_F(Sizes, FittingTheScreen)
         {{"150%", "", 1500, 960}, {1920, 1040, 1.0f}, true},
         {{"200%", "", 2000, 1280}, {1920, 1040, 1.0f}, false},
         {{"150%", "", 1500, 1040}, {1920, 1040, 1.0f}, false}, // as high as the screen: no room for a title
-        {{"200%", "", 2000, 1280}, {1280, 1400, 2.0f}, true},   // the width against the display's pixels
+        {{"200%", "", 2000, 1280}, {1280, 1400, 2.0f}, true},  // the width against the display's pixels
     };
     for (const auto& c : cases)
         EXPECT_EQ(UIBuilder::FitsDisplay(c.mSize, c.mDisplay), c.mFits)
@@ -207,7 +212,9 @@ class Skins : public Sizes
 protected:
     Skins()
     {
-        Write("gui_xml/skins/Dark.xml", R"(<rootnode syntax_version="2"><skin display-name="Dark Mode"><subskin filename="DarkLite"/></skin></rootnode>)");
+        Write(
+            "gui_xml/skins/Dark.xml",
+            R"(<rootnode syntax_version="2"><skin display-name="Dark Mode"><subskin filename="DarkLite"/></skin></rootnode>)");
         Write("gui_xml/skins/DarkLite.xml", R"(<rootnode syntax_version="2"/>)");
         Write("gui_xml/skins/Light.XML", R"(<rootnode syntax_version="2"><skin/></rootnode>)");
         Write("gui_xml/skins/Old.xml", R"(<rootnode syntax_version="1"/>)");
@@ -268,7 +275,8 @@ TEST_F(Skins, ASkinsLookAndFeelReachesTheMenusAtTheEditorsScale)
         <colour name="popupmenu-bg" value="FF112233"/><constants name="popupmenu-item-height" value="20"/>
         </lookandfeel></rootnode>)");
     builder.GetShared().mScaleRatio = 0.5f;
-    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Menus.xml"/></constants>)"));
+    documents.push_back(
+        xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Menus.xml"/></constants>)"));
     builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
     EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), juce::Colour(0xFF112233u));
     EXPECT_FLOAT_EQ(lookAndFeel.getPopupMenuFont().getHeight(), lookAndFeel.GetBaseFont().getHeight() * 0.5f)
@@ -276,12 +284,14 @@ TEST_F(Skins, ASkinsLookAndFeelReachesTheMenusAtTheEditorsScale)
     EXPECT_NEAR(lookAndFeel.GetBaseFont().getHeightInPoints(), 20.0f, 0.01f);
 
     // The process keeps one look-and-feel: the next tests find it as it was.
-    Write("gui_xml/skins/Back.xml", "<rootnode syntax_version=\"2\"><lookandfeel><colour name=\"popupmenu-bg\" value=\"" +
-                                        background.toDisplayString(true).toStdString() +
-                                        "\"/><constants name=\"popupmenu-item-height\" value=\"" +
-                                        std::to_string(pointHeight) + "\"/></lookandfeel></rootnode>");
+    Write("gui_xml/skins/Back.xml",
+          "<rootnode syntax_version=\"2\"><lookandfeel><colour name=\"popupmenu-bg\" value=\"" +
+              background.toDisplayString(true).toStdString() +
+              "\"/><constants name=\"popupmenu-item-height\" value=\"" + std::to_string(pointHeight) +
+              "\"/></lookandfeel></rootnode>");
     builder.GetShared().mScaleRatio = 1.0f;
-    documents.push_back(xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Back.xml"/></constants>)"));
+    documents.push_back(
+        xml_tools::ParseString(R"(<constants><xmlfile filename="gui_xml/skins/Back.xml"/></constants>)"));
     builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
     EXPECT_EQ(lookAndFeel.findColour(juce::PopupMenu::backgroundColourId), background);
 }

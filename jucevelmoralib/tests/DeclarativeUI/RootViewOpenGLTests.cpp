@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 

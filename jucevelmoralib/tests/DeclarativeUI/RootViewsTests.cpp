@@ -32,7 +32,6 @@
 #include <optional>
 #include <thread>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
@@ -119,10 +118,11 @@ TEST_F(RootViews, OnlyCopiesInsideTheResourcesFolderAreMade)
     Write(outside, "keep me");
     Write(folder / "source.xml", "<new/>");
     Write(folder / "copy.xml", "<old/>");
-    Write(folder / "tmp" / "xml_files.txt", (folder / "source.xml").string() + ";" + (folder / "copy.xml").string() + "\n" +
-                                                (folder / "source.xml").string() + ";" + outside.string() + "\n" +
-                                                (folder / "source.xml").string() + ";" + (folder / ".." / "escape.xml").string() + "\n" +
-                                                outside.string() + ";" + (folder / "stolen.xml").string() + "\n");
+    Write(folder / "tmp" / "xml_files.txt", (folder / "source.xml").string() + ";" + (folder / "copy.xml").string() +
+                                                "\n" + (folder / "source.xml").string() + ";" + outside.string() +
+                                                "\n" + (folder / "source.xml").string() + ";" +
+                                                (folder / ".." / "escape.xml").string() + "\n" + outside.string() +
+                                                ";" + (folder / "stolen.xml").string() + "\n");
     BaseView base(nullptr, nullptr, true);
     Testing::LogCapture log;
     base.RefreshCopiedXmlFiles();
@@ -198,7 +198,12 @@ TEST_F(RootViews, TheGuisOwnPopupShowsTheLoadingError)
     EXPECT_FALSE(builder.BuildUI((folder / "missing.xml").string(), "", "", false, nullptr));
     presets.url = "https://example.org/reinstall";
     std::vector<std::string> opened;
-    view.SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    view.SetUrlOpener(
+        [&](const std::string& inUrl)
+        {
+            opened.push_back(inUrl);
+            return true;
+        });
 
     BaseView base(&builder, nullptr, true);
     view.SetBaseView(&base);
@@ -219,7 +224,12 @@ TEST_F(RootViews, ReinstallOpensOnlyWebAddresses)
     BaseView base(&builder, nullptr, true);
     view.SetBaseView(&base);
     std::vector<std::string> opened;
-    view.SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    view.SetUrlOpener(
+        [&](const std::string& inUrl)
+        {
+            opened.push_back(inUrl);
+            return true;
+        });
     for (const char* url : {"https://example.invalid/reinstall", "file:///etc/passwd", "javascript:alert(1)", "",
                             "HTTP://EXAMPLE.INVALID/"})
     {
@@ -278,8 +288,8 @@ TEST_F(RootViews, SizesKeepThePositionAndTheHeightWithinTheDisplay)
     }
 
     // Selecting a resolution taller than the display sizes the root view the same way.
-    const auto document = xml_tools::ParseString(
-        "<resolutions><r name=\"100%\" w=\"900\" h=\"" + std::to_string(*height + 100) + "\"/></resolutions>");
+    const auto document = xml_tools::ParseString("<resolutions><r name=\"100%\" w=\"900\" h=\"" +
+                                                 std::to_string(*height + 100) + "\"/></resolutions>");
     builder.BuildResolutionsNode(document.GetFirstElement());
     builder.SetResolution("100%");
     EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(7, 10, 900, usable));
@@ -311,7 +321,8 @@ TEST(RootViewPicture, TestSkinWithItsActions)
     ViewComp view("View");
     view.setSize(120, 60);
     Testing::WithFakeParameters<UIBuilder> builder(presets, midi, &view, 0);
-    ASSERT_TRUE(builder.BuildUIFromXML((data / "gui_xml" / "test-skin.xml").string(), nullptr)) << builder.GetLastError();
+    ASSERT_TRUE(builder.BuildUIFromXML((data / "gui_xml" / "test-skin.xml").string(), nullptr))
+        << builder.GetLastError();
     BaseView base(&builder, &view, false);
     view.SetBaseView(&base);
     ASSERT_TRUE(base.IsGuiLoaded());

@@ -77,8 +77,7 @@ TEST(SShared, SourcesAndDestinations)
     EXPECT_EQ(shared.GetSignals("signaling"), static_cast<Signals*>(&signaling));
     EXPECT_EQ(shared.GetSignals("shared"), shared.GetSharedComponents().front().get());
 
-    EXPECT_EQ(ErrorText([&] { shared.GetSignals("x"); }),
-              "'x' not found in components and actions. @UIBuilderUtils");
+    EXPECT_EQ(ErrorText([&] { shared.GetSignals("x"); }), "'x' not found in components and actions. @UIBuilderUtils");
     EXPECT_EQ(ErrorText([&] { shared.GetSlots("shared"); }),
               "'shared' not found in components and actions. @UIBuilderUtils");
     EXPECT_EQ(ErrorText([&] { shared.GetSignals("silent"); }), "Action 'silent' can't send signals. @UIBuilderUtils");
@@ -143,8 +142,7 @@ TEST(SShared, StylesListsAndNames)
     EXPECT_EQ(UIBuilderUtils::GetStyleNode(shared, nullptr), nullptr);
     EXPECT_EQ(ErrorText([&] { UIBuilderUtils::GetStyleNode(shared, node->first_attribute("missing-style")); }),
               "Style nope not existing @UIBuilderUtils");
-    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "list", node, style, ","),
-              (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(UIBuilderUtils::GetAttributeList(shared, "list", node, style, ","), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(UIBuilderUtils::GetAttributeList(shared, "none", node, style, ",").empty());
     EXPECT_EQ(UIBuilderUtils::GetAttributeColourList(shared, "colours", node, nullptr, " |"),
               (std::vector<juce::Colour>{juce::Colour(0xFFFF0000u), juce::Colour(0xFF00FF00u)}));

@@ -58,8 +58,9 @@ public:
     void SetHosted(bool inHosted) override { hosted = inHosted; }
     void RefreshState() override
     {
-        mJournal.events.push_back("mm" + std::to_string(mNumber) + " refreshed in " +
-                                  (getParentComponent() != nullptr ? getParentComponent()->getName().toStdString() : "-"));
+        mJournal.events.push_back(
+            "mm" + std::to_string(mNumber) + " refreshed in " +
+            (getParentComponent() != nullptr ? getParentComponent()->getName().toStdString() : "-"));
     }
     bool hosted = false;
 
@@ -71,7 +72,8 @@ private:
 class StandInTextTooltips : public ITextTooltipListener
 {
 public:
-    explicit StandInTextTooltips(juce::Component& inDisplay) : ITextTooltipListener("Tooltip_Listener"), display(inDisplay)
+    explicit StandInTextTooltips(juce::Component& inDisplay)
+        : ITextTooltipListener("Tooltip_Listener"), display(inDisplay)
     {
     }
     void Watch(SmartComponent& ioComponent) override { watched.insert(ioComponent.getName().toStdString()); }
@@ -106,10 +108,7 @@ public:
 
 protected:
     // Test displays have no window manager, which a desktop window needs.
-    ColorSelectorPart CreateColorSelector() override
-    {
-        return std::make_unique<JuceVelmoraLib::ColorSelector>(false);
-    }
+    ColorSelectorPart CreateColorSelector() override { return std::make_unique<JuceVelmoraLib::ColorSelector>(false); }
     std::unique_ptr<juce::Component> CreateTooltipDisplay() override
     {
         return std::make_unique<juce::Component>("Tooltip");
@@ -174,10 +173,9 @@ protected:
     bool Build(const std::string& inShared, const std::string& inComponents = {}, UIBuilder* ioBuilder = nullptr)
     {
         const auto path = folder / "gui.xml";
-        std::ofstream(path, std::ios::binary)
-            << R"(<rootnode syntax_version="2"><sharedcomponents>)" << inShared
-            << R"(</sharedcomponents><components x="0" y="0" w="400" h="300">)" << inComponents
-            << "</components></rootnode>";
+        std::ofstream(path, std::ios::binary) << R"(<rootnode syntax_version="2"><sharedcomponents>)" << inShared
+                                              << R"(</sharedcomponents><components x="0" y="0" w="400" h="300">)"
+                                              << inComponents << "</components></rootnode>";
         return (ioBuilder != nullptr ? *ioBuilder : builder).BuildUIFromXML(path.string(), nullptr);
     }
 
@@ -195,7 +193,8 @@ protected:
 TEST_F(SharedComponents, TextTooltipAndMessageManagerInEitherOrder)
 {
     ASSERT_FALSE(Build("<text_tooltip/><messagemanager/>"));
-    EXPECT_NE(builder.GetLastError().find("Can't have both \"text_tooltip\" and \"messagemanager\"."), std::string::npos)
+    EXPECT_NE(builder.GetLastError().find("Can't have both \"text_tooltip\" and \"messagemanager\"."),
+              std::string::npos)
         << builder.GetLastError();
 
     // The other way round the tooltip display replaces the message manager's text tooltips; the
@@ -258,7 +257,8 @@ TEST_F(SharedComponents, MessageManagerPlacementAndReplacement)
 TEST_F(SharedComponents, AnUnplacedMessageManagerLeavesTheRegistryWithIt)
 {
     const auto path = folder / "part.xml";
-    std::ofstream(path) << R"(<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components/></rootnode>)";
+    std::ofstream(path)
+        << R"(<rootnode><sharedcomponents><messagemanager/></sharedcomponents><components/></rootnode>)";
     auto given = xml_tools::ParseString(R"(<components x="0" y="0" w="400" h="300"/>)");
     // A given components element builds a part: the message manager is kept, not placed.
     ASSERT_TRUE(builder.BuildUIFromXML(path.string(), given.GetFirstElement())) << builder.GetLastError();
@@ -318,10 +318,11 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
     SmartComponent plainRoot{"plain"};
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
     plain.generator.mParams[21] = {"path", {}, 0.0f, 0.0f, 256};
-    ASSERT_TRUE(Build(R"(<multi_sample_memory title="M" memory-index="4"><multiple_params param="21" title="sample-path-1"/></multi_sample_memory><dialog_midi_assign/>)",
-                      R"(<sampleviewer title="Outline" x="0" y="0" w="100" h="40" memory-index="4" listen-slot="0"/>
+    ASSERT_TRUE(Build(
+        R"(<multi_sample_memory title="M" memory-index="4"><multiple_params param="21" title="sample-path-1"/></multi_sample_memory><dialog_midi_assign/>)",
+        R"(<sampleviewer title="Outline" x="0" y="0" w="100" h="40" memory-index="4" listen-slot="0"/>
                          <discretesampleviewer title="Bars" x="0" y="40" w="100" h="40" memory-index="5" listen-slot="all"/>)",
-                      &plain))
+        &plain))
         << plain.GetLastError();
     ASSERT_EQ(plain.GetShared().mSampleMemories.size(), 1u);
     auto* memory = dynamic_cast<JuceVelmoraLib::MultiSampleMemory*>(plain.GetShared().mSampleMemories[0]);
@@ -343,8 +344,8 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)
     SmartComponent plainRoot{"plain"};
     plainRoot.setSize(400, 300);
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
-    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="280" w="400" h="20" show-description="2" popup-active="0"/>)", {},
-                      &plain))
+    ASSERT_TRUE(
+        Build(R"(<messagemanager x="0" y="280" w="400" h="20" show-description="2" popup-active="0"/>)", {}, &plain))
         << plain.GetLastError();
     auto* manager = dynamic_cast<JuceVelmoraLib::MessageManager*>(plain.GetMessageManager());
     ASSERT_NE(manager, nullptr);

@@ -9,10 +9,10 @@
 
 using namespace Velmora::DeclarativeUI;
 using namespace Velmora::DeclarativeUI::Testing;
-using Velmora::Testing::AllocationCounter;
-using Velmora::Testing::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Velmora::Testing::AllocationCounter;
+using Velmora::Testing::LogCapture;
 
 namespace {
 
@@ -36,8 +36,7 @@ public:
     std::vector<std::string> mCalls;
 
 private:
-    template <class... Args>
-    void Add(const std::string& inName)
+    template <class... Args> void Add(const std::string& inName)
     {
         RegisterSlot<void(Args...)>(inName, SignalTypeOf<void(Args...)>,
                                     [this, inName](Args... inArgs) { mCalls.push_back(CallText(inName, inArgs...)); });
@@ -56,7 +55,8 @@ struct Row
 TEST(SignalAdapters, ArgumentListsSplitIntoTokensOrGiveOneOfFourMessages)
 {
     LogCapture capture;
-    constexpr std::string_view kPrefix = "description error | Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set";
+    constexpr std::string_view kPrefix =
+        "description error | Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set";
     const struct
     {
         std::string_view mText;
@@ -130,7 +130,8 @@ TEST(SignalAdapters, AReferenceNeedsASignalArgumentOfTheVerySameType)
         std::string_view mSlot;
         std::string_view mBefore;
         int mIndex;
-    } slots[] = {{"e_void_int", "", 1}, {"e_void_int_float", "0, ", 2}, {"e_void_double", "", 1}, {"e_void_string", "", 1}};
+    } slots[] = {
+        {"e_void_int", "", 1}, {"e_void_int_float", "0, ", 2}, {"e_void_double", "", 1}, {"e_void_string", "", 1}};
 
     for (const auto& row : table)
     {
@@ -182,8 +183,9 @@ TEST(SignalAdapters, ConstantsAreWholeNumbersAndStringsNeedQuotes)
     const auto bad = [&](const std::string& inToken, int inIndex, const std::string& inSlot, const std::string& inType,
                          const std::string& inWhy)
     {
-        return kBadInt + inToken + "' for argument " + std::to_string(inIndex) + " of slot " + inSlot + ". Expected a " +
-               inType + ".\n(exception: argument " + std::to_string(inIndex) + ": \"" + inToken + "\" " + inWhy + ")";
+        return kBadInt + inToken + "' for argument " + std::to_string(inIndex) + " of slot " + inSlot +
+               ". Expected a " + inType + ".\n(exception: argument " + std::to_string(inIndex) + ": \"" + inToken +
+               "\" " + inWhy + ")";
     };
     const std::string whole = "is not a whole number";
     const Row rows[] = {
@@ -259,9 +261,10 @@ TEST(SignalAdapters, AStringConstantThatCannotBeCopiedIsReportedAsABadValue)
         EXPECT_TRUE(failure.HasFailed());
     }
     EXPECT_FALSE(connected);
-    EXPECT_THAT(LoggedLines(capture),
-                ElementsAre("description error | Bad value ''" + text +
-                            "'' for argument 1 of slot e_void_string. Expected a string.\n(exception: std::bad_alloc)"));
+    EXPECT_THAT(
+        LoggedLines(capture),
+        ElementsAre("description error | Bad value ''" + text +
+                    "'' for argument 1 of slot e_void_string. Expected a string.\n(exception: std::bad_alloc)"));
     source.EmitSamples(e_void_string_double);
     EXPECT_THAT(destination.mCalls, IsEmpty());
 }
@@ -348,21 +351,32 @@ TEST(SignalAdapters, ATextAndNumberSignalDrivesEverySlotForm)
                      "back quotes `."}},
         {"Set($3)",
          {kRefused + "Can't connect argument $3 of signal Changed to argument 1 of slot Set: signal has 2 arguments."}},
-        {"Set($4)", {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"$4\" is not a whole number)"}},
+        {"Set($4)",
+         {kRefused + "Bad value '$4' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"$4\" is "
+                     "not a whole number)"}},
         // Read as 12 and 1 before: a constant is the whole number.
-        {"Set(12px)", {kRefused + "Bad value '12px' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"12px\" is not a whole number)"}},
-        {"Set(1.9)", {kRefused + "Bad value '1.9' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"1.9\" is not a whole number)"}},
-        {"Set(x)", {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"x\" is not a whole number)"}},
+        {"Set(12px)",
+         {kRefused + "Bad value '12px' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"12px\" "
+                     "is not a whole number)"}},
+        {"Set(1.9)",
+         {kRefused + "Bad value '1.9' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"1.9\" is "
+                     "not a whole number)"}},
+        {"Set(x)",
+         {kRefused + "Bad value 'x' for argument 1 of slot Set. Expected a int.\n(exception: argument 1: \"x\" is not "
+                     "a whole number)"}},
         {"Pick('a', 'b')",
-         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: argument 2: \"'b'\" is not a whole number)"}},
+         {kRefused + "Bad value ''b'' for argument 2 of slot Pick. Expected a int.\n(exception: argument 2: \"'b'\" is "
+                     "not a whole number)"}},
         {"Pick($1, 2)", {"Pick(bank,2)", "Pick(lead,2)"}},
-        {"Set(,1)", {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(,1): missing argument "
-                                "before comma."}},
+        {"Set(,1)",
+         {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(,1): missing argument "
+                     "before comma."}},
         {"Set('a)", {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set('a): mismatched ' quote."}},
         {"Set(a b)",
          {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(a b): missing comma after a"}},
-        {"Set(1,)", {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(1,): missing argument "
-                                "after last comma"}},
+        {"Set(1,)",
+         {kRefused + "Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: Set(1,): missing argument "
+                     "after last comma"}},
     };
     for (const Row& row : rows)
     {
@@ -389,10 +403,11 @@ TEST(SignalAdapters, AnEmissionAllocatesNothingAndHandsOverTheEmittedStringItsel
     int number = 0;
     Slots destination;
     destination.RegisterSlot<void(const std::string&, int)>("Take", e_void_string_int,
-                                                             [&](const std::string& inText, int inNumber) {
-                                                                 received = &inText;
-                                                                 number = inNumber;
-                                                             });
+                                                            [&](const std::string& inText, int inNumber)
+                                                            {
+                                                                received = &inText;
+                                                                number = inNumber;
+                                                            });
     destination.RegisterSlot<void(const std::string&)>("Keep", e_void_string,
                                                        [&](const std::string& inText) { constant = &inText; });
     SignalConnector connector(source, destination);

@@ -42,13 +42,13 @@ std::string Xml(const KindCase& inCase)
         xml += " arguments=\"" + inCase.arguments + "\"";
     xml += ">";
     for (size_t i = 0; i < inCase.targets.size(); ++i)
-        xml += inCase.targets[i].empty() ? "<target/>"
-                                         : "<target title=\"T" + std::to_string(i) + "\" slot=\"" + inCase.targets[i] + "\"/>";
+        xml += inCase.targets[i].empty()
+                   ? "<target/>"
+                   : "<target title=\"T" + std::to_string(i) + "\" slot=\"" + inCase.targets[i] + "\"/>";
     return xml + "</signal_dispatcher>";
 }
 
-template <class Signature, class... Args>
-std::function<void(Slots&)> Call(std::string inSlot, Args... inArgs)
+template <class Signature, class... Args> std::function<void(Slots&)> Call(std::string inSlot, Args... inArgs)
 {
     return [=](Slots& ioSlots) { CallSlot<Signature>(ioSlots, inSlot, inArgs...); };
 }
@@ -56,26 +56,84 @@ std::function<void(Slots&)> Call(std::string inSlot, Args... inArgs)
 const std::string kText = "x";
 
 const std::vector<KindCase> kKinds = {
-    {"TransfertVoidToChildren", 0, "", {"", "V"}, Call<void(int)>("TransfertVoidToChildren", 1), {"T1:V()"},
+    {"TransfertVoidToChildren",
+     0,
+     "",
+     {"", "V"},
+     Call<void(int)>("TransfertVoidToChildren", 1),
+     {"T1:V()"},
      {"TransfertVoidToChildren"}},
-    {"TransfertIntToChildren", 0, "", {"I", "I"}, Call<void(int, int)>("TransfertIntToChildren", 7, 1), {"T1:I(7)"},
+    {"TransfertIntToChildren",
+     0,
+     "",
+     {"I", "I"},
+     Call<void(int, int)>("TransfertIntToChildren", 7, 1),
+     {"T1:I(7)"},
      {"TransfertIntToChildren"}},
-    {"TransfertStringToChildren", 0, "", {"S"}, Call<void(const std::string&, int)>("TransfertStringToChildren", kText, 0),
-     {"T0:S(x)"}, {"TransfertStringToChildren"}},
-    {"Void_AddIdx", 3, "", {"I"}, Call<void()>("Void_AddIdx_2"), {"T0:I(2)"}, {"Void_AddIdx_0", "Void_AddIdx_1", "Void_AddIdx_2"}},
-    {"String_AddIdx", 2, "", {"SI"}, Call<void(const std::string&)>("String_AddIdx_1", kText), {"T0:SI(x,1)"},
+    {"TransfertStringToChildren",
+     0,
+     "",
+     {"S"},
+     Call<void(const std::string&, int)>("TransfertStringToChildren", kText, 0),
+     {"T0:S(x)"},
+     {"TransfertStringToChildren"}},
+    {"Void_AddIdx",
+     3,
+     "",
+     {"I"},
+     Call<void()>("Void_AddIdx_2"),
+     {"T0:I(2)"},
+     {"Void_AddIdx_0", "Void_AddIdx_1", "Void_AddIdx_2"}},
+    {"String_AddIdx",
+     2,
+     "",
+     {"SI"},
+     Call<void(const std::string&)>("String_AddIdx_1", kText),
+     {"T0:SI(x,1)"},
      {"String_AddIdx_0", "String_AddIdx_1"}},
-    {"Double_AddIdx", 2, "", {"DI"}, Call<void(double)>("Double_AddIdx_1", 0.5), {"T0:DI(0.5,1)"},
+    {"Double_AddIdx",
+     2,
+     "",
+     {"DI"},
+     Call<void(double)>("Double_AddIdx_1", 0.5),
+     {"T0:DI(0.5,1)"},
      {"Double_AddIdx_0", "Double_AddIdx_1"}},
     {"SignalAllVoid", 0, "", {"V", "V"}, Call<void()>("SignalAllVoid"), {"T0:V()", "T1:V()"}, {"SignalAllVoid"}},
-    {"SignalAllInt", 0, "", {"I", "I"}, Call<void(int)>("SignalAllInt", 3), {"T0:I(3)", "T1:I(3)"}, {"SignalAllInt", "Reemit"}},
-    {"SignalAllString", 0, "", {"S"}, Call<void(const std::string&)>("SignalAllString", kText), {"T0:S(x)"},
+    {"SignalAllInt",
+     0,
+     "",
+     {"I", "I"},
+     Call<void(int)>("SignalAllInt", 3),
+     {"T0:I(3)", "T1:I(3)"},
+     {"SignalAllInt", "Reemit"}},
+    {"SignalAllString",
+     0,
+     "",
+     {"S"},
+     Call<void(const std::string&)>("SignalAllString", kText),
+     {"T0:S(x)"},
      {"SignalAllString", "Reemit"}},
-    {"SignalAllStringInt", 0, "", {"SI"}, Call<void(const std::string&, int)>("SignalAllStringInt", kText, 4),
-     {"T0:SI(x,4)"}, {"SignalAllStringInt", "Reemit"}},
-    {"SignalAllDoubleDouble", 0, "", {"DD"}, Call<void(double, double)>("SignalAllDoubleDouble", 0.25, 0.5),
-     {"T0:DD(0.25,0.5)"}, {"SignalAllDoubleDouble", "Reemit"}},
-    {"SignalAllDouble", 0, "", {"D"}, Call<void(double)>("SignalAllDouble", 0.25), {"T0:D(0.25)"}, {"SignalAllDouble", "Reemit"}},
+    {"SignalAllStringInt",
+     0,
+     "",
+     {"SI"},
+     Call<void(const std::string&, int)>("SignalAllStringInt", kText, 4),
+     {"T0:SI(x,4)"},
+     {"SignalAllStringInt", "Reemit"}},
+    {"SignalAllDoubleDouble",
+     0,
+     "",
+     {"DD"},
+     Call<void(double, double)>("SignalAllDoubleDouble", 0.25, 0.5),
+     {"T0:DD(0.25,0.5)"},
+     {"SignalAllDoubleDouble", "Reemit"}},
+    {"SignalAllDouble",
+     0,
+     "",
+     {"D"},
+     Call<void(double)>("SignalAllDouble", 0.25),
+     {"T0:D(0.25)"},
+     {"SignalAllDouble", "Reemit"}},
     // The first evaluation always signals, here false since input 1 is still 0.
     {"And", 2, "", {"I"}, Call<void(int)>("And_0", 1), {"T0:I(0)"}, {"And_0", "And_1", "AndNot_0", "AndNot_1"}},
     {"AndVoid", 1, "", {"V"}, Call<void(int)>("And_0", 1), {"T0:V()"}, {"And_0", "AndNot_0"}},
@@ -84,12 +142,22 @@ const std::vector<KindCase> kKinds = {
     {"ReindexVoid", 0, "4,_,6", {"I"}, Call<void(int)>("ReindexVoid", 2), {"T0:I(6)"}, {"ReindexVoid"}},
     {"ReindexInt1", 0, "4,5", {"II"}, Call<void(int, int)>("ReindexInt1", 1, 9), {"T0:II(5,9)"}, {"ReindexInt1"}},
     {"ReindexInt2", 0, "4,5", {"II"}, Call<void(int, int)>("ReindexInt2", 9, 0), {"T0:II(9,4)"}, {"ReindexInt2"}},
-    {"ReindexString", 0, "4,5", {"SI"}, Call<void(const std::string&, int)>("ReindexString", kText, 1), {"T0:SI(x,5)"},
+    {"ReindexString",
+     0,
+     "4,5",
+     {"SI"},
+     Call<void(const std::string&, int)>("ReindexString", kText, 1),
+     {"T0:SI(x,5)"},
      {"ReindexString"}},
     {"DropInt", 0, "", {"V"}, Call<void(int)>("DropInt", 3), {"T0:V()"}, {"DropInt"}},
     {"DropIntInt", 0, "", {"V"}, Call<void(int, int)>("DropIntInt", 3, 4), {"T0:V()"}, {"DropIntInt"}},
     {"DropString", 0, "", {"V"}, Call<void(const std::string&)>("DropString", kText), {"T0:V()"}, {"DropString"}},
-    {"DropStringInt", 0, "", {"V"}, Call<void(const std::string&, int)>("DropStringInt", kText, 1), {"T0:V()"},
+    {"DropStringInt",
+     0,
+     "",
+     {"V"},
+     Call<void(const std::string&, int)>("DropStringInt", kText, 1),
+     {"T0:V()"},
      {"DropStringInt"}},
 };
 
@@ -136,7 +204,8 @@ TEST_P(SignalDispatcherKinds, RegistersItsSlotsAndReachesItsTargets)
     EXPECT_FALSE(dispatcher->GetSlot(kind.kind + "_" + std::to_string(kind.count), info));
 
     // Child signals are numbered over the real targets only: a placeholder takes an index, not a name.
-    const size_t real = std::count_if(kind.targets.begin(), kind.targets.end(), [](const auto& s) { return !s.empty(); });
+    const size_t real =
+        std::count_if(kind.targets.begin(), kind.targets.end(), [](const auto& s) { return !s.empty(); });
     for (size_t i = 1; i <= real; ++i)
         EXPECT_TRUE(dispatcher->GetSignal("__" + std::to_string(i), info)) << i;
     EXPECT_FALSE(dispatcher->GetSignal("__" + std::to_string(real + 1), info));
@@ -209,7 +278,8 @@ TEST_F(SignalDispatcherTest, ReindexUsesTheNumbersConvertedAtCreation)
 
 TEST_F(SignalDispatcherTest, ReemitReplaysTheLastValueOnceEnabled)
 {
-    auto& dispatcher = Make(R"(<signal_dispatcher title="D" slot_transfered="SignalAllInt"><target title="T0" slot="I"/></signal_dispatcher>)");
+    auto& dispatcher = Make(
+        R"(<signal_dispatcher title="D" slot_transfered="SignalAllInt"><target title="T0" slot="I"/></signal_dispatcher>)");
     CallSlot<void()>(dispatcher, "Reemit");
     EXPECT_TRUE(Take().empty());
     CallSlot<void(int)>(dispatcher, "Enable", 0);
@@ -223,7 +293,8 @@ TEST_F(SignalDispatcherTest, ReemitReplaysTheLastValueOnceEnabled)
 TEST_F(SignalDispatcherTest, SourceConnectsToTheFullSlotTextWithItsArguments)
 {
     auto& source = AddRecorder("Src");
-    auto& dispatcher = Make(R"x(<signal_dispatcher title="D" slot_transfered="SignalAllInt($1)" signal="Changed" src="Src">
+    auto& dispatcher =
+        Make(R"x(<signal_dispatcher title="D" slot_transfered="SignalAllInt($1)" signal="Changed" src="Src">
                                  <target title="T0" slot="I"/></signal_dispatcher>)x");
     EXPECT_EQ(dispatcher.GetKind(), "SignalAllInt");
     source.changed(12);
@@ -232,7 +303,8 @@ TEST_F(SignalDispatcherTest, SourceConnectsToTheFullSlotTextWithItsArguments)
 
 TEST_F(SignalDispatcherTest, EmptyAddingKindRegistersNothing)
 {
-    auto& dispatcher = Make(R"(<signal_dispatcher title="D" slot_transfered="Void_AddIdx"><target title="T0" slot="I"/></signal_dispatcher>)");
+    auto& dispatcher = Make(
+        R"(<signal_dispatcher title="D" slot_transfered="Void_AddIdx"><target title="T0" slot="I"/></signal_dispatcher>)");
     SignalInfo info;
     EXPECT_FALSE(dispatcher.GetSlot("Void_AddIdx_0", info));
 }
@@ -250,30 +322,38 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
         // Beyond 32 bits: refused here, not overflowed in a slot.
         {R"(slot_transfered="ReindexVoid" arguments="99999999999">)" + one,
          "SignalDispatcher D: bad argument \"99999999999\"  for ReindexVoid."},
-        {R"(slot_transfered="ReindexVoid">)" + one, "SignalDispatcher D: must have an \"arguments\" attribute for slot ReindexVoid"},
-        {R"(slot_transfered="SignalAllInt" arguments="1">)" + one, "SignalDispatcher D: \"arguments\" are useless for slot SignalAllInt"},
+        {R"(slot_transfered="ReindexVoid">)" + one,
+         "SignalDispatcher D: must have an \"arguments\" attribute for slot ReindexVoid"},
+        {R"(slot_transfered="SignalAllInt" arguments="1">)" + one,
+         "SignalDispatcher D: \"arguments\" are useless for slot SignalAllInt"},
         {R"(slot_transfered="DropStringInt" arguments="1"><target title="T0" slot="V"/>)",
          "SignalDispatcher D: \"arguments\" are useless for slot DropStringInt"},
-        {R"(slot_transfered="DropStringInt">)" + two, "The SignalDispatcher D must have exactly one child for slot DropStringInt"},
+        {R"(slot_transfered="DropStringInt">)" + two,
+         "The SignalDispatcher D must have exactly one child for slot DropStringInt"},
         {R"(slot_transfered="DropInt" nb-generated-slots="1"><target title="T0" slot="V"/>)",
          "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
         {R"(slot_transfered="Void_AddIdx" nb-generated-slots="1"><target title="T0" slot="I"/><target title="T1" slot="I"/>)",
          "The SignalDispatcher D cannot have more than one child for slot Void_AddIdx"},
         {R"(slot_transfered="Or">)" + one, "SignalDispatcher D: slot Or requires a 'nb-generated-slots' attribute"},
-        {R"(slot_transfered="Or" nb-generated-slots="2">)", "The SignalDispatcher D must have at least one child for slot Or"},
+        {R"(slot_transfered="Or" nb-generated-slots="2">)",
+         "The SignalDispatcher D must have at least one child for slot Or"},
         {R"(slot_transfered="Or" nb-generated-slots="-1">)" + one, "'nb-generated-slots' must not be negative"},
-        {R"(slot_transfered="Or" nb-generated-slots="100000">)" + one, "attribute nb-generated-slots too big: 100000 (max 4096)"},
+        {R"(slot_transfered="Or" nb-generated-slots="100000">)" + one,
+         "attribute nb-generated-slots too big: 100000 (max 4096)"},
         {R"(slot_transfered="SignalAllVoid"><other/>)", "[SIGNAL DISPATCHER] Unknown node other"},
-        {R"(slot_transfered="SignalAllVoid"><target slot="V"/>)", "SignalDispatcher : a child with no title can't have any attributes"},
+        {R"(slot_transfered="SignalAllVoid"><target slot="V"/>)",
+         "SignalDispatcher : a child with no title can't have any attributes"},
         {R"(slot_transfered="SignalAllVoid"><target title="Ghost" slot="V"/>)",
          "The SignalDispatcher target component \"Ghost\" has not been found."},
-        {R"(slot_transfered="SignalAllVoid"><target title="T0" slot="Missing"/>)", "SignalDispatcher D: failed to connect to children slots."},
+        {R"(slot_transfered="SignalAllVoid"><target title="T0" slot="Missing"/>)",
+         "SignalDispatcher D: failed to connect to children slots."},
         {R"(slot_transfered="SignalAllVoid"><target title="T0"/>)", "Attribute (slot) required not defined"},
     };
     for (const auto& [body, expected] : cases)
     {
         SCOPED_TRACE(body);
-        const std::string text = ThrownText([&, &body = body] { Build("<signal_dispatcher title=\"D\" " + body + "</signal_dispatcher>"); });
+        const std::string text =
+            ThrownText([&, &body = body] { Build("<signal_dispatcher title=\"D\" " + body + "</signal_dispatcher>"); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<SignalDispatcher>("D"), nullptr);
     }
@@ -281,8 +361,9 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
 
 TEST_F(SignalDispatcherTest, NamedDispatchersAreTargetsOfOthers)
 {
-    Make(R"(<signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="T0" slot="V"/></signal_dispatcher>)"
-         R"(<signal_dispatcher title="E" slot_transfered="DropInt"><target title="D" slot="SignalAllVoid"/></signal_dispatcher>)");
+    Make(
+        R"(<signal_dispatcher title="D" slot_transfered="SignalAllVoid"><target title="T0" slot="V"/></signal_dispatcher>)"
+        R"(<signal_dispatcher title="E" slot_transfered="DropInt"><target title="D" slot="SignalAllVoid"/></signal_dispatcher>)");
     auto* drop = Find<SignalDispatcher>("E");
     ASSERT_NE(drop, nullptr);
     CallSlot<void(int)>(*drop, "DropInt", 4);

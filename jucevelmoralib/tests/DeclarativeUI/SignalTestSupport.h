@@ -13,8 +13,7 @@
 namespace Velmora::DeclarativeUI::Testing {
 
 // Emitted values, distinct per argument position so that a swapped or repeated argument shows.
-template <class T>
-T Sample(int inPosition)
+template <class T> T Sample(int inPosition)
 {
     if constexpr (std::is_same_v<T, std::string>)
         return "text" + std::to_string(inPosition);
@@ -25,25 +24,21 @@ T Sample(int inPosition)
 }
 
 // The sample values of a signature, one per argument position from 1.
-template <class Signature>
-struct Samples;
-template <class... Args>
-struct Samples<void(Args...)>
+template <class Signature> struct Samples;
+template <class... Args> struct Samples<void(Args...)>
 {
     using Values = std::tuple<std::remove_cvref_t<Args>...>;
 
     static Values Make() { return Make(std::index_sequence_for<Args...>{}); }
 
-    template <size_t... Index>
-    static Values Make(std::index_sequence<Index...>)
+    template <size_t... Index> static Values Make(std::index_sequence<Index...>)
     {
         return Values{Sample<std::remove_cvref_t<Args>>(static_cast<int>(Index) + 1)...};
     }
 };
 
 // "name(a,b)": one call of a slot as the recording destinations note it.
-template <class... Args>
-std::string CallText(std::string_view inName, const Args&... inArgs)
+template <class... Args> std::string CallText(std::string_view inName, const Args&... inArgs)
 {
     std::ostringstream text;
     text << inName << '(';
@@ -60,11 +55,7 @@ public:
     AllSignals();
     ~AllSignals() override;
 
-    template <SignalType Kind>
-    boost::signals2::signal<SignatureOf<Kind>>& Get()
-    {
-        return std::get<Kind>(mSignals);
-    }
+    template <SignalType Kind> boost::signals2::signal<SignatureOf<Kind>>& Get() { return std::get<Kind>(mSignals); }
 
     // Emits the kind's signal with the sample values.
     void EmitSamples(SignalType inKind);

@@ -12,10 +12,10 @@
 
 using namespace Velmora::DeclarativeUI;
 using namespace Velmora::DeclarativeUI::Testing;
-using Velmora::Testing::LogCapture;
-using Velmora::Testing::ThrownText;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::ThrownText;
 
 namespace {
 
@@ -34,9 +34,9 @@ class Recorder : public Slots
 public:
     Recorder(std::string inLabel, std::vector<std::string>& ioLog)
     {
-        RegisterSlot<void(int)>("Set", e_void_int, [label = std::move(inLabel), &ioLog](int inValue) {
-            ioLog.push_back(label + std::to_string(inValue));
-        });
+        RegisterSlot<void(int)>("Set", e_void_int,
+                                [label = std::move(inLabel), &ioLog](int inValue)
+                                { ioLog.push_back(label + std::to_string(inValue)); });
     }
 };
 
@@ -133,7 +133,8 @@ TEST(Signals, RegistryAndConnectorMessages)
     };
     const Case cases[] = {
         {"second signal registration keeps the first",
-         [] {
+         []
+         {
              AllSignals source;
              boost::signals2::signal<void(double)> other;
              source.RegisterSignal("e_void_int", e_void_double, &other);
@@ -141,14 +142,17 @@ TEST(Signals, RegistryAndConnectorMessages)
          },
          {"internal warning | [RegisterSignal] signal is registered for the second time : e_void_int"}},
         {"second slot registration keeps the first",
-         [] {
+         []
+         {
              AllSlots destination;
-             destination.RegisterSlot<void(double)>("e_void_int", e_void_double, [](double) {}, "Owner");
+             destination.RegisterSlot<void(double)>(
+                 "e_void_int", e_void_double, [](double) {}, "Owner");
              EXPECT_EQ(destination.GetSlotType("e_void_int"), e_void_int);
          },
          {"internal warning | [RegisterSlot] slot is registered for the second time : e_void_int"}},
         {"hooks that decline",
-         [] {
+         []
+         {
              OnDemand object;
              SignalInfo info{"untouched", e_void_string, {}};
              EXPECT_FALSE(object.GetSignal("Nothing", info));
@@ -159,7 +163,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal warning | Signals.cpp:# [GetSignal] this signal has not been created: Nothing",
           "internal warning | Signals.cpp:# [GetSlot] this slot has not been created: Nothing"}},
         {"hooks that answer true without registering",
-         [] {
+         []
+         {
              OnDemand object;
              object.mLying = true;
              SignalInfo info;
@@ -169,7 +174,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal error | Signals.cpp:# [GetSignal] SHOULD NEVER HAPPEN - this signal is not registered: Ghost",
           "internal error | Signals.cpp:# [GetSlot] SHOULD NEVER HAPPEN - this slot is not registered: Ghost"}},
         {"kinds of unregistered names throw",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              EXPECT_EQ(ThrownText([&] { source.GetSignalType("Nope"); }), "this signal is not registered: Nope");
@@ -178,7 +184,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal warning | Signals.cpp:# [GetSignal] this signal has not been created: Nope",
           "internal warning | Signals.cpp:# [GetSlot] this slot has not been created: Nope"}},
         {"a pair connects once, whatever its argument lists",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              SignalConnector connector(source, destination);
@@ -192,7 +199,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal error | [SignalConnector::Connect] connection already exists e_void_int",
           "internal error | [SignalConnector::Connect] connection already exists e_void_int"}},
         {"differing kinds without an argument list",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              EXPECT_FALSE(SignalConnector(source, destination).CheckConnection("e_void_int", "e_void_double"));
@@ -200,7 +208,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"description error | Signals.cpp:# [CheckConnection] The signal type e_void_int is not compatible with the "
           "slot type e_void_double"}},
         {"the bytes kind, plainly and with an argument list on one side",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              boost::signals2::signal<void(int)> bytes;
@@ -216,7 +225,8 @@ TEST(Signals, RegistryAndConnectorMessages)
           "description error | Signals.cpp:# [CallWithSignature] This signal type does not exist",
           "description error | Signals.cpp:# [CallWithSignature] This signal type does not exist"}},
         {"names that do not exist, on each path",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              SignalConnector connector(source, destination);
@@ -234,7 +244,8 @@ TEST(Signals, RegistryAndConnectorMessages)
           "internal warning | Signals.cpp:# [GetSlot] this slot has not been created: Nope",
           "description error | Signals.cpp:# [operator()] The slot Nope does not exist in this component"}},
         {"a slot text that ends with ')' but has no '(', even when a slot has that name",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              destination.RegisterSlot<void(int)>("Set)", e_void_int, [](int) {});
@@ -242,7 +253,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          },
          {"description error |  Bad slot name 'Set)' : Missing parenthesis."}},
         {"a signal registered without its object",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              source.RegisterSignal<void(int)>("Null", e_void_int, nullptr);
@@ -253,7 +265,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal error | [SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed ",
           "internal error | [SignalConnector::Connect] any_cast<boost::signals2::signal<??? *> failed "}},
         {"an empty slot callable, on both paths",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              destination.RegisterSlot<void(int)>("Empty", e_void_int, nullptr);
@@ -264,7 +277,8 @@ TEST(Signals, RegistryAndConnectorMessages)
          {"internal error | [SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ",
           "internal error | [SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed "}},
         {"taking apart what was never connected",
-         [] {
+         []
+         {
              AllSignals source;
              AllSlots destination;
              EXPECT_FALSE(SignalConnector(source, destination).Disconnect("e_void_int", "e_void_int"));
@@ -286,9 +300,9 @@ TEST(Signals, DisconnectFindsThePairByBareNameOrWithAnyListThenItConnectsAgain)
     AllSignals source;
     AllSlots destination;
     SignalConnector connector(source, destination);
-    for (const auto& [connectText, disconnectText] : {std::pair{"e_void_int", "e_void_int(1, 'x')"},
-                                                       std::pair{"e_void_int(7)", "e_void_int"},
-                                                       std::pair{"e_void_int($1)", "e_void_int()"}})
+    for (const auto& [connectText, disconnectText] :
+         {std::pair{"e_void_int", "e_void_int(1, 'x')"}, std::pair{"e_void_int(7)", "e_void_int"},
+          std::pair{"e_void_int($1)", "e_void_int()"}})
     {
         EXPECT_TRUE(connector.CheckConnection("e_void_int", connectText)) << connectText;
         EXPECT_TRUE(connector.Disconnect("e_void_int", disconnectText)) << disconnectText;

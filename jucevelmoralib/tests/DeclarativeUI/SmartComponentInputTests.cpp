@@ -24,8 +24,8 @@ namespace {
 
 juce::MouseEvent EventAt(SmartComponent& ioComponent, float inX, float inY)
 {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY}, {}, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, &ioComponent, &ioComponent, juce::Time(), {inX, inY}, juce::Time(), 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {inX, inY}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, &ioComponent, &ioComponent, juce::Time(), {inX, inY}, juce::Time(), 1, false);
 }
 
 class Heard : public ISmartComponentListener
@@ -100,7 +100,8 @@ TEST(SmartComponentInput, DisabledComponentsEmitButTellNoListener)
         EXPECT_EQ(signals.mSeen,
                   (std::vector<std::string>{"MouseDown Knob", "MouseDownVoid", "MouseClick 1", "ComponentDraggedY 9"}));
         EXPECT_TRUE(log.Contains("Down Component Knob (x:5,y:7)"));
-        const std::vector<std::string> heard = reacts ? std::vector<std::string>{"down", "drag"} : std::vector<std::string>{};
+        const std::vector<std::string> heard =
+            reacts ? std::vector<std::string>{"down", "drag"} : std::vector<std::string>{};
         EXPECT_EQ(seen, heard) << reacts;
         EXPECT_EQ(opened.size(), reacts ? 1u : 0u) << reacts;
     }
@@ -112,12 +113,8 @@ TEST(SmartComponentInput, LinksOpenOnlyWebAndMailAddresses)
     {
         const char* url;
         bool opens;
-    } cases[] = {{"https://example.org", true},
-                 {"HTTP://example.org", true},
-                 {"mailto:help@example.org", true},
-                 {"file:///etc/passwd", false},
-                 {"$(touch /tmp/x)", false},
-                 {"/usr/bin/xterm", false}};
+    } cases[] = {{"https://example.org", true}, {"HTTP://example.org", true}, {"mailto:help@example.org", true},
+                 {"file:///etc/passwd", false}, {"$(touch /tmp/x)", false},   {"/usr/bin/xterm", false}};
     for (const auto& c : cases)
     {
         SmartComponent button("Link");

@@ -106,9 +106,8 @@ TEST_F(SmartComponentPictureTest, ADisabledComponentIsCoveredByItsDisabledColour
         SCOPED_TRACE(entry.mName);
         juce::Component parent;
         parent.setSize(kCell, kHeight);
-        std::unique_ptr<SmartComponent> component = entry.mCombobox
-                                                        ? std::make_unique<PlainComboboxView>("combo")
-                                                        : std::make_unique<SmartComponent>("plain");
+        std::unique_ptr<SmartComponent> component =
+            entry.mCombobox ? std::make_unique<PlainComboboxView>("combo") : std::make_unique<SmartComponent>("plain");
         component->SetBackgroundColour(background);
         if (entry.mColour)
             component->SetDisableColour(*entry.mColour);

@@ -12,10 +12,10 @@
 
 namespace Velmora::Testing {
 
-using DeclarativeUI::SignalInfo;
-using DeclarativeUI::SmartComponent;
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_void;
+using DeclarativeUI::SignalInfo;
+using DeclarativeUI::SmartComponent;
 
 // Records what the standard signals of a component emit, by name.
 class SignalRecorder
@@ -27,24 +27,25 @@ public:
         ASSERT_TRUE(ioComponent.GetSignal(inName, info)) << inName;
         switch (info.type)
         {
-            case e_void_void:
-                boost::any_cast<boost::signals2::signal<void()>*>(info.value)
-                    ->connect([this, inName] { mSeen.push_back(inName); });
-                break;
-            case e_void_int:
-                boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
-                    ->connect([this, inName](int inValue) { mSeen.push_back(inName + " " + std::to_string(inValue)); });
-                break;
-            default:
-                boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
-                    ->connect([this, inName](const std::string& inValue) { mSeen.push_back(inName + " " + inValue); });
-                break;
+        case e_void_void:
+            boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+                ->connect([this, inName] { mSeen.push_back(inName); });
+            break;
+        case e_void_int:
+            boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+                ->connect([this, inName](int inValue) { mSeen.push_back(inName + " " + std::to_string(inValue)); });
+            break;
+        default:
+            boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
+                ->connect([this, inName](const std::string& inValue) { mSeen.push_back(inName + " " + inValue); });
+            break;
         }
     }
     std::vector<std::string> mSeen;
 };
 
-template <class Signature> inline std::function<Signature> SlotOf(DeclarativeUI::Slots& ioComponent, const std::string& inName)
+template <class Signature>
+inline std::function<Signature> SlotOf(DeclarativeUI::Slots& ioComponent, const std::string& inName)
 {
     SignalInfo info;
     EXPECT_TRUE(ioComponent.GetSlot(inName, info)) << inName;

@@ -17,11 +17,11 @@
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
-using Testing::SignalRecorder;
-using Testing::SlotOf;
 using JuceVelmoraLib::AttributeCast;
 using JuceVelmoraLib::AttributeValue;
 using JuceVelmoraLib::VelmoraContext;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
 
 namespace {
 
@@ -105,8 +105,8 @@ TEST(SmartComponentLayout, EveryRunEmitsHeightThenWidth)
     recorder.Connect(component, "HeightChanged");
     component.LayoutChildren();
     component.LayoutChildren();
-    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"HeightChanged 20", "WidthChanged 30", "HeightChanged 20",
-                                                         "WidthChanged 30"}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"HeightChanged 20", "WidthChanged 30", "HeightChanged 20", "WidthChanged 30"}));
 }
 
 TEST(SmartComponentLayout, PaintingAreaRotationAndRelativeRecords)
@@ -370,8 +370,8 @@ TEST(SmartComponentVisibility, ARefusedChangeStillEmitsTheSignals)
     recorder.mSeen.clear();
     component.setVisible(false);
     EXPECT_FALSE(component.isVisible());
-    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"IsShown 0", "VisibilityChanged 0", "IsNotVisible",
-                                                         "SwitchToNotVisible"}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"IsShown 0", "VisibilityChanged 0", "IsNotVisible", "SwitchToNotVisible"}));
 
     component.ShowIfPositive(0);
     EXPECT_FALSE(component.isVisible());
@@ -426,15 +426,18 @@ TEST(SmartComponentNames, MouseSignalsInOrder)
     SlotOf<void(int)>(component, "SimulateMouseHover")(1);
     EXPECT_TRUE(component.IsHovered());
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"MouseDown knob", "MouseDownVoid", "MouseClick 1",
-                                                         "MouseUpVoid", "MouseClick 0", "MouseHover 1"}));
+                                                        "MouseUpVoid", "MouseClick 0", "MouseHover 1"}));
 }
 
 TEST(SmartComponentNames, AttributeNamesFromSlotNames)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"BgImageMarginX", "bg-image-margin-x"}, {"TextDisableColor", "text-disable-color"},
-        {"HoverBGImage", "hover-bg-image"},      {"URL", "url"},
-        {"FlexMarginLeft", "flex-margin-left"},  {"x", "x"},
+        {"BgImageMarginX", "bg-image-margin-x"},
+        {"TextDisableColor", "text-disable-color"},
+        {"HoverBGImage", "hover-bg-image"},
+        {"URL", "url"},
+        {"FlexMarginLeft", "flex-margin-left"},
+        {"x", "x"},
         {"X", "x"},
     };
     for (const auto& [camel, expected] : cases)
@@ -469,9 +472,9 @@ TEST(SmartComponentNames, PerAttributeSlots)
 TEST(SmartComponentNames, ColourTextsOfTheSlots)
 {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"ff0000", 0x00FF0000u},   {"#ff0000", 0x00FFFFFFu}, {"0xFFFF0000", 0xFFFF0000u},
-        {"  80112233", 0x80112233u}, {"", 0x00FFFFFFu},       {"zz", 0x00FFFFFFu},
-        {"-1", 0x00FFFFFFu}, // a sign is no colour (an unsigned reading once wrapped it to FFFFFFFF)
+        {"ff0000", 0x00FF0000u}, {"#ff0000", 0x00FFFFFFu}, {"0xFFFF0000", 0xFFFF0000u}, {"  80112233", 0x80112233u},
+        {"", 0x00FFFFFFu},       {"zz", 0x00FFFFFFu},      {"-1", 0x00FFFFFFu}, // a sign is no colour (an unsigned
+                                                                                // reading once wrapped it to FFFFFFFF)
     };
     for (const auto& [text, argb] : cases)
     {
@@ -499,7 +502,7 @@ TEST(SmartComponentNames, SetAttributeSlotsLogWhatTheyCannotSet)
 
     SlotOf<void(const std::string&, int)>(component, "SetAttributeInt")("w", 30);
     SlotOf<void(const std::string&, const std::string&)>(component, "SetAttributeColor")("text-disable-color",
-                                                                                       "0xFF00FF00");
+                                                                                         "0xFF00FF00");
     SlotOf<void(const std::string&, double)>(component, "SetAttributeDouble")("bg-image-margin-y", 1.5);
     EXPECT_EQ(component.getWidth(), 30);
     EXPECT_EQ(component.GetDisableDrawable().GetTextColour(), juce::Colour(0xFF00FF00u));
@@ -664,8 +667,8 @@ TEST(SmartComponentText, FittingKeepsTheParentsRecordInStep)
     map.GetAttribute("padding-for-fit-to-text").mSetter(*child, AttributeValue(int64_t{3}));
     child->SetFitWidthToText(true);
     child->SetText("abc");
-    const int textWidth = static_cast<int>(
-        std::ceil(child->GetTextPart().GetScaledFont().getStringWidthFloat(juce::String(" abc "))));
+    const int textWidth =
+        static_cast<int>(std::ceil(child->GetTextPart().GetScaledFont().getStringWidthFloat(juce::String(" abc "))));
     EXPECT_EQ(child->getWidth(), textWidth + 6);
     // The parent's next layout keeps the fitted width.
     parent.LayoutChildren();

@@ -81,8 +81,7 @@ protected:
         builder.generator.mParams[kParam] = parameter;
     }
 
-    template <class Group = TabbedGroup>
-    Group& Build(const std::string& inXml)
+    template <class Group = TabbedGroup> Group& Build(const std::string& inXml)
     {
         documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
         builder.BuildActionsNode(*documents.back().GetFirstElement());
@@ -102,11 +101,13 @@ protected:
             SignalInfo info;
             ASSERT_TRUE(ioGroup.GetSignal(name, info));
             boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
-                ->connect([this, name](int inIndex) { signals.push_back(std::string(name) + " " + std::to_string(inIndex)); });
+                ->connect([this, name](int inIndex)
+                          { signals.push_back(std::string(name) + " " + std::to_string(inIndex)); });
         }
         SignalInfo info;
         ASSERT_TRUE(ioGroup.GetSignal("ChangeFinished", info));
-        boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([this] { signals.push_back("ChangeFinished"); });
+        boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+            ->connect([this] { signals.push_back("ChangeFinished"); });
     }
 
     std::vector<std::string> TakeSignals()
@@ -116,8 +117,7 @@ protected:
         return taken;
     }
 
-    template <class... Args>
-    static void CallSlot(TabbedGroup& ioGroup, const std::string& inSlot, Args... inArgs)
+    template <class... Args> static void CallSlot(TabbedGroup& ioGroup, const std::string& inSlot, Args... inArgs)
     {
         SignalInfo info;
         ASSERT_TRUE(ioGroup.GetSlot(inSlot, info)) << inSlot;
@@ -127,7 +127,8 @@ protected:
     static void Click(JuceVelmoraLib::Button& ioButton)
     {
         ioButton.SimulateHover(true);
-        const auto event = Testing::MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f});
+        const auto event =
+            Testing::MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f});
         ioButton.mouseDown(event);
         ioButton.mouseUp(event);
         ioButton.SimulateHover(false);
@@ -209,7 +210,8 @@ TEST_F(TabGroups, PagesAreShownAndHiddenThroughTheirOwnShowAndHide)
     AddButton("B1");
     auto& first = AddPage<Testing::CountingShowHide>("P0");
     auto& second = AddPage<Testing::CountingShowHide>("P1");
-    Build(R"(<tabbed_group title="t"><controller control="B0" component="P0"/><controller control="B1" component="P1"/></tabbed_group>)");
+    Build(
+        R"(<tabbed_group title="t"><controller control="B0" component="P0"/><controller control="B1" component="P1"/></tabbed_group>)");
     EXPECT_EQ(first.mShows, 1);
     EXPECT_EQ(second.mHides, 1);
     Click(*buttons[1]);
@@ -422,16 +424,20 @@ TEST_F(TabGroups, StrictBuildsCheckTheParameterAgainstTheTabs)
 {
     builder.SetOptions(2);
     SetParameter(3, 0.0f);
-    EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="t">)" + Tabs(2) + R"(<default param="7"/></tabbed_group>)"); }),
-              "There is not as many parameter id as buttons in the tabbed group 't'. comp: 2 param: 3");
+    EXPECT_EQ(
+        ThrownText([&] { Build(R"(<tabbed_group title="t">)" + Tabs(2) + R"(<default param="7"/></tabbed_group>)"); }),
+        "There is not as many parameter id as buttons in the tabbed group 't'. comp: 2 param: 3");
     buttons.clear();
     pages.clear();
     AddButton("S");
     AddPage("SP");
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<tabbed_group title="s"><controller control="S" component="SP"/><default param="7"/></tabbed_group>)");
-              }),
-              "Parameter used for tabbed group 's' with 2 elements should have 2 items instead of 3");
+    EXPECT_EQ(
+        ThrownText(
+            [&] {
+                Build(
+                    R"(<tabbed_group title="s"><controller control="S" component="SP"/><default param="7"/></tabbed_group>)");
+            }),
+        "Parameter used for tabbed group 's' with 2 elements should have 2 items instead of 3");
 }
 
 // ---- Sliding groups ----
@@ -442,8 +448,9 @@ protected:
     SlidingTabbedGroupControlled& BuildSliding(int inCount, const std::string& inAttributes, float inValue = 0.0f)
     {
         SetParameter(inCount, inValue);
-        auto& group = Build<SlidingTabbedGroupControlled>(R"(<sliding_tabbed_group title="s")" + inAttributes + ">" +
-                                                          Tabs(inCount) + R"(<default param="7"/></sliding_tabbed_group>)");
+        auto& group =
+            Build<SlidingTabbedGroupControlled>(R"(<sliding_tabbed_group title="s")" + inAttributes + ">" +
+                                                Tabs(inCount) + R"(<default param="7"/></sliding_tabbed_group>)");
         // The first activation places the pages at once.
         group.OnParamChanged(kParam);
         TakeSignals();
@@ -619,8 +626,10 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
     AddPage("P0", 100, 50);
     AddPage("P1", 60, 80);
     const std::string tabs = R"(<controller control="B0" component="P0"/><controller control="B1" component="P1"/>)";
-    auto& group = Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="r" base-component="Base" resize-flags="3"
-        base-w="5 * 2" base-h="20">)" + tabs + "</resizable_tabbed_group>");
+    auto& group =
+        Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="r" base-component="Base" resize-flags="3"
+        base-w="5 * 2" base-h="20">)" +
+                                    tabs + "</resizable_tabbed_group>");
     group.SetActive(1, false);
     EXPECT_EQ(base.getBounds(), juce::Rectangle<int>(0, 0, 70, 100));
     Click(*buttons[0]);
@@ -633,8 +642,8 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
 
     // Default flags: only the height follows.
     auto& only = AddPage("Base2", 10, 10);
-    auto& heights = Build<ResizableTabbedGroup>(
-        R"(<resizable_tabbed_group title="h" base-component="Base2">)" + tabs + "</resizable_tabbed_group>");
+    auto& heights = Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="h" base-component="Base2">)" + tabs +
+                                                "</resizable_tabbed_group>");
     heights.SetActive(1, false);
     EXPECT_EQ(only.getBounds(), juce::Rectangle<int>(0, 0, 10, 40));
     EXPECT_EQ(heights.GetResizeFlags(), 2);
@@ -646,8 +655,8 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
     EXPECT_EQ(pages[2]->getWidth(), 40);
 
     // An unknown base is no error; the group then resizes nothing.
-    auto& none = Build<ResizableTabbedGroup>(
-        R"(<resizable_tabbed_group title="n" base-component="Nope">)" + tabs + "</resizable_tabbed_group>");
+    auto& none = Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="n" base-component="Nope">)" + tabs +
+                                             "</resizable_tabbed_group>");
     EXPECT_EQ(none.GetBaseComponent(), nullptr);
     none.SetActive(1, false);
 }

@@ -188,12 +188,15 @@ TEST_F(Builder, BareNamesMustNotContainEachOther)
     const std::pair<const char*, const char*> cases[] = {
         {R"(<string name="PRODUCT" value="p"/>)",
          "Conflict in constant names (one is a substring of the other): PRODUCT vs PRODUCT_NAME "},
-        {R"(<string name="IDX" value="i"/>)", "Constant IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
+        {R"(<string name="IDX" value="i"/>)",
+         "Constant IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
         {R"(<string name="BLOCK_IDX" value="i"/>)",
          "Constant BLOCK_IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
     };
     for (const auto& [node, error] : cases)
-        EXPECT_EQ(ThrownText([&, &node = node] { Constants(std::string("<constants>") + node + "</constants>"); }), error) << node;
+        EXPECT_EQ(ThrownText([&, &node = node] { Constants(std::string("<constants>") + node + "</constants>"); }),
+                  error)
+            << node;
     // Numbers have no such rule.
     Constants(R"(<constants><double name="IDX" value="1"/><double name="IDX2" value="2"/></constants>)");
     EXPECT_EQ(Double("IDX2"), 2);
@@ -207,12 +210,17 @@ TEST_F(Builder, ParameterChosenConstants)
                  <string name="S" param="3"><v val="x"/><v val="${PRODUCT_NAME}"/><v val="z"/></string></constants>)");
     EXPECT_EQ(Double("D"), 20);
     EXPECT_EQ(Text("S"), "Product");
-    EXPECT_EQ(ThrownText([&] {
-                  Constants(R"(<constants><double name="E" param="3"><v val="1"/><v val="2"/><v val="3"/><v val="4"/></double></constants>)");
-              }),
-              "Number of values node of constant E doesn't match with nb of discrete values of param Mode : 4 vs 3 ");
-    EXPECT_EQ(ThrownText([&] { Constants(R"(<constants><double name="F" param="3"><v/><v/><v/></double></constants>)"); }),
-              "Attribute (val) required not defined");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Constants(
+                    R"(<constants><double name="E" param="3"><v val="1"/><v val="2"/><v val="3"/><v val="4"/></double></constants>)");
+            }),
+        "Number of values node of constant E doesn't match with nb of discrete values of param Mode : 4 vs 3 ");
+    EXPECT_EQ(
+        ThrownText([&] { Constants(R"(<constants><double name="F" param="3"><v/><v/><v/></double></constants>)"); }),
+        "Attribute (val) required not defined");
 }
 
 TEST_F(Builder, SkinAndSizeMacros)
@@ -222,7 +230,8 @@ TEST_F(Builder, SkinAndSizeMacros)
         Testing::LogCapture log;
         CLog::GetInstance().SetCategoryLevel("gui", CLog::kNotice);
         Constants(R"(<constants><string name="__SKIN__" value="Dark"/></constants>)");
-        EXPECT_TRUE(log.Contains("[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it."));
+        EXPECT_TRUE(
+            log.Contains("[UIBuilder] Found __SKIN__ macro definition but no skins are available. Let's ignore it."));
         EXPECT_FALSE(builder.GetShared().GetStringConstants().contains("__SKIN__"));
     }
     builder.GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}};
@@ -230,7 +239,8 @@ TEST_F(Builder, SkinAndSizeMacros)
               "[UIBuilder] Default value for __SKIN__ macro is not a valid skin (Blue)");
     builder.GetShared().mCurrentSkin.clear();
     builder.GetShared().GetStringConstants().erase("__SKIN__");
-    Constants(R"(<constants><string name="__SKIN__" value="Light"/><string name="__SKIN__" value="Blue"/></constants>)");
+    Constants(
+        R"(<constants><string name="__SKIN__" value="Light"/><string name="__SKIN__" value="Blue"/></constants>)");
     EXPECT_EQ(Text("__SKIN__"), "Light");
     EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Light");
 
@@ -243,8 +253,10 @@ TEST_F(Builder, SkinAndSizeMacros)
 
 TEST_F(Builder, BuildsADescriptionWithIncludedFilesAndTemplates)
 {
-    Write("gui/more.xml", R"(<rootnode syntax_version="2"><constants><double name="M" value="7"/></constants></rootnode>)");
-    Write("gui/templates.xml", R"(<rootnode syntax_version="2"><constants><string name="FROM_FILE" value="f"/></constants>
+    Write("gui/more.xml",
+          R"(<rootnode syntax_version="2"><constants><double name="M" value="7"/></constants></rootnode>)");
+    Write("gui/templates.xml",
+          R"(<rootnode syntax_version="2"><constants><string name="FROM_FILE" value="f"/></constants>
         <templates><template id="pair"><attribute type="string" name="N"/><box name="${N}1" x="0" y="0" w="1" h="1"/><box name="${N}2" x="0" y="0" w="1" h="1"/></template></templates></rootnode>)");
     const std::string gui = Write("gui/main.xml", R"(<rootnode syntax_version="2">
         <constants><double name="W" value="10"/><xmlfile filename="gui/more.xml"/></constants>
@@ -270,7 +282,9 @@ TEST_F(Builder, BuildsADescriptionWithIncludedFilesAndTemplates)
 
 TEST_F(Builder, AFailingReaderKeepsWhatWasBuilt)
 {
-    const std::string gui = Write("gui/fails.xml", R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="kept" x="0" y="0" w="1" h="1"/><fail/><box name="never" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    const std::string gui = Write(
+        "gui/fails.xml",
+        R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="kept" x="0" y="0" w="1" h="1"/><fail/><box name="never" x="0" y="0" w="1" h="1"/></components></rootnode>)");
     EXPECT_FALSE(builder.BuildUI(gui, "", "", false, nullptr));
     EXPECT_EQ(builder.GetLastError().rfind("[XML] Error on parse file gui/fails.xml : reader failed", 0), 0u)
         << builder.GetLastError();
@@ -286,9 +300,11 @@ TEST_F(Builder, AFailingReaderKeepsWhatWasBuilt)
         {R"(<rootnode><templates><template id="c:A"/></templates><components/></rootnode>)",
          "template: trying to inherit from undefined template \"A\""},
         {R"(<rootnode><constants/></rootnode>)", "Node (components) required not defined "},
-        {R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="kept" x="0" y="0" w="1" h="1"/></components></rootnode>)", "Component kept already found."},
+        {R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="kept" x="0" y="0" w="1" h="1"/></components></rootnode>)",
+         "Component kept already found."},
         {R"(<rootnode><templates><template-xml-file filename="gui/v2.xml"/></templates><components/></rootnode>)",
-         "The file has an incompatible syntax version.\n  gui/errors.xml uses version 1.\n  gui/v2.xml uses version 2.\n"},
+         "The file has an incompatible syntax version.\n  gui/errors.xml uses version 1.\n  gui/v2.xml uses version "
+         "2.\n"},
         {R"(<rootnode><templates><template-xml-file filename="gui/self.xml"/></templates><components/></rootnode>)",
          "Description files include each other too deeply: gui/self.xml"},
         {R"(<rootnode><templates><template-xml-file filename="gui/none.xml"/></templates><components/></rootnode>)",
@@ -297,7 +313,8 @@ TEST_F(Builder, AFailingReaderKeepsWhatWasBuilt)
          "Failed to read file "},
     };
     Write("gui/v2.xml", R"(<rootnode syntax_version="2"><templates/></rootnode>)");
-    Write("gui/self.xml", R"(<rootnode><templates><template-xml-file filename="gui/self.xml"/></templates></rootnode>)");
+    Write("gui/self.xml",
+          R"(<rootnode><templates><template-xml-file filename="gui/self.xml"/></templates></rootnode>)");
     Write("gui/empty.xml", "");
     for (const auto& c : cases)
     {
@@ -313,8 +330,11 @@ TEST_F(Builder, AFailingReaderKeepsWhatWasBuilt)
 
 TEST_F(Builder, AGivenComponentsElementIsBuiltWithoutTheActions)
 {
-    const std::string gui = Write("gui/part.xml", R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="main" x="0" y="0" w="1" h="1"/></components><actions><act title="x"/></actions></rootnode>)");
-    document = xml_tools::ParseString(R"(<components x="0" y="0" w="400" h="300"><box name="part" x="0" y="0" w="1" h="1"/></components>)");
+    const std::string gui = Write(
+        "gui/part.xml",
+        R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="main" x="0" y="0" w="1" h="1"/></components><actions><act title="x"/></actions></rootnode>)");
+    document = xml_tools::ParseString(
+        R"(<components x="0" y="0" w="400" h="300"><box name="part" x="0" y="0" w="1" h="1"/></components>)");
     EXPECT_TRUE(builder.BuildUIFromXML(gui, document.GetFirstElement())) << builder.GetLastError();
     EXPECT_NE(builder.GetComponent("part"), nullptr);
     EXPECT_EQ(builder.GetComponent("main"), nullptr);
@@ -334,8 +354,10 @@ TEST_F(Builder, TheOpenGLBackgroundIsTheNamedComponentWhenItDrawsOne)
         ViewComp view("View");
         view.setSize(400, 300);
         TestBuilder viewBuilder{presets, midi, &view, 0};
-        const std::string gui = Write("gui/background.xml", std::string(R"(<rootnode><components x="0" y="0" w="400" h="300" opengl-bg=")") +
-                                                                c.name + R"("><background name="Sky" x="0" y="0" w="1" h="1"/><box name="Plain" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+        const std::string gui = Write(
+            "gui/background.xml",
+            std::string(R"(<rootnode><components x="0" y="0" w="400" h="300" opengl-bg=")") + c.name +
+                R"("><background name="Sky" x="0" y="0" w="1" h="1"/><box name="Plain" x="0" y="0" w="1" h="1"/></components></rootnode>)");
         ASSERT_TRUE(viewBuilder.BuildUIFromXML(gui, nullptr)) << viewBuilder.GetLastError();
         auto* sky = dynamic_cast<IOpenGLBackgroundRenderer*>(viewBuilder.GetComponent("Sky"));
         ASSERT_NE(sky, nullptr);
@@ -372,11 +394,14 @@ TEST_F(Builder, ActionsHearOnceTheWholeDescriptionIsBuilt)
 {
     LoadCounter counter;
     builder.GetShared().GetActions()["counter"] = &counter;
-    const std::string gui = Write("gui/loaded.xml", R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="main" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    const std::string gui = Write(
+        "gui/loaded.xml",
+        R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="main" x="0" y="0" w="1" h="1"/></components></rootnode>)");
     ASSERT_TRUE(builder.BuildUI(gui, "", "", false, nullptr)) << builder.GetLastError();
     EXPECT_EQ(counter.loads, 1);
     // A components-only build builds no actions and tells none.
-    document = xml_tools::ParseString(R"(<components x="0" y="0" w="400" h="300"><box name="part" x="0" y="0" w="1" h="1"/></components>)");
+    document = xml_tools::ParseString(
+        R"(<components x="0" y="0" w="400" h="300"><box name="part" x="0" y="0" w="1" h="1"/></components>)");
     EXPECT_TRUE(builder.BuildUIFromXML(gui, document.GetFirstElement())) << builder.GetLastError();
     EXPECT_EQ(counter.loads, 1);
     builder.GetShared().GetActions().erase("counter");

@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
+namespace Velmora::JuceVelmoraLib::Testing {
 
 inline void WriteText(const std::filesystem::path& inPath, const std::string& inText)
 {

@@ -16,8 +16,7 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr const char* kInstrument = "Tessary V2";
 
@@ -34,10 +33,7 @@ protected:
     {
         return PlaylistFile(inName, kInstrument, &mController, &Model(), true, false);
     }
-    std::string PlaylistFolder(const std::string& inName) const
-    {
-        return mLibrary + "/Tessary V2/Playlists/" + inName;
-    }
+    std::string PlaylistFolder(const std::string& inName) const { return mLibrary + "/Tessary V2/Playlists/" + inName; }
     std::string JsonPath(const std::string& inName) const { return PlaylistFolder(inName) + "/" + inName + ".json"; }
     Rows PlaylistRows()
     {
@@ -171,8 +167,10 @@ TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyA
     EXPECT_EQ(upgraded["version"], 2);
     EXPECT_EQ(upgraded["idx"], 1);
 
-    const std::string pad = R"({"name":"Pad","uuid":"0000-0000-0000-0000","path":"/Tessary V2/Playlists/Bad/S/0000-0000-0000-0000/Pad","idx":0})";
-    const auto file = [&](const std::string& inSong, const std::string& inPreset) {
+    const std::string pad =
+        R"({"name":"Pad","uuid":"0000-0000-0000-0000","path":"/Tessary V2/Playlists/Bad/S/0000-0000-0000-0000/Pad","idx":0})";
+    const auto file = [&](const std::string& inSong, const std::string& inPreset)
+    {
         return R"({"version":2,"name":"Bad","instrument":"Tessary V2","idx":0,"songs":[{"name":")" + inSong +
                R"(","idx":0,"presets":[)" + inPreset + "]}]}";
     };
@@ -186,8 +184,8 @@ TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyA
         {"empty song", file("", "")},
         {"song with a line break", file("a\\nb", "")},
         {"uuid ..", file("S", std::string(pad).replace(pad.find("0000-0000-0000-0000"), 19, ".."))},
-        {"path out of the library", file("S", std::string(pad).replace(pad.find("/Tessary V2/Playlists"), 21,
-                                                                        "/../../etc"))},
+        {"path out of the library",
+         file("S", std::string(pad).replace(pad.find("/Tessary V2/Playlists"), 21, "/../../etc"))},
         {"path without its separator", file("S", std::string(pad).replace(pad.find("/Tessary"), 1, ""))},
         {"version 2 without idx", R"({"version":2,"name":"Bad","instrument":"Tessary V2","songs":[]})"},
     };
@@ -272,9 +270,9 @@ TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
     EXPECT_FALSE(gig.UpdateUUID("Encore", "ffff-ffff-ffff-ffff", "1111-1111-1111-1111"));
     EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Preset not found : ffff-ffff-ffff-ffff"));
     ASSERT_TRUE(gig.Save(true));
-    EXPECT_EQ(PlaylistRows()[2], (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") +
-                                                                   "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad",
-                                                   "Encore", "0", "aaaa-bbbb-cccc-dddd"}));
+    EXPECT_EQ(PlaylistRows()[2],
+              (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad", "Encore",
+                                "0", "aaaa-bbbb-cccc-dddd"}));
 }
 
 TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)

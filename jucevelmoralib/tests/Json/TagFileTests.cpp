@@ -15,8 +15,7 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr const char* kRedJson =
     R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,"version":1})";

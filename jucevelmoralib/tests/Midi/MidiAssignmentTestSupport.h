@@ -22,8 +22,8 @@ public:
 
     bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost) override
     {
-        mCalls.push_back("assign " + std::to_string(static_cast<int32_t>(inParamId)) + " " + std::to_string(inCC) + " " +
-                         std::to_string(inChannel) + (inNotifyHost ? " host" : ""));
+        mCalls.push_back("assign " + std::to_string(static_cast<int32_t>(inParamId)) + " " + std::to_string(inCC) +
+                         " " + std::to_string(inChannel) + (inNotifyHost ? " host" : ""));
         return FakeMidiAssignmentManager::SetMIDICCAssigned(inParamId, inCC, inChannel, inFallback, inNotifyHost);
     }
     void SetCCRange(int inCC, int inChannel, bool inFallback, float inMin, float inMax) override

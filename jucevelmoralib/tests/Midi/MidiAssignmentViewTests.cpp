@@ -169,8 +169,8 @@ TEST_F(MidiAssignmentViews, TheCCCellCommitsAClampedNumberAndEscapeRestoresIt)
 
     cell.GetEditor().setText("200");
     cell.textEditorReturnKeyPressed(cell.GetEditor());
-    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 100 -1 -1 host", "assign 100 127 0 host",
-                                                          "range 127 0 10 100"}));
+    EXPECT_EQ(mManager.mCalls,
+              (std::vector<std::string>{"assign 100 -1 -1 host", "assign 100 127 0 host", "range 127 0 10 100"}));
     EXPECT_EQ(cell.GetCC(), 127);
     EXPECT_EQ(mManager.FindAssignmentByCC(127, 0, false).mParamId, 100u);
 
@@ -190,7 +190,7 @@ TEST_F(MidiAssignmentViews, MovingToATakenChannelEvictsItsHolderAndNotifiesOnce)
     ASSERT_EQ(menus.mShown.size(), 1u);
     EXPECT_EQ(menus.LastItems().size(), 16u);
     EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 101 -1 -1", "assign 100 -1 -1", "assign 100 74 2 host",
-                                                          "range 74 2 0 127"}));
+                                                         "range 74 2 0 127"}));
     EXPECT_EQ(mManager.FindAssignmentByCC(74, 2, false).mParamId, 100u);
     EXPECT_EQ(cell.GetChannel(), 2);
 
@@ -476,8 +476,8 @@ TEST_F(MidiAssignmentLists, ASingleClickWithTheSelectionKeptTogglesTheLearnTarge
 
     // Without the switch a click only selects.
     list->SetKeepSelectionOnClick(false);
-    list->mouseUp(Testing::MakeMouseEvent(*list, {100.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 5.0f},
-                                          5000));
+    list->mouseUp(
+        Testing::MakeMouseEvent(*list, {100.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 5.0f}, 5000));
     EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
     EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
 }

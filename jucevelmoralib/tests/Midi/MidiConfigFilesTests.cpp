@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace Velmora::JuceVelmoraLib;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 using Velmora::Resources;
 using Velmora::Testing::FakeMidiAssignmentManager;
 using Velmora::Testing::LogCapture;
@@ -19,10 +23,6 @@ using Velmora::Testing::ReadText;
 using Velmora::Testing::StateText;
 using Velmora::Testing::TempFolder;
 using Velmora::Testing::WriteText;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using ::testing::Not;
 using Pairs = std::vector<std::pair<int, int>>;
 
 namespace {
@@ -52,8 +52,8 @@ public:
     }
 
 private:
-    [[maybe_unused]] bool mFolder =
-        std::filesystem::create_directories(std::filesystem::path(MidiConfigManager::GetUserMidiConfigsPath()).parent_path());
+    [[maybe_unused]] bool mFolder = std::filesystem::create_directories(
+        std::filesystem::path(MidiConfigManager::GetUserMidiConfigsPath()).parent_path());
 };
 
 } // namespace
@@ -279,8 +279,7 @@ TEST(MidiConfigFiles, OutsideNumbersAndUnknownParametersAreSkippedAndLogged)
                             " Error : assignment skipped, paramid 999 is not a parameter",
                             " Error : assignment skipped, paramid 99999999999 is not a parameter",
                             "Can't use a param name in that context. Please use paramid instead.",
-                            " Can't have both 'param' and 'paramid' attributes.",
-                            " Unknown takeover mode : sometimes",
+                            " Can't have both 'param' and 'paramid' attributes.", " Unknown takeover mode : sometimes",
                             " Error : We cannot have CC and RPN/NRPN assigned to the same param",
                             " Error : CC >= 120 are used internally for VST3 Program Changes. Please use another CC.",
                             " Error : CC 32 is used internally for playlist/song selection. Please use another CC"));

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace Velmora::JuceVelmoraLib;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Velmora::Testing::FakeMidiAssignmentManager;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::MakeConfig;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST(MidiConfigManager, AnEditedFactoryConfigurationBecomesAUserCopyWithTheFirst
         std::vector<std::string> mUserNames;
         std::string mExpected;
     };
-    for (const Case& test : {Case{{}, "Generic"}, Case{{"Generic"}, "Generic_1"},
-                             Case{{"Generic", "Generic_1"}, "Generic_2"}})
+    for (const Case& test :
+         {Case{{}, "Generic"}, Case{{"Generic"}, "Generic_1"}, Case{{"Generic", "Generic_1"}, "Generic_2"}})
     {
         FakeMidiAssignmentManager manager;
         StoreFactoryAndUser(manager, test.mUserNames);
@@ -130,8 +130,8 @@ TEST(MidiConfigManager, LearnAcceptsPitchBendAndAftertouchAndRefusesOtherNumbers
     EXPECT_EQ(manager.GetCurrentMidiConfig(false).mCCAssignments.size(), 2u);
     EXPECT_THAT(log.Messages(), ::testing::Contains(HasSubstr("assert fail  => false")));
     EXPECT_TRUE(log.Contains("MidiConfigManager::SetMIDICCAssigned [CC 130,Ch0]"));
-    EXPECT_THAT(listener.mEvents, ElementsAre("assignment 100 128 0 0 0.000000 1.000000",
-                                              "assignment 101 129 15 0 0.000000 1.000000"));
+    EXPECT_THAT(listener.mEvents,
+                ElementsAre("assignment 100 128 0 0 0.000000 1.000000", "assignment 101 129 15 0 0.000000 1.000000"));
     manager.RemoveListener(&listener);
 }
 
@@ -179,8 +179,8 @@ TEST(MidiConfigManager, EntryEditsMarkModifiedAndNotifyOnlyWhereTheyShould)
     const CCAssignmentInfo info = manager.FindAssignmentByCC(7, 0, false);
     EXPECT_TRUE(info.mRelative);
     EXPECT_EQ(info.mMin, 32.0f / 127.0f);
-    EXPECT_THAT(listener.mEvents, ElementsAre("range 7 0 0 0.250000 0.750000", "relative 7 0",
-                                              "range 8 0 0 0.000000 0.500000"));
+    EXPECT_THAT(listener.mEvents,
+                ElementsAre("range 7 0 0 0.250000 0.750000", "relative 7 0", "range 8 0 0 0.000000 0.500000"));
 
     manager.SetTakeoverModeOnAllChannels(kTakeoverKnob, 7);
     EXPECT_EQ(manager.FindAssignmentByCC(7, 0, false).mTakeover, kTakeoverKnob);

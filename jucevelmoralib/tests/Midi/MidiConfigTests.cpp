@@ -40,8 +40,8 @@ TEST(MidiConfig, LearningMovesAControlAndAParameterUnlessNonExclusive)
         bool mNewNonExclusive;
         Pairs mExpected;
     };
-    for (const Case& test : {Case{false, false, {{10, 0}}}, Case{true, false, {{7, 0}, {10, 0}}},
-                             Case{false, true, {{7, 0}, {10, 0}}}})
+    for (const Case& test :
+         {Case{false, false, {{10, 0}}}, Case{true, false, {{7, 0}, {10, 0}}}, Case{false, true, {{7, 0}, {10, 0}}}})
     {
         MidiConfig layout = config;
         layout.FindCC(7, 0)->mNonExclusive = test.mOldNonExclusive;

@@ -11,10 +11,10 @@
 #include <thread>
 
 using namespace Velmora::JuceVelmoraLib;
+using ::testing::HasSubstr;
 using Velmora::Testing::FakeMidiAssignmentManager;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::MakeConfig;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -51,14 +51,25 @@ TEST(MidiTakeover, StepsOfEachMode)
     const std::vector<Scenario> scenarios = {
         // Hook: nothing until the control crosses the parameter, then it drives; a change behind its
         // back (a preset at 0.8) lets go.
-        {"hook", kTakeoverHook,
-         {{0.5f, 0.2f, false, 0.5f}, {0.5f, 0.3f, false, 0.5f}, {0.5f, 0.45f, false, 0.5f},
-          {0.5f, 0.55f, true, 0.55f}, {0.55f, 0.3f, true, 0.3f}, {0.8f, 0.32f, false, 0.8f},
+        {"hook",
+         kTakeoverHook,
+         {{0.5f, 0.2f, false, 0.5f},
+          {0.5f, 0.3f, false, 0.5f},
+          {0.5f, 0.45f, false, 0.5f},
+          {0.5f, 0.55f, true, 0.55f},
+          {0.55f, 0.3f, true, 0.3f},
+          {0.8f, 0.32f, false, 0.8f},
           {0.8f, 0.32f, false, 0.8f}}},
         // Scale: the parameter converges on the control, then follows it.
-        {"scale", kTakeoverScale,
-         {{0.2f, 0.5f, false, 0.2f}, {0.2f, 0.6f, true, 0.4f}, {0.4f, 0.7f, true, 0.6f}, {0.6f, 0.75f, true, 0.68f},
-          {0.68f, 0.8f, true, 0.76f}, {0.76f, 0.85f, true, 0.84f}, {0.84f, 0.9f, true, 0.9f},
+        {"scale",
+         kTakeoverScale,
+         {{0.2f, 0.5f, false, 0.2f},
+          {0.2f, 0.6f, true, 0.4f},
+          {0.4f, 0.7f, true, 0.6f},
+          {0.6f, 0.75f, true, 0.68f},
+          {0.68f, 0.8f, true, 0.76f},
+          {0.76f, 0.85f, true, 0.84f},
+          {0.84f, 0.9f, true, 0.9f},
           {0.9f, 0.5f, true, 0.5f}}},
         // Scale with the control at the end of its travel: true, with the old value.
         {"scale at the end", kTakeoverScale, {{0.2f, 0.9f, false, 0.2f}, {0.2f, 1.0f, true, 0.2f}}},
@@ -68,9 +79,12 @@ TEST(MidiTakeover, StepsOfEachMode)
         {"knob", kTakeoverKnob, {{0.5f, 0.9f, true, 0.9f}}},
         // "global" resolves to the global mode, "none" unless something sets it.
         {"global", kTakeoverGlobal, {{0.5f, 0.1f, true, 0.1f}}},
-        {"legacy relative", kTakeoverLegacyRelative,
-         {{0.5f, 0.0f, true, 64.0f / 127}, {0.5f, 1.0f / 128, true, 65.0f / 127},
-          {0.5f, 64.0f / 128, true, 64.0f / 127}, {0.5f, 127.0f / 128, true, 1.0f / 127},
+        {"legacy relative",
+         kTakeoverLegacyRelative,
+         {{0.5f, 0.0f, true, 64.0f / 127},
+          {0.5f, 1.0f / 128, true, 65.0f / 127},
+          {0.5f, 64.0f / 128, true, 64.0f / 127},
+          {0.5f, 127.0f / 128, true, 1.0f / 127},
           {0.5f, 1.0f, true, 1.0f / 127}}},
         {"unknown mode", 9, {{0.5f, 0.1f, false, 0.5f}}},
     };
@@ -165,13 +179,13 @@ TEST(MidiLookup, ControllerLayoutsAndTheCurrentConfigurationShareTheControls)
         uint32_t mParamId;
     };
     const std::vector<Case> cases = {
-        {"SorVik mk3", true, false, true, 40, true, 1001}, // the layout answers first...
-        {"SorVik mk3", true, true, true, 40, true, 106},   // ...until the user configurations are loaded
+        {"SorVik mk3", true, false, true, 40, true, 1001},           // the layout answers first...
+        {"SorVik mk3", true, true, true, 40, true, 106},             // ...until the user configurations are loaded
         {"SorVik mk3", true, false, true, 1, false, kNoMidiParamId}, // a reserved control is unassigned
         {"SorVik mk3", true, true, true, 1, true, 105},
-        {"SorVik mk3", true, false, true, 50, false, 0},   // a read-only layout hides the rest
-        {"SorVik mk3", false, false, true, 50, true, 104}, // an editable one does not
-        {"SorVik mk3", true, false, false, 40, true, 106}, // without the fallback: the current one
+        {"SorVik mk3", true, false, true, 50, false, 0},                   // a read-only layout hides the rest
+        {"SorVik mk3", false, false, true, 50, true, 104},                 // an editable one does not
+        {"SorVik mk3", true, false, false, 40, true, 106},                 // without the fallback: the current one
         {"Generic 9 Knobs + 9 Faders", false, false, true, 40, true, 106}, // defers to a named configuration
         {"Generic 9 Knobs + 9 Faders", true, false, true, 40, true, 1001}, // unless read-only
         {"", false, false, true, 40, true, 106},                           // no layout

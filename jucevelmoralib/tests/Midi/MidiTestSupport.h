@@ -59,9 +59,8 @@ public:
     static const std::map<uint32_t, std::string>& Names()
     {
         static const std::map<uint32_t, std::string> sNames = {
-            {100, "P100"},     {101, "P101"},      {102, "P102"},     {103, "P103"},  {104, "P104"},   {105, "P105"},
-            {106, "P106"},     {1001, "Cutoff"},   {1002, "Resonance"}, {1003, "Sustain"}, {1004, "Drive"},
-            {1005, "Volume"}};
+            {100, "P100"}, {101, "P101"},    {102, "P102"},       {103, "P103"},     {104, "P104"},   {105, "P105"},
+            {106, "P106"}, {1001, "Cutoff"}, {1002, "Resonance"}, {1003, "Sustain"}, {1004, "Drive"}, {1005, "Volume"}};
         return sNames;
     }
 

@@ -100,11 +100,10 @@ TEST_F(MidiToolbar, TheMenuListsOnlyTheKnownFactoryConfigurations)
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
         if (!it.getItem().isSeparator)
             texts.push_back((it.getItem().isEnabled ? "" : "!") + it.getItem().text.toStdString());
-    EXPECT_EQ(texts, (std::vector<std::string>{"MIDI Controller Configs", "Save Current Config As... ",
-                                               "!Save Current Config", "Delete Current Config",
-                                               "Set User Config As Default", "!Reset Factory Default Config",
-                                               "Import Config", "Export Current Config", "Factory",
-                                               "Generic (default)", "User", "Live"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "MIDI Controller Configs", "Save Current Config As... ", "!Save Current Config",
+                         "Delete Current Config", "Set User Config As Default", "!Reset Factory Default Config",
+                         "Import Config", "Export Current Config", "Factory", "Generic (default)", "User", "Live"}));
 }
 
 } // namespace

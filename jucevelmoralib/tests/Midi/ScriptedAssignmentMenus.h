@@ -15,7 +15,8 @@ public:
     ScriptedAssignmentMenus()
     {
         mPrevious = JuceVelmoraLib::SetAssignmentMenuRunner(
-            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, JuceVelmoraLib::AssignmentMenuDone inDone)
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&,
+                   JuceVelmoraLib::AssignmentMenuDone inDone)
             {
                 mShown.push_back(inMenu);
                 inDone(mAnswer);
@@ -33,7 +34,8 @@ public:
         for (juce::PopupMenu::MenuItemIterator it(mShown.back()); it.next();)
         {
             const juce::PopupMenu::Item& item = it.getItem();
-            texts.push_back(std::string(item.isEnabled ? "" : "!") + (item.isTicked ? "*" : "") + item.text.toStdString() +
+            texts.push_back(std::string(item.isEnabled ? "" : "!") + (item.isTicked ? "*" : "") +
+                            item.text.toStdString() +
                             (item.subMenu != nullptr ? ">" + std::to_string(item.subMenu->getNumItems()) : ""));
         }
         return texts;

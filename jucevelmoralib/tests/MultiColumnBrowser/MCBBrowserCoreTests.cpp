@@ -79,9 +79,9 @@ TEST_F(MCBBrowser, ReturnSelectsThePreSelectedLeafWritesAndSignalsInOrder)
     browser.OnItemClicked(1, 1); // Hard, pre-selected only
     ASSERT_EQ(browser.GetPreSelectedNode()->GetName(), "Hard");
     EXPECT_EQ(browser.GetSelectedNode(), nullptr);
-    EXPECT_EQ(browser.mEvents, (std::vector<std::string>{"param pre-selected-item=" +
-                                                             browser.GetPreSelectedNode()->GetPath(false),
-                                                         "param pre-selected-item-name=Hard"}));
+    EXPECT_EQ(browser.mEvents,
+              (std::vector<std::string>{"param pre-selected-item=" + browser.GetPreSelectedNode()->GetPath(false),
+                                        "param pre-selected-item-name=Hard"}));
     browser.mEvents.clear();
 
     EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
@@ -382,7 +382,7 @@ TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
     looks.mPreSelection = false;
     looks.OnItemClicked(0, 0);
     looks.OnItemClicked(1, 0);
-    looks.OnItemClicked(2, 1); // Airy: selected and pre-selected
+    looks.OnItemClicked(2, 1);                    // Airy: selected and pre-selected
     looks.GetOrCreateList(2)->PreSelectItemAt(2); // Dark: pre-selected only
     looks.GetOrCreateList(0)->PreSelectItemAt(1); // Bass: pre-selected beside the selected Pads
 
@@ -439,7 +439,8 @@ TEST_F(MCBDispatch, TheDefaultBrowserIsShownAndOnlyTheActiveOneIsRelayed)
     EXPECT_FALSE(browser.IsOpen());
 
     std::vector<std::string> paths;
-    TextSignalOf(*dispatcher, "ItemPathChanged").connect([&paths](const std::string& inPath) { paths.push_back(inPath); });
+    TextSignalOf(*dispatcher, "ItemPathChanged")
+        .connect([&paths](const std::string& inPath) { paths.push_back(inPath); });
     browser.OnItemClicked(0, 2); // Keys in the hidden browser
     EXPECT_TRUE(paths.empty());
     other.OnItemClicked(0, 0);

@@ -173,8 +173,8 @@ TEST_F(MCBItems, ImagesAndIconsAreNamedByTheConversionFileOrTheLowerCaseText)
         std::ofstream conversion(folder + "/conv.txt");
         conversion << "bass synth;bass;bass icon\nkeys;ignored\nlead;lead img;lead icon;extra\n";
     }
-    auto item = MakeItem("list-names=\"L\" icon-folder=\"" + folder + "\" item-conversion-file=\"" + folder +
-                         "/conv.txt\"");
+    auto item =
+        MakeItem("list-names=\"L\" icon-folder=\"" + folder + "\" item-conversion-file=\"" + folder + "/conv.txt\"");
     const auto& conversion = item->GetConversion();
     EXPECT_EQ(conversion.mImageNameByKey.at("bass synth"), "bass");
     EXPECT_EQ(conversion.mIconNameByKey.at("lead"), "lead icon");
@@ -219,9 +219,8 @@ TEST_F(MCBItems, SeparatorsReadTheirListsAndStandBetweenRowsAndCells)
         size_t columns;
         juce::Rectangle<int> bounds;
     } cases[] = {
-        {row.get(), 0, 1, {0, 20, 100, 2}},
-        {row.get(), 2, 1, {0, 64, 100, 2}},
-        {row.get(), 2, 3, {0, 20, 100, 2}},  // before item 3: the second row
+        {row.get(), 0, 1, {0, 20, 100, 2}},       {row.get(), 2, 1, {0, 64, 100, 2}},
+        {row.get(), 2, 3, {0, 20, 100, 2}},      // before item 3: the second row
         {vertical.get(), 0, 3, {100, 0, 2, 20}}, // between the first two cells of the first row
         {vertical.get(), 4, 3, {200, 20, 2, 20}},
     };

@@ -46,8 +46,8 @@ protected:
         if (inRowSeparator)
             row = Make<MCBSeparator>("<MCBItemseparator name=\"RowSep\" list-names=\"List\"/>", 100, 2);
         if (inColumnSeparator)
-            column = Make<MCBSeparator>("<MCBItemseparator name=\"ColSep\" list-names=\"List\" is-vertical=\"1\"/>",
-                                        2, 20);
+            column =
+                Make<MCBSeparator>("<MCBItemseparator name=\"ColSep\" list-names=\"List\" is-vertical=\"1\"/>", 2, 20);
         list->SetSeparatorTemplates(std::move(row), std::move(column));
         return list;
     }
@@ -157,8 +157,8 @@ TEST_F(MCBList, TheActiveBackgroundSlotReadsHexadecimalText)
     {
         const char* text;
         juce::Colour colour;
-    } cases[] = {{"ff336699", juce::Colour(0xff336699u)}, {"0xff112233", juce::Colour(0xff112233u)},
-                 {"none", NoButtonColour()}};
+    } cases[] = {
+        {"ff336699", juce::Colour(0xff336699u)}, {"0xff112233", juce::Colour(0xff112233u)}, {"none", NoButtonColour()}};
     for (const auto& c : cases)
     {
         list->SetItemsActiveBackground(c.text);
@@ -172,8 +172,8 @@ TEST_F(MCBList, AClickOnARowReachesTheBrowser)
     auto list = MakeList(1, false, false);
     list->SetItemCount(5);
     auto* row = list->GetItems()[2];
-    row->mouseUp(Velmora::Testing::MakeMouseEvent(*row, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier,
-                                                   {5.0f, 5.0f}));
+    row->mouseUp(
+        Velmora::Testing::MakeMouseEvent(*row, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_EQ(browser.mClicks, (std::vector<std::pair<size_t, size_t>>{{1, 2}}));
     EXPECT_TRUE(row->IsToggled());
 }

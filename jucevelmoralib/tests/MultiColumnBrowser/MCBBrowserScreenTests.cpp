@@ -159,8 +159,10 @@ TEST_F(MCBBrowserOnScreen, ItsPictureShowsTheColumnsScrolledToTheSelection)
 
 TEST_F(MCBBrowserOnScreen, AZoomableNameOfAnotherKindIsRefused)
 {
-    const std::string error = BuildError(
-        Velmora::Testing::MessagePopupXml() + ChooserXml(R"(zoomable-component="Plain")", R"(<MCBItemseparator title="Plain" x="0" y="0" w="10" h="2" list-names="ColumnT"/>)"));
+    const std::string error =
+        BuildError(Velmora::Testing::MessagePopupXml() +
+                   ChooserXml(R"(zoomable-component="Plain")",
+                              R"(<MCBItemseparator title="Plain" x="0" y="0" w="10" h="2" list-names="ColumnT"/>)"));
     EXPECT_NE(error.find("[SmartComponent] Mandatory child Plain was found but didn't have the expected type"),
               std::string::npos)
         << error;
@@ -217,8 +219,9 @@ TEST_F(MCBBrowserOnScreen, DeclaredSeparatorsStandBetweenCellsWhenVerticalElseBe
 TEST_F(MCBBrowserOnScreen, ADeclaredListWithoutAnyRowTemplateIsRefused)
 {
     const std::string error = BuildError(Velmora::Testing::MessagePopupXml() + DeclaredColumnsXml(""));
-    EXPECT_NE(error.find("List Presets has no dedicated item template, and there is no default item template in browser"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find("List Presets has no dedicated item template, and there is no default item template in browser"),
+        std::string::npos)
         << error;
 }
 
@@ -358,9 +361,9 @@ TEST_F(MCBFileBrowserOnScreen, AFileBrowserNeedsTheSharedTextInputPopup)
 
 TEST_F(MCBFileBrowserOnScreen, ATextInputPopupOfAnotherKindIsRefused)
 {
-    const std::string wrong = BuildError(Velmora::Testing::MessagePopupXml() +
-                                         R"(<label title="TextInputPopup" x="0" y="0" w="10" h="10"/>)" +
-                                         FileBrowserXml(""));
+    const std::string wrong =
+        BuildError(Velmora::Testing::MessagePopupXml() +
+                   R"(<label title="TextInputPopup" x="0" y="0" w="10" h="10"/>)" + FileBrowserXml(""));
     EXPECT_NE(wrong.find("Mandatory component TextInputPopup has wrong type."), std::string::npos) << wrong;
 }
 

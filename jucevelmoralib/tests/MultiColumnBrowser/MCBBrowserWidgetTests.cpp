@@ -30,11 +30,13 @@ protected:
             // Component titles are unique in a build: each browser names its own templates.
             const std::string column = "Column" + inTitle;
             const std::string row = "Row" + inTitle;
-            return R"(<MCBToolbarPresetBrowser title=")" + inTitle + R"(" x="0" y="0" w="300" h="200" list-template=")" +
-                   column + R"(" item-template=")" + row + R"(" pre-selection="0" close-on-return="0">)" + inParams +
-                   R"(<MCBBrowserlistcontainer title=")" + column + R"(" x="0" y="0" w="100" h="200"/>)"
-                   R"(<MCBBrowsertextitem title=")" + row + R"(" x="0" y="0" w="100" h="20" list-names=")" + column +
-                   R"("/></MCBToolbarPresetBrowser>)";
+            return R"(<MCBToolbarPresetBrowser title=")" + inTitle +
+                   R"(" x="0" y="0" w="300" h="200" list-template=")" + column + R"(" item-template=")" + row +
+                   R"(" pre-selection="0" close-on-return="0">)" + inParams + R"(<MCBBrowserlistcontainer title=")" +
+                   column +
+                   R"(" x="0" y="0" w="100" h="200"/>)"
+                   R"(<MCBBrowsertextitem title=")" +
+                   row + R"(" x="0" y="0" w="100" h="20" list-names=")" + column + R"("/></MCBToolbarPresetBrowser>)";
         };
         Build(Velmora::Testing::MessagePopupXml() +
               R"(<MCBDispatcher title="Browsers" x="0" y="0" w="300" h="200" default-browser="Types">)"

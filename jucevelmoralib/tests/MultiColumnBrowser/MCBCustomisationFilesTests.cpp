@@ -53,8 +53,8 @@ TEST_F(MCBCustomisationFiles, ReorderLinesCountNonEmptyFieldsAndReportIllFormedO
     const auto rules = MCBFiles::ParseReorderLeaves(text, "order.txt", false);
     ASSERT_EQ(rules.size(), 3u);
     EXPECT_EQ(rules[0].mNodePath, "Pads");
-    EXPECT_EQ(rules[0].mPairs, (std::vector<std::pair<std::string, std::string>>{{"Soft Pad", "Pads/Soft"},
-                                                                                  {"Other", "Pads"}}));
+    EXPECT_EQ(rules[0].mPairs,
+              (std::vector<std::pair<std::string, std::string>>{{"Soft Pad", "Pads/Soft"}, {"Other", "Pads"}}));
     EXPECT_EQ(rules[1].mNodePath, "##ROOT");
     EXPECT_EQ(rules[2].mPairs.at(0).second, "##LEGACY");
     EXPECT_EQ(mLog.Messages(), std::vector<std::string>{"File order.txt has an ill-formed line: Only;Two"});
@@ -82,8 +82,8 @@ TEST_F(MCBCustomisationFiles, OutsizedInputIsRefusedAndLogged)
     for (size_t i = 0; i <= MCBFiles::kMaxPathDepth; ++i)
         deep += "d/";
     const std::string longLine(MCBFiles::kMaxLineBytes + 1, 'x');
-    const auto rules = MCBFiles::ParseReorderLeaves("a;##ROOT;" + deep + "\n" + longLine + ";b;c\nok;##ROOT;x\n",
-                                                    "order.txt", false);
+    const auto rules =
+        MCBFiles::ParseReorderLeaves("a;##ROOT;" + deep + "\n" + longLine + ";b;c\nok;##ROOT;x\n", "order.txt", false);
     ASSERT_EQ(rules.size(), 1u);
     EXPECT_EQ(rules[0].mPairs.size(), 1u);
     ASSERT_EQ(mLog.Messages().size(), 2u);
@@ -135,9 +135,10 @@ TEST_F(MCBCustomisationFiles, EmptyKeepListMovesEveryCategory)
 TEST_F(MCBCustomisationFiles, RestrictionWidensTheRandomPickToTheLinesOfTheCategory)
 {
     auto root = MakeTree("Bass{b1},Sub Bass{s1},Synth Bass{y1},Pads{p1},Keys{k1}");
-    const auto restriction = MCBFiles::ParseRandomRestriction("Bass;Sub Bass;Synth Bass\nPads;Keys\nSub Bass;Nope\r\n",
-                                                              "random.txt");
-    const auto names = [](const std::vector<MCBTreeNode*>& inNodes) {
+    const auto restriction =
+        MCBFiles::ParseRandomRestriction("Bass;Sub Bass;Synth Bass\nPads;Keys\nSub Bass;Nope\r\n", "random.txt");
+    const auto names = [](const std::vector<MCBTreeNode*>& inNodes)
+    {
         std::vector<std::string> result;
         for (auto* node : inNodes)
             result.push_back(node->mName.empty() ? "/" : node->mName);

@@ -88,7 +88,8 @@ TEST_F(MCBFileTreeTest, ExtensionsAndWildcardsGiveTheAcceptedSuffixes)
 
 TEST_F(MCBFileTreeTest, RootFoldersAndTheSaveFolderFollowTheSampleFlag)
 {
-    EXPECT_EQ(MCBFileTree::RootFolders("Loops", true, false), (std::vector<std::string>{"Loops/Factory", "Loops/User"}));
+    EXPECT_EQ(MCBFileTree::RootFolders("Loops", true, false),
+              (std::vector<std::string>{"Loops/Factory", "Loops/User"}));
     EXPECT_EQ(MCBFileTree::RootFolders("Loops", true, true), (std::vector<std::string>{"Factory/Loops", "User/Loops"}));
     EXPECT_EQ(MCBFileTree::RootFolders("Loops", false, true), std::vector<std::string>{"Loops"});
     EXPECT_EQ(MCBFileTree::UserFolderPath("/r/", "Loops", false), "/r/Loops/User/User");
@@ -143,8 +144,8 @@ TEST_F(MCBFileTreeTest, ScanFiltersHiddenIgnoredAndLinkedEntriesAndSortsNaturall
 TEST_F(MCBFileTreeTest, SortPutsFactoryFirstUserLastAndFoldersBeforeFiles)
 {
     MCBFileBrowserTreeNode root("", false);
-    const std::vector<std::pair<const char*, bool>> children{{"User", false},    {"b.wav", true},    {"Factory", false},
-                                                             {"Drums", false},   {"Alpha.wav", true}, {"user.wav", true},
+    const std::vector<std::pair<const char*, bool>> children{{"User", false},   {"b.wav", true},     {"Factory", false},
+                                                             {"Drums", false},  {"Alpha.wav", true}, {"user.wav", true},
                                                              {"Set 1.5", false}};
     for (const auto& [name, leaf] : children)
         root.AddChild(std::make_unique<MCBFileBrowserTreeNode>(name, leaf));
@@ -244,7 +245,8 @@ TEST_F(MCBFileTreeTest, SaveNamesAndPaths)
     EXPECT_EQ(MCBFileTree::SaveAsPath("/u/User/", "Bass 2", {}), "/u/User/Bass 2");
     EXPECT_EQ(MCBFileTree::ReplacePrompt("Bass 2"), "File 'Bass 2' already exists. Do you want to replace it?");
     EXPECT_TRUE(MCBFileTree::IsAcceptedSaveName("Bass 2"));
-    for (const std::string& refused : std::vector<std::string>{"", "Bass.", " Bass", "a/b", "..", std::string(33, 'a'), "x;y"})
+    for (const std::string& refused :
+         std::vector<std::string>{"", "Bass.", " Bass", "a/b", "..", std::string(33, 'a'), "x;y"})
         EXPECT_FALSE(MCBFileTree::IsAcceptedSaveName(refused)) << refused;
     EXPECT_EQ(MCBFileTree::Stem("Loops/User/User/Bass 2.wav"), "Bass 2");
     EXPECT_EQ(MCBFileTree::Stem("a/.."), "..");
@@ -293,10 +295,9 @@ TEST_F(MCBFileTreeTest, DefaultItemIsFoundByPathOrNameAndNeverTheRoot)
     MCBFileTree::SortTree(*root);
     const std::string pad = (mTemp / "Loops/Factory/pad.wav").string();
     bool fallback = true;
-    const auto find = [&](std::optional<std::string> inItem, std::optional<std::string> inName,
-                          const std::string& inDefault) {
-        return MCBFileTree::FindDefaultItem(*root, inItem, inName, Base(), inDefault, "", fallback);
-    };
+    const auto find =
+        [&](std::optional<std::string> inItem, std::optional<std::string> inName, const std::string& inDefault)
+    { return MCBFileTree::FindDefaultItem(*root, inItem, inName, Base(), inDefault, "", fallback); };
     EXPECT_EQ(find(pad, std::nullopt, ""), root->FindByPath("pad.wav"));
     EXPECT_FALSE(fallback);
     EXPECT_EQ(find((mTemp / "Loops/Factory/gone.wav").string(), std::nullopt, ""), root->FindByPath("Drums/kick.wav"));
@@ -336,9 +337,8 @@ TEST_F(MCBFileTreeTest, AConfirmationFindsItsItemAgainAfterARebuildOrNothing)
 {
     File("Loops/User/u.wav");
     File("Loops/User/v.wav");
-    const auto build = [&] {
-        return MCBFileTree::BuildTree(Base(), {"Loops/User"}, {}, MCBFileTree::MakeFilter({".wav"}, ""));
-    };
+    const auto build = [&]
+    { return MCBFileTree::BuildTree(Base(), {"Loops/User"}, {}, MCBFileTree::MakeFilter({".wav"}, "")); };
     auto before = build();
     const std::string saved = before->FindByPath("u.wav")->GetPath(false);
     auto after = build(); // the rebuild frees the node the confirmation was opened for

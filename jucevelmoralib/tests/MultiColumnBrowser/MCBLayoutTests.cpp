@@ -17,12 +17,11 @@ TEST(MCBLayout, TheItemWindowCoversAPageBeforeAndTwoAfter)
         size_t start;
         size_t end;
     } cases[] = {
-        {0, 200, 20, 1, 0, 30},      // 10 visible rows
-        {500, 200, 20, 1, 490, 520}, // scrolled to row 500
-        {5, 200, 20, 1, 0, 30},
-        {0, 10, 20, 1, 0, 3},   // at least one row
-        {0, 200, 0, 1, 0, 0},   // no row height: nothing
-        {40, 200, 20, 2, 20, 140}, // the window's span counts the columns twice
+        {0, 200, 20, 1, 0, 30},                            // 10 visible rows
+        {500, 200, 20, 1, 490, 520},                       // scrolled to row 500
+        {5, 200, 20, 1, 0, 30},      {0, 10, 20, 1, 0, 3}, // at least one row
+        {0, 200, 0, 1, 0, 0},                              // no row height: nothing
+        {40, 200, 20, 2, 20, 140},                         // the window's span counts the columns twice
     };
     for (const auto& c : cases)
     {

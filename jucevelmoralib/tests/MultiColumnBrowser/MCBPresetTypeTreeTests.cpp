@@ -59,7 +59,8 @@ TEST(MCBPresetTypeTree, FirstColumnIsAllFilterThenSubtypesThenTypes)
     EXPECT_EQ(groups.back(), "Bass");
 
     auto root = MCBPresetTypes::BuildTree(rows, &filtered, groups);
-    EXPECT_EQ(TreeSupport::FirstColumn(*root), (std::vector<std::string>{"All", "Filter", keysSubtype, padsSubtype, "Bass"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*root),
+              (std::vector<std::string>{"All", "Filter", keysSubtype, padsSubtype, "Bass"}));
     EXPECT_EQ(TreeSupport::Describe(*root->FindByPath("All")), "Bass 1,EP,Warm,Odd,Bass 2");
     EXPECT_EQ(TreeSupport::Describe(*root->FindByPath("Bass")), "Bass 1,Bass 2");
     auto* leaf = dynamic_cast<MCBPresetTreeNode*>(root->FindByPath("Filter/Bass 1"));

@@ -71,10 +71,8 @@ TEST_F(MCBToolbar, TreeShowsAllThenFilterOnlyForASimpleOrLimitedSelection)
         int32_t mScope;
         std::vector<std::string> mFirstColumn;
     } cases[] = {
-        {true, 0, {"All", "Filter", "Bass", "Keys"}},
-        {false, 0, {"All", "Bass", "Keys"}},
-        {false, 1, {"All", "Filter", "Bass", "Keys"}},
-        {false, 2, {"All", "Filter", "Bass", "Keys"}},
+        {true, 0, {"All", "Filter", "Bass", "Keys"}},  {false, 0, {"All", "Bass", "Keys"}},
+        {false, 1, {"All", "Filter", "Bass", "Keys"}}, {false, 2, {"All", "Filter", "Bass", "Keys"}},
         {false, 3, {"All", "Bass", "Keys"}},
     };
     for (const auto& test : cases)
@@ -83,7 +81,8 @@ TEST_F(MCBToolbar, TreeShowsAllThenFilterOnlyForASimpleOrLimitedSelection)
         source.mScope = test.mScope;
         browser.RefreshData();
         ASSERT_NE(browser.GetTree(), nullptr);
-        EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), test.mFirstColumn) << test.mSimple << " " << test.mScope;
+        EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), test.mFirstColumn)
+            << test.mSimple << " " << test.mScope;
         EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()->FindByPath("All")), "Bass 1,EP,Bass 2,Odd");
         // Showing the current preset again changes nothing in the controller.
         EXPECT_EQ(source.mCalls.back(), "presets 2 105");
@@ -98,7 +97,8 @@ TEST_F(MCBToolbar, SplitTypesGiveOneGroupPerSubtypeAndAPickSetsTheSubtypeFilter)
     source.mRows = {Row("Bass 1", "Bass"), Row("EP", "Keys", subtype)};
     browser.SetShowSubtypesForTypes("Keys;");
     browser.RefreshData();
-    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()),
+              (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
 
     // Only a selection that is not simple follows the group picked.
     source.mSimple = false;

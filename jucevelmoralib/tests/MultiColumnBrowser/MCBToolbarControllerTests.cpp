@@ -49,11 +49,12 @@ protected:
         Controller().Initialize(false, false, false);
         Model().UpsertInstrument(13);
         Database& database = Model().GetDatabase();
-        EXPECT_EQ(database.execute("INSERT INTO Types_V2 VALUES (1, 'Bass'), (2, 'Keys'); "
-                                   "INSERT INTO Subtypes_V2 VALUES (1, 'Sub', 1); INSERT INTO Packs VALUES (1, 'Mine', 0); "
-                                   "INSERT INTO Sound_Designers VALUES (1, 'Ann'); "
-                                   "INSERT INTO Variations (key_id, variation_idx, instrument_id) VALUES (101, 50, 13)"),
-                  0);
+        EXPECT_EQ(
+            database.execute("INSERT INTO Types_V2 VALUES (1, 'Bass'), (2, 'Keys'); "
+                             "INSERT INTO Subtypes_V2 VALUES (1, 'Sub', 1); INSERT INTO Packs VALUES (1, 'Mine', 0); "
+                             "INSERT INTO Sound_Designers VALUES (1, 'Ann'); "
+                             "INSERT INTO Variations (key_id, variation_idx, instrument_id) VALUES (101, 50, 13)"),
+            0);
         for (const auto& [key, name, type] : {std::tuple{1, "Deep", 1}, {2, "Wide", 1}, {3, "Hall", 2}})
             EXPECT_EQ(database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
                                        "sound_designer, pack, comment, file_path, time_last_save, favorite, "

@@ -13,7 +13,10 @@ using TreeSupport::MakeTree;
 
 namespace {
 
-std::string NameOf(const MCBTreeNode* inNode) { return inNode != nullptr ? inNode->mName : "<null>"; }
+std::string NameOf(const MCBTreeNode* inNode)
+{
+    return inNode != nullptr ? inNode->mName : "<null>";
+}
 
 TEST(MCBTreeNode, PathLookUpIgnoresEmptyPartsAndMissesGiveNull)
 {
@@ -100,15 +103,12 @@ TEST(MCBTreeNode, NextAndPreviousRunAcrossFoldersSkipEmptyOnesAndWrap)
         bool loop;
         const char* expected;
     } cases[] = {
-        {"B/b2", true, false, "a1"},  // last leaf wraps to the first
-        {"A/a2", true, false, "b1"},  // the empty folder between is skipped
-        {"A/a1", false, false, "b2"}, // first leaf wraps back to the last
-        {"B/b1", false, false, "a2"},
-        {"A/a2", true, true, "a1"}, // looping stays among the siblings
-        {"A/a1", false, true, "a2"},
-        {"A", true, false, "B"}, // folders of one depth, E and C skipped
-        {"B", true, false, "A"},
-        {"A", false, false, "B"},
+        {"B/b2", true, false, "a1"},                              // last leaf wraps to the first
+        {"A/a2", true, false, "b1"},                              // the empty folder between is skipped
+        {"A/a1", false, false, "b2"},                             // first leaf wraps back to the last
+        {"B/b1", false, false, "a2"}, {"A/a2", true, true, "a1"}, // looping stays among the siblings
+        {"A/a1", false, true, "a2"},  {"A", true, false, "B"},    // folders of one depth, E and C skipped
+        {"B", true, false, "A"},      {"A", false, false, "B"},
     };
     for (const auto& c : cases)
     {
@@ -164,11 +164,13 @@ TEST(MCBTreeNode, WalksVisitInPreOrderAndSeeAddedChildren)
 {
     auto root = MakeTree("A{a1},b");
     std::string order;
-    root->ForEach([&](MCBTreeNode& node) {
-        order += node.mName.empty() ? "/" : node.mName + " ";
-        if (node.mName == "A")
-            node.AddChild(std::make_unique<MCBTreeNode>("late", true));
-    });
+    root->ForEach(
+        [&](MCBTreeNode& node)
+        {
+            order += node.mName.empty() ? "/" : node.mName + " ";
+            if (node.mName == "A")
+                node.AddChild(std::make_unique<MCBTreeNode>("late", true));
+        });
     EXPECT_EQ(order, "/A a1 late b ");
     EXPECT_TRUE(root->AnyDescendant([](const MCBTreeNode& node) { return node.mName == "late"; }));
     EXPECT_FALSE(root->AnyDescendant([](const MCBTreeNode& node) { return node.mName.empty(); }));

@@ -22,8 +22,9 @@ protected:
     // Columns of 100 x 200 with rows of 100 x 20.
     void GiveTemplates(MCBBrowserCore& ioBrowser)
     {
-        ioBrowser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
-                               Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        ioBrowser.SetTemplates(
+            Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
+            Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
     }
 };
 

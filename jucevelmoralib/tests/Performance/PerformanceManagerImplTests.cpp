@@ -29,7 +29,8 @@ using Velmora::RenderStatistics;
 using Velmora::JuceVelmoraLib::Performance::PerformanceManagerImpl;
 using Velmora::JuceVelmoraLib::Performance::PerformanceManagersThread;
 
-constexpr uint64_t kAll = IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpRender | IPerformanceManager::kDumpNamed;
+constexpr uint64_t kAll =
+    IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpRender | IPerformanceManager::kDumpNamed;
 
 std::unique_ptr<PerformanceManagerImpl> MakeManager()
 {
@@ -58,7 +59,8 @@ std::string Document(const std::string& inTest, const std::string& inPoints)
 {
     return "{\n  \"testSuites\": [\n    {\n      \"name\": \"Tessary V2\",\n      \"date\": \"20260102-030405\",\n"
            "      \"tests\": [\n        {\n          \"name\": \"" +
-           inTest + "\",\n          \"dataPoints\": [\n" + inPoints + "          ]\n        }\n      ]\n    }\n  ]\n}\n";
+           inTest + "\",\n          \"dataPoints\": [\n" + inPoints +
+           "          ]\n        }\n      ]\n    }\n  ]\n}\n";
 }
 
 std::string EmptyRenderPoints()
@@ -78,12 +80,14 @@ std::string ReadFile(const std::filesystem::path& inPath)
     return text.str();
 }
 
-bool Has(const std::string& inText, const std::string& inPart) { return inText.find(inPart) != std::string::npos; }
+bool Has(const std::string& inText, const std::string& inPart)
+{
+    return inText.find(inPart) != std::string::npos;
+}
 
 // True once the condition holds, false after five seconds. The condition is not asked again once it
 // held: one that watches a while (no pass within 20 ms) may not hold in the next while.
-template <class Condition>
-bool WaitFor(const Condition& inCondition)
+template <class Condition> bool WaitFor(const Condition& inCondition)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;)
@@ -172,7 +176,8 @@ TEST(PerformanceManagerDump, SourceChoiceFileOutputAndClearing)
 
     Velmora::Testing::LogCapture log;
     const std::string missing = (folder.Path() / "no such folder" / "dump.json").string();
-    EXPECT_FALSE(manager->DumpStatisticsToFile(missing, IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpClear));
+    EXPECT_FALSE(
+        manager->DumpStatisticsToFile(missing, IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpClear));
     EXPECT_TRUE(log.Contains("Failed to open file for write:" + missing));
     // Emptied all the same: the history is what remains, and the name is gone.
     const std::string after = manager->BuildDocument(IPerformanceManager::kDumpAudio);
@@ -305,11 +310,13 @@ TEST(PerformanceManagerNamedPoints, ParallelMeasureProducersKeepTheirLastValues)
     constexpr int kPerThread = 200; // together under the queue's capacity
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread)
-        threads.emplace_back([&manager, thread] {
-            const std::string label = "load " + std::to_string(thread);
-            for (int index = 0; index < kPerThread; ++index)
-                manager->AddMeasure(label, "ms", index);
-        });
+        threads.emplace_back(
+            [&manager, thread]
+            {
+                const std::string label = "load " + std::to_string(thread);
+                for (int index = 0; index < kPerThread; ++index)
+                    manager->AddMeasure(label, "ms", index);
+            });
     for (auto& thread : threads)
         thread.join();
     for (int thread = 0; thread < kThreads; ++thread)
@@ -384,7 +391,8 @@ TEST(PerformanceManagersThreadTests, SleepsWhileNothingComesAndWakesForEveryProd
         {"render", [&] { manager->PushRenderStatistics(RenderStatistics{}); },
          [&] { return manager->CopyRenderHistory(&render, 1) >= 1; }},
         {"measure", [&] { manager->AddMeasure("Woken", "ms", 7); },
-         [&] {
+         [&]
+         {
              std::array<char, 3> unit{};
              float value = 0.0f;
              return manager->GetNamedDataPoint("Woken", unit, &value) && value == 7.0f;
@@ -402,11 +410,13 @@ TEST(PerformanceManagersThreadTests, SleepsWhileNothingComesAndWakesForEveryProd
         producer.mPush();
         EXPECT_TRUE(WaitFor(producer.mDrained));
         // One empty pass after the drained one, then it sleeps again.
-        EXPECT_TRUE(WaitFor([&] {
-            const uint64_t now = PerformanceManagersThread::GetPassCount();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return PerformanceManagersThread::GetPassCount() == now;
-        }));
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                const uint64_t now = PerformanceManagersThread::GetPassCount();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return PerformanceManagersThread::GetPassCount() == now;
+            }));
     }
 
     // Switching the statistics on fills the summary without a new record.

@@ -44,7 +44,9 @@ std::string Read(const fs::path& inPath)
 
 ino_t Inode(const fs::path& inPath)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     return ::stat(inPath.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
@@ -141,8 +143,8 @@ TEST_F(FactoryContentInstall, ReplacesOnlyCopiesOlderThanTheBundlesOrOfAnotherSi
             fs::last_write_time(target, test.mTime);
         }
         // What a reader that does not wait for the install reads: the bytes the install leaves.
-        const std::string early = Read(GetInstalledFactoryFile(mFactory.string(), mPresets.string(),
-                                                               "Synth V2/Factory/Basses/Sub"));
+        const std::string early =
+            Read(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), "Synth V2/Factory/Basses/Sub"));
         const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
         EXPECT_EQ(result.mCopied, test.mReplaced ? 1u : 0u);
         EXPECT_EQ(Read(target), test.mReplaced ? "sub v1" : test.mInstalled);
@@ -222,7 +224,8 @@ TEST_F(FactoryContentInstall, ConcurrentInstallsLeaveWholeFiles)
         });
     std::vector<std::thread> installs;
     for (int i = 0; i < 2; ++i)
-        installs.emplace_back([&] { EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mFailed, 0u); });
+        installs.emplace_back([&]
+                              { EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mFailed, 0u); });
     for (std::thread& install : installs)
         install.join();
     done = true;
@@ -243,7 +246,8 @@ TEST_F(FactoryContentInstall, BeforeTheInstallAReaderFindsTheBundlesFiles)
                       (mFactory / relative).string())
                 << relative;
     for (const char* relative : {"Synth V2/User/Mine/My Lead", "Synth V2/Factory/Basses/Gone"})
-        EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative), Installed(relative).string());
+        EXPECT_EQ(GetInstalledFactoryFile(mFactory.string(), mPresets.string(), relative),
+                  Installed(relative).string());
     EXPECT_EQ(GetInstalledFactoryFile("", mPresets.string(), "Shared/Tags/Red.json"),
               Installed("Shared/Tags/Red.json").string());
 }

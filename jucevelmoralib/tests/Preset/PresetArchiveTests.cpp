@@ -172,7 +172,8 @@ TEST(PresetArchive, CraftedCountsFailFastWithoutAskingForMemory)
          "a text length of 99999999 exceeds the "},
         {"text length 2^63", Replaced(golden, name, "9223372036854775808 Full \"Preset\""),
          "a text length of 9223372036854775808 exceeds the "},
-        {"negative text length", Replaced(golden, name, "-13 Full \"Preset\""), "a text length of 18446744073709551603"},
+        {"negative text length", Replaced(golden, name, "-13 Full \"Preset\""),
+         "a text length of 18446744073709551603"},
         {"vector count 2^40", Replaced(golden, "3 0 -1 0 2147483647", "1099511627776 0 -1 0 2147483647"), tooLong},
         {"tracked items", Replaced(golden, floats, "0 0 5 0 1 0 6 Cutoff"), "input stream error"},
     };
@@ -195,8 +196,8 @@ TEST(PresetArchive, CraftedCountsFailFastWithoutAskingForMemory)
 TEST(PresetArchive, TruncatedArchivesThrowAndLeaveTheRecord)
 {
     const std::string golden = ReadBytes(TestDataPath("presets/full-v7"));
-    for (const size_t length : {size_t{0}, size_t{20}, size_t{31}, size_t{40}, size_t{200}, golden.size() / 2,
-                                golden.size() - 5})
+    for (const size_t length :
+         {size_t{0}, size_t{20}, size_t{31}, size_t{40}, size_t{200}, golden.size() / 2, golden.size() - 5})
     {
         SCOPED_TRACE(length);
         PresetData preset = FullRecord();

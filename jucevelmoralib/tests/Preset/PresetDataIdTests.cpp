@@ -116,13 +116,13 @@ TEST(PresetDataId, MetadataViews)
     id.SetOriginalPresetName("Init");
     id.SetOriginalFactory(true);
     EXPECT_EQ(id.mMetadata, (std::map<std::string, std::string>{{"PlaylistPreset", "12"},
-                                                                 {"InstrumentPart1", "22"},
-                                                                 {"InstrumentPart2", "-3"},
-                                                                 {"QBVersionFirst", "3.0.1"},
-                                                                 {"QBVersionLast", "3.2"},
-                                                                 {"OriginalPackName", "Factory"},
-                                                                 {"OriginalPresetName", "Init"},
-                                                                 {"OriginalFactory", "1"}}));
+                                                                {"InstrumentPart1", "22"},
+                                                                {"InstrumentPart2", "-3"},
+                                                                {"QBVersionFirst", "3.0.1"},
+                                                                {"QBVersionLast", "3.2"},
+                                                                {"OriginalPackName", "Factory"},
+                                                                {"OriginalPresetName", "Init"},
+                                                                {"OriginalFactory", "1"}}));
     EXPECT_EQ(id.GetPlaylistPreset(), 12);
     EXPECT_EQ(id.GetInstrumentPart1(), 22);
     EXPECT_EQ(id.GetInstrumentPart2(), -3);
@@ -173,14 +173,18 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Piano";
              id.mSubtype = "Creative Piano";
          },
-         "Piano", "Hybrid", {}},
+         "Piano",
+         "Hybrid",
+         {}},
         {"user subtype kept",
          [](PresetDataId& id)
          {
              id.mType = "Piano";
              id.mSubtype = "Creative Piano";
          },
-         "Piano", "Creative Piano", {}},
+         "Piano",
+         "Creative Piano",
+         {}},
         {"factory brass of a synth",
          [](PresetDataId& id)
          {
@@ -189,7 +193,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mLegacyType = "Brass";
              id.mSubtype = "Synth Brass";
          },
-         "Brass & Winds", "Brass Synth", {}},
+         "Brass & Winds",
+         "Brass Synth",
+         {}},
         {"factory winds of a synth",
          [](PresetDataId& id)
          {
@@ -198,7 +204,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Brass & Winds";
              id.mSubtype = "Woodwind";
          },
-         "Brass & Winds", "Winds Synth", {}},
+         "Brass & Winds",
+         "Winds Synth",
+         {}},
         {"factory brass of a sample-based instrument",
          [](PresetDataId& id)
          {
@@ -207,49 +215,63 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Brass";
              id.mSubtype = "Orchestral Brass";
          },
-         "Brass & Winds", "Brass Acoustic", {}},
+         "Brass & Winds",
+         "Brass Acoustic",
+         {}},
         {"user brass keeps its subtype",
          [](PresetDataId& id)
          {
              id.mType = "Brass";
              id.mSubtype = "Synth Brass";
          },
-         "Brass & Winds", "Synth Brass", {}},
+         "Brass & Winds",
+         "Synth Brass",
+         {}},
         {"bass subtype from the first known tag",
          [](PresetDataId& id)
          {
              id.mLegacyType = "Bass";
              id.mLegacyTags = {"Soft", "Dark", "Short"};
          },
-         "Bass", "Sub Bass", {{"Styles", {"Dark", "Soft"}}, {"Characteristics", {"Short"}}}},
+         "Bass",
+         "Sub Bass",
+         {{"Styles", {"Dark", "Soft"}}, {"Characteristics", {"Short"}}}},
         {"lead without a known tag",
          [](PresetDataId& id)
          {
              id.mLegacyType = "Lead";
              id.mLegacyTags = {"Digital"};
          },
-         "Lead", "", {{"Characteristics", {"Digital"}}}},
+         "Lead",
+         "",
+         {{"Characteristics", {"Digital"}}}},
         {"ambient pad",
          [](PresetDataId& id)
          {
              id.mLegacyType = "Pad";
              id.mLegacyTags = {"Ambient"};
          },
-         "Pad", "Classic Synth Pad", {{"Genres", {"Ambient"}}}},
+         "Pad",
+         "Classic Synth Pad",
+         {{"Genres", {"Ambient"}}}},
         {"ambient pad of a soundtrack",
          [](PresetDataId& id)
          {
              id.mLegacyType = "Pad";
              id.mLegacyTags = {"Ambient", "Soundtrack"};
          },
-         "Pad", "Atmosphere", {{"Genres", {"Ambient", "Soundtrack"}}}},
+         "Pad",
+         "Atmosphere",
+         {{"Genres", {"Ambient", "Soundtrack"}}}},
         {"sound effects",
          [](PresetDataId& id)
          {
              id.mType = "SFX";
              id.mLegacyTags = {"Noise"};
          },
-         "Sound Effects", "Noise", {{"Characteristics", {"Noise"}}}},
+         "Sound Effects",
+         "Noise",
+         {{"Characteristics", {"Noise"}}}},
         {"a subtype already there",
          [](PresetDataId& id)
          {
@@ -257,7 +279,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mSubtype = "Reese";
              id.mLegacyTags = {"Dark"};
          },
-         "Bass", "Reese", {{"Styles", {"Dark"}}}},
+         "Bass",
+         "Reese",
+         {{"Styles", {"Dark"}}}},
         {"an effect files tags by the effect vocabulary",
          [](PresetDataId& id)
          {
@@ -265,7 +289,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Bass";
              id.mLegacyTags = {"Short", "Dark", "Slow"};
          },
-         "Bass", "", {{"Styles", {"Dark", "Slow"}}, {"Characteristics", {"Short"}}}},
+         "Bass",
+         "",
+         {{"Styles", {"Dark", "Slow"}}, {"Characteristics", {"Short"}}}},
         {"tags renamed, dropped, once and sorted",
          [](PresetDataId& id)
          {
@@ -273,14 +299,18 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mCharacteristics = {{"Characteristics", {"Overdrive", "Distorted", "Aggressive", "Analog"}},
                                     {"Styles", {"Soundscapes"}}};
          },
-         "Keys", "", {{"Characteristics", {"Analog", "Distorted"}}, {"Styles", {"Soundscape"}}}},
+         "Keys",
+         "",
+         {{"Characteristics", {"Analog", "Distorted"}}, {"Styles", {"Soundscape"}}}},
         {"a renamed genre",
          [](PresetDataId& id)
          {
              id.mType = "Keys";
              id.mCharacteristics = {{"Genres", {"Hip Hop / Trap", "Pop/Rock"}}};
          },
-         "Keys", "", {{"Genres", {"Hip Hop/Trap", "Pop"}}}},
+         "Keys",
+         "",
+         {{"Genres", {"Hip Hop/Trap", "Pop"}}}},
         // Words the current vocabulary lists under their type are current and stay.
         {"a current tag of an old name",
          [](PresetDataId& id)
@@ -288,14 +318,18 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Keys";
              id.mCharacteristics = {{"Characteristics", {"Long", "Quiet"}}};
          },
-         "Keys", "", {{"Characteristics", {"Long"}}}},
+         "Keys",
+         "",
+         {{"Characteristics", {"Long"}}}},
         {"an old flat tag that is current",
          [](PresetDataId& id)
          {
              id.mLegacyType = "Strings";
              id.mLegacyTags = {"Long"};
          },
-         "Strings", "Bowed Strings", {{"Characteristics", {"Long"}}}},
+         "Strings",
+         "Bowed Strings",
+         {{"Characteristics", {"Long"}}}},
         {"a current genre of an effect",
          [](PresetDataId& id)
          {
@@ -303,7 +337,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
              id.mType = "Delay";
              id.mCharacteristics = {{"Genres", {"Hip Hop / Trap"}}};
          },
-         "Delay", "", {{"Genres", {"Hip Hop / Trap"}}}},
+         "Delay",
+         "",
+         {{"Genres", {"Hip Hop / Trap"}}}},
     };
     const PresetTypeTables& tables = GetPresetTypeTables();
     for (const Case& c : cases)

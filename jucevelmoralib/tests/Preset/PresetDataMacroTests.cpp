@@ -70,12 +70,9 @@ TEST(PresetDataMacros, DefaultNamesGoWhereThePresetKeepsItsMacroNames)
         std::string mPrefix;
     };
     const Case cases[] = {
-        {13, 0, 0, ""},
-        {60, 13, 22, ""},        // both parts: the multi's own macros
-        {60, 13, 0, "_Slot1_"},  // one part: that part's
-        {60, 0, 22, "_Slot2_"},
-        {1, 22, 0, "_Slot1_"},
-        {13, 22, 0, ""},         // a single instrument has no parts
+        {13, 0, 0, ""},         {60, 13, 22, ""},                       // both parts: the multi's own macros
+        {60, 13, 0, "_Slot1_"},                                         // one part: that part's
+        {60, 0, 22, "_Slot2_"}, {1, 22, 0, "_Slot1_"}, {13, 22, 0, ""}, // a single instrument has no parts
     };
     for (const Case& c : cases)
     {
@@ -87,13 +84,13 @@ TEST(PresetDataMacros, DefaultNamesGoWhereThePresetKeepsItsMacroNames)
 
         PresetData single = preset;
         EXPECT_TRUE(PresetData::ResetMacroNames(single, 2, true));
-        EXPECT_EQ(single.mStringValues,
-                  (std::map<std::string, std::string>{{c.mPrefix + "__Macro3_Name", "Time"}}));
+        EXPECT_EQ(single.mStringValues, (std::map<std::string, std::string>{{c.mPrefix + "__Macro3_Name", "Time"}}));
         EXPECT_TRUE(PresetData::ResetMacroNames(preset, 2, false));
-        EXPECT_EQ(preset.mStringValues, (std::map<std::string, std::string>{{c.mPrefix + "__Macro1_Name", "Brightness"},
-                                                                            {c.mPrefix + "__Macro2_Name", "Timbre"},
-                                                                            {c.mPrefix + "__Macro3_Name", "Time"},
-                                                                            {c.mPrefix + "__Macro4_Name", "Movement"}}));
+        EXPECT_EQ(preset.mStringValues,
+                  (std::map<std::string, std::string>{{c.mPrefix + "__Macro1_Name", "Brightness"},
+                                                      {c.mPrefix + "__Macro2_Name", "Timbre"},
+                                                      {c.mPrefix + "__Macro3_Name", "Time"},
+                                                      {c.mPrefix + "__Macro4_Name", "Movement"}}));
     }
 }
 

@@ -26,10 +26,8 @@ TEST(PresetData, RemovingValues)
 {
     PresetData preset;
     preset.mFloatValues = {{"A", 1.0f}, {"B", 2.0f}, {"__STATE__RESERVED__MODIFIED", 1.0f}};
-    preset.mStringValues = {{"A", "a"},
-                            {"C", "c"},
-                            {"__STATE__RESERVED__MODIFIED", "1"},
-                            {"x__STATE__RESERVED__MIDICONFIG", "<xml/>"}};
+    preset.mStringValues = {
+        {"A", "a"}, {"C", "c"}, {"__STATE__RESERVED__MODIFIED", "1"}, {"x__STATE__RESERVED__MIDICONFIG", "<xml/>"}};
 
     PresetData both = preset;
     EXPECT_TRUE(both.RemoveParameters({"A", "Missing"}));

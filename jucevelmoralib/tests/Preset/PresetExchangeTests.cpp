@@ -80,9 +80,9 @@ TEST_F(PresetArchives, ExportedPresetsReadBackAsUserPresetsThatRememberTheirFact
     // The archive's own entries, as another machine unpacks them.
     Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
     ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
-    EXPECT_EQ(FilesBelow(unpacked.Path()), (std::vector<std::string>{"Tessary V2/User/Mine.png",
-                                                                       "Tessary V2/User/Mine/Pad",
-                                                                       "Tessary V2/User/Shipped/Lead"}))
+    EXPECT_EQ(FilesBelow(unpacked.Path()),
+              (std::vector<std::string>{"Tessary V2/User/Mine.png", "Tessary V2/User/Mine/Pad",
+                                        "Tessary V2/User/Shipped/Lead"}))
         << "the second Pad of Mine is skipped, the bank picture rides along";
 
     std::vector<PresetData> read;
@@ -130,8 +130,8 @@ TEST_F(PresetArchives, ImportsRefuseWhatWouldLeaveTheirFoldersAndListWhatDidNotR
     WriteAll(Archive("mixed.zip"), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good),
                                                RawEntry("Tessary V2/User/Mine/Evil", climbingBank),
                                                RawEntry("Tessary V2/User/Mine/Noise", "not a preset")}));
-    WriteAll(Archive("climbing.zip"), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good),
-                                                  RawEntry("../../escaped", good)}));
+    WriteAll(Archive("climbing.zip"),
+             MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good), RawEntry("../../escaped", good)}));
 
     std::vector<PresetData> read;
     std::vector<PresetDataId> failed;
@@ -166,13 +166,14 @@ TEST_F(PresetArchives, AnExportStoresEachPresetsSampleFilesOnceBesideThePresets)
         ioFiles.push_back({lib + "/missing.wav", "User/Mine/missing.wav", lib});
         ioFiles.push_back({lib + "/kick.wav", "../kick.wav", lib});
     };
-    ASSERT_TRUE(WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine"), MakePreset("Lead", "Mine")}, Packs(), collect).mOk);
+    ASSERT_TRUE(
+        WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine"), MakePreset("Lead", "Mine")}, Packs(), collect).mOk);
 
     Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
     ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
-    EXPECT_EQ(FilesBelow(unpacked.Path()), (std::vector<std::string>{"Samples/User/Mine/kick.wav",
-                                                                       "Tessary V2/User/Mine/Lead",
-                                                                       "Tessary V2/User/Mine/Pad"}));
+    EXPECT_EQ(FilesBelow(unpacked.Path()),
+              (std::vector<std::string>{"Samples/User/Mine/kick.wav", "Tessary V2/User/Mine/Lead",
+                                        "Tessary V2/User/Mine/Pad"}));
     EXPECT_EQ(ReadFileToString(unpacked.Path() / "Samples/User/Mine/kick.wav"), "kick bytes");
     EXPECT_TRUE(mLog.Contains("missing.wav could not be exported in the zip"));
     EXPECT_TRUE(mLog.Contains("Additional file refused: ../kick.wav"));
@@ -192,12 +193,12 @@ TEST_F(PresetArchives, AnImportWritesOnlyTheSampleFilesEachPresetPlaces)
 {
     const fs::path target = mFolder.Path() / "samples";
     WriteAll(target / "taken.wav", "older");
-    WriteAll(Archive(), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", WritePresetArchive(MakePreset("Good", "Mine"))),
-                                    RawEntry("Tessary V2/User/Mine/Evil", WritePresetArchive(MakePreset("Evil", "../x"))),
-                                    RawEntry("Tessary V2/User/Mine/Keys", WritePresetArchive(MakePreset("Keys", "Mine"))),
-                                    RawEntry("Samples/User/a.wav", "a bytes"),
-                                    RawEntry("Samples/User/b.wav", "b bytes"),
-                                    RawEntry("Samples/User/taken.wav", "newer")}));
+    WriteAll(Archive(),
+             MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", WritePresetArchive(MakePreset("Good", "Mine"))),
+                         RawEntry("Tessary V2/User/Mine/Evil", WritePresetArchive(MakePreset("Evil", "../x"))),
+                         RawEntry("Tessary V2/User/Mine/Keys", WritePresetArchive(MakePreset("Keys", "Mine"))),
+                         RawEntry("Samples/User/a.wav", "a bytes"), RawEntry("Samples/User/b.wav", "b bytes"),
+                         RawEntry("Samples/User/taken.wav", "newer")}));
 
     std::vector<std::string> offers;
     const ImportedFilesPlacer place = [&](PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles)
@@ -218,7 +219,7 @@ TEST_F(PresetArchives, AnImportWritesOnlyTheSampleFilesEachPresetPlaces)
     ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs(), place));
 
     EXPECT_EQ(offers, (std::vector<std::string>{"Good: User/a.wav User/b.wav User/taken.wav",
-                                                 "Keys: User/a.wav User/b.wav User/taken.wav"}))
+                                                "Keys: User/a.wav User/b.wav User/taken.wav"}))
         << "the refused preset is offered nothing";
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[1].mStringValues["placed"], "yes") << "the presets keep what the placer changed";
@@ -276,7 +277,8 @@ protected:
 
 TEST_F(ManagerArchives, ImportedPresetsAreSavedAsUserFilesAndFiled)
 {
-    ASSERT_TRUE(WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine", true), MakePreset("Keys", "Mine")}, Packs()).mOk);
+    ASSERT_TRUE(
+        WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine", true), MakePreset("Keys", "Mine")}, Packs()).mOk);
     std::vector<PresetData> read;
     std::vector<PresetDataId> failed;
     ASSERT_TRUE(mManager->Import(Archive().string(), read, failed));

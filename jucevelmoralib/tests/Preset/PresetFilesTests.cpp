@@ -79,9 +79,17 @@ TEST(PresetFiles, PresetPathIsRootKindBankAndNameWithOneComponentEach)
 
     // A bank or a name that is not one path component would put the file elsewhere.
     const std::pair<std::string, std::string> refused[] = {
-        {"..", "Name"},           {"Bank", ".."},      {".", "Name"},       {"Bank", "."},
-        {"a/b", "Name"},          {"Bank", "../../x"}, {"Bank", "/abs"},    {"", "Name"},
-        {"Bank", ""},             {std::string("Ba\0nk", 5), "Name"},       {"Bank", std::string("Na\0me", 5)},
+        {"..", "Name"},
+        {"Bank", ".."},
+        {".", "Name"},
+        {"Bank", "."},
+        {"a/b", "Name"},
+        {"Bank", "../../x"},
+        {"Bank", "/abs"},
+        {"", "Name"},
+        {"Bank", ""},
+        {std::string("Ba\0nk", 5), "Name"},
+        {"Bank", std::string("Na\0me", 5)},
     };
     for (const auto& [bank, name] : refused)
     {

@@ -343,8 +343,8 @@ TEST_F(PresetLoadStepsTest, ThreadStepOneWritesTheLoadingSetAndStepTwoRunsOnTheM
           "status 0"}},
         {"part 1",
          1,
-         {"begin 0", "wait slot 1 13 set 1", "release spare", "swap 1", "lock 1", "engines 1", "unlock 1",
-          "samples 1", "midi 1", "refresh 1 4", "loaded part", "current", "loading off", "end", "done", "status 0"}},
+         {"begin 0", "wait slot 1 13 set 1", "release spare", "swap 1", "lock 1", "engines 1", "unlock 1", "samples 1",
+          "midi 1", "refresh 1 4", "loaded part", "current", "loading off", "end", "done", "status 0"}},
     };
     CurrentListener listener(mLog);
     mManager->AddListener(&listener);

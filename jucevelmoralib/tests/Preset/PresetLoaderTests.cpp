@@ -46,8 +46,8 @@ protected:
 
 TEST(PresetLoaderMode, OnlySingleAndMultiAreRecognised)
 {
-    const std::pair<const char*, int> cases[] = {{"", 2}, {"all", 2}, {"ALL", 2}, {"single", 0}, {"multi", 1},
-                                                 {"Single", 2}};
+    const std::pair<const char*, int> cases[] = {{"", 2},       {"all", 2},   {"ALL", 2},
+                                                 {"single", 0}, {"multi", 1}, {"Single", 2}};
     for (const auto& [text, mode] : cases)
         EXPECT_EQ(PresetLoaderComponent::ParseMode(text), mode) << text;
 }
@@ -139,9 +139,9 @@ TEST_F(PresetLoaderComponentTest, TheHoverTextNamesThePartOfAMultiPartPreset)
     loader.mouseEnter(event);
     loader.SetSelection(PresetDataId("Deep", "Alpha", 0), false);
     loader.mouseEnter(event);
-    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentPresetNameHovered ",
-                                                        "CurrentPresetNameHovered Layers Voice 3",
-                                                        "CurrentPresetNameHovered Deep"}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"CurrentPresetNameHovered ", "CurrentPresetNameHovered Layers Voice 3",
+                                        "CurrentPresetNameHovered Deep"}));
 }
 
 TEST_F(PresetLoaderComponentTest, TheModifiedMarkIsAddedOnce)

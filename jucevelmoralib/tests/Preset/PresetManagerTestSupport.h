@@ -86,11 +86,11 @@ public:
     };
 
     // Adds a float parameter to the slot's table.
-    uint32_t AddParam(uint32_t inSlot, std::string inName, float inValue, float inDefault = 0.0f, bool inInternal = false,
-                      uint64_t inFlags = 0, int32_t inItems = 0)
+    uint32_t AddParam(uint32_t inSlot, std::string inName, float inValue, float inDefault = 0.0f,
+                      bool inInternal = false, uint64_t inFlags = 0, int32_t inItems = 0)
     {
-        const uint32_t id = (inInternal ? kInternalBit : 0u) + inSlot * 1'000'000u +
-                            static_cast<uint32_t>(mSlotIds[inSlot].size());
+        const uint32_t id =
+            (inInternal ? kInternalBit : 0u) + inSlot * 1'000'000u + static_cast<uint32_t>(mSlotIds[inSlot].size());
         Param param;
         param.mInfo.mName = std::move(inName);
         param.mInfo.mDisplayName = "Display " + param.mInfo.mName;

@@ -99,12 +99,14 @@ TEST_F(PresetManagerTest, NotificationsFromAWorkerThreadArriveOnTheMessageThread
     manager->AddListener(&second);
     manager->mCurrentPresetId = PresetDataId("Lead", "User Bank", 0);
 
-    std::thread worker([&] {
-        manager->NotifyListeners(0);
-        manager->NotifyListeners(1);
-        manager->NotifyListeners(2);
-        manager->MarkCurrentPresetModified(1);
-    });
+    std::thread worker(
+        [&]
+        {
+            manager->NotifyListeners(0);
+            manager->NotifyListeners(1);
+            manager->NotifyListeners(2);
+            manager->MarkCurrentPresetModified(1);
+        });
     worker.join();
 
     EXPECT_TRUE(mCalls.empty()) << "nothing is delivered on the worker";
@@ -173,11 +175,13 @@ TEST_F(PresetManagerTest, EventsPostedFromAWorkerThreadFindNothingOnceTheManager
     auto manager = MakeManager(&mController);
     RecordingListener listener(mCalls);
     manager->AddListener(&listener);
-    std::thread worker([&] {
-        manager->NotifyListeners(1);
-        manager->MarkCurrentPresetModified(0);
-        manager->StopAudioDemo();
-    });
+    std::thread worker(
+        [&]
+        {
+            manager->NotifyListeners(1);
+            manager->MarkCurrentPresetModified(0);
+            manager->StopAudioDemo();
+        });
     worker.join();
     manager.reset();
     EXPECT_EQ(mQueue.RunAll(), 3u);
@@ -202,8 +206,8 @@ TEST_F(PresetManagerTest, MissingWrapperAndBrowserControllerThrowTheirTexts)
     }
 
     manager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*manager, mController));
-    manager->SetPresetBrowserController(std::make_unique<PresetBrowserController>("db.db3", manager.get(),
-                                                                                  std::vector<std::string>{"Tessary"}));
+    manager->SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>("db.db3", manager.get(), std::vector<std::string>{"Tessary"}));
     EXPECT_NO_THROW(manager->EnsurePresetParamWrapper());
     EXPECT_EQ(manager->GetPresetBrowserController()->GetPresetManager(), manager.get());
 }
@@ -283,8 +287,8 @@ TEST_F(PresetManagerTest, SetPresetLoadingDrivesTheControllerFlagParameterRecord
     EXPECT_FALSE(manager->IsPresetLoading());
 
     EXPECT_EQ(mController.mCalls, (std::vector<std::string>{"loading on", "begin 0", "loading off", "end"}));
-    EXPECT_EQ(mController.mWrites, (std::vector<FakePresetController::Write>{{presetLoading, 1.0f, {}, 2},
-                                                                              {presetLoading, 0.0f, {}, 2}}));
+    EXPECT_EQ(mController.mWrites,
+              (std::vector<FakePresetController::Write>{{presetLoading, 1.0f, {}, 2}, {presetLoading, 0.0f, {}, 2}}));
     EXPECT_EQ(done, 1);
     ASSERT_EQ(mCalls.size(), 1u);
     EXPECT_EQ(mCalls[0].mWhat, "loadingDone");
@@ -384,10 +388,10 @@ TEST_F(PresetManagerTest, ControllerParametersAreSetWithSourceTwo)
     manager->SetBrowsingSwitch(1.0f);
     manager->StopAudioDemo();
     EXPECT_EQ(mController.mWrites, (std::vector<FakePresetController::Write>{{display, 0.5f, {}, 2},
-                                                                              {mode, 0.3f, {}, 2},
-                                                                              {category, 0.5f, {}, 2},
-                                                                              {browsing, 1.0f, {}, 2},
-                                                                              {demo, 0.0f, {}, 2}}));
+                                                                             {mode, 0.3f, {}, 2},
+                                                                             {category, 0.5f, {}, 2},
+                                                                             {browsing, 1.0f, {}, 2},
+                                                                             {demo, 0.0f, {}, 2}}));
     EXPECT_EQ(manager->GetMapControllerTabValue(), 0.5f);
     (void)tab;
     (void)single;
@@ -455,8 +459,15 @@ TEST_F(PresetManagerTest, EveryForwardWithoutAControllerGivesItsDefault)
         {"ReloadMacrosForPart", [&] { return !m.ReloadMacrosForPart(1, 0, true); }},
         {"LoadCurrentMappingSlot", [&] { return !m.LoadCurrentMappingSlot(); }},
         {"IsCurrentPresetUnverified", [&] { return !m.IsCurrentPresetUnverified(); }},
-        {"SelectCurrentSlot", [&] { m.SelectCurrentSlot(2); return m.GetCurrentPart() == 2; }},
-        {"nothing happens", [&] {
+        {"SelectCurrentSlot",
+         [&]
+         {
+             m.SelectCurrentSlot(2);
+             return m.GetCurrentPart() == 2;
+         }},
+        {"nothing happens",
+         [&]
+         {
              m.SetPresetLoading(true, 0);
              m.SetSlotStringPreference("K", "v", true, 0);
              m.SetBrowserPreference("K", true, 0, 1.0f);
@@ -526,8 +537,8 @@ TEST_F(PresetManagerTest, CurrentPresetDataCarriesTheLiveValuesOfSlotZeroAndOfEa
     const PresetData current = manager->GetCurrentPresetData();
     EXPECT_EQ(current.mId.mName, "Multi");
     EXPECT_EQ(current.mFloatValues,
-              (std::map<std::string, float>{{"Cutoff", 0.25f}, {"Stale", 1.0f}, {"_Slot1_Cutoff", 0.5f},
-                                            {"_Slot2_Cutoff", 0.75f}}));
+              (std::map<std::string, float>{
+                  {"Cutoff", 0.25f}, {"Stale", 1.0f}, {"_Slot1_Cutoff", 0.5f}, {"_Slot2_Cutoff", 0.75f}}));
     EXPECT_EQ(manager->GetStatePresetData(), current);
     EXPECT_EQ(manager->GetStateAsPreset(), current);
 }
@@ -728,12 +739,13 @@ public:
     {
         if (inInstrumentKey != 13 || inName != "Cutoff")
             return std::nullopt;
-        return Text{"Filter Cutoff", std::to_string(static_cast<int>(inValue * 1000.0f)) + " Hz " + std::string(inVersion)};
+        return Text{"Filter Cutoff",
+                    std::to_string(static_cast<int>(inValue * 1000.0f)) + " Hz " + std::string(inVersion)};
     }
     void ExportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
     {
-        ioFiles.push_back({"/samples/" + ioPreset.mId.mName + ".wav", ioPreset.mId.mName + ".wav",
-                           inInApp ? "in-app" : "bank"});
+        ioFiles.push_back(
+            {"/samples/" + ioPreset.mId.mName + ".wav", ioPreset.mId.mName + ".wav", inInApp ? "in-app" : "bank"});
     }
 };
 
@@ -794,12 +806,14 @@ public:
     }
     bool GenerateMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
     {
-        mMacroCalls.push_back("generate " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        mMacroCalls.push_back("generate " + std::to_string(inPart) + " " + std::to_string(inMacro) +
+                              (inSingle ? " one" : " all"));
         return mAccepts;
     }
     bool ReloadMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
     {
-        mMacroCalls.push_back("reload " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        mMacroCalls.push_back("reload " + std::to_string(inPart) + " " + std::to_string(inMacro) +
+                              (inSingle ? " one" : " all"));
         return mAccepts;
     }
     std::vector<std::string> mMacroCalls;

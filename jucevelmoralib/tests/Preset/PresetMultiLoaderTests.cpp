@@ -85,13 +85,13 @@ protected:
                                       const std::string& inMoreChildren = "")
     {
         std::string xml = R"(<presetmultiloader title="Multi" x="0" y="0" w="300" h=")" +
-                          std::to_string(20 * (inCount + 1)) + R"(" nb-child=")" +
-                          std::to_string(inCount) + "\" " + inAttributes + ">";
+                          std::to_string(20 * (inCount + 1)) + R"(" nb-child=")" + std::to_string(inCount) + "\" " +
+                          inAttributes + ">";
         for (int n = 1; n <= inCount; ++n)
         {
             const std::string y = std::to_string(n * 20);
-            xml += R"(<presetloader title="PresetMultiLoader_Preset_Single)" + std::to_string(n) +
-                   R"(" x="0" y=")" + y + R"(" w="80" h="12"/>)";
+            xml += R"(<presetloader title="PresetMultiLoader_Preset_Single)" + std::to_string(n) + R"(" x="0" y=")" +
+                   y + R"(" w="80" h="12"/>)";
             if (n != inLabelLess)
                 xml += R"(<label title="PresetMultiLoader_SC_Group)" + std::to_string(n) + R"(" x="90" y=")" + y +
                        R"(" w="20" h="12"/>)";
@@ -231,14 +231,20 @@ TEST_F(PresetMultiLoaderTest, SteppingMovesAlongTheLoadersRowsAndOverMultiPartPr
 
 TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
 {
-    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] {
-                  Velmora::Testing::BuildUnder(builder, root, documents,
-                                               R"(<presetmultiloader title="M" x="0" y="0" w="10" h="10" nb-child="1"/>)" + SavePopupXml());
-              }),
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+                  [&]
+                  {
+                      Velmora::Testing::BuildUnder(
+                          builder, root, documents,
+                          R"(<presetmultiloader title="M" x="0" y="0" w="10" h="10" nb-child="1"/>)" + SavePopupXml());
+                  }),
               "The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single1");
-    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] {
-                  Velmora::Testing::BuildUnder(builder, root, documents, R"(<presetmultiloader title="N" x="0" y="0" w="10" h="10"/>)");
-              }),
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+                  [&]
+                  {
+                      Velmora::Testing::BuildUnder(builder, root, documents,
+                                                   R"(<presetmultiloader title="N" x="0" y="0" w="10" h="10"/>)");
+                  }),
               "Attribute (nb-child) required not defined");
 }
 
@@ -274,7 +280,8 @@ TEST_F(PresetMultiLoaderTest, ADismissedGroupMenuRecordsNothing)
     std::function<void(int)> pick;
     std::string shown;
     previous = ModulationManager::SetMenuShower(
-        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+        {
             shown = Describe(inMenu);
             pick = std::move(inDone);
         });
@@ -494,8 +501,8 @@ TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
     EXPECT_EQ(manager.mCurrentParts[0].mName, "Lush");
     EXPECT_EQ(manager.mCurrentParts[2].mName, "Lush");
     EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
-    EXPECT_EQ(manager.mUndo.mCalls, (std::vector<std::string>{"change Single 3 rename : A --> Lush",
-                                                              "change Single 3 rename : A --> Lush"}));
+    EXPECT_EQ(manager.mUndo.mCalls,
+              (std::vector<std::string>{"change Single 3 rename : A --> Lush", "change Single 3 rename : A --> Lush"}));
     manager.mUndo.mCalls.clear();
     multi.SetSingleName("Lush", 2);
     EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the same name records nothing";

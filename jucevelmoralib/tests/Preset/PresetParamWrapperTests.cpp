@@ -69,7 +69,8 @@ TEST_F(PresetParamWrapperTest, AnEngineStreamsAddressIsNeverStored)
 {
     FakePresetController controller;
     PresetParamWrapper wrapper(mManager, controller);
-    const uint32_t stream = controller.AddDataParam(0, "ScopeStream", std::string("\x10\x20\x30\x40\x50\x60\x70\x00", 8));
+    const uint32_t stream =
+        controller.AddDataParam(0, "ScopeStream", std::string("\x10\x20\x30\x40\x50\x60\x70\x00", 8));
     controller.mParams[stream].mInfo.mIsStream = true;
     const uint32_t table = controller.AddDataParam(0, "Table", "kept");
     PresetData preset;
@@ -201,10 +202,9 @@ TEST_F(PresetParamWrapperTest, CaptureGivesTheLiveValuesOfSlotZeroAndOfEachPart)
     const PresetData captured = mWrapper.CapturePreset();
     EXPECT_EQ(captured.mId.mName, "Current");
     EXPECT_EQ(captured.mChildren.size(), 2u);
-    EXPECT_EQ(captured.mFloatValues, (std::map<std::string, float>{{"Cutoff", 0.25f},
-                                                                    {"Voice3_Cutoff", 0.3f},
-                                                                    {"_Slot1_Cutoff", 0.5f},
-                                                                    {"_Slot2_Cutoff", 0.75f}}));
+    EXPECT_EQ(captured.mFloatValues,
+              (std::map<std::string, float>{
+                  {"Cutoff", 0.25f}, {"Voice3_Cutoff", 0.3f}, {"_Slot1_Cutoff", 0.5f}, {"_Slot2_Cutoff", 0.75f}}));
     mWrapper.SetCaptureSelection(PresetParamWrapper::kCaptureSlot0);
     EXPECT_EQ(mWrapper.CapturePreset().mFloatValues.count("_Slot1_Cutoff"), 0u);
     // The manager's record is never changed by a capture.

@@ -66,7 +66,8 @@ protected:
         Add("Ghost", "Mine", false, "Pad", "", {}, 0, 1);
         mManager.mCurrentPresetId.mInstrumentKey = 13;
         mPrevious = ModulationManager::SetMenuShower(
-            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
                 mShown.push_back(Describe(inMenu));
                 mPending = std::move(inDone);
             });

@@ -94,8 +94,8 @@ TEST_F(PresetPopupMenuTest, TheInstrumentAndModeFollowTheCurrentPresetOrItsPart)
         int expectedKey;
         int expectedMode;
     };
-    const Case cases[] = {{0, 0, 105, 2}, {26, 0, 26, 1}, {13, 0, 13, 2}, {60, 2, 7, 2}, {60, 0, 60, 2},
-                          {60, 3, 60, 2}};
+    const Case cases[] = {{0, 0, 105, 2}, {26, 0, 26, 1}, {13, 0, 13, 2},
+                          {60, 2, 7, 2},  {60, 0, 60, 2}, {60, 3, 60, 2}};
     mManager.mCurrentParts.assign(2, PresetDataId());
     mManager.mCurrentParts[0].mInstrumentKey = 4;
     mManager.mCurrentParts[1].mInstrumentKey = 7;
@@ -130,7 +130,8 @@ TEST_F(PresetPopupMenuTest, SubtypeSectionsAndTheirTicksFollowTheOptions)
     menu.mSelectedPresetId = PresetDataId("Warm", "Alpha", 0);
     menu.mSelectedPresetId.mType = "Pad";
     menu.mSelectedPresetId.mSubtype = "Choir";
-    const auto sections = [&] {
+    const auto sections = [&]
+    {
         menu.ShowPopupMenu(1, false);
         const std::string text = Describe(menu.GetMenu());
         return text.substr(text.find(" - ") + 3);
@@ -181,10 +182,12 @@ TEST_F(PresetPopupMenuTest, AShownMenuHandsThePickToTheCallbackWithoutBlocking)
     EXPECT_EQ(results, std::vector<int>{0});
     EXPECT_EQ(menu.mSelectedPresetId.mName, "Kept") << "dismissed: the owner's selection stays";
 
-    menu.ShowPopupMenu(1, true, [&](int inResult) {
-        results.push_back(inResult);
-        EXPECT_EQ(menu.mSelectedPresetId.mName, "Lead One") << "set before the callback runs";
-    });
+    menu.ShowPopupMenu(1, true,
+                       [&](int inResult)
+                       {
+                           results.push_back(inResult);
+                           EXPECT_EQ(menu.mSelectedPresetId.mName, "Lead One") << "set before the callback runs";
+                       });
     mPending(3);
     EXPECT_EQ(results, (std::vector<int>{0, 3}));
 

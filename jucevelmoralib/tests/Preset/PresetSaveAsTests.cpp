@@ -137,9 +137,8 @@ TEST(PresetSaveAsHelper, TheSystemClockGivesWholeSecondsOfNow)
         bool ConfirmFactoryOverwrite(const PresetDataId&) override { return false; }
         bool ConfirmOverwrite(const PresetDataId&) override { return false; }
     } helper(&manager);
-    const int64_t before = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+    const int64_t before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t saved = helper.BuildPresetDataId().mSaveTime;
     EXPECT_GE(saved, before);
     EXPECT_LE(saved, before + 2);
@@ -157,8 +156,13 @@ TEST(PresetSaveChecks, CheckPresetBeforeSaveStopsAtTheFirstFailure)
     };
     const Case cases[] = {
         {"valid", [](PresetDataId&) {}, false, "", ""},
-        {"no name", [](PresetDataId& id) { id.mName.clear(); id.mSoundDesigner.clear(); }, false,
-         "Missing information", "Preset's name is mandatory"},
+        {"no name",
+         [](PresetDataId& id)
+         {
+             id.mName.clear();
+             id.mSoundDesigner.clear();
+         },
+         false, "Missing information", "Preset's name is mandatory"},
         {"no author", [](PresetDataId& id) { id.mSoundDesigner.clear(); }, false, "Missing information",
          "Author's name is mandatory"},
         {"no bank", [](PresetDataId& id) { id.mBank.clear(); }, false, "Missing information",
@@ -220,12 +224,9 @@ TEST_F(PresetFileExistsTest, ANameDifferingOnlyInCaseCountsAsExisting)
         bool exists;
     };
     const Case cases[] = {
-        {"Warm Pad", "Mine", false, true},
-        {"warm PAD", "Mine", false, true},
-        {"Warm Pad", "Other", false, false},
-        {"Warm Pad", "Mine", true, false},
-        {"Warm Pads", "Mine", false, false},
-        {"../Mine/Warm Pad", "Mine", false, false},
+        {"Warm Pad", "Mine", false, true},   {"warm PAD", "Mine", false, true},
+        {"Warm Pad", "Other", false, false}, {"Warm Pad", "Mine", true, false},
+        {"Warm Pads", "Mine", false, false}, {"../Mine/Warm Pad", "Mine", false, false},
     };
     for (const auto& c : cases)
     {
@@ -305,7 +306,10 @@ TEST(PresetPartConversions, PartValuesMoveToAnotherPartsPlace)
         std::map<std::string, float> after;
     };
     const Case cases[] = {
-        {13, 2, 0, {{"Voice2_Cutoff", 0.5f}, {"Voice0_Cutoff", 0.1f}, {"Voice10_Cutoff", 0.9f}},
+        {13,
+         2,
+         0,
+         {{"Voice2_Cutoff", 0.5f}, {"Voice0_Cutoff", 0.1f}, {"Voice10_Cutoff", 0.9f}},
          {{"Voice0_Cutoff", 0.5f}, {"Voice10_Cutoff", 0.9f}}},
         {60, 0, 1, {{"Cutoff", 0.5f}, {"_Slot1_Cutoff", 0.1f}}, {{"_Slot1_Cutoff", 0.5f}}},
         {60, 1, 0, {{"_Slot1_Cutoff", 0.5f}, {"Cutoff", 0.1f}}, {{"Cutoff", 0.5f}}},
@@ -370,8 +374,7 @@ TEST(PresetPartConversions, APartOfAMultiPartPresetBecomesItsSinglePreset)
     // In single mode the part is the main slot's: its unprefixed values come along.
     preset = PlayerPreset(0);
     ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(preset, 1, false));
-    EXPECT_EQ(preset.mFloatValues,
-              (std::map<std::string, float>{{"FX1_SELECTOR", 0.4f}, {"Voice0_Cutoff", 0.5f}}));
+    EXPECT_EQ(preset.mFloatValues, (std::map<std::string, float>{{"FX1_SELECTOR", 0.4f}, {"Voice0_Cutoff", 0.5f}}));
 
     // A record of a slot's live values has blank parts: it stays this instrument's preset.
     PresetData live;
@@ -498,14 +501,29 @@ TEST(PresetPartConversions, APresetBecomesAPartOfAMultiPartPresetAndBack)
     PresetDataId voice = VoicePreset().mId;
     PresetDataId playerPart = PlayerPreset(0).mChildren[0];
     const Case cases[] = {
-        {"a voice preset into part 1", VoicePreset(), 1, voice, {PresetDataId("Layer", "Pads", 0)},
-         {{"_Slot1_Voice0_Cutoff", 0.5f}, {"_Slot1_FX1_SELECTOR", 0.25f}}, {{"_Slot1_Voice0_Wave", "saw"}}},
-        {"a voice preset into part 2", VoicePreset(), 2, voice, {PresetDataId("Layer", "Pads", 0)},
-         {{"_Slot2_Voice0_Cutoff", 0.5f}, {"_Slot2_FX1_SELECTOR", 0.25f}}, {{"_Slot2_Voice0_Wave", "saw"}}},
+        {"a voice preset into part 1",
+         VoicePreset(),
+         1,
+         voice,
+         {PresetDataId("Layer", "Pads", 0)},
+         {{"_Slot1_Voice0_Cutoff", 0.5f}, {"_Slot1_FX1_SELECTOR", 0.25f}},
+         {{"_Slot1_Voice0_Wave", "saw"}}},
+        {"a voice preset into part 2",
+         VoicePreset(),
+         2,
+         voice,
+         {PresetDataId("Layer", "Pads", 0)},
+         {{"_Slot2_Voice0_Cutoff", 0.5f}, {"_Slot2_FX1_SELECTOR", 0.25f}},
+         {{"_Slot2_Voice0_Wave", "saw"}}},
         // The main slot's values move under the slot's prefix, values kept under it take over and
         // another slot's values are dropped.
-        {"a single-mode player preset into part 2", PlayerPreset(0), 2, playerPart,
-         {PresetDataId("Layer", "Pads", 0)}, {{"_Slot2_FX1_SELECTOR", 0.4f}, {"_Slot2_Cutoff", 0.1f}}, {}},
+        {"a single-mode player preset into part 2",
+         PlayerPreset(0),
+         2,
+         playerPart,
+         {PresetDataId("Layer", "Pads", 0)},
+         {{"_Slot2_FX1_SELECTOR", 0.4f}, {"_Slot2_Cutoff", 0.1f}},
+         {}},
     };
     for (const auto& c : cases)
     {
@@ -544,7 +562,8 @@ TEST(PresetPartConversions, RefusedSlotConversionsAreLoggedAndChangeNothing)
     };
     const Case cases[] = {
         {"slot 0", VoicePreset(), 0, "Cannot convert to slot 0 (Not supported) - "},
-        {"beyond the parts", VoicePreset(), 3, "Trying to convert to slot 3 when a multi preset only has 2 children - "},
+        {"beyond the parts", VoicePreset(), 3,
+         "Trying to convert to slot 3 when a multi preset only has 2 children - "},
         {"already multi-part", PlayerPreset(1), 1, "Cannot convert a Multi to slot 1 - "},
     };
     for (const auto& c : cases)
@@ -747,8 +766,8 @@ TEST(PresetReportStore, ApplyFixDropsAnEmptiedCodeAndMovesTheOthersToTheNewPath)
 TEST(PresetReportStore, OnlyValuesOutsideTheUnitRangeAreReported)
 {
     PresetData preset = Preset("Pad");
-    const std::pair<float, bool> cases[] = {{0.5f, false},       {0.0f, false},  {1.0f, false}, {-0.000005f, false},
-                                            {1.000005f, false},  {1.5f, true},   {-0.25f, true}};
+    const std::pair<float, bool> cases[] = {{0.5f, false},      {0.0f, false}, {1.0f, false}, {-0.000005f, false},
+                                            {1.000005f, false}, {1.5f, true},  {-0.25f, true}};
     for (const auto& [value, reported] : cases)
     {
         PresetReportStore store("/lib");

@@ -64,7 +64,8 @@ inline PresetData FullRecord()
 {
     PresetData preset;
     preset.mId = FullId("Full \"Preset\"", 13);
-    preset.mFloatValues = {{"Cutoff", 0.25f}, {"Tiny", 1.0e-30f}, {"Negative", -0.125f}, {"Third", 1.0f / 3.0f}, {"Denormal", 1.0e-40f}};
+    preset.mFloatValues = {
+        {"Cutoff", 0.25f}, {"Tiny", 1.0e-30f}, {"Negative", -0.125f}, {"Third", 1.0f / 3.0f}, {"Denormal", 1.0e-40f}};
     preset.mStringValues = {{"Block", std::string("\0\n\r \xFF\x01", 6)},
                             {"Sample", AudioSamplePayload()},
                             {"Empty", ""},

@@ -21,10 +21,8 @@
 #include <filesystem>
 #include <fstream>
 
-namespace Velmora::JuceVelmoraLib
-{
-namespace
-{
+namespace Velmora::JuceVelmoraLib {
+namespace {
 
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
@@ -52,8 +50,7 @@ protected:
     {
         mController.Initialize(false, false, false);
         Model().UpsertInstrument(13);
-        Build(Velmora::Testing::MessagePopupXml() +
-              Velmora::Testing::TextInputPopupXml());
+        Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml());
         mMessage = &Get<MessagePopup>("MessagePopup");
         mInput = &Get<TextInputPopup>("TextInputPopup");
         // One preset of a factory bank to copy.

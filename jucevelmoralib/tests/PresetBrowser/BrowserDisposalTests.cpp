@@ -12,8 +12,7 @@
 
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 struct Freed
 {

@@ -23,8 +23,7 @@ using namespace Velmora::JuceVelmoraLib::Testing;
 
 extern char** environ;
 
-namespace
-{
+namespace {
 
 class DatabaseTest : public DatabaseFixture
 {
@@ -61,17 +60,21 @@ TEST_F(DatabaseTest, NewFileOpensInWalMode)
 TEST_F(DatabaseTest, EveryConnectionCommitsWithoutWaitingForAFlush)
 {
     Database database(DatabasePath(), 1000);
-    const auto synchronous = [&database] {
+    const auto synchronous = [&database]
+    {
         std::string mode;
         database.execute("PRAGMA synchronous", ReadSingleText, &mode);
         return mode;
     };
     EXPECT_EQ(synchronous(), "1");
     std::string threadMode;
-    std::thread([&] {
-        ThreadConnectionScope connection(database);
-        threadMode = synchronous();
-    }).join();
+    std::thread(
+        [&]
+        {
+            ThreadConnectionScope connection(database);
+            threadMode = synchronous();
+        })
+        .join();
     EXPECT_EQ(threadMode, "1");
     EXPECT_EQ(JournalMode(database), "wal");
 }
@@ -110,8 +113,8 @@ TEST_F(DatabaseTest, UnusableLibraryLeavesEveryOperationFailingQuietly)
     const Case cases[] = {
         {missing, {"Failed to find sqlite dynamic library " + missing}},
         {textFile,
-         {"Condition failed  => loadLibrarySuccess = mSharedSQLite.Load(sqlite_lib_path, false)", "in file : Database.cpp:",
-          "Failed to load sqlite dynamic library from " + textFile}},
+         {"Condition failed  => loadLibrarySuccess = mSharedSQLite.Load(sqlite_lib_path, false)",
+          "in file : Database.cpp:", "Failed to load sqlite dynamic library from " + textFile}},
         {VELMORA_INCOMPLETE_SQLITE, {"Failed to load sqlite functions"}},
     };
     for (const Case& test : cases)
@@ -156,7 +159,8 @@ TEST_F(DatabaseTest, FileThatCannotBeOpenedThrowsDatabaseError)
     catch (const DatabaseError& error)
     {
         EXPECT_EQ(error.GetCode(), 14); // SQLITE_CANTOPEN
-        EXPECT_EQ(std::string(error.what()), "Failed to open/create database : " + path + " : unable to open database file");
+        EXPECT_EQ(std::string(error.what()),
+                  "Failed to open/create database : " + path + " : unable to open database file");
     }
 }
 
@@ -181,8 +185,7 @@ TEST_F(DatabaseTest, ValuesAreBoundInOrderAndRenderedIntoTheNotice)
               0);
     EXPECT_EQ(Column(database, "SELECT name FROM Items WHERE rowid > 3 ORDER BY rowid"),
               (std::vector<std::string>{"a", "?b"}));
-    EXPECT_EQ(Query(database, "SELECT ?, ?", {SqlValue(), SqlValue(int64_t{-7})}),
-              (Rows{{"NULL", "-7"}}));
+    EXPECT_EQ(Query(database, "SELECT ?, ?", {SqlValue(), SqlValue(int64_t{-7})}), (Rows{{"NULL", "-7"}}));
 }
 
 TEST_F(DatabaseTest, HostileTextsRoundTripBound)
@@ -190,8 +193,20 @@ TEST_F(DatabaseTest, HostileTextsRoundTripBound)
     Database database(DatabasePath(), 1000);
     ASSERT_EQ(database.execute(kCreateItems), 0);
     const auto layout = Query(database, "SELECT * FROM sqlite_master");
-    const std::string texts[] = {"'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xFF\xFE invalid",
-                                 "\xF0\x9F\x8E\xB9", "x'); DROP TABLE Items; --", "?", ""};
+    const std::string texts[] = {"'",
+                                 "''",
+                                 "\\",
+                                 "%",
+                                 "_",
+                                 ";--",
+                                 "\"",
+                                 "../x",
+                                 "a/b",
+                                 "\xFF\xFE invalid",
+                                 "\xF0\x9F\x8E\xB9",
+                                 "x'); DROP TABLE Items; --",
+                                 "?",
+                                 ""};
     for (const std::string& text : texts)
     {
         SCOPED_TRACE(text);
@@ -217,14 +232,25 @@ TEST_F(DatabaseTest, RefusedValuesAndFailedStatementsAreLoggedWithTheirCode)
         std::string mMessage;
     };
     const Case cases[] = {
-        {"INSERT INTO Items VALUES (?)", {SqlValue(std::string("a\0b", 3))}, kSqliteMisuse,
+        {"INSERT INTO Items VALUES (?)",
+         {SqlValue(std::string("a\0b", 3))},
+         kSqliteMisuse,
          "[execute] query failed with error code 21 (a text value holds a NUL byte): INSERT INTO Items VALUES ('a"},
-        {"INSERT INTO Items VALUES (?)", {}, kSqliteMisuse,
+        {"INSERT INTO Items VALUES (?)",
+         {},
+         kSqliteMisuse,
          "[execute] query failed with error code 21 (fewer values than placeholders): INSERT INTO Items VALUES (?)"},
-        {"INSERT INTO Items VALUES ('x')", {SqlValue(1)}, kSqliteMisuse,
+        {"INSERT INTO Items VALUES ('x')",
+         {SqlValue(1)},
+         kSqliteMisuse,
          "[execute] query failed with error code 21 (more values than placeholders): INSERT INTO Items VALUES ('x')"},
-        {"SELECT * FROM Nope", {}, 1, "[execute] query failed with error code 1 (no such table: Nope): SELECT * FROM Nope"},
-        {"INSERT INTO Items VALUES (?)", {SqlValue()}, 19,
+        {"SELECT * FROM Nope",
+         {},
+         1,
+         "[execute] query failed with error code 1 (no such table: Nope): SELECT * FROM Nope"},
+        {"INSERT INTO Items VALUES (?)",
+         {SqlValue()},
+         19,
          "[execute] query failed with error code 19 (NOT NULL constraint failed: Items.name): INSERT INTO Items VALUES "
          "(NULL)"},
     };
@@ -283,16 +309,15 @@ TEST_F(DatabaseTest, NestedScopedTransactionsShareTheOuterOne)
         {
             mLog.Clear();
             ScopedTransaction inner(database);
-            EXPECT_EQ(mLog.Messages(),
-                      (std::vector<std::string>{"ScopedTransaction: could not begin a transaction on this connection."}));
+            EXPECT_EQ(mLog.Messages(), (std::vector<std::string>{
+                                           "ScopedTransaction: could not begin a transaction on this connection."}));
             database.execute("INSERT INTO Items VALUES ('inner')");
             EXPECT_FALSE(inner.Commit());
         }
         EXPECT_EQ(CountMessages(mLog, "[execute] ROLLBACK"), 0u) << "the inner end rolls nothing back";
         EXPECT_TRUE(outer.Commit());
     }
-    EXPECT_EQ(Column(database, "SELECT name FROM Items ORDER BY rowid"),
-              (std::vector<std::string>{"outer", "inner"}));
+    EXPECT_EQ(Column(database, "SELECT name FROM Items ORDER BY rowid"), (std::vector<std::string>{"outer", "inner"}));
 
     {
         ScopedTransaction unfinished(database);
@@ -353,12 +378,14 @@ TEST_F(DatabaseTest, ThreadConnectionKeepsItsOwnTransactions)
 
     bool workerBegan = true;
     std::vector<std::string> workerSees;
-    std::thread worker([&] {
-        ThreadConnectionScope connection(database);
-        // Its own connection: it neither joins the main thread's transaction nor reads its rows.
-        workerBegan = database.BeginTransaction();
-        workerSees = Column(database, "SELECT name FROM Items");
-    });
+    std::thread worker(
+        [&]
+        {
+            ThreadConnectionScope connection(database);
+            // Its own connection: it neither joins the main thread's transaction nor reads its rows.
+            workerBegan = database.BeginTransaction();
+            workerSees = Column(database, "SELECT name FROM Items");
+        });
     worker.join();
     EXPECT_FALSE(workerBegan) << "the write lock is the main thread's";
     EXPECT_TRUE(workerSees.empty());
@@ -367,12 +394,15 @@ TEST_F(DatabaseTest, ThreadConnectionKeepsItsOwnTransactions)
 
     // A thread that never opened a connection closes nothing; one that closes inside a transaction
     // rolls it back and frees its entry.
-    std::thread([&] {
-        database.CloseThreadConnection();
-        ThreadConnectionScope connection(database);
-        EXPECT_TRUE(database.BeginTransaction());
-        database.execute("INSERT INTO Items VALUES ('worker')");
-    }).join();
+    std::thread(
+        [&]
+        {
+            database.CloseThreadConnection();
+            ThreadConnectionScope connection(database);
+            EXPECT_TRUE(database.BeginTransaction());
+            database.execute("INSERT INTO Items VALUES ('worker')");
+        })
+        .join();
     EXPECT_TRUE(mLog.Contains("A thread connection was closed inside a transaction: it is rolled back."));
     EXPECT_EQ(Column(database, "SELECT name FROM Items"), (std::vector<std::string>{"main"}));
     ScopedTransaction free(database);
@@ -388,13 +418,16 @@ TEST_F(DatabaseTest, AThreadConnectionsStatementIsInterruptedQuietly)
     std::atomic<bool> running{false};
     std::atomic<pthread_t> worker{};
     std::atomic<int32_t> result{0};
-    std::thread reader([&] {
-        ThreadConnectionScope connection(database);
-        worker = pthread_self();
-        running = true;
-        // Counts for minutes unless it is stopped.
-        result = database.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
-    });
+    std::thread reader(
+        [&]
+        {
+            ThreadConnectionScope connection(database);
+            worker = pthread_self();
+            running = true;
+            // Counts for minutes unless it is stopped.
+            result = database.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+        });
     while (!running)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto start = std::chrono::steady_clock::now();
@@ -418,23 +451,27 @@ TEST_F(DatabaseTest, ParallelWritersOnTheirOwnConnectionsLoseNothing)
     std::atomic<int> committed{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t)
-        writers.emplace_back([&, t] {
-            ThreadConnectionScope connection(database);
-            for (int batch = 0; batch < kBatches; ++batch)
+        writers.emplace_back(
+            [&, t]
             {
-                ScopedTransaction transaction(database);
-                if (!transaction.HasBegun())
-                    continue;
-                for (int row = 0; row < 5; ++row)
-                    database.execute("INSERT INTO Items VALUES (?)", {SqlValue(std::to_string(t * 1000 + batch * 10 + row))});
-                if (transaction.Commit())
-                    ++committed;
-            }
-        });
+                ThreadConnectionScope connection(database);
+                for (int batch = 0; batch < kBatches; ++batch)
+                {
+                    ScopedTransaction transaction(database);
+                    if (!transaction.HasBegun())
+                        continue;
+                    for (int row = 0; row < 5; ++row)
+                        database.execute("INSERT INTO Items VALUES (?)",
+                                         {SqlValue(std::to_string(t * 1000 + batch * 10 + row))});
+                    if (transaction.Commit())
+                        ++committed;
+                }
+            });
     for (auto& writer : writers)
         writer.join();
     EXPECT_EQ(committed.load(), kThreads * kBatches);
-    EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM Items"), (std::vector<std::string>{std::to_string(committed * 5)}));
+    EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM Items"),
+              (std::vector<std::string>{std::to_string(committed * 5)}));
 }
 
 TEST_F(DatabaseTest, EmptyDatabaseDropsEverythingWhateverTheNames)
@@ -479,19 +516,23 @@ TEST_F(DatabaseTest, TextRunAgainSeesItsOwnValuesAndTheCurrentTables)
         std::vector<std::string> mOuter;
         size_t mInner = 0;
     } nested{database, {}, 0};
-    ASSERT_EQ(database.execute(all,
-                               [](void* ioNested, int, char** inTexts, char**) {
-                                   auto& state = *static_cast<Nested*>(ioNested);
-                                   state.mOuter.emplace_back(inTexts[0]);
-                                   state.mInner += Column(state.mDatabase, all).size();
-                                   return 0;
-                               },
-                               &nested),
+    ASSERT_EQ(database.execute(
+                  all,
+                  [](void* ioNested, int, char** inTexts, char**)
+                  {
+                      auto& state = *static_cast<Nested*>(ioNested);
+                      state.mOuter.emplace_back(inTexts[0]);
+                      state.mInner += Column(state.mDatabase, all).size();
+                      return 0;
+                  },
+                  &nested),
               0);
     EXPECT_EQ(nested.mOuter, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(nested.mInner, 9u);
     // A run its callback stopped leaves nothing running either.
-    EXPECT_EQ(database.execute(all, [](void*, int, char**, char**) { return 1; }, nullptr), 4);
+    EXPECT_EQ(database.execute(
+                  all, [](void*, int, char**, char**) { return 1; }, nullptr),
+              4);
 
     constexpr std::string_view star = "SELECT * FROM Items ORDER BY name LIMIT 1";
     EXPECT_EQ(Query(database, star), (Rows{{"a"}}));
@@ -528,19 +569,21 @@ TEST_F(DatabaseTest, ManyTextsEvictTheOldestButNotOneStillRunning)
         int mWrong = 0;
         int mRows = 0;
     } run{database};
-    ASSERT_EQ(database.execute(outer,
-                               [](void* ioRun, int, char**, char**) {
-                                   auto& state = *static_cast<Run*>(ioRun);
-                                   ++state.mRows;
-                                   for (int text = 0; text < 600; ++text)
-                                   {
-                                       const std::string number = std::to_string(state.mRows * 1000 + text);
-                                       if (Column(state.mDatabase, "SELECT " + number) != std::vector<std::string>{number})
-                                           ++state.mWrong;
-                                   }
-                                   return 0;
-                               },
-                               &run),
+    ASSERT_EQ(database.execute(
+                  outer,
+                  [](void* ioRun, int, char**, char**)
+                  {
+                      auto& state = *static_cast<Run*>(ioRun);
+                      ++state.mRows;
+                      for (int text = 0; text < 600; ++text)
+                      {
+                          const std::string number = std::to_string(state.mRows * 1000 + text);
+                          if (Column(state.mDatabase, "SELECT " + number) != std::vector<std::string>{number})
+                              ++state.mWrong;
+                      }
+                      return 0;
+                  },
+                  &run),
               0);
     EXPECT_EQ(run.mRows, 2);
     EXPECT_EQ(run.mWrong, 0);
@@ -559,25 +602,29 @@ TEST_F(DatabaseTest, SameTextOnFourThreadsSharingAConnectionKeepsEachCallsValues
     std::atomic<int> wrong{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < kThreads; ++t)
-        readers.emplace_back([&, t] {
-            for (int run = 0; run < kRuns; ++run)
+        readers.emplace_back(
+            [&, t]
             {
-                const std::string value = std::to_string(t * 100000 + run);
-                std::string echoed;
-                if (database.execute("SELECT ? || ''", {SqlValue(value)}, ReadSingleText, &echoed) != 0 ||
-                    echoed != value)
-                    ++wrong;
-            }
-        });
+                for (int run = 0; run < kRuns; ++run)
+                {
+                    const std::string value = std::to_string(t * 100000 + run);
+                    std::string echoed;
+                    if (database.execute("SELECT ? || ''", {SqlValue(value)}, ReadSingleText, &echoed) != 0 ||
+                        echoed != value)
+                        ++wrong;
+                }
+            });
     for (auto& reader : readers)
         reader.join();
     EXPECT_EQ(wrong.load(), 0);
 
-    std::thread writer([&] {
-        ThreadConnectionScope connection(database);
-        for (int row = 0; row < 3; ++row)
-            database.execute("INSERT INTO Items VALUES (?)", {SqlValue(std::to_string(row))});
-    });
+    std::thread writer(
+        [&]
+        {
+            ThreadConnectionScope connection(database);
+            for (int row = 0; row < 3; ++row)
+                database.execute("INSERT INTO Items VALUES (?)", {SqlValue(std::to_string(row))});
+        });
     writer.join();
     EXPECT_EQ(Column(database, "SELECT COUNT(*) FROM Items"), (std::vector<std::string>{"3"}));
     EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
@@ -712,8 +759,9 @@ TEST(DatabaseTexts, EscapingQuotingAndRendering)
     EXPECT_EQ(EscapeSqlString(""), "");
     EXPECT_EQ(EscapeSqlString(std::string("a\0'", 3)), std::string("a\0''", 4));
     EXPECT_EQ(QuoteSqlIdentifier("a\"b"), "\"a\"\"b\"");
-    EXPECT_EQ(RenderSql("x = ? AND y = '?' AND \"?\" = ? AND z = ?", std::vector<SqlValue>{SqlValue("it's"), SqlValue(3)}),
-              "x = 'it''s' AND y = '?' AND \"?\" = 3 AND z = ?");
+    EXPECT_EQ(
+        RenderSql("x = ? AND y = '?' AND \"?\" = ? AND z = ?", std::vector<SqlValue>{SqlValue("it's"), SqlValue(3)}),
+        "x = 'it''s' AND y = '?' AND \"?\" = 3 AND z = ?");
     EXPECT_EQ(SqlValue().Render(), "NULL");
 }
 

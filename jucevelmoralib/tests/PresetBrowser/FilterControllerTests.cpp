@@ -20,8 +20,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 using Names = std::vector<std::string>;
 
@@ -54,7 +53,12 @@ TEST_F(FilterControllers, ClicksAndListsChangeTheSelectionAsTheTableSays)
 {
     struct Step
     {
-        enum Kind { kClick, kAdditiveClick, kSetList } mKind;
+        enum Kind
+        {
+            kClick,
+            kAdditiveClick,
+            kSetList
+        } mKind;
         Names mNames;
     };
     struct Case
@@ -70,20 +74,61 @@ TEST_F(FilterControllers, ClicksAndListsChangeTheSelectionAsTheTableSays)
         size_t mViewRefreshes;
     };
     const Case cases[] = {
-        {"a selected name clicked again is removed without a usage event", false, false,
-         {{Step::kClick, {"Keys"}}, {Step::kClick, {"Keys"}}}, {}, 1, 1, 2, 2},
-        {"a click on a single-select controller replaces, even an empty selection", false, false,
-         {{Step::kClick, {"Keys"}}, {Step::kClick, {"Bass"}}}, {"Bass"}, 2, 2, 2, 2},
-        {"an additive click keeps the others", false, false,
-         {{Step::kClick, {"Keys"}}, {Step::kAdditiveClick, {"Bass"}}}, {"Bass", "Keys"}, 2, 1, 2, 2},
-        {"three characteristics stay selected together, a second click removes one", true, false,
+        {"a selected name clicked again is removed without a usage event",
+         false,
+         false,
+         {{Step::kClick, {"Keys"}}, {Step::kClick, {"Keys"}}},
+         {},
+         1,
+         1,
+         2,
+         2},
+        {"a click on a single-select controller replaces, even an empty selection",
+         false,
+         false,
+         {{Step::kClick, {"Keys"}}, {Step::kClick, {"Bass"}}},
+         {"Bass"},
+         2,
+         2,
+         2,
+         2},
+        {"an additive click keeps the others",
+         false,
+         false,
+         {{Step::kClick, {"Keys"}}, {Step::kAdditiveClick, {"Bass"}}},
+         {"Bass", "Keys"},
+         2,
+         1,
+         2,
+         2},
+        {"three characteristics stay selected together, a second click removes one",
+         true,
+         false,
          {{Step::kClick, {"a"}}, {Step::kClick, {"b"}}, {Step::kClick, {"c"}}, {Step::kClick, {"b"}}},
-         {"a", "c"}, 3, 0, 4, 4},
-        {"\"All\" empties the selection and still notifies", false, true,
-         {{Step::kClick, {"Keys"}}, {Step::kSetList, {"Bass", "All"}}}, {}, 1, 1, 2, 2},
+         {"a", "c"},
+         3,
+         0,
+         4,
+         4},
+        {"\"All\" empties the selection and still notifies",
+         false,
+         true,
+         {{Step::kClick, {"Keys"}}, {Step::kSetList, {"Bass", "All"}}},
+         {},
+         1,
+         1,
+         2,
+         2},
         {"an empty list on an empty selection makes no call", false, false, {{Step::kSetList, {}}}, {}, 0, 0, 0, 0},
-        {"a list replaces the selection without a usage event", false, false,
-         {{Step::kSetList, {"Keys", "Bass"}}}, {"Bass", "Keys"}, 0, 0, 1, 1},
+        {"a list replaces the selection without a usage event",
+         false,
+         false,
+         {{Step::kSetList, {"Keys", "Bass"}}},
+         {"Bass", "Keys"},
+         0,
+         0,
+         1,
+         1},
     };
     std::string lastEvent;
     for (const Case& c : cases)
@@ -171,10 +216,10 @@ TEST_F(FilterControllers, NamesSortWithoutLetterCaseAndKeepTheirOrderOtherwise)
 TEST_F(FilterControllers, SelectionsBecomeConditionsOnTheirKeys)
 {
     StartUp();
-    const auto select = [](SmartFilledController& ioController, Names inNames) {
-        ioController.SetSelectedItems(inNames, false);
-    };
-    const auto clear = [this] {
+    const auto select = [](SmartFilledController& ioController, Names inNames)
+    { ioController.SetSelectedItems(inNames, false); };
+    const auto clear = [this]
+    {
         for (SmartFilledController* controller :
              std::initializer_list<SmartFilledController*>{&mController.mTypesFilter, &mController.mSubtypesFilter})
             controller->SetSelectedItems({}, false);
@@ -314,7 +359,8 @@ TEST_F(FilterControllers, EachCategoryListsItsNamesAsItsClassSays)
                                             "VALUES (1, 'Types', 'Keys', 'Played keys'), (2, 'Banks', 'Keys', 'x')"),
               0);
     mController.ConfigureFilterControllers();
-    EXPECT_EQ(mController.mTypesFilter.GetDescriptions(), (std::map<std::string, std::string>{{"Keys", "Played keys"}}));
+    EXPECT_EQ(mController.mTypesFilter.GetDescriptions(),
+              (std::map<std::string, std::string>{{"Keys", "Played keys"}}));
     FakeBrowserView browser;
     browser.Add("List Packs Filter");
     browser.Add("List Types Filter").mImagePath = "/img/";
@@ -341,8 +387,8 @@ TEST_F(FilterControllers, ConfigurationReadsTheDescriptionsInTheTilesOrder)
                 name = name.substr(1, name.size() - 2);
             order.push_back(name);
         }
-    EXPECT_EQ(order, (Names{"Banks", "Types", "Subtypes", "Instruments", "Artists", "Styles", "Sound Designers",
-                            "Banks"}));
+    EXPECT_EQ(order,
+              (Names{"Banks", "Types", "Subtypes", "Instruments", "Artists", "Styles", "Sound Designers", "Banks"}));
 }
 
 TEST_F(FilterControllers, TheSubtypeTestLooksAtTheFirstSelectedItemOfItsType)
@@ -387,11 +433,12 @@ TEST_F(FilterControllers, TheBankRowsShowTheirListAndTheHomeRowHidesALoneFactory
     EXPECT_EQ(home.mItems, (Names{"Factory", "Mine"}));
 
     // Store packs among the listed banks; two rows of one pack keep the second product id.
-    ASSERT_EQ(mModel->GetDatabase().execute(
-                  "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
-                  "VALUES (7, 1, 'Mine', '', '', '/icons/'), (8, 2, 'Mine', '', '', '/icons/'), (9, 1, 'Other', '', "
-                  "'', '/else/')"),
-              0);
+    ASSERT_EQ(
+        mModel->GetDatabase().execute(
+            "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
+            "VALUES (7, 1, 'Mine', '', '', '/icons/'), (8, 2, 'Mine', '', '', '/icons/'), (9, 1, 'Other', '', "
+            "'', '/else/')"),
+        0);
     banks.UpdateItems({"VALUES ('Factory'), ('Mine')", {}}, false);
     EXPECT_EQ(banks.GetStorePacks(), (std::map<std::string, int32_t>{{"Mine", 8}}));
     EXPECT_EQ(banks.GetIconsFolder(), "/icons/");
@@ -406,7 +453,8 @@ TEST_F(FilterControllers, AStorePacksIconIsCopiedOnceUnderItsBanksNameIntoEachRo
     for (const fs::path& folder : {icons, listImages, gridImages})
         fs::create_directories(folder);
     const auto write = [](const fs::path& inPath, const std::string& inText) { std::ofstream(inPath) << inText; };
-    const auto read = [](const fs::path& inPath) {
+    const auto read = [](const fs::path& inPath)
+    {
         std::ifstream file(inPath);
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
@@ -422,11 +470,12 @@ TEST_F(FilterControllers, AStorePacksIconIsCopiedOnceUnderItsBanksNameIntoEachRo
     grid.mImageFolder = gridImages.string() + "/";
     for (RecordingView* view : {&list, &grid, &noFolder})
         banks.AddView(view);
-    ASSERT_EQ(mModel->GetDatabase().execute(
-                  "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
-                  "VALUES (7, 1, 'Mine', '', '', ?), (9, 1, '../Out', '', '', ?), (11, 1, 'Bare', '', '', ?)",
-                  {icons.string() + "/", icons.string() + "/", icons.string() + "/"}),
-              0);
+    ASSERT_EQ(
+        mModel->GetDatabase().execute(
+            "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
+            "VALUES (7, 1, 'Mine', '', '', ?), (9, 1, '../Out', '', '', ?), (11, 1, 'Bare', '', '', ?)",
+            {icons.string() + "/", icons.string() + "/", icons.string() + "/"}),
+        0);
     banks.UpdateItems({"VALUES ('Factory'), ('Mine'), ('../Out'), ('Bare')", {}}, false);
 
     EXPECT_EQ(banks.GetItemImagePath("Mine"), (listImages / "Mine.png").string()) << "the views' answer follows";
@@ -448,7 +497,8 @@ TEST_F(FilterControllers, AStorePacksIconIsCopiedOnceUnderItsBanksNameIntoEachRo
 TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
 {
     using Row = std::vector<const char*>;
-    const auto feed = [](auto inReader, void* ioContext, const std::vector<Row>& inRows) {
+    const auto feed = [](auto inReader, void* ioContext, const std::vector<Row>& inRows)
+    {
         int stopped = 0;
         for (Row row : inRows)
             if (inReader(ioContext, static_cast<int>(row.size()), const_cast<char**>(row.data()), nullptr) != 0)
@@ -457,7 +507,8 @@ TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
     };
 
     std::map<std::string, std::string> descriptions;
-    feed(ReadFilterDescription, &descriptions, {{"a", "first"}, {"a", "second"}, {"b", nullptr}, {nullptr, "x"}, {"c"}});
+    feed(ReadFilterDescription, &descriptions,
+         {{"a", "first"}, {"a", "second"}, {"b", nullptr}, {nullptr, "x"}, {"c"}});
     EXPECT_EQ(descriptions, (std::map<std::string, std::string>{{"a", "second"}}));
 
     Names items;
@@ -469,7 +520,8 @@ TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
     EXPECT_EQ(keys, (Names{"4", "7"}));
 
     std::vector<FilterSubtypesController::Group> groups;
-    feed(ReadSubtypeGroupRow, &groups, {{"s1", "T1"}, {"s2", "T2"}, {"s3", "T1"}, {"s4", nullptr}, {"s5"}, {"s6", "T2"}});
+    feed(ReadSubtypeGroupRow, &groups,
+         {{"s1", "T1"}, {"s2", "T2"}, {"s3", "T1"}, {"s4", nullptr}, {"s5"}, {"s6", "T2"}});
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].mType, "T1");
     EXPECT_EQ(groups[0].mSubtypes, (Names{"s1", "s3"}));
@@ -489,7 +541,8 @@ TEST(FilterRowReaders, RowsAreTakenSkippedOrStopTheStatementAsEachReaderSays)
     Names characteristicItems;
     std::map<std::string, Names> byType;
     CharacteristicRows characteristics{&characteristicItems, &byType};
-    feed(ReadCharacteristicRow, &characteristics, {{"a", "Genres"}, {"b", nullptr}, {nullptr, "Genres"}, {"a", "Styles"}});
+    feed(ReadCharacteristicRow, &characteristics,
+         {{"a", "Genres"}, {"b", nullptr}, {nullptr, "Genres"}, {"a", "Styles"}});
     EXPECT_EQ(characteristicItems, (Names{"a", "b", "a"}));
     EXPECT_EQ(byType, (std::map<std::string, Names>{{"Genres", {"a"}}, {"Styles", {"a"}}}));
 }

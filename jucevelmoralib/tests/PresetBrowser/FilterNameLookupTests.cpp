@@ -19,8 +19,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class LookupController : public PresetBrowserController
 {
@@ -93,19 +92,19 @@ protected:
         {
             const int instrument = instruments[draw(5)];
             const int variation = instrument == 13 ? variations[draw(4)] : instrument == 26 ? 102 : 103;
-            EXPECT_EQ(database.execute(
-                          "INSERT INTO Preset_Id (key_id, name, comment, type_v2, subtype_v2, instrument_key, "
-                          "sound_designer, pack, artist, file_path, time_last_save, favorite, "
-                          "instrument_variation_key_id, mode, hide_in_browser, instrument_key_part1, "
-                          "instrument_key_part2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?, ?, ?, ?, ?, ?)",
-                          {key, std::string(words[draw(6)]) + " " + std::to_string(key), words[draw(6)],
-                           types[draw(5)], subtypes[draw(5)], instrument, designers[draw(5)], packs[draw(7)],
-                           artists[draw(5)], "/p/" + std::to_string(key), draw(4) == 0 ? 1 : 0, variation,
-                           draw(3) == 0 ? 1 : 0, draw(9) == 0 ? 1 : 0,
-                           // Two-part presets, one part key read as 0 where it is missing.
-                           instrument == 26 ? (draw(4) == 0 ? SqlValue(nullptr) : SqlValue(13)) : SqlValue(0),
-                           instrument == 26 ? SqlValue(draw(2) == 0 ? 5 : 13) : SqlValue(0)}),
-                      0);
+            EXPECT_EQ(
+                database.execute("INSERT INTO Preset_Id (key_id, name, comment, type_v2, subtype_v2, instrument_key, "
+                                 "sound_designer, pack, artist, file_path, time_last_save, favorite, "
+                                 "instrument_variation_key_id, mode, hide_in_browser, instrument_key_part1, "
+                                 "instrument_key_part2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '0', ?, ?, ?, ?, ?, ?)",
+                                 {key, std::string(words[draw(6)]) + " " + std::to_string(key), words[draw(6)],
+                                  types[draw(5)], subtypes[draw(5)], instrument, designers[draw(5)], packs[draw(7)],
+                                  artists[draw(5)], "/p/" + std::to_string(key), draw(4) == 0 ? 1 : 0, variation,
+                                  draw(3) == 0 ? 1 : 0, draw(9) == 0 ? 1 : 0,
+                                  // Two-part presets, one part key read as 0 where it is missing.
+                                  instrument == 26 ? (draw(4) == 0 ? SqlValue(nullptr) : SqlValue(13)) : SqlValue(0),
+                                  instrument == 26 ? SqlValue(draw(2) == 0 ? 5 : 13) : SqlValue(0)}),
+                0);
             // The links are written by a key of their own, out of step with the presets'.
             for (const int characteristic : {5, 2, 7, 1, 3, 4})
                 if (draw(3) == 0)
@@ -172,8 +171,8 @@ TEST_F(FilterNameLookup, ItemLookUpsGiveTheNamesStatementsRowsInTheirOrder)
         size_t categories = 0;
         size_t lookedUp = 0;
         mController.ForEachItemsQuery(
-            [&](SmartFilledController& ioController, const SqlClause& inQuery,
-                const std::optional<SqlClause>& inLookup, bool)
+            [&](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                bool)
             {
                 ++categories;
                 if (!inLookup)
@@ -233,16 +232,21 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
         {"a tag", [&] { mModel->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag; }, every},
         {"a type", [&] { mController.mTypesFilter.SetSelectedItems({"Pad"}, false); }, {"Types", "Subtypes"}, false},
         // The artists leave out the designers' clause as well as their own.
-        {"a designer", [&] { mController.mDesignersFilter.SetSelectedItems({"Ann"}, false); },
+        {"a designer",
+         [&] { mController.mDesignersFilter.SetSelectedItems({"Ann"}, false); },
          {"Sound Designers", "Artists"}},
         {"a bank and a search",
-         [&] {
+         [&]
+         {
              mController.mBanksFilter.SetSelectedItems({"Shared"}, false);
              mModel->mSearchText = "o";
          },
          {"Banks"},
          false},
-        {"characteristics", [&] { mController.mCharacteristicsFilter.SetSelectedItems({"Dark", "Warm"}, false); },
+        {"characteristics",
+         [&] {
+             mController.mCharacteristicsFilter.SetSelectedItems({"Dark", "Warm"}, false);
+         },
          {},
          false},
     };
@@ -280,7 +284,8 @@ TEST_F(FilterNameLookup, MatchingLookUpsGiveTheNamesStatementsNames)
             }
             const Rows lookup = Run(*query.mInstrumentsLookup);
             EXPECT_EQ(std::set<std::vector<std::string>>(lookup.begin(), lookup.end()), expected)
-                << query.mInstruments.Render() << "\nagainst\n" << query.mInstrumentsLookup->Render();
+                << query.mInstruments.Render() << "\nagainst\n"
+                << query.mInstrumentsLookup->Render();
         }
     }
 }
@@ -292,7 +297,8 @@ TEST_F(FilterNameLookup, ALookUpThatReadsTooMuchGivesWayToTheNamesStatement)
     const SqlClause endless{"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000000) "
                             "SELECT 'look-up' FROM n WHERE i = 5000000",
                             {}};
-    const SqlClause names{"SELECT name FROM Types_V2 WHERE key_id IN (?, ?) ORDER BY key_id", {SqlValue(2), SqlValue(4)}};
+    const SqlClause names{"SELECT name FROM Types_V2 WHERE key_id IN (?, ?) ORDER BY key_id",
+                          {SqlValue(2), SqlValue(4)}};
     std::vector<std::string> read;
     EXPECT_EQ(database.executeBounded(endless, PresetBrowserController::kLookupMostSteps, CollectFirstColumn, &read),
               Database::kStopped);

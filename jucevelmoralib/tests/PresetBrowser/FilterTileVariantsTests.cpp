@@ -157,7 +157,8 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
     mController.setBrowserComponent(&browser);
     ASSERT_EQ(tile.GetAllNames(), (Names{"Bass", "Keys", "Pad"}));
 
-    const auto listsOf = [this](const std::string& inType) {
+    const auto listsOf = [this](const std::string& inType)
+    {
         int count = 0;
         for (const auto& group : mController.mSubtypesFilter.GetGroupViews())
             count += group.mType == inType ? 1 : 0;
@@ -216,7 +217,8 @@ TEST_F(TypesTile, AnItemTakingAnotherTypeDropsThePanelOfItsFormerType)
     ASSERT_EQ(tile.GetAllNames(), (Names{"Bass", "Keys", "Pad"}));
 
     const std::string prefix = "Grid Types Filter subtypes filter zoomable ";
-    const auto panels = [&] {
+    const auto panels = [&]
+    {
         Names shown;
         for (juce::Component* child : tile.getChildren())
             if (child->getName().startsWith(prefix))
@@ -224,7 +226,8 @@ TEST_F(TypesTile, AnItemTakingAnotherTypeDropsThePanelOfItsFormerType)
         std::sort(shown.begin(), shown.end());
         return shown;
     };
-    const auto itemPanels = [&](size_t inIndex) {
+    const auto itemPanels = [&](size_t inIndex)
+    {
         Names names;
         for (const auto& entry : tile.GetItems()[inIndex]->GetChildEntries())
             names.push_back(entry.mName);
@@ -307,7 +310,8 @@ TEST_F(TypesTile, SubtypesListsTakeTheTilesBorderAndHighlightedTitlesAreHovered)
 TEST_F(ImageFolder, ATilesImageFolderIsAFolderToWriteIntoOrNothing)
 {
     SimpleFilledComponent::SFilledComponentData data = TileData();
-    const auto folderOf = [&](const std::string& inImagePath) {
+    const auto folderOf = [&](const std::string& inImagePath)
+    {
         data.mImagePath = inImagePath;
         return SmartFilledComponent("List Packs Filter", data).GetImageFolder();
     };

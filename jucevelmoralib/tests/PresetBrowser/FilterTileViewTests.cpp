@@ -259,8 +259,7 @@ TEST_F(FilterViewFixture, AttributesReadTheirOwnRules)
          [](const auto& d) { return d.mTextColourActive == juce::Colour(0xFF00FF00u); }, "colours"},
     };
     for (const auto& test : cases)
-        EXPECT_TRUE(test.mCheck(Read("<simplefilledcomponent item-h=\"20\" " + test.mAttributes + "/>")))
-            << test.mWhat;
+        EXPECT_TRUE(test.mCheck(Read("<simplefilledcomponent item-h=\"20\" " + test.mAttributes + "/>"))) << test.mWhat;
 
     auto three = Tile(R"(item-h="20" title-bounds="1,2,3")");
     EXPECT_EQ(three->GetData().mTitleBounds, "1,2,3") << "kept as text";
@@ -317,7 +316,8 @@ TEST_F(FilterViewFixture, SeparatorsLieBetweenTheRowsOfVisibleItems)
 TEST_F(FilterViewFixture, TitlesOutsideTheItemsFollowTheirItems)
 {
     auto grid = Tile(R"(item-h="20" elem-by-row="2" padding="4" display-title-out-of-element="1"
-                        title-bounds="2,22,40,12" text-color-active="FFFFFFFF")", 100);
+                        title-bounds="2,22,40,12" text-color-active="FFFFFFFF")",
+                     100);
     grid->SetNames({"Bass", "Pad", "Lead"}, 0, true);
     for (size_t i = 0; i < 3; ++i)
     {
@@ -466,7 +466,8 @@ TEST_F(FilterViewFixture, ThePlaceholderIsNeverSelectedAndAddingANameKeepsNoDupl
 {
     auto tile = Tile(R"(item-h="20")", 300);
     std::vector<std::pair<std::string, int>> changes;
-    Listen<void(const std::string&, int)>(*tile, "AddOrRemoveNames", [&](const std::string& inName, int inState)
+    Listen<void(const std::string&, int)>(*tile, "AddOrRemoveNames",
+                                          [&](const std::string& inName, int inState)
                                           { changes.emplace_back(inName, inState); });
     tile->SetNames({"Warm", " + "}, 0, true);
     EXPECT_TRUE(tile->GetItems()[1]->IsEditable()) << "the placeholder is typed into";
@@ -532,8 +533,8 @@ TEST_F(FilterViewFixture, ABorderedTileGivesItsItemsBorderColours)
     };
     for (const Case& check : cases)
     {
-        auto tile = Tile(std::string(R"(item-h="20" text-color-active="FF00FF00" highlight-alpha="0.5" )") +
-                         check.mAttributes);
+        auto tile =
+            Tile(std::string(R"(item-h="20" text-color-active="FF00FF00" highlight-alpha="0.5" )") + check.mAttributes);
         CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string("Bass"));
         EditableButton& item = *tile->GetItems()[0];
         EXPECT_EQ(item.GetBorderColour(true), check.mActive) << check.mAttributes;
@@ -856,7 +857,8 @@ TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersVie
 
 TEST_F(FilterViewFixture, TheTilesDrawablesBecomeTemplatesCopiedIntoEveryItem)
 {
-    SimpleFilledComponent tile("Templated", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="3" padding="5"/>)"));
+    SimpleFilledComponent tile("Templated",
+                               Read(R"(<simplefilledcomponent item-h="20" elem-by-row="3" padding="5"/>)"));
     tile.setBounds(0, 0, 100, 20);
     tile.AddExtraDrawable(std::make_unique<JuceVelmoraLib::ADrawable>());
     tile.InitAfterBuild();
@@ -932,7 +934,8 @@ TEST_F(FilterViewFixture, GridTileOverAnActiveFilterStripPicture)
         tile->RefreshItem(i);
     tile->GetItems()[4]->setEnabled(false);
 
-    Velmora::Testing::PaintedComponent panel(240, 82, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF18181Cu)); });
+    Velmora::Testing::PaintedComponent panel(
+        240, 82, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF18181Cu)); });
     panel.addAndMakeVisible(*strip);
     panel.addAndMakeVisible(*tile);
     EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(panel, "filter-tile-grid-and-strip"));
@@ -1071,7 +1074,8 @@ TEST_F(BoundFilterTile, AChipOfTheActiveFilterStripRemovesItsFilter)
     data.mItemHeight = 20;
     SmartFilledComponent tile("Grid Types Filter", data);
     ActiveFiltersComponent strip("Active Filters", data);
-    for (SimpleFilledComponent* row : {static_cast<SimpleFilledComponent*>(&tile), static_cast<SimpleFilledComponent*>(&strip)})
+    for (SimpleFilledComponent* row :
+         {static_cast<SimpleFilledComponent*>(&tile), static_cast<SimpleFilledComponent*>(&strip)})
     {
         row->setBounds(0, 0, 300, 20);
         row->SetBuilt(true);
@@ -1127,10 +1131,11 @@ TEST_F(BoundFilterTile, TheDefaultSelectionIsAppliedThroughTheControllerOnceTheG
 
 TEST_F(BoundFilterTile, SuggestionsListMatchingTypesSubtypesStylesAndBanksOfShownPresets)
 {
-    ASSERT_EQ(mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
-                                            "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
-                                            "VALUES (6, 30, 4);"),
-              0);
+    ASSERT_EQ(
+        mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
+                                      "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                                      "VALUES (6, 30, 4);"),
+        0);
     using S = SearchSuggestion;
     const struct
     {

@@ -13,8 +13,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 using Names = std::vector<std::string>;
 
@@ -68,9 +67,11 @@ TEST_F(FilterTiles, BindingNeedsABrowserAndOneComponentOfEachRequiredPair)
         const char* mError; // null: binds
     };
     const Case cases[] = {
-        {"no packs component", {"Active Filters", "List Types Filter", "List Subtypes Filter"},
+        {"no packs component",
+         {"Active Filters", "List Types Filter", "List Subtypes Filter"},
          "SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found"},
-        {"no types component", {"List Packs Filter", "Home Banks Filter"},
+        {"no types component",
+         {"List Packs Filter", "Home Banks Filter"},
          "SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found"},
         {"one of each pair", {"Grid Packs Filter", "List Types Filter"}, nullptr},
     };
@@ -250,10 +251,9 @@ TEST_F(FilterTiles, NothingIsListedBeforeStartUpNorMatchedWhenNoCategoryWantsIt)
     EXPECT_EQ(CountMessages(mLog, "UpdateSmartFilledControllers + Refilter"), 1u);
     EXPECT_EQ(mController.mBanksFilter.GetItems().size(), 3u);
 
-    for (SmartFilledController* controller :
-         std::initializer_list<SmartFilledController*>{&mController.mCharacteristicsFilter, &mController.mVariationsFilter,
-                                                       &mController.mArtistsFilter, &mController.mTypesFilter,
-                                                       &mController.mBanksFilter, &mController.mDesignersFilter})
+    for (SmartFilledController* controller : std::initializer_list<SmartFilledController*>{
+             &mController.mCharacteristicsFilter, &mController.mVariationsFilter, &mController.mArtistsFilter,
+             &mController.mTypesFilter, &mController.mBanksFilter, &mController.mDesignersFilter})
         controller->mMatchingEnabled = false;
     const int hardware = mController.mHardwareRefreshes;
     const std::set<std::string> matching = mController.mTypesFilter.GetMatchingNames();

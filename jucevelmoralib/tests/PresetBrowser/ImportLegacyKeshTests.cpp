@@ -22,8 +22,7 @@
 using namespace Velmora::JuceVelmoraLib;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 void Touch(const fs::path& inPath)
 {
@@ -49,8 +48,8 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
          [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "a.txt") && fs::exists(p / "Playlists"); }},
         {"folder with contents", [](auto& p, auto&) { return p / "Playlists" / "Old"; }, true, nullptr,
          [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "Old") && fs::exists(p / "Playlists" / "a.txt"); }},
-        {"trailing separator", [](auto& p, auto&) { return fs::path((p / "Playlists" / "Old").string() + "/"); },
-         true, nullptr, [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "Old"); }},
+        {"trailing separator", [](auto& p, auto&) { return fs::path((p / "Playlists" / "Old").string() + "/"); }, true,
+         nullptr, [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "Old"); }},
         {"outside", [](auto&, auto& o) { return o; }, false,
          "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ",
          [](auto&, auto& o) { return fs::exists(o / "keep.txt"); }},
@@ -60,8 +59,8 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
          "Failed to delete old playlist directory : ",
          [](auto& p, auto&) { return fs::exists(p / "Playlists" / "a.txt"); }},
         {"link inside to a folder outside", [](auto& p, auto&) { return p / "Playlists" / "link"; }, true, nullptr,
-         [](auto& p, auto& o) { return !fs::exists(fs::symlink_status(p / "Playlists" / "link")) &&
-                                        fs::exists(o / "keep.txt"); }},
+         [](auto& p, auto& o)
+         { return !fs::exists(fs::symlink_status(p / "Playlists" / "link")) && fs::exists(o / "keep.txt"); }},
     };
     for (const Case& c : cases)
     {
@@ -100,8 +99,7 @@ TEST(ImportLegacyKesh, PresetExistsForFilesAndFolders)
 
 //--- The conversion of older playlist projects.
 
-namespace
-{
+namespace {
 
 using namespace Velmora::JuceVelmoraLib::Testing;
 
@@ -147,8 +145,8 @@ TEST(ImportLegacyKesh, ParseFromFileReadsPlaylistsAndSkipsNamesThatAreNoPathElem
          "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file "},
         {"a playlist without name", R"(<rootnode><playlist notes="x"/></rootnode>)", false, "",
          "Attribute (name) required not defined"},
-        {"a preset without path", R"(<rootnode><playlist name="A"><preset name="x"/></playlist></rootnode>)", false,
-         "", "Attribute (path) required not defined"},
+        {"a preset without path", R"(<rootnode><playlist name="A"><preset name="x"/></playlist></rootnode>)", false, "",
+         "Attribute (path) required not defined"},
     };
     Velmora::Testing::TempFolder folder;
     for (const auto& c : cases)
@@ -193,17 +191,16 @@ TEST(ImportLegacyKesh, OnlyReadablePresetsInsideTheBundleAreCopiedIntoTheProject
     WriteText(root.Path() / "Outside", LegacyPresetBytes("Outside"));
     fs::create_symlink(root.Path() / "Outside", legacy / "Verse" / "Link");
     const fs::path project = presets / "Tessary V2" / "Playlists" / "Gig";
-    std::vector<LegacyPlaylistInfo> playlists{
-        {0,
-         "Verse",
-         "",
-         {{0, "Pad", "Pad", "aaaa-aaaa-aaaa-aaaa"},
-          {1, "Garbage", "Garbage", "bbbb-bbbb-bbbb-bbbb"},
-          {2, "Missing", "Missing", "cccc-cccc-cccc-cccc"},
-          {3, "../../Outside", "Outside", "dddd-dddd-dddd-dddd"},
-          {4, "Link", "Link", "eeee-eeee-eeee-eeee"},
-          {5, "Pad", "Again", "ffff-ffff-ffff-ffff"}}},
-        {1, "Empty", "", {}}};
+    std::vector<LegacyPlaylistInfo> playlists{{0,
+                                               "Verse",
+                                               "",
+                                               {{0, "Pad", "Pad", "aaaa-aaaa-aaaa-aaaa"},
+                                                {1, "Garbage", "Garbage", "bbbb-bbbb-bbbb-bbbb"},
+                                                {2, "Missing", "Missing", "cccc-cccc-cccc-cccc"},
+                                                {3, "../../Outside", "Outside", "dddd-dddd-dddd-dddd"},
+                                                {4, "Link", "Link", "eeee-eeee-eeee-eeee"},
+                                                {5, "Pad", "Again", "ffff-ffff-ffff-ffff"}}},
+                                              {1, "Empty", "", {}}};
     // An older copy at a destination is replaced.
     WriteText(project / "Verse" / "ffff-ffff-ffff-ffff" / "Again", "old");
 
@@ -341,7 +338,8 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceAndTheResourcesAreNeverCha
     AddProject("Gig", GigArchive("Old.qbconcert"));
     AddProject("Demo Playlist", GigArchive("Demo Playlist.zplst"));
     AddProject("Broken", "no archive");
-    AddProject("Escape", Velmora::ZipTool::Testing::MakeRawZip({{"../Escape.zplst/Playlist/plugin.concert.xml", "<x/>"}}));
+    AddProject("Escape",
+               Velmora::ZipTool::Testing::MakeRawZip({{"../Escape.zplst/Playlist/plugin.concert.xml", "<x/>"}}));
     AddProject("Hollow", LegacyArchive("Hollow.zplst", ConcertXml({{"Verse", {R"(path="Gone")"}}}), {}));
     AddProject("Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}));
     AddProject("NoXml", Velmora::ZipTool::Testing::MakeRawZip({{"NoXml.zplst/Playlist/readme", "x"}}));

@@ -8,8 +8,7 @@
 
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 class InfoManager : public IPresetManager
 {

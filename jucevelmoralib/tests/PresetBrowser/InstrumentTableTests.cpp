@@ -13,8 +13,7 @@
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 using Keys = std::vector<std::string>;
 
@@ -306,7 +305,7 @@ TEST(InstrumentTable, SlotNamesAndDefaultEffectSelectors)
     EXPECT_EQ(MakeSlotParameterName(2, "Cutoff"), "_Slot2_Cutoff");
 
     const std::pair<uint32_t, FxSelectors> selectors[] = {{0, {0, 0}},  {88, {6, 4}}, {103, {4, 7}}, {13, {5, 4}},
-                                                          {59, {5, 6}}, {2, {5, 7}},  {99, {5, 7}}, {500, {5, 7}}};
+                                                          {59, {5, 6}}, {2, {5, 7}},  {99, {5, 7}},  {500, {5, 7}}};
     for (const auto& [key, expected] : selectors)
         EXPECT_EQ(GetDefaultFxSelectors(key), expected) << key;
 }

@@ -18,8 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
+namespace Velmora::JuceVelmoraLib::Testing {
 
 // The bytes of a preset file of the product's instrument named inName.
 inline std::string LegacyPresetBytes(const std::string& inName)
@@ -68,8 +67,8 @@ inline std::string LegacyArchive(const std::string& inBundle, const std::string&
 // The usual project: "Verse" with Pad and Lead (Lead's copy named "Lead Copy"), "Chorus" with Bass.
 inline std::string GigArchive(const std::string& inBundle)
 {
-    const std::string xml = ConcertXml({{"Verse", {R"(path="Pad")", R"(path="sub/Lead" name="Lead Copy")"}},
-                                        {"Chorus", {R"(path="Bass")"}}});
+    const std::string xml = ConcertXml(
+        {{"Verse", {R"(path="Pad")", R"(path="sub/Lead" name="Lead Copy")"}}, {"Chorus", {R"(path="Bass")"}}});
     return LegacyArchive(inBundle, xml,
                          {{"Verse/Pad", LegacyPresetBytes("Pad")},
                           {"Verse/sub/Lead", LegacyPresetBytes("Lead")},

@@ -34,7 +34,9 @@ TEST(PresetBrowserControllerTest, HooksGiveTheirDefaults)
         {"IsEditingRefused", [&] { return !controller.IsEditingRefused(); }},
         {"IsStageViewShown", [&] { return !controller.IsStageViewShown(); }},
         {"GetPlaylistController", [&] { return controller.GetPlaylistController() == nullptr; }},
-        {"hooks without effect", [&] {
+        {"hooks without effect",
+         [&]
+         {
              controller.OnHardwarePartMode(2);
              controller.OnPresetLoaded(true);
              controller.OnDatabasePopulated();

@@ -14,8 +14,7 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 class PresetBrowserLog : public DatabaseFixture
 {
@@ -50,8 +49,8 @@ TEST_F(PresetBrowserLog, ARemovalFailureQuotesThePathWithAmpersandEscapes)
         const fs::path folder = FullFolder(check.mName);
         RemoveFileLogged(folder);
         const std::string expected = "Failed to remove:`\"" + (mFolder / "").string() + check.mQuotedName +
-                                     "\"` with error:`" + std::make_error_code(std::errc::directory_not_empty).message() +
-                                     "`";
+                                     "\"` with error:`" +
+                                     std::make_error_code(std::errc::directory_not_empty).message() + "`";
         EXPECT_EQ(CountMessages(mLog, expected), 1u) << ::testing::PrintToString(mLog.Messages());
         EXPECT_TRUE(fs::exists(folder / "inside"));
     }

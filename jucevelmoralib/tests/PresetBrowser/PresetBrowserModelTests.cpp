@@ -16,8 +16,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class PresetBrowserModelTest : public DatabaseFixture
 {
@@ -39,8 +38,9 @@ protected:
 
     static size_t Count(Database& ioDatabase, std::string_view inType)
     {
-        return std::stoul(Column(ioDatabase, "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name NOT LIKE "
-                                             "'sqlite_%'",
+        return std::stoul(Column(ioDatabase,
+                                 "SELECT COUNT(*) FROM sqlite_master WHERE type = ? AND name NOT LIKE "
+                                 "'sqlite_%'",
                                  {SqlValue(inType)})
                               .at(0));
     }
@@ -268,12 +268,14 @@ TEST(PresetBrowserModelRows, FindPresetRowComparesNameAndBank)
     PresetBrowserModel model((folder / "db.db3").string(), folder.Path().string(), {});
     EXPECT_EQ(model.FindPresetRow(PresetDataId("Lead", "Bank", 0), -1), -1) << "no rows";
 
-    auto row = [](std::string inName, std::string inBank, int32_t inMode) {
+    auto row = [](std::string inName, std::string inBank, int32_t inMode)
+    {
         ResultRow result;
         result.mId = PresetDataId(std::move(inName), std::move(inBank), inMode);
         return result;
     };
-    model.mResultRows = {row("Pad", "Bank", 0), row("Lead", "Bank", 0), row("Lead", "Bank", 1), row("Lead", "Other", 0)};
+    model.mResultRows = {row("Pad", "Bank", 0), row("Lead", "Bank", 0), row("Lead", "Bank", 1),
+                         row("Lead", "Other", 0)};
     struct Case
     {
         PresetDataId mId;
@@ -282,9 +284,9 @@ TEST(PresetBrowserModelRows, FindPresetRowComparesNameAndBank)
     };
     const Case cases[] = {
         {PresetDataId("Lead", "Bank", 0), -1, 1},
-        {PresetDataId("Lead", "Bank", 0), 2, 2},   // the hint matches too: it wins
-        {PresetDataId("Lead", "Bank", 7), 0, 1},   // other fields are not compared
-        {PresetDataId("Lead", "Bank", 0), 99, 1},  // a hint out of range is ignored
+        {PresetDataId("Lead", "Bank", 0), 2, 2},  // the hint matches too: it wins
+        {PresetDataId("Lead", "Bank", 7), 0, 1},  // other fields are not compared
+        {PresetDataId("Lead", "Bank", 0), 99, 1}, // a hint out of range is ignored
         {PresetDataId("Lead", "Other", 0), 1, 3},
         {PresetDataId("lead", "Bank", 0), -1, -1}, // byte for byte
     };

@@ -94,17 +94,15 @@ class PanelFixture : public JuceVelmoraLib::Testing::DatabaseFixture
 protected:
     PanelFixture()
     {
-        auto controller = std::make_unique<LoadRecorder>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        auto controller =
+            std::make_unique<LoadRecorder>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         mController->Initialize(false, false, false);
         mModel = mController->GetModel();
         mRoot.setSize(101, 100);
     }
-    ~PanelFixture() override
-    {
-        mDocuments.clear();
-    }
+    ~PanelFixture() override { mDocuments.clear(); }
     void Build(const std::string& inXml) { Velmora::Testing::BuildUnder(mBuilder, mRoot, mDocuments, inXml); }
     PresetBrowser& Panel() { return dynamic_cast<PresetBrowser&>(*mBuilder.GetComponent("Browser")); }
     // Results "Preset 0" ... of bank "Mine", bank "Other" from index 3.
@@ -149,13 +147,14 @@ TEST_F(PanelFixture, BindingNeedsItsResultList)
 TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
 {
     const std::initializer_list<SmartFilledController*> all = {
-        &mController->mBanksFilter,         &mController->mTypesFilter,   &mController->mCharacteristicsFilter,
-        &mController->mVariationsFilter,    &mController->mArtistsFilter, &mController->mDesignersFilter};
+        &mController->mBanksFilter,      &mController->mTypesFilter,   &mController->mCharacteristicsFilter,
+        &mController->mVariationsFilter, &mController->mArtistsFilter, &mController->mDesignersFilter};
     for (SmartFilledController* filter : all)
         filter->mMatchingEnabled = true;
     // A filter button off screen, as a tab button on a hidden page.
     std::string xml = PanelXml();
-    xml.insert(xml.find("</presetbrowser>"), R"(<button title="Packs Filter Button" x="60" y="90" w="10" h="10" hide="1"/>)");
+    xml.insert(xml.find("</presetbrowser>"),
+               R"(<button title="Packs Filter Button" x="60" y="90" w="10" h="10" hide="1"/>)");
     Build(xml);
     for (const SmartFilledController* filter : all)
         EXPECT_FALSE(filter->mMatchingEnabled) << filter->GetDisplayName();
@@ -190,7 +189,9 @@ TEST_F(PanelFixture, TheActiveFilterStripHandsTheKeysOnToTheSearch)
     {
         int mKey;
         bool mHanded;
-    } cases[] = {{juce::KeyPress::tabKey, true}, {juce::KeyPress::leftKey, true}, {juce::KeyPress::rightKey, true},
+    } cases[] = {{juce::KeyPress::tabKey, true},
+                 {juce::KeyPress::leftKey, true},
+                 {juce::KeyPress::rightKey, true},
                  {'a', false}};
     size_t closes = 0;
     for (const Case& c : cases)
@@ -429,7 +430,12 @@ TEST_F(PanelFixture, MissingFilesPopupOffersReinstallOfAWebAddressOnly)
     EXPECT_EQ(mBuilder.GetComponent("MessagePopup Buttons 2")->GetText(), "Reinstall");
 
     std::vector<std::string> opened;
-    Panel().SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    Panel().SetUrlOpener(
+        [&](const std::string& inUrl)
+        {
+            opened.push_back(inUrl);
+            return true;
+        });
     const char* addresses[] = {"https://example.org/get", "file:///etc/passwd", ""};
     for (const char* address : addresses)
     {
@@ -498,9 +504,15 @@ TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
     } cases[] = {
         {{}, 0, false, true, true},
         {{{std::string(BrowserNames::kPrefColumn2Type), 1.0f}, {std::string(BrowserNames::kPrefFavorites), 1.0f}},
-         1, true, true, true},
+         1,
+         true,
+         true,
+         true},
         {{{std::string(BrowserNames::kPrefColumn2Type), 7.0f}, {std::string(BrowserNames::kPrefFeatured), 0.0f}},
-         0, false, false, true},
+         0,
+         false,
+         false,
+         true},
         {{{std::string(BrowserNames::kPrefFavorites), 0.0f}}, 0, false, true, false},
     };
     for (const auto& c : cases)
@@ -577,7 +589,8 @@ std::string ComboboxXml(const std::string& inAttributes, const std::string& inTe
 // One combobox built under a root of its own, for tables that build one per case.
 struct ComboboxRig
 {
-    ComboboxRig(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi, const std::string& inXml)
+    ComboboxRig(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi,
+                const std::string& inXml)
         : mBuilder(ioManager, ioMidi, &mRoot, 0)
     {
         mRoot.setSize(101, 100);
@@ -641,7 +654,8 @@ TEST_F(PanelFixture, ComboboxNeedsItsItemType)
 TEST_F(PanelFixture, ComboboxNeedsATextBoxAndAButton)
 {
     const std::string noText = "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox";
-    const std::string noButton = "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox";
+    const std::string noButton =
+        "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox";
     const struct
     {
         const char* mChildren;
@@ -748,8 +762,8 @@ TEST_F(PanelFixture, ComboboxOpensItsListFromTheButtonAndAPlainDownArrowOnly)
         {"Return", [](BrowserCombobox& c) { c.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }, 0, 0},
         {"Down on the button",
          [](BrowserCombobox& c) { EXPECT_TRUE(c.onSmartComponentArrowKeyPressed(c.mButton, false)); }, 1, 1},
-        {"Up on the button", [](BrowserCombobox& c) { EXPECT_FALSE(c.onSmartComponentArrowKeyPressed(c.mButton, true)); },
-         0, 0},
+        {"Up on the button",
+         [](BrowserCombobox& c) { EXPECT_FALSE(c.onSmartComponentArrowKeyPressed(c.mButton, true)); }, 0, 0},
         {"Down on the text box",
          [](BrowserCombobox& c) { EXPECT_FALSE(c.onSmartComponentArrowKeyPressed(c.mTextBox, false)); }, 0, 0},
     };
@@ -815,8 +829,7 @@ TEST_F(PanelFixture, ComboboxEnablementHidesTheButtonAndLaysOutAnEllipsizingText
     const Case cases[] = {
         {"plain text", R"(item-type="Packs")", "", 50, 8, "TextIsEditable 1"},
         {"ellipsizing", R"(item-type="Packs")", R"(text-ellipsize="1")", 60, 10, "TextIsEditable 1"},
-        {"fixed button", R"(item-type="Packs" fixed-button-w="1")", R"(text-ellipsize="1")", 60, 8,
-         "TextIsEditable 1"},
+        {"fixed button", R"(item-type="Packs" fixed-button-w="1")", R"(text-ellipsize="1")", 60, 8, "TextIsEditable 1"},
         {"types", R"(item-type="Types")", R"(text-ellipsize="1")", 60, 10, "TextIsEditable 0"},
     };
     for (const Case& c : cases)

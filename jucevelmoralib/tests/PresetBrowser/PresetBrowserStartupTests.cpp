@@ -27,8 +27,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 constexpr int64_t kNow = 1'800'000'000;
 const std::vector<std::string> kInstruments{"Tessary V2"};
@@ -141,10 +140,7 @@ protected:
         return value;
     }
 
-    std::unique_ptr<StartupController> Make()
-    {
-        return std::make_unique<StartupController>(DatabasePath(), &mManager);
-    }
+    std::unique_ptr<StartupController> Make() { return std::make_unique<StartupController>(DatabasePath(), &mManager); }
 
     CountingManager mManager;
     Velmora::Testing::LogCapture mLog;
@@ -325,8 +321,9 @@ TEST_F(PresetBrowserStartup, APopulationLeavesTheStatusRowsAtZeroEvenAfterAnErro
         EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
         EXPECT_EQ(StatusValue(*controller, "UpdateCounter"), "0");
         EXPECT_FALSE(controller->IsWaitingForDatabaseUpdate());
-        EXPECT_EQ(mLog.Contains("Exception caught in PresetBrowserController::populateDatabase: tags folder unwritable"),
-                  fails);
+        EXPECT_EQ(
+            mLog.Contains("Exception caught in PresetBrowserController::populateDatabase: tags folder unwritable"),
+            fails);
     }
 }
 
@@ -386,7 +383,8 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
     auto controller = Make();
     controller->mWaitInDestructor = false;
     std::atomic<bool>& stop = controller->StopFlag();
-    controller->mBody = [&](StartupController&) {
+    controller->mBody = [&](StartupController&)
+    {
         started.store(true);
         while (!stop.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -559,8 +557,7 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
 
 } // namespace
 
-namespace
-{
+namespace {
 
 TEST_F(PresetBrowserStartup, ThePurgeTakesEveryRowOfAGonePresetAndNamesOnlyItUsed)
 {

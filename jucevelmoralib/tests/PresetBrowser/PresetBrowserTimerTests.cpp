@@ -22,12 +22,10 @@
 #include <utility>
 #include <vector>
 
-
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class NotifiedManager : public IPresetManager
 {
@@ -46,8 +44,8 @@ TEST_F(PresetBrowserTimer, TheStartUpCompletesOnARealTickAndTheTimerStopsWithThe
 {
     constexpr int64_t kNow = 1'800'000'000;
     NotifiedManager manager;
-    auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &manager,
-                                                                std::vector<std::string>{"Tessary V2"});
+    auto controller =
+        std::make_unique<PresetBrowserController>(DatabasePath(), &manager, std::vector<std::string>{"Tessary V2"});
     controller->SetClock([] { return kNow; });
     DriveTimersFromMessageLoop(*controller);
     controller->Initialize(true, true, false);
@@ -62,8 +60,8 @@ TEST_F(PresetBrowserTimer, TheStartUpCompletesOnARealTickAndTheTimerStopsWithThe
 
     // A controller destroyed before its first tick: a tick after it is gone would call into freed
     // memory.
-    auto second = std::make_unique<PresetBrowserController>(DatabasePath(), &manager,
-                                                            std::vector<std::string>{"Tessary V2"});
+    auto second =
+        std::make_unique<PresetBrowserController>(DatabasePath(), &manager, std::vector<std::string>{"Tessary V2"});
     second->SetClock([] { return kNow; });
     DriveTimersFromMessageLoop(*second);
     second->Initialize(true, true, false);
@@ -79,10 +77,7 @@ class TickRecorder : public PresetBrowserController
 {
 public:
     TickRecorder() : PresetBrowserController("", nullptr, {}) {}
-    void timerCallback(int inTimerId) override
-    {
-        mTicks.emplace_back(inTimerId, std::chrono::steady_clock::now());
-    }
+    void timerCallback(int inTimerId) override { mTicks.emplace_back(inTimerId, std::chrono::steady_clock::now()); }
     std::vector<std::chrono::steady_clock::time_point> TicksOf(int inTimerId) const
     {
         std::vector<std::chrono::steady_clock::time_point> ticks;

@@ -62,8 +62,8 @@ std::string GuiXml()
     browser += "</presetbrowser>";
 
     std::string toolbar = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="100" h="30">)";
-    for (const char* name : {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next",
-                             "Toolbar_Preset_Previous"})
+    for (const char* name :
+         {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next", "Toolbar_Preset_Previous"})
         toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
     toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
     toolbar += "</browser_toolbar_preset>";
@@ -236,10 +236,9 @@ TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
     mController->SetHardwareControllerName("Keys B");
     mController->SetHardwareIndicator(2);
     mController->mTypesFilter.OnItemClicked(false);
-    EXPECT_EQ(signals.mSeen,
-              (std::vector<std::string>{"OpenGuiPageLibrary", "OpenGuiPageInstrument", "FlashMidiLed",
-                                        "ChangeMidiController Keys A", "ChangeMidiController ",
-                                        "ShowLinkMidiControllerBtn 2", "ShowHideResultButton 0"}));
+    EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"OpenGuiPageLibrary", "OpenGuiPageInstrument", "FlashMidiLed",
+                                                       "ChangeMidiController Keys A", "ChangeMidiController ",
+                                                       "ShowLinkMidiControllerBtn 2", "ShowHideResultButton 0"}));
 
     // The panel goes: no selection and no step reaches it any more.
     Release(0);

@@ -11,8 +11,7 @@
 
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 PresetCheckError Code(int32_t inCode)
 {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
+namespace Velmora::JuceVelmoraLib::Testing {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -45,9 +44,9 @@ inline std::vector<std::string> Column(Database& ioDatabase, std::string_view in
 inline size_t CountMessages(const Velmora::Testing::LogCapture& inLog, std::string_view inPrefix)
 {
     const auto messages = inLog.Messages();
-    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& inMessage) {
-        return inMessage.starts_with(inPrefix);
-    }));
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
+                                             [&](const std::string& inMessage)
+                                             { return inMessage.starts_with(inPrefix); }));
 }
 
 // A temporary folder with the database path in it, and the "database" category logged from debug up.

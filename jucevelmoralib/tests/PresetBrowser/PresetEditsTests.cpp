@@ -22,10 +22,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
-namespace
-{
+namespace Velmora::JuceVelmoraLib::Testing {
+namespace {
 
 namespace fs = std::filesystem;
 

@@ -108,8 +108,8 @@ TEST_F(ExchangeCommands, ProposedNamesAndTitlesFollowTheCurrentPreset)
 {
     const std::string stamp = "_Preset_Pad_20240131_09h05";
     const std::string tessary = GetInstrumentNameFromKey(13, false);
-    const auto withChildren = [](int32_t inKey, int32_t inMode, int32_t inPart1, int32_t inPart2,
-                                 std::vector<int32_t> inChildren)
+    const auto withChildren =
+        [](int32_t inKey, int32_t inMode, int32_t inPart1, int32_t inPart2, std::vector<int32_t> inChildren)
     {
         PresetData preset = MakePreset("Pad", "Mine", inKey);
         preset.mId.mMode = inMode;
@@ -141,7 +141,8 @@ TEST_F(ExchangeCommands, ProposedNamesAndTitlesFollowTheCurrentPreset)
     mManager->mCurrentPreset = MakePreset("Pad", "Mine");
     EXPECT_EQ(mCommands->GetPresetDialogTitle(), "Export Preset User/Mine/Pad");
     EXPECT_EQ(mCommands->GetBankDialogTitle("Shipped"), "Export Bank User/Shipped");
-    EXPECT_EQ(mCommands->GetDefaultBankFileName("Mine"), GetInstrumentNameFromKey(13, true) + "_Bank_Mine_20240131_09h05");
+    EXPECT_EQ(mCommands->GetDefaultBankFileName("Mine"),
+              GetInstrumentNameFromKey(13, true) + "_Bank_Mine_20240131_09h05");
     mManager->mCurrentPresetId.mFactory = true;
     EXPECT_EQ(mCommands->GetPresetDialogTitle(), "Export Preset Factory/Mine/Pad");
     EXPECT_EQ(mCommands->GetBankDialogTitle("Mine"), "Export Bank Factory/Mine") << "the current preset's flag";

@@ -14,29 +14,25 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <stdexcept>
-#include <tuple>
 #include <functional>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 using Triple = PresetBrowserController::InstrumentTriple;
 
 class FilterController : public PresetBrowserController
 {
 public:
-    FilterController(const std::string& inPath)
-        : PresetBrowserController(inPath, nullptr, {"Tessary V2"})
-    {
-    }
+    FilterController(const std::string& inPath) : PresetBrowserController(inPath, nullptr, {"Tessary V2"}) {}
 
     std::string GetCurrentTagName() const override { return mTagName; }
     void ReloadResultView(bool inReselectCurrent, bool inSelectionChanged) override
@@ -78,8 +74,7 @@ const std::string kVisible13 = " WHERE (pi.hide_in_browser = 0) AND (pi.instrume
 class PresetFilterQuery : public DatabaseFixture
 {
 protected:
-    PresetFilterQuery()
-        : mController(DatabasePath())
+    PresetFilterQuery() : mController(DatabasePath())
     {
         mController.Initialize(false, false, false);
         mModel = mController.GetModel();
@@ -128,10 +123,11 @@ protected:
                            preset.mComment, "/p/" + std::string(preset.mName), preset.mFavorite, preset.mVariation,
                            preset.mMode, preset.mHidden}),
                       0);
-        EXPECT_EQ(database.execute("INSERT INTO Featured (key_id, featured_idx, instrument_key, preset_key) VALUES (1, "
-                                   "3, 13, 6), (2, 9, 12, 1); INSERT INTO Tags_V2 (key_id, name, display_name) VALUES "
-                                   "(1, 'Rock''N', 'Rock''N'); INSERT INTO Preset_Tags_V2 VALUES (11, 1, '0'); UPDATE Preset_Id SET "
-                                   "pack = 4 WHERE key_id = 9; UPDATE Preset_Id SET type_v2 = 2 WHERE key_id IN (3, 5)"),
+        EXPECT_EQ(database.execute(
+                      "INSERT INTO Featured (key_id, featured_idx, instrument_key, preset_key) VALUES (1, "
+                      "3, 13, 6), (2, 9, 12, 1); INSERT INTO Tags_V2 (key_id, name, display_name) VALUES "
+                      "(1, 'Rock''N', 'Rock''N'); INSERT INTO Preset_Tags_V2 VALUES (11, 1, '0'); UPDATE Preset_Id SET "
+                      "pack = 4 WHERE key_id = 9; UPDATE Preset_Id SET type_v2 = 2 WHERE key_id IN (3, 5)"),
                   0);
         mModel->mInstrumentKeys = {"13"};
         mLayout = Query(database, "SELECT * FROM sqlite_master");
@@ -166,16 +162,21 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
         std::set<Triple> mInstruments;
     };
     const std::set<Triple> all{{5, 0, 0}, {13, 0, 0}, {26, 0, 0}};
-    const std::vector<std::string> visible13{"100 Pads", "100% Pad", "a_b", "axb", "O'Brien Lead", "Tagged", "Warm Pad"};
+    const std::vector<std::string> visible13{"100 Pads",     "100% Pad", "a_b",     "axb",
+                                             "O'Brien Lead", "Tagged",   "Warm Pad"};
     const Case cases[] = {
         {"no filter", [](auto&, auto&) {}, kHead + kJoins + kVisible13 + kByName, 27, visible13, all},
-        {"a search", [](auto& model, auto&) { model.mSearchText = "O'Brien"; },
+        {"a search",
+         [](auto& model, auto&) { model.mSearchText = "O'Brien"; },
          kHead + searchColumn + kJoins + kVisible13 +
              " AND  search_found  ORDER BY is_allowed.value DESC,  cast(search_found as text) ASC, LOWER(pi.name) "
              "ASC , LOWER(sd.name) ASC ",
-         28, {"O'Brien Lead", "Warm Pad"}, {{13, 0, 0}}},
+         28,
+         {"O'Brien Lead", "Warm Pad"},
+         {{13, 0, 0}}},
         {"the tag scope with a quoted tag",
-         [](auto& model, auto& controller) {
+         [](auto& model, auto& controller)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Rock'N";
          },
@@ -183,41 +184,69 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
              " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = "
              "pt.tag_key  WHERE (pi.hide_in_browser = 0) AND  (tags.name = 'Rock''N')  AND (pi.instrument_key=13)" +
              kByName,
-         27, {"Tagged"}, {{13, 0, 0}}},
-        {"keys 5 and 26", [](auto& model, auto&) { model.mInstrumentKeys = {"5", "26"}; },
+         27,
+         {"Tagged"},
+         {{13, 0, 0}}},
+        {"keys 5 and 26",
+         [](auto& model, auto&) {
+             model.mInstrumentKeys = {"5", "26"};
+         },
          "WITH insts_any AS (VALUES (5)) , insts_multi AS (VALUES (26)) " + kHead + kJoins +
              " WHERE (pi.hide_in_browser = 0) AND (( (pi.instrument_key IN insts_any) OR (pi.mode=1 AND "
              "pi.instrument_key IN insts_multi) ))" +
              kByName,
-         27, {"Five", "Split"}, all},
-        {"featured first", [](auto& model, auto&) { model.mBrowsing.mFeaturedFirst = true; },
+         27,
+         {"Five", "Split"},
+         all},
+        {"featured first",
+         [](auto& model, auto&) { model.mBrowsing.mFeaturedFirst = true; },
          kHead + kJoins + kVisible13 +
              " ORDER BY is_allowed.value DESC, f.featured_idx DESC, LOWER(pi.name) ASC , LOWER(sd.name) ASC ",
-         27, {"axb", "100 Pads", "100% Pad", "a_b", "O'Brien Lead", "Tagged", "Warm Pad"}, all},
-        {"liked", [](auto& model, auto&) { model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; },
+         27,
+         {"axb", "100 Pads", "100% Pad", "a_b", "O'Brien Lead", "Tagged", "Warm Pad"},
+         all},
+        {"liked",
+         [](auto& model, auto&) { model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; },
          kHead + kJoins + " WHERE (pi.hide_in_browser = 0) AND  (pi.favorite = 1)  AND (pi.instrument_key=13)" +
              kByName,
-         27, {"Warm Pad"}, {{13, 0, 0}}},
+         27,
+         {"Warm Pad"},
+         {{13, 0, 0}}},
         {"user banks, designer descending first",
-         [](auto& model, auto&) {
+         [](auto& model, auto&)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
              model.mBrowsing.mPrimarySort = kSortSoundDesigner;
              model.mBrowsing.mPrimaryDescending = true;
              model.mBrowsing.mSecondarySort = kSortPresetName;
          },
-         "", 27, {"a_b", "O'Brien Lead", "Tagged"}, {{13, 0, 0}}},
+         "",
+         27,
+         {"a_b", "O'Brien Lead", "Tagged"},
+         {{13, 0, 0}}},
         {"a variation key",
-         [](auto& model, auto& controller) {
+         [](auto& model, auto& controller)
+         {
              model.mInstrumentKeys = {"26"};
              controller.mHasVariationKey = true;
              controller.mVariationKey = 102;
          },
-         "", 27, {"Split"}, {{26, 0, 0}}},
-        {"a superseded key only: every instrument", [](auto& model, auto&) { model.mInstrumentKeys = {"1"}; }, "", 27,
+         "",
+         27,
+         {"Split"},
+         {{26, 0, 0}}},
+        {"a superseded key only: every instrument",
+         [](auto& model, auto&) { model.mInstrumentKeys = {"1"}; },
+         "",
+         27,
          {"100 Pads", "100% Pad", "a_b", "axb", "Five", "O'Brien Lead", "Single 26", "Split", "Tagged", "Warm Pad"},
          all},
-        {"no sort key: no ORDER BY", [](auto& model, auto&) { model.mBrowsing.mPrimarySort = 0; },
-         kHead + kJoins + kVisible13, 27, {}, all},
+        {"no sort key: no ORDER BY",
+         [](auto& model, auto&) { model.mBrowsing.mPrimarySort = 0; },
+         kHead + kJoins + kVisible13,
+         27,
+         {},
+         all},
     };
     for (const Case& test : cases)
     {
@@ -252,9 +281,9 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
 TEST_F(PresetFilterQuery, SearchTextsAreBoundWithWildcardsKept)
 {
     const std::pair<std::string, std::vector<std::string>> cases[] = {
-        {"O'Brien", {"O'Brien Lead", "Warm Pad"}},  // the quote matches itself; the comment ranks 2
-        {"100%", {"100 Pads", "100% Pad"}},         // "%" is a wildcard
-        {"a_b", {"a_b", "axb"}},                    // "_" is a wildcard
+        {"O'Brien", {"O'Brien Lead", "Warm Pad"}}, // the quote matches itself; the comment ranks 2
+        {"100%", {"100 Pads", "100% Pad"}},        // "%" is a wildcard
+        {"a_b", {"a_b", "axb"}},                   // "_" is a wildcard
         {"'); DROP TABLE Preset_Id; --", {}},
     };
     for (const auto& [text, names] : cases)
@@ -270,7 +299,8 @@ TEST_F(PresetFilterQuery, SearchTextsAreBoundWithWildcardsKept)
 TEST_F(PresetFilterQuery, ANestedCallDoesNothingAndNoQueryOnlyRefreshes)
 {
     int nested = 0;
-    mController.mDuringReload = [&] {
+    mController.mDuringReload = [&]
+    {
         ++nested;
         mModel->mSearchText = "Five";
         mController.filterPresetList(true, true);
@@ -349,11 +379,18 @@ TEST(PresetInstrumentScope, KeysBecomeAConditionAndAValuesTable)
         {{"1"}, true, "", "(0=0)"},
         {{"1"}, false, "", "(pi.instrument_key=1)"},
         {{"1", "3"}, true, "", "(0=0)"},
-        {{"5", "26"}, true, "WITH insts_any AS (VALUES (5)) , insts_multi AS (VALUES (26)) ",
+        {{"5", "26"},
+         true,
+         "WITH insts_any AS (VALUES (5)) , insts_multi AS (VALUES (26)) ",
          "(( (pi.instrument_key IN insts_any) OR (pi.mode=1 AND pi.instrument_key IN insts_multi) ))"},
-        {{"26", "1", "13", "5"}, true, "WITH insts_any AS (VALUES (13),(5)) , insts_multi AS (VALUES (26)) ",
+        {{"26", "1", "13", "5"},
+         true,
+         "WITH insts_any AS (VALUES (13),(5)) , insts_multi AS (VALUES (26)) ",
          "(( (pi.instrument_key IN insts_any) OR (pi.mode=1 AND pi.instrument_key IN insts_multi) ))"},
-        {{"26", "26"}, true, "WITH insts_multi AS (VALUES (26),(26)) ", "(( (pi.mode=1 AND pi.instrument_key IN insts_multi) ))"},
+        {{"26", "26"},
+         true,
+         "WITH insts_multi AS (VALUES (26),(26)) ",
+         "(( (pi.mode=1 AND pi.instrument_key IN insts_multi) ))"},
         {{"5", "1) OR (1=1"}, true, "WITH insts_any AS (VALUES (5)) ", "(( (pi.instrument_key IN insts_any) ))"},
     };
     for (const Case& test : cases)
@@ -396,7 +433,8 @@ TEST_F(PresetFilterQuery, PresetListsGroupCharacteristicsByPresetNotByName)
                   "'Characteristics'; INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
                   "VALUES (1, 1, 901), (2, 1, 902), (3, 12, 901), (4, 12, 902), (5, 3, 901), (6, 4, 902)"),
               0);
-    auto keysOf = [](const std::vector<PresetDataId>& inPresets) {
+    auto keysOf = [](const std::vector<PresetDataId>& inPresets)
+    {
         std::vector<std::string> names;
         for (const PresetDataId& preset : inPresets)
             names.push_back(preset.mName + "/" + preset.mBank);
@@ -463,18 +501,21 @@ TEST_F(PresetFilterQuery, LookUpsFindPresetsByKeyPathNameAndBank)
 {
     Database& database = mModel->GetDatabase();
     const std::filesystem::path file = mFolder.Path() / "Warm Pad 2.preset";
-    { std::ofstream(file) << "x"; }
+    {
+        std::ofstream(file) << "x";
+    }
     const std::string canonical = GetCanonicalPath(file.string(), true);
-    ASSERT_EQ(database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
-                               "sound_designer, pack, file_path, time_last_save, instrument_variation_key_id) VALUES "
-                               "(12, 'Warm Pad', 1, 1, 13, 2, 2, ?, '0', 101); INSERT OR IGNORE INTO "
-                               "Characteristics_Types (name) VALUES ('Genres'); INSERT INTO Characteristics (key_id, "
-                               "name, type_key) SELECT 901, 'Ambient', key_id FROM Characteristics_Types WHERE name = "
-                               "'Genres'; INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
-                               "VALUES (1, 2, 901); INSERT INTO Preset_Metadata (key_id, preset_key, name, value) VALUES "
-                               "(1, 2, 'Tempo', '120')",
-                               {canonical}),
-              0);
+    ASSERT_EQ(
+        database.execute("INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, "
+                         "sound_designer, pack, file_path, time_last_save, instrument_variation_key_id) VALUES "
+                         "(12, 'Warm Pad', 1, 1, 13, 2, 2, ?, '0', 101); INSERT OR IGNORE INTO "
+                         "Characteristics_Types (name) VALUES ('Genres'); INSERT INTO Characteristics (key_id, "
+                         "name, type_key) SELECT 901, 'Ambient', key_id FROM Characteristics_Types WHERE name = "
+                         "'Genres'; INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                         "VALUES (1, 2, 901); INSERT INTO Preset_Metadata (key_id, preset_key, name, value) VALUES "
+                         "(1, 2, 'Tempo', '120')",
+                         {canonical}),
+        0);
 
     const PresetDataId lead = mController.GetPresetInfoByKey(2);
     EXPECT_EQ(lead.mName, "O'Brien Lead");
@@ -555,11 +596,12 @@ TEST_F(PresetFilterQuery, CompletionsKeepWildcardsAndStayInTheBrowsersInstrument
     EXPECT_EQ(names, Names{});
 
     EXPECT_EQ(MakeLikePattern("Rock'N").Render() + " ", "'%rock''n%' ");
-    EXPECT_EQ(mController.BuildNameCompletionQuery(PresetBrowserController::NameCompletionTable::kTypes,
-                                                   MakeLikePattern("Rock'N"))
-                  .Render(),
-              "SELECT DISTINCT(t.name) FROM Types_V2 t LEFT JOIN Preset_Id pi ON pi.type_v2 = t.key_id WHERE "
-              "pi.hide_in_browser = 0  AND pi.instrument_key = 13 AND LOWER(t.name) LIKE '%rock''n%' ");
+    EXPECT_EQ(
+        mController
+            .BuildNameCompletionQuery(PresetBrowserController::NameCompletionTable::kTypes, MakeLikePattern("Rock'N"))
+            .Render(),
+        "SELECT DISTINCT(t.name) FROM Types_V2 t LEFT JOIN Preset_Id pi ON pi.type_v2 = t.key_id WHERE "
+        "pi.hide_in_browser = 0  AND pi.instrument_key = 13 AND LOWER(t.name) LIKE '%rock''n%' ");
     using Table = PresetBrowserController::NameCompletionTable;
     const std::tuple<Table, const char*, Names> runs[] = {
         {Table::kTypes, "PA", {"Pad"}},
@@ -570,10 +612,12 @@ TEST_F(PresetFilterQuery, CompletionsKeepWildcardsAndStayInTheBrowsersInstrument
     for (const auto& [table, text, expected] : runs)
     {
         Names found;
-        for (const auto& row : [&, &table = table, &text = text] {
+        for (const auto& row :
+             [&, &table = table, &text = text]
+             {
                  Rows rows;
-                 EXPECT_EQ(mModel->GetDatabase().execute(mController.BuildNameCompletionQuery(table, MakeLikePattern(text)),
-                                                         CollectRows, &rows),
+                 EXPECT_EQ(mModel->GetDatabase().execute(
+                               mController.BuildNameCompletionQuery(table, MakeLikePattern(text)), CollectRows, &rows),
                            0);
                  return rows;
              }())
@@ -612,7 +656,8 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
 {
     // A source preset where its file's place names it.
     const std::string sourceRoot = (mFolder.Path() / "elsewhere").string();
-    auto writeSource = [&](const std::string& inName) {
+    auto writeSource = [&](const std::string& inName)
+    {
         PresetData preset;
         preset.mId = PresetDataId(inName, "Elsewhere", 0);
         preset.mId.mInstrumentKey = 13;
@@ -695,7 +740,8 @@ TEST_F(PresetFilterQuery, PresetsWithoutASubtypeAreListedAndOnlyVisiblePresetsEx
                      "SELECT st.name FROM Preset_Id pi INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE "
                      "pi.name = 'Plain'"),
               std::vector<std::string>{""});
-    const auto find = [](const std::vector<PresetDataId>& inPresets) -> const PresetDataId* {
+    const auto find = [](const std::vector<PresetDataId>& inPresets) -> const PresetDataId*
+    {
         const auto found = std::find_if(inPresets.begin(), inPresets.end(),
                                         [](const PresetDataId& inId) { return inId.mName == "Plain"; });
         return found != inPresets.end() ? &*found : nullptr;
@@ -715,11 +761,8 @@ TEST_F(PresetFilterQuery, PresetsWithoutASubtypeAreListedAndOnlyVisiblePresetsEx
         bool mFactory;
         bool mExists;
     } cases[] = {
-        {"Warm Pad", "Factory", true, true},
-        {"Hidden", "Factory", true, false},
-        {"Plain", "Factory", true, true},
-        {"Hidden", "Jo's Bank", false, false},
-        {"Nowhere", "Factory", true, false},
+        {"Warm Pad", "Factory", true, true},   {"Hidden", "Factory", true, false},  {"Plain", "Factory", true, true},
+        {"Hidden", "Jo's Bank", false, false}, {"Nowhere", "Factory", true, false},
     };
     for (const auto& entry : cases)
     {

@@ -13,25 +13,21 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 // Type and bank conditions as the filter selections give them, through the subclass hook.
 class ScaleController : public PresetBrowserController
 {
 public:
-    explicit ScaleController(const std::string& inPath)
-        : PresetBrowserController(inPath, nullptr, {"Tessary V2"})
-    {
-    }
+    explicit ScaleController(const std::string& inPath) : PresetBrowserController(inPath, nullptr, {"Tessary V2"}) {}
     void ExtendFilterClauses(std::ostringstream& ioConditions, const std::string&, const std::string&) override
     {
         for (const std::string& condition : mExtraConditions)
@@ -129,28 +125,40 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"search in comments", [](auto& model, auto&) { model.mSearchText = "COMMENT 7"; }},
         {"search without hits", [](auto& model, auto&) { model.mSearchText = "o'x"; }},
         {"wildcards", [](auto& model, auto&) { model.mSearchText = "1_3%"; }},
-        {"liked, favourites first", [](auto& model, auto&) {
+        {"liked, favourites first",
+         [](auto& model, auto&)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
-        {"user banks by bank", [](auto& model, auto&) {
+        {"user banks by bank",
+         [](auto& model, auto&)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
              model.mBrowsing.mPrimarySort = kSortPack;
          }},
-        {"a tag", [](auto& model, auto& controller) {
+        {"a tag",
+         [](auto& model, auto& controller)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
-        {"featured first, descending", [](auto& model, auto&) {
+        {"featured first, descending",
+         [](auto& model, auto&)
+         {
              model.mBrowsing.mFeaturedFirst = true;
              model.mBrowsing.mPrimaryDescending = true;
          }},
-        {"type then instrument", [](auto& model, auto&) {
+        {"type then instrument",
+         [](auto& model, auto&)
+         {
              model.mBrowsing.mPrimarySort = kSortType;
              model.mBrowsing.mSecondarySort = kSortInstrument;
              model.mBrowsing.mSecondaryDescending = true;
          }},
-        {"search, one type, one bank", [](auto& model, auto& controller) {
+        {"search, one type, one bank",
+         [](auto& model, auto& controller)
+         {
              model.mSearchText = "preset 1";
              controller.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
          }},
@@ -162,7 +170,8 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         const std::vector<std::string> expected = PlainKeys();
         mController.filterPresetList(true, false);
         EXPECT_EQ(ResultKeys(), expected);
-        EXPECT_FALSE(expected.empty() && std::string(test.mName) != "search without hits") << "a case that shows nothing";
+        EXPECT_FALSE(expected.empty() && std::string(test.mName) != "search without hits")
+            << "a case that shows nothing";
     }
 }
 
@@ -174,33 +183,40 @@ TEST_F(PresetFilterScale, DISABLED_BenchFilteredSearchOnAHundredThousandPresets)
     CLog::GetInstance().SetCategoryLevel("database", CLog::kError);
     mModel->mSearchText = "preset 1";
     mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
-    auto median = [](const std::function<void()>& inRun) {
+    auto median = [](const std::function<void()>& inRun)
+    {
         std::vector<double> times;
         for (int run = 0; run < 5; ++run)
         {
             const auto start = std::chrono::steady_clock::now();
             inRun();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         std::sort(times.begin(), times.end());
         return times[2];
     };
     const std::string plain = mController.BuildFilterQuery().mResults.Render();
-    auto measure = [&](const char* inLayout) {
+    auto measure = [&](const char* inLayout)
+    {
         mModel->mSearchText = "preset 1";
         mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
-        const double filtered = median([&] {
-            mController.filterPresetList(true, false);
-            CompleteQueries();
-        });
+        const double filtered = median(
+            [&]
+            {
+                mController.filterPresetList(true, false);
+                CompleteQueries();
+            });
         const size_t rows = mModel->mResultRows.size();
         const double statement = median([&] { Query(mModel->GetDatabase(), plain); });
         mModel->mSearchText.clear();
         mController.mExtraConditions.clear();
-        const double unfiltered = median([&] {
-            mController.filterPresetList(true, false);
-            CompleteQueries();
-        });
+        const double unfiltered = median(
+            [&]
+            {
+                mController.filterPresetList(true, false);
+                CompleteQueries();
+            });
         std::printf("%s: filtered search (%zu rows): %.2f ms; its plain statement: %.2f ms; no filter (%zu rows): "
                     "%.2f ms\n",
                     inLayout, rows, filtered, statement, mModel->mResultRows.size(), unfiltered);
@@ -215,10 +231,11 @@ TEST_F(PresetFilterScale, AFilteredSearchReadsTheBanksRowsThroughAnIndexAndOldFi
     Fill(3000);
     mModel->mSearchText = "preset 1";
     mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
-    auto plan = [&] {
+    auto plan = [&]
+    {
         std::string text;
-        for (const auto& row : Query(mModel->GetDatabase(), "EXPLAIN QUERY PLAN " +
-                                                                mController.BuildFilterQuery().mResults.Render()))
+        for (const auto& row :
+             Query(mModel->GetDatabase(), "EXPLAIN QUERY PLAN " + mController.BuildFilterQuery().mResults.Render()))
             text += row.back() + "\n";
         return text;
     };
@@ -243,7 +260,9 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
     const SettingCase cases[] = {
         {"no filter", [](auto&, auto&) {}},
         {"a search", [](auto& model, auto&) { model.mSearchText = "preset 12"; }},
-        {"a tag", [](auto& model, auto& controller) {
+        {"a tag",
+         [](auto& model, auto& controller)
+         {
              model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
@@ -425,7 +444,8 @@ TEST_F(PresetFilterScale, AControllerGoingWhileItsQueryThreadReadsStopsIt)
 TEST_F(PresetFilterScale, NameAndCategoryLookUpsUseTheirIndexes)
 {
     Fill(3000);
-    const auto plan = [&](const std::string& inSql) {
+    const auto plan = [&](const std::string& inSql)
+    {
         std::string text;
         for (const auto& row : Query(mModel->GetDatabase(), "EXPLAIN QUERY PLAN " + inSql))
             text += row.back() + "\n";

@@ -10,8 +10,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class PresetInfoRecordTest : public DatabaseFixture
 {
@@ -56,9 +55,9 @@ TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
         std::vector<std::string> mTexts;
         std::string mShown;
         bool mMixed;
-    } cases[] = {{{"", "x"}, "x", false},     {{"x", ""}, "x", false},       {{"x", "x"}, "x", false},
-                 {{"", ""}, "", false},        {{"", "x", "x"}, "x", false},  {{"y"}, "y", false},
-                 {{"x", "", "y"}, "", true},   {{"x", "y", "x"}, "", true}};
+    } cases[] = {{{"", "x"}, "x", false},    {{"x", ""}, "x", false},      {{"x", "x"}, "x", false},
+                 {{"", ""}, "", false},      {{"", "x", "x"}, "x", false}, {{"y"}, "y", false},
+                 {{"x", "", "y"}, "", true}, {{"x", "y", "x"}, "", true}};
     for (const auto& c : cases)
     {
         PresetInfoRecord one;
@@ -97,8 +96,8 @@ TEST_F(PresetInfoRecordTest, SeveralPresetsShareOrDiffer)
     EXPECT_FALSE(record.mTypeKey.empty());
     EXPECT_EQ(record.mSoundDesigner, "");
     EXPECT_EQ(record.mPackName, "");
-    EXPECT_EQ(record.mDifferingFields, (uint64_t{1} << 20) | (1u << 7) | (1u << 6) | (1u << 5) | (1u << 0) |
-                                           (1u << 11));
+    EXPECT_EQ(record.mDifferingFields,
+              (uint64_t{1} << 20) | (1u << 7) | (1u << 6) | (1u << 5) | (1u << 0) | (1u << 11));
     EXPECT_TRUE(record.mFactory);
     EXPECT_EQ(record.mFurtherText, "kept");
 

@@ -190,7 +190,8 @@ TEST_F(InfoViewerFixture, RequiredChildrenFailTheBuildOptionalOnesDoNot)
         const char* mLeftOut;
         const char* mError;
     } cases[] = {
-        {"preset_viewer_characteristics", "Mandatory component preset_viewer_characteristics for the characteristics not found"},
+        {"preset_viewer_characteristics",
+         "Mandatory component preset_viewer_characteristics for the characteristics not found"},
         {"Preset Name Editor", "Mandatory component Preset Name Editor not found"},
         {"Preset Pack Selector", "Mandatory component Preset Pack Selector not found"},
         {"Preset Artist Editor", "no exception"},
@@ -691,8 +692,9 @@ TEST_F(InfoViewerFixture, Picture)
     const auto selector = [&](const char* inName, const char* inKind, int inX)
     {
         return std::string(R"(<browsercombobox title=")") + inName + R"(" x=")" + std::to_string(inX) +
-               R"(" y="52" w="114" h="20" item-type=")" + inKind + R"(">)" + box((std::string(inName) + " text").c_str(), 0, 0, 96) +
-               R"(<button title=")" + inName + R"( button" x="96" y="0" w="18" h="20" bg-color="FF50586A"/></browsercombobox>)";
+               R"(" y="52" w="114" h="20" item-type=")" + inKind + R"(">)" +
+               box((std::string(inName) + " text").c_str(), 0, 0, 96) + R"(<button title=")" + inName +
+               R"( button" x="96" y="0" w="18" h="20" bg-color="FF50586A"/></browsercombobox>)";
     };
     std::string sets;
     for (const char* category : {"Styles", "Genres", "Characteristics"})

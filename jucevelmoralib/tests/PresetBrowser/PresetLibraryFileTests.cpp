@@ -153,8 +153,7 @@ TEST_F(PresetLibraryFile, TheHeaderTellsAWholeFileFromADamagedOne)
         c.mMake();
         const DatabaseFileCheck check = InspectDatabaseFile(DatabasePath());
         EXPECT_EQ(check.mState, c.mState);
-        const bool damaged =
-            c.mState == DatabaseFileState::kTruncated || c.mState == DatabaseFileState::kNotADatabase;
+        const bool damaged = c.mState == DatabaseFileState::kTruncated || c.mState == DatabaseFileState::kNotADatabase;
         EXPECT_EQ(check.Describe().empty(), !damaged);
     }
 }
@@ -197,12 +196,13 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
     const Case cases[] = {
         {"no file", [&] { fs::remove(DatabasePath()); }, Outcome::kReady, false},
         {"whole", [] {}, Outcome::kReady, true},
-        {"cut to half", [&] { fs::resize_file(DatabasePath(), fs::file_size(DatabasePath()) / 2); },
-         Outcome::kRebuilt, false},
+        {"cut to half", [&] { fs::resize_file(DatabasePath(), fs::file_size(DatabasePath()) / 2); }, Outcome::kRebuilt,
+         false},
         {"header written over", [&] { Overwrite(DatabasePath(), 0, std::string(100, '\0')); }, Outcome::kRebuilt,
          false},
         {"a table's page written over",
-         [&] {
+         [&]
+         {
              // The header and the layout read well; only the pages of the presets' table do not.
              uint64_t root = 0;
              {
@@ -215,26 +215,30 @@ TEST_F(PresetLibraryFile, PrepareSetsAsideAFileThatCannotServeAndMakesANewOne)
          },
          Outcome::kRebuilt, false},
         {"a newer layout",
-         [&] {
+         [&]
+         {
              Database database(DatabasePath(), 1000);
              database.SetUserVersion(kPresetDatabaseVersion + 1);
          },
          Outcome::kRebuilt, false},
         {"a table missing",
-         [&] {
+         [&]
+         {
              Database database(DatabasePath(), 1000);
              database.execute("DROP TABLE Featured");
          },
          Outcome::kRebuilt, false},
         {"tables of another program",
-         [&] {
+         [&]
+         {
              fs::remove(DatabasePath());
              Database database(DatabasePath(), 1000);
              database.execute("CREATE TABLE notes (text TEXT)");
          },
          Outcome::kRebuilt, false},
         {"an older layout",
-         [&] {
+         [&]
+         {
              Database database(DatabasePath(), 1000);
              database.SetUserVersion(kPresetDatabaseVersion - 1);
          },
@@ -286,7 +290,8 @@ TEST_F(PresetLibraryFile, AReadOnlyFolderIsReadAsItIsAndNothingIsWritten)
         {"whole", [] {}, Outcome::kReadOnly},
         {"cut to half", [&] { fs::resize_file(DatabasePath(), whole.size() / 2); }, Outcome::kDamagedReadOnly},
         {"a newer layout",
-         [&] {
+         [&]
+         {
              Database database(DatabasePath(), 1000);
              database.SetUserVersion(kPresetDatabaseVersion + 1);
          },
@@ -308,17 +313,19 @@ TEST_F(PresetLibraryFile, AReadOnlyFolderIsReadAsItIsAndNothingIsWritten)
         std::vector<std::string> names;
         Outcome outcome = Outcome::kReady;
         bool readOnly = false;
-        Velmora::Testing::RunWithoutPermissionOverride([&] {
-            auto model = Deferred();
-            outcome = model->Prepare(false).mOutcome;
-            if (outcome != Outcome::kReadOnly)
-                return;
-            Database& database = model->GetDatabase();
-            database.Publish();
-            readOnly = database.IsReadOnly();
-            names = Column(database, "SELECT name FROM Preset_Id WHERE favorite = 1");
-            EXPECT_NE(database.execute("UPDATE Preset_Id SET favorite = 0"), 0) << "a write is refused";
-        });
+        Velmora::Testing::RunWithoutPermissionOverride(
+            [&]
+            {
+                auto model = Deferred();
+                outcome = model->Prepare(false).mOutcome;
+                if (outcome != Outcome::kReadOnly)
+                    return;
+                Database& database = model->GetDatabase();
+                database.Publish();
+                readOnly = database.IsReadOnly();
+                names = Column(database, "SELECT name FROM Preset_Id WHERE favorite = 1");
+                EXPECT_NE(database.execute("UPDATE Preset_Id SET favorite = 0"), 0) << "a write is refused";
+            });
         EXPECT_EQ(outcome, c.mOutcome);
         if (c.mOutcome == Outcome::kReadOnly)
         {
@@ -340,10 +347,12 @@ TEST_F(PresetLibraryFile, ThreadTheLockHasOneHolderAndAWaiterCanBeStopped)
 
     std::atomic<bool> stop{false};
     DatabaseFileLock second;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        stop.store(true);
-    });
+    std::thread stopper(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            stop.store(true);
+        });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(second.Acquire(DatabasePath(), stop), DatabaseFileLock::Result::kStopped);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50)) << "it waited";
@@ -351,10 +360,12 @@ TEST_F(PresetLibraryFile, ThreadTheLockHasOneHolderAndAWaiterCanBeStopped)
     EXPECT_FALSE(second.IsHeld());
 
     std::atomic<bool> acquired{false};
-    std::thread waiter([&] {
-        DatabaseFileLock third;
-        acquired.store(third.Acquire(DatabasePath(), never) == DatabaseFileLock::Result::kLocked);
-    });
+    std::thread waiter(
+        [&]
+        {
+            DatabaseFileLock third;
+            acquired.store(third.Acquire(DatabasePath(), never) == DatabaseFileLock::Result::kLocked);
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_FALSE(acquired.load());
     first.Release();
@@ -449,13 +460,19 @@ TEST_F(PresetLibraryFile, TheHeaderReadWhileTheFileIsOpenHereLeavesOtherProcesse
 TEST(PresetLibraryTexts, FailuresAreSortedAndPathsBecomeUrisThatAddNothing)
 {
     const std::tuple<int32_t, int32_t, DatabaseTrouble> failures[] = {
-        {11, 0, DatabaseTrouble::kDamaged},       {26, 0, DatabaseTrouble::kDamaged},
+        {11, 0, DatabaseTrouble::kDamaged},
+        {26, 0, DatabaseTrouble::kDamaged},
         {11 | (1 << 8), 0, DatabaseTrouble::kDamaged},
-        {13, 0, DatabaseTrouble::kOutOfSpace},    {10, ENOSPC, DatabaseTrouble::kOutOfSpace},
-        {10 | (3 << 8), EFBIG, DatabaseTrouble::kOutOfSpace}, {10, EDQUOT, DatabaseTrouble::kOutOfSpace},
-        {10, EIO, DatabaseTrouble::kNone},        {14, ENOSPC, DatabaseTrouble::kOutOfSpace},
-        {14, EACCES, DatabaseTrouble::kNone},     {5, 0, DatabaseTrouble::kNone},
-        {8, 0, DatabaseTrouble::kNone},           {1, ENOSPC, DatabaseTrouble::kNone},
+        {13, 0, DatabaseTrouble::kOutOfSpace},
+        {10, ENOSPC, DatabaseTrouble::kOutOfSpace},
+        {10 | (3 << 8), EFBIG, DatabaseTrouble::kOutOfSpace},
+        {10, EDQUOT, DatabaseTrouble::kOutOfSpace},
+        {10, EIO, DatabaseTrouble::kNone},
+        {14, ENOSPC, DatabaseTrouble::kOutOfSpace},
+        {14, EACCES, DatabaseTrouble::kNone},
+        {5, 0, DatabaseTrouble::kNone},
+        {8, 0, DatabaseTrouble::kNone},
+        {1, ENOSPC, DatabaseTrouble::kNone},
     };
     for (const auto& [code, systemError, trouble] : failures)
         EXPECT_EQ(ClassifyDatabaseFailure(code, systemError), trouble) << code << " " << systemError;

@@ -155,8 +155,8 @@ TEST_F(PresetLoaderTest, PreparationRefusesWithItsCodeAndTextAndLowersTheLoading
         bool mUserPresetsAllowed = true;
         int32_t mForbidden = -1;
         int mCode;
-        std::string mLog;      // "" when nothing is logged at error level
-        bool mDataBlank;       // the record afterwards: blank, else the preset read (or untouched)
+        std::string mLog; // "" when nothing is logged at error level
+        bool mDataBlank;  // the record afterwards: blank, else the preset read (or untouched)
     };
     const Case cases[] = {
         {"missing file", Preset("Missing", 13, "2.0"), true, false, true, -1, 1,
@@ -168,7 +168,8 @@ TEST_F(PresetLoaderTest, PreparationRefusesWithItsCodeAndTextAndLowersTheLoading
         {"same major version", Preset("Same", 13, "2.13.4"), false, false, true, -1, 0, "", false},
         {"no version number", Preset("Letters", 13, "x.1"), false, false, true, -1, 2,
          "Error while checking if the current plugin's version is compatible with the preset's version: "
-         "the preset's instrument version: \"x\" is not a whole number", true},
+         "the preset's instrument version: \"x\" is not a whole number",
+         true},
         {"version without a dot is not compared", Preset("NoDot", 13, "3"), false, false, true, -1, 0, "", false},
         {"a key outside the table has major 0", Preset("Outside", 200, "1.0"), false, false, true, -1, 2,
          "Error instrument preset version mismatch: 1 > 0", true},
@@ -231,8 +232,7 @@ TEST_F(PresetLoaderTest, AWholePresetIsPreparedAndHandedOverWithTheBrowserHooks)
 
     mLoader.RequestLoad(Request(path));
 
-    EXPECT_EQ(mManager.mCalls,
-              (std::vector<std::string>{"start 0", "opened " + path, "load Lead slot 0", "loaded"}));
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"start 0", "opened " + path, "load Lead slot 0", "loaded"}));
     ASSERT_EQ(mManager.mLoaded.size(), 1u);
     EXPECT_EQ(mManager.mLoaded[0].mFloatValues.at("Cutoff"), 0.25f);
     EXPECT_EQ(mLoader.GetLoadedPresetPath(), path);
@@ -322,7 +322,8 @@ TEST_F(PresetLoaderTest, APlaylistPresetOfAMultiPartProductBecomesItsFirstPart)
         LogCapture log;
         PresetData data;
         EXPECT_EQ(mLoader.InitPresetToLoad(Request(path), data, false), 2);
-        EXPECT_TRUE(log.Contains("Loading a playlist Quill Bay preset into a single product: automatic conversion done"));
+        EXPECT_TRUE(
+            log.Contains("Loading a playlist Quill Bay preset into a single product: automatic conversion done"));
         EXPECT_TRUE(log.Contains("Preset converted coming from instrument Instrument 07"));
         EXPECT_EQ(data.mId.mInstrumentKey, 7) << "the converted record stays";
         EXPECT_FALSE(mLoader.IsLoadInProgress());

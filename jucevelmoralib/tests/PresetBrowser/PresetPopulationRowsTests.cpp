@@ -10,8 +10,7 @@
 
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 using ReaderRow = std::vector<std::optional<std::string>>;
 
@@ -32,13 +31,13 @@ TEST(PresetPopulationRows, KnownPresetsKeepTheFirstRowOfAPathAndSkipRowsWithoutO
 {
     KnownPresetRows known;
     FeedRows(ReadKnownPresetRow, known,
-         {{"/a", "100", "1"},
-          {"/a", "200", "2"},
-          {"", "300", "3"},
-          {std::nullopt, "400", "4"},
-          {"/b", "", "5"},
-          {"/c", "600"},
-          {"/d", "700", "7", "extra"}});
+             {{"/a", "100", "1"},
+              {"/a", "200", "2"},
+              {"", "300", "3"},
+              {std::nullopt, "400", "4"},
+              {"/b", "", "5"},
+              {"/c", "600"},
+              {"/d", "700", "7", "extra"}});
     EXPECT_EQ(known, (KnownPresetRows{{"/a", {"100", "1"}}, {"/b", {"", "5"}}}));
 }
 

@@ -31,8 +31,7 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 const std::vector<std::string> kInstruments{"Tessary V2"};
 const std::string kProductFolder = "Tessary V2";
@@ -83,8 +82,8 @@ int64_t Now()
         .count();
 }
 
-PresetDataId MakeId(const std::string& inName, const std::string& inBank, bool inFactory,
-                    const std::string& inDesigner, int32_t inInstrument = static_cast<int32_t>(kProductInstrumentKey))
+PresetDataId MakeId(const std::string& inName, const std::string& inBank, bool inFactory, const std::string& inDesigner,
+                    int32_t inInstrument = static_cast<int32_t>(kProductInstrumentKey))
 {
     PresetDataId id(inName, inBank, 0);
     id.mFactory = inFactory;
@@ -189,8 +188,9 @@ TEST_F(PresetPopulation, AGeneratedTreeIsReadOnceAndThenOnlyWhereItChanged)
               (Rows{{"Warm Pad", "1"}, {"Bass One", "4"}}))
         << "a missing item keeps its place in the count";
     const std::string folder = PathOf(mFolder.Path());
-    EXPECT_EQ(CountMessages(mLog, "Preset " + folder + "/Tessary V2/Factory/Core/Gone from presets.featured.xml not "
-                                  "found in db."),
+    EXPECT_EQ(CountMessages(mLog, "Preset " + folder +
+                                      "/Tessary V2/Factory/Core/Gone from presets.featured.xml not "
+                                      "found in db."),
               1u);
     EXPECT_EQ(CountMessages(mLog, "Preset " + folder + "/Tessary V2/Factory/Core/Also Gone"), 0u);
     EXPECT_TRUE(fs::is_directory(mFolder / "Shared/Tags"));
@@ -260,7 +260,8 @@ TEST_F(PresetPopulation, RowsHoldCanonicalPathsWhateverLinksTheScanPassesThrough
     ASSERT_EQ(playlists[0].mSongs.size(), 1u);
     EXPECT_EQ(playlists[0].mSongs[0].first, "Opener");
     EXPECT_EQ(playlists[0].mSongs[0].second,
-              (PresetBrowserController::PlaylistController::FoundCopies{{"Mine", fs::canonical(mFolder / "elsewhere/Song/Mine/Far Copy").string()}}));
+              (PresetBrowserController::PlaylistController::FoundCopies{
+                  {"Mine", fs::canonical(mFolder / "elsewhere/Song/Mine/Far Copy").string()}}));
 
     // The same files met again through the links are known: nothing is read or written.
     known.clear();
@@ -305,9 +306,10 @@ TEST_F(PresetPopulation, AKnownRowIsReadAgainOnlyWhenItsStoredTimeIsAnotherNumbe
         controller.Initialize(false, false, false);
         Database& database = controller.GetModel()->GetDatabase();
         database.execute("DELETE FROM Preset_Id");
-        database.execute("INSERT INTO Preset_Id (name, file_path, time_last_save, comment, instrument_key, sound_designer, "
-                         "pack) VALUES ('Solo', ?, ?, 'old', 13, 0, 0)",
-                         {PathOf(file), test.mStoredTime});
+        database.execute(
+            "INSERT INTO Preset_Id (name, file_path, time_last_save, comment, instrument_key, sound_designer, "
+            "pack) VALUES ('Solo', ?, ?, 'old', 13, 0, 0)",
+            {PathOf(file), test.mStoredTime});
         PresetBrowserController::KnownPresets known;
         controller.LoadKnownPresets(known, PresetBrowserController::kAllInstruments);
         mReader.mReads = 0;
@@ -483,8 +485,13 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
         std::unique_ptr<PlaylistController> CreatePlaylistController() override
         {
             auto made = std::make_unique<RecordingPlaylists>(
-                [this] { return Query(GetModel()->GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE "
-                                                                 "hide_in_browser = 1").at(0).at(0); });
+                [this]
+                {
+                    return Query(GetModel()->GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE "
+                                                            "hide_in_browser = 1")
+                        .at(0)
+                        .at(0);
+                });
             mPlaylists = made.get();
             return made;
         }
@@ -511,10 +518,11 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
             songs[song] = copies;
     }
     using Copies = PresetBrowserController::PlaylistController::FoundCopies;
-    EXPECT_EQ(found, (decltype(found){{"Empty", {}},
-                                      {"Gig",
-                                       {{"Closer", Copies{{"u-2", PathOf(Product("Playlists/Gig/Closer/u-2/Last"))}}},
-                                        {"Opener", Copies{{"u-1", PathOf(Product("Playlists/Gig/Opener/u-1/Copy"))}}}}}}));
+    EXPECT_EQ(found,
+              (decltype(found){{"Empty", {}},
+                               {"Gig",
+                                {{"Closer", Copies{{"u-2", PathOf(Product("Playlists/Gig/Closer/u-2/Last"))}}},
+                                 {"Opener", Copies{{"u-1", PathOf(Product("Playlists/Gig/Opener/u-1/Copy"))}}}}}}));
 
     // Unchanged copies are still handed over: the playlist files are brought in step on every run.
     mReader.mReads = 0;
@@ -528,8 +536,8 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
 TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUntilTheTaskEnds)
 {
     for (int index = 0; index < 40; ++index)
-        WritePreset(Product("User/Mine/P" + std::to_string(index)), MakeId("P" + std::to_string(index), "Mine", false,
-                                                                            "Ann"));
+        WritePreset(Product("User/Mine/P" + std::to_string(index)),
+                    MakeId("P" + std::to_string(index), "Mine", false, "Ann"));
     WritePreset(Product("Playlists/Gig/Opener/u-1/Copy"), MakeId("Copy", "Mine", false, "Ann"));
     struct Record
     {
@@ -585,12 +593,14 @@ TEST_F(PresetPopulation, FavouritesMoveIntoTheFilesOnceAndOnlyWhenEveryFlagWasWr
     WritePreset(Product("User/Mine/Plain"), MakeId("Plain", "Mine", false, "Ann"));
     Populate();
     const fs::path marker = mFolder / "FactoryEdit" / kProductFolder / "info.txt";
-    const auto liked = [&](const std::string& inName) {
+    const auto liked = [&](const std::string& inName)
+    {
         PresetDataId id;
         EXPECT_TRUE(IPresetManager().ReadPresetId(Product("User/Mine/" + inName).string(), id, 3));
         return id.mLiked;
     };
-    const auto migrate = [&](IPresetManager& ioManager) {
+    const auto migrate = [&](IPresetManager& ioManager)
+    {
         PopulatingController controller(DatabasePath(), &ioManager, Now());
         controller.Initialize(false, false, true);
     };
@@ -636,14 +646,17 @@ TEST_F(PresetPopulation, ChildKilledMidPopulationLeavesAUsableDatabase)
         WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
     }
     // The layout exists before the child starts, so the parent can count from the first moment.
-    { PresetBrowserModel model(DatabasePath(), mFolder.Path().string(), kInstruments); }
+    {
+        PresetBrowserModel model(DatabasePath(), mFolder.Path().string(), kInstruments);
+    }
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
     {
         setenv(kChildFolderVariable, mFolder.Path().c_str(), 1);
-        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=PresetPopulation.DISABLED_ChildPopulationForTheKillTest",
+        execl("/proc/self/exe", "/proc/self/exe",
+              "--gtest_filter=PresetPopulation.DISABLED_ChildPopulationForTheKillTest",
               "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
         _exit(127);
     }

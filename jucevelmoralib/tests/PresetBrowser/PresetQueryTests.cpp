@@ -21,33 +21,96 @@ TEST(PresetQueryFragments, TextsAreExact)
         std::string_view mExpected;
     };
     const Case cases[] = {
-        {"kPresetResultColumns", kPresetResultColumns, " pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName"},
-        {"kSelectDistinctPresetResults", kSelectDistinctPresetResults, "SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName"},
-        {"kSelectPresetResults", kSelectPresetResults, "SELECT pi.key_id, pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName"},
-        {"kSelectPresetInstruments", kSelectPresetInstruments, "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2"},
+        {"kPresetResultColumns", kPresetResultColumns,
+         " pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name "
+         "AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, pi.instrument_key, "
+         "pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, pi.instrument_key_part1, "
+         "pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, "
+         "pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName"},
+        {"kSelectDistinctPresetResults", kSelectDistinctPresetResults,
+         "SELECT DISTINCT(pi.key_id), pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, "
+         "pi.file_path AS pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, "
+         "pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, "
+         "v.variation_idx, pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, "
+         "pi.instrument_version, pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name "
+         "AS artistName"},
+        {"kSelectPresetResults", kSelectPresetResults,
+         "SELECT pi.key_id, pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS "
+         "pPath, sd.name AS sdName, p.name AS packName, st.name AS subtypeName, i.name AS iName, pi.key_id AS pID, "
+         "pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, "
+         "pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, "
+         "pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName"},
+        {"kSelectPresetInstruments", kSelectPresetInstruments,
+         "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2"},
         {"kFromPresets", kFromPresets, " FROM Preset_Id pi "},
         {"kJoinTypes", kJoinTypes, "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "},
         {"kJoinSubtypes", kJoinSubtypes, "LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "},
         {"kJoinInstruments", kJoinInstruments, "INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
         {"kJoinPacks", kJoinPacks, "INNER JOIN Packs p ON p.key_id = pi.pack "},
-        {"kJoinVariations", kJoinVariations, "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id "},
+        {"kJoinVariations", kJoinVariations,
+         "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON "
+         "v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
+         "pi.instrument_variation_part2_key_id "},
         {"kJoinSoundDesigners", kJoinSoundDesigners, "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "},
         {"kJoinArtists", kJoinArtists, "LEFT JOIN Artists a ON a.key_id = pi.artist "},
-        {"kJoinFeatured", kJoinFeatured, "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = "},
-        {"kPresetResultJoins", kPresetResultJoins, "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = "},
-        {"kJoinTags", kJoinTags, " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = pt.tag_key "},
+        {"kJoinFeatured", kJoinFeatured,
+         "LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = "},
+        {"kPresetResultJoins", kPresetResultJoins,
+         "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+         "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN "
+         "Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
+         "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
+         "pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers "
+         "sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND "
+         "f.instrument_key = "},
+        {"kJoinTags", kJoinTags,
+         " LEFT JOIN Preset_Tags_V2 pt ON pt.preset_key = pi.key_id LEFT JOIN Tags_V2 tags ON tags.key_id = "
+         "pt.tag_key "},
         {"kJoinAllowedFlag", kJoinAllowedFlag, " LEFT OUTER JOIN Booleans is_allowed ON is_allowed.value = 1 "},
-        {"kJoinMetadata", kJoinMetadata, " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id "},
-        {"kJoinCharacteristics", kJoinCharacteristics, " JOIN Preset_Characteristics pc ON pi.key_id = pc.preset_key JOIN Characteristics c ON pc.characteristic_key = c.key_id "},
-        {"kSelectCharacteristicNames", kSelectCharacteristicNames, "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = c.type_key "},
-        {"kJoinCharacteristicsOfPresets", kJoinCharacteristicsOfPresets, "INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
-        {"kSelectCharacteristicsOfPreset", kSelectCharacteristicsOfPreset, "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key  WHERE pc.preset_key = "},
+        {"kJoinMetadata", kJoinMetadata,
+         " LEFT OUTER JOIN Preset_Metadata metadata ON metadata.preset_key = pi.key_id "},
+        {"kJoinCharacteristics", kJoinCharacteristics,
+         " JOIN Preset_Characteristics pc ON pi.key_id = pc.preset_key JOIN Characteristics c ON pc.characteristic_key "
+         "= c.key_id "},
+        {"kSelectCharacteristicNames", kSelectCharacteristicNames,
+         "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+         "c.type_key "},
+        {"kJoinCharacteristicsOfPresets", kJoinCharacteristicsOfPresets,
+         "INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi ON "
+         "pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key "},
+        {"kSelectCharacteristicsOfPreset", kSelectCharacteristicsOfPreset,
+         "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+         "c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id INNER JOIN Preset_Id pi "
+         "ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key  WHERE pc.preset_key "
+         "= "},
         {"kSelectPackName", kSelectPackName, "SELECT name FROM Packs WHERE key_id = "},
-        {"kPresetInfoColumns", kPresetInfoColumns, "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2"},
+        {"kPresetInfoColumns", kPresetInfoColumns,
+         "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, "
+         "t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
+         "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
+         "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2"},
         {"kInfoFromPresets", kInfoFromPresets, " FROM Preset_Id pi "},
-        {"kPresetInfoJoins", kPresetInfoJoins, "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "},
-        {"kSelectPresetInfo", kSelectPresetInfo, "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2 FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "},
-        {"kCountPresetResults", kCountPresetResults, "SELECT count(DISTINCT pi.key_id) FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND f.instrument_key = "},
+        {"kPresetInfoJoins", kPresetInfoJoins,
+         "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+         "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+         "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "},
+        {"kSelectPresetInfo", kSelectPresetInfo,
+         "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, sd.name AS sdName, "
+         "t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as pkFactory, pi.comment, pi.mode, "
+         "pi.time_last_save, pi.instrument_variation_key_id,pi.hide_in_browser, st.name AS subtypeName, "
+         "COALESCE(a.name, '') AS artistName,pi.instrument_key_part1, pi.instrument_key_part2 FROM Preset_Id pi INNER "
+         "JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN "
+         "Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+         "INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist "},
+        {"kCountPresetResults", kCountPresetResults,
+         "SELECT count(DISTINCT pi.key_id) FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER "
+         "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+         "INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Variations v ON v.key_id = "
+         "pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
+         "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
+         "pi.instrument_variation_part2_key_id LEFT JOIN Artists a ON a.key_id = pi.artist INNER JOIN Sound_Designers "
+         "sd ON sd.key_id = pi.sound_designer LEFT OUTER JOIN Featured f ON f.preset_key = pi.key_id AND "
+         "f.instrument_key = "},
         {"kVisiblePresetCondition", kVisiblePresetCondition, "(pi.hide_in_browser = 0)"},
     };
     for (const Case& test : cases)
@@ -75,7 +138,8 @@ TEST(PresetQueryClauses, OrderByClauses)
         {true, true, 1, false, 3, false, true,
          " ORDER BY is_allowed.value DESC,  cast(search_found as text) ASC,  favorite DESC, f.featured_idx DESC, "
          "LOWER(pi.name) ASC , LOWER(sd.name) ASC "},
-        {false, false, 1, false, 3, false, false, " ORDER BY is_allowed.value DESC, LOWER(pi.name) ASC , LOWER(sd.name) ASC "},
+        {false, false, 1, false, 3, false, false,
+         " ORDER BY is_allowed.value DESC, LOWER(pi.name) ASC , LOWER(sd.name) ASC "},
         {false, true, 3, true, 1, false, false,
          " ORDER BY is_allowed.value DESC, LOWER(sd.name) DESC , f.featured_idx DESC, LOWER(pi.name) ASC "},
         {false, false, 4, false, 5, true, false,
@@ -96,7 +160,8 @@ TEST(PresetQueryClauses, SearchConditionBindsTheLoweredPattern)
 {
     EXPECT_TRUE(PresetBrowserModel::BuildSearchCondition("").empty());
     const SqlClause rock = PresetBrowserModel::BuildSearchCondition("Rock'N");
-    EXPECT_EQ(rock.mText, ", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ");
+    EXPECT_EQ(rock.mText,
+              ", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ");
     EXPECT_EQ(rock.mValues, (std::vector<SqlValue>{SqlValue("%rock'n%"), SqlValue("%rock'n%")}));
     EXPECT_EQ(rock.Render(), ", CASE WHEN LOWER(pi.name) LIKE '%rock''n%' THEN 1 WHEN LOWER(pi.comment) LIKE "
                              "'%rock''n%' THEN 2 END search_found ");
@@ -129,8 +194,7 @@ TEST(PresetQueryClauses, WhereAndJoin)
     EXPECT_EQ(JoinStrings(", ", std::set<std::string>{"b", "a"}, escape), "a, b");
 }
 
-namespace
-{
+namespace {
 
 class PresetQueryRunTest : public DatabaseFixture
 {
@@ -144,8 +208,8 @@ protected:
                                    "instrument_id) VALUES (1, 13)"),
                   0);
         const std::pair<std::string_view, std::string_view> presets[] = {
-            {"O'Brien Lead", ""}, {"100% Pad", ""}, {"100 Pads", ""}, {"a_b", ""},
-            {"axb", ""},          {"Other", "made by o'brien"},       {"Plain", "nothing"}};
+            {"O'Brien Lead", ""},         {"100% Pad", ""},    {"100 Pads", ""}, {"a_b", ""}, {"axb", ""},
+            {"Other", "made by o'brien"}, {"Plain", "nothing"}};
         for (const auto& [name, comment] : presets)
             EXPECT_EQ(database.execute("INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, "
                                        "sound_designer, pack, comment, file_path, time_last_save) VALUES (?, 1, 1, 13, "

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class PresetRowsTest : public DatabaseFixture
 {
@@ -76,8 +75,7 @@ TEST_F(PresetRowsTest, AnIdentityAddedTwiceKeepsOneRowAndKey)
     EXPECT_EQ(Count("Preset_Id"), 1u);
     EXPECT_EQ(Query(Db(), "SELECT key_id, hide_in_browser, instrument_version, time_last_save, artist, file_path "
                           "FROM Preset_Id"),
-              (Rows{{std::to_string(key), "1", "2.1", "300", "0",
-                     std::filesystem::canonical(file).string()}}));
+              (Rows{{std::to_string(key), "1", "2.1", "300", "0", std::filesystem::canonical(file).string()}}));
     // No subtype: the type's empty-named subtype row.
     EXPECT_EQ(Column(Db(), "SELECT st.name || '|' || t.name FROM Preset_Id pi INNER JOIN Subtypes_V2 st ON st.key_id "
                            "= pi.subtype_v2 INNER JOIN Types_V2 t ON t.key_id = st.type_key"),
@@ -122,7 +120,8 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreReplacedAndStopAtTheFirstNameWithou
     const std::string key = std::to_string(mModel.AddOrUpdatePreset(Identity("Keys"), PresetFile("Keys"), 1));
     mModel.InsertCharacteristicsOfPreset({{"A", {"x", "y"}}});
     CharacteristicKeys keys = mModel.LoadCharacteristicKeys();
-    auto linked = [&] {
+    auto linked = [&]
+    {
         return Column(Db(), "SELECT c.name FROM Preset_Characteristics pc INNER JOIN Characteristics c ON c.key_id = "
                             "pc.characteristic_key ORDER BY c.name");
     };
@@ -176,7 +175,8 @@ TEST_F(PresetRowsTest, UpdatesRenamesFavouritesAndFinders)
 TEST_F(PresetRowsTest, ResultRowsAndPaths)
 {
     // 27 columns as the result query gives them; index 16 is the allowed flag.
-    auto read = [&](const char* inPath, const char* inAllowed, const char* inFeatured) {
+    auto read = [&](const char* inPath, const char* inAllowed, const char* inFeatured)
+    {
         std::vector<std::string> texts(27, "");
         texts[1] = "Name";
         texts[2] = "Bass";
@@ -297,8 +297,8 @@ TEST_F(PresetRowsTest, CurrentPresetAndRelativePaths)
 TEST_F(PresetRowsTest, HostileNamesThroughAPresetRow)
 {
     const std::string layout = Column(Db(), "SELECT group_concat(name || COALESCE(sql, '')) FROM sqlite_master").at(0);
-    const std::string names[] = {"'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xC3\x28\xFF",
-                                 "\xF0\x9F\x8E\xB9"};
+    const std::string names[] = {
+        "'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xC3\x28\xFF", "\xF0\x9F\x8E\xB9"};
     int index = 0;
     for (const std::string& name : names)
     {
@@ -316,11 +316,12 @@ TEST_F(PresetRowsTest, HostileNamesThroughAPresetRow)
         const int32_t key = mModel.AddOrUpdatePreset(id, path, 1);
         ASSERT_GT(key, 0);
         EXPECT_EQ(mModel.FindPresetFilePath(id, true), path);
-        EXPECT_EQ(Query(Db(), "SELECT pi.name, p.name, sd.name, a.name, t.name, st.name, pi.comment FROM Preset_Id pi "
-                              "INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = "
-                              "pi.sound_designer INNER JOIN Artists a ON a.key_id = pi.artist INNER JOIN Types_V2 t "
-                              "ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
-                              "WHERE pi.key_id = ?",
+        EXPECT_EQ(Query(Db(),
+                        "SELECT pi.name, p.name, sd.name, a.name, t.name, st.name, pi.comment FROM Preset_Id pi "
+                        "INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = "
+                        "pi.sound_designer INNER JOIN Artists a ON a.key_id = pi.artist INNER JOIN Types_V2 t "
+                        "ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+                        "WHERE pi.key_id = ?",
                         {key}),
                   (Rows{{name, name, name, name, name, name, name}}));
         auto keys = mModel.LoadCharacteristicKeys();
@@ -366,17 +367,27 @@ TEST_F(PresetRowsTest, ValueTuplesRenderWithTheirTextsQuoted)
         std::string mStatement;
     };
     const Case cases[] = {
-        {"packs", [&] { mModel.InsertPacks({{"Rock'n Roll", false}, {"Alpha", true}}); },
+        {"packs",
+         [&] {
+             mModel.InsertPacks({{"Rock'n Roll", false}, {"Alpha", true}});
+         },
          "INSERT OR IGNORE INTO Packs (name,factory) VALUES ('Alpha',1), ('Rock''n Roll',0)"},
         {"characteristics",
-         [&] {
+         [&]
+         {
              NameTables names = mModel.LoadNameTables();
              mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, text, names.mCharacteristics);
          },
          "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1,1)"},
-        {"product ids", [&] { mModel.SetPresetProductIds(text, {7, 9}); },
+        {"product ids",
+         [&] {
+             mModel.SetPresetProductIds(text, {7, 9});
+         },
          "INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (1,7), (1,9)"},
-        {"metadata", [&] { mModel.SetPresetMetadata(text, {{"mood", "it's"}}); },
+        {"metadata",
+         [&] {
+             mModel.SetPresetMetadata(text, {{"mood", "it's"}});
+         },
          "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (1,'mood','it''s')"},
     };
     for (const Case& check : cases)
@@ -384,7 +395,8 @@ TEST_F(PresetRowsTest, ValueTuplesRenderWithTheirTextsQuoted)
         SCOPED_TRACE(check.mName);
         mLog.Clear();
         check.mWrite();
-        EXPECT_EQ(CountMessages(mLog, "[execute] " + check.mStatement), 1u) << ::testing::PrintToString(mLog.Messages());
+        EXPECT_EQ(CountMessages(mLog, "[execute] " + check.mStatement), 1u)
+            << ::testing::PrintToString(mLog.Messages());
     }
     EXPECT_EQ(Column(Db(), "SELECT name FROM Packs WHERE factory = 0 AND name LIKE 'Rock%'"),
               std::vector<std::string>{"Rock'n Roll"});

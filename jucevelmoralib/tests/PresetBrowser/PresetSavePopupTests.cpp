@@ -57,8 +57,8 @@ protected:
     SavePopupBuilderFixture()
     {
         root.setSize(200, 150);
-        auto controller = std::make_unique<PresetBrowserController>(
-            (folder / "db.db3").string(), &manager, std::vector<std::string>{"Tessary V2"});
+        auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                    std::vector<std::string>{"Tessary V2"});
         mController = controller.get();
         manager.SetPresetBrowserController(std::move(controller));
         mController->Initialize(false, false, false);
@@ -120,8 +120,8 @@ protected:
 
 TEST_F(SavePopupBuilderFixture, EveryMandatoryChildMustBeThere)
 {
-    for (const char* suffix : {" Save Preset Name Editor", " Toolbar_Save Title", " Save Type Selector",
-                               " Save Buttons Ok"})
+    for (const char* suffix :
+         {" Save Preset Name Editor", " Toolbar_Save Title", " Save Type Selector", " Save Buttons Ok"})
     {
         SmartComponent parent{"parent"};
         parent.setSize(200, 150);
@@ -152,8 +152,8 @@ TEST_F(SavePopupBuilderFixture, EditableCharacteristicsEndWithTheViewersFreeEntr
     Velmora::Testing::BuildUnder(builder, root, documents, xml);
     popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
-    auto* viewer = dynamic_cast<SmartFilledComponent*>(
-        builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    auto* viewer =
+        dynamic_cast<SmartFilledComponent*>(builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
     ASSERT_NE(viewer, nullptr);
     popup->Open(Identity("Pad", "Mine"), &opener, 0);
     const std::vector<std::string> names = viewer->GetAllNames();
@@ -173,8 +173,8 @@ TEST_F(SavePopupBuilderFixture, TheViewersShowAndSaveTheOpenedPresetsCharacteris
     Velmora::Testing::BuildUnder(builder, root, documents, xml);
     popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
-    auto* viewer = dynamic_cast<SmartFilledComponent*>(
-        builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    auto* viewer =
+        dynamic_cast<SmartFilledComponent*>(builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
     ASSERT_NE(viewer, nullptr);
     const std::vector<std::string> genres = popup->GetCharacteristicsChoices().at("Genres");
     ASSERT_GE(genres.size(), 2u);
@@ -229,8 +229,8 @@ TEST_F(SavePopupBuilderFixture, TheBankShownIsAUserBankOrFactoryInSoundDesign)
         const char* shown;
     };
     const Case cases[] = {
-        {"Mine", false, false, "Mine"},     {"Alpha", true, false, "User"},       {"Factory", true, false, "User"},
-        {"Factory", true, true, "Factory"}, {"Alpha", true, true, "Alpha"},       {"Unknown", false, false, "User"},
+        {"Mine", false, false, "Mine"},     {"Alpha", true, false, "User"}, {"Factory", true, false, "User"},
+        {"Factory", true, true, "Factory"}, {"Alpha", true, true, "Alpha"}, {"Unknown", false, false, "User"},
     };
     for (const auto& c : cases)
     {
@@ -308,8 +308,10 @@ TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
         TextBox* box;
         bool trimmed;
     };
-    const Case cases[] = {{popup->mPresetNameEditor, true}, {popup->mAuthorEditor, true},
-                          {popup->mArtistEditor, true},     {popup->mBankSelector->GetTextBox(), true},
+    const Case cases[] = {{popup->mPresetNameEditor, true},
+                          {popup->mAuthorEditor, true},
+                          {popup->mArtistEditor, true},
+                          {popup->mBankSelector->GetTextBox(), true},
                           {popup->mCommentEditor, false}};
     for (const auto& c : cases)
     {

@@ -83,7 +83,8 @@ protected:
         mRoot.addChildComponent(mDialog);
         mBar.Attach(&mDialog, nullptr);
 
-        Listen<void(int)>("FilterValidated", [this](int inValue) { mEvents.push_back("FilterValidated " + std::to_string(inValue)); });
+        Listen<void(int)>("FilterValidated",
+                          [this](int inValue) { mEvents.push_back("FilterValidated " + std::to_string(inValue)); });
         Listen<void()>("FilterValidatedVoid", [this] { mEvents.push_back("FilterValidatedVoid"); });
         Listen<void()>("DeleteKeyPressed", [this] { mEvents.push_back("DeleteKeyPressed"); });
         Listen<void(int)>("IsEmpty", [this](int inValue) { mEvents.push_back("IsEmpty " + std::to_string(inValue)); });
@@ -110,8 +111,7 @@ protected:
         attributes.mEditable = true;
         return attributes;
     }
-    template <class Signature, class Function>
-    void Listen(const std::string& inName, Function&& inFunction)
+    template <class Signature, class Function> void Listen(const std::string& inName, Function&& inFunction)
     {
         DeclarativeUI::SignalInfo info;
         ASSERT_TRUE(mBar.GetSignal(inName, info)) << inName;
@@ -162,10 +162,11 @@ TEST_F(PresetSearch, TypingShowsOneRowPerMatchingCategoryUnderTheField)
     ASSERT_TRUE(mDialog.IsShown());
     EXPECT_TRUE(mDialog.isVisible());
     EXPECT_EQ(ShownNames(), (Names{"Pad"}));
-    ASSERT_EQ(mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
-                                            "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
-                                            "VALUES (6, 30, 4);"),
-              0);
+    ASSERT_EQ(
+        mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
+                                      "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                                      "VALUES (6, 30, 4);"),
+        0);
     Type("pad");
     EXPECT_EQ(ShownNames(), (Names{"Pad", "Pads"}));
     EXPECT_EQ(VisibleZones(), (std::vector<int>{1, 3})) << "the type and the style rows only";
@@ -189,10 +190,11 @@ TEST_F(PresetSearch, TypingShowsOneRowPerMatchingCategoryUnderTheField)
 // rows are half as high, so two rows of suggestions cover two rows' worth of the list, not four.
 TEST_F(PresetSearch, TheRowsFollowTheEditorsSize)
 {
-    ASSERT_EQ(mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
-                                            "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
-                                            "VALUES (6, 30, 4);"),
-              0);
+    ASSERT_EQ(
+        mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
+                                      "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                                      "VALUES (6, 30, 4);"),
+        0);
     VelmoraContext context;
     for (const float scale : {0.5f, 1.5f, 1.0f})
     {
@@ -257,7 +259,8 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     Type("pad");
     ASSERT_FALSE(mDialog.GetResultItems().empty());
     SearchResultComponent& tile = *mDialog.GetResultItems()[0];
-    tile.mouseDown(Velmora::Testing::MakeMouseEvent(tile, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    tile.mouseDown(
+        Velmora::Testing::MakeMouseEvent(tile, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
     EXPECT_EQ(mBrowser.mResultFocus, 2);
 }
@@ -455,7 +458,8 @@ TEST_F(PresetSearch, LeftAndRightHandOverToTheActiveFilterStrip)
 TEST_F(PresetSearch, TheDialogIsFoundByNameAndTypeOnceTheGuiIsBuilt)
 {
     DeclarativeUI::SShared shared{nullptr, 0, nullptr};
-    const auto error = [&] {
+    const auto error = [&]
+    {
         try
         {
             mBar.InitAfterAllGUILoaded(shared);

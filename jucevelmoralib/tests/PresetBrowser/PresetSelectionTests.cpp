@@ -316,9 +316,8 @@ protected:
         mController.mCharacteristicsFilter.mEnabled = false;
         mController.mBanksFilter.mEnabled = false;
         mController.mArtistsFilter.mEnabled = false;
-        for (SmartFilledController* filter :
-             {static_cast<SmartFilledController*>(&mController.mTypesFilter),
-              static_cast<SmartFilledController*>(&mController.mSubtypesFilter)})
+        for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mController.mTypesFilter),
+                                              static_cast<SmartFilledController*>(&mController.mSubtypesFilter)})
         {
             filter->SetAllOption(false, false);
             filter->SetExpanded(true);
@@ -353,8 +352,9 @@ protected:
 
 TEST(BrowseStepTest, PacksStepsInTheLowHalfAndTheFractionInTheHighHalf)
 {
-    for (const auto& step : {PresetBrowserController::BrowseStep{-3, 0.25f}, PresetBrowserController::BrowseStep{7, -0.5f},
-                             PresetBrowserController::BrowseStep{0, 0.0f}})
+    for (const auto& step :
+         {PresetBrowserController::BrowseStep{-3, 0.25f}, PresetBrowserController::BrowseStep{7, -0.5f},
+          PresetBrowserController::BrowseStep{0, 0.0f}})
     {
         const auto packed = step.Pack();
         EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(packed & 0xFFFFFFFF)), step.mSteps);
@@ -545,12 +545,9 @@ TEST_F(PresetSelectionTest, TheHardwareLikedIndicatorFollowsTheLikedScope)
     using Scope = PresetBrowserController::BrowseScope;
     using Names = std::vector<std::string>;
     const std::pair<Scope, Names> steps[] = {
-        {PresetBrowserController::kBrowseLiked, {"liked on"}},
-        {PresetBrowserController::kBrowseTag, {"liked off"}},
-        {PresetBrowserController::kBrowseUserBanks, {}},
-        {PresetBrowserController::kBrowseLiked, {"liked on"}},
-        {PresetBrowserController::kBrowseAll, {"liked off"}},
-        {PresetBrowserController::kBrowseAll, {}},
+        {PresetBrowserController::kBrowseLiked, {"liked on"}}, {PresetBrowserController::kBrowseTag, {"liked off"}},
+        {PresetBrowserController::kBrowseUserBanks, {}},       {PresetBrowserController::kBrowseLiked, {"liked on"}},
+        {PresetBrowserController::kBrowseAll, {"liked off"}},  {PresetBrowserController::kBrowseAll, {}},
     };
     for (const auto& [scope, expected] : steps)
     {
@@ -574,12 +571,9 @@ TEST_F(PresetSelectionTest, HardwareWalksShowBackAndPassOneSubtypeTypesStraightT
     EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"Root", "Types"}));
     EXPECT_EQ(mSpoken.back(), "Browsing Root, Types");
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> walk = {
-        {"validate", {"Types", "Bass"}},
-        {"validate", {"Bass", "Sub"}},
-        {"turn -1", {"Bass", "Back"}},
-        {"validate", {"Types", "Bass"}},
-        {"turn +1", {"Types", "Keys"}},
-        {"validate", {"Grand", "Hall"}}, // one subtype: straight to the preset list
+        {"validate", {"Types", "Bass"}}, {"validate", {"Bass", "Sub"}},
+        {"turn -1", {"Bass", "Back"}},   {"validate", {"Types", "Bass"}},
+        {"turn +1", {"Types", "Keys"}},  {"validate", {"Grand", "Hall"}}, // one subtype: straight to the preset list
     };
     for (const auto& [action, shown] : walk)
     {
@@ -699,10 +693,11 @@ TEST_F(PresetSelectionTest, APresetLoadedBeforeTheFirstListStepsToItsNeighbours)
     StorePreset("Alpha", true);
     const std::string init = StorePreset("Init", true).first;
     StorePreset("Omega", true);
-    ASSERT_EQ(Model().GetDatabase().execute(
-                  "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-                  "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
-              0);
+    ASSERT_EQ(
+        Model().GetDatabase().execute(
+            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
+        0);
     Model().mInstrumentKeys = {"13"};
     PresetDataId initId;
     ASSERT_TRUE(ReadPresetId(init, initId, 0));
@@ -925,13 +920,10 @@ TEST_F(PresetSelectionTest, MidiSelectsAPresetOfTheCurrentSongAPlaylistOrASong)
         const char* mLoaded; // nullptr: refused
         int mSongAfter;
     } cases[] = {
-        {-1, 0, "1 Piano", 0}, // no current song counts as the first
-        {1, 0, "3 Bass", 1},
-        {0, 2, "3 Bass", 0}, // presets only are counted, on into the next song
-        {1, 1, "4 Lead", 1},
-        {1, 2, nullptr, 1},  // past the entries
-        {0, -1, nullptr, 0},
-        {3, 0, nullptr, 3}, // no such song
+        {-1, 0, "1 Piano", 0},                      // no current song counts as the first
+        {1, 0, "3 Bass", 1},   {0, 2, "3 Bass", 0}, // presets only are counted, on into the next song
+        {1, 1, "4 Lead", 1},   {1, 2, nullptr, 1},  // past the entries
+        {0, -1, nullptr, 0},   {3, 0, nullptr, 3},  // no such song
     };
     for (const auto& c : cases)
     {
@@ -939,7 +931,8 @@ TEST_F(PresetSelectionTest, MidiSelectsAPresetOfTheCurrentSongAPlaylistOrASong)
         songs.mSong = c.mSong;
         songs.mLoads.clear();
         EXPECT_EQ(mController.SelectPresetOfCurrentSong(c.mIndex), c.mLoaded != nullptr);
-        EXPECT_EQ(songs.mLoads, c.mLoaded != nullptr ? std::vector<std::string>{c.mLoaded} : std::vector<std::string>());
+        EXPECT_EQ(songs.mLoads,
+                  c.mLoaded != nullptr ? std::vector<std::string>{c.mLoaded} : std::vector<std::string>());
         EXPECT_EQ(songs.mSong, c.mSongAfter);
     }
 
@@ -1026,8 +1019,11 @@ TEST_F(PresetSelectionTest, FilterQueriesTellASingleTypeFromOtherFilters)
     } cases[] = {
         {"nothing", [](PresetBrowserController&) {}, false, false},
         {"one type", [](PresetBrowserController& c) { c.mTypesFilter.SetSelectedItems({"Pad"}, false); }, false, false},
-        {"two types", [](PresetBrowserController& c) { c.mTypesFilter.SetSelectedItems({"Pad", "Bass"}, false); }, true,
-         false},
+        {"two types",
+         [](PresetBrowserController& c) {
+             c.mTypesFilter.SetSelectedItems({"Pad", "Bass"}, false);
+         },
+         true, false},
         {"a subtype", [](PresetBrowserController& c) { c.mSubtypesFilter.SetSelectedItems({"Warm"}, false); }, true,
          true},
         {"a designer", [](PresetBrowserController& c) { c.mDesignersFilter.SetSelectedItems({"Jo"}, false); }, true,

@@ -16,8 +16,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 class PresetTagsTest : public DatabaseFixture
 {
@@ -66,8 +65,8 @@ TEST(PresetNameRules, ValidityCodesAndMessages)
     {
         const char* mName;
         int32_t mCode;
-    } cases[] = {{"", 1},   {"nul", 4}, {"Lpt3", 4},    {" CON", 2},       {"CON.txt", 0}, {" a", 2}, {"a ", 2},
-                 {"a.", 3}, {".a", 3},  {".a ", 2},     {"a b.c", 0},      {"con.txt", 0}, {"x", 0},  {"COM10", 0}};
+    } cases[] = {{"", 1},   {"nul", 4}, {"Lpt3", 4}, {" CON", 2},  {"CON.txt", 0}, {" a", 2}, {"a ", 2},
+                 {"a.", 3}, {".a", 3},  {".a ", 2},  {"a b.c", 0}, {"con.txt", 0}, {"x", 0},  {"COM10", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(GetNameValidity(c.mName), c.mCode) << '"' << c.mName << '"';
 
@@ -88,10 +87,21 @@ TEST(PresetNameRules, PathComponentsRefuseSeparatorsControlCharactersAndDots)
     {
         std::string mName;
         bool mSafe;
-    } cases[] = {{"Bass 1", true},          {"a/b", false},  {"a\\b", false},        {std::string("a\0b", 3), false},
-                 {".", false},              {"..", false},   {"../x", false},        {"", false},
-                 {"...", true},             {"O'Brien", true}, {"\xF0\x9F\x8E\xB9", true}, {"%_;--", true},
-                 {"a\nb", false},          {"\tx", false},  {"x\x7F", false}};
+    } cases[] = {{"Bass 1", true},
+                 {"a/b", false},
+                 {"a\\b", false},
+                 {std::string("a\0b", 3), false},
+                 {".", false},
+                 {"..", false},
+                 {"../x", false},
+                 {"", false},
+                 {"...", true},
+                 {"O'Brien", true},
+                 {"\xF0\x9F\x8E\xB9", true},
+                 {"%_;--", true},
+                 {"a\nb", false},
+                 {"\tx", false},
+                 {"x\x7F", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSafePathComponent(c.mName), c.mSafe) << '"' << c.mName << '"';
 }
@@ -111,8 +121,8 @@ TEST(PresetNameRules, IdentityTextForTheLog)
     factory.mFactory = true;
     factory.mMode = 1;
     factory.mCharacteristics = {{"Timbre", {"Bright", "Warm"}}, {"Style", {"Pop"}}};
-    EXPECT_TRUE(PresetDataIdToString(factory).ends_with(
-        " m : Multi c : [ [Style, Pop]  [Timbre, Bright, Warm] ] (Factory)"));
+    EXPECT_TRUE(
+        PresetDataIdToString(factory).ends_with(" m : Multi c : [ [Style, Pop]  [Timbre, Bright, Warm] ] (Factory)"));
 }
 
 TEST_F(PresetTagsTest, StatementsRenderAsTheirTexts)
@@ -124,7 +134,9 @@ TEST_F(PresetTagsTest, StatementsRenderAsTheirTexts)
     } cases[] = {
         {[](auto& m) { m.GetTagInfos(true); },
          {"SELECT name, display_name, color FROM Tags_V2 WHERE show_in_menu = 1 ORDER BY idx"}},
-        {[](auto& m) { m.GetTagsOfPresets({"/a/O'x", "/b"}); },
+        {[](auto& m) {
+             m.GetTagsOfPresets({"/a/O'x", "/b"});
+         },
          {"SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id INNER JOIN "
           "Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN ('/a/O''x', '/b')"}},
         {[](auto& m) { m.GetTagsOfPresets({}); },
@@ -154,16 +166,14 @@ TEST_F(PresetTagsTest, StatementsRenderAsTheirTexts)
         {[](auto& m) { m.SetTagShownInMenu("", true); }, {}},
         {[](auto& m) { m.RenamePlaylist("1 OR 1=1", "x"); }, {}},
         {[](auto& m) { m.GetOrAddPack("", true); }, {}},
-        {[](auto& m) { m.GetSubtypeKey("", "Bass"); },
-         {"SELECT key_id FROM Types_V2 WHERE name = 'Bass'"}},
+        {[](auto& m) { m.GetSubtypeKey("", "Bass"); }, {"SELECT key_id FROM Types_V2 WHERE name = 'Bass'"}},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Statements([&] { cases[i].mOperation(mModel); }), cases[i].mExpected) << "case " << i;
 
     // The playlist's time: a number on insertion, a quoted text on a touch.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const auto inserted = Statements([&] { mModel.InsertPlaylist("L", "13", 2); });
     ASSERT_EQ(inserted.size(), 1u);
     EXPECT_TRUE(inserted[0].starts_with(
@@ -179,8 +189,18 @@ TEST_F(PresetTagsTest, StatementsRenderAsTheirTexts)
 TEST_F(PresetTagsTest, HostileNamesRoundTripOrAreRefused)
 {
     const std::string before = Layout();
-    const std::string names[] = {"'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xC3\x28\xFF",
-                                 "\xF0\x9F\x8E\xB9", "x'); DROP TABLE Tags_V2; --"};
+    const std::string names[] = {"'",
+                                 "''",
+                                 "\\",
+                                 "%",
+                                 "_",
+                                 ";--",
+                                 "\"",
+                                 "../x",
+                                 "a/b",
+                                 "\xC3\x28\xFF",
+                                 "\xF0\x9F\x8E\xB9",
+                                 "x'); DROP TABLE Tags_V2; --"};
     int32_t index = 0;
     for (const std::string& name : names)
     {
@@ -240,8 +260,9 @@ TEST_F(PresetTagsTest, TagsListedSharedAndUnique)
 
     AddPresetRow("/p/1", 0, 0);
     AddPresetRow("/p/2", 0, 0);
-    ASSERT_EQ(Db().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) SELECT pi.key_id, t.key_id, '0' FROM "
-                           "Preset_Id pi, Tags_V2 t WHERE t.name = 'a' OR (t.name = 'b' AND pi.file_path = '/p/2')"),
+    ASSERT_EQ(Db().execute(
+                  "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) SELECT pi.key_id, t.key_id, '0' FROM "
+                  "Preset_Id pi, Tags_V2 t WHERE t.name = 'a' OR (t.name = 'b' AND pi.file_path = '/p/2')"),
               0);
     EXPECT_EQ(mModel.GetTagsOfPresets({"/p/1", "/p/2"}), (std::set<std::string>{"a", "b"}));
     EXPECT_EQ(mModel.GetTagsOfPresets({}), std::set<std::string>{});
@@ -319,14 +340,15 @@ TEST_F(PresetTagsTest, PlaylistsAndSongsPerInstrument)
     mModel.RenamePlaylist(other, "M");
     EXPECT_EQ(mModel.GetPlaylistNames("60"), std::vector<std::string>{"M"});
 
-    ASSERT_EQ(Db().execute("INSERT INTO Playlist_Presets (playlist_key, preset_key, song_key, uuid) VALUES (?, 1, 0, 'u')",
-                           {std::stoll(key)}),
-              0);
+    ASSERT_EQ(
+        Db().execute("INSERT INTO Playlist_Presets (playlist_key, preset_key, song_key, uuid) VALUES (?, 1, 0, 'u')",
+                     {std::stoll(key)}),
+        0);
     mModel.DeletePlaylist(key);
     for (const char* table : {"Playlist_Songs", "Playlist_Presets"})
-        EXPECT_EQ(Column(Db(), std::string("SELECT COUNT(*) FROM ") + table + " WHERE playlist_key = ?",
-                         {std::stoll(key)}),
-                  std::vector<std::string>{"0"})
+        EXPECT_EQ(
+            Column(Db(), std::string("SELECT COUNT(*) FROM ") + table + " WHERE playlist_key = ?", {std::stoll(key)}),
+            std::vector<std::string>{"0"})
             << table;
     EXPECT_EQ(mModel.GetPlaylistNames("13"), std::vector<std::string>{});
 }
@@ -379,9 +401,9 @@ TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
     // A type of the vocabulary adds its own subtypes, each once.
     const auto bass = mModel.GetSubtypesOfType("Bass", 13);
     EXPECT_FALSE(bass.empty());
-    EXPECT_TRUE(std::is_sorted(bass.begin(), bass.end(), [](const std::string& a, const std::string& b) {
-        return Velmora::ToUpperAscii(a) < Velmora::ToUpperAscii(b);
-    }));
+    EXPECT_TRUE(std::is_sorted(bass.begin(), bass.end(),
+                               [](const std::string& a, const std::string& b)
+                               { return Velmora::ToUpperAscii(a) < Velmora::ToUpperAscii(b); }));
     EXPECT_FALSE(GetTypeVocabularyNames().empty());
 
     const struct
@@ -390,8 +412,10 @@ TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
         const char* mSubtype;
         int32_t mSort;
         const char* mText;
-    } cases[] = {{"Bass", "Other", kSortPresetName, "Other Bass"}, {"Bass", "Other", kSortType, "Bass > Other"},
-                 {"Keys", "", kSortPresetName, "Keys"},           {"Keys", "", kSortType, "Keys > "},
+    } cases[] = {{"Bass", "Other", kSortPresetName, "Other Bass"},
+                 {"Bass", "Other", kSortType, "Bass > Other"},
+                 {"Keys", "", kSortPresetName, "Keys"},
+                 {"Keys", "", kSortType, "Keys > "},
                  {"Lead", "Mono", kSortPresetName, "Mono"}};
     for (const auto& c : cases)
     {
@@ -410,14 +434,24 @@ TEST_F(PresetTagsTest, BulkInsertsAndNameTables)
     EXPECT_EQ(artists, std::set<std::string>{"A"});
     std::set<std::string> onlyEmpty{""};
     EXPECT_EQ(Statements([&] { mModel.InsertArtists(onlyEmpty); }), std::vector<std::string>{});
-    EXPECT_EQ(Statements([&] { mModel.InsertSoundDesigners({"", "O'B"}); }),
+    EXPECT_EQ(Statements(
+                  [&] {
+                      mModel.InsertSoundDesigners({"", "O'B"});
+                  }),
               std::vector<std::string>{"INSERT OR IGNORE INTO Sound_Designers (name) VALUES (''), ('O''B')"});
-    EXPECT_EQ(Statements([&] { mModel.InsertPacks({{"Core", true}, {"Core", false}}); }),
+    EXPECT_EQ(Statements(
+                  [&] {
+                      mModel.InsertPacks({{"Core", true}, {"Core", false}});
+                  }),
               std::vector<std::string>{"INSERT OR IGNORE INTO Packs (name,factory) VALUES ('Core',0), ('Core',1)"});
     mModel.InsertTypes({"Bass", "Lead"});
     mModel.InsertLegacyTypes({"Old"});
     // A subtype whose type has no row is skipped, the others go in one statement.
-    EXPECT_EQ(Statements([&] { mModel.InsertSubtypes({{"", "Bass"}, {"Sub", "Bass"}, {"x", "Nope"}}); }).back(),
+    EXPECT_EQ(Statements(
+                  [&] {
+                      mModel.InsertSubtypes({{"", "Bass"}, {"Sub", "Bass"}, {"x", "Nope"}});
+                  })
+                  .back(),
               "INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES ('',1),('Sub',1)");
     EXPECT_TRUE(mLog.Contains("Subtype skipped: its type has no row"));
     mModel.InsertCharacteristics({{"Timbre", {"Warm", "Dark"}}, {"Mood", {"Warm"}}, {"Empty", {}}});

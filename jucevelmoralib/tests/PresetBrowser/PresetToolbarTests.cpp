@@ -102,7 +102,9 @@ public:
     ScriptedMenus()
     {
         mPrevious = BrowserToolbarPreset::SetMenuRunner(
-            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&, BrowserToolbarPreset::MenuDone inDone) {
+            [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options&,
+                   BrowserToolbarPreset::MenuDone inDone)
+            {
                 mMenus.push_back(inMenu);
                 mDone = std::move(inDone);
             });
@@ -363,8 +365,8 @@ class PresetToolbarXml : public Velmora::Testing::BuiltGui<DeclarativeUI::SmartC
 protected:
     static std::string Toolbar(const std::string& inTag, const std::string& inTitle, const std::string& inAttributes)
     {
-        std::string xml = "<" + inTag + " title=\"" + inTitle + "\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" " +
-                          inAttributes + ">";
+        std::string xml =
+            "<" + inTag + " title=\"" + inTitle + "\" x=\"0\" y=\"0\" w=\"300\" h=\"30\" " + inAttributes + ">";
         for (const char* name : kMandatoryButtons)
             xml += std::string("<button title=\"") + name + "\" x=\"0\" y=\"0\" w=\"30\" h=\"30\"/>";
         return xml + "</" + inTag + ">";
@@ -398,9 +400,8 @@ TEST_F(PresetToolbarTest, TheNameCarriesTheModifiedMarkAndAPartToolbarShowsItsPa
 {
     auto toolbar = Make();
     std::vector<std::string> names;
-    SignalOf<void(const std::string&)>(*toolbar, "ChangeCurrentPresetName")->connect([&](const std::string& inName) {
-        names.push_back(inName);
-    });
+    SignalOf<void(const std::string&)>(*toolbar, "ChangeCurrentPresetName")
+        ->connect([&](const std::string& inName) { names.push_back(inName); });
     SetCurrentPreset("Pad", false);
     mManager.SetPresetModified(true);
     toolbar->OnCurrentPresetChanged();
@@ -428,9 +429,10 @@ TEST_F(PresetToolbarTest, PictureOfTheToolbarWithAModifiedPreset)
             drawable->SetBackgroundColour(juce::Colour(0xFF303040));
             drawable->SetTextColour(juce::Colours::white);
         }
-    for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{
-             {"Toolbar_Preset_Previous", "<"}, {"Toolbar_Preset_Next", ">"}, {"Toolbar_Preset_Favorite", "L"},
-             {"Toolbar_Settings_Button", "S"}})
+    for (const auto& [name, text] : std::vector<std::pair<const char*, const char*>>{{"Toolbar_Preset_Previous", "<"},
+                                                                                     {"Toolbar_Preset_Next", ">"},
+                                                                                     {"Toolbar_Preset_Favorite", "L"},
+                                                                                     {"Toolbar_Settings_Button", "S"}})
         toolbar->GetChild(name, true)->SetText(text);
     toolbar->OnCurrentPresetChanged();
     ASSERT_EQ(toolbar->GetPresetButton()->GetText(), "Pad*");
@@ -456,9 +458,8 @@ TEST_F(PresetToolbarTest, PartNamesWaitForAPreparedLoadAndShortenToTheButton)
 TEST(PresetToolbarNames, ShortenedNamesEndInDotsAndKeepCharactersWhole)
 {
     // Ten pixels a code point.
-    const auto measure = [](const std::string& inText) {
-        return 10.0f * static_cast<float>(juce::String::fromUTF8(inText.c_str()).length());
-    };
+    const auto measure = [](const std::string& inText)
+    { return 10.0f * static_cast<float>(juce::String::fromUTF8(inText.c_str()).length()); };
     struct Case
     {
         const char* mName;
@@ -594,9 +595,8 @@ TEST_F(PresetToolbarTest, SavesGoInPlaceOrThroughTheSavePopup)
 {
     auto toolbar = Make();
     std::vector<std::string> opened;
-    toolbar->mSavePopup.mOpen = [&](const PresetDataId& inId, int inSlot) {
-        opened.push_back(inId.mName + " " + std::to_string(inSlot));
-    };
+    toolbar->mSavePopup.mOpen = [&](const PresetDataId& inId, int inSlot)
+    { opened.push_back(inId.mName + " " + std::to_string(inSlot)); };
     int done = 0;
     SignalOf<void()>(*toolbar, "SaveDone")->connect([&] { ++done; });
     struct Case
@@ -661,18 +661,35 @@ TEST_F(PresetToolbarTest, SettingsMenuEntriesFollowPresetModeHostAndSaving)
         std::vector<std::string> mAbsent;
     };
     const Case cases[] = {
-        {"user preset", false, false, false, 0, true,
+        {"user preset",
+         false,
+         false,
+         false,
+         0,
+         true,
          {"Save Preset", "Save Preset As...", "Save as Opening Preset", "Import...", ">Export", "  Export Preset...",
-          "  !>Export Bank", ">Resize Window", "  Zoom Out", "  Zoom In", "Tutorials", ">Help", "  User Manual", "  FAQ",
-          "About"},
+          "  !>Export Bank", ">Resize Window", "  Zoom Out", "  Zoom In", "Tutorials", ">Help", "  User Manual",
+          "  FAQ", "About"},
          {"Audio Midi Settings", "Sound Designer Mode ", "Open Sound Design Window "}},
         {"factory preset", true, false, false, 0, true, {"!Save Preset"}, {"Save Preset"}},
         {"sound design", true, true, false, 0, true, {"Save (SD)", "Open Sound Design Window "}, {"!Save Preset"}},
         {"Pro Tools", false, false, false, 7, true, {"Save Preset"}, {"Save as Opening Preset"}},
-        {"stand-alone", false, false, true, 0, true, {"  Zoom Out (Ctrl -)", "  Zoom In (Ctrl +)"},
+        {"stand-alone",
+         false,
+         false,
+         true,
+         0,
+         true,
+         {"  Zoom Out (Ctrl -)", "  Zoom In (Ctrl +)"},
          {"Save as Opening Preset", "  Zoom Out"}},
         {"Live", false, false, false, 1, true, {"  Zoom Out (Ctrl -)", "Save as Opening Preset"}, {}},
-        {"saving off", false, false, false, 0, false, {">Resize Window"},
+        {"saving off",
+         false,
+         false,
+         false,
+         0,
+         false,
+         {">Resize Window"},
          {"Save Preset", "Save Preset As...", "Import...", ">Export"}},
     };
     for (const Case& c : cases)
@@ -726,7 +743,8 @@ TEST_F(PresetToolbarTest, ChosenItemsEmitTheirSignalsAndTheSettingsButtonFollows
     ScriptedMenus menus;
     auto toolbar = Make();
     std::vector<std::string> seen;
-    SignalOf<void(int)>(*toolbar, "Save")->connect([&](int inValue) { seen.push_back("Save " + std::to_string(inValue)); });
+    SignalOf<void(int)>(*toolbar, "Save")
+        ->connect([&](int inValue) { seen.push_back("Save " + std::to_string(inValue)); });
     for (const char* signal : {"ZoomIn", "ZoomOut", "OpenAbout", "TutoClicked", "OpenAudioSettings"})
         SignalOf<void()>(*toolbar, signal)->connect([&seen, signal] { seen.push_back(signal); });
     Testing::CallSlot<void(int)>(*toolbar, "SetAudioSettingsEnabled", 1);
@@ -800,9 +818,10 @@ TEST_F(PresetToolbarTest, TagItemsAreTickedForTheTagsTheCurrentPresetCarries)
     ASSERT_GT(key, 0);
     Model().InsertTag("Warm", "Warm Sounds", 0, true, "FF8800");
     Model().InsertTag("Dark", "Dark Sounds", 1, false, "202020");
-    ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (?, ?, '0')",
-                                            {SqlValue(key), SqlValue(std::stoi(Model().GetTagKey("Dark")))}),
-              0);
+    ASSERT_EQ(
+        Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (?, ?, '0')",
+                                      {SqlValue(key), SqlValue(std::stoi(Model().GetTagKey("Dark")))}),
+        0);
     mManager.mCurrentPresetId = preset.mId;
     auto toolbar = Make();
     const std::vector<std::string> texts = ScriptedMenus::Texts(toolbar->BuildPresetContextMenu());
@@ -817,8 +836,8 @@ TEST_F(PresetToolbarTest, ToolWindowsAreSizedFromTheMainDisplaysArea)
     const auto previousArea =
         BrowserToolbarPreset::SetUserAreaFinder([] { return juce::Rectangle<int>(0, 30, 1920, 1080); });
     const auto makeWindow = [](const char* inName) { return std::make_unique<ToolbarToolWindow>(inName); };
-    const auto previousSound = BrowserToolbarPreset::SetSoundDesignWindowMaker(
-        [&](IPresetManager&, bool, int, int) { return makeWindow("Sound Design"); });
+    const auto previousSound = BrowserToolbarPreset::SetSoundDesignWindowMaker([&](IPresetManager&, bool, int, int)
+                                                                               { return makeWindow("Sound Design"); });
     const auto previousTuto = BrowserToolbarPreset::SetTutoEditorWindowMaker(
         [&](IPresetManager&, DeclarativeUI::UIBuilder*, bool) { return makeWindow("Tuto Editor"); });
 
@@ -848,10 +867,12 @@ TEST_F(PresetToolbarTest, HelpOpensOnlyWebAddresses)
 {
     ScriptedMenus menus;
     std::vector<std::string> opened;
-    const auto previous = BrowserToolbarPreset::SetUrlOpener([&](const std::string& inUrl) {
-        opened.push_back(inUrl);
-        return true;
-    });
+    const auto previous = BrowserToolbarPreset::SetUrlOpener(
+        [&](const std::string& inUrl)
+        {
+            opened.push_back(inUrl);
+            return true;
+        });
     auto toolbar = Make();
     mManager.mProductInfo = {{"ResourcesUrl", "https://example.com/manual"}, {"FAQUrl", "file:///etc/passwd"}};
     for (const char* item : {"User Manual", "FAQ"})

@@ -14,8 +14,7 @@
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 using Words = std::vector<std::string>;
 

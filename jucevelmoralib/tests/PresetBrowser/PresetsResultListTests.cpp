@@ -16,8 +16,8 @@
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 
@@ -161,8 +161,11 @@ protected:
     SoundDesignManager mManager;
     DeletingController mController;
     PresetBrowserModel* mModel = nullptr;
-    TestPresetList mList{"PRL Body", std::make_unique<PresetsResultListController>(&mController),
-                         Velmora::Testing::MakeListInfos(), PresetsResultList::ThreeColumns, juce::Colour(),
+    TestPresetList mList{"PRL Body",
+                         std::make_unique<PresetsResultListController>(&mController),
+                         Velmora::Testing::MakeListInfos(),
+                         PresetsResultList::ThreeColumns,
+                         juce::Colour(),
                          std::string()};
     FavoritesRecorder mFavorites;
     DeclarativeUI::ModulationManager::MenuShower mPrevious;
@@ -231,8 +234,8 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     ASSERT_EQ(mFavorites.mChanges.size(), 1u);
     EXPECT_EQ(mFavorites.mChanges.back(), (std::vector<int>{3, 5}));
 
-    EXPECT_FALSE(mList.keyPressed(juce::KeyPress('L', juce::ModifierKeys::commandModifier |
-                                                          juce::ModifierKeys::altModifier, 0)) &&
+    EXPECT_FALSE(mList.keyPressed(
+                     juce::KeyPress('L', juce::ModifierKeys::commandModifier | juce::ModifierKeys::altModifier, 0)) &&
                  mList.GetRows()[3].isFavorite)
         << "with alt held it is no shortcut";
     mList.SetSelectedRows({}, false);
@@ -378,7 +381,8 @@ TEST_F(ResultListFixture, ContextMenuShowsTheControllersMenusUnderTheirTitles)
     Release(2, 200, juce::ModifierKeys::rightButtonModifier);
     ASSERT_EQ(mMenus.size(), 1u);
     std::vector<std::string> texts = MenuTexts(mMenus.back());
-    const auto position = [&](const char* inText) { return std::find(texts.begin(), texts.end(), inText) - texts.begin(); };
+    const auto position = [&](const char* inText)
+    { return std::find(texts.begin(), texts.end(), inText) - texts.begin(); };
     EXPECT_LT(position("Add To Playlist"), position("Extras"));
     EXPECT_LT(position("Extras"), position("Copy To Bank"));
     EXPECT_LT(position("Copy To Bank"), position("Move To Bank"));
@@ -386,8 +390,7 @@ TEST_F(ResultListFixture, ContextMenuShowsTheControllersMenusUnderTheirTitles)
 
     mList.SetSelectedRows({0, 2}, false);
     Release(0, 200, juce::ModifierKeys::rightButtonModifier);
-    EXPECT_EQ(product.mExtraAsked,
-              (std::vector<std::pair<std::optional<int>, int>>{{2, 2}, {std::nullopt, 0}}));
+    EXPECT_EQ(product.mExtraAsked, (std::vector<std::pair<std::optional<int>, int>>{{2, 2}, {std::nullopt, 0}}));
 
     // Without an active item the extra menu stays out.
     product.mExtra.mMenu = {};
@@ -439,8 +442,8 @@ TEST_F(ResultListFixture, DeleteQuestionDeletesExactlyThePresetsItNamed)
     ok->SimulateHover(true);
     ok->mouseDown(MakeMouseEvent(*ok, {5.0f, 4.0f}));
     ok->mouseUp(MakeMouseEvent(*ok, {5.0f, 4.0f}));
-    EXPECT_EQ(mController.mDeleted, (std::vector<std::string>{"/presets/Mine/Preset 0.tpreset",
-                                                              "/presets/Mine/Preset 2.tpreset"}))
+    EXPECT_EQ(mController.mDeleted,
+              (std::vector<std::string>{"/presets/Mine/Preset 0.tpreset", "/presets/Mine/Preset 2.tpreset"}))
         << "the presets the question named, not the selection of the moment";
 }
 
@@ -455,7 +458,10 @@ TEST(PresetsResultListHeaderCounts, CountTextsFollowSelectionAndResults)
         int mSelected;
         int mPresets;
         const char* mText;
-    } cases[] = {{0, 12, "12 presets"}, {3, 1, "1 preset ( 3 selected )"}, {1, 1, "1 preset"}, {5, 0, "0 preset ( 5 selected )"}};
+    } cases[] = {{0, 12, "12 presets"},
+                 {3, 1, "1 preset ( 3 selected )"},
+                 {1, 1, "1 preset"},
+                 {5, 0, "0 preset ( 5 selected )"}};
     for (const auto& c : cases)
     {
         signals.mSeen.clear();
@@ -500,14 +506,10 @@ protected:
 
     std::unique_ptr<DropPresetComponent> MakeTarget(const std::string& inAttributes)
     {
-        mDocuments.push_back(
-            xml_tools::ParseString("<droppresetcomponent title=\"Drop\" " + inAttributes + "/>"));
+        mDocuments.push_back(xml_tools::ParseString("<droppresetcomponent title=\"Drop\" " + inAttributes + "/>"));
         return DropPresetComponent::Create(*mDocuments.back().GetFirstElement(), "Drop", mShared);
     }
-    juce::DragAndDropTarget::SourceDetails Details()
-    {
-        return {juce::var("ROW_PRESET_DRAG"), &mList, {5, 5}};
-    }
+    juce::DragAndDropTarget::SourceDetails Details() { return {juce::var("ROW_PRESET_DRAG"), &mList, {5, 5}}; }
 
     DeclarativeUI::SShared mShared{nullptr, 0};
     std::vector<xml_tools::XmlDocumentHolder> mDocuments;

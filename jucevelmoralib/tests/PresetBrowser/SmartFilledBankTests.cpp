@@ -69,8 +69,7 @@ protected:
     {
         mController.Initialize(false, false, false);
         Model().UpsertInstrument(13);
-        Build(Velmora::Testing::MessagePopupXml() +
-              Velmora::Testing::TextInputPopupXml() +
+        Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml() +
               "<smartfilledbanklist title=\"List Packs Filter\" x=\"0\" y=\"0\" w=\"100\" h=\"100\" item-h=\"20\"/>");
         mMessage = &Get<MessagePopup>("MessagePopup");
         mInput = &Get<TextInputPopup>("TextInputPopup");
@@ -203,8 +202,9 @@ TEST_F(BankSelectors, ImportedPicturesAreStoredAsTheirCentredSquare)
         juce::Image picture(juce::Image::ARGB, testCase.mWidth, testCase.mHeight, true);
         for (int y = 0; y < testCase.mHeight; ++y)
             for (int x = 0; x < testCase.mWidth; ++x)
-                picture.setPixelAt(x, y, juce::Colour(static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y % 256),
-                                                      static_cast<uint8_t>(x / 256), static_cast<uint8_t>(255)));
+                picture.setPixelAt(x, y,
+                                   juce::Colour(static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y % 256),
+                                                static_cast<uint8_t>(x / 256), static_cast<uint8_t>(255)));
         juce::File file(source.string());
         file.deleteFile();
         {

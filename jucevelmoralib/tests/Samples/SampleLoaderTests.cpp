@@ -158,7 +158,8 @@ TEST_F(SampleLoaderTest, LoadsThroughTheManagerAndWritesTheShortName)
 TEST_F(SampleLoaderTest, CreationNeedsAManagerAndTheSampleParameter)
 {
     shared.mSamplesManager = nullptr;
-    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<sampleloader param=\"7\"/>")));
+    documents.push_back(
+        std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<sampleloader param=\"7\"/>")));
     try
     {
         SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared);
@@ -181,9 +182,9 @@ TEST_F(SampleLoaderTest, CheckedLoadsKeepToTheDurationBounds)
     const std::string longFile = (temp / "long.wav").string();
     const std::string exact = (temp / "exact.wav").string();
     const std::string empty = (temp / "empty.wav").string();
-    JuceVelmoraLib::Testing::WriteTestWav(shortFile, 3000, 10000);  // 0.3 s
-    JuceVelmoraLib::Testing::WriteTestWav(longFile, 31000, 1000);   // 31 s
-    JuceVelmoraLib::Testing::WriteTestWav(exact, 300009, 10000);    // 30000.9 ms
+    JuceVelmoraLib::Testing::WriteTestWav(shortFile, 3000, 10000); // 0.3 s
+    JuceVelmoraLib::Testing::WriteTestWav(longFile, 31000, 1000);  // 31 s
+    JuceVelmoraLib::Testing::WriteTestWav(exact, 300009, 10000);   // 30000.9 ms
     JuceVelmoraLib::Testing::WriteTestWav(empty, 0, 10000);
 
     const auto loader = Make("min-duration=\"500\" max-duration=\"30000\"");
@@ -238,7 +239,8 @@ TEST_F(SampleLoaderTest, TheManagerGoingAwayLeavesTheLoaderInert)
 {
     auto owned = std::make_unique<FakeSamplesManager>();
     shared.mSamplesManager = static_cast<ISamplesManager*>(owned.get());
-    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<sampleloader param=\"7\"/>")));
+    documents.push_back(
+        std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<sampleloader param=\"7\"/>")));
     auto loader = SampleLoader::Create(*documents.back()->GetFirstElement(), "loader", shared);
     EXPECT_EQ(owned->GetListeners().count(loader.get()), 1u);
     owned.reset();

@@ -76,7 +76,8 @@ TEST(SndfileWrapper, AMissingLibraryThrowsUntilItIsInstalled)
     }
     catch (const std::runtime_error& e)
     {
-        EXPECT_TRUE(std::string(e.what()).starts_with("ERROR : unable to load libsndfile at " + path + ": ")) << e.what();
+        EXPECT_TRUE(std::string(e.what()).starts_with("ERROR : unable to load libsndfile at " + path + ": "))
+            << e.what();
     }
 
     fs::create_directories(shared);

@@ -77,7 +77,10 @@ TEST(AColour, Grammar)
         {"White", "Attribute color malformed White"},
         {" white", "Attribute color malformed  white"},
         // Names are ASCII: other bytes, even cut-off UTF-8, are malformed, never read past.
-        {"r\xC3\xA9" "d", "Attribute color malformed r\xC3\xA9" "d"},
+        {"r\xC3\xA9"
+         "d",
+         "Attribute color malformed r\xC3\xA9"
+         "d"},
         {"red\xE2\x82", "Attribute color malformed red\xE2\x82"},
         // Colour constants, bare or in reference marks, directly or through a text constant.
         {"accent", 0xFFFF8800u},
@@ -112,7 +115,8 @@ TEST(AColour, Grammar)
         {"mix(#FF0000,\n#0000FF,1)", "Attribute color malformed mix(#FF0000,\n#0000FF,1)" + kMixMalformed},
         {"xmix(#FF0000,#0000FF,1)", "Attribute color malformed xmix(#FF0000,#0000FF,1)" + kMixMalformed},
         // Nested in the second argument, the greedy first group swallows part of it.
-        {"mix(#FF0000,mix(#00FF00,#0000FF,0.5),0.5)", "Attribute color malformed #FF0000,mix(#00FF00,#0000FF" + kMixMalformed},
+        {"mix(#FF0000,mix(#00FF00,#0000FF,0.5),0.5)",
+         "Attribute color malformed #FF0000,mix(#00FF00,#0000FF" + kMixMalformed},
         {"remix-bg", "Attribute color malformed remix-bg" + kMixMalformed},
         {"", "Attribute color empty"},
     };

@@ -115,9 +115,9 @@ TEST(CableStyle, RampRunsFromDarkToLight)
     CableStyle style("s");
     EXPECT_EQ(style.GetRamp()[0], juce::Colour(0x00000000u));
     style.SetColour(juce::Colour(0xFF804020u));
-    const auto dark = juce::Colour::fromHSV(juce::Colour(0xFF804020u).getHue(),
-                                            juce::Colour(0xFF804020u).getSaturation(),
-                                            0.5f * juce::Colour(0xFF804020u).getBrightness(), 1.0f);
+    const auto dark =
+        juce::Colour::fromHSV(juce::Colour(0xFF804020u).getHue(), juce::Colour(0xFF804020u).getSaturation(),
+                              0.5f * juce::Colour(0xFF804020u).getBrightness(), 1.0f);
     EXPECT_NEAR(style.GetRamp()[0].getRed(), dark.getRed(), 1);
     EXPECT_NEAR(style.GetRamp()[0].getGreen(), dark.getGreen(), 1);
     EXPECT_GT(style.GetRamp()[255].getRed(), style.GetRamp()[128].getRed());

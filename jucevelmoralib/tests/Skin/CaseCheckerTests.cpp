@@ -78,9 +78,11 @@ TEST_F(CaseCheckerTest, PassedPathsAreRememberedUntilCleared)
     fs::rename(mTemp / "fonts", mTemp / "FONTS");
     EXPECT_NO_THROW(checker.CheckCase(path));
     checker.ClearCache();
-    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
+    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }),
+              "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
     // A failed path is not remembered either.
-    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
+    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }),
+              "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
 
     fs::rename(mTemp / "FONTS", mTemp / "fonts");
     checker.CheckCase(path);

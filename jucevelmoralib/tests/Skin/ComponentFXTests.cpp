@@ -14,8 +14,8 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
-using Testing::ThrownText;
 using ::testing::HasSubstr;
+using Testing::ThrownText;
 
 namespace {
 
@@ -90,19 +90,21 @@ TEST_F(ComponentFXTest, ReadsTheNumberedEffectsUpToTheFirstGap)
     ASSERT_EQ(stack->GetEffects().size(), 1u);
     EXPECT_EQ(stack->GetEffects()[0]->GetTypeName(), "drop-shadow");
 
-    EXPECT_EQ(ThrownText([&] { Read(R"(fx1="drop-shadow" fx2="glow")"); }), "[ComponentFXStack] Unknown fx type : glow");
+    EXPECT_EQ(ThrownText([&] { Read(R"(fx1="drop-shadow" fx2="glow")"); }),
+              "[ComponentFXStack] Unknown fx type : glow");
 }
 
 TEST_F(ComponentFXTest, EachTypeReadsItsOwnAttributes)
 {
     mShared.GetDoubleConstants().emplace("R", 5.0);
-    const auto stack = Read(R"(fx1="drop-shadow" fx1-drop-shadow="false" fx1-drop-shadow-color="80FF0000")"
-                            R"( fx1-drop-shadow-radius="R*2" fx1-drop-shadow-offset="1+2, -4")"
-                            R"( fx1-drop-shadow-allow-approximation="0" fx1-use-cache="0")"
-                            R"( fx2="inner-shadow" fx2-inner-shadow-over-children="1" fx2-on="false")"
-                            R"( fx2-inner-shadow-radius="3")"
-                            R"( fx3="dual-inner-shadow" fx3-dual-inner-shadow-radius="2" fx3-dual-inner-shadow-offset="1,1")"
-                            R"( fx3-dual-inner-shadow-color="FF00FF00")");
+    const auto stack =
+        Read(R"(fx1="drop-shadow" fx1-drop-shadow="false" fx1-drop-shadow-color="80FF0000")"
+             R"( fx1-drop-shadow-radius="R*2" fx1-drop-shadow-offset="1+2, -4")"
+             R"( fx1-drop-shadow-allow-approximation="0" fx1-use-cache="0")"
+             R"( fx2="inner-shadow" fx2-inner-shadow-over-children="1" fx2-on="false")"
+             R"( fx2-inner-shadow-radius="3")"
+             R"( fx3="dual-inner-shadow" fx3-dual-inner-shadow-radius="2" fx3-dual-inner-shadow-offset="1,1")"
+             R"( fx3-dual-inner-shadow-color="FF00FF00")");
     ASSERT_NE(stack, nullptr);
     ASSERT_EQ(stack->GetEffects().size(), 3u);
 
@@ -143,20 +145,18 @@ TEST_F(ComponentFXTest, ShadowOffsets)
         juce::Point<int> mExpected;
         const char* mError;
     };
-    for (const Case c : {Case{"", {0, 0}, nullptr}, Case{"7,8", {7, 8}, nullptr}, Case{"2.9,-2.9", {2, -2}, nullptr},
-                         Case{"5", {}, "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"5\"."},
-                         Case{"1,2,3", {},
-                              "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"1,2,3\"."},
-                         Case{"BIG*10,1", {},
-                              "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"BIG*10,1\"."}})
+    for (const Case c :
+         {Case{"", {0, 0}, nullptr}, Case{"7,8", {7, 8}, nullptr}, Case{"2.9,-2.9", {2, -2}, nullptr},
+          Case{"5", {}, "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"5\"."},
+          Case{"1,2,3", {}, "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"1,2,3\"."},
+          Case{"BIG*10,1", {}, "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"BIG*10,1\"."}})
     {
         SCOPED_TRACE(c.mOffset);
         mShared.GetDoubleConstants().insert_or_assign("BIG", 1e308);
         const auto document = xml_tools::ParseString(std::string("<c s-shadow-offset=\"") + c.mOffset + "\"/>");
         ShadowEffect shadow;
-        const auto read = [&] {
-            ShadowEffect::InitFromXML(shadow, document.GetFirstElement(), nullptr, mShared, "s-");
-        };
+        const auto read = [&]
+        { ShadowEffect::InitFromXML(shadow, document.GetFirstElement(), nullptr, mShared, "s-"); };
         if (c.mError == nullptr)
         {
             read();
@@ -167,8 +167,9 @@ TEST_F(ComponentFXTest, ShadowOffsets)
     }
     const auto document = xml_tools::ParseString(R"(<c s-shadow-offset="x,1"/>)");
     ShadowEffect shadow;
-    EXPECT_THAT(ThrownText([&] { ShadowEffect::InitFromXML(shadow, document.GetFirstElement(), nullptr, mShared, "s-"); }),
-                HasSubstr("in expression"));
+    EXPECT_THAT(
+        ThrownText([&] { ShadowEffect::InitFromXML(shadow, document.GetFirstElement(), nullptr, mShared, "s-"); }),
+        HasSubstr("in expression"));
 }
 
 TEST_F(ComponentFXTest, CopiesKeepOrderLayersAndFlags)
@@ -205,8 +206,8 @@ TEST_F(ComponentFXTest, CopiesKeepOrderLayersAndFlags)
     Testing::LogCapture log;
     ComponentInnerShadow other(target);
     stack->GetEffects()[1]->CopyToImpl(other);
-    EXPECT_TRUE(log.Contains(
-        "Trying to copy an ComponentDropShadow into a component FX that is not a ComponentDropShadow."));
+    EXPECT_TRUE(
+        log.Contains("Trying to copy an ComponentDropShadow into a component FX that is not a ComponentDropShadow."));
 }
 
 TEST_F(ComponentFXTest, NoFx1KeepsTheStackSetBefore)
@@ -227,7 +228,8 @@ TEST_F(ComponentFXTest, PaintsOnlyWhatScalesToAPixelAndIsSwitchedOn)
         mOwner.mOutline.mKind = kind;
         mOwner.mOutline.mPath.clear();
         mOwner.mOutline.mPath.addRoundedRectangle(mOwner.mOutline.mArea, 6.0f);
-        const auto stack = Read(R"(fx1="drop-shadow" fx1-drop-shadow="0" fx1-drop-shadow-radius="1.5" fx1-use-cache="0")");
+        const auto stack =
+            Read(R"(fx1="drop-shadow" fx1-drop-shadow="0" fx1-drop-shadow-radius="1.5" fx1-use-cache="0")");
         IComponentFX& effect = *stack->GetEffects()[0];
         mOwner.mScale = 1.0f;
         EXPECT_TRUE(HasInk(Painted(effect)));
@@ -239,7 +241,8 @@ TEST_F(ComponentFXTest, PaintsOnlyWhatScalesToAPixelAndIsSwitchedOn)
     }
     const auto defaultRadius = Read(R"(fx1="inner-shadow" fx1-use-cache="0")");
     EXPECT_FALSE(HasInk(Painted(*defaultRadius->GetEffects()[0])));
-    const auto transparent = Read(R"(fx1="inner-shadow" fx1-inner-shadow-radius="5" fx1-inner-shadow-color="00000000")");
+    const auto transparent =
+        Read(R"(fx1="inner-shadow" fx1-inner-shadow-radius="5" fx1-inner-shadow-color="00000000")");
     EXPECT_FALSE(HasInk(Painted(*transparent->GetEffects()[0])));
 }
 
@@ -303,7 +306,8 @@ class ShadowHolder : public AttributesHolder
 public:
     const AttributesMap& GetAttributesMap() const override
     {
-        static const AttributesMap sMap = [] {
+        static const AttributesMap sMap = []
+        {
             AttributesMap map("shadowholder");
             ShadowEffect::AddAttributesToMapImpl(map, &ShadowHolder::mDrop, "bar-drop-");
             return map;

@@ -54,10 +54,9 @@ bool HasInkInColumns(const juce::Image& inImage, int inFrom, int inTo, int inTop
         {
             // Premultiplied, so that a faint white fringe counts as faint.
             const juce::PixelARGB pixel = inImage.getPixelAt(x, y).getPixelARGB();
-            const int difference = std::max({std::abs(pixel.getAlpha() - background.getAlpha()),
-                                             std::abs(pixel.getRed() - background.getRed()),
-                                             std::abs(pixel.getGreen() - background.getGreen()),
-                                             std::abs(pixel.getBlue() - background.getBlue())});
+            const int difference = std::max(
+                {std::abs(pixel.getAlpha() - background.getAlpha()), std::abs(pixel.getRed() - background.getRed()),
+                 std::abs(pixel.getGreen() - background.getGreen()), std::abs(pixel.getBlue() - background.getBlue())});
             if (difference > 16)
                 return true;
         }
@@ -144,15 +143,17 @@ TEST(LookAndFeelPictures, PopupItemGeometryAndSeparator)
     auto lookAndFeel = MakeLookAndFeel("");
     const juce::uint32 background = lookAndFeel->findColour(juce::PopupMenu::backgroundColourId).getARGB();
     // An item 200 x 24, a highlighted ticked one with a shortcut and a sub-menu, and a separator 10 high.
-    PaintedComponent menu(200, 58, [&](juce::Graphics& ioGraphics) {
-        lookAndFeel->drawPopupMenuBackground(ioGraphics, 200, 58);
-        lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 0, 200, 24}, false, true, false, false, false, "Plain item", "",
-                                       nullptr, nullptr);
-        lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 24, 200, 24}, false, true, true, true, true, "Chosen", "Ctrl+K",
-                                       nullptr, nullptr);
-        lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 48, 200, 10}, true, true, false, false, false, "", "", nullptr,
-                                       nullptr);
-    });
+    PaintedComponent menu(200, 58,
+                          [&](juce::Graphics& ioGraphics)
+                          {
+                              lookAndFeel->drawPopupMenuBackground(ioGraphics, 200, 58);
+                              lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 0, 200, 24}, false, true, false, false,
+                                                             false, "Plain item", "", nullptr, nullptr);
+                              lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 24, 200, 24}, false, true, true, true,
+                                                             true, "Chosen", "Ctrl+K", nullptr, nullptr);
+                              lookAndFeel->drawPopupMenuItem(ioGraphics, {0, 48, 200, 10}, true, true, false, false,
+                                                             false, "", "", nullptr, nullptr);
+                          });
     const juce::Image picture = RenderComponent(menu);
     EXPECT_TRUE(MatchesReferencePicture(picture, "lookandfeel-popup"));
 
@@ -200,9 +201,9 @@ TEST(LookAndFeelPictures, GlowIsFourStrokesWidestFaintest)
     EXPECT_EQ(recorded.getPixelAt(80, 48).getAlpha(), 5);
     EXPECT_EQ(recorded.getPixelAt(80, 8).getAlpha(), 0);
 
-    const juce::Image picture = Testing::RenderPainting(160, 60, [&](juce::Graphics& ioGraphics) {
-        lookAndFeel->StrokePathWithGlow(ioGraphics, line, colour, 2.0f, 40.0f);
-    });
+    const juce::Image picture = Testing::RenderPainting(
+        160, 60,
+        [&](juce::Graphics& ioGraphics) { lookAndFeel->StrokePathWithGlow(ioGraphics, line, colour, 2.0f, 40.0f); });
     EXPECT_TRUE(MatchesReferencePicture(picture, "lookandfeel-glow"));
     EXPECT_EQ(picture.getPixelAt(80, 30).getARGB(), colour.getARGB());
 }

@@ -25,8 +25,8 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
-using Testing::ThrownText;
 using ::testing::HasSubstr;
+using Testing::ThrownText;
 
 namespace fs = std::filesystem;
 
@@ -65,7 +65,10 @@ protected:
         return inLookAndFeel.findColour(inColourId).getARGB();
     }
 
-    static uint32_t Named(std::string_view inName) { return CSingleton<AColour>::GetInstance().GetColour(inName).getARGB(); }
+    static uint32_t Named(std::string_view inName)
+    {
+        return CSingleton<AColour>::GetInstance().GetColour(inName).getARGB();
+    }
 
     Testing::LogCapture mLog;
     Testing::TempFolder mTemp{"lookandfeel"};
@@ -89,17 +92,20 @@ TEST_F(LookAndFeelTest, XmlSetUpOnSharedAndLocalLookAndFeels)
     };
     const Case cases[] = {
         {"shared colour reaches AColour and the toolkit", true, R"(<colour name="popupmenu-bg" value="FFFF0000"/>)", "",
-         [](BaseLookAndFeel& inLnf) {
+         [](BaseLookAndFeel& inLnf)
+         {
              EXPECT_EQ(Named("popupmenu-bg"), kRed);
              EXPECT_EQ(Argb(inLnf, juce::PopupMenu::backgroundColourId), kRed);
          }},
         {"local colour stays local", false, R"(<colour name="popupmenu-bg" value="FFFF0000"/>)", "",
-         [](BaseLookAndFeel& inLnf) {
+         [](BaseLookAndFeel& inLnf)
+         {
              EXPECT_EQ(Named("popupmenu-bg"), 0xFF2E3033u);
              EXPECT_EQ(Argb(inLnf, juce::PopupMenu::backgroundColourId), kRed);
          }},
         {"combobox-text feeds three identifiers", false, R"(<colour name="combobox-text" value="FF00FF00"/>)", "",
-         [](BaseLookAndFeel& inLnf) {
+         [](BaseLookAndFeel& inLnf)
+         {
              EXPECT_EQ(Argb(inLnf, juce::ComboBox::textColourId), kGreen);
              EXPECT_EQ(Argb(inLnf, juce::ComboBox::buttonColourId), kGreen);
              EXPECT_EQ(Argb(inLnf, juce::ComboBox::arrowColourId), kGreen);
@@ -358,7 +364,8 @@ TEST_F(LookAndFeelTest, TreeBoxesResizersAndWindowChrome)
     const juce::Colour grey(0xFF808080u);
 
     // An item area 16 wide and 24 high: a 16 x 16 square from y = 4 to 20, bars centred on it.
-    const auto treeBox = [&](bool inOpen) {
+    const auto treeBox = [&](bool inOpen)
+    {
         juce::Image image(juce::Image::ARGB, 16, 24, true);
         juce::Graphics graphics(image);
         lookAndFeel.drawTreeviewPlusMinusBox(graphics, {0.0f, 0.0f, 16.0f, 24.0f}, grey, inOpen, false);
@@ -397,7 +404,8 @@ TEST_F(LookAndFeelTest, TreeBoxesResizersAndWindowChrome)
         for (int y = 0; y < 26 && !white; ++y)
             white = bar.getPixelAt(x, y).getARGB() == 0xFFFFFFFFu;
     EXPECT_TRUE(white);
-    const std::unique_ptr<juce::Button> close(lookAndFeel.createDocumentWindowButton(juce::DocumentWindow::closeButton));
+    const std::unique_ptr<juce::Button> close(
+        lookAndFeel.createDocumentWindowButton(juce::DocumentWindow::closeButton));
     ASSERT_NE(dynamic_cast<juce::DrawableButton*>(close.get()), nullptr);
     EXPECT_EQ(close->getName(), "Close");
     const std::unique_ptr<juce::Button> minimise(

@@ -40,7 +40,8 @@ Grid ReferenceBlur(const Grid& inPixels, uint32_t inRadius)
     uint32_t shift = 0;
     ReferenceFactors(inRadius, multiplier, shift);
     const int r = static_cast<int>(inRadius);
-    const auto blurLine = [&](const std::vector<int>& inLine) {
+    const auto blurLine = [&](const std::vector<int>& inLine)
+    {
         const int n = static_cast<int>(inLine.size());
         std::vector<int> out(inLine.size());
         for (int x = 0; x < n; ++x)
@@ -137,7 +138,8 @@ TEST(ShadowRendering, StackBlurEqualsTheDirectComputation)
 TEST(ShadowRendering, SmallAndNegativeRadiiAreClamped)
 {
     const Grid pixels = RandomGrid(8, 6, 7);
-    const auto blurred = [&](int inRadius) {
+    const auto blurred = [&](int inRadius)
+    {
         juce::Image image = SingleChannel(pixels);
         StackBlurImage(image, inRadius);
         return ToGrid(image);
@@ -150,9 +152,11 @@ TEST(ShadowRendering, SmallAndNegativeRadiiAreClamped)
     // A radius of 1 still paints around the shape: the area grows by 2.
     juce::Path square;
     square.addRectangle(10.0f, 10.0f, 10.0f, 10.0f);
-    const juce::Image image = RenderPainting(30, 30, [&](juce::Graphics& ioGraphics) {
-        RenderShadowForPath(juce::DropShadow(juce::Colours::black, 1, {0, 0}), ioGraphics, square, false);
-    });
+    const juce::Image image = RenderPainting(
+        30, 30,
+        [&](juce::Graphics& ioGraphics) {
+            RenderShadowForPath(juce::DropShadow(juce::Colours::black, 1, {0, 0}), ioGraphics, square, false);
+        });
     EXPECT_GT(AlphaAt(image, 9, 15), 0);
     EXPECT_EQ(AlphaAt(image, 6, 15), 0);
 }
@@ -165,11 +169,13 @@ TEST(ShadowRendering, RadiiBeyondTheLargestPaintAsTheLargest)
     square.addRectangle(300.0f, 200.0f, 40.0f, 30.0f);
     for (const bool inner : {false, true})
     {
-        const auto shadow = [&](int inRadius) {
-            return RenderPainting(700, 500, [&](juce::Graphics& ioGraphics) {
-                RenderShadowForPath(juce::DropShadow(juce::Colours::black, inRadius, {5, -3}), ioGraphics, square,
-                                    inner);
-            });
+        const auto shadow = [&](int inRadius)
+        {
+            return RenderPainting(700, 500,
+                                  [&](juce::Graphics& ioGraphics) {
+                                      RenderShadowForPath(juce::DropShadow(juce::Colours::black, inRadius, {5, -3}),
+                                                          ioGraphics, square, inner);
+                                  });
         };
         const juce::Image largest = shadow(254);
         EXPECT_TRUE(Velmora::Testing::SamePicture(shadow(1000), largest)) << inner;
@@ -183,9 +189,8 @@ TEST(ShadowRendering, DropShadowKeepsOffTheShapeAndShowsInItsHole)
     ring.setUsingNonZeroWinding(false);
     ring.addRectangle(20.0f, 20.0f, 30.0f, 30.0f);
     ring.addRectangle(30.0f, 30.0f, 10.0f, 10.0f);
-    const juce::Image image = RenderPainting(70, 70, [&](juce::Graphics& ioGraphics) {
-        RenderShadowForPath(kBlack, ioGraphics, ring, false);
-    });
+    const juce::Image image = RenderPainting(
+        70, 70, [&](juce::Graphics& ioGraphics) { RenderShadowForPath(kBlack, ioGraphics, ring, false); });
     EXPECT_EQ(AlphaAt(image, 22, 22), 0);
     EXPECT_EQ(AlphaAt(image, 47, 35), 0);
     EXPECT_GT(AlphaAt(image, 18, 35), 0);
@@ -195,10 +200,12 @@ TEST(ShadowRendering, DropShadowKeepsOffTheShapeAndShowsInItsHole)
     // A shape whose moved shadow misses the clip draws nothing; one moved into it shows there.
     juce::Path far;
     far.addRectangle(200.0f, 200.0f, 10.0f, 10.0f);
-    const auto farShadow = [&](juce::Point<int> inOffset) {
-        return RenderPainting(70, 70, [&](juce::Graphics& ioGraphics) {
-            RenderShadowForPath(juce::DropShadow(juce::Colours::black, 6, inOffset), ioGraphics, far, false);
-        });
+    const auto farShadow = [&](juce::Point<int> inOffset)
+    {
+        return RenderPainting(
+            70, 70,
+            [&](juce::Graphics& ioGraphics)
+            { RenderShadowForPath(juce::DropShadow(juce::Colours::black, 6, inOffset), ioGraphics, far, false); });
     };
     EXPECT_EQ(AlphaAt(farShadow({0, 0}), 69, 69), 0);
     EXPECT_GT(AlphaAt(farShadow({-150, -150}), 55, 55), 0);
@@ -208,17 +215,18 @@ TEST(ShadowRendering, InnerShadowIsDarkestAtTheEdges)
 {
     juce::Path square;
     square.addRectangle(10.0f, 10.0f, 40.0f, 40.0f);
-    const juce::Image image = RenderPainting(60, 60, [&](juce::Graphics& ioGraphics) {
-        RenderShadowForPath(kBlack, ioGraphics, square, true);
-    });
+    const juce::Image image = RenderPainting(
+        60, 60, [&](juce::Graphics& ioGraphics) { RenderShadowForPath(kBlack, ioGraphics, square, true); });
     EXPECT_EQ(AlphaAt(image, 5, 30), 0);
     EXPECT_GT(AlphaAt(image, 10, 30), AlphaAt(image, 14, 30));
     EXPECT_GT(AlphaAt(image, 14, 30), AlphaAt(image, 30, 30));
 
     // A large offset leaves one side in solid shadow.
-    const juce::Image moved = RenderPainting(60, 60, [&](juce::Graphics& ioGraphics) {
-        RenderShadowForPath(juce::DropShadow(juce::Colours::black, 3, {20, 0}), ioGraphics, square, true);
-    });
+    const juce::Image moved = RenderPainting(
+        60, 60,
+        [&](juce::Graphics& ioGraphics) {
+            RenderShadowForPath(juce::DropShadow(juce::Colours::black, 3, {20, 0}), ioGraphics, square, true);
+        });
     EXPECT_EQ(AlphaAt(moved, 12, 30), 255);
     EXPECT_LT(AlphaAt(moved, 45, 30), 64);
 }
@@ -231,10 +239,13 @@ TEST(ShadowRendering, AnEllipseOfNoWidthDrawsNoShadow)
     {
         SCOPED_TRACE(inner ? "inner" : "drop");
         std::feclearexcept(FE_ALL_EXCEPT);
-        const juce::Image image = RenderPainting(40, 40, [&](juce::Graphics& ioGraphics) {
-            RenderShadowForEllipse(juce::DropShadow(juce::Colours::black, 0, {0, 0}), ioGraphics,
-                                   {20.0f, 10.0f, 0.0f, 20.0f}, inner);
-        });
+        const juce::Image image =
+            RenderPainting(40, 40,
+                           [&](juce::Graphics& ioGraphics)
+                           {
+                               RenderShadowForEllipse(juce::DropShadow(juce::Colours::black, 0, {0, 0}), ioGraphics,
+                                                      {20.0f, 10.0f, 0.0f, 20.0f}, inner);
+                           });
         EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -245,16 +256,19 @@ TEST(ShadowRendering, AnEllipseOfNoWidthDrawsNoShadow)
 TEST(ShadowRendering, EveryFormAsPainted)
 {
     const juce::DropShadow shadow(juce::Colour(0xC0000000u), 8, {3, 4});
-    const juce::Image picture = RenderPainting(240, 80, [&](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xFFE0E0E0u));
-        juce::Path star;
-        star.addStar({40.0f, 40.0f}, 5, 10.0f, 25.0f);
-        RenderShadowForPath(shadow, ioGraphics, star, false);
-        RenderShadowForRectangle(shadow, ioGraphics, {90.0f, 15.0f, 30.0f, 50.0f}, false);
-        RenderShadowForRectangle(shadow, ioGraphics, {130.0f, 15.0f, 30.0f, 50.0f}, true);
-        RenderShadowForEllipse(shadow, ioGraphics, {170.0f, 10.0f, 28.0f, 28.0f}, false);
-        RenderShadowForEllipse(shadow, ioGraphics, {200.0f, 42.0f, 30.0f, 30.0f}, true);
-    });
+    const juce::Image picture =
+        RenderPainting(240, 80,
+                       [&](juce::Graphics& ioGraphics)
+                       {
+                           ioGraphics.fillAll(juce::Colour(0xFFE0E0E0u));
+                           juce::Path star;
+                           star.addStar({40.0f, 40.0f}, 5, 10.0f, 25.0f);
+                           RenderShadowForPath(shadow, ioGraphics, star, false);
+                           RenderShadowForRectangle(shadow, ioGraphics, {90.0f, 15.0f, 30.0f, 50.0f}, false);
+                           RenderShadowForRectangle(shadow, ioGraphics, {130.0f, 15.0f, 30.0f, 50.0f}, true);
+                           RenderShadowForEllipse(shadow, ioGraphics, {170.0f, 10.0f, 28.0f, 28.0f}, false);
+                           RenderShadowForEllipse(shadow, ioGraphics, {200.0f, 42.0f, 30.0f, 30.0f}, true);
+                       });
     EXPECT_TRUE(MatchesReferencePicture(picture, "shadows"));
     // The drop forms keep off their shapes; the inner ones stay inside.
     EXPECT_EQ(picture.getPixelAt(105, 40).getARGB(), 0xFFE0E0E0u);

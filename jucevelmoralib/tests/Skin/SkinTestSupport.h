@@ -136,8 +136,8 @@ inline Bytes LzwCompress(const Bytes& inIndexes)
 
 // A GIF of one image with a four-colour palette (0xRRGGBB each). The indexes are in file order
 // (for an interlaced image: the rows of each pass in turn).
-inline Bytes MakeGif(uint32_t inWidth, uint32_t inHeight, const Bytes& inIndexes, const std::vector<uint32_t>& inPalette,
-                     int inTransparent = -1, bool inInterlaced = false)
+inline Bytes MakeGif(uint32_t inWidth, uint32_t inHeight, const Bytes& inIndexes,
+                     const std::vector<uint32_t>& inPalette, int inTransparent = -1, bool inInterlaced = false)
 {
     Bytes bytes{'G', 'I', 'F', '8', '9', 'a'};
     AppendLittleEndian16(bytes, inWidth);

@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/Resources.h"
-#include "basictools/testing/AllocationCounter.h"
 #include "basictools/platform/RuntimeJpeg.h"
+#include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -117,7 +117,9 @@ TEST_F(ImageManagerTest, StripFileFaults)
     shortTable.resize(24); // the offset table ends after its first entry
     const Case cases[] = {
         {"knob.astr", {}, 3, "Trying to read bad strip index 3 in file '" + strip + "' containing 3 images."},
-        {"knob.astr", {}, 0xFFFFFFFF,
+        {"knob.astr",
+         {},
+         0xFFFFFFFF,
          "Trying to read bad strip index 4294967295 in file '" + strip + "' containing 3 images."},
         {"ten.astr", Bytes{'A', 'S', 'T', 'R', 0, 0, 0, 0, 3, 0}, 0, "': truncated header"},
         {"short-table.astr", shortTable, 2, "': truncated header"},
@@ -193,7 +195,8 @@ TEST_F(ImageManagerTest, WithoutLibjpegJpegPicturesGiveNoImageAndNothingBreaks)
     EXPECT_EQ(CentreColour(decode(png)), kRed);
     int said = 0;
     for (const std::string& message : mLog.Messages())
-        said += message.find("JPEG pictures are not decoded: libjpeg-missing.so.62 cannot be loaded") != std::string::npos;
+        said +=
+            message.find("JPEG pictures are not decoded: libjpeg-missing.so.62 cannot be loaded") != std::string::npos;
     EXPECT_EQ(said, 1);
 
     juce::JPEGImageFormat codec;
@@ -334,17 +337,20 @@ TEST_F(ImageManagerTest, PicturesLargerThanTheLimitAreNotDecoded)
     WriteFile(mTemp / "huge.astr", Testing::MakeStrip({huge}, 1, 1));
     WriteFile(mTemp / "huge.gif", huge);
     EXPECT_FALSE(VelmoraImageManager::ReadStripFrame(PathOf("huge.astr"), 0).isValid());
-    EXPECT_TRUE(mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.astr")));
+    EXPECT_TRUE(
+        mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.astr")));
     mLog.Clear();
     EXPECT_FALSE(mImages.LoadImage(PathOf("huge.gif")).isValid());
-    EXPECT_TRUE(mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.gif")));
+    EXPECT_TRUE(
+        mLog.Contains("[VelmoraImageManager] Image too large to decode (65535 x 65535): " + PathOf("huge.gif")));
 }
 
 TEST_F(ImageManagerTest, HeaderSizes)
 {
     Bytes jpegC5{0xFF, 0xD8, 0xFF, 0xC5, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20};
     jpegC5.resize(32, 0);
-    Bytes jpegAfterApp0{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x80};
+    Bytes jpegAfterApp0{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF,
+                        0xC0, 0x00, 0x11, 0x08, 0x01, 0x2C, 0x02, 0x80};
     jpegAfterApp0.resize(32, 0);
     Bytes strip = Testing::MakeStrip({}, 16, 9, {0});
     strip.resize(24, 0);
@@ -428,8 +434,10 @@ TEST_F(ImageManagerTest, SizeNameMovesKeysToTheOtherSizesFiles)
 {
     WriteFile(mTemp / "images" / "100%" / "bg.png", Testing::FlatPng(juce::Colour(kRed)));
     WriteFile(mTemp / "images" / "90%" / "bg.png", Testing::FlatPng(juce::Colour(kGreen), 3, 2));
-    WriteFile(mTemp / "images" / "100%" / "knob.astr", Testing::MakeStrip({Testing::FlatPng(juce::Colour(kRed))}, 4, 3));
-    WriteFile(mTemp / "images" / "90%" / "knob.astr", Testing::MakeStrip({Testing::FlatPng(juce::Colour(kBlue))}, 4, 3));
+    WriteFile(mTemp / "images" / "100%" / "knob.astr",
+              Testing::MakeStrip({Testing::FlatPng(juce::Colour(kRed))}, 4, 3));
+    WriteFile(mTemp / "images" / "90%" / "knob.astr",
+              Testing::MakeStrip({Testing::FlatPng(juce::Colour(kBlue))}, 4, 3));
     mImages.SetSize("100%");
 
     std::string key;

@@ -12,8 +12,8 @@
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
-using ::testing::EndsWith;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 
 TEST(WindowTitleSettings, FreshRecordHasTheDefaults)
 {

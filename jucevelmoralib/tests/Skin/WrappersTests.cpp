@@ -67,7 +67,8 @@ TEST_F(Wrappers, ShadowFollowsTheToggleStateByMode)
         ToggleBuilder fresh(presets, midi, &parent, 0);
         const auto xml = xml_tools::ParseString(
             "<components><shadower title=\"w\" x=\"0\" y=\"0\" w=\"50\" h=\"50\" toggle-mode=\"" +
-            std::to_string(c.mode) + "\"><button title=\"b\" x=\"5\" y=\"5\" w=\"20\" h=\"20\"/></shadower></components>");
+            std::to_string(c.mode) +
+            "\"><button title=\"b\" x=\"5\" y=\"5\" w=\"20\" h=\"20\"/></shadower></components>");
         fresh.BuildComponentsNode(*xml.GetFirstElement(), parent, 0);
         auto& shadower = dynamic_cast<Shadower&>(*fresh.GetComponent("w"));
         auto& button = dynamic_cast<JuceVelmoraLib::Button&>(*fresh.GetComponent("b"));
@@ -116,9 +117,10 @@ TEST_F(Wrappers, ShadowAlphaIsClampedToOpaqueAndTransparent)
         SmartComponent parent("root");
         parent.setSize(100, 100);
         ToggleBuilder fresh(presets, midi, &parent, 0);
-        const auto xml = xml_tools::ParseString(std::string("<components><shadower title=\"w\" x=\"0\" y=\"0\" w=\"50\" "
-                                                            "h=\"50\" alpha=\"") +
-                                                alpha + "\"><label title=\"c\" x=\"1\" y=\"1\" w=\"1\" h=\"1\"/></shadower></components>");
+        const auto xml = xml_tools::ParseString(
+            std::string("<components><shadower title=\"w\" x=\"0\" y=\"0\" w=\"50\" "
+                        "h=\"50\" alpha=\"") +
+            alpha + "\"><label title=\"c\" x=\"1\" y=\"1\" w=\"1\" h=\"1\"/></shadower></components>");
         fresh.BuildComponentsNode(*xml.GetFirstElement(), parent, 0);
         const auto shadow = dynamic_cast<Shadower&>(*fresh.GetComponent("w")).GetShadow();
         ASSERT_TRUE(shadow);
@@ -156,7 +158,8 @@ TEST_F(Wrappers, WrappersRefuseAnythingButOneChildAndNoHeight)
     }
     EXPECT_EQ(ThrownText([&] { shadower.InitAfterBuild(); }),
               "Shadower component s must have a height to scale its sizes with.");
-    EXPECT_EQ(ThrownText([&] { glower.InitAfterBuild(); }), "Glower component g must have a height to scale its sizes with.");
+    EXPECT_EQ(ThrownText([&] { glower.InitAfterBuild(); }),
+              "Glower component g must have a height to scale its sizes with.");
     for (SmartComponent* wrapper : {static_cast<SmartComponent*>(&shadower), static_cast<SmartComponent*>(&glower)})
         delete wrapper->getChildComponent(0);
 

@@ -1,5 +1,5 @@
-#include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -13,14 +13,20 @@
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
-using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
 using Velmora::ReadFileToString;
+using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slug(uint32_t inKey) { return std::string(GetInstrumentInfo(inKey).mSlug); }
-std::string Version(uint32_t inKey) { return std::to_string(GetInstrumentInfo(inKey).mVersion); }
+std::string Slug(uint32_t inKey)
+{
+    return std::string(GetInstrumentInfo(inKey).mSlug);
+}
+std::string Version(uint32_t inKey)
+{
+    return std::to_string(GetInstrumentInfo(inKey).mVersion);
+}
 
 class PackExport : public SoundDesignLibrary
 {
@@ -35,8 +41,9 @@ protected:
     SoundDesignerModeController& Exporter()
     {
         SoundDesignerModeController& controller = Controller();
-        controller.mCollectFilesToExport = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles,
-                                                  bool inInApp) {
+        controller.mCollectFilesToExport =
+            [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
+        {
             mCollectFlags.push_back(inInApp);
             if (const auto found = mPresetFiles.find(ioPreset.mId.mName); found != mPresetFiles.end())
                 ioFiles.insert(ioFiles.end(), found->second.begin(), found->second.end());
@@ -70,7 +77,8 @@ protected:
 
     void FixClock(SoundDesignerModeController& ioController)
     {
-        ioController.mLocalTime = [] {
+        ioController.mLocalTime = []
+        {
             std::tm time{};
             time.tm_year = 124;
             time.tm_mon = 0;
@@ -113,7 +121,9 @@ TEST_F(PackExport, TheDescriptionFileListsThePackQuotingOnlyTextsYamlWouldMisrea
     const std::string golden =
         "---\n"
         "  product_id: TBD\n  slug: TBD\n  is_inapp: true\n"
-        "  name: " + mPack + "\n"
+        "  name: " +
+        mPack +
+        "\n"
         "  baseline: TBD\n  intro_phrase: TBD\n"
         "  sound_designer: \"Ann , Anna , \"\n"
         "  preset_count: 4\n  price: 500\n  title_color: 0xFFFF0000\n  bg_color: 0xFFFF0000\n  description: TBD\n\n"
@@ -123,12 +133,14 @@ TEST_F(PackExport, TheDescriptionFileListsThePackQuotingOnlyTextsYamlWouldMisrea
         "  sounds_distribution: \n"
         "    - type: bass\n      nb: 1\n    - type: keys\n      nb: 1\n    - type: \"pad: \\\"odd\\\"\"\n      nb: 1\n"
         "    - type: keys\n      nb: 1\n\n"
-        "  plugins_distribution: \n    - slug: " + Slug(13) + "\n      version: " + Version(13) + "\n      nb: 4\n\n"
+        "  plugins_distribution: \n    - slug: " +
+        Slug(13) + "\n      version: " + Version(13) +
+        "\n      nb: 4\n\n"
         "  hosts: \n" +
-        host + Slug(60) + "\n      version: " + Version(60) + "\n" +
-        host + "quillbay-intro\n      version: " + Version(60) + "\n" +
-        host + "quillbay-play\n      version: " + Version(60) + "\n" +
-        host + "orbideck-61\n      version: " + Version(60) + "\n\n"
+        host + Slug(60) + "\n      version: " + Version(60) + "\n" + host +
+        "quillbay-intro\n      version: " + Version(60) + "\n" + host + "quillbay-play\n      version: " + Version(60) +
+        "\n" + host + "orbideck-61\n      version: " + Version(60) +
+        "\n\n"
         "  demo_songs: \n    - title:\n      file:\n";
     EXPECT_EQ(ReadFileToString(Yaml()), golden);
 }
@@ -173,13 +185,12 @@ TEST_P(PackHosts, FollowTheInstrumentsOfThePack)
     EXPECT_EQ(hosts, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PackExport, PackHosts,
-    ::testing::Values(
-        HostCase{"AllOfOneSampler", {66, 66}, {60, 66}, true}, HostCase{"AllOfTheDrumInstrument", {22}, {60, 22}, true},
-        HostCase{"OneKeyboardOnlyInstrument", {13, 16}, {60}, false},
-        HostCase{"EmptyPack", {}, {60, 22, 66, 48}, true}),
-    [](const auto& inInfo) { return inInfo.param.mName; });
+INSTANTIATE_TEST_SUITE_P(PackExport, PackHosts,
+                         ::testing::Values(HostCase{"AllOfOneSampler", {66, 66}, {60, 66}, true},
+                                           HostCase{"AllOfTheDrumInstrument", {22}, {60, 22}, true},
+                                           HostCase{"OneKeyboardOnlyInstrument", {13, 16}, {60}, false},
+                                           HostCase{"EmptyPack", {}, {60, 22, 66, 48}, true}),
+                         [](const auto& inInfo) { return inInfo.param.mName; });
 
 TEST_F(PackExport, AnUnwritableDescriptionFileIsAnErrorAndAnUnsafePackNameIsRefused)
 {
@@ -256,8 +267,8 @@ TEST_F(PackExport, AnOlderPresetFileIsRewrittenInPlaceBeforeItIsCopied)
 
     SoundDesignerModeController& controller = Exporter();
     controller.ExportPackToInAppFormat();
-    EXPECT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first
-                                                << Testing::DescribeFindings(controller.GetIssues());
+    EXPECT_EQ(controller.GetStatus().second, 1)
+        << controller.GetStatus().first << Testing::DescribeFindings(controller.GetIssues());
     PresetCheckResultContainer findings(mFolder.Path().string());
     EXPECT_EQ(ReadPresetArchiveVersion(findings, path), current);
     EXPECT_EQ(ReadFileToString(Dated() / "presets" / Slug(13) / "Old"), ReadFileToString(path));
@@ -346,8 +357,8 @@ TEST_P(RecommendationDataSet, ListsThePresetsWalked)
     const std::string text = ReadFileToString(list);
     EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), test.mLines);
     const std::string instrument = GetInstrumentNameFromKey(13, true);
-    EXPECT_TRUE(text.starts_with(mPack + "/P1 - " + instrument + " - Path : " + instrument + "/Factory/" + mPack +
-                                 "/P1\n"))
+    EXPECT_TRUE(
+        text.starts_with(mPack + "/P1 - " + instrument + " - Path : " + instrument + "/Factory/" + mPack + "/P1\n"))
         << text;
 }
 
@@ -392,7 +403,8 @@ TEST_F(PackExport, ASingleModePlayerPresetTravelsAsItsFirstPartWithTheManagersFi
     const fs::path sample = mFolder / "inner.wav";
     std::ofstream(sample) << "wave";
     std::vector<std::pair<std::string, int32_t>> collected;
-    mManager.mCollect = [&](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) {
+    mManager.mCollect = [&](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
+    {
         EXPECT_TRUE(inInApp);
         collected.emplace_back(ioPreset.mId.mName, ioPreset.mId.mInstrumentKey);
         if (ioPreset.mId.mName == "Inner")

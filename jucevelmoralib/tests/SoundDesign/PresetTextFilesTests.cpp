@@ -74,8 +74,14 @@ TEST(PresetTextFiles, TheReaderGivesEveryLineAndRefusesOversizedOnes)
 TEST(PresetTextFiles, RelativePathsStayUnderTheirRoot)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"Inst/Factory/Bank/Pad", true}, {"Inst/../Other/Pad", true}, {"../Pad", false}, {"Inst/../../Pad", false},
-        {"/etc/passwd", false},          {"", false},                 {".", false},      {"Inst/./..", false},
+        {"Inst/Factory/Bank/Pad", true},
+        {"Inst/../Other/Pad", true},
+        {"../Pad", false},
+        {"Inst/../../Pad", false},
+        {"/etc/passwd", false},
+        {"", false},
+        {".", false},
+        {"Inst/./..", false},
     };
     for (const auto& [relative, inside] : cases)
     {
@@ -102,9 +108,17 @@ TEST(PresetTextFiles, FieldsNumbersAndCounts)
         bool mMatches;
     };
     const Case cases[] = {
-        {Equal, 0.5f, true},          {Equal, 0.5000001f, false},  {NotEqual, 0.5f, false}, {NotEqual, 0.4f, true},
-        {LessOrEqual, 0.5f, true},    {Less, 0.5f, false},         {Less, 0.4f, true},      {GreaterOrEqual, 0.5f, true},
-        {Greater, 0.5f, false},       {Greater, 0.6f, true},       {static_cast<ParameterComparison>(9), 0.5f, false},
+        {Equal, 0.5f, true},
+        {Equal, 0.5000001f, false},
+        {NotEqual, 0.5f, false},
+        {NotEqual, 0.4f, true},
+        {LessOrEqual, 0.5f, true},
+        {Less, 0.5f, false},
+        {Less, 0.4f, true},
+        {GreaterOrEqual, 0.5f, true},
+        {Greater, 0.5f, false},
+        {Greater, 0.6f, true},
+        {static_cast<ParameterComparison>(9), 0.5f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesComparison(c.mStored, c.mComparison, 0.5f), c.mMatches)
@@ -114,7 +128,8 @@ TEST(PresetTextFiles, FieldsNumbersAndCounts)
 TEST(PresetTextFiles, DataValuesArePrintable)
 {
     const auto names = [](uint32_t inId) { return inId == 5 ? std::string("Cutoff") : std::string(); };
-    const auto sample = [](std::string_view inBytes, DecodedSample& outSample) {
+    const auto sample = [](std::string_view inBytes, DecodedSample& outSample)
+    {
         if (inBytes != "ok")
             return false;
         outSample = {"Pads/a.wav", 3, -1};

@@ -220,9 +220,9 @@ TEST(PresetValidatorRules, TypeDesignerTributeAndStyles)
         preset.mId.mBank = "Pop Tribute";
         run.Generic(preset);
         const auto& entries = run.mIssues.GetEntries();
-        EXPECT_EQ(entries.at(23).front().mMessage,
-                  "Invalid Sound Designer Stranger for file " + GetInstrumentNameFromKey(13, true) +
-                      "/Factory/Pop Tribute/Warm Pad");
+        EXPECT_EQ(entries.at(23).front().mMessage, "Invalid Sound Designer Stranger for file " +
+                                                       GetInstrumentNameFromKey(13, true) +
+                                                       "/Factory/Pop Tribute/Warm Pad");
         EXPECT_EQ(entries.at(24).front().mMessage, "Tribute pack Pop Tribute have empty Tribute Artist for file" +
                                                        GetInstrumentNameFromKey(13, true) +
                                                        "/Factory/Pop Tribute/Warm Pad");
@@ -285,8 +285,8 @@ TEST(PresetValidatorRules, GuidelineLinesNameTheInstrumentAndAreLogged)
     AddGuidelineLine(container, preset, "Text");
     AddGuidelineFailure(container, preset, "Other");
     const std::string name(GetInstrumentInfo(13).mName);
-    EXPECT_EQ(RuleRun::Messages(container),
-              (std::vector<std::string>{"[" + name + "] Warm Pad - Text.", "[" + name + "] Warm Pad (failed). Other."}));
+    EXPECT_EQ(RuleRun::Messages(container), (std::vector<std::string>{"[" + name + "] Warm Pad - Text.",
+                                                                      "[" + name + "] Warm Pad (failed). Other."}));
     preset.mId.mInstrumentKey = 120;
     PresetCheckResultContainer outside;
     AddGuidelineLine(outside, preset, "T");
@@ -376,8 +376,11 @@ std::string LineText(const std::string& inMessage)
 
 TEST(PresetValidatorInstrumentRules, EffectSlotsAreReorderedSoSlotFiveIsFree)
 {
-    const std::map<std::string, float> switches{{"Flanger On/Off", 1}, {"Phaser On/Off", 1}, {"Chorus On/Off", 1},
-                                                {"Delay On/Off", 1}, {"Overdrive On/Off", 1}};
+    const std::map<std::string, float> switches{{"Flanger On/Off", 1},
+                                                {"Phaser On/Off", 1},
+                                                {"Chorus On/Off", 1},
+                                                {"Delay On/Off", 1},
+                                                {"Overdrive On/Off", 1}};
     {
         RuleRun run;
         auto values = switches;
@@ -391,8 +394,14 @@ TEST(PresetValidatorInstrumentRules, EffectSlotsAreReorderedSoSlotFiveIsFree)
     }
     {
         RuleRun run;
-        PresetData preset = InstrumentPreset(14, {{"FX 1", 0.5f}, {"Chorus On/Off", 1}, {"FX 2", 0}, {"Flanger On/Off", 0},
-                                                  {"FX 3", 0}, {"FX 4", 0}, {"FX 5", 0.75f}, {"Delay On/Off", 1}});
+        PresetData preset = InstrumentPreset(14, {{"FX 1", 0.5f},
+                                                  {"Chorus On/Off", 1},
+                                                  {"FX 2", 0},
+                                                  {"Flanger On/Off", 0},
+                                                  {"FX 3", 0},
+                                                  {"FX 4", 0},
+                                                  {"FX 5", 0.75f},
+                                                  {"Delay On/Off", 1}});
         run.Instrument(preset);
         EXPECT_EQ(FxOrder(preset), (std::vector<float>{0.5f, 0.75f, 0, 0.25f, 1}));
         EXPECT_TRUE(run.mRunFlag);
@@ -402,8 +411,8 @@ TEST(PresetValidatorInstrumentRules, EffectSlotsAreReorderedSoSlotFiveIsFree)
     }
     {
         RuleRun run;
-        PresetData preset = InstrumentPreset(14, {{"FX 1", 0.5f}, {"FX 2", 0.5f}, {"Chorus On/Off", 1}, {"FX 3", 0.3f},
-                                                  {"FX 4", 0}, {"FX 5", 0.5f}});
+        PresetData preset = InstrumentPreset(
+            14, {{"FX 1", 0.5f}, {"FX 2", 0.5f}, {"Chorus On/Off", 1}, {"FX 3", 0.3f}, {"FX 4", 0}, {"FX 5", 0.5f}});
         run.Instrument(preset);
         EXPECT_EQ(run.mWarnings.GetEntries().at(41).front().mMessage, "[Orlaine] Warm Pad");
         EXPECT_EQ(run.mIssues.GetEntries().at(42).front().mMessage, "[Orlaine] Warm Pad");
@@ -451,8 +460,10 @@ TEST(PresetValidatorInstrumentRules, RepairsOfOtherInstruments)
     }
     {
         RuleRun run;
-        PresetData preset = InstrumentPreset(13, {{"Voice1_ModSlot1_src", 11.0f / 27}, {"Voice1_ModSlot1_dest", 0.3f},
-                                                  {"Voice1_ModSlot2_src", 12.0f / 27}, {"Voice1_ModSlot2_dest", 0.3f}});
+        PresetData preset = InstrumentPreset(13, {{"Voice1_ModSlot1_src", 11.0f / 27},
+                                                  {"Voice1_ModSlot1_dest", 0.3f},
+                                                  {"Voice1_ModSlot2_src", 12.0f / 27},
+                                                  {"Voice1_ModSlot2_dest", 0.3f}});
         run.Instrument(preset);
         EXPECT_EQ(preset.mFloatValues.at("Voice1_ModSlot3_src"), 13.0f / 27);
         EXPECT_EQ(preset.mFloatValues.at("Voice1_ModSlot3_dest"), 7.0f / 47);
@@ -463,15 +474,20 @@ TEST(PresetValidatorInstrumentRules, RepairsOfOtherInstruments)
     }
     {
         RuleRun run;
-        PresetData preset = InstrumentPreset(28, {{"Equalizer Low Shelf Active", 1}, {"Equalizer High Shelf Active", 1},
-                                                  {"Equalizer Band 1 Gain", 0.7f}, {"Equalizer Band 1 Active", 1},
-                                                  {"Equalizer Band 1 Q", 0.3f}, {"Equalizer Band 2 Gain", 0.5f},
-                                                  {"Equalizer Band 2 Q", 0.2f}, {"Equalizer Band 3 Q", 0.1f}});
+        PresetData preset = InstrumentPreset(28, {{"Equalizer Low Shelf Active", 1},
+                                                  {"Equalizer High Shelf Active", 1},
+                                                  {"Equalizer Band 1 Gain", 0.7f},
+                                                  {"Equalizer Band 1 Active", 1},
+                                                  {"Equalizer Band 1 Q", 0.3f},
+                                                  {"Equalizer Band 2 Gain", 0.5f},
+                                                  {"Equalizer Band 2 Q", 0.2f},
+                                                  {"Equalizer Band 3 Q", 0.1f}});
         run.Instrument(preset);
         EXPECT_EQ(preset.mFloatValues.at("Equalizer Band 1 Q"), 0.3f);
         EXPECT_EQ(preset.mFloatValues.at("Equalizer Band 2 Q"), 0.1f);
         EXPECT_EQ(RuleRun::Messages(run.mWarnings).size(), 1u);
-        EXPECT_EQ(LineText(RuleRun::Messages(run.mWarnings).front()), "Bad Equalizer Band 2 Q default value -> set to 0.1f");
+        EXPECT_EQ(LineText(RuleRun::Messages(run.mWarnings).front()),
+                  "Bad Equalizer Band 2 Q default value -> set to 0.1f");
     }
     {
         RuleRun run;
@@ -494,8 +510,12 @@ TEST(PresetValidatorInstrumentRules, GuidelinesOfTwoInstruments)
 {
     {
         RuleRun run;
-        PresetData preset = InstrumentPreset(51, {{"Polyphony", 0.35f}, {"UnisonNb", 0.6f}, {"ModMatrixDest5", 0.2f},
-                                                  {"FX1_ModuleType", 1}, {"FX1_Bypass", 1}, {"FX2_ModuleType", 1},
+        PresetData preset = InstrumentPreset(51, {{"Polyphony", 0.35f},
+                                                  {"UnisonNb", 0.6f},
+                                                  {"ModMatrixDest5", 0.2f},
+                                                  {"FX1_ModuleType", 1},
+                                                  {"FX1_Bypass", 1},
+                                                  {"FX2_ModuleType", 1},
                                                   {"FX2_Bypass", 1}});
         run.Instrument(preset);
         EXPECT_TRUE(run.mIssues.IsEmpty());
@@ -512,8 +532,8 @@ TEST(PresetValidatorInstrumentRules, GuidelinesOfTwoInstruments)
         EXPECT_TRUE(many.mWarnings.IsEmpty());
     }
     {
-        PresetData preset = InstrumentPreset(22, {{"Modulations_Env1_MW_Amount", 1}, {"FX1_ModuleType", 1},
-                                                  {"FX2_ModuleType", 1}});
+        PresetData preset =
+            InstrumentPreset(22, {{"Modulations_Env1_MW_Amount", 1}, {"FX1_ModuleType", 1}, {"FX2_ModuleType", 1}});
         for (int m = 1; m <= 4; ++m)
             preset.mFloatValues["Modulations_LFO" + std::to_string(m) + "_Macro " + std::to_string(m) + "_Amount"] = 1;
         preset.mStringValues = {{"Highlight_1", ""}, {"Highlight_2", ""}};

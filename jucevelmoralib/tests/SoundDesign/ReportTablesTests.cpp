@@ -98,9 +98,11 @@ TEST(ReportTables, PairKeysPrintTheirLabelAndKeepEqualLabelsApart)
 
 TEST(ReportTables, FieldsAreQuotedOnlyWhenTheyNeedIt)
 {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"plain text", "plain text"}, {"a,b", "\"a,b\""}, {"say \"x\"", "\"say \"\"x\"\"\""}, {"two\nlines", "\"two\nlines\""},
-        {"", ""}};
+    const std::vector<std::pair<std::string, std::string>> cases{{"plain text", "plain text"},
+                                                                 {"a,b", "\"a,b\""},
+                                                                 {"say \"x\"", "\"say \"\"x\"\"\""},
+                                                                 {"two\nlines", "\"two\nlines\""},
+                                                                 {"", ""}};
     for (const auto& [field, expected] : cases)
         EXPECT_EQ(QuoteCsvFieldIfNeeded(field), expected) << field;
 }
@@ -113,8 +115,8 @@ TEST(ReportTables, TheSampleDiagnosticNamesTheInstrument)
     const auto lines = capture.Messages();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("SampleHelper:"), std::string::npos);
-    EXPECT_NE(lines[0].find("[GetSampleHelper] The instrument " + std::string(
-                                Velmora::JuceVelmoraLib::GetInstrumentInfo(13).mName) +
+    EXPECT_NE(lines[0].find("[GetSampleHelper] The instrument " +
+                            std::string(Velmora::JuceVelmoraLib::GetInstrumentInfo(13).mName) +
                             " has samples but no samplesmanager node defined in SamplesParameters.xml"),
               std::string::npos);
     EXPECT_NE(lines[1].find("The instrument  has samples"), std::string::npos);

@@ -29,7 +29,8 @@ protected:
     {
         mFolders = {(mFolder / "install").string(), (mFolder / "resources").string()};
         const std::string instrument = GetInstrumentNameFromKey(kKey, true);
-        mFactory = fs::path(mFolders.mInstallation) / std::string(GetInstrumentInfo(kKey).mId) / "data" / "sample" / instrument;
+        mFactory = fs::path(mFolders.mInstallation) / std::string(GetInstrumentInfo(kKey).mId) / "data" / "sample" /
+                   instrument;
         mResources = fs::path(mFolders.mResources) / "sample" / instrument;
         fs::create_directories(mFactory);
         fs::create_directories(mResources);
@@ -56,7 +57,8 @@ protected:
 
     void SetSample(const std::string& inSlot, const std::string& inPath)
     {
-        mPreset.mStringValues[inSlot] = ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(inPath, 0, 3));
+        mPreset.mStringValues[inSlot] =
+            ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample(inPath, 0, 3));
     }
 
     ISamplesManager::AudioSample Sample(const std::string& inSlot) const
@@ -64,10 +66,7 @@ protected:
         return ISamplesManager::DeserializeAudioSample(mPreset.mStringValues.at(inSlot));
     }
 
-    void Check()
-    {
-        SampleHelper(mFolders).CheckPresetSamples(mReport, mPreset, mChanged);
-    }
+    void Check() { SampleHelper(mFolders).CheckPresetSamples(mReport, mPreset, mChanged); }
 
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"samplehelper"};
@@ -127,7 +126,7 @@ struct ReferenceCase
 {
     const char* mName;
     std::string mReference;
-    std::string mFactoryFile;  // below the factory samples folder, "" for none
+    std::string mFactoryFile; // below the factory samples folder, "" for none
     std::string mFactoryBytes;
     std::string mResourceBytes; // the resources copy of the reference, "" for none
     std::string mReport;
@@ -170,20 +169,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "Factory/Pads/z.wav"},
         ReferenceCase{"UserSampleFoundInFactory", "MySamples/c.wav", "Strings/c.wav", "cccc", "cccc", "",
                       "Strings/c.wav"},
-        ReferenceCase{"UserSampleOfAnotherSize", "MySamples/c.wav", "Strings/c.wav", "cc", "cccc",
-                      "Sample MySamples/c.wav found but file not corresponding to the one in Factory for preset Glass\n",
-                      "MySamples/c.wav"},
+        ReferenceCase{
+            "UserSampleOfAnotherSize", "MySamples/c.wav", "Strings/c.wav", "cc", "cccc",
+            "Sample MySamples/c.wav found but file not corresponding to the one in Factory for preset Glass\n",
+            "MySamples/c.wav"},
         ReferenceCase{"UserSampleNotInFactory", "MySamples/d.wav", "Strings/c.wav", "c", "d",
                       "User Sample in preset : Glass not found in Factory : MySamples/d.wav\n", "MySamples/d.wav"},
         ReferenceCase{"UserSampleWithoutResourcesCopy", "MySamples/c.wav", "Strings/c.wav", "c", "",
                       "Fail to find non Factory sample : <resources>MySamples/c.wav for preset Glass\n",
                       "MySamples/c.wav"},
-        ReferenceCase{"ParentFolderRefused", "../x.wav", "", "", "", "Refused sample path : ../x.wav for preset Glass\n",
-                      "../x.wav"},
+        ReferenceCase{"ParentFolderRefused", "../x.wav", "", "", "",
+                      "Refused sample path : ../x.wav for preset Glass\n", "../x.wav"},
         ReferenceCase{"NestedParentRefused", "Factory/../../x.wav", "", "", "",
                       "Refused sample path : Factory/../../x.wav for preset Glass\n", "Factory/../../x.wav"},
-        ReferenceCase{"AbsoluteRefused", "/etc/x.wav", "", "", "", "Refused sample path : /etc/x.wav for preset Glass\n",
-                      "/etc/x.wav"}),
+        ReferenceCase{"AbsoluteRefused", "/etc/x.wav", "", "", "",
+                      "Refused sample path : /etc/x.wav for preset Glass\n", "/etc/x.wav"}),
     [](const auto& inInfo) { return inInfo.param.mName; });
 
 TEST_F(SampleHelperTest, TwoProblemsGiveTwoLinesInSlotOrder)

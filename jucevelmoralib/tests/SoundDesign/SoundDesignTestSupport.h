@@ -55,7 +55,8 @@ public:
         return mSelected;
     }
     std::vector<int32_t> mSelected;
-    std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector, int inInstrumentKey) override
+    std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector,
+                                                 int inInstrumentKey) override
     {
         if (!MayTouchMessageThreadState())
             ++mUnlockedReads;
@@ -84,7 +85,8 @@ public:
         outValue = found->second;
         return true;
     }
-    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool /*inSave*/, int /*inSlot*/) override
+    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool /*inSave*/,
+                                 int /*inSlot*/) override
     {
         mStringPrefs[std::string(inKey)] = std::string(inValue);
     }
@@ -111,7 +113,10 @@ public:
             ids.push_back(i);
         return ids;
     }
-    std::string GetParamName(uint32_t inId) const override { return inId < mParamNames.size() ? mParamNames[inId] : ""; }
+    std::string GetParamName(uint32_t inId) const override
+    {
+        return inId < mParamNames.size() ? mParamNames[inId] : "";
+    }
     std::vector<std::string> mParamNames;
 
     // Preset writes can be made to fail, as on a full disk.

@@ -13,8 +13,8 @@
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
-using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
 using Velmora::ReadFileToString;
+using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,7 +70,8 @@ TEST_F(SoundDesignTextFiles, ACancelledPackCsvKeepsWhatWasWritten)
     controller.ExportPackToCsv();
     EXPECT_EQ(controller.GetStatus(), (Status{"Export cancelled", 2}));
     EXPECT_EQ(controller.mProgress.load(), 1.0);
-    EXPECT_EQ(ReadFileToString(Out() / (mPack + ".csv")), "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n");
+    EXPECT_EQ(ReadFileToString(Out() / (mPack + ".csv")),
+              "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n");
     controller.mTaskState.store(Idle);
 }
 
@@ -174,7 +175,8 @@ TEST_F(SoundDesignTextFiles, ArtistsAndSpellIssues)
     controller.GetWarnings().Add(45, "Name of A Pad: 'Pda'", pad);
     controller.GetWarnings().Add(44, "Comment of B Pad: 'sloww'", pad);
     controller.ExportSpellIssuesToText();
-    EXPECT_EQ(ReadFileToString(Out() / "preset_spell_issues.txt"), "Comment of A Pad: 'wram'\nComment of B Pad: 'sloww'\n");
+    EXPECT_EQ(ReadFileToString(Out() / "preset_spell_issues.txt"),
+              "Comment of A Pad: 'wram'\nComment of B Pad: 'sloww'\n");
 }
 
 TEST_F(SoundDesignTextFiles, ExportFolderFallsBackToTheDesktopAndIsShown)
@@ -196,10 +198,12 @@ TEST_F(SoundDesignTextFiles, ThreadJobsReadTheBrowserAndThePreferenceUnderTheMes
     Write(Clean("Alpha Pad"));
     SoundDesignerModeController& controller = Controller();
     std::vector<PresetDataId> all;
-    controller.RunTask([&] {
-        controller.ExportArtistsToCsv();
-        all = controller.GetAllPresets();
-    });
+    controller.RunTask(
+        [&]
+        {
+            controller.ExportArtistsToCsv();
+            all = controller.GetAllPresets();
+        });
     ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return controller.mTaskState.load() == Finished; },
                                             std::chrono::seconds(20)));
     EXPECT_TRUE(fs::is_regular_file(Out() / (mPack + "_ARTISTS.csv")));

@@ -58,10 +58,12 @@ TEST_F(SoundDesignRunner, ThreadAJobAskedWhileOneRunsIsRefusedAndAFinishedOneDro
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> runs{0};
-    controller.RunTask([&, released] {
-        ++runs;
-        released.wait();
-    });
+    controller.RunTask(
+        [&, released]
+        {
+            ++runs;
+            released.wait();
+        });
     EXPECT_EQ(controller.mTaskState.load(), Running);
     controller.RunTask([&] { ++runs; });
     EXPECT_EQ(controller.GetStatus(), (std::pair<std::string, int>{"A task is running. Wait or cancel it", 2}));
@@ -139,7 +141,8 @@ TEST_F(SoundDesignRunner, ThreadAJobReadsTheResultListWhileTheMessageThreadChang
     PresetBrowserModel& model = *mBrowser->GetModel();
     for (const bool selectionOnly : {false, true})
     {
-        const auto apply = [&](const State& inState) {
+        const auto apply = [&](const State& inState)
+        {
             model.mResultRows = std::vector<ResultRow>(all.begin(), all.begin() + static_cast<long>(inState.mRows));
             mBrowser->mSelected = inState.mSelected;
         };
@@ -147,10 +150,12 @@ TEST_F(SoundDesignRunner, ThreadAJobReadsTheResultListWhileTheMessageThreadChang
         controller.mTaskState.store(Idle);
         controller.SetScope(true, selectionOnly, "Full Result List");
         std::vector<size_t> sizes;
-        controller.RunTask([&] {
-            for (int i = 0; i < 80 && !controller.ShouldStop(); ++i)
-                sizes.push_back(controller.GetWorkingSet().size());
-        });
+        controller.RunTask(
+            [&]
+            {
+                for (int i = 0; i < 80 && !controller.ShouldStop(); ++i)
+                    sizes.push_back(controller.GetWorkingSet().size());
+            });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (size_t round = 1; controller.mTaskState.load() != Finished; ++round)
         {
@@ -202,8 +207,7 @@ TEST_F(SoundDesignValidation, ACleanPackIsValidAndAnUnreadablePresetIsReported)
     const auto& issues = controller.GetIssues().GetEntries();
     ASSERT_EQ(issues.count(43), 1u);
     EXPECT_EQ(issues.at(43).size(), 1u);
-    EXPECT_EQ(issues.at(43).front().mMessage,
-              GetInstrumentNameFromKey(13, true) + "/Factory/" + mPack + "/Broken Pad");
+    EXPECT_EQ(issues.at(43).front().mMessage, GetInstrumentNameFromKey(13, true) + "/Factory/" + mPack + "/Broken Pad");
     EXPECT_DOUBLE_EQ(controller.mProgress.load(), 1.0);
     EXPECT_EQ(controller.GetStatus(), (std::pair<std::string, int>{mPack + " is not valid", 2}));
 }

@@ -112,7 +112,8 @@ TEST_F(SoundDesignerBarsTest, TheProgressBarTakesAtMostThreeQuartersOfTheWidth)
     BottomInfoBar bar(controller, controller.mProgress, controller.mTaskState);
     EXPECT_EQ(controller.GetInfoBar(), &bar);
     bar.setSize(400, 30);
-    for (const auto& [progress, width] : std::vector<std::pair<double, int>>{{0.5, 150}, {1.0, 300}, {2.0, 300}, {-0.5, 0}})
+    for (const auto& [progress, width] :
+         std::vector<std::pair<double, int>>{{0.5, 150}, {1.0, 300}, {2.0, 300}, {-0.5, 0}})
     {
         controller.mProgress.store(progress);
         EXPECT_EQ(bar.ProgressBarWidth(), width) << progress;
@@ -213,8 +214,8 @@ TEST_F(SoundDesignerBarsTest, TheBankComboListsPacksByteWiseThenTheTwoFixedItems
     EXPECT_EQ(combo.getTextWhenNothingSelected(), "Select Bank");
     int shown = 0;
     combo.mShowPopup = [&] { ++shown; };
-    combo.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, &combo, &combo, juce::Time::getCurrentTime(), {},
+    combo.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &combo, &combo, juce::Time::getCurrentTime(), {},
                                      juce::Time::getCurrentTime(), 1, false));
     EXPECT_EQ(shown, 1);
     std::vector<std::pair<std::string, int>> items;
@@ -255,17 +256,20 @@ TEST(SoundDesignerLookAndFeel, GeometryAndPicture)
 
     SDLookAndFeel lookAndFeel;
     juce::ScrollBar bar(true);
-    Velmora::Testing::PaintedComponent panel(130, 60, [&](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xFF27272D));
-        // A 16-wide bar with its thumb, and a 12-wide one without, each painted in its own area.
-        for (const auto& [x, width, thumb] : {std::tuple{100, 16, 20}, std::tuple{118, 12, 0}})
+    Velmora::Testing::PaintedComponent panel(
+        130, 60,
+        [&](juce::Graphics& ioGraphics)
         {
-            juce::Graphics::ScopedSaveState state(ioGraphics);
-            ioGraphics.setOrigin(x, 0);
-            ioGraphics.reduceClipRegion(0, 0, width, 60);
-            lookAndFeel.drawScrollbar(ioGraphics, bar, 0, 0, width, 60, true, 10, thumb, false, false);
-        }
-    });
+            ioGraphics.fillAll(juce::Colour(0xFF27272D));
+            // A 16-wide bar with its thumb, and a 12-wide one without, each painted in its own area.
+            for (const auto& [x, width, thumb] : {std::tuple{100, 16, 20}, std::tuple{118, 12, 0}})
+            {
+                juce::Graphics::ScopedSaveState state(ioGraphics);
+                ioGraphics.setOrigin(x, 0);
+                ioGraphics.reduceClipRegion(0, 0, width, 60);
+                lookAndFeel.drawScrollbar(ioGraphics, bar, 0, 0, width, 60, true, 10, thumb, false, false);
+            }
+        });
     juce::TextButton plain("A");
     juce::TextButton joined("B");
     juce::ToggleButton off;
@@ -291,7 +295,8 @@ TEST(SoundDesignerLookAndFeel, GeometryAndPicture)
 
 namespace {
 
-PresetCheckResultContainer Findings(std::initializer_list<std::pair<int, int>> inKindsAndCounts, const PresetData& inPreset)
+PresetCheckResultContainer Findings(std::initializer_list<std::pair<int, int>> inKindsAndCounts,
+                                    const PresetData& inPreset)
 {
     PresetCheckResultContainer container("/root");
     for (const auto& [kind, count] : inKindsAndCounts)
@@ -340,8 +345,12 @@ TEST_F(SoundDesignerTabTest, FixButtonsAndHelpFollowTheKindAndTheMode)
         bool mFixable;
         bool mHelp;
     };
-    for (const Case& c : std::vector<Case>{{0, true, true, false}, {12, true, true, true}, {16, true, true, false},
-                                           {17, true, false, false}, {48, true, false, false}, {12, false, false, true}})
+    for (const Case& c : std::vector<Case>{{0, true, true, false},
+                                           {12, true, true, true},
+                                           {16, true, true, false},
+                                           {17, true, false, false},
+                                           {48, true, false, false},
+                                           {12, false, false, true}})
     {
         mManager.mSoundDesign = c.mSoundDesign;
         const auto results = Findings({{c.mKind, 2}}, preset).GetEntries().at(c.mKind);
@@ -403,23 +412,28 @@ TEST_F(SoundDesignerTabTest, TheReportWritesEveryFindingWithItsKindName)
     EXPECT_EQ(Velmora::ReadFileToString(path),
               "Validation of bank Deep on Sat Dec 19 12:00:00 2026\n\n"
               "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles\n"
-              "\"Pad, Wide\",Ann Smith," + mPack + "," + instrument + ",Template,Warm soft pad.,Unknown kind 48,Finding 0, a, b, c\n"
-              "\n"
-              "\"Pad, Wide\",Ann Smith," + mPack + "," + instrument +
+              "\"Pad, Wide\",Ann Smith," +
+                  mPack + "," + instrument +
+                  ",Template,Warm soft pad.,Unknown kind 48,Finding 0, a, b, c\n"
+                  "\n"
+                  "\"Pad, Wide\",Ann Smith," +
+                  mPack + "," + instrument +
                   ",Template,Warm soft pad.,Comment must have at least 20 characters,Finding 0, a, b, c\n"
-              "\n");
+                  "\n");
 
     EXPECT_FALSE(tab.WriteValidationReport((mFolder / "missing" / "report.csv").string()));
     EXPECT_EQ(controller.GetStatus(), (std::pair<std::string, int>{"Error when trying to open file", 0}));
 
     // The chooser is scripted: a cancelled one writes nothing.
     int asked = 0;
-    const auto previous = SetFileChooserRunner([&](const FileChooserRequest& inRequest, FileChooserDone inDone) {
-        ++asked;
-        EXPECT_EQ(inRequest.mTitle, "Export validation results");
-        EXPECT_EQ(inRequest.mPatterns, "*.csv");
-        inDone({});
-    });
+    const auto previous = SetFileChooserRunner(
+        [&](const FileChooserRequest& inRequest, FileChooserDone inDone)
+        {
+            ++asked;
+            EXPECT_EQ(inRequest.mTitle, "Export validation results");
+            EXPECT_EQ(inRequest.mPatterns, "*.csv");
+            inDone({});
+        });
     tab.ExportValidationResults();
     SetFileChooserRunner(previous);
     EXPECT_EQ(asked, 1);

@@ -38,13 +38,16 @@ protected:
     ExportTab()
     {
         mManager.mStringPrefs[kFolderPreference] = Exports().string();
-        mPreviousChooser = SetFileChooserRunner([this](const FileChooserRequest& inRequest, FileChooserDone inDone) {
-            mRequests.push_back(inRequest);
-            mChooser = std::move(inDone);
-        });
+        mPreviousChooser = SetFileChooserRunner(
+            [this](const FileChooserRequest& inRequest, FileChooserDone inDone)
+            {
+                mRequests.push_back(inRequest);
+                mChooser = std::move(inDone);
+            });
         mPreviousMenu = BrowserToolbarPreset::SetMenuRunner(
             [this](const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
-                   BrowserToolbarPreset::MenuDone inDone) {
+                   BrowserToolbarPreset::MenuDone inDone)
+            {
                 mMenuItems.clear();
                 for (juce::PopupMenu::MenuItemIterator item(inMenu); item.next();)
                     mMenuItems.emplace_back(item.getItem().itemID, item.getItem().text.toStdString());
@@ -209,9 +212,13 @@ TEST_F(ExportTab, ImportsTakeTheChosenFileAndACancelledDialogStartsNothing)
         Status mStatus;
     };
     const Case cases[] = {
-        {&TabExport::mImportDefaultButton, "Choose a exported file...", (mFolder / "two.vbank").string(),
+        {&TabExport::mImportDefaultButton,
+         "Choose a exported file...",
+         (mFolder / "two.vbank").string(),
          {"Should have only one preset", 0}},
-        {&TabExport::mImportCommentsButton, "Choose the comments file...", comments.string(),
+        {&TabExport::mImportCommentsButton,
+         "Choose the comments file...",
+         comments.string(),
          {"Bad formatted: no separator here", 0}},
     };
     mManager.mImported = {Clean("One"), Clean("Two")};
@@ -314,7 +321,8 @@ TEST_F(ExportTab, AChosenFolderBecomesThePreferenceAndTheStartOfTheParameterExpo
     };
     const Case cases[] = {
         {&TabExport::mExportParametersButton, "presets.csv", {"Export done", 1}},
-        {&TabExport::mExportDifferencesButton, "presets_diff.csv",
+        {&TabExport::mExportDifferencesButton,
+         "presets_diff.csv",
          {"Need to select at least 2 presets in the result list.", 0}},
     };
     for (const Case& c : cases)

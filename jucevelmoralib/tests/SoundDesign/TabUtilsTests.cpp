@@ -102,26 +102,31 @@ TEST_F(TabUtilsTest, EachControlStartsItsOperationWithTheValuesOfTheClick)
         std::function<void(const UtilityOperation&)> mCheck;
     };
     const auto none = [] {};
-    const auto macro = [](int inIndex, bool inSingle) {
-        return [inIndex, inSingle](const UtilityOperation& inOperation) {
+    const auto macro = [](int inIndex, bool inSingle)
+    {
+        return [inIndex, inSingle](const UtilityOperation& inOperation)
+        {
             EXPECT_EQ(inOperation.mMacroIndex, inIndex);
             EXPECT_EQ(inOperation.mSingle, inSingle);
         };
     };
     const std::vector<Click> clicks{
         {&tab.mAffixButton, none, Kind::AddOrRemoveNameAffix, true,
-         [](const UtilityOperation& inOperation) {
+         [](const UtilityOperation& inOperation)
+         {
              EXPECT_TRUE(inOperation.mPrefix);
              EXPECT_TRUE(inOperation.mAdd);
              EXPECT_EQ(inOperation.mAffix, "X ");
          }},
         {&tab.mAffixButton,
-         [&] {
+         [&]
+         {
              tab.mAffixPosition.setSelectedId(2, juce::dontSendNotification);
              tab.mAffixAction.setSelectedId(2, juce::dontSendNotification);
          },
          Kind::AddOrRemoveNameAffix, true,
-         [](const UtilityOperation& inOperation) {
+         [](const UtilityOperation& inOperation)
+         {
              EXPECT_FALSE(inOperation.mPrefix);
              EXPECT_FALSE(inOperation.mAdd);
          }},
@@ -132,20 +137,22 @@ TEST_F(TabUtilsTest, EachControlStartsItsOperationWithTheValuesOfTheClick)
         {&tab.mRenameMacrosButtons[4], none, Kind::RenameMacros, true, macro(3, true)},
         {&tab.mReformatButton, none, Kind::ReformatMacroNames, true, {}},
         {&tab.mInstrumentButton, none, Kind::SetInstrumentId, true,
-         [](const UtilityOperation& inOperation) {
-             EXPECT_EQ(inOperation.mInstrumentText, std::string(GetInstrumentInfo(20).mName));
-         }},
-        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(4, juce::dontSendNotification); }, Kind::FilterByParameter,
-         true,
-         [](const UtilityOperation& inOperation) {
+         [](const UtilityOperation& inOperation)
+         { EXPECT_EQ(inOperation.mInstrumentText, std::string(GetInstrumentInfo(20).mName)); }},
+        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(4, juce::dontSendNotification); },
+         Kind::FilterByParameter, true,
+         [](const UtilityOperation& inOperation)
+         {
              EXPECT_EQ(inOperation.mComparison, Greater);
              EXPECT_EQ(inOperation.mParameterName, "Cutoff");
              EXPECT_EQ(inOperation.mValueText, "0.5");
          }},
-        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(3, juce::dontSendNotification); }, Kind::FilterByParameter,
-         true, [](const UtilityOperation& inOperation) { EXPECT_EQ(inOperation.mComparison, LessOrEqual); }},
-        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(8, juce::dontSendNotification); }, Kind::SetParameterValue,
-         true, [](const UtilityOperation& inOperation) { EXPECT_EQ(inOperation.mOperatorText, "New"); }},
+        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(3, juce::dontSendNotification); },
+         Kind::FilterByParameter, true,
+         [](const UtilityOperation& inOperation) { EXPECT_EQ(inOperation.mComparison, LessOrEqual); }},
+        {&tab.mGetSetButton, [&] { tab.mOperator.setSelectedId(8, juce::dontSendNotification); },
+         Kind::SetParameterValue, true,
+         [](const UtilityOperation& inOperation) { EXPECT_EQ(inOperation.mOperatorText, "New"); }},
     };
     for (const Click& click : clicks)
     {
@@ -192,8 +199,8 @@ TEST_F(TabUtilsTest, TheOperatorChoosesTheButtonAndTheValueRules)
 
     EndCounter ends;
     Controller().AddObserver(&ends);
-    for (const auto& [value, accepted] :
-         std::vector<std::pair<std::string, bool>>{{".", false}, {"", false}, {"1.2.3", false}, {"5.", true}, {"0.25", true}})
+    for (const auto& [value, accepted] : std::vector<std::pair<std::string, bool>>{
+             {".", false}, {"", false}, {"1.2.3", false}, {"5.", true}, {"0.25", true}})
     {
         mStarted.clear();
         Controller().SetStatus("", kStatusSuccess);
@@ -258,7 +265,8 @@ TEST_F(TabUtilsTest, ResetRLShowsTheBrowsersOwnResultAgain)
 {
     TabUtils& tab = Tab();
     WriteAt("Kept Pad", 13);
-    const auto paths = [&] {
+    const auto paths = [&]
+    {
         std::vector<std::string> listed;
         for (const ResultRow& row : mBrowser->GetModel()->mResultRows)
             listed.push_back(row.mFilePath);
@@ -301,7 +309,8 @@ TEST_F(TabUtilsTest, HandlerFailuresBecomeTheStatus)
     lonely.SetSpellChecker(nullptr);
     TabUtils tab(lonely);
     EXPECT_EQ(lonely.GetStatus(), (Status{kNoBrowserText, 0})) << "no designers without a browser";
-    for (juce::Button* button : std::initializer_list<juce::Button*>{&tab.mRefreshButton, &tab.mCheckButton, &tab.mGetSetButton})
+    for (juce::Button* button :
+         std::initializer_list<juce::Button*>{&tab.mRefreshButton, &tab.mCheckButton, &tab.mGetSetButton})
     {
         lonely.SetStatus("", 1);
         EXPECT_NO_THROW(tab.buttonClicked(button)) << button->getButtonText();
@@ -309,7 +318,8 @@ TEST_F(TabUtilsTest, HandlerFailuresBecomeTheStatus)
     }
     // A job failing on the worker ends with its text at level 0 too.
     tab.buttonClicked(&tab.mFormatButton);
-    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return lonely.mTaskState.load() == Finished; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        Velmora::Testing::PumpUntil([&] { return lonely.mTaskState.load() == Finished; }, std::chrono::seconds(10)));
     EXPECT_EQ(lonely.GetStatus(), (Status{kNoBrowserText, 0}));
 }
 
@@ -343,7 +353,8 @@ TEST_F(TabUtilsTest, ListsAndLayout)
     {
         const int id = tab.mInstrument.getItemId(i);
         EXPECT_LT(id, static_cast<int>(kInstrumentCount)) << "the last entry is left out";
-        EXPECT_EQ(tab.mInstrument.getItemText(i).toStdString(), std::string(InstrumentTable[static_cast<size_t>(id - 1)].mName));
+        EXPECT_EQ(tab.mInstrument.getItemText(i).toStdString(),
+                  std::string(InstrumentTable[static_cast<size_t>(id - 1)].mName));
     }
     if (!IsEffectInstrument(13))
     {
@@ -369,7 +380,8 @@ TEST_F(TabUtilsTest, AProductWithHiddenVariationsGetsTheVariationRow)
     SoundDesignerModeController controller(mManager, static_cast<int32_t>(effect));
     TabUtils tab(controller);
     std::vector<UtilityOperation> started;
-    tab.mStartOperation = [&](const UtilityOperation& inOperation, bool inOnWorker) {
+    tab.mStartOperation = [&](const UtilityOperation& inOperation, bool inOnWorker)
+    {
         EXPECT_TRUE(inOnWorker);
         started.push_back(inOperation);
     };

@@ -12,8 +12,8 @@ namespace {
 juce::MouseEvent PressOn(juce::Component& ioComponent)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &ioComponent, &ioComponent, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
-                            false);
+                            &ioComponent, &ioComponent, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
+                            1, false);
 }
 
 } // namespace

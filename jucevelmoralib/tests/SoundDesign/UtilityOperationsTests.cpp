@@ -24,9 +24,12 @@ using Status = std::pair<std::string, int>;
 
 TEST(UtilityNameEdits, CaseAndAffixRules)
 {
-    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"MY GREAT_PAD", "My Great_Pad"}, {"McDONALD", "Mcdonald"}, {"aBC", "aBc"}, {"PAD 2 (X)", "Pad 2 (X)"},
-             {"", ""}, {"É BASS", "É Bass"}})
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{{"MY GREAT_PAD", "My Great_Pad"},
+                                                                                  {"McDONALD", "Mcdonald"},
+                                                                                  {"aBC", "aBc"},
+                                                                                  {"PAD 2 (X)", "Pad 2 (X)"},
+                                                                                  {"", ""},
+                                                                                  {"É BASS", "É Bass"}})
         EXPECT_EQ(FormatNameCase(in), out) << in;
 
     struct AffixCase
@@ -58,7 +61,8 @@ protected:
     PresetData ReadBack(const std::string& inName)
     {
         PresetData preset;
-        EXPECT_TRUE(ReadPresetFile(mBrowser->GetPresetFilePath(Clean(inName).mId), preset, kReadPresetUpgrade)) << inName;
+        EXPECT_TRUE(ReadPresetFile(mBrowser->GetPresetFilePath(Clean(inName).mId), preset, kReadPresetUpgrade))
+            << inName;
         return preset;
     }
 
@@ -147,7 +151,8 @@ TEST_F(UtilityOperationsTest, SetParameterValueChecksRangeAndPresenceAndCountsWh
         set.mValueText = c.mValue;
         RunUtilityOperation(Controller(), set);
         EXPECT_EQ(Controller().GetStatus(), c.mStatus) << c.mOperator << " " << c.mValue;
-        const auto value = [](const PresetData& inPreset) {
+        const auto value = [](const PresetData& inPreset)
+        {
             const auto found = inPreset.mFloatValues.find("Cutoff");
             return found == inPreset.mFloatValues.end() ? -1.0f : found->second;
         };
@@ -237,10 +242,11 @@ TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
         PresetDataId id = Clean("Pad One").mId;
         id.mInstrumentKey = key;
         const std::string path = mManager.GetPresetFilePathOfId(id);
-        EXPECT_EQ(Controller().GetStatus(),
-                  (Status{"Instrument ID changed to " + std::string(GetInstrumentInfo(static_cast<uint32_t>(key)).mName) +
-                              " - Please reload the bank",
-                          1}))
+        EXPECT_EQ(
+            Controller().GetStatus(),
+            (Status{"Instrument ID changed to " + std::string(GetInstrumentInfo(static_cast<uint32_t>(key)).mName) +
+                        " - Please reload the bank",
+                    1}))
             << text;
         PresetData stored;
         ASSERT_TRUE(ReadPresetFile(path, stored, 0)) << path;
@@ -268,7 +274,8 @@ TEST_F(UtilityOperationsTest, CancelStopsOnlyTheWalksThatAllowIt)
     UtilityOperation prefix = Operation(UtilityOperationKind::AddOrRemoveNameAffix);
     prefix.mAffix = "X ";
     RunUtilityOperation(Controller(), prefix);
-    EXPECT_EQ(Controller().GetStatus(), (Status{"Setting Affix", 2})) << "stopped before the first preset, no final text";
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Setting Affix", 2}))
+        << "stopped before the first preset, no final text";
     EXPECT_TRUE(fs::exists(path));
     EXPECT_FALSE(Exists("X Pad One"));
 
@@ -295,8 +302,9 @@ TEST_F(UtilityOperationsTest, ResetMacrosGoesThroughTheInstrumentForOneMacro)
         Status mStatus;
         std::vector<std::string> mCalls;
     };
-    for (const Case& c : std::vector<Case>{{true, {"Reset Macros Done", 1}, {"reload 0 2 1", "reload 1 2 1", "reload 2 2 1"}},
-                                           {false, {"Reset Macros Done for 0 of 1 presets", 2}, {}}})
+    for (const Case& c :
+         std::vector<Case>{{true, {"Reset Macros Done", 1}, {"reload 0 2 1", "reload 1 2 1", "reload 2 2 1"}},
+                           {false, {"Reset Macros Done for 0 of 1 presets", 2}, {}}})
     {
         Write(preset);
         mManager.mApplySucceeds = c.mApplies;
@@ -347,7 +355,7 @@ TEST_F(UtilityOperationsTest, ConvertToMultiAndDuplicateFxRewriteOrRefuseTheirPr
     EXPECT_EQ(Controller().GetStatus(), (Status{"Conversion Done", 1}));
     EXPECT_FALSE(fs::exists(one)) << "the preset moved to the preset player";
     EXPECT_EQ(Velmora::JuceVelmoraLib::Testing::Column(mBrowser->GetModel()->GetDatabase(),
-                              "SELECT instrument_key FROM Preset_Id WHERE name = 'Pad One'"),
+                                                       "SELECT instrument_key FROM Preset_Id WHERE name = 'Pad One'"),
               std::vector<std::string>{std::to_string(kPresetPlayerInstrumentKey)});
 }
 
@@ -362,7 +370,8 @@ TEST_F(UtilityOperationsThread, ClosingTheWindowMidBatchStopsWithinOnePreset)
         paths.push_back(Write(Clean("Pad " + std::to_string(i))));
     std::atomic<int> reads{0};
     std::atomic<bool> release{false};
-    mManager.mBeforeRead = [&] {
+    mManager.mBeforeRead = [&]
+    {
         if (++reads == 1)
             while (!release.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -372,10 +381,12 @@ TEST_F(UtilityOperationsThread, ClosingTheWindowMidBatchStopsWithinOnePreset)
     SoundDesignerModeController& controller = Controller();
     controller.RunTask([&controller, instrument] { RunUtilityOperation(controller, instrument); }, true);
     ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return reads.load() == 1; }, std::chrono::seconds(10)));
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.store(true);
-    });
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.store(true);
+        });
     const auto start = std::chrono::steady_clock::now();
     mController.reset();
     releaser.join();
@@ -534,15 +545,17 @@ TEST_F(VariationConversionTest, CopiesTakeTheVariationBesideTheOriginalsAndAreCr
         std::string mCounts;
         float mValue;
     };
-    for (const Round& r : std::vector<Round>{{1, "(Presets :2 created, 0 replaced, 0 left)", 1.0f / static_cast<float>(last)},
-                                             {1, "(Presets :0 created, 2 replaced, 0 left)", 1.0f / static_cast<float>(last)},
-                                             {0, "(Presets :2 created, 0 replaced, 0 left)", 0.0f},
-                                             {last, "(Presets :2 created, 0 replaced, 0 left)", 1.0f}})
+    for (const Round& r :
+         std::vector<Round>{{1, "(Presets :2 created, 0 replaced, 0 left)", 1.0f / static_cast<float>(last)},
+                            {1, "(Presets :0 created, 2 replaced, 0 left)", 1.0f / static_cast<float>(last)},
+                            {0, "(Presets :2 created, 0 replaced, 0 left)", 0.0f},
+                            {last, "(Presets :2 created, 0 replaced, 0 left)", 1.0f}})
     {
         const std::string& variation = names[static_cast<size_t>(r.mIndex)];
         EffectController().mProgress.store(0.0); // as the task runner does
         RunUtilityOperation(EffectController(), Convert(variation));
-        EXPECT_EQ(EffectController().GetStatus(), (Status{"Convert to Variation" + variation + ": OK " + r.mCounts, 1}));
+        EXPECT_EQ(EffectController().GetStatus(),
+                  (Status{"Convert to Variation" + variation + ": OK " + r.mCounts, 1}));
         EXPECT_DOUBLE_EQ(EffectController().mProgress.load(), 1.0) << variation;
         for (const auto& [original, path] : originals)
         {
@@ -578,7 +591,8 @@ TEST_F(VariationConversionTest, ACancelOrAnUnreadablePresetStopsWithTheCountsSoF
     }
     const std::vector<PresetDataId> listed = EffectController().GetWorkingSet();
     ASSERT_EQ(listed.size(), 5u);
-    const auto convertedCount = [&] {
+    const auto convertedCount = [&]
+    {
         int count = 0;
         for (const PresetData& preset : presets)
         {
@@ -592,12 +606,14 @@ TEST_F(VariationConversionTest, ACancelOrAnUnreadablePresetStopsWithTheCountsSoF
 
     // CANCEL while the second preset is read: that one is still converted, the third is not read.
     int reads = 0;
-    mManager.mBeforeRead = [&] {
+    mManager.mBeforeRead = [&]
+    {
         if (++reads == 2)
             EffectController().mTaskState.store(Stopped);
     };
     RunUtilityOperation(EffectController(), Convert(variation));
-    EXPECT_EQ(EffectController().GetStatus(), (Status{"Convertion cancelled (Presets :2 created, 0 replaced, 3 left)", 2}));
+    EXPECT_EQ(EffectController().GetStatus(),
+              (Status{"Convertion cancelled (Presets :2 created, 0 replaced, 3 left)", 2}));
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(convertedCount(), 2);
     EffectController().mTaskState.store(Idle);

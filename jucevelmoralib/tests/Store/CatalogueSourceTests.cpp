@@ -10,8 +10,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 const char* const kPackJson = R"({"product_id": 12, "name": "Alpha", "price": "$5", "base_price": "$9",
   "is_free": false, "is_currently_free": true, "discount": "-40%", "preset_count": 64, "icons_folder": "alpha",
@@ -95,7 +94,8 @@ TEST_F(CatalogueSource, AnythingBeyondTheRulesRefusesTheWholeCatalogue)
         {"a date that does not exist", Catalogue(WithField(R"("issued_on": "2021-02-30")")), {}},
         {"a product id out of range", Catalogue(WithField(R"("product_id": 3000000000)")), {}},
         {"a name that is a number", Catalogue(WithField(R"("name": 5)")), {}},
-        {"a parent name with the entry separator", Catalogue(WithField(R"("parents": [{"id": 1, "name": "a;b"}])")),
+        {"a parent name with the entry separator",
+         Catalogue(WithField(R"("parents": [{"id": 1, "name": "a;b"}])")),
          {}},
         {"deep nesting", "{\"packs\": [" + std::string(100, '[') + std::string(100, ']') + "]}", {}},
         {"not JSON", "{\"packs\": [", {}},

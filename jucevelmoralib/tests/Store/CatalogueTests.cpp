@@ -10,14 +10,13 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 // A details row as the pack-details query gives it: 15 columns, NULL where the text is null.
 PresetPackInfo ReadDetails(const char* inDate, const char* inParents, int inColumns = 15)
 {
-    std::array<const char*, 15> texts = {"Pack", "Desc", "$5", "$9", "1", "12", "icons", "42", inParents,
-                                         "Line", "0", "-10%", "1", "Ann", inDate};
+    std::array<const char*, 15> texts = {"Pack",    "Desc", "$5", "$9",   "1", "12",  "icons", "42",
+                                         inParents, "Line", "0",  "-10%", "1", "Ann", inDate};
     PresetPackInfo pack;
     ReadPackDetailsRow(&pack, inColumns, const_cast<char**>(texts.data()), nullptr);
     return pack;
@@ -30,9 +29,10 @@ TEST_F(CatalogueFixture, IssueDatesReadAlikeInEveryWrittenFormAndBadOnesAreLogge
         const char* mText;
         bool mValid;
     };
-    const Case cases[] = {{"2021-03-05", true}, {"2021/3/5", true}, {"2021 Mar 5", true},
-                          {"2021.march.5, extra", true}, {"2021-02-30", false}, {"not-a-date-time", false},
-                          {"2021-03", false}, {"", false}, {"67557-03-05", false}, {"2021-65539-05", false}};
+    const Case cases[] = {
+        {"2021-03-05", true},   {"2021/3/5", true},         {"2021 Mar 5", true}, {"2021.march.5, extra", true},
+        {"2021-02-30", false},  {"not-a-date-time", false}, {"2021-03", false},   {"", false},
+        {"67557-03-05", false}, {"2021-65539-05", false}};
     for (const Case& c : cases)
     {
         mLog.Clear();
@@ -42,8 +42,8 @@ TEST_F(CatalogueFixture, IssueDatesReadAlikeInEveryWrittenFormAndBadOnesAreLogge
         else
         {
             EXPECT_TRUE(pack.issued_on.is_not_a_date()) << c.mText;
-            EXPECT_TRUE(mLog.Contains(std::string("Invalid value for the field 'issued_on' of the pack 42: ") + c.mText +
-                                      " is not a date."))
+            EXPECT_TRUE(mLog.Contains(std::string("Invalid value for the field 'issued_on' of the pack 42: ") +
+                                      c.mText + " is not a date."))
                 << c.mText;
         }
         // The rest of the record is read either way.
@@ -127,8 +127,8 @@ TEST_F(CatalogueFixture, NewPacksAreStoredWithTheirLinksAndQuotesIntact)
               (Rows{{"-4", "O'Neil Keys", "It's 'quoted'", "not-a-date-time", "1", "7,Bundle A", "$10"},
                     {"1", "Alpha", "Alpha description", "2021-03-05", "1", "7,Bundle A", "$10"}}));
     EXPECT_EQ(Links(-4), (std::vector<std::string>{"preview:O'Neil Keys Preview", "preset:O'Neil Keys One",
-                                                    "preset:O'Neil Keys Two", "subgenre:Ambient", "subgenre:Techno",
-                                                    "song:https://example.invalid/-4"}));
+                                                   "preset:O'Neil Keys Two", "subgenre:Ambient", "subgenre:Techno",
+                                                   "song:https://example.invalid/-4"}));
     EXPECT_EQ(Column(Db(), "SELECT name FROM Genres"), std::vector<std::string>{"Electronic"});
     EXPECT_TRUE(mLog.Contains("Add packs 1 -4"));
 }
@@ -144,7 +144,7 @@ TEST_F(CatalogueFixture, EqualHashesWriteNothing)
     Update({MakePack(2, "Beta"), MakePack(1, "Alpha")});
     EXPECT_EQ(Column(Db(), "SELECT description FROM Purchasable_Packs"), (std::vector<std::string>{"kept", "kept"}));
     EXPECT_EQ(Links(1), (std::vector<std::string>{"preview:Alpha Preview", "subgenre:Ambient", "subgenre:Techno",
-                                                   "song:https://example.invalid/1"}));
+                                                  "song:https://example.invalid/1"}));
     for (const char* line : {"Update packs", "Add packs", "Delete packs", "Hash not computed"})
         EXPECT_EQ(CountMessages(mLog, line), 0u) << line;
 }
@@ -167,7 +167,7 @@ TEST_F(CatalogueFixture, ChangedPacksAreRewrittenKeepingTheirNewMarkAndLosingSta
     EXPECT_EQ(Query(Db(), "SELECT description, is_new FROM Purchasable_Packs WHERE product_id=1"),
               (Rows{{"new text", "0"}}));
     EXPECT_EQ(Links(1), (std::vector<std::string>{"preset:Alpha One", "preset:Alpha Two", "subgenre:Indie",
-                                                   "song:https://example.invalid/second"}));
+                                                  "song:https://example.invalid/second"}));
     EXPECT_EQ(CountMessages(mLog, "Update packs 1"), 1u);
     EXPECT_EQ(CountMessages(mLog, "No subgenre found for the genre Electronic from the preset pack Alpha (product "
                                   "ID : 1)"),
@@ -208,7 +208,7 @@ TEST_F(CatalogueFixture, AnEmptyListDeletesEveryPackAndItsLinksOfThisInstrumentO
     Rehash(back);
     Update({back});
     EXPECT_EQ(Links(1), (std::vector<std::string>{"preset:Alpha One", "preset:Alpha Two", "subgenre:Ambient",
-                                                   "subgenre:Techno"}));
+                                                  "subgenre:Techno"}));
 }
 
 TEST_F(CatalogueFixture, ANameRepeatedInOneRecordCostsNoOtherLink)
@@ -218,8 +218,8 @@ TEST_F(CatalogueFixture, ANameRepeatedInOneRecordCostsNoOtherLink)
     repeated.preset_names = {"Twice", "Twice"};
     Rehash(repeated);
     Update({repeated, MakePack(2, "Beta")});
-    EXPECT_EQ(Links(1), (std::vector<std::string>{"preview:Same", "preset:Twice", "subgenre:Ambient",
-                                                   "subgenre:Techno", "song:https://example.invalid/1"}));
+    EXPECT_EQ(Links(1), (std::vector<std::string>{"preview:Same", "preset:Twice", "subgenre:Ambient", "subgenre:Techno",
+                                                  "song:https://example.invalid/1"}));
     EXPECT_EQ(Links(2).size(), 6u);
 }
 

@@ -25,8 +25,7 @@ using namespace Velmora::JuceVelmoraLib::Testing;
 using Velmora::DeclarativeUI::SmartComponent;
 namespace xml_tools = Velmora::xml_tools;
 
-namespace
-{
+namespace {
 
 // A tile row of two packs, each tile with every drawable the list fills.
 constexpr const char* kTileXml = R"(<purchasablepacksfilter item-h="60" elem-by-row="1" padding="4"
@@ -50,8 +49,8 @@ class PackTiles : public DatabaseFixture
 protected:
     PackTiles()
     {
-        auto store = std::make_unique<LumaketController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"},
-                                                         mTemporary / "tmp");
+        auto store = std::make_unique<LumaketController>(DatabasePath(), &mManager,
+                                                         std::vector<std::string>{"Tessary V2"}, mTemporary / "tmp");
         mStore = store.get();
         mManager.SetPresetBrowserController(std::move(store));
         mStore->Initialize(false, false, false);
@@ -70,9 +69,9 @@ protected:
         std::string xml = kTileXml;
         xml.replace(xml.find("%FLAG%"), 6, inCountAsBaseline ? "preset-count-color-as-baseline=\"1\"" : "");
         auto tiles = Velmora::Testing::BuildLikeTheBuilder<PurchasablePacksFilter>(
-            xml, inWidth, 60, mShared, mDocuments, [this](const auto& inNode, std::string_view inTag) {
-                return CreatePresetBrowserWidget(inNode, inTag, "Sound Banks List", mManager, mShared);
-            });
+            xml, inWidth, 60, mShared, mDocuments,
+            [this](const auto& inNode, std::string_view inTag)
+            { return CreatePresetBrowserWidget(inNode, inTag, "Sound Banks List", mManager, mShared); });
         tiles->SetBuilt(true);
         return tiles;
     }
@@ -108,12 +107,11 @@ protected:
 TEST_F(PackTiles, TheFactoryRefusesAPlainBrowserControllerAndReadsTheStyleFallback)
 {
     UsageRecorder plain;
-    plain.SetPresetBrowserController(
-        std::make_unique<PresetBrowserController>(DatabasePath() + "2", &plain, std::vector<std::string>{"Tessary V2"}));
+    plain.SetPresetBrowserController(std::make_unique<PresetBrowserController>(DatabasePath() + "2", &plain,
+                                                                               std::vector<std::string>{"Tessary V2"}));
     auto document = xml_tools::ParseString(R"(<purchasablepacksfilter item-h="20"/>)");
-    EXPECT_EQ(Velmora::Testing::ThrownText([&] {
-                  PurchasablePacksFilter::Create(*document.GetFirstElement(), "Tiles", plain, mShared);
-              }),
+    EXPECT_EQ(Velmora::Testing::ThrownText(
+                  [&] { PurchasablePacksFilter::Create(*document.GetFirstElement(), "Tiles", plain, mShared); }),
               "Can't use PurchasablePacksFilter if there's no LumaketController !");
 
     auto tiles = Build();
@@ -134,7 +132,7 @@ TEST_F(PackTiles, PricesPaddingStrikeLineDelimiterAndCountFollowTheRecord)
         bool mShowFree;
         std::string mCurrent; // P1 without its padding
         bool mPadded;
-        std::string mFull;    // P2
+        std::string mFull; // P2
         bool mStruck;
     };
     const Case cases[] = {
@@ -169,8 +167,8 @@ TEST_F(PackTiles, PricesPaddingStrikeLineDelimiterAndCountFollowTheRecord)
         const ADrawable& count = Part(tile, "Sound Bank Count");
 
         const std::string& shown = current.GetText();
-        const size_t spaces = shown.find_first_not_of(' ') == std::string::npos ? shown.size()
-                                                                                 : shown.find_first_not_of(' ');
+        const size_t spaces =
+            shown.find_first_not_of(' ') == std::string::npos ? shown.size() : shown.find_first_not_of(' ');
         EXPECT_EQ(shown.substr(spaces), c.mCurrent) << c.mName;
         EXPECT_EQ(full.GetText(), c.mFull) << c.mName;
         EXPECT_EQ(count.GetText(), "12 presets") << c.mName;
@@ -224,9 +222,9 @@ TEST_F(PackTiles, ASpaceWithoutWidthPadsNothingAndATemplateWithoutLineShowsOnlyT
     xml.replace(xml.find("%FLAG%"), 6, "");
     xml.erase(xml.find("<line"), xml.find("/>", xml.find("<line")) + 2 - xml.find("<line"));
     auto noLine = Velmora::Testing::BuildLikeTheBuilder<PurchasablePacksFilter>(
-        xml, 200, 60, mShared, mDocuments, [this](const auto& inNode, std::string_view inTag) {
-            return CreatePresetBrowserWidget(inNode, inTag, "Tiles", mManager, mShared);
-        });
+        xml, 200, 60, mShared, mDocuments,
+        [this](const auto& inNode, std::string_view inTag)
+        { return CreatePresetBrowserWidget(inNode, inTag, "Tiles", mManager, mShared); });
     noLine->SetBuilt(true);
     noLine->SetNames({"Sale"}, 0, true);
     EXPECT_EQ(Part(*noLine->GetItems()[0], "Sound Bank Price 1").GetText(), "$7");
@@ -235,9 +233,9 @@ TEST_F(PackTiles, ASpaceWithoutWidthPadsNothingAndATemplateWithoutLineShowsOnlyT
     xml.erase(xml.find("<drawable title=\"Sound Bank Price 2\""),
               xml.find("/>", xml.find("Sound Bank Price 2")) + 2 - xml.find("<drawable title=\"Sound Bank Price 2\""));
     auto noSecond = Velmora::Testing::BuildLikeTheBuilder<PurchasablePacksFilter>(
-        xml, 200, 60, mShared, mDocuments, [this](const auto& inNode, std::string_view inTag) {
-            return CreatePresetBrowserWidget(inNode, inTag, "Tiles", mManager, mShared);
-        });
+        xml, 200, 60, mShared, mDocuments,
+        [this](const auto& inNode, std::string_view inTag)
+        { return CreatePresetBrowserWidget(inNode, inTag, "Tiles", mManager, mShared); });
     noSecond->SetBuilt(true);
     noSecond->SetNames({"Sale"}, 0, true);
     EXPECT_EQ(Part(*noSecond->GetItems()[0], "Sound Bank Price 1").GetText(), "");
@@ -298,8 +296,8 @@ TEST_F(PackTiles, TheIconFallsBackToTheFoldersDefaultAndStaysOutsideTheIconsFold
     Catalogue(packs);
     auto tiles = Build();
     tiles->SetNames({"P1", "P2", "P3", "P4", "P5"}, 0, true);
-    const std::string expected[] = {(icons / "alpha" / "1.png").string(), (icons / "beta" / "default.png").string(),
-                                    "", "", ""};
+    const std::string expected[] = {(icons / "alpha" / "1.png").string(), (icons / "beta" / "default.png").string(), "",
+                                    "", ""};
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(PartAs<DrawableImage>(*tiles->GetItems()[i], "Sound Bank Icon").GetImagePath(), expected[i]) << i;
 }
@@ -391,9 +389,8 @@ TEST_F(PackTiles, ATileRowLooksAsItsReference)
     tiles->SetNames({"Velvet Keys", "Night Pads"}, 0, true);
     tiles->DecorateItem(*tiles->GetItems()[1], "Night Pads", true, true);
     ASSERT_EQ(tiles->getHeight(), 134);
-    Velmora::Testing::PaintedComponent background(200, 134, [](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xff202830));
-    });
+    Velmora::Testing::PaintedComponent background(
+        200, 134, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xff202830)); });
     background.addAndMakeVisible(*tiles);
     EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(background, "store-pack-tile-row"));
     background.removeChildComponent(tiles.get());
@@ -401,8 +398,7 @@ TEST_F(PackTiles, ATileRowLooksAsItsReference)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 TEST_F(PackTiles, TheStoreViewAndItsTilesOutliveTheirController)
 {
@@ -417,8 +413,8 @@ TEST_F(PackTiles, TheStoreViewAndItsTilesOutliveTheirController)
     ASSERT_EQ(tiles->GetController(), &mStore->GetAllPacksList());
 
     // A new browser controller replaces the store's while the store's GUI is still up.
-    mManager.SetPresetBrowserController(
-        std::make_unique<PresetBrowserController>(DatabasePath() + "2", &mManager, std::vector<std::string>{"Tessary V2"}));
+    mManager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+        DatabasePath() + "2", &mManager, std::vector<std::string>{"Tessary V2"}));
     mStore = nullptr;
     EXPECT_EQ(tiles->GetController(), nullptr);
     Velmora::Testing::CallSlot<void(const std::string&)>(*tiles, "FilterBanks", std::string("a"));

@@ -15,8 +15,7 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
-namespace
-{
+namespace {
 
 using Names = std::vector<std::string>;
 
@@ -51,7 +50,10 @@ public:
 class FakeStoreView : public IStoreView
 {
 public:
-    void EmitStoreInitializing(int inValue) override { mSignals.push_back("StoreInitializing " + std::to_string(inValue)); }
+    void EmitStoreInitializing(int inValue) override
+    {
+        mSignals.push_back("StoreInitializing " + std::to_string(inValue));
+    }
     void EmitShowPromos(int inValue) override { mSignals.push_back("ShowPromos " + std::to_string(inValue)); }
     void EmitShowCollection(int inValue) override { mSignals.push_back("ShowCollection " + std::to_string(inValue)); }
     void EmitCollectionTitle(const std::string& inTitle) override { mSignals.push_back("CollectionTitle " + inTitle); }
@@ -70,7 +72,10 @@ public:
         const auto found = mLists.find(inName);
         return found != mLists.end() ? found->second.get() : nullptr;
     }
-    void HideFreeCaption(ISmartFilledView* inList) override { mFreeCaptionsHidden.push_back(inList->GetComponentName()); }
+    void HideFreeCaption(ISmartFilledView* inList) override
+    {
+        mFreeCaptionsHidden.push_back(inList->GetComponentName());
+    }
     IStorePresetList* GetPresetList() override { return &mPresetList; }
     bool ClearSearchBar() override
     {
@@ -292,14 +297,20 @@ TEST_F(StoreController, GenreAndSubgenreSelectionsMergeIntoOneDisjunction)
     const Case cases[] = {
         {"nothing selected", {}, {}, "", {}},
         {"a genre alone", {"Electronic"}, {}, "(sg.genre_id=" + electronic + ")", {"Ambient", "Techno"}},
-        {"a genre and one of its subgenres", {"Electronic"}, {"Ambient"}, "(ppg.subgenre_id=" + ambient + ")",
+        {"a genre and one of its subgenres",
+         {"Electronic"},
+         {"Ambient"},
+         "(ppg.subgenre_id=" + ambient + ")",
          {"Ambient", "Techno"}},
         {"a genre and another genre's subgenre",
          {"Electronic"},
          {"Indie"},
          "(sg.genre_id=" + electronic + " OR ppg.subgenre_id=" + indie + ")",
          {"Ambient", "Techno", "Indie"}},
-        {"a subgenre whose genre is not selected", {}, {"Ambient"}, "(ppg.subgenre_id=" + ambient + ")",
+        {"a subgenre whose genre is not selected",
+         {},
+         {"Ambient"},
+         "(ppg.subgenre_id=" + ambient + ")",
          {"Ambient", "Techno"}},
     };
     for (const Case& c : cases)

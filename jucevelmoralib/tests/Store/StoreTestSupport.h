@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
+namespace Velmora::JuceVelmoraLib::Testing {
 
 // A pack with every field set; the hash is computed as a source would.
 inline PresetPackInfo MakePack(int32_t inId, const std::string& inName)
@@ -60,18 +59,20 @@ protected:
     {
         const std::string id = std::to_string(inId);
         std::vector<std::string> links;
-        for (const auto& name : Column(Db(), "SELECT name FROM Purchasable_Packs_Preview WHERE product_id=" + id +
-                                                 " ORDER BY name"))
+        for (const auto& name :
+             Column(Db(), "SELECT name FROM Purchasable_Packs_Preview WHERE product_id=" + id + " ORDER BY name"))
             links.push_back("preview:" + name);
-        for (const auto& name : Column(Db(), "SELECT name FROM Purchasable_Packs_Presets WHERE product_id=" + id +
-                                                 " ORDER BY name"))
+        for (const auto& name :
+             Column(Db(), "SELECT name FROM Purchasable_Packs_Presets WHERE product_id=" + id + " ORDER BY name"))
             links.push_back("preset:" + name);
         for (const auto& name :
              Column(Db(), "SELECT sg.name FROM Purchasable_Packs_SubGenres l JOIN SubGenres sg ON sg.key_id = "
-                          "l.subgenre_id WHERE l.product_id=" + id + " ORDER BY sg.name"))
+                          "l.subgenre_id WHERE l.product_id=" +
+                              id + " ORDER BY sg.name"))
             links.push_back("subgenre:" + name);
         for (const auto& url : Column(Db(), "SELECT d.url FROM Purchasable_Packs_DemoSongs l JOIN Demo_Songs d ON "
-                                            "d.key_id = l.song_id WHERE l.product_id=" + id + " ORDER BY d.url"))
+                                            "d.key_id = l.song_id WHERE l.product_id=" +
+                                                id + " ORDER BY d.url"))
             links.push_back("song:" + url);
         return links;
     }

@@ -18,8 +18,7 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 using Velmora::DeclarativeUI::SmartComponent;
 
-namespace
-{
+namespace {
 
 // The store's controller with its preset loads recorded instead of run.
 class LoadRecordingStore : public LumaketController
@@ -62,13 +61,13 @@ protected:
         mList->SetRows(rows);
         // Lead and Pad have comments; Bass has none.
         for (const auto& [row, comment] : std::vector<std::pair<int, const char*>>{{0, "Bright lead"}, {1, "Slow pad"}})
-            EXPECT_EQ(mStore->GetModel()->GetDatabase().execute(
-                          "INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
-                          "time_last_save, comment) VALUES (?, 13, 1, 1, ?, '0', ?)",
-                          {SqlValue(mList->GetRow(row).name),
-                           SqlValue(std::filesystem::canonical(mList->GetRow(row).file_path).string()),
-                           SqlValue(comment)}),
-                      0);
+            EXPECT_EQ(
+                mStore->GetModel()->GetDatabase().execute(
+                    "INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, "
+                    "time_last_save, comment) VALUES (?, 13, 1, 1, ?, '0', ?)",
+                    {SqlValue(mList->GetRow(row).name),
+                     SqlValue(std::filesystem::canonical(mList->GetRow(row).file_path).string()), SqlValue(comment)}),
+                0);
     }
 
     template <class Child> Child* Add(std::unique_ptr<Child> inChild)
@@ -171,8 +170,8 @@ TEST_F(StoreViewInput, ThePackPageNeedsItsFontAndColourConstants)
         }
         const std::unique_ptr<PackInfoViewer> page = PackInfoViewer::Create("Page", mManager, mShared);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->GetFonts(), (PackInfoViewer::FontTable{{"STORE_FONT", "Store Sans"},
-                                                                 {"STORE_BOLD_FONT", "Store Sans Bold"}}));
+        EXPECT_EQ(page->GetFonts(),
+                  (PackInfoViewer::FontTable{{"STORE_FONT", "Store Sans"}, {"STORE_BOLD_FONT", "Store Sans Bold"}}));
         EXPECT_EQ(page->GetColours(),
                   (PackInfoViewer::ColourTable{{"STORE_TEXT_COLOR", juce::Colour(0xFF808890)},
                                                {"STORE_BRIGHT_TEXT_COLOR", juce::Colour(0xFFF0F0F0)}}));

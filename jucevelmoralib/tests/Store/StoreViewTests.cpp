@@ -19,16 +19,15 @@ using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 using Velmora::DeclarativeUI::SmartComponent;
 
-namespace
-{
+namespace {
 
 class StoreView : public DatabaseFixture
 {
 protected:
     StoreView()
     {
-        auto store = std::make_unique<LumaketController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"},
-                                                         mTemporary / "tmp");
+        auto store = std::make_unique<LumaketController>(DatabasePath(), &mManager,
+                                                         std::vector<std::string>{"Tessary V2"}, mTemporary / "tmp");
         mStore = store.get();
         mManager.SetPresetBrowserController(std::move(store));
         mStore->Initialize(false, false, false);
@@ -78,8 +77,8 @@ protected:
 TEST_F(StoreView, TheFactoryRefusesAPlainBrowserController)
 {
     UsageRecorder plain;
-    plain.SetPresetBrowserController(
-        std::make_unique<PresetBrowserController>(DatabasePath() + "2", &plain, std::vector<std::string>{"Tessary V2"}));
+    plain.SetPresetBrowserController(std::make_unique<PresetBrowserController>(DatabasePath() + "2", &plain,
+                                                                               std::vector<std::string>{"Tessary V2"}));
     EXPECT_EQ(Velmora::Testing::ThrownText([&] { Lumaket::Create("Store", plain); }),
               "Can't use the Lumaket if there's no LumaketController !");
     EXPECT_NE(Lumaket::Create("Store", mManager), nullptr);
@@ -100,7 +99,10 @@ TEST_F(StoreView, BadgesCountNewPacksUpTo99AndHideAtZero)
         bool mVisible;
         const char* mFreeText;
     };
-    const Case cases[] = {{99, "99", true, "3"}, {100, "99+", true, "3"}, {120, "99+", true, "3"}, {2, "2", true, "2"},
+    const Case cases[] = {{99, "99", true, "3"},
+                          {100, "99+", true, "3"},
+                          {120, "99+", true, "3"},
+                          {2, "2", true, "2"},
                           {0, "0", false, "0"}};
     for (const Case& c : cases)
     {
@@ -125,11 +127,11 @@ TEST_F(StoreView, TheNoResultsMessageQuotesTheSearch)
     Velmora::DeclarativeUI::SignalInfo info;
     ASSERT_TRUE(view.GetSignal("NoResultsMessage", info));
     boost::signals2::scoped_connection text =
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)->connect(
-            [&](const std::string& inText) { messages.push_back(inText); });
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
+            ->connect([&](const std::string& inText) { messages.push_back(inText); });
     ASSERT_TRUE(view.GetSignal("ShowNoResults", info));
-    boost::signals2::scoped_connection flag = boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect(
-        [&](int inValue) { shown.push_back(inValue); });
+    boost::signals2::scoped_connection flag = boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+                                                  ->connect([&](int inValue) { shown.push_back(inValue); });
     view.UpdateNoResultsMessage(true, "abc");
     view.UpdateNoResultsMessage(false, "abc");
     EXPECT_EQ(messages, (std::vector<std::string>{"No results found for \"abc\"", ""}));
@@ -161,9 +163,15 @@ TEST_F(StoreView, TheStoreListHoldsOneEmptyRowAndFourColumns)
         int mColumn;
         const char* mText;
     };
-    const Case cases[] = {{0, kStoreName, "Lead"},      {0, kStoreDesigner, "Ann"}, {0, kStoreInstrument, "Tessary"},
-                          {0, kStoreType, "Pluck"},     {0, kStorePack, "Alpha"},   {0, 5, ""},
-                          {0, -1, ""},                  {1, kStoreName, ""},        {-1, kStoreName, ""}};
+    const Case cases[] = {{0, kStoreName, "Lead"},
+                          {0, kStoreDesigner, "Ann"},
+                          {0, kStoreInstrument, "Tessary"},
+                          {0, kStoreType, "Pluck"},
+                          {0, kStorePack, "Alpha"},
+                          {0, 5, ""},
+                          {0, -1, ""},
+                          {1, kStoreName, ""},
+                          {-1, kStoreName, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(list.GetCellText(c.mRow, c.mColumn), c.mText) << c.mRow << "," << c.mColumn;
     EXPECT_EQ(list.GetColumns().size(), 4u);
@@ -180,8 +188,7 @@ TEST_F(StoreView, TheStoreListHoldsOneEmptyRowAndFourColumns)
 
 } // namespace
 
-namespace
-{
+namespace {
 
 class PackPage : public StoreView
 {
@@ -309,9 +316,8 @@ TEST_F(PackPage, ThePageLooksAsItsReference)
     pack.preset_count = 12;
     pack.parents = {{1, "Tessary"}, {2, "Quill Bay"}};
     mPage.SetPackInfo(pack);
-    Velmora::Testing::PaintedComponent background(240, 80, [](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xff202830));
-    });
+    Velmora::Testing::PaintedComponent background(
+        240, 80, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xff202830)); });
     background.addAndMakeVisible(mPage);
     EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(background, "store-pack-page"));
     background.removeChildComponent(&mPage);

@@ -16,13 +16,14 @@ namespace Velmora::Testing {
 class FakeParser
 {
 public:
-    static constexpr const char* kWritesOne = "printf '<rootnode><screen cond=\"next\" title=\"X\"/></rootnode>' > \"$4/01_X.xml\"";
+    static constexpr const char* kWritesOne =
+        "printf '<rootnode><screen cond=\"next\" title=\"X\"/></rootnode>' > \"$4/01_X.xml\"";
     static constexpr const char* kWritesNothing = "exit 0";
     static constexpr const char* kSleeps = "sleep 30";
 
     explicit FakeParser(std::filesystem::path inRoot)
-        : mRoot(std::move(inRoot)), mPaths(Tutorials::TutoParserPaths::ForFolders((mRoot / "data").string(),
-                                                                                   (mRoot / "res").string() + "/"))
+        : mRoot(std::move(inRoot)),
+          mPaths(Tutorials::TutoParserPaths::ForFolders((mRoot / "data").string(), (mRoot / "res").string() + "/"))
     {
     }
 

@@ -59,8 +59,9 @@ protected:
 
 TEST_F(TutoEditorTest, MoveUpAndDownKeepDocumentAndListInStep)
 {
-    const auto path = Write(R"(<rootnode><category title="C"/><screen cond="next" title="1"/><screen cond="next" title="2"/>)"
-                            R"(<screen cond="next" title="3"/></rootnode>)");
+    const auto path =
+        Write(R"(<rootnode><category title="C"/><screen cond="next" title="1"/><screen cond="next" title="2"/>)"
+              R"(<screen cond="next" title="3"/></rootnode>)");
     controller.SetTutorialPaths({"/other.xml", path});
     controller.AddObserver(&observer);
     controller.LoadTutoFromPath(path);
@@ -83,8 +84,9 @@ TEST_F(TutoEditorTest, MoveUpAndDownKeepDocumentAndListInStep)
 
 TEST_F(TutoEditorTest, NewStepsAreNumberedPastTheLargest)
 {
-    const auto path = Write(R"(<rootnode><screen cond="next" title="A"/><screen cond="next"><zone x="abc" y="1" w="2" h="3"/></screen>)"
-                            R"(<screen cond="next" title="C" text="Plain"><zone x="1" y="2" w="3" h="4" id="2"/></screen></rootnode>)");
+    const auto path = Write(
+        R"(<rootnode><screen cond="next" title="A"/><screen cond="next"><zone x="abc" y="1" w="2" h="3"/></screen>)"
+        R"(<screen cond="next" title="C" text="Plain"><zone x="1" y="2" w="3" h="4" id="2"/></screen></rootnode>)");
     Testing::LogCapture log;
     controller.LoadTutoFromPath(path);
     EXPECT_TRUE(log.Contains("[LoadTutoFromPath] Failed to load tutorial" + path + " : "));
@@ -159,13 +161,13 @@ protected:
         controller.SetZoneSelection(&zones);
         controller.InitAfterAllGUILoaded(shared);
         controller.AddObserver(&observer);
-        controller.LoadTutoFromPath(Write(R"(<rootnode><screen cond="next" title="A" listeners="Knob" components="Gone">)"
-                                          R"(<signal dest="Play" slot="SwitchOff"/></screen></rootnode>)"));
+        controller.LoadTutoFromPath(
+            Write(R"(<rootnode><screen cond="next" title="A" listeners="Knob" components="Gone">)"
+                  R"(<signal dest="Play" slot="SwitchOff"/></screen></rootnode>)"));
     }
 
     // Owned by its parent's placement records, through which named parents are found.
-    template <class T, class... Args>
-    T& Add(SmartComponent& ioParent, juce::Rectangle<int> inBounds, Args&&... inArgs)
+    template <class T, class... Args> T& Add(SmartComponent& ioParent, juce::Rectangle<int> inBounds, Args&&... inArgs)
     {
         auto childOwned = std::make_unique<T>(std::forward<Args>(inArgs)...);
         auto* child = childOwned.get();
@@ -198,7 +200,8 @@ protected:
 TEST_F(TutoEditorGui, ComponentModeClicksAddAndRemoveTheStepsComponents)
 {
     EXPECT_EQ(controller.GetListenerName(), "Tuto Editor Listener") << "the name the widgets' listener logs show";
-    EXPECT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob})) << "the unknown name resolves to nothing";
+    EXPECT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob}))
+        << "the unknown name resolves to nothing";
     controller.SetEditMode(1);
     controller.UpdateHighlights();
     EXPECT_TRUE(knob.IsSelected());
@@ -233,7 +236,8 @@ TEST_F(TutoEditorGui, SignalModeBindsButtonsToTheSelectedRow)
 
     controller.OnComponentClicked(&knob);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "not a button";
-    auto& paramButton = Add<JuceVelmoraLib::IButton>(root, {70, 10, 20, 20}, "ParamButton", nullptr, std::vector<uint32_t>{});
+    auto& paramButton =
+        Add<JuceVelmoraLib::IButton>(root, {70, 10, 20, 20}, "ParamButton", nullptr, std::vector<uint32_t>{});
     controller.OnComponentClicked(&paramButton);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "a button control, but no Button";
     controller.OnComponentClicked(&play);
@@ -255,17 +259,19 @@ TEST_F(TutoEditorGui, SignalModeBindsButtonsToTheSelectedRow)
 
 TEST_F(TutoEditorGui, ZonesGetParentsByNameOrPlace)
 {
-    const auto zone = [](juce::Rectangle<int> inRect, const std::string& inParent = {}) {
+    const auto zone = [](juce::Rectangle<int> inRect, const std::string& inParent = {})
+    {
         TutoZone made;
         made.mRect = inRect;
         made.mScaledRect = inRect;
         made.mParent = inParent;
         return made;
     };
-    zones.SetZones({zone({60, 70, 10, 10}, "Knob"), zone({0, 5, 50, 10}), zone({0, 265, 50, 30}), zone({0, 100, 50, 10}),
-                    zone({0, 0, 5, 5}, "Nowhere")});
+    zones.SetZones({zone({60, 70, 10, 10}, "Knob"), zone({0, 5, 50, 10}), zone({0, 265, 50, 30}),
+                    zone({0, 100, 50, 10}), zone({0, 0, 5, 5}, "Nowhere")});
     controller.ResolveZoneParents();
-    const std::pair<SmartComponent*, int32_t> expected[] = {{&knob, 10}, {&top, 5}, {&bottom, 5}, {&viewport, 60}, {nullptr, 0}};
+    const std::pair<SmartComponent*, int32_t> expected[] = {
+        {&knob, 10}, {&top, 5}, {&bottom, 5}, {&viewport, 60}, {nullptr, 0}};
     const auto& resolved = Step().mZones;
     ASSERT_EQ(resolved.size(), std::size(expected)) << "stored into the current step";
     for (size_t i = 0; i < resolved.size(); ++i)

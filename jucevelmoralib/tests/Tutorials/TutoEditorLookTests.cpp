@@ -67,10 +67,11 @@ TEST(TutoStepItem, TitleIsCutAndLaidOut)
     std::string accents;
     for (int i = 0; i < 60; ++i)
         accents += "\xC3\xA9";
-    const std::pair<std::string, juce::String> titles[] = {{sixty, juce::String(std::string(50, 'x'))},
-                                                           {"two\nlines", "twolines"},
-                                                           {"", ""},
-                                                           {accents, juce::String::fromUTF8(accents.c_str()).substring(0, 50)}};
+    const std::pair<std::string, juce::String> titles[] = {
+        {sixty, juce::String(std::string(50, 'x'))},
+        {"two\nlines", "twolines"},
+        {"", ""},
+        {accents, juce::String::fromUTF8(accents.c_str()).substring(0, 50)}};
     for (const auto& [title, shown] : titles)
         EXPECT_EQ(TutoEditor::StepItemTitle(title), shown) << title;
 
@@ -94,10 +95,12 @@ TEST(TutoStepItem, ClicksSelectAndRemoveTheirStep)
 {
     Testing::TempFolder folder("tutostepitem");
     const auto path = (folder / "01_T.xml").string();
-    std::ofstream(path) << R"(<rootnode><screen cond="next" title="A"/><screen cond="next" title="B"/><screen cond="next" title="C"/></rootnode>)";
+    std::ofstream(path)
+        << R"(<rootnode><screen cond="next" title="A"/><screen cond="next" title="B"/><screen cond="next" title="C"/></rootnode>)";
     TutoEditorController controller;
     controller.LoadTutoFromPath(path);
-    const auto numbers = [&] {
+    const auto numbers = [&]
+    {
         std::vector<size_t> result;
         for (const auto& step : controller.GetSteps())
             result.push_back(step.mIndex);
@@ -112,8 +115,8 @@ TEST(TutoStepItem, ClicksSelectAndRemoveTheirStep)
     {
         TutoStepItem item("Step 3", &controller, 2, true, 3, "C");
         item.GetRemoveButton().triggerClick();
-        EXPECT_TRUE(Testing::PumpUntil([&] { return controller.GetSteps().size() == 2; },
-                                       std::chrono::milliseconds(2000)));
+        EXPECT_TRUE(
+            Testing::PumpUntil([&] { return controller.GetSteps().size() == 2; }, std::chrono::milliseconds(2000)));
     }
     EXPECT_EQ(numbers(), (std::vector<size_t>{0, 1}));
     EXPECT_EQ(controller.GetCurrentStep(), std::optional<size_t>(1)) << "the previous step";
@@ -135,7 +138,7 @@ TEST(TutoStepItemPicture, CurrentAndHovered)
     Testing::PinTestFonts();
     TutoStepItem item("Step 1", nullptr, 0, true, 1, "Open the filter");
     item.setSize(300, 35);
-    item.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, &item, &item, juce::Time(), {}, juce::Time(), 1, false));
+    item.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &item, &item, juce::Time(), {}, juce::Time(), 1, false));
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(item, "tuto-step-item"));
 }

@@ -56,19 +56,22 @@ protected:
         action = std::make_unique<TutorialAction>("Tutorial", shared, std::move(settings));
         action->ReloadTutorials();
         controller.SetTutoAction(action.get());
-        controller.SetClock([] {
-            std::tm local{};
-            local.tm_year = 2021 - 1900;
-            local.tm_mon = 2;
-            local.tm_mday = 7;
-            local.tm_hour = 14;
-            local.tm_min = 5;
-            local.tm_sec = 9;
-            local.tm_isdst = -1;
-            return std::mktime(&local);
-        });
+        controller.SetClock(
+            []
+            {
+                std::tm local{};
+                local.tm_year = 2021 - 1900;
+                local.tm_mon = 2;
+                local.tm_mday = 7;
+                local.tm_hour = 14;
+                local.tm_min = 5;
+                local.tm_sec = 9;
+                local.tm_isdst = -1;
+                return std::mktime(&local);
+            });
         previousChooser = JuceVelmoraLib::SetFileChooserRunner(
-            [this](const JuceVelmoraLib::FileChooserRequest& inRequest, JuceVelmoraLib::FileChooserDone inDone) {
+            [this](const JuceVelmoraLib::FileChooserRequest& inRequest, JuceVelmoraLib::FileChooserDone inDone)
+            {
                 chooserTitles.push_back(inRequest.mTitle);
                 juce::Array<juce::File> chosen;
                 if (!chosenFolder.empty())
@@ -230,7 +233,8 @@ TEST_F(TutoToolbarTest, ExportAllWritesAFolderOfItsOwnAndARelativeArchive)
     toolbar.HandleMenuResult(TutoEditorToolbar::kExportAll);
     EXPECT_EQ(chooserTitles, std::vector<std::string>{"Export all tutorials into: "});
     const fs::path exported = target / "export_tutorials_07-March_14-05-09";
-    const std::set<std::string> expected = {"01_Intro.xml", "02_Mod.xml", "presets/intro.preset", "presets/sub/deep.preset"};
+    const std::set<std::string> expected = {"01_Intro.xml", "02_Mod.xml", "presets/intro.preset",
+                                            "presets/sub/deep.preset"};
     EXPECT_EQ(FilesBelow(exported), expected);
     Testing::TempFolder unpacked("tutounpacked");
     ASSERT_TRUE(ZipTool::ExtractArchive(exported.string() + ".zip", unpacked.Path()));
@@ -247,7 +251,8 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
     std::vector<std::pair<int, std::string>> items;
     std::function<void(int)> answer;
     const auto previous = DeclarativeUI::ModulationManager::SetMenuShower(
-        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+        {
             for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
                 if (!it.getItem().isSeparator)
                     items.emplace_back(it.getItem().itemID, it.getItem().text.toStdString());
@@ -256,10 +261,9 @@ TEST_F(TutoToolbarTest, MenuListsTheTutorialsAndLoadsTheChosenOne)
     toolbar.GetMenuButton().triggerClick();
     Testing::RunPostedMessages();
     DeclarativeUI::ModulationManager::SetMenuShower(previous);
-    const std::vector<std::pair<int, std::string>> expected = {{1, "New"},         {2, "Duplicate"}, {0, "Load"},
-                                                               {8, "01_Intro"},     {9, "02_Mod"},    {7, "Parse Google Docs"},
-                                                               {3, "Delete"},       {4, "Export"},    {5, "Export All"},
-                                                               {6, "Run Tuto"}};
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "New"},    {2, "Duplicate"}, {0, "Load"},       {8, "01_Intro"}, {9, "02_Mod"}, {7, "Parse Google Docs"},
+        {3, "Delete"}, {4, "Export"},    {5, "Export All"}, {6, "Run Tuto"}};
     EXPECT_EQ(items, expected);
     ASSERT_TRUE(answer);
     answer(9);
@@ -280,7 +284,8 @@ TEST_F(TutoToolbarTest, ParseRunsTheParserAndRereadsTheTutorials)
     settings.mPaths = fake.Paths();
     settings.mLimits = {std::chrono::milliseconds(300), std::chrono::milliseconds(200)};
     toolbar.SetParserSettings(settings);
-    const auto finish = [&] {
+    const auto finish = [&]
+    {
         for (int i = 0; i < 2000 && !toolbar.PollImport(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
@@ -329,19 +334,22 @@ TEST_F(TutoToolbarTest, MigrationGivesEveryStepsZonesTheirParent)
     TutoZoneSelection selection("Zones");
     controller.SetZoneSelection(&selection);
     controller.SetShared(&shared);
-    Write("01_Intro", "<rootnode>\n<screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"50\" w=\"3\" h=\"4\" id=\"1\"/></screen>\n"
-                      "<screen cond=\"next\" title=\"B\"><zone x=\"5\" y=\"60\" w=\"7\" h=\"8\"/>"
-                      "<zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" offset-y=\"3\"/></screen>\n</rootnode>\n");
+    Write("01_Intro",
+          "<rootnode>\n<screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"50\" w=\"3\" h=\"4\" id=\"1\"/></screen>\n"
+          "<screen cond=\"next\" title=\"B\"><zone x=\"5\" y=\"60\" w=\"7\" h=\"8\"/>"
+          "<zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" offset-y=\"3\"/></screen>\n</rootnode>\n");
     const std::string untouched = ReadFileToString(PathOf("02_Mod"));
     toolbar.RunMigration();
     root.removeChildComponent(&viewport);
     // Offsets from the parent's top in the root (40), where the overlay places zones again.
     controller.SetZoneSelection(nullptr);
-    EXPECT_EQ(ReadFileToString(PathOf("01_Intro")),
-              "<rootnode>\n<screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"50\" w=\"3\" h=\"4\" id=\"1\" "
-              "parent=\"Main Viewport\" offset-y=\"10\" /></screen>\n"
-              "<screen cond=\"next\" title=\"B\"><zone x=\"5\" y=\"60\" w=\"7\" h=\"8\" id=\"\" parent=\"Main Viewport\" "
-              "offset-y=\"20\" /><zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" offset-y=\"3\"/></screen>\n</rootnode>\n");
+    EXPECT_EQ(
+        ReadFileToString(PathOf("01_Intro")),
+        "<rootnode>\n<screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"50\" w=\"3\" h=\"4\" id=\"1\" "
+        "parent=\"Main Viewport\" offset-y=\"10\" /></screen>\n"
+        "<screen cond=\"next\" title=\"B\"><zone x=\"5\" y=\"60\" w=\"7\" h=\"8\" id=\"\" parent=\"Main Viewport\" "
+        "offset-y=\"20\" /><zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" "
+        "offset-y=\"3\"/></screen>\n</rootnode>\n");
     EXPECT_EQ(ReadFileToString(PathOf("02_Mod")), untouched) << "no zones, nothing rewritten";
     EXPECT_FALSE(toolbar.GetMigrationButton().isVisible());
 }

@@ -32,7 +32,8 @@ TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
 {
     Testing::TempFolder folder("tutowindow");
     const auto path = (folder / "01_T.xml").string();
-    std::ofstream(path) << R"(<rootnode><screen cond="next" title="1"/><screen cond="next" title="2"/><screen cond="next" title="3"/></rootnode>)";
+    std::ofstream(path)
+        << R"(<rootnode><screen cond="next" title="1"/><screen cond="next" title="2"/><screen cond="next" title="3"/></rootnode>)";
     Testing::DesktopLock desktop;
     auto window = TutoEditor::OpenTutoEditorWindow(nullptr, nullptr, nullptr, nullptr, false);
     ASSERT_NE(window, nullptr);
@@ -141,8 +142,8 @@ TEST_F(ToolbarHook, ThePresetToolbarOpensTheEditorOverItsGui)
     EXPECT_EQ(window->mComponentsListener, &controller);
     EXPECT_EQ(controller.GetZoneSelection(), &Get<TutoZoneSelection>("Tuto Zones"));
     EXPECT_EQ(controller.GetPresetManager(), &presets);
-    EXPECT_EQ(controller.GetTutorialsFolder(),
-              JuceVelmoraLib::GetPresetsFolder() + "/" + JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials")
+    EXPECT_EQ(controller.GetTutorialsFolder(), JuceVelmoraLib::GetPresetsFolder() + "/" +
+                                                   JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials")
         << "the tutorial presets, which Export All copies";
 
     // With the toolbar's observer set, a press on the GUI reaches the controller.

@@ -81,10 +81,8 @@ TEST(TutoFocusGeometry, MarginRuleKeepsTheOutlineInside)
         juce::Rectangle<int> out;
     };
     const Case cases[] = {
-        {{0, 0, 400, 300}, {4, 4, 392, 292}},
-        {{3, 50, 20, 20}, {4, 50, 19, 20}},
-        {{5, 5, 20, 20}, {5, 5, 20, 20}},
-        {{350, 250, 46, 20}, {350, 250, 42, 20}},
+        {{0, 0, 400, 300}, {4, 4, 392, 292}},     {{3, 50, 20, 20}, {4, 50, 19, 20}},
+        {{5, 5, 20, 20}, {5, 5, 20, 20}},         {{350, 250, 46, 20}, {350, 250, 42, 20}},
         {{100, 280, 10, 20}, {100, 280, 10, 16}},
     };
     for (const auto& entry : cases)
@@ -95,10 +93,8 @@ TEST(TutoFocusGeometry, ScalingAndLabelColours)
 {
     EXPECT_EQ(TutoFocusComponent::ScaleRect({10, 10, 15, 5}, 1.5f), juce::Rectangle<int>(15, 15, 23, 8));
     EXPECT_EQ(TutoFocusComponent::ScaleRect({2000000000, 0, 2000000000, 1}, 2.0f).getX(), 2147483647);
-    const std::pair<uint32_t, uint32_t> colours[] = {{0xFFFFFF00u, 0xFF000000u},
-                                                     {0xFFFFFFFFu, 0xFF000000u},
-                                                     {0xFFE5E5E5u, 0xFFFFFFFFu},
-                                                     {0xFF0000E6u, 0xFF000000u}};
+    const std::pair<uint32_t, uint32_t> colours[] = {
+        {0xFFFFFF00u, 0xFF000000u}, {0xFFFFFFFFu, 0xFF000000u}, {0xFFE5E5E5u, 0xFFFFFFFFu}, {0xFF0000E6u, 0xFF000000u}};
     for (const auto& [focus, text] : colours)
         EXPECT_EQ(TutoFocusComponent::LabelTextColourFor(focus), text) << std::hex << focus;
 }
@@ -197,7 +193,8 @@ TEST_F(TutoFocus, WithoutAContextItsPaintDimsAndOutlines)
     const juce::Colour dimmed = picture.getPixelAt(10, 10);
     EXPECT_NEAR(dimmed.getRed(), 155, 2) << "white under 100/255 of black";
     EXPECT_EQ(picture.getPixelAt(125, 140), juce::Colours::white) << "the open zone";
-    for (const juce::Point<int> band : {juce::Point<int>(98, 140), juce::Point<int>(125, 118), juce::Point<int>(151, 140)})
+    for (const juce::Point<int> band :
+         {juce::Point<int>(98, 140), juce::Point<int>(125, 118), juce::Point<int>(151, 140)})
     {
         const juce::Colour outline = picture.getPixelAt(band.x, band.y);
         EXPECT_EQ(outline.getRed(), 0xF2) << band.toString();

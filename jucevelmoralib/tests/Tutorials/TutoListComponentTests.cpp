@@ -95,8 +95,8 @@ protected:
 
     void Write(const std::string& inName, const std::string& inCategory)
     {
-        std::ofstream(folder / (inName + ".xml"))
-            << R"(<rootnode><category title=")" << inCategory << R"("/><screen cond="next"/><screen cond="next"/></rootnode>)";
+        std::ofstream(folder / (inName + ".xml")) << R"(<rootnode><category title=")" << inCategory
+                                                  << R"("/><screen cond="next"/><screen cond="next"/></rootnode>)";
     }
 
     TutoListComponent& BuildList()
@@ -266,10 +266,13 @@ TEST_F(TutoListTest, StepBoxChildrenAreRequiredInOrder)
         const char* error;
     };
     const Case cases[] = {
-        {{"tuto_TextBox_Close", "tuto_TextBox_Next", "tuto_TextBox_Prev"}, "tuto_TextBox_Steps in gui-tuto.xml not found ."},
+        {{"tuto_TextBox_Close", "tuto_TextBox_Next", "tuto_TextBox_Prev"},
+         "tuto_TextBox_Steps in gui-tuto.xml not found ."},
         {{"tuto_TextBox_Steps", "tuto_TextBox_Next"}, "mTuto_TextBox_Close in gui-tuto.xml not found ."},
-        {{"tuto_TextBox_Steps", "tuto_TextBox_Close", "tuto_TextBox_Prev"}, "mTuto_TextBox_Next in gui-tuto.xml not found ."},
-        {{"tuto_TextBox_Steps", "tuto_TextBox_Close", "tuto_TextBox_Next"}, "mTuto_TextBox_Prev in gui-tuto.xml not found ."}};
+        {{"tuto_TextBox_Steps", "tuto_TextBox_Close", "tuto_TextBox_Prev"},
+         "mTuto_TextBox_Next in gui-tuto.xml not found ."},
+        {{"tuto_TextBox_Steps", "tuto_TextBox_Close", "tuto_TextBox_Next"},
+         "mTuto_TextBox_Prev in gui-tuto.xml not found ."}};
     for (const auto& entry : cases)
     {
         DeclarativeUI::SmartComponent holder("holder");
@@ -277,10 +280,10 @@ TEST_F(TutoListTest, StepBoxChildrenAreRequiredInOrder)
         std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> docs;
         Testing::PopupBuilder other(presets, midi, &holder, 0);
         other.GetShared().GetActions()["Tutorial"] = action.get();
-        EXPECT_EQ(Testing::ErrorTextOf([&] {
-                      Testing::BuildUnder(other, holder, docs, std::string(kListXml) + StepBoxXml(entry.children));
-                  }),
-                  entry.error);
+        EXPECT_EQ(
+            Testing::ErrorTextOf(
+                [&] { Testing::BuildUnder(other, holder, docs, std::string(kListXml) + StepBoxXml(entry.children)); }),
+            entry.error);
     }
     DeclarativeUI::SmartComponent holder("holder");
     holder.setSize(101, 100);
@@ -308,8 +311,9 @@ TEST_F(TutoListTest, WithoutTheActionTheListStaysInert)
 
 TEST_F(TutoListTest, AStyleNeedsItsOffset)
 {
-    const std::string xml = R"(<tuto-list title="Tuto_List" x="0" y="0" w="100" h="10">)"
-                            R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FFE0E0E0" text-y="2"/></tuto-list>)";
+    const std::string xml =
+        R"(<tuto-list title="Tuto_List" x="0" y="0" w="100" h="10">)"
+        R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FFE0E0E0" text-y="2"/></tuto-list>)";
     EXPECT_EQ(BuildError(xml), "Attribute (text-x) required not defined");
 }
 

@@ -21,10 +21,18 @@ std::string Describe(const juce::Path& inPath)
         const auto point = [&] { return std::to_string(int(it.x1)) + "," + std::to_string(int(it.y1)); };
         switch (it.elementType)
         {
-        case juce::Path::Iterator::startNewSubPath: text += "M" + point(); break;
-        case juce::Path::Iterator::lineTo: text += "L" + point(); break;
-        case juce::Path::Iterator::closePath: text += "Z"; break;
-        default: text += "?"; break;
+        case juce::Path::Iterator::startNewSubPath:
+            text += "M" + point();
+            break;
+        case juce::Path::Iterator::lineTo:
+            text += "L" + point();
+            break;
+        case juce::Path::Iterator::closePath:
+            text += "Z";
+            break;
+        default:
+            text += "?";
+            break;
         }
     }
     return text;

@@ -20,10 +20,7 @@ namespace {
 class TutoParserImportTest : public ::testing::Test
 {
 protected:
-    TutoParserImportTest() : fake(folder.Path())
-    {
-        fs::create_directories(fake.Tutorials());
-    }
+    TutoParserImportTest() : fake(folder.Path()) { fs::create_directories(fake.Tutorials()); }
 
     TutoParserImport::Settings Settings() const
     {
@@ -71,8 +68,8 @@ TEST_F(TutoParserImportTest, ArgumentsReachTheParserAndOldFilesGoToTheBackup)
     EXPECT_TRUE(result.mSucceeded);
     EXPECT_EQ(result.mMessage, "Tutorials successfully parsed");
     const auto paths = fake.Paths();
-    EXPECT_EQ(fake.Arguments(),
-              (std::vector<std::string>{"-id", id, "-o", paths.mOutputFolder, "-token", paths.mParserFolder + "/token.json"}));
+    EXPECT_EQ(fake.Arguments(), (std::vector<std::string>{"-id", id, "-o", paths.mOutputFolder, "-token",
+                                                          paths.mParserFolder + "/token.json"}));
     const fs::path backup = fake.Tutorials() / "tutorials_backup_07-March_14-05-09";
     EXPECT_EQ(import.GetBackupFolder(), backup.string() + "/");
     EXPECT_EQ(ReadFileToString((backup / "00_Old.xml").string()), "old");
@@ -112,7 +109,8 @@ TEST_F(TutoParserImportTest, FailedRunsLeaveTheTutorialsInTheBackup)
         const auto result = Run(import, "doc");
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << entry.name;
         EXPECT_FALSE(result.mSucceeded) << entry.name;
-        EXPECT_EQ(result.mMessage, "Error parsing the tutorial, no file were generated. Check the Tuto ID.") << entry.name;
+        EXPECT_EQ(result.mMessage, "Error parsing the tutorial, no file were generated. Check the Tuto ID.")
+            << entry.name;
         const fs::path backup = import.GetBackupFolder();
         ASSERT_FALSE(backup.empty()) << entry.name;
         EXPECT_EQ(ReadFileToString((backup / "00_Old.xml").string()), "old") << entry.name;

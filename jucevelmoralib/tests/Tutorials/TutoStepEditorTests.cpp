@@ -133,8 +133,9 @@ TEST(StepEditorSignals, RowsShowTheStepsDestinationsAndStoreSlots)
 {
     Testing::TempFolder folder("tutosignals");
     const auto path = (folder / "01_T.xml").string();
-    std::ofstream(path) << R"(<rootnode><screen cond="next" title="S"><signal dest="Osc" slot="SwitchOff"/>)"
-                           R"(<signal dest="Gone" slot="SwitchOn"/><signal dest="Lfo" slot="SwitchOn"/></screen></rootnode>)";
+    std::ofstream(path)
+        << R"(<rootnode><screen cond="next" title="S"><signal dest="Osc" slot="SwitchOff"/>)"
+           R"(<signal dest="Gone" slot="SwitchOn"/><signal dest="Lfo" slot="SwitchOn"/></screen></rootnode>)";
     DeclarativeUI::SmartComponent osc("Osc");
     DeclarativeUI::SmartComponent lfo("Lfo");
     DeclarativeUI::SShared shared(nullptr, 0);
@@ -213,8 +214,9 @@ protected:
     StepEditorTools()
     {
         const auto path = (folder / "01_T.xml").string();
-        std::ofstream(path) << R"(<rootnode><screen cond="next" title="One"/><screen cond="next" title="Two" preset="Old/p">)"
-                               R"(<zone x="1" y="2" w="3" h="4"/></screen></rootnode>)";
+        std::ofstream(path)
+            << R"(<rootnode><screen cond="next" title="One"/><screen cond="next" title="Two" preset="Old/p">)"
+               R"(<zone x="1" y="2" w="3" h="4"/></screen></rootnode>)";
         controller.SetZoneSelection(&zones);
         controller.SetPresetManager(&presets);
         // As the editor window sets them: the presets folder followed by "/<instrument>/Tutorials".
@@ -293,7 +295,8 @@ TEST_F(StepEditorTools, SavedStateBecomesTheStepsPreset)
     EXPECT_EQ(Read(target), "state 2");
     controller.SelectStep(0);
     Click(editor.GetSavePresetButton());
-    EXPECT_STREQ(controller.GetSteps()[0].mScreenNode->first_attribute("preset")->value(), "/Inst/Tutorials/01_T_Step1");
+    EXPECT_STREQ(controller.GetSteps()[0].mScreenNode->first_attribute("preset")->value(),
+                 "/Inst/Tutorials/01_T_Step1");
 
     // Nothing written, or no folder to put it in: the step keeps its preset.
     presets.mRefuse = true;

@@ -86,7 +86,8 @@ TEST(TutoTextDisplay, StylesNeedTheirAttributes)
     catch (const CException& exception)
     {
         EXPECT_EQ(exception.GetText(), "Attribute (text-y) required not defined");
-        EXPECT_EQ(exception.GetLocation(), "jucevelmoralib/src/Tutorials/TutoTextDisplay") << "the display's own source";
+        EXPECT_EQ(exception.GetLocation(), "jucevelmoralib/src/Tutorials/TutoTextDisplay")
+            << "the display's own source";
     }
 }
 
@@ -96,7 +97,8 @@ namespace {
 TutoTextStyles ThreeStyles()
 {
     TutoTextStyles styles;
-    const auto set = [&](TutoTextKind inKind, float inSize, uint32_t inColour, bool inUpper) {
+    const auto set = [&](TutoTextKind inKind, float inSize, uint32_t inColour, bool inUpper)
+    {
         auto& style = styles[static_cast<size_t>(inKind)];
         style.mFontSize = inSize;
         style.mTextColour = inColour;
@@ -117,7 +119,8 @@ TEST(TutoTextDisplay, BlocksTakeTheirStylesLook)
     display.setBounds(0, 0, 200, 5);
     const auto styles = ThreeStyles();
     display.SetStyles(styles);
-    display.SetTexts({{TutoTextKind::Title, "Welcome"}, {TutoTextKind::Body, "Turn the cutoff."},
+    display.SetTexts({{TutoTextKind::Title, "Welcome"},
+                      {TutoTextKind::Body, "Turn the cutoff."},
                       {TutoTextKind::Tips, "Hold shift."}});
     const TutoTextKind kinds[] = {TutoTextKind::Title, TutoTextKind::Body, TutoTextKind::Tips};
     for (int i = 0; i < 3; ++i)
@@ -134,7 +137,10 @@ TEST(TutoTextDisplay, BlocksTakeTheirStylesLook)
                   style.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase : JuceVelmoraLib::TextDrawable::kNoCase)
             << i;
     }
-    EXPECT_EQ(dynamic_cast<DeclarativeUI::SmartComponent*>(display.getChildComponent(0))->GetNormalDrawable().GetTextPart().GetText(),
+    EXPECT_EQ(dynamic_cast<DeclarativeUI::SmartComponent*>(display.getChildComponent(0))
+                  ->GetNormalDrawable()
+                  .GetTextPart()
+                  .GetText(),
               "WELCOME");
 }
 

@@ -155,7 +155,10 @@ TEST(TutoStepWriter, NameListsGoIntoTheirAttributes)
         {R"(<screen title="A" cond="next"/>)", {}, {"l"}, R"(<screen title="A" cond="next" listeners="l"/>)"},
         {R"(<screen components="x;y" title="A"/>)", {""}, {""}, R"(<screen components="" title="A"/>)"},
         {R"(<screen focus="x" title="A" focus="y"/>)", {}, {}, R"(<screen title="A"/>)"},
-        {R"(<screen listeners="old" components="old"/>)", {"n"}, {"", "m", ""}, R"(<screen listeners="m" components="n"/>)"},
+        {R"(<screen listeners="old" components="old"/>)",
+         {"n"},
+         {"", "m", ""},
+         R"(<screen listeners="m" components="n"/>)"},
     };
     for (const auto& entry : cases)
     {
@@ -165,7 +168,8 @@ TEST(TutoStepWriter, NameListsGoIntoTheirAttributes)
         step.mComponents = entry.components;
         step.mListeners = entry.listeners;
         step.WriteComponentsAndListeners(holder.GetDocument(), 1.0f);
-        EXPECT_EQ(xml_tools::PrintNode(*step.mScreenNode, xml_tools::kPrintNoIndenting), entry.expected) << entry.screen;
+        EXPECT_EQ(xml_tools::PrintNode(*step.mScreenNode, xml_tools::kPrintNoIndenting), entry.expected)
+            << entry.screen;
     }
 }
 
@@ -195,7 +199,8 @@ TEST_F(TutoWriterTest, ZonesAreWrittenInDesignUnitsAtTheSelectionScale)
 
 TEST_F(TutoWriterTest, ValuesAreEscapedAndQuotedSafely)
 {
-    LoadText("<rootnode><screen cond=\"next\" title='say \"hi\"' text=\"a&#10;&amp;b \xC3\xA9 &lt;x&gt;\"/></rootnode>");
+    LoadText(
+        "<rootnode><screen cond=\"next\" title='say \"hi\"' text=\"a&#10;&amp;b \xC3\xA9 &lt;x&gt;\"/></rootnode>");
     ASSERT_TRUE(controller.WriteTutoFile());
     const auto saved = Saved();
     EXPECT_NE(saved.find(R"(title='say "hi"')"), std::string::npos) << saved;
@@ -204,8 +209,9 @@ TEST_F(TutoWriterTest, ValuesAreEscapedAndQuotedSafely)
 
 TEST_F(TutoWriterTest, UnknownSlotsAndStylesAreLoggedAndLeftOut)
 {
-    LoadText(R"(<rootnode><screen cond="next" title="A"><signal dest="Keep" slot="SwitchOn"/><signal dest="Gone" slot="SwitchOff"/>)"
-             R"(<body text="x" style="header"/><body text="y" style="tips"/></screen></rootnode>)");
+    LoadText(
+        R"(<rootnode><screen cond="next" title="A"><signal dest="Keep" slot="SwitchOn"/><signal dest="Gone" slot="SwitchOff"/>)"
+        R"(<body text="x" style="header"/><body text="y" style="tips"/></screen></rootnode>)");
     controller.SetSignalSlot("Gone", 7);
     controller.SetBodyItemStyle(1, 42);
     Testing::LogCapture log;
@@ -242,13 +248,15 @@ TEST_F(TutoWriterTest, NothingIsWrittenWithoutAFileOrWhenThePrintFails)
 TEST(TutoMigration, RewritesOnlyTheEmptyZoneElementsOfParentedZones)
 {
     DeclarativeUI::SmartComponent panel("Main \"Panel\"");
-    auto parented = [&](juce::Rectangle<int> inRect, std::string inId) {
+    auto parented = [&](juce::Rectangle<int> inRect, std::string inId)
+    {
         TutoZone zone = Zone(inRect, std::move(inId));
         zone.mParentComponent = &panel;
         zone.mOffsetY = -5;
         return zone;
     };
-    const std::string rewritten = R"(<zone x="10" y="20" w="30" h="40" id="a&amp;b" parent="Main &quot;Panel&quot;" offset-y="-5" />)";
+    const std::string rewritten =
+        R"(<zone x="10" y="20" w="30" h="40" id="a&amp;b" parent="Main &quot;Panel&quot;" offset-y="-5" />)";
     struct Case
     {
         const char* name;
@@ -257,13 +265,21 @@ TEST(TutoMigration, RewritesOnlyTheEmptyZoneElementsOfParentedZones)
         std::string expected;
     };
     const Case cases[] = {
-        {"empty element", "<s><zone x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></s>", {parented({10, 20, 30, 40}, "a&b")},
+        {"empty element",
+         "<s><zone x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></s>",
+         {parented({10, 20, 30, 40}, "a&b")},
          "<s>" + rewritten + "</s>"},
-        {"named parent stays byte for byte", "<s><zone  x=\"1\"  parent=\"P\"/><zone x=\"2\"/></s>",
-         {Zone({1, 1, 1, 1}, "", "P"), parented({10, 20, 30, 40}, "a&b")}, "<s><zone  x=\"1\"  parent=\"P\"/>" + rewritten + "</s>"},
-        {"more zones than elements", "<zone x=\"1\"/>", {parented({10, 20, 30, 40}, "a&b"), parented({1, 1, 1, 1}, "")},
+        {"named parent stays byte for byte",
+         "<s><zone  x=\"1\"  parent=\"P\"/><zone x=\"2\"/></s>",
+         {Zone({1, 1, 1, 1}, "", "P"), parented({10, 20, 30, 40}, "a&b")},
+         "<s><zone  x=\"1\"  parent=\"P\"/>" + rewritten + "</s>"},
+        {"more zones than elements",
+         "<zone x=\"1\"/>",
+         {parented({10, 20, 30, 40}, "a&b"), parented({1, 1, 1, 1}, "")},
          rewritten},
-        {"not an empty element", "<zone x=\"1\"><t/></zone><zone x=\"2\"/>", {parented({10, 20, 30, 40}, "a&b")},
+        {"not an empty element",
+         "<zone x=\"1\"><t/></zone><zone x=\"2\"/>",
+         {parented({10, 20, 30, 40}, "a&b")},
          "<zone x=\"1\"><t/></zone><zone x=\"2\"/>"},
         {"unclosed at the end", "<zone x=\"1\" /", {parented({10, 20, 30, 40}, "a&b")}, "<zone x=\"1\" /"},
         {"a quoted >", "<zone id=\"a>b\"/>", {parented({10, 20, 30, 40}, "a&b")}, rewritten},
@@ -314,9 +330,9 @@ TEST_F(TutoWriterTest, ZonesGetTheLandmarkUnderThemOrTheirNamedParent)
     DeclarativeUI::SShared shared(&root, 0);
     std::map<std::string, DeclarativeUI::SmartComponent*> parts;
     const std::pair<const char*, juce::Rectangle<int>> layout[] = {{"Toolbar_Container", {0, 0, 400, 40}},
-                                                                  {"Main Viewport", {0, 40, 400, 220}},
-                                                                  {"Toolbar_bottom_BG", {0, 260, 400, 40}},
-                                                                  {"Named", {50, 100, 10, 10}}};
+                                                                   {"Main Viewport", {0, 40, 400, 220}},
+                                                                   {"Toolbar_bottom_BG", {0, 260, 400, 40}},
+                                                                   {"Named", {50, 100, 10, 10}}};
     for (const auto& [name, bounds] : layout)
     {
         auto partOwned = std::make_unique<DeclarativeUI::SmartComponent>(name);

@@ -30,7 +30,8 @@ protected:
     {
         selection.setBounds(0, 0, 400, 300);
         previous = DeclarativeUI::ModulationManager::SetMenuShower(
-            [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+            [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
                 ++menus;
                 pending = std::move(inDone);
             });
@@ -129,7 +130,8 @@ TEST_F(ZoneSelection, LabelsUseTheComponentsFont)
 {
     Draw({10, 10, 100, 100});
     selection.ApplyMenuResult(0, 3);
-    const auto paint = [&](const juce::Font& inFont) {
+    const auto paint = [&](const juce::Font& inFont)
+    {
         selection.SetFont(inFont, false);
         juce::Image image(juce::Image::ARGB, 60, 60, true);
         juce::Graphics graphics(image);
@@ -170,7 +172,8 @@ TEST(ZoneSelectionScroll, TheOverlayFollowsTheViewport)
     zone.mScaledRect = {100, 150, 50, 40};
     selection->SetZones({zone});
 
-    const auto topEdgeAt = [&](int inY) {
+    const auto topEdgeAt = [&](int inY)
+    {
         Testing::GLRecorder recorder;
         selection->RenderOpenGLWithinParentContext();
         const auto vertices = recorder.CallsStartingWith("Vertex2f");

@@ -60,15 +60,22 @@ class SlotTarget : public SmartComponent
 public:
     SlotTarget() : SmartComponent("Osc")
     {
-        RegisterSlot("SetInt", DeclarativeUI::e_void_int, std::function<void(int)>([this](int v) { mInts.push_back(v); }));
+        RegisterSlot("SetInt", DeclarativeUI::e_void_int,
+                     std::function<void(int)>([this](int v) { mInts.push_back(v); }));
         RegisterSlot("SetPair", DeclarativeUI::e_void_int_int,
-                     std::function<void(int, int)>([this](int a, int b) { mInts.insert(mInts.end(), {a, b}); }));
+                     std::function<void(int, int)>(
+                         [this](int a, int b) {
+                             mInts.insert(mInts.end(), {a, b});
+                         }));
         RegisterSlot("SetText", DeclarativeUI::e_void_string,
                      std::function<void(const std::string&)>([this](const std::string& t) { mTexts.push_back(t); }));
-        RegisterSlot("SetMix", DeclarativeUI::e_void_double_int, std::function<void(double, int)>([this](double d, int i) {
-                         mDoubles.push_back(d);
-                         mInts.push_back(i);
-                     }));
+        RegisterSlot("SetMix", DeclarativeUI::e_void_double_int,
+                     std::function<void(double, int)>(
+                         [this](double d, int i)
+                         {
+                             mDoubles.push_back(d);
+                             mInts.push_back(i);
+                         }));
     }
     std::vector<int> mInts;
     std::vector<std::string> mTexts;
@@ -85,16 +92,17 @@ protected:
         generator.mParams[5] = Testing::FakeParameter("Wave", {"a", "b", "c", "d", "e"});
         generator.mParams[6] = Testing::FakeParameter("Cutoff");
         generator.mParams[6].mMapping.SetRange(0.0f, 10.0f);
-        shared.SetParamResolver([](std::string_view, std::string_view inName, bool&) {
-            return inName == "Wave" ? 5u : inName == "Cutoff" ? 6u : DeclarativeUI::SShared::kUnknownParamId;
-        });
+        shared.SetParamResolver(
+            [](std::string_view, std::string_view inName, bool&) {
+                return inName == "Wave" ? 5u : inName == "Cutoff" ? 6u : DeclarativeUI::SShared::kUnknownParamId;
+            });
         focus = Add(std::make_unique<TutoFocusComponent>("Tutorial_Focus", &shared));
         main = Add(std::make_unique<SmartComponent>("Tutorial_Main"));
         list = Add(std::make_unique<FakeStepBox>());
         display = Add(std::make_unique<TutoTextDisplay>("Tutorial_TextDisplay"));
         title = Add(std::make_unique<SmartComponent>("Tutorial_Title"));
         viewport = Add(std::make_unique<JuceVelmoraLib::ZoomableComponent>("Tuto Text Viewport", "text", false, false,
-                                                                          false, false));
+                                                                           false, false));
         target = Add(std::make_unique<SlotTarget>());
         display->setBounds(0, 0, 200, 10);
     }
@@ -119,7 +127,8 @@ protected:
         settings.mTutorialsFolder = folder.Path().string();
         settings.mPresetsFolder = folder.Path().string();
         settings.mHostParamId = 1;
-        settings.mPresetLoader = [this](const std::string& inPreset) {
+        settings.mPresetLoader = [this](const std::string& inPreset)
+        {
             loadedPresets.push_back(inPreset);
             return inPreset != "refused.pref";
         };
@@ -154,9 +163,9 @@ protected:
 
 TEST(TutorialDisplayName, RunsBetweenUnderscores)
 {
-    const std::pair<const char*, const char*> cases[] = {{"01_Intro", "Intro"}, {"Intro", "Intro"}, {"A_B", "A"},
-                                                         {"_3__Macros", "Macros"}, {"02_Mod_Wheel", "Mod"},
-                                                         {"12", "12"}, {"__", "__"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"01_Intro", "Intro"},   {"Intro", "Intro"}, {"A_B", "A"}, {"_3__Macros", "Macros"},
+        {"02_Mod_Wheel", "Mod"}, {"12", "12"},       {"__", "__"}};
     for (const auto& [name, shown] : cases)
         EXPECT_EQ(GetTutorialDisplayName(name), shown) << name;
 }
@@ -172,10 +181,11 @@ TEST_F(TutorialActionTest, FiveStepsWalkToCloseWithSignalsInOrder)
     std::vector<std::string> events;
     DeclarativeUI::SignalInfo info;
     ASSERT_TRUE(action->GetSignal("TutoLaunched", info));
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect(
-        [&](int v) { events.push_back("TutoLaunched " + std::to_string(v)); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+        ->connect([&](int v) { events.push_back("TutoLaunched " + std::to_string(v)); });
     ASSERT_TRUE(action->GetSignal("TutoLaunchedVoid", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { events.push_back("TutoLaunchedVoid"); });
+    boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+        ->connect([&] { events.push_back("TutoLaunchedVoid"); });
     ASSERT_TRUE(action->GetSignal("TutoClosedVoid", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { events.push_back("TutoClosedVoid"); });
 
@@ -196,7 +206,8 @@ TEST_F(TutorialActionTest, FiveStepsWalkToCloseWithSignalsInOrder)
     ASSERT_TRUE(action->ChangeStep(true));
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
     EXPECT_FALSE(focus->isVisible());
-    EXPECT_EQ(events, (std::vector<std::string>{"TutoLaunched 1", "TutoLaunchedVoid", "TutoLaunched 0", "TutoClosedVoid"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"TutoLaunched 1", "TutoLaunchedVoid", "TutoLaunched 0", "TutoClosedVoid"}));
 
     // Back from the first step closes as well.
     ASSERT_TRUE(action->LoadTuto(0));
@@ -282,7 +293,9 @@ TEST_F(TutorialActionTest, ReloadKeepsTheRunningTutorialAndRebindsParameters)
     auto action = Make();
     action->onAllGUILoaded();
     ASSERT_TRUE(action->LoadTuto(0));
-    Write("00_New", R"(<rootnode><set><multiple_params param="Cutoff" title="SetTo:0.25"/></set><screen cond="next"/></rootnode>)");
+    Write(
+        "00_New",
+        R"(<rootnode><set><multiple_params param="Cutoff" title="SetTo:0.25"/></set><screen cond="next"/></rootnode>)");
     action->ReloadTutorials();
     EXPECT_EQ(action->GetCurrentTutorialIndex(), 1) << "found again by name";
     ASSERT_TRUE(action->CloseTuto());
@@ -359,7 +372,10 @@ public:
         outValue = found->second;
         return true;
     }
-    void SetFloatValue(std::string_view inKey, float inValue, bool, int) override { mValues[std::string(inKey)] = inValue; }
+    void SetFloatValue(std::string_view inKey, float inValue, bool, int) override
+    {
+        mValues[std::string(inKey)] = inValue;
+    }
     std::map<std::string, float> mValues;
 };
 
@@ -371,7 +387,8 @@ protected:
     TutorialWelcome()
     {
         std::ofstream(folder / "01_Intro.xml") << R"(<rootnode><screen cond="next"/></rootnode>)";
-        std::ofstream(folder / "05_NewFeatures.xml") << R"(<rootnode><screen cond="next" is-news-tuto="true"/></rootnode>)";
+        std::ofstream(folder / "05_NewFeatures.xml")
+            << R"(<rootnode><screen cond="next" is-news-tuto="true"/></rootnode>)";
         Build(Testing::MessagePopupXml("First Start MessagePopup"));
     }
     Testing::TempFolder folder{"tutowelcome"};

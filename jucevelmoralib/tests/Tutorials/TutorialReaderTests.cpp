@@ -20,9 +20,10 @@ class TutorialReader : public ::testing::Test
 {
 protected:
     TutorialReader()
-        : mShared(nullptr, 0, nullptr, [](std::string_view, std::string_view inName, bool&) {
-              return inName == "cutoff" ? 7u : inName == "res" ? 8u : DeclarativeUI::SShared::kUnknownParamId;
-          })
+        : mShared(nullptr, 0, nullptr,
+                  [](std::string_view, std::string_view inName, bool&) {
+                      return inName == "cutoff" ? 7u : inName == "res" ? 8u : DeclarativeUI::SShared::kUnknownParamId;
+                  })
     {
         mShared.mStrictParamNames = true;
         std::filesystem::create_directories(mPresets / "Synth");
@@ -153,10 +154,14 @@ TEST_F(TutorialReader, ParamTitles)
         float value;
         bool mapped;
     };
-    const Case cases[] = {{"SetToMapped:0.5", true, 0.5f, true}, {"SetTo:0.25", true, 0.25f, false},
-                          {"SetToMapped:-1.5e1x", true, -15.0f, true}, {"Any:abc", true, 0.0f, false},
-                          {"0.5", false, 0.0f, false}, {"SetToMapped", false, 0.0f, false},
-                          {"SetTo: +.5", true, 0.5f, false}, {"SetTo:1e-60", true, 0.0f, false}};
+    const Case cases[] = {{"SetToMapped:0.5", true, 0.5f, true},
+                          {"SetTo:0.25", true, 0.25f, false},
+                          {"SetToMapped:-1.5e1x", true, -15.0f, true},
+                          {"Any:abc", true, 0.0f, false},
+                          {"0.5", false, 0.0f, false},
+                          {"SetToMapped", false, 0.0f, false},
+                          {"SetTo: +.5", true, 0.5f, false},
+                          {"SetTo:1e-60", true, 0.0f, false}};
     for (const auto& entry : cases)
     {
         float value = 0.0f;
@@ -217,8 +222,8 @@ TEST_F(TutorialReader, FaultsDropTheTutorialWithTheirMessage)
 TEST_F(TutorialReader, PresetsInsideTheFolderOrAbsoluteFilesAreKept)
 {
     const std::string absolute = (mPresets / "Synth" / "Lead.pref").string();
-    Write("01_T", R"(<rootnode><screen cond="next" preset="Synth/Lead.pref"/><screen cond="next" preset=")" +
-                      absolute + R"("/></rootnode>)");
+    Write("01_T", R"(<rootnode><screen cond="next" preset="Synth/Lead.pref"/><screen cond="next" preset=")" + absolute +
+                      R"("/></rootnode>)");
     Read();
     ASSERT_EQ(mTutorials.size(), 1u);
     EXPECT_EQ(mTutorials[0].mActions[0].mPreset, "Synth/Lead.pref");
@@ -284,7 +289,8 @@ TEST_F(TutorialReader, OversizedFilesAreRefused)
         screens += R"(<screen cond="next"/>)";
     Write("01_Screens", "<rootnode>" + screens + "</rootnode>");
     Write("02_Big", "<rootnode><screen cond=\"next\"/>" + std::string(kMaxTutorialFileBytes, ' ') + "</rootnode>");
-    std::string loop = R"(<set><for src="i" from="0" to="20000"><multiple_params param="cutoff" title="SetTo:1"/></for></set>)";
+    std::string loop =
+        R"(<set><for src="i" from="0" to="20000"><multiple_params param="cutoff" title="SetTo:1"/></for></set>)";
     Write("03_Loop", "<rootnode>" + loop + R"(<screen cond="next"/></rootnode>)");
     Write("04_Fine", kOneStep);
     Testing::LogCapture log;

@@ -24,14 +24,12 @@
 #include <thread>
 #include <vector>
 
-
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
 using Velmora::Testing::RunPostedMessages;
 
-namespace
-{
+namespace {
 
 // Runs the message loop until the condition holds, for at most 30 seconds.
 bool RunMessagesUntil(const std::function<bool()>& inDone)
@@ -198,7 +196,8 @@ TEST_F(PlaylistControllerTest, WrittenPlaylistsTakeTheirCopiesAndAreAnnouncedOnc
     const std::string copy = Folder("Set") + "/Verse/" + uuid + "/Pad";
     fs::create_directories(fs::path(copy).parent_path());
     fs::copy_file(mPad, copy);
-    mPlaylists->WritePlaylists({{"Set", {{0, "Verse", "", {{0, copy, "Pad", uuid}}}}}, {"Empty", {{0, "Intro", "", {}}}}});
+    mPlaylists->WritePlaylists(
+        {{"Set", {{0, "Verse", "", {{0, copy, "Pad", uuid}}}}}, {"Empty", {{0, "Intro", "", {}}}}});
 
     const nlohmann::json set = Json("Set");
     ASSERT_EQ(set["songs"].size(), 1u);
@@ -612,8 +611,7 @@ TEST_F(PlaylistControllerTest, SteppingPastTheLastPresetLeavesTheLoadedPlaceOnTh
     EXPECT_EQ(mController.mLoads.size(), 4u);
 }
 
-namespace
-{
+namespace {
 
 // Folders in the library folder other than the instrument's and the database.
 std::vector<std::string> Leftovers(const std::string& inLibrary)
@@ -727,7 +725,8 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
         {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", json}, {"Evil/link", "/etc", 0120777}}),
          "Couldn't unzip : "},
         {"Evil", "this is no archive", "Couldn't unzip : "},
-        {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Other.json", json}}), "The playlist doesn't contain any JSON file"},
+        {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Other.json", json}}),
+         "The playlist doesn't contain any JSON file"},
         {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", R"({"instrument":"X"})"}}),
          "Wrong instrument : X | Tessary V2"},
         {"Evil", Velmora::ZipTool::Testing::MakeRawZip({{"Evil/Evil.json", "not json"}}), "Failed to load : "},
@@ -750,8 +749,7 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
     }
 }
 
-namespace
-{
+namespace {
 
 // The songs of a playlist file as "Song: file, file".
 std::vector<std::string> SongTexts(const nlohmann::json& inPlaylist)
@@ -807,7 +805,8 @@ TEST_F(PlaylistImportTest, AnArchiveHoldingAnOlderBundleBecomesAPlaylistWithASon
     } cases[] = {
         {"Hollow", LegacyArchive("Hollow.zplst", ConcertXml({{"Verse", {R"(path="Gone")"}}}), {}),
          "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : "},
-        {"Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}), "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't parse : "},
+        {"Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}),
+         "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't parse : "},
         {"NoXml", Velmora::ZipTool::Testing::MakeRawZip({{"NoXml.zplst/readme", "x"}}),
          "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't parse : "},
     };
@@ -824,14 +823,13 @@ TEST_F(PlaylistImportTest, AnArchiveHoldingAnOlderBundleBecomesAPlaylistWithASon
     EXPECT_EQ(mPlaylists->GetPlaylists().size(), 3u);
 }
 
-namespace
-{
+namespace {
 
 class PopulatingController : public RecordingBrowserController
 {
 public:
-    using RecordingBrowserController::RecordingBrowserController;
     using PresetBrowserController::populateDatabase;
+    using RecordingBrowserController::RecordingBrowserController;
 };
 
 } // namespace
@@ -894,8 +892,7 @@ TEST(LegacyProjectPopulation, AProjectBecomesOnePlaylistAtTheFirstPopulationOnly
     EXPECT_FALSE(log.Contains("Couldn't parse legacy playlists"));
 }
 
-namespace
-{
+namespace {
 
 class FoundCopiesTest : public PlaylistControllerTest
 {
@@ -923,8 +920,12 @@ protected:
         return found;
     }
 
-    Rows CopyRows() { return Select("SELECT pi.hide_in_browser FROM Playlist_Presets pp JOIN Preset_Id pi ON "
-                                    "pi.key_id = pp.preset_key WHERE pi.file_path = ?", {mCopy}); }
+    Rows CopyRows()
+    {
+        return Select("SELECT pi.hide_in_browser FROM Playlist_Presets pp JOIN Preset_Id pi ON "
+                      "pi.key_id = pp.preset_key WHERE pi.file_path = ?",
+                      {mCopy});
+    }
 
     std::string mSong;
     std::string mCopy;

@@ -36,7 +36,8 @@ protected:
         mBass = AddPreset("Tessary V2/User/Mine/Bass");
     }
     // A playlist whose songs hold the presets, in order; the first song is named first.
-    void MakePlaylist(const std::string& inName, const std::vector<std::pair<std::string, std::vector<std::string>>>& inSongs)
+    void MakePlaylist(const std::string& inName,
+                      const std::vector<std::pair<std::string, std::vector<std::string>>>& inSongs)
     {
         std::string name = inName;
         std::string error;
@@ -205,8 +206,9 @@ TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
 
     DeclarativeUI::SmartComponent& lead = Row(2);
     const juce::Point<float> press(10.0f, 10.0f);
-    Editor().onSmartComponentMouseDrag(&lead, Velmora::Testing::MakeMouseEvent(lead, press.translated(0.0f, 6.0f),
-                                                                           juce::ModifierKeys::leftButtonModifier, press));
+    Editor().onSmartComponentMouseDrag(&lead,
+                                       Velmora::Testing::MakeMouseEvent(lead, press.translated(0.0f, 6.0f),
+                                                                        juce::ModifierKeys::leftButtonModifier, press));
     EXPECT_FALSE(root.isDragAndDropActive());
     EXPECT_TRUE(Playlists().GetClipboardRows().empty()) << "nothing was taken for a drag";
 
@@ -527,8 +529,8 @@ TEST(UserPresetsFactory, EveryViewButTheLiveComponentNeedsABrowserController)
     Velmora::Testing::FakeMidiAssignmentManager midi;
     DeclarativeUI::SmartComponent root("root");
     Velmora::Testing::PopupBuilder builder{presets, midi, &root, 0};
-    for (const char* tag : {"tagslistcomponent", "playlistsmenu", "newplaylistbutton", "playlistcomponent",
-                            "liveplaylistpanel"})
+    for (const char* tag :
+         {"tagslistcomponent", "playlistsmenu", "newplaylistbutton", "playlistcomponent", "liveplaylistpanel"})
     {
         const auto document = Velmora::xml_tools::ParseString(std::string("<") + tag + " title=\"x\"/>");
         try
@@ -546,5 +548,6 @@ TEST(UserPresetsFactory, EveryViewButTheLiveComponentNeedsABrowserController)
                                               builder.GetShared());
     ASSERT_NE(dynamic_cast<PlaylistLiveComponent*>(live.get()), nullptr);
     EXPECT_EQ(dynamic_cast<PlaylistLiveComponent&>(*live).mItemHeight, 40);
-    EXPECT_EQ(CreateUserPresetsWidget(*document.GetFirstElement(), "button", "x", presets, builder.GetShared()), nullptr);
+    EXPECT_EQ(CreateUserPresetsWidget(*document.GetFirstElement(), "button", "x", presets, builder.GetShared()),
+              nullptr);
 }

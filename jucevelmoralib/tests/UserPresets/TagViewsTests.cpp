@@ -33,8 +33,8 @@ protected:
         Listen<void()>(List(), "OpenFavoritesView", [this] { mSignals.push_back("OpenFavoritesView"); });
         Listen<void()>(List(), "OpenTagsView", [this] { mSignals.push_back("OpenTagsView"); });
         Listen<void()>(List(), "OpenAllSoundsView", [this] { mSignals.push_back("OpenAllSoundsView"); });
-        Listen<void(const std::string&)>(List(), "SelectTag",
-                                         [this](const std::string& inTag) { mSignals.push_back("SelectTag " + inTag); });
+        Listen<void(const std::string&)>(
+            List(), "SelectTag", [this](const std::string& inTag) { mSignals.push_back("SelectTag " + inTag); });
     }
     TagsListComponent& List() { return Get<TagsListComponent>("Tags List"); }
     TagDetailComponent& Item(size_t inIndex) { return dynamic_cast<TagDetailComponent&>(*List().GetItems()[inIndex]); }
@@ -186,7 +186,10 @@ namespace {
 class LabelledView : public RecordingView, public IFilterLabelSource
 {
 public:
-    LabelledView(std::string inName, SmartFilledController& inFilter) : RecordingView(std::move(inName)), mFilter(inFilter) {}
+    LabelledView(std::string inName, SmartFilledController& inFilter)
+        : RecordingView(std::move(inName)), mFilter(inFilter)
+    {
+    }
     std::vector<std::string> GetChosenLabels() const override
     {
         std::vector<std::string> chosen;

@@ -15,14 +15,12 @@
 #include <string>
 #include <vector>
 
-
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
 using Velmora::Testing::RunPostedMessages;
 
-namespace
-{
+namespace {
 
 class RecordingTagView : public TagsController::IView
 {

@@ -93,9 +93,8 @@ protected:
 
     void Build(const std::string& inXml)
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<components>" + Velmora::Testing::MessagePopupXml() + TextInputPopupXml() +
-                                   inXml + "</components>")));
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            "<components>" + Velmora::Testing::MessagePopupXml() + TextInputPopupXml() + inXml + "</components>")));
         builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
         for (const auto& entry : builder.GetShared().GetComponents())
             if (entry.second != nullptr)

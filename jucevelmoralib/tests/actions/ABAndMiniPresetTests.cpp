@@ -91,7 +91,8 @@ TEST_F(ABComparisonTest, UndoingASwitchSwapsBackAndFlipsTheViewParameter)
 
 TEST_F(ABComparisonTest, MissingTitlesAreRefused)
 {
-    EXPECT_THROW(BuildAction<ABComparison>(R"(<abcomparison title="X"><multiple_params title="ABView" param="5"/></abcomparison>)"),
+    EXPECT_THROW(BuildAction<ABComparison>(
+                     R"(<abcomparison title="X"><multiple_params title="ABView" param="5"/></abcomparison>)"),
                  CException);
 }
 
@@ -116,7 +117,8 @@ protected:
         documents.push_back(xml_tools::ParseString(R"(<mini_preset_manager title="MP" preset-loading="33" )" +
                                                    inAttributes + R"(><param key="cut" name="31"/>
               <condition param="30" value="B"><param key="res" name="32"/></condition></mini_preset_manager>)"));
-        auto manager = MiniPresetManager::Create(*documents.back().GetFirstElement(), "MP", presets, builder.GetShared());
+        auto manager =
+            MiniPresetManager::Create(*documents.back().GetFirstElement(), "MP", presets, builder.GetShared());
         manager->SetUserDataFolder((folder / "user").string());
         return manager;
     }
@@ -137,7 +139,8 @@ TEST_F(MiniPresetTest, ConditionFailingAtSaveLeavesTheKeyOutAndLoadAppliesWhatTh
     EXPECT_NE(text.find(R"(key="cut" value="0.250000" normalized="0.250000")"), std::string::npos) << text;
     EXPECT_EQ(text.find(R"(key="res")"), std::string::npos) << text;
 
-    WriteFile(folder / "user" / "two.xml", R"(<rootnode><param key="res" value="0.125"/><param key="cut" value="0.5"/></rootnode>)");
+    WriteFile(folder / "user" / "two.xml",
+              R"(<rootnode><param key="res" value="0.125"/><param key="cut" value="0.5"/></rootnode>)");
     Params().mWrites.clear();
     manager->Load((folder / "user" / "two.xml").string(), MiniPresetManager::LoadMode::Path);
     EXPECT_FLOAT_EQ(Params().mParams[32].mValue, 0.125f);
@@ -183,7 +186,8 @@ TEST_F(MiniPresetTest, FailuresShowTheMessagePopupWithTheFirstFailure)
     {
         manager->SaveInternal(path);
         EXPECT_FALSE(fs::exists(path)) << path;
-        EXPECT_EQ(message.GetText(), "An error occured when saving file " + path + ". File could not be written on disk.");
+        EXPECT_EQ(message.GetText(),
+                  "An error occured when saving file " + path + ". File could not be written on disk.");
     }
 }
 

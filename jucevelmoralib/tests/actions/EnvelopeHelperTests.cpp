@@ -98,7 +98,8 @@ TEST_F(Envelopes, TheStepFollowsThePointPastEitherEdge)
         int pointX;
         int step;
     };
-    for (const Case& c : {Case{-600, 598, 7}, Case{-600, 1003, -8}, Case{-3, 1, 3}, Case{-1198, 1603, -2}, Case{-600, 800, 0}})
+    for (const Case& c :
+         {Case{-600, 598, 7}, Case{-600, 1003, -8}, Case{-3, 1, 3}, Case{-1198, 1603, -2}, Case{-600, 800, 0}})
     {
         ruler.setTopLeftPosition(c.rulerX, 0);
         editor.mDraggedPointX = c.pointX;
@@ -143,11 +144,21 @@ TEST_F(Envelopes, CreationNamesWhatIsMissing)
 {
     EXPECT_EQ(ThrownText([&] { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" time-ruler="Ruler"/>)"); }),
               "Attribute (dragged-comp) required not defined");
-    EXPECT_EQ(ThrownText([&] { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" dragged-comp="Nope" time-ruler="Ruler"/>)"); }),
-              "Dragged Comp Nope not found for MouseBoundsScroll M");
-    EXPECT_EQ(ThrownText([&] { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" dragged-comp="Plain" time-ruler="Ruler"/>)"); }),
-              "Dragged Comp Plain is not a IMouseDragAutoComp ");
-    EXPECT_EQ(ThrownText([&] { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" dragged-comp="Editor" time-ruler="Plain"/>)"); }),
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" dragged-comp="Nope" time-ruler="Ruler"/>)"); }),
+        "Dragged Comp Nope not found for MouseBoundsScroll M");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            { Build<MouseBoundsScroll>(R"(<mouseboundsscroll title="M" dragged-comp="Plain" time-ruler="Ruler"/>)"); }),
+        "Dragged Comp Plain is not a IMouseDragAutoComp ");
+    EXPECT_EQ(ThrownText(
+                  [&] {
+                      Build<MouseBoundsScroll>(
+                          R"(<mouseboundsscroll title="M" dragged-comp="Editor" time-ruler="Plain"/>)");
+                  }),
               "TimerRuler Plain is not a TimeRuler ");
 }
 
@@ -166,10 +177,16 @@ TEST_F(Envelopes, TheZoomAnswersTheLargestLastPoint)
     CallSlot<void()>(zoom, "LastPtPositionAsked");
     EXPECT_EQ(answers, (std::vector<double>{0.800000011920929, 0.800000011920929}));
 
-    EXPECT_EQ(ThrownText([&] { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><editor name="A"/></multienvautozoom>)"); }),
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><editor name="A"/></multienvautozoom>)"); }),
               "[MultiEnvAutoZoom] Unknown node editor, or missing name attribute");
-    EXPECT_EQ(ThrownText([&] { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><comp name="${A}"/></multienvautozoom>)"); }),
-              "The component ${A} has not been found.");
-    EXPECT_EQ(ThrownText([&] { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><comp name="Plain"/></multienvautozoom>)"); }),
-              "[MultiEnvAutoZoom] Node comp is not a DraggablePoint::Owner");
+    EXPECT_EQ(
+        ThrownText(
+            [&] { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><comp name="${A}"/></multienvautozoom>)"); }),
+        "The component ${A} has not been found.");
+    EXPECT_EQ(
+        ThrownText(
+            [&] { Build<MultiEnvAutoZoom>(R"(<multienvautozoom title="Y"><comp name="Plain"/></multienvautozoom>)"); }),
+        "[MultiEnvAutoZoom] Node comp is not a DraggablePoint::Owner");
 }

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Velmora;
@@ -61,12 +61,12 @@ protected:
                 expression->onAllGUILoaded();
     }
     // What "Result" sends from now on; the connection keeps the list alive.
-    template <class T>
-    std::vector<T>& Record(Expression& ioExpression)
+    template <class T> std::vector<T>& Record(Expression& ioExpression)
     {
         auto sink = std::make_shared<std::vector<T>>();
         if constexpr (std::is_same_v<T, std::string>)
-            SignalOf<void(const std::string&)>(ioExpression, "Result")->connect([sink](const std::string& inText) { sink->push_back(inText); });
+            SignalOf<void(const std::string&)>(ioExpression, "Result")
+                ->connect([sink](const std::string& inText) { sink->push_back(inText); });
         else
             SignalOf<void(T)>(ioExpression, "Result")->connect([sink](T inValue) { sink->push_back(inValue); });
         return *sink;
@@ -84,8 +84,8 @@ TEST_F(Expressions, ResultsFollowTheType)
         int expected;
     };
     int index = 0;
-    for (const Case& c : {Case{"int", "x * 2.9", -2}, Case{"int", "2.9", 2}, Case{"bool", "0.4", 1}, Case{"bool", "-3", 0},
-                          Case{"int", "2147483647 * 1000", std::numeric_limits<int>::max()}})
+    for (const Case& c : {Case{"int", "x * 2.9", -2}, Case{"int", "2.9", 2}, Case{"bool", "0.4", 1},
+                          Case{"bool", "-3", 0}, Case{"int", "2147483647 * 1000", std::numeric_limits<int>::max()}})
     {
         const std::string title = "E" + std::to_string(index++);
         auto& expression = Make("<expression title=\"" + title + "\" type=\"" + c.type + "\" evaluate=\"" + c.formula +
@@ -116,9 +116,10 @@ TEST_F(Expressions, TextFormulasExpandTheirVariables)
     EXPECT_TRUE(log.Contains("[Expression]UFailed to evaluate expression ${c}. Error returned: "));
     // The exception's whole message, with the place that refused the formula.
     const std::vector<std::string> lines = log.Messages();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& inLine) {
-        return std::regex_search(inLine, std::regex(R"(Error returned: .+\(.+:[0-9]+\)\s*$)"));
-    }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& inLine) {
+                                return std::regex_search(inLine, std::regex(R"(Error returned: .+\(.+:[0-9]+\)\s*$)"));
+                            }));
 }
 
 TEST_F(Expressions, SignalledValuesEvaluateOnlyWhenTheyChange)
@@ -131,7 +132,8 @@ TEST_F(Expressions, SignalledValuesEvaluateOnlyWhenTheyChange)
     CallSlot<void(double)>(expression, "SetDouble_v", 7.0);
     EXPECT_EQ(sent, (std::vector<int>{6, 8}));
 
-    auto& manual = Make(R"x(<expression title="M" type="int" evaluate="v" evaluate-on-change="false"><v/></expression>)x");
+    auto& manual =
+        Make(R"x(<expression title="M" type="int" evaluate="v" evaluate-on-change="false"><v/></expression>)x");
     auto& quiet = Record<int>(manual);
     CallSlot<void(int)>(manual, "SetInt_v", 3);
     manual.onAllGUILoaded();
@@ -151,7 +153,8 @@ TEST_F(Expressions, ParametersAreVariablesAndEveryNotificationEvaluates)
     number.OnParamChanged(5);
     EXPECT_EQ(sent, (std::vector<double>{0.5, 0.5}));
 
-    auto& text = Make(R"x(<expression title="Q" type="string" evaluate="${n}/${c}" n="dataVal(Name)" c="normVal(Cutoff)"/>)x");
+    auto& text =
+        Make(R"x(<expression title="Q" type="string" evaluate="${n}/${c}" n="dataVal(Name)" c="normVal(Cutoff)"/>)x");
     EXPECT_EQ(text.GetVariables().Strings().at("c"), "0.000000");
     auto& texts = Record<std::string>(text);
     text.onAllGUILoaded();
@@ -167,7 +170,8 @@ TEST_F(Expressions, ParametersAreVariablesAndEveryNotificationEvaluates)
 
 TEST_F(Expressions, AnExpressionFeedsAnotherWithItsTruncatedResult)
 {
-    auto& source = Make(R"x(<expression title="A" type="bool" evaluate="v"><v type="double" default="0.4"/></expression>)x");
+    auto& source =
+        Make(R"x(<expression title="A" type="bool" evaluate="v"><v type="double" default="0.4"/></expression>)x");
     auto& target = Make(R"x(<expression title="B" type="int" evaluate="a * 10" a="exprVal(A)"/>)x");
     auto& sent = Record<int>(target);
     AllLoaded();
@@ -187,7 +191,8 @@ TEST_F(Expressions, ExpressionsReferringToEachOtherAreRefused)
 
 TEST_F(Expressions, SourcesConnectLateAndUnknownOnesFail)
 {
-    auto& expression = Make(R"x(<expression title="L" type="int" evaluate="v"><v src="Later" signal="Changed"/></expression>)x");
+    auto& expression =
+        Make(R"x(<expression title="L" type="int" evaluate="v"><v src="Later" signal="Changed"/></expression>)x");
     auto& sent = Record<int>(expression);
     std::vector<std::string> ignored;
     Testing::SlotRecorder later(ignored, "Later");
@@ -197,14 +202,16 @@ TEST_F(Expressions, SourcesConnectLateAndUnknownOnesFail)
     EXPECT_EQ(sent.back(), 4);
 
     Make(R"x(<expression title="N" type="int" evaluate="v"><v src="Never" signal="Changed"/></expression>)x");
-    EXPECT_EQ(ThrownText([&] { dynamic_cast<Expression&>(*builder.GetShared().GetActions().at("N")).onAllGUILoaded(); }),
-              "[Expression] no component nor action found under the name Never");
+    EXPECT_EQ(
+        ThrownText([&] { dynamic_cast<Expression&>(*builder.GetShared().GetActions().at("N")).onAllGUILoaded(); }),
+        "[Expression] no component nor action found under the name Never");
     builder.GetShared().GetComponents().erase("Later");
 }
 
 TEST_F(Expressions, CreationErrors)
 {
-    EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="float" evaluate="1"/>)x"); }), "[Expression] Invalid type float");
+    EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="float" evaluate="1"/>)x"); }),
+              "[Expression] Invalid type float");
     EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="int" evaluate="v" v="1"><v/></expression>)x"); }),
               "Argument v is already defined. Remove it from the standard value attributes");
     EXPECT_EQ(ThrownText([&] { Make(R"x(<expression title="E" type="int" evaluate="x" x="1" x="2"/>)x"); }),

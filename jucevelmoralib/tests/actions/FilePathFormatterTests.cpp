@@ -38,7 +38,8 @@ protected:
     {
         auto& formatter = Build<FilePathFormatter>(R"(<file-path-formatter title="F" )" + inAttributes + "/>");
         for (const char* signal : {"FilePath", "FileNameWithExt", "FileName", "ParentFolderName"})
-            SignalOf<void(const std::string&)>(formatter, signal)->connect([this](const std::string& inText) { sent.push_back(inText); });
+            SignalOf<void(const std::string&)>(formatter, signal)
+                ->connect([this](const std::string& inText) { sent.push_back(inText); });
         return formatter;
     }
 
@@ -68,11 +69,13 @@ TEST_F(PathFormatter, AnExistingPathGivesItsFourParts)
 TEST_F(PathFormatter, AMissingOrEmptyPathGivesTheReplacementTexts)
 {
     auto& formatter = Make(R"(empty-path-file-name="none" empty-path-parent-folder-name="nowhere")");
-    EXPECT_EQ(Format(formatter, root + "/Samples/Drums/snare.wav"), (std::vector<std::string>{"", "none", "none", "nowhere"}));
+    EXPECT_EQ(Format(formatter, root + "/Samples/Drums/snare.wav"),
+              (std::vector<std::string>{"", "none", "none", "nowhere"}));
     EXPECT_EQ(Format(formatter, ""), (std::vector<std::string>{"", "none", "none", "nowhere"}));
     auto& unchecked = Build<FilePathFormatter>(R"(<file-path-formatter title="G" check-if-path-exists="false"/>)");
     std::vector<std::string> names;
-    SignalOf<void(const std::string&)>(unchecked, "FileName")->connect([&](const std::string& inText) { names.push_back(inText); });
+    SignalOf<void(const std::string&)>(unchecked, "FileName")
+        ->connect([&](const std::string& inText) { names.push_back(inText); });
     CallSlot<void(const std::string&)>(unchecked, "FormatFilePath", root + "/Samples/Drums/snare.wav");
     EXPECT_EQ(names, std::vector<std::string>{"snare"});
 }
@@ -93,7 +96,8 @@ TEST_F(PathFormatter, AFileSystemErrorReachesTheCallerAndSendsNothing)
     auto& formatter = Make("");
     auto& bound = Build<FilePathFormatter>(R"(<file-path-formatter title="P" param="SamplePath"/>)");
     std::vector<std::string> boundSent;
-    SignalOf<void(const std::string&)>(bound, "FilePath")->connect([&](const std::string& inText) { boundSent.push_back(inText); });
+    SignalOf<void(const std::string&)>(bound, "FilePath")
+        ->connect([&](const std::string& inText) { boundSent.push_back(inText); });
     for (const std::string& refused : {"/" + std::string(5000, 'a') + "/x.wav", root + "/Loop/x.wav"})
     {
         sent.clear();

@@ -42,8 +42,9 @@ protected:
             <node name="two" param="N2"><component name="Panel2"/></node>
             <node name="three" param="N3"><component name="Panel3"/></node></group_dispatcher>)");
         for (const char* signal : {"GroupIsEmpty", "GroupIsNonEmpty", "SelectGroup"})
-            SignalOf<void(int)>(dispatcher, signal)->connect([this, signal](int inGroup)
-                                                             { events.push_back(std::string(signal) + " " + std::to_string(inGroup)); });
+            SignalOf<void(int)>(dispatcher, signal)
+                ->connect([this, signal](int inGroup)
+                          { events.push_back(std::string(signal) + " " + std::to_string(inGroup)); });
         SignalOf<void(int, int)>(dispatcher, "GroupChanged")
             ->connect([this](int inNode, int inGroup)
                       { events.push_back("GroupChanged " + std::to_string(inNode) + " " + std::to_string(inGroup)); });
@@ -103,11 +104,12 @@ TEST_F(Groups, ClearingAGroupZeroesItsMembersThenAnnouncesIt)
 TEST_F(Groups, ARecountReportsEveryGroupInOrder)
 {
     auto& dispatcher = Make();
-    Params().mParams[1].mValue = 0.5f;  // group 2
-    Params().mParams[2].mValue = 1.0f;  // group 4
+    Params().mParams[1].mValue = 0.5f; // group 2
+    Params().mParams[2].mValue = 1.0f; // group 4
     events.clear();
     CallSlot<void()>(dispatcher, "RefreshEmptyness");
-    EXPECT_EQ(events, (std::vector<std::string>{"GroupIsEmpty 1", "GroupIsNonEmpty 2", "GroupIsEmpty 3", "GroupIsNonEmpty 4"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"GroupIsEmpty 1", "GroupIsNonEmpty 2", "GroupIsEmpty 3", "GroupIsNonEmpty 4"}));
     events.clear();
     CallSlot<void(int)>(dispatcher, "RefreshGroup", 1);
     CallSlot<void(int)>(dispatcher, "RefreshGroup", 3);
@@ -129,13 +131,18 @@ TEST_F(Groups, EditModeShowsUngroupedNodesWhiteAndLetsThemTakeClicks)
 
 TEST_F(Groups, CreationErrorsNameTheNode)
 {
-    EXPECT_EQ(ThrownText([&] { Build<GroupDispatcher>(R"(<group_dispatcher title="E"><node name="x"/></group_dispatcher>)"); }),
-              "[Group Dispatcher] E : The node x does not have a parameter ");
-    EXPECT_EQ(ThrownText([&] {
-                  Build<GroupDispatcher>(
-                      R"(<group_dispatcher title="E"><node name="x" param="N1"><component name="Nope"/></node></group_dispatcher>)");
-              }),
-              "[Group Dispatcher] E : Child component Nope of node x does not exist.");
+    EXPECT_EQ(
+        ThrownText([&]
+                   { Build<GroupDispatcher>(R"(<group_dispatcher title="E"><node name="x"/></group_dispatcher>)"); }),
+        "[Group Dispatcher] E : The node x does not have a parameter ");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Build<GroupDispatcher>(
+                    R"(<group_dispatcher title="E"><node name="x" param="N1"><component name="Nope"/></node></group_dispatcher>)");
+            }),
+        "[Group Dispatcher] E : Child component Nope of node x does not exist.");
 }
 
 namespace {
@@ -151,8 +158,9 @@ protected:
     }
     ViewLinkedGroup& Make(const std::string& inAttributes)
     {
-        auto& linked = Build<ViewLinkedGroup>(R"(<view_linked_group title="VLG" )" + inAttributes +
-                                              R"(><multiple_params param="A"/><multiple_params param="B"/><multiple_params param="C"/></view_linked_group>)");
+        auto& linked = Build<ViewLinkedGroup>(
+            R"(<view_linked_group title="VLG" )" + inAttributes +
+            R"(><multiple_params param="A"/><multiple_params param="B"/><multiple_params param="C"/></view_linked_group>)");
         return linked;
     }
     void Move(ViewLinkedGroup& ioLinked, uint32_t inId, float inValue)
@@ -238,7 +246,8 @@ protected:
             R"(<unisonpolyconstrainer title="U" )" + inAttributes +
             R"(><multiple_params param="PolyMode"/><multiple_params param="Voices"/><multiple_params param="Poly"/><multiple_params param="Unison"/></unisonpolyconstrainer>)");
         SignalOf<void(int, int)>(constrainer, "DisableItem")
-            ->connect([this](int inItem, int inOff) { disabled.push_back(std::to_string(inItem) + ":" + std::to_string(inOff)); });
+            ->connect([this](int inItem, int inOff)
+                      { disabled.push_back(std::to_string(inItem) + ":" + std::to_string(inOff)); });
         return constrainer;
     }
     void Set(UnisonPolyConstrainer& ioConstrainer, uint32_t inId, float inValue)
@@ -254,8 +263,8 @@ protected:
 TEST_F(UnisonPoly, FourVoicesLowerSixteenToEightAndGiveItBack)
 {
     auto& constrainer = Make("");
-    Set(constrainer, 3, 8.0f / 9.0f);  // 16
-    Set(constrainer, 2, 3.5f / 4.0f);  // 4 voices
+    Set(constrainer, 3, 8.0f / 9.0f); // 16
+    Set(constrainer, 2, 3.5f / 4.0f); // 4 voices
     EXPECT_NEAR(Value(3), 7.0f / 9.0f, 1e-6f);
     EXPECT_EQ(constrainer.GetSavedPoly(), 16);
     ASSERT_EQ(disabled.size(), 10u);
@@ -263,7 +272,7 @@ TEST_F(UnisonPoly, FourVoicesLowerSixteenToEightAndGiveItBack)
     EXPECT_EQ(disabled[9], "9:1");
     EXPECT_EQ(disabled[7], "7:0");
     disabled.clear();
-    Set(constrainer, 2, 0.0f);  // back to 1 voice
+    Set(constrainer, 2, 0.0f); // back to 1 voice
     EXPECT_NEAR(Value(3), 8.0f / 9.0f, 1e-6f);
     EXPECT_EQ(disabled[9], "9:0");
 }
@@ -272,7 +281,7 @@ TEST_F(UnisonPoly, OwnListsAreSortedAndLoadsOnlyRecord)
 {
     auto& constrainer = Make(R"(poly-voices="8,4,16")");
     EXPECT_EQ(constrainer.GetPolyValues(), (std::vector<int32_t>{4, 8, 16}));
-    Set(constrainer, 2, 1.5f / 4.0f);  // 2 voices
+    Set(constrainer, 2, 1.5f / 4.0f); // 2 voices
     EXPECT_EQ(disabled, (std::vector<std::string>{"0:0", "1:0", "2:1"}));
     disabled.clear();
     TakeWrites();
@@ -288,8 +297,8 @@ TEST_F(UnisonPoly, ALimitBelowTheSmallestValueKeepsTheSmallest)
     auto& constrainer = Make(R"(poly-voices="4,8,16")");
     Params().mParams[2] = Testing::FakeParameter("Voices", {"1", "8"}, 0.0f);
     constrainer.ReadUnisonVoiceCounts();
-    Set(constrainer, 3, 0.5f);         // 8
-    Set(constrainer, 2, 1.0f);         // 8 voices: 16 / 8 = 2, below 4
+    Set(constrainer, 3, 0.5f); // 8
+    Set(constrainer, 2, 1.0f); // 8 voices: 16 / 8 = 2, below 4
     EXPECT_FLOAT_EQ(Value(3), 0.0f) << "the smallest polyphony, not the largest";
     EXPECT_EQ(disabled, (std::vector<std::string>{"0:0", "1:1", "2:1"}));
 }
@@ -299,16 +308,19 @@ TEST_F(UnisonPoly, CountsThatCannotDivideAreRefusedAtBuild)
     Params().mParams[2] = Testing::FakeParameter("Voices", {"1", "0"}, 0.0f);
     EXPECT_EQ(ThrownText([&] { Make(""); }), "[UnisonPolyConstrainer] Unison voices must be at least 1, found 0.");
     Params().mParams[2] = Testing::FakeParameter("Voices", {"1", "two"}, 0.0f);
-    EXPECT_EQ(ThrownText([&] { Make(""); }),
-              "[UnisonPolyConstrainer] Error converting unison voices parameter list to number, ensure strings can be cast to integers.");
+    EXPECT_EQ(ThrownText([&] { Make(""); }), "[UnisonPolyConstrainer] Error converting unison voices parameter list to "
+                                             "number, ensure strings can be cast to integers.");
     Params().mParams[2] = Testing::FakeParameter("Voices", {"1", "2"}, 0.0f);
     EXPECT_EQ(ThrownText([&] { Make(R"(poly-voices=" ")"); }),
               "[UnisonPolyConstrainer] U : poly-voices must list at least one polyphony value.");
     Params().mParams[2] = Testing::FakeParameter("Voices", {}, 0.0f);
     EXPECT_EQ(ThrownText([&] { Make(""); }), "[UnisonPolyConstrainer] Unison voices parameter must be discrete.");
-    EXPECT_EQ(ThrownText([&] {
-                  Build<UnisonPolyConstrainer>(
-                      R"(<unisonpolyconstrainer title="T"><multiple_params param="PolyMode"/><multiple_params param="Voices"/></unisonpolyconstrainer>)");
-              }),
-              "[UnisonPolyConstrainer] T needs four parameters: poly mode, unison voices, polyphony and unison switch.");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Build<UnisonPolyConstrainer>(
+                    R"(<unisonpolyconstrainer title="T"><multiple_params param="PolyMode"/><multiple_params param="Voices"/></unisonpolyconstrainer>)");
+            }),
+        "[UnisonPolyConstrainer] T needs four parameters: poly mode, unison voices, polyphony and unison switch.");
 }

@@ -40,8 +40,8 @@ class NotifyingBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder>
 {
 public:
     using WithFakeParameters::WithFakeParameters;
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inId, DeclarativeUI::SmartComponent*,
-                                                                          DeclarativeUI::IViewControlled* inView) override
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
+        uint32_t inId, DeclarativeUI::SmartComponent*, DeclarativeUI::IViewControlled* inView) override
     {
         return std::make_unique<NotifyingParameterController>(inId, generator, inView);
     }
@@ -94,8 +94,7 @@ protected:
         builder.GetShared().SetParamResolver(ResolverByName(Params()));
     }
 
-    template <class Action>
-    Action& Build(const std::string& inXml)
+    template <class Action> Action& Build(const std::string& inXml)
     {
         return BuildActionWith<Action>(builder, documents, inXml);
     }

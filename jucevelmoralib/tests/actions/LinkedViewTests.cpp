@@ -33,8 +33,9 @@ protected:
     // A, B and C, linked in that order.
     ViewLinked& Make(const std::string& inAttributes, const std::string& inTitle = "L")
     {
-        return Build<ViewLinked>(R"(<view_linked title=")" + inTitle + "\" " + inAttributes +
-                                 R"(><multiple_params param="A"/><multiple_params param="B"/><multiple_params param="C"/></view_linked>)");
+        return Build<ViewLinked>(
+            R"(<view_linked title=")" + inTitle + "\" " + inAttributes +
+            R"(><multiple_params param="A"/><multiple_params param="B"/><multiple_params param="C"/></view_linked>)");
     }
 
     void Move(ViewLinked& ioLinked, uint32_t inId, float inValue)
@@ -164,7 +165,8 @@ TEST_F(LinkedViews, CreationErrors)
 {
     EXPECT_EQ(ThrownText([&] { Make(R"(mode="sideways")"); }), "Unknown mode sideways for ViewLinked");
     EXPECT_EQ(ThrownText([&] { Make(R"(link-affinity="middle")"); }), "Unknown affinity middle for ViewLinked");
-    EXPECT_EQ(ThrownText([&] { Make(R"(rst-on-unlink="3")"); }), "[ViewLinked] Resettable idx bigger than param list size.");
+    EXPECT_EQ(ThrownText([&] { Make(R"(rst-on-unlink="3")"); }),
+              "[ViewLinked] Resettable idx bigger than param list size.");
     EXPECT_EQ(ThrownText([&] { Make(R"(ignore-updates-condition="0")"); }),
               "[ViewLinked] L have ignore-updates-condition attribute set to 1 but no idx is set. ");
     EXPECT_NO_THROW(Make(R"(ignore-updates-condition="0" idx="2")", "K"));

@@ -170,12 +170,13 @@ TEST_F(LocalPresetTest, NestedLoadIsRefusedAndLeavesTheRunningOneAlone)
     boost::signals2::scoped_connection connection;
     SignalInfo info;
     ASSERT_TRUE(manager.GetSignal("LocalPresetLoading", info));
-    connection = boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect(
-        [&](int inValue)
-        {
-            if (inValue == 1)
-                nested = manager.LoadPreset(0, 0);
-        });
+    connection = boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+                     ->connect(
+                         [&](int inValue)
+                         {
+                             if (inValue == 1)
+                                 nested = manager.LoadPreset(0, 0);
+                         });
     EXPECT_TRUE(manager.LoadPreset(0, 0));
     EXPECT_FALSE(nested);
     EXPECT_FLOAT_EQ(Params().mParams[10].mValue, 0.2f);
@@ -205,11 +206,9 @@ TEST_F(LocalPresetTest, SaveRefusesNamesThatLeaveTheFolderAndExistingFilesWhenAs
 
 TEST_F(LocalPresetTest, DeletesEveryFileThatIsNotFlaggedFactoryWhateverItsFolder)
 {
-    WriteFile(Factory() / "Shipped.lp",
-              R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
+    WriteFile(Factory() / "Shipped.lp", R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
     WriteFile(Factory() / "Unflagged.lp", Preset(0, ""));
-    WriteFile(User() / "Flagged.lp",
-              R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
+    WriteFile(User() / "Flagged.lp", R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
     WriteFile(User() / "Mine.lp", Preset(0, ""));
     auto& manager = Build();
     EXPECT_FALSE(manager.DeletePreset(0));
@@ -249,11 +248,11 @@ TEST_F(LocalPresetTest, SlotsStepThroughThePresetsAndDoNothingWithoutAny)
 
 TEST_F(LocalPresetTest, DeclarationErrorsAndPresetNameParameterReachHandlers)
 {
-    EXPECT_THROW(BuildAction<LocalPresetManager>(
-                     R"(<localpresetmanager title="X" extension="lp" path="p"><controlled-block><controlled name="a" param="1"/></controlled-block></localpresetmanager>)"),
-                 CException);
-    EXPECT_THROW(BuildAction<LocalPresetManager>(
-                     R"(<localpresetmanager title="Y" extension="lp" path=""/>)"),
+    EXPECT_THROW(
+        BuildAction<LocalPresetManager>(
+            R"(<localpresetmanager title="X" extension="lp" path="p"><controlled-block><controlled name="a" param="1"/></controlled-block></localpresetmanager>)"),
+        CException);
+    EXPECT_THROW(BuildAction<LocalPresetManager>(R"(<localpresetmanager title="Y" extension="lp" path=""/>)"),
                  CException);
 
     struct Handler : DeclarativeUI::SmartComponent, LocalPresetManager::GuiHandler

@@ -105,8 +105,7 @@ protected:
         builder.GetShared().mResourcesFolder = folder.Path().string();
     }
 
-    template <class Action>
-    Action& BuildAction(const std::string& inXml)
+    template <class Action> Action& BuildAction(const std::string& inXml)
     {
         return BuildActionWith<Action>(builder, documents, inXml);
     }

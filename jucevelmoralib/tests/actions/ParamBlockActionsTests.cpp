@@ -84,8 +84,9 @@ TEST_F(ParamCopierTest, TransactionNameTakesTheTargetItemAndOutOfRangeBlocksAreI
     presets.mUndo.mCalls.clear();
     SlotOf<void()>(unnamed, "PasteFirst")();
     EXPECT_EQ(presets.mUndo.mCalls, std::vector<std::string>{"begin D 1"});
-    EXPECT_EQ(ThrownText([&] { BuildAction<ParamCopier>(R"(<param_copier title="E" selectors_count="2" param="1"/>)"); }),
-              "[ParamCopier] invalid number of parameters :1");
+    EXPECT_EQ(
+        ThrownText([&] { BuildAction<ParamCopier>(R"(<param_copier title="E" selectors_count="2" param="1"/>)"); }),
+        "[ParamCopier] invalid number of parameters :1");
 }
 
 TEST_F(ParamCopierTest, DataModeStopsAtOversizedValues)
@@ -118,9 +119,9 @@ protected:
         Params().mStoreWrites = true;
         for (uint32_t osc = 0; osc < 4; ++osc)
             for (uint32_t j = 0; j < 12; ++j)
-                Params().mParams[40 + 12 * osc + j] = FakeParameter(
-                    "OSC" + std::to_string(osc + 1) + (j == 0 ? "_Wave" : "_P" + std::to_string(j)), {},
-                    static_cast<float>(osc * 100 + j), 0.5f);
+                Params().mParams[40 + 12 * osc + j] =
+                    FakeParameter("OSC" + std::to_string(osc + 1) + (j == 0 ? "_Wave" : "_P" + std::to_string(j)), {},
+                                  static_cast<float>(osc * 100 + j), 0.5f);
         Params().mParams[39] = FakeParameter("LFO_Rate");
         ResolveParamsByName();
     }
@@ -198,8 +199,11 @@ TEST_F(ParamBlockModifierTest, DeclarationErrors)
          "N: can't have a start value greater than 8 (the code needs to be changed)."},
     };
     for (const auto& [attributes, message] : cases)
-        EXPECT_EQ(ThrownText([&, &attributes = attributes] { BuildAction<ParamBlockModifier>(R"(<param_block_modifier title="N" max-block="4" )" +
-                                                                    attributes + "/>"); }),
+        EXPECT_EQ(ThrownText(
+                      [&, &attributes = attributes] {
+                          BuildAction<ParamBlockModifier>(R"(<param_block_modifier title="N" max-block="4" )" +
+                                                          attributes + "/>");
+                      }),
                   message);
 }
 

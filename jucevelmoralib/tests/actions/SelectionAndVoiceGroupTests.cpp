@@ -98,16 +98,19 @@ TEST_F(Sweep, ASweepFromAnOffToggleTurnsTheRowOn)
 TEST_F(Sweep, ChildrenMustReportClicksOnThePress)
 {
     buttons[2]->SetTriggerOnMouseDown(false);
-    EXPECT_EQ(ThrownText([&] { Make(); }), "Button B2 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector");
-    EXPECT_EQ(ThrownText([&] {
-                  Build<ClickAndDragSelector>(R"(<click_and_drag_selector title="T" parent-name="Nope"/>)");
-              }),
-              "Parentcomponent Nope not found for ClickAndDragSelector T");
-    EXPECT_EQ(ThrownText([&] {
-                  Build<ClickAndDragSelector>(
-                      R"(<click_and_drag_selector title="T" parent-name="Row"><children component="B9"/></click_and_drag_selector>)");
-              }),
-              "Child component B9 not found for ClickAndDragSelector T");
+    EXPECT_EQ(ThrownText([&] { Make(); }),
+              "Button B2 should be istrigonmousedown=\"1\" to be used on ClickAndDragSelector");
+    EXPECT_EQ(
+        ThrownText([&] { Build<ClickAndDragSelector>(R"(<click_and_drag_selector title="T" parent-name="Nope"/>)"); }),
+        "Parentcomponent Nope not found for ClickAndDragSelector T");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                Build<ClickAndDragSelector>(
+                    R"(<click_and_drag_selector title="T" parent-name="Row"><children component="B9"/></click_and_drag_selector>)");
+            }),
+        "Child component B9 not found for ClickAndDragSelector T");
 }
 
 namespace {
@@ -126,8 +129,9 @@ protected:
                 {
                     const auto& entry = item.getItem();
                     shown.push_back(entry.isSectionHeader ? "[" + entry.text.toStdString() + "]"
-                                    : entry.isSeparator   ? std::string("-")
-                                                          : std::to_string(entry.itemID) + ":" + entry.text.toStdString());
+                                    : entry.isSeparator
+                                        ? std::string("-")
+                                        : std::to_string(entry.itemID) + ":" + entry.text.toStdString());
                 }
                 pending = std::move(inDone);
             });
@@ -135,7 +139,8 @@ protected:
         for (uint32_t voice = 0; voice < 4; ++voice)
         {
             AddParam(10 + voice, "Group" + std::to_string(voice), 0.0f, 4);
-            auto& combobox = *comboboxes.emplace_back(std::make_unique<Combobox>("Cb" + std::to_string(voice), &builder, 10 + voice));
+            auto& combobox = *comboboxes.emplace_back(
+                std::make_unique<Combobox>("Cb" + std::to_string(voice), &builder, 10 + voice));
             auto& button = *buttons.emplace_back(std::make_unique<Button>("Edit" + std::to_string(voice), true));
             builder.GetShared().GetComponents()[combobox.getName().toStdString()] = &combobox;
             builder.GetShared().GetComponents()[button.getName().toStdString()] = &button;
@@ -160,7 +165,8 @@ protected:
             xml += "<children group_component=\"Cb" + std::to_string(voice % 4) + "\" edit_component=\"Edit" +
                    std::to_string(voice % 4) + "\"/>";
         auto& manager = Build<GroupVoiceManager>(xml + "</groupvoicemanager>");
-        SignalOf<void(int)>(manager, "CurrentEditedGroupChanged")->connect([this](int inGroup) { edited.push_back(inGroup); });
+        SignalOf<void(int)>(manager, "CurrentEditedGroupChanged")
+            ->connect([this](int inGroup) { edited.push_back(inGroup); });
         return manager;
     }
 
@@ -244,7 +250,7 @@ TEST_F(VoiceGroups, EditButtonsLightTheirGroup)
     EXPECT_FALSE(buttons[0]->IsToggled());
     EXPECT_TRUE(buttons[1]->IsToggled());
     EXPECT_TRUE(buttons[2]->IsToggled());
-    Params().mParams[50].mValue = 0.3f;  // group 1 again
+    Params().mParams[50].mValue = 0.3f; // group 1 again
     manager.OnParamChanged(50);
     EXPECT_EQ(edited.size(), 1u) << "the edited group again emits nothing";
     CallSlot<void()>(manager, "EditGroup1");

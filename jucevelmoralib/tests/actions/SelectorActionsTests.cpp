@@ -107,7 +107,8 @@ TEST_F(ParamBlockSelectorTest, EnvelopeEditorTargetsHearEveryMoveAndBlockChildre
     DeclarativeUI::SignalInfo info;
     ASSERT_TRUE(selector.GetSignal("BlockUpdating", info));
     // Connected after the editor: sees its flag as the editor left it.
-    boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect([&](int) { flags.push_back(editor.Updating()); });
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+        ->connect([&](int) { flags.push_back(editor.Updating()); });
     Choose(selector, 1);
     EXPECT_EQ(flags, (std::vector<bool>{true, false}));
     EXPECT_EQ(editor.GetParamIdFromIdx(0), 52u);
@@ -115,8 +116,9 @@ TEST_F(ParamBlockSelectorTest, EnvelopeEditorTargetsHearEveryMoveAndBlockChildre
 
 TEST_F(ParamBlockSelectorTest, ParametersOutsideTheBlocksAreRefusedOrLeftInPlace)
 {
-    EXPECT_TRUE(ThrownText([&] { Build(R"(<smartcomponent title="Mixed"/>)"); })
-                    .starts_with("ParamBlockSelector 'S': Bad parameter in target \"Mixed\":\n  Got param LFO_Rate (id 39)"));
+    EXPECT_TRUE(
+        ThrownText([&] { Build(R"(<smartcomponent title="Mixed"/>)"); })
+            .starts_with("ParamBlockSelector 'S': Bad parameter in target \"Mixed\":\n  Got param LFO_Rate (id 39)"));
     builder.GetShared().GetActions().clear();
     auto& selector = Build(R"(<smartcomponent title="Mixed"/>)", R"(ignore-params-outside-block-range="1")");
     Choose(selector, 3);
@@ -167,8 +169,9 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
     EXPECT_EQ(icons[0]->GetText(), "Copy");
     Params().mWrites.clear();
     selector.Click(*icons[2]);
-    EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 200 0.750000", "value 201 0.000000", "value 202 0.000000",
-                                                          "value 203 1.000000", "value 204 0.000000"}));
+    EXPECT_EQ(Params().mWrites,
+              (std::vector<std::string>{"value 200 0.750000", "value 201 0.000000", "value 202 0.000000",
+                                        "value 203 1.000000", "value 204 0.000000"}));
     EXPECT_EQ(signals.mSeen, std::vector<std::string>{"TrigCopy"});
     EXPECT_TRUE(icons[2]->IsPulsing());
     EXPECT_EQ(icons[2]->GetText(), "Copied");
@@ -180,7 +183,8 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
     EXPECT_EQ(signals.mSeen.back(), "TrigPaste");
     // A second destination click closes the first transaction before opening its own.
     selector.Click(*icons[3]);
-    EXPECT_EQ(presets.mUndo.mCalls, (std::vector<std::string>{"begin Paste slot 2 1", "end 0", "begin Paste slot 4 1"}));
+    EXPECT_EQ(presets.mUndo.mCalls,
+              (std::vector<std::string>{"begin Paste slot 2 1", "end 0", "begin Paste slot 4 1"}));
 
     SlotOf<void()>(selector, "PasteDone")();
     EXPECT_EQ(presets.mUndo.mCalls.back(), "end 0");
@@ -202,12 +206,24 @@ TEST_F(CopySelectorTest, FlashEndsAfterThreeCyclesAndIconsMustExist)
         ++ticks;
     }
     EXPECT_EQ(ticks, 78) << "three cycles of 26 ticks";
-    EXPECT_EQ(ThrownText([&] { BuildAction<CopySelector>(R"(<copyselector title="X" nb-components="0"><multiple_params param="200"/><component name="Nope"/></copyselector>)"); }),
-              "[Copy Selector] Component Nope does not exist.");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                BuildAction<CopySelector>(
+                    R"(<copyselector title="X" nb-components="0"><multiple_params param="200"/><component name="Nope"/></copyselector>)");
+            }),
+        "[Copy Selector] Component Nope does not exist.");
     DeclarativeUI::SmartComponent plain("Plain");
     builder.GetShared().GetComponents()["Plain"] = &plain;
-    EXPECT_EQ(ThrownText([&] { BuildAction<CopySelector>(R"(<copyselector title="Y" nb-components="0"><multiple_params param="200"/><component name="Plain"/></copyselector>)"); }),
-              "[Copy Selector] Component Plain is not an CopyIcon.");
+    EXPECT_EQ(
+        ThrownText(
+            [&]
+            {
+                BuildAction<CopySelector>(
+                    R"(<copyselector title="Y" nb-components="0"><multiple_params param="200"/><component name="Plain"/></copyselector>)");
+            }),
+        "[Copy Selector] Component Plain is not an CopyIcon.");
     builder.GetShared().GetComponents().erase("Plain");
 }
 

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // Nothing in the system adds entries; the tests do, and take them out again.
 class BasicParametersDescriptorsTestAccess
@@ -40,8 +39,7 @@ using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 using Access = BasicParametersDescriptorsTestAccess;
 
-namespace
-{
+namespace {
 
 class TextView : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
@@ -291,9 +289,9 @@ TEST_F(BasicModel, TheBasicBuilderNamesParametersFromTheTable)
     EXPECT_EQ(builder.ResolveParamId("knob", "Cutoff", internal), 0u);
     // Identifiers from 0 below the number of entries: the gap shows the default entry, Reso is past it.
     builder.DumpParameterInfos(true);
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
-                                  "Param: " + std::string(14, ' ') + "Cutoff - Id:     0 - Val:    0.5",
-                                  "Param: " + std::string(20, ' ') + " - Id:     1 - Val:    0.5"}));
+    EXPECT_EQ(log.Messages(),
+              (std::vector<std::string>{"Param: " + std::string(14, ' ') + "Cutoff - Id:     0 - Val:    0.5",
+                                        "Param: " + std::string(20, ' ') + " - Id:     1 - Val:    0.5"}));
 }
 
 TEST_F(BasicModel, TheBasicBuilderBindsViewsAndRenewsItsManagers)

@@ -82,8 +82,14 @@ class OkCancelDialogs : public ::testing::Test
 {
 protected:
     OkCancelDialogs()
-        : dialog("save", "Save the curve as", [this](VelmoraDialog* inDialog)
-                 { okNames.push_back(inDialog->GetAttributeValue("name")); return true; }, "", "", false, kAccept, "")
+        : dialog(
+              "save", "Save the curve as",
+              [this](VelmoraDialog* inDialog)
+              {
+                  okNames.push_back(inDialog->GetAttributeValue("name"));
+                  return true;
+              },
+              "", "", false, kAccept, "")
     {
         dialog.AddNameField("name", "Name", "");
     }
@@ -156,7 +162,10 @@ protected:
         ASSERT_NE(ioDialog.GetWindow(), nullptr);
         EXPECT_TRUE(ioDialog.GetWindow()->isCurrentlyModal(false));
     }
-    bool WaitForResult() { return Testing::PumpUntil([this] { return result.has_value(); }, 5s); }
+    bool WaitForResult()
+    {
+        return Testing::PumpUntil([this] { return result.has_value(); }, 5s);
+    }
 
     Testing::DesktopLock desktopLock; // before any window, let go after them
     std::optional<int> result;

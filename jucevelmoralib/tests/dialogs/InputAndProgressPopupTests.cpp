@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,13 @@ protected:
         Build(PopupXml("text-input-popup", "TextInputPopup",
                        R"(<textbox title="TextInputPopup Text Entry" x="0" y="18" w="50" h="8" editable="1"/>)"));
         auto& popup = Get<TextInputPopup>("TextInputPopup");
-        popup.Setup([this](const std::string& inText) { received.push_back(inText); return accept; }, "Default",
-                    "New tag", "\xEE\xAC\xAB", 32);
+        popup.Setup(
+            [this](const std::string& inText)
+            {
+                received.push_back(inText);
+                return accept;
+            },
+            "Default", "New tag", "\xEE\xAC\xAB", 32);
         return popup;
     }
 

@@ -244,7 +244,8 @@ TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
     view.ReleaseOpenGLContext();
     screen.base.removeFromDesktop();
     // Black at half alpha over the cleared frame: 0x80000000, give or take the rounding of 127.5.
-    EXPECT_EQ((std::array<juce::uint8, 3>{darkened[0], darkened[1], darkened[2]}), (std::array<juce::uint8, 3>{0, 0, 0}));
+    EXPECT_EQ((std::array<juce::uint8, 3>{darkened[0], darkened[1], darkened[2]}),
+              (std::array<juce::uint8, 3>{0, 0, 0}));
     EXPECT_NEAR(darkened[3], 0x80, 1);
 }
 
@@ -367,7 +368,14 @@ TEST_F(MessagePopups, ButtonCallbacksDecideAndTheCheckboxRunsAfterThem)
     for (const Case c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}})
     {
         popup.SetPopupType(IMessagePopup::kDeleteKind);
-        popup.SetButton(0, "Ok", [&, c] { calls.push_back("ok"); return c.mResult; }, true, c.mCloses);
+        popup.SetButton(
+            0, "Ok",
+            [&, c]
+            {
+                calls.push_back("ok");
+                return c.mResult;
+            },
+            true, c.mCloses);
         popup.Show();
         Click(*popup.mButtons[0].mButton);
         EXPECT_EQ(!popup.isVisible(), c.mHidden) << c.mResult << c.mCloses;
@@ -376,11 +384,29 @@ TEST_F(MessagePopups, ButtonCallbacksDecideAndTheCheckboxRunsAfterThem)
 
     calls.clear();
     popup.SetPopupType(IMessagePopup::kDeleteKind);
-    popup.SetButton(0, "Ok", [&] { calls.push_back("ok"); return true; }, true, true);
-    popup.SetButton(1, "Cancel", [&] { calls.push_back("cancel"); return true; }, true, true);
+    popup.SetButton(
+        0, "Ok",
+        [&]
+        {
+            calls.push_back("ok");
+            return true;
+        },
+        true, true);
+    popup.SetButton(
+        1, "Cancel",
+        [&]
+        {
+            calls.push_back("cancel");
+            return true;
+        },
+        true, true);
     popup.mCheckbox.mEnabled = true;
     popup.mCheckbox.mButtonIndices = {0};
-    popup.mCheckbox.mCallback = [&] { calls.push_back("checkbox " + std::to_string(popup.isVisible())); return false; };
+    popup.mCheckbox.mCallback = [&]
+    {
+        calls.push_back("checkbox " + std::to_string(popup.isVisible()));
+        return false;
+    };
     popup.mCheckbox.mCheckboxButton->SetToggled(true);
     popup.Show();
     Click(*popup.mButtons[0].mButton);
@@ -464,8 +490,10 @@ TEST_F(MessagePopups, Picture)
     popup.SetPopupType(IMessagePopup::kDeleteKind);
     popup.mTitle->SetText("Delete preset");
     popup.SetMessage("Delete it?");
-    popup.SetButton(0, "Ok", [] { return true; }, true, true);
-    popup.SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup.SetButton(
+        0, "Ok", [] { return true; }, true, true);
+    popup.SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup.Show();
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(popup, "message-popup", {8, 40}));
 }

@@ -30,27 +30,54 @@ namespace Velmora::Testing {
 inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", const std::string& inAttributes = "")
 {
     return "<message-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" " + inAttributes + ">" +
-           "<label title=\"" + inName + " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
-           "<label title=\"" + inName + " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
-           "<label title=\"" + inName + " Message\" x=\"0\" y=\"10\" w=\"50\" h=\"10\"/>"
-           "<component title=\"" + inName + " Checkbox Container\" x=\"0\" y=\"20\" w=\"50\" h=\"8\">"
-           "<ibutton title=\"" + inName + " Checkbox\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
-           "<label title=\"" + inName + " Checkbox Text\" x=\"10\" y=\"0\" w=\"40\" h=\"8\"/></component>"
-           "<ibutton title=\"" + inName + " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
-           "<ibutton title=\"" + inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "<label title=\"" + inName +
+           " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
+           "<label title=\"" +
+           inName +
+           " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" +
+           inName +
+           " Message\" x=\"0\" y=\"10\" w=\"50\" h=\"10\"/>"
+           "<component title=\"" +
+           inName +
+           " Checkbox Container\" x=\"0\" y=\"20\" w=\"50\" h=\"8\">"
+           "<ibutton title=\"" +
+           inName +
+           " Checkbox\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" +
+           inName +
+           " Checkbox Text\" x=\"10\" y=\"0\" w=\"40\" h=\"8\"/></component>"
+           "<ibutton title=\"" +
+           inName +
+           " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "<ibutton title=\"" +
+           inName +
+           " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/>"
            "</message-popup>";
 }
 
 // A text-input popup with its title, icon, message, entry and two buttons, 50 x 40.
 inline std::string TextInputPopupXml(const std::string& inName = "TextInputPopup")
 {
-    return "<text-input-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
-           "<label title=\"" + inName + " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
-           "<label title=\"" + inName + " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
-           "<label title=\"" + inName + " Message\" x=\"0\" y=\"8\" w=\"50\" h=\"8\"/>"
-           "<textbox title=\"" + inName + " Text Entry\" x=\"0\" y=\"18\" w=\"50\" h=\"8\" editable=\"1\"/>"
-           "<ibutton title=\"" + inName + " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
-           "<ibutton title=\"" + inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/></text-input-popup>";
+    return "<text-input-popup title=\"" + inName +
+           "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
+           "<label title=\"" +
+           inName +
+           " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
+           "<label title=\"" +
+           inName +
+           " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" +
+           inName +
+           " Message\" x=\"0\" y=\"8\" w=\"50\" h=\"8\"/>"
+           "<textbox title=\"" +
+           inName +
+           " Text Entry\" x=\"0\" y=\"18\" w=\"50\" h=\"8\" editable=\"1\"/>"
+           "<ibutton title=\"" +
+           inName +
+           " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "<ibutton title=\"" +
+           inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/></text-input-popup>";
 }
 
 // The builder of the tests: fake parameters, and "test-browser-combobox" for the preset browser's
@@ -72,7 +99,8 @@ protected:
 
 // Builds components under a root as a GUI file's "components" element, then the whole-GUI step.
 inline void BuildUnder(DeclarativeUI::UIBuilder& ioBuilder, DeclarativeUI::SmartComponent& ioRoot,
-                       std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>>& ioDocuments, const std::string& inXml)
+                       std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>>& ioDocuments,
+                       const std::string& inXml)
 {
     ioDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString("<components>" + inXml + "</components>")));
@@ -118,8 +146,7 @@ inline std::string ErrorTextOf(const std::function<void()>& inCall)
 }
 
 // The fixture over any such builder; PopupFixture is the usual one.
-template <class Builder>
-class PopupFixtureWith : public ::testing::Test
+template <class Builder> class PopupFixtureWith : public ::testing::Test
 {
 protected:
     // The name the fixtures' tests use for their base.

@@ -211,7 +211,9 @@ TEST(DrawablePictures, TextThatIsNotWholeUtf8DrawsReplacementMarks)
     };
     const Case cases[] = {
         {"Cut\xF0", "Cut" + mark},
-        {"\xFF\xFF" "ab", mark + mark + "ab"},
+        {"\xFF\xFF"
+         "ab",
+         mark + mark + "ab"},
         {"Cu\xE2\x82", "Cu" + mark},
     };
     for (const Case& c : cases)

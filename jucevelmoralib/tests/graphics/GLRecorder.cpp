@@ -9,8 +9,7 @@ namespace {
 
 GLRecorder* gCurrent = nullptr;
 
-template <class... Args>
-void Record(const char* inName, Args... inArgs)
+template <class... Args> void Record(const char* inName, Args... inArgs)
 {
     std::ostringstream text;
     text << inName << '(';
@@ -51,7 +50,8 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](float x, float y) { Record("Vertex2f", x, y); },
     [](float s, float t) { Record("TexCoord2f", s, t); },
     [](unsigned int p) { Record("UseProgram", p); },
-    [](unsigned int, const char* n) {
+    [](unsigned int, const char* n)
+    {
         auto& names = GLRecorder::Current().mUniformNames;
         names.emplace_back(n);
         return static_cast<int>(names.size()) - 1;
@@ -62,21 +62,23 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](unsigned int f, int r, unsigned int m) { Record("StencilFunc", f, r, m); },
     [](unsigned int a, unsigned int b, unsigned int c) { Record("StencilOp", a, b, c); },
     [](unsigned int m) { Record("StencilMask", m); },
-    [](unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-        Record("ColorMask", int(r), int(g), int(b), int(a));
-    },
-    [](unsigned int n) {
+    [](unsigned char r, unsigned char g, unsigned char b, unsigned char a)
+    { Record("ColorMask", int(r), int(g), int(b), int(a)); },
+    [](unsigned int n)
+    {
         Record("GetString", n);
         return reinterpret_cast<const unsigned char*>(GLRecorder::Current().mVersion);
     },
     [](unsigned int a) { Record("EnableClientState", a); },
     [](unsigned int a) { Record("DisableClientState", a); },
-    [](int size, unsigned int, int stride, const void* data) {
+    [](int size, unsigned int, int stride, const void* data)
+    {
         auto& recorder = GLRecorder::Current();
         recorder.mVertexPointer = static_cast<const float*>(data);
         recorder.mVertexStride = stride == 0 ? size : stride / int(sizeof(float));
     },
-    [](unsigned int mode, int first, int count) {
+    [](unsigned int mode, int first, int count)
+    {
         Record("DrawArrays", mode, first, count);
         auto& recorder = GLRecorder::Current();
         std::vector<float> vertices;
@@ -87,7 +89,8 @@ const JuceVelmoraLib::GLFunctions kRecorder{
         }
         recorder.mDrawnVertices.push_back(std::move(vertices));
     },
-    [] {
+    []
+    {
         auto& errors = GLRecorder::Current().mErrors;
         if (errors.empty())
             return 0u;
@@ -107,41 +110,46 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](int v) { Record("ClearStencil", v); },
     [](unsigned int target, unsigned int texture) { Record("BindTexture", target, texture); },
     [](unsigned int unit) { Record("ActiveTexture", unit); },
-    [](int n, unsigned int* ids) {
+    [](int n, unsigned int* ids)
+    {
         for (int i = 0; i < n; ++i)
             Record("GenTextures", ids[i] = GLRecorder::Current().mNextName++);
     },
-    [](int n, const unsigned int* ids) {
+    [](int n, const unsigned int* ids)
+    {
         for (int i = 0; i < n; ++i)
             Record("DeleteTextures", ids[i]);
     },
     [](unsigned int target, unsigned int name, int value) { Record("TexParameteri", target, name, value); },
     [](unsigned int target, int level, int internal, int w, int h, int border, unsigned int format, unsigned int type,
-       const void* data) {
-        Record("TexImage2D", target, level, internal, w, h, border, format, type, data == nullptr ? "null" : "data");
-    },
-    [](int n, unsigned int* ids) {
+       const void* data)
+    { Record("TexImage2D", target, level, internal, w, h, border, format, type, data == nullptr ? "null" : "data"); },
+    [](int n, unsigned int* ids)
+    {
         for (int i = 0; i < n; ++i)
             Record("GenFramebuffers", ids[i] = GLRecorder::Current().mNextName++);
     },
-    [](int n, const unsigned int* ids) {
+    [](int n, const unsigned int* ids)
+    {
         for (int i = 0; i < n; ++i)
             Record("DeleteFramebuffers", ids[i]);
     },
     [](unsigned int target, unsigned int id) { Record("BindFramebuffer", target, id); },
-    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level) {
-        Record("FramebufferTexture2D", target, attachment, textureTarget, texture, level);
-    },
-    [](unsigned int target) {
+    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level)
+    { Record("FramebufferTexture2D", target, attachment, textureTarget, texture, level); },
+    [](unsigned int target)
+    {
         Record("CheckFramebufferStatus", target);
         return GLRecorder::Current().mFramebufferStatus;
     },
     [](unsigned int mask) { Record("PushAttrib", mask); },
     [] { Record("PopAttrib"); },
     [] { return GLRecorder::Current().mContextActive; },
-    [](unsigned int n, int* values) {
+    [](unsigned int n, int* values)
+    {
         Record("GetIntegerv", n);
-        *values = n == 0x8CA6 /* GL_FRAMEBUFFER_BINDING */ ? static_cast<int>(GLRecorder::Current().mFramebufferBinding) : 0;
+        *values =
+            n == 0x8CA6 /* GL_FRAMEBUFFER_BINDING */ ? static_cast<int>(GLRecorder::Current().mFramebufferBinding) : 0;
     },
 };
 

@@ -117,7 +117,8 @@ TEST(OpenGLGraphicalUtility, StencilFillCoversOnlyInside)
     EXPECT_LT(position("StencilFunc(514,1,1)"), position("DrawArrays(7,0,4)"));
     EXPECT_EQ(calls.back(), "Clear(1024)");
     gl.Clear();
-    GLU::StencilFillPolygon(nullptr, 3, 0, 0, [] {}, GL_TRIANGLES);
+    GLU::StencilFillPolygon(
+        nullptr, 3, 0, 0, [] {}, GL_TRIANGLES);
     EXPECT_TRUE(gl.Calls().empty());
 }
 
@@ -231,12 +232,13 @@ TEST(OpenGLGraphicalUtility, FrameBuffersLiveWithTheirContext)
     {
         GLU::FrameBuffer buffer;
         ASSERT_TRUE(buffer.Initialise(64, 32));
-        EXPECT_EQ(gl.Calls(), (Calls{"GenTextures(1)", "BindTexture(3553,1)", "TexParameteri(3553,10241,9729)",
-                                     "TexParameteri(3553,10240,9729)", "TexParameteri(3553,10242,33071)",
-                                     "TexParameteri(3553,10243,33071)", "TexImage2D(3553,0,6408,64,32,0,6408,5121,null)",
-                                     "BindTexture(3553,0)", "GenFramebuffers(2)", "BindFramebuffer(36160,2)",
-                                     "FramebufferTexture2D(36160,36064,3553,1,0)", "CheckFramebufferStatus(36160)",
-                                     "BindFramebuffer(36160,0)"}));
+        EXPECT_EQ(gl.Calls(),
+                  (Calls{"GenTextures(1)", "BindTexture(3553,1)", "TexParameteri(3553,10241,9729)",
+                         "TexParameteri(3553,10240,9729)", "TexParameteri(3553,10242,33071)",
+                         "TexParameteri(3553,10243,33071)", "TexImage2D(3553,0,6408,64,32,0,6408,5121,null)",
+                         "BindTexture(3553,0)", "GenFramebuffers(2)", "BindFramebuffer(36160,2)",
+                         "FramebufferTexture2D(36160,36064,3553,1,0)", "CheckFramebufferStatus(36160)",
+                         "BindFramebuffer(36160,0)"}));
         EXPECT_EQ(buffer.GetTextureID(), 1u);
         EXPECT_EQ(buffer.GetFrameBufferID(), 2u);
         EXPECT_EQ(buffer.GetWidth(), 64);
@@ -334,7 +336,8 @@ TEST(OpenGLGraphicalUtility, BlurPassesGoThroughTwoFrameBuffers)
         const Calls& calls = gl.Calls();
         // A (texture 1, frame buffer 2) receives the scene; B (3, 4) the vertical pass over A.
         EXPECT_EQ(gl.CallsStartingWith("GenFramebuffers"), (Calls{"GenFramebuffers(2)", "GenFramebuffers(4)"}));
-        const size_t intoA = IndexOf(calls, "BindFramebuffer(36160,2)", IndexOf(calls, "CheckFramebufferStatus(36160)") + 1);
+        const size_t intoA =
+            IndexOf(calls, "BindFramebuffer(36160,2)", IndexOf(calls, "CheckFramebufferStatus(36160)") + 1);
         const size_t drawn = IndexOf(calls, "scene");
         ASSERT_LT(intoA, drawn);
         EXPECT_LT(drawn, IndexOf(calls, "BindFramebuffer(36160,0)", drawn));
@@ -380,7 +383,8 @@ TEST(OpenGLGraphicalUtility, BlurPassesGoThroughTwoFrameBuffers)
     }
     const Calls lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& inLine) { return inLine.find("Gaussian blur") != std::string::npos; }),
+                            [](const std::string& inLine)
+                            { return inLine.find("Gaussian blur") != std::string::npos; }),
               1);
 }
 

@@ -21,7 +21,6 @@
 #include <memory>
 #include <thread>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using JuceVelmoraLib::VelmoraContext;
@@ -329,7 +328,11 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
             GLU::FrameBuffer buffer;
             made = buffer.Initialise(8, 8);
             GLU::RenderIntoFrameBuffer(
-                &buffer, [] { GLU::FillRect({-1.0f, -1.0f, 1.0f, 2.0f}, juce::Colours::blue); }, juce::Colours::lime);
+                &buffer,
+                [] {
+                    GLU::FillRect({-1.0f, -1.0f, 1.0f, 2.0f}, juce::Colours::blue);
+                },
+                juce::Colours::lime);
             glBindFramebuffer(GL_FRAMEBUFFER, buffer.GetFrameBufferID());
             glReadPixels(1, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left.data());
             glReadPixels(6, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right.data());

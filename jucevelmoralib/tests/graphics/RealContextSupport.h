@@ -16,14 +16,14 @@
 
 #include <array>
 #include <chrono>
-#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Velmora::Testing {
@@ -51,8 +51,7 @@ struct OnScreenView
     bool sized; // the view has its size before the root window is made around it
     DeclarativeUI::BaseView base;
 
-    OnScreenView(int inWidth, int inHeight)
-        : sized((view.setSize(inWidth, inHeight), true)), base(nullptr, &view, true)
+    OnScreenView(int inWidth, int inHeight) : sized((view.setSize(inWidth, inHeight), true)), base(nullptr, &view, true)
     {
         view.SetBaseView(&base);
     }
@@ -132,9 +131,11 @@ inline juce::Image RenderAndReadFrame(DeclarativeUI::ViewComp& ioView, juce::Ope
                                       int inHeight)
 {
     std::vector<juce::uint8> frame(static_cast<size_t>(inWidth * inHeight * 4));
-    RenderAndReadPixels(ioView, ioContext, {}, [&] {
-        juce::gl::glReadPixels(0, 0, inWidth, inHeight, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
-    });
+    RenderAndReadPixels(ioView, ioContext, {},
+                        [&] {
+                            juce::gl::glReadPixels(0, 0, inWidth, inHeight, juce::gl::GL_RGBA,
+                                                   juce::gl::GL_UNSIGNED_BYTE, frame.data());
+                        });
     juce::Image picture(juce::Image::ARGB, inWidth, inHeight, true);
     for (int y = 0; y < inHeight; ++y)
         for (int x = 0; x < inWidth; ++x)
@@ -144,7 +145,6 @@ inline juce::Image RenderAndReadFrame(DeclarativeUI::ViewComp& ioView, juce::Ope
         }
     return picture;
 }
-
 
 // Puts one widget (the view takes it, with the bounds it has) on a view of that size with a real
 // context, switches OpenGL rendering on and reads one frame back; empty when the display offers no

@@ -8,9 +8,9 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
-#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-
 namespace Velmora::Testing {
 
 // Fake parameters whose controllers may take a press (as MIDI learn does).
@@ -33,7 +32,8 @@ public:
     class Controller : public FakeParameterController
     {
     public:
-        Controller(uint32_t inId, PressTakingGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner)
+        Controller(uint32_t inId, PressTakingGenerator& ioOwner)
+            : FakeParameterController(inId, ioOwner), mOwner(ioOwner)
         {
         }
         bool SelectForMidiLearn(bool inUnselect, bool inNotify) override
@@ -81,7 +81,8 @@ protected:
     std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 100, int inHeight = 40)
     {
         return BuildLikeTheBuilder<Widget>(inXml, inWidth, inHeight, shared, documents,
-                                           [this](const auto& inNode, std::string_view) { return CreateWidget(inNode); });
+                                           [this](const auto& inNode, std::string_view)
+                                           { return CreateWidget(inNode); });
     }
 
     // The factory entry under test.

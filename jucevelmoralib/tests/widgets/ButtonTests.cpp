@@ -4,9 +4,9 @@
 
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
-#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -92,8 +92,7 @@ TEST_F(Buttons, TransitionsFollowMonostableTriggerFilterAndWhereTheReleaseHappen
     for (const auto& c : cases)
     {
         const std::string xml = std::string("<button ") + c.attributes + "/>";
-        SCOPED_TRACE(xml + " release " + std::to_string(c.release) + " mods " +
-                     std::to_string(c.mods.getRawFlags()));
+        SCOPED_TRACE(xml + " release " + std::to_string(c.release) + " mods " + std::to_string(c.mods.getRawFlags()));
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
         const auto& node = *documents.back()->GetFirstElement();
         const ToggleAttributes toggle = Button::GetToggleAttribute(node, shared);
@@ -153,8 +152,7 @@ TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
     EXPECT_EQ(paths.mImageHoverOff, "skin/x.png");
 
     // fx2 missing ends the list; a "-state-off" without its twin sets both states.
-    const ToggleAttributes effects =
-        read(R"(<button fx1="drop-shadow" fx1-on-state-on="0" fx3="inner-shadow"/>)");
+    const ToggleAttributes effects = read(R"(<button fx1="drop-shadow" fx1-on-state-on="0" fx3="inner-shadow"/>)");
     ASSERT_EQ(effects.mEffectStates.size(), 1u);
     EXPECT_EQ(effects.mEffectStates[0], std::make_pair(uint8_t{1}, uint8_t{0}));
     EXPECT_EQ(read(R"(<button fx1="a" fx1-on-state-off="0"/>)").mEffectStates[0],
@@ -173,8 +171,7 @@ TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
          "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
         {R"(<icon-button icon-margin="3" icon-margin-before="1"/>)",
          "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
-        {R"(<button is-icon="1" switch="1" switch-position="tlr"/>)",
-         R"(Bad corner flag for drawable button: "tlr".)"},
+        {R"(<button is-icon="1" switch="1" switch-position="tlr"/>)", R"(Bad corner flag for drawable button: "tlr".)"},
     };
     for (const auto& [xml, text] : errors)
         EXPECT_EQ(BuildError(xml), text) << xml;
@@ -188,7 +185,7 @@ TEST_F(Buttons, SignalsReportChangesAndEveryStatus)
     Record(recorder, *button);
     SlotOf<void()>(*button, "SwitchOn")();
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStateChanged 1", "ToggleStateChangedInverted 0",
-                                                         "ToggleOn", "ToggleStatus 1", "ToggleStatusInverted 0"}));
+                                                        "ToggleOn", "ToggleStatus 1", "ToggleStatusInverted 0"}));
     recorder.mSeen.clear();
     SlotOf<void()>(*button, "SwitchOn")();
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStatus 1", "ToggleStatusInverted 0"}));
@@ -283,8 +280,8 @@ TEST_F(Buttons, AttributeMapReadsAndWritesTheButton)
 
 TEST_F(Buttons, IconSitsEightPixelsInAndTextEightPixelsAfter)
 {
-    auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
-                             200, 40);
+    auto button =
+        MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)", 200, 40);
     const float glyph = std::ceil(button->GetIconFont().getStringWidthFloat("A"));
     const juce::Rectangle<float> box = button->GetIconBox();
     EXPECT_FLOAT_EQ(box.getX(), 0.0f);
@@ -316,15 +313,16 @@ TEST_F(Buttons, IconButtonsTakeTheirOwnLookUnlessTheXmlGivesOne)
     EXPECT_EQ(plain.GetDisableColour().getARGB(), 0x80FFFFFFu);
 
     auto styled = MakeButton(
-        R"(<icon-button icon-font="DejaVu Sans" icon-text="A" rounded-corners-size="6" bg-color="FF102030"/>)", 100, 40);
+        R"(<icon-button icon-font="DejaVu Sans" icon-text="A" rounded-corners-size="6" bg-color="FF102030"/>)", 100,
+        40);
     EXPECT_FLOAT_EQ(styled->GetRoundedCornersSize(), 6.0f);
     EXPECT_EQ(styled->GetBackground().GetColour().getARGB(), 0xFF102030u);
 }
 
 TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsTheirRepairedForm)
 {
-    auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
-                             100, 40);
+    auto button =
+        MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)", 100, 40);
     // A cut three-byte sequence, as a slot may pass it on: a mark (U+FFFD) takes its place.
     SlotOf<void(const std::string&)>(*button, "SetIconText")(std::string("\xEF\xBF\xBD"));
     const float repaired = button->GetIconBox().getWidth();
@@ -339,8 +337,8 @@ TEST_F(Buttons, DisabledGlyphIsItsColourUnderTheOverlay)
 {
     // A full block fills the middle of the box with the glyph colour.
     auto button = MakeButton(
-        R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="36" icon-text="&#x2588;" text-color="FFFF0000"/>)",
-        40, 40);
+        R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="36" icon-text="&#x2588;" text-color="FFFF0000"/>)", 40,
+        40);
     const juce::Colour glyph(0xFFFF0000u);
     const juce::Colour overlay = button->GetDisableColour();
     ASSERT_EQ(overlay.getARGB(), 0x80FFFFFFu);
@@ -371,14 +369,17 @@ TEST_F(Buttons, SwitchKnobSitsAtItsSide)
 // A fractional shadow offset rounds down, so a shadow half a pixel to the left lands one pixel left.
 TEST_F(Buttons, SwitchShadowOffsetRoundsDown)
 {
-    const auto render = [&](const char* inX, const char* inY) {
-        auto button = MakeButton(std::string(R"(<button switch="1" switch-w="10" switch-h="10" switch-color="FFFFFFFF")") +
-                                     R"( switch-shadow-radius="1" switch-shadow-color="FF0000FF" switch-shadow-x=")" + inX +
-                                     R"(" switch-shadow-y=")" + inY + R"("/>)",
-                                 40, 20);
+    const auto render = [&](const char* inX, const char* inY)
+    {
+        auto button =
+            MakeButton(std::string(R"(<button switch="1" switch-w="10" switch-h="10" switch-color="FFFFFFFF")") +
+                           R"( switch-shadow-radius="1" switch-shadow-color="FF0000FF" switch-shadow-x=")" + inX +
+                           R"(" switch-shadow-y=")" + inY + R"("/>)",
+                       40, 20);
         return Testing::RenderComponent(*button);
     };
-    const auto same = [](const juce::Image& inA, const juce::Image& inB) {
+    const auto same = [](const juce::Image& inA, const juce::Image& inB)
+    {
         for (int y = 0; y < inA.getHeight(); ++y)
             for (int x = 0; x < inA.getWidth(); ++x)
                 if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
@@ -434,9 +435,11 @@ TEST_F(Buttons, FamilyPicture)
     Testing::AddDiscImage(folder.Path());
     auto image = MakeButton(R"(<button img-on="disc.png" img-off="disc.png"/>)", 40, 40);
     auto icon = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="18" icon-text="+" text="Add"
-        text-color="FFF0F0F0" bg-color="FF3A4048"/>)", 80, 40);
+        text-color="FFF0F0F0" bg-color="FF3A4048"/>)",
+                           80, 40);
     auto knob = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-color="FFF0F0F0"
-        bg-color="FF506070"/>)", 50, 20);
+        bg-color="FF506070"/>)",
+                           50, 20);
     knob->SetToggled(true);
     panel.addAndMakeVisible(*image);
     panel.addAndMakeVisible(*icon);

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
-#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -180,7 +180,8 @@ TEST_F(Comboboxes, ItemListGrammars)
         std::vector<int32_t> mMainList;
         const char* mError;
     };
-    const char* const notWellFormed = "display-order 0_1_2_3 attribute on component c not well formed (idxVstX_idxVstY_...)";
+    const char* const notWellFormed =
+        "display-order 0_1_2_3 attribute on component c not well formed (idxVstX_idxVstY_...)";
     const Case cases[] = {
         {3, R"(display-order="_1__0_")", {1, 0}, nullptr},
         {8, R"(display-order="0_2-4_7")", {0, 2, 3, 4, 7}, nullptr},
@@ -188,7 +189,9 @@ TEST_F(Comboboxes, ItemListGrammars)
         {8, R"(display-order="1-3-5")", {}, "display-order 1-3-5 attribute on component c not well formed"},
         {3, R"(display-order="0_1_2_3")", {}, notWellFormed},
         // A range far wider than the values fails at once instead of being spelt out first.
-        {3, R"(display-order="0-2000000000")", {},
+        {3,
+         R"(display-order="0-2000000000")",
+         {},
          "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
         {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
         {3, R"(display-order="0_x")", {}, "display-order 0_x attribute on component c not well formed"},
@@ -197,7 +200,10 @@ TEST_F(Comboboxes, ItemListGrammars)
         {3, R"(exclude-elements="Off,,Auto")", {1}, nullptr},
         {3, R"(exclude-elements="off")", {}, "c: exclude-elements: 'off' not found in text array."},
         {3, R"(disable-elements="Nope")", {}, "c: disable-elements: 'Nope' not found in text array."},
-        {3, R"(display-order="0" exclude-elements="Off")", {}, "c: display-order and exclude-elements are not compatible"},
+        {3,
+         R"(display-order="0" exclude-elements="Off")",
+         {},
+         "c: display-order and exclude-elements are not compatible"},
         {3, R"(renamed-elements="Off;On,O")", {}, "c: renamed-elements badly formatted"},
         {3, R"(renamed-elements="Of,O")", {}, "c: renamed-elements: 'Of' not found in text array."},
     };
@@ -260,8 +266,9 @@ TEST_F(Comboboxes, TheMenuTicksGreysAndAddsTheAdditionalEntry)
     EXPECT_TRUE(first.getItem().isSectionHeader);
     EXPECT_EQ(first.getItem().text, "Pick");
     // B is the current value: never greyed.
-    EXPECT_EQ(EntriesOf(menu), (std::vector<MenuEntry>{{1, "A"}, {2, "B", true, true}, {3, "C"}, {4, "D", false, false},
-                                                        {5, "P2", true, true}}));
+    EXPECT_EQ(EntriesOf(menu),
+              (std::vector<MenuEntry>{
+                  {1, "A"}, {2, "B", true, true}, {3, "C"}, {4, "D", false, false}, {5, "P2", true, true}}));
     box->HandleMenuResult(5);
     generator.mParams[2].mValue = 0.3f;
     box->HandleMenuResult(5);
@@ -307,7 +314,8 @@ TEST_F(Comboboxes, AValueLeftOutOfTheOrderTicksNothingAndKeepsItsText)
     renamed->OnParamChanged(1);
     EXPECT_EQ(Face(*renamed), "Sin");
     SlotOf<void(const std::string&, int)>(*renamed, "SetItemText")("Cee", 2);
-    EXPECT_EQ(EntriesOf(renamed->BuildDropDownMenu()), (std::vector<MenuEntry>{{1, "A", true, true}, {2, "B"}, {3, "Cee"}}));
+    EXPECT_EQ(EntriesOf(renamed->BuildDropDownMenu()),
+              (std::vector<MenuEntry>{{1, "A", true, true}, {2, "B"}, {3, "Cee"}}));
 }
 
 TEST_F(Comboboxes, PicksWriteInsideOneGestureAndReportTheItem)

@@ -68,7 +68,8 @@ TEST_F(Containers, ANegativeFlexMarginPullsTheChildAndTheAdaptedLength)
 
 TEST_F(Containers, WithIgnoreVisibleStateAHiddenChildKeepsItsPlace)
 {
-    Build(R"(<flex-vertical title="f" x="0" y="0" w="50" h="200" ignore-visible-state="true" adapt-to-children-length="1">
+    Build(
+        R"(<flex-vertical title="f" x="0" y="0" w="50" h="200" ignore-visible-state="true" adapt-to-children-length="1">
             <smartcomponent title="a" x="0" y="0" w="50" h="10"/>
             <smartcomponent title="b" x="0" y="0" w="50" h="15"/>
         </flex-vertical>)");
@@ -84,7 +85,8 @@ TEST_F(Containers, FlexWordsAndDefaults)
 {
     EXPECT_EQ(ThrownText([&] { Build(R"(<flex-horizontal title="bad" x="0" y="0" w="10" h="10" wrap="nowrap"/>)"); }),
               "wrap: 'nowrap' doesn't exist.");
-    EXPECT_EQ(ThrownText([&] { Build(R"(<flex-vertical title="bad2" x="0" y="0" w="10" h="10" vertical-align="middle"/>)"); }),
+    EXPECT_EQ(ThrownText(
+                  [&] { Build(R"(<flex-vertical title="bad2" x="0" y="0" w="10" h="10" vertical-align="middle"/>)"); }),
               "vertical-align: 'middle' doesn't exist.");
     Build(R"(<flex-horizontal title="f" x="0" y="0" w="10" h="10" wrap="wrapReverse" reverse="true"/>)");
     auto& flex = Get<Flex>("f");
@@ -147,7 +149,8 @@ protected:
     {
         Build(R"(<dynalist title="list" x="0" y="0" w="100" h="100" template-comp="Row" )" + inAttributes + R"(>
                 <signals><connect src="Knob" signal="VisibilityChanged" dest="Row" slot="SetEnabled"/></signals>
-                <smartcomponent title="Row" x="0" y="0" w="40" h=")" + std::to_string(inRowHeight) + R"(">
+                <smartcomponent title="Row" x="0" y="0" w="40" h=")" +
+              std::to_string(inRowHeight) + R"(">
                     <smartcomponent title="Knob" x="5" y="5" w="10" h="10"/>
                 </smartcomponent>
             </dynalist>)");
@@ -234,7 +237,8 @@ TEST_F(DynamicList, ACountBeyondTheLimitIsCutAndLogged)
     list.AddItem();
     EXPECT_EQ(list.GetRows().size(), DynaList::kMaxRows);
     ASSERT_EQ(log.Lines().size(), 2u);
-    EXPECT_NE(log.Lines()[0].find("list: 2147483647 rows asked, at most 1024 made"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("list: 2147483647 rows asked, at most 1024 made"), std::string::npos)
+        << log.Lines()[0];
 }
 
 TEST_F(DynamicList, BuildErrors)
@@ -243,10 +247,12 @@ TEST_F(DynamicList, BuildErrors)
               "l1: Attribute (template-comp) required not defined");
     EXPECT_EQ(ThrownText([&] { Build(R"(<dynalist title="l2" x="0" y="0" w="10" h="10" template-comp="Row"/>)"); }),
               "l2: can't find template_comp 'Row'. Must be a direct child of l2.");
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<dynalist title="l3" x="0" y="0" w="10" h="10" template-comp="Row">
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<dynalist title="l3" x="0" y="0" w="10" h="10" template-comp="Row">
                         <signals><connect src="Row" signal="IsShown" dest="Row"/></signals></dynalist>)");
-              }),
+                  }),
               "connect: Attribute (slot) required not defined");
     Build(R"(<dynalist title="l4" x="0" y="0" w="10" h="10" template-comp="Row">
              <signals><connect src="Missing" signal="IsShown" dest="Row" slot="SetEnabled"/></signals>
@@ -302,8 +308,8 @@ protected:
     ZoomableComponent& Make(const std::string& inAttributes, int inContentWidth = 100, int inContentHeight = 100)
     {
         Build(R"(<zoomablecomponent title="z" x="0" y="0" w="100" h="100" attached_comp="content" )" + inAttributes +
-              R"(><smartcomponent title="content" check-bounds="false" x="0" y="0" w=")" + std::to_string(inContentWidth) + R"(" h=")" +
-              std::to_string(inContentHeight) + R"("/>
+              R"(><smartcomponent title="content" check-bounds="false" x="0" y="0" w=")" +
+              std::to_string(inContentWidth) + R"(" h=")" + std::to_string(inContentHeight) + R"("/>
               <button title="h_zoom_in" x="0" y="0" w="10" h="10"/><button title="h_zoom_out" x="10" y="0" w="10" h="10"/>
               </zoomablecomponent>)");
         FinishBuild();
@@ -327,7 +333,8 @@ TEST_F(Zoomable, ATenPixelDragWidensTheContentByATenthAroundThePress)
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->getParentComponent()->getParentComponent(), &z.GetViewport());
     const juce::Point<float> press(50.0f, 50.0f);
-    const auto command = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
+    const auto command =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier);
     z.mouseDown(Event(z, press, press, command));
     z.mouseDrag(Event(z, {50.0f, 60.0f}, press, command));
     EXPECT_EQ(content->getBounds(), juce::Rectangle<int>(-5, 0, 110, 100));
@@ -429,8 +436,8 @@ TEST_F(Zoomable, ScrollingToTheTargetBringsItIntoViewWithTheLeastMovement)
               "c\" show-scrollbar=\"false\" target_comp=\"" + target + "\"><smartcomponent title=\"" + name +
               "c\" check-bounds=\"false\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"><smartcomponent title=\"" + name +
               "box\" check-bounds=\"false\" " + bounds(c.box) + "/><smartcomponent title=\"" + name +
-              "group\" check-bounds=\"false\" x=\"100\" y=\"100\" w=\"150\" h=\"150\"><smartcomponent title=\"" +
-              name + "deep\" check-bounds=\"false\" " + bounds(c.box) +
+              "group\" check-bounds=\"false\" x=\"100\" y=\"100\" w=\"150\" h=\"150\"><smartcomponent title=\"" + name +
+              "deep\" check-bounds=\"false\" " + bounds(c.box) +
               "/></smartcomponent></smartcomponent></zoomablecomponent>");
         FinishBuild();
         auto& z = Get<ZoomableComponent>(name);
@@ -443,21 +450,26 @@ TEST_F(Zoomable, ScrollingToTheTargetBringsItIntoViewWithTheLeastMovement)
 
 TEST_F(Zoomable, BuildErrors)
 {
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<zoomablecomponent title="z1" x="0" y="0" w="10" h="10" attached_comp="none"/>)");
-              }),
-              "ZoomableComponent z1 : undefined attached_comp none");
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<zoomablecomponent title="z2" x="0" y="0" w="10" h="10" attached_comp="c"
+    EXPECT_EQ(
+        ThrownText([&] { Build(R"(<zoomablecomponent title="z1" x="0" y="0" w="10" h="10" attached_comp="none"/>)"); }),
+        "ZoomableComponent z1 : undefined attached_comp none");
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<zoomablecomponent title="z2" x="0" y="0" w="10" h="10" attached_comp="c"
                         adapt-to-children-height="true" adapt-to-children-width="true"/>)");
-              }),
+                  }),
               "z2 : A zoomable comp can't adapt to children both width and height.");
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<zoomablecomponent title="z3" x="0" y="0" w="10" h="10" attached_comp="c" controller_comp="x"/>)");
-              }),
-              "Zoomable z3 uses deprecated attribute controller_comp");
-    EXPECT_EQ(ThrownText([&] { Build(R"(<zoomableheader title="h1" x="0" y="0" w="10" h="10" fixed-edge="middle"/>)"); }),
-              "h1 : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", \"right\".");
+    EXPECT_EQ(
+        ThrownText(
+            [&] {
+                Build(
+                    R"(<zoomablecomponent title="z3" x="0" y="0" w="10" h="10" attached_comp="c" controller_comp="x"/>)");
+            }),
+        "Zoomable z3 uses deprecated attribute controller_comp");
+    EXPECT_EQ(
+        ThrownText([&] { Build(R"(<zoomableheader title="h1" x="0" y="0" w="10" h="10" fixed-edge="middle"/>)"); }),
+        "h1 : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", \"right\".");
     EXPECT_EQ(ThrownText([&] { Build(R"(<zoomableheader title="h2" x="0" y="0" w="10" h="10"/>)"); }),
               "h2 : A zoomable header must have fixed-edge attribute.");
     Build(R"(<zoomableheader title="h3" x="0" y="0" w="10" h="10" fixed-edge="top"/>)");

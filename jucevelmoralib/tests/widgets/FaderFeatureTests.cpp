@@ -99,19 +99,24 @@ protected:
 TEST_F(FaderImages, TheImageGivesTheSizeAlongTheDragAxis)
 {
     EXPECT_FLOAT_EQ(As<WithFader>(*Build(R"(<slider param="1" type="fader" horizontal="true"
-                                                    fader-image="fader/cap.png"/>)")).mSize,
+                                                    fader-image="fader/cap.png"/>)"))
+                        .mSize,
                     20.0f);
     EXPECT_FLOAT_EQ(As<WithFader>(*Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"/>)")).mSize,
                     60.0f);
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
                                   fader-image-hover="fader/small.png"/>)");
-              }),
+                  }),
               "The sizes of images fader-image and fader-image-hover do not match");
-    EXPECT_EQ(ThrownText([&] {
-                  Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
                                   fader-image-hover="fader/none.png"/>)");
-              }),
+                  }),
               "Fader hover image fader/none.png doesn't exists.");
 }
 
@@ -123,7 +128,8 @@ TEST_F(FaderImages, LearningTintsTheHandle)
     const std::pair<const char*, juce::Colour> cases[] = {
         {R"(<slider param="1" type="fader" horizontal="true" fader-size="10" fader-color="FF3080C0"/>)",
          juce::Colour(0xFF3080C0u)},
-        {R"(<slider param="1" type="fader" horizontal="true" fader-image="fader/cap.png"/>)", juce::Colour(0xFF20A040u)},
+        {R"(<slider param="1" type="fader" horizontal="true" fader-image="fader/cap.png"/>)",
+         juce::Colour(0xFF20A040u)},
     };
     for (const auto& [xml, handle] : cases)
     {
@@ -134,8 +140,10 @@ TEST_F(FaderImages, LearningTintsTheHandle)
         Testing::Learnable(*slider).SetLearnModeOn(true);
         const juce::Colour tinted = Testing::RenderComponent(*slider).getPixelAt(x, 10);
         const juce::Colour expected = handle.overlaidWith(learn);
-        EXPECT_LE(std::abs(int(tinted.getRed()) - int(expected.getRed())), 2) << xml << " " << tinted.toDisplayString(true);
-        EXPECT_LE(std::abs(int(tinted.getBlue()) - int(expected.getBlue())), 2) << xml << " " << tinted.toDisplayString(true);
+        EXPECT_LE(std::abs(int(tinted.getRed()) - int(expected.getRed())), 2)
+            << xml << " " << tinted.toDisplayString(true);
+        EXPECT_LE(std::abs(int(tinted.getBlue()) - int(expected.getBlue())), 2)
+            << xml << " " << tinted.toDisplayString(true);
     }
 }
 
@@ -149,14 +157,14 @@ TEST_F(FaderFeatures, AGlowingHandleHalosBeyondItsBand)
         return Testing::RenderComponent(*slider).getPixelAt(20, 65).getAlpha();
     };
     EXPECT_EQ(haloAlpha(R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000"/>)"), 0);
-    EXPECT_GT(haloAlpha(R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000" fader-glow-size="8"/>)"),
-              0);
+    EXPECT_GT(
+        haloAlpha(R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000" fader-glow-size="8"/>)"), 0);
 }
 
 TEST_F(FaderFeatures, TheHandleTextTakesTheDrawablesFontSize)
 {
-    auto slider = Build(R"(<slider param="1" type="fader" fader-size="30" fader-color="FF202020" fader-with-text="true"/>)",
-                        40, 100);
+    auto slider = Build(
+        R"(<slider param="1" type="fader" fader-size="30" fader-color="FF202020" fader-with-text="true"/>)", 40, 100);
     slider->GetNormalDrawable().SetFontSize(26.0f);
     EXPECT_FLOAT_EQ(As<WithFader>(*slider).HandleTextFont().getHeight(), 26.0f);
 }

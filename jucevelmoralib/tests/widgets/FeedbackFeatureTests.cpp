@@ -140,7 +140,10 @@ protected:
     }
     static RecordingView& View(ISlider& ioSlider) { return dynamic_cast<RecordingView&>(ioSlider); }
     static WithFeedback& Feedback(ISlider& ioSlider) { return dynamic_cast<WithFeedback&>(ioSlider); }
-    static WithModulationDisplay& Modulation(ISlider& ioSlider) { return dynamic_cast<WithModulationDisplay&>(ioSlider); }
+    static WithModulationDisplay& Modulation(ISlider& ioSlider)
+    {
+        return dynamic_cast<WithModulationDisplay&>(ioSlider);
+    }
 
     std::unique_ptr<ISlider> FeedbackOn(uint32_t inParam, const std::string& inAttributes = {},
                                         const std::string& inChildren = {})
@@ -315,8 +318,8 @@ TEST_F(Feedbacks, TheAssignedParameterSwitchesTheDisplay)
     generator.mParams[3].mValue = 0.0f;
     SetBlock(7, Bytes({10, 20}));
     const std::string assigned = R"(<multiple_params param="3" title="assigned"/>)";
-    auto slider = FeedbackOn(7, R"(feedback-data-type="byte" feedback-history-size="4" hide-slider-if-not-assigned="true")",
-                             assigned);
+    auto slider = FeedbackOn(
+        7, R"(feedback-data-type="byte" feedback-history-size="4" hide-slider-if-not-assigned="true")", assigned);
     auto& feature = Feedback(*slider);
     slider->setVisible(true);
     slider->UpdateFromParam(7);
@@ -349,8 +352,8 @@ TEST_F(Feedbacks, TheAssignedParameterSwitchesTheDisplay)
 
     // One byte per destination: the destination's byte decides; one beyond the block is not assigned.
     SetBlock(8, Bytes({0, 0, 1, 0}));
-    auto perDestination = FeedbackOn(6, R"(use-assign-param-as-data="true")",
-                                     R"(<multiple_params param="8" title="assigned"/>)");
+    auto perDestination =
+        FeedbackOn(6, R"(use-assign-param-as-data="true")", R"(<multiple_params param="8" title="assigned"/>)");
     auto& destination = Feedback(*perDestination);
     for (const auto& [index, shown] : {std::pair<uint64_t, bool>{0, false}, {2, true}, {9, false}})
     {
@@ -478,11 +481,15 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     // The amount: a fixed step of 1/375; with ctrl or the right button the slider's fine
     // sensitivity; both inverted by "mod-reverse". The main one is left alone.
     const auto sensitivity = [&](ISlider& ioSlider, int inMods, uint32_t inId)
-    { return ioSlider.GetDragSensitivity(MakeMouseEvent(ioSlider, kPress, juce::ModifierKeys(inMods), kPress), inId, 0.6f); };
+    {
+        return ioSlider.GetDragSensitivity(MakeMouseEvent(ioSlider, kPress, juce::ModifierKeys(inMods), kPress), inId,
+                                           0.6f);
+    };
     EXPECT_FLOAT_EQ(sensitivity(*slider, kLeft, 4), 0.0026666668f);
     EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 4), 0.00025f);
     EXPECT_FLOAT_EQ(sensitivity(*slider, juce::ModifierKeys::rightButtonModifier, 4), 0.00025f);
-    auto reversed = Build(std::string(R"(<slider param="1" type="modulation" mod-reverse="true">)") + kAmount + "</slider>");
+    auto reversed =
+        Build(std::string(R"(<slider param="1" type="modulation" mod-reverse="true">)") + kAmount + "</slider>");
     Testing::CallSlot<void(int)>(*reversed, "ShowHideModulation", 1);
     EXPECT_FLOAT_EQ(sensitivity(*reversed, kLeft, 4), -0.0026666668f);
     EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), -0.00025f);
@@ -517,7 +524,8 @@ TEST_F(Feedbacks, ClickModifiersChooseTheEditedParameter)
         auto& feature = Modulation(*slider);
         feature.SetAssigning(true);
         uint32_t id = 1;
-        EXPECT_FALSE(feature.HandleMouseEvent(ISlider::kMove, MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id));
+        EXPECT_FALSE(
+            feature.HandleMouseEvent(ISlider::kMove, MakeMouseEvent(*slider, kPress, juce::ModifierKeys(c.mMods)), id));
         EXPECT_EQ(id, c.mEdited) << c.mAttributes << " " << c.mMods;
         // Outside assign mode every gesture edits the main value.
         feature.SetAssigning(false);

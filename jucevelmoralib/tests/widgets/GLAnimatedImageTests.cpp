@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
@@ -146,11 +145,12 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
 
     size_t textures = 0;
     // y counts upwards: the image (16, 8, 32, 16) in a view 32 high covers rows 8 to 23.
-    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(view, *context, {{32, 16}, {4, 4}}, [&]
-    {
-        textures = image->GetTextureCount();
-        image->ReleaseTextures();
-    });
+    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(view, *context, {{32, 16}, {4, 4}},
+                                                                            [&]
+                                                                            {
+                                                                                textures = image->GetTextureCount();
+                                                                                image->ReleaseTextures();
+                                                                            });
     const Testing::Pixel inside = pixels[0];
     const Testing::Pixel outside = pixels[1];
     view.ReleaseOpenGLContext();

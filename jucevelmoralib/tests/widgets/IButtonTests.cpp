@@ -179,7 +179,8 @@ TEST_F(IButtons, ToggleSwitchKnobSitsBySide)
     EXPECT_EQ(knobs.GetKnob(WithToggleSwitch::kOff).GetPixelBounds(), juce::Rectangle<float>(2, 2, 16, 16));
     EXPECT_EQ(knobs.GetKnob(WithToggleSwitch::kOn).GetPixelBounds(), juce::Rectangle<float>(42, 2, 16, 16));
     auto tall = Build(R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-pos="b"
-        switch-active-pos="t"/>)", 20, 60);
+        switch-active-pos="t"/>)",
+                      20, 60);
     auto& tallKnobs = dynamic_cast<ToggleSwitchIButton&>(*tall);
     EXPECT_EQ(tallKnobs.GetKnob(WithToggleSwitch::kOff).GetPixelBounds().getPosition(), juce::Point<float>(2, 42));
     EXPECT_EQ(tallKnobs.GetKnob(WithToggleSwitch::kOn).GetPixelBounds().getPosition(), juce::Point<float>(2, 2));
@@ -205,8 +206,8 @@ TEST_F(IButtons, IconAndTextFormOneCentredBlock)
     // A side value that names no single side (set through the map) keeps the measured rectangles.
     const juce::Rectangle<float> measuredIcon(5, 12, 16, 16);
     const juce::Rectangle<float> measuredText(30, 13, 40, 14);
-    const auto [otherIcon, otherText] = PlaceIconAndText(ADrawable::kTop | ADrawable::kLeft, 100, 40, measuredIcon,
-                                                         measuredText, 10);
+    const auto [otherIcon, otherText] =
+        PlaceIconAndText(ADrawable::kTop | ADrawable::kLeft, 100, 40, measuredIcon, measuredText, 10);
     EXPECT_EQ(otherIcon, measuredIcon);
     EXPECT_EQ(otherText, measuredText);
 
@@ -303,10 +304,12 @@ TEST_F(IButtons, FamilyPicture)
     panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
     auto knob = Build(R"(<ibutton type="toggle-switch" bg-color="FF404850" active-bg-color="FF3070C0"
         rounded-corners="a" rounded-corners-size="10" switch-w="16" switch-h="16" switch-bg-color="FFF0F0F0"
-        switch-rounded-corners="a" switch-rounded-corners-size="8"/>)", 60, 20);
+        switch-rounded-corners="a" switch-rounded-corners-size="8"/>)",
+                      60, 20);
     knob->SetToggled(true);
     auto icon = Build(R"(<ibutton type="icon" text="Go" text-color="FFF0F0F0" icon-text="+" icon-text-fontsize="20"
-        bg-color="FF3A4048"/>)", 100, 40);
+        bg-color="FF3A4048"/>)",
+                      100, 40);
     panel.addAndMakeVisible(*knob);
     panel.addAndMakeVisible(*icon);
     knob->setTopLeftPosition(4, 10);
@@ -318,8 +321,8 @@ TEST_F(IButtons, FamilyPicture)
 // rounded corners only.
 TEST_F(IButtons, LearnOverlayFillsTheOutline)
 {
-    auto button = Build(R"(<ibutton param="1" bg-color="FF000000" rounded-corners="a" rounded-corners-size="12"/>)",
-                        40, 40);
+    auto button =
+        Build(R"(<ibutton param="1" bg-color="FF000000" rounded-corners="a" rounded-corners-size="12"/>)", 40, 40);
     Testing::Learnable(*button).SetLearnModeOn(true);
     const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kFreeColour);
     const juce::Image image = Testing::RenderComponent(*button);

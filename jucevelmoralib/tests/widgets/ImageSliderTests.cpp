@@ -11,8 +11,8 @@
 #include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 
 #include "basictools/Resources.h"
-#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/DecimalCommaLocale.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -41,7 +41,8 @@ protected:
         // knob_64: frame i is 8x8; its top half opaque with red channel i, its bottom half white,
         // of alpha 63 on the left and 64 on the right.
         WriteStrip("knob_64.png", 64, 8, 8,
-                   [](int inFrame, int inX, int inY) {
+                   [](int inFrame, int inX, int inY)
+                   {
                        if (inY < 4)
                            return juce::Colour(static_cast<juce::uint8>(inFrame), juce::uint8{0}, juce::uint8{0});
                        return juce::Colours::white.withAlpha(static_cast<juce::uint8>(inX < 4 ? 63 : 64));
@@ -58,8 +59,7 @@ protected:
 
     std::string PathOf(const std::string& inName) const { return root + "/" + inName; }
 
-    template <class View>
-    std::unique_ptr<View> Make(const std::string& inXml, int inWidth = 40, int inHeight = 40)
+    template <class View> std::unique_ptr<View> Make(const std::string& inXml, int inWidth = 40, int inHeight = 40)
     {
         auto slider = Build(inXml, inWidth, inHeight);
         auto* view = dynamic_cast<View*>(slider.get());
@@ -81,9 +81,17 @@ protected:
 TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
 {
     const std::pair<const char*, std::optional<int32_t>> names[] = {
-        {"knob_128.png", 128}, {"a/b_c/knob_64.png", 64}, {"knob_+3.png", 3}, {"knob_-2.png", -2},
-        {"12.png", 12},        {"knob.png", std::nullopt}, {"knob_12a.png", std::nullopt}, {"knob_.png", std::nullopt},
-        {"knob_99999999999.png", std::nullopt}, {"knob_+-5.png", std::nullopt}, {"knob_+.png", std::nullopt},
+        {"knob_128.png", 128},
+        {"a/b_c/knob_64.png", 64},
+        {"knob_+3.png", 3},
+        {"knob_-2.png", -2},
+        {"12.png", 12},
+        {"knob.png", std::nullopt},
+        {"knob_12a.png", std::nullopt},
+        {"knob_.png", std::nullopt},
+        {"knob_99999999999.png", std::nullopt},
+        {"knob_+-5.png", std::nullopt},
+        {"knob_+.png", std::nullopt},
     };
     for (const auto& [name, count] : names)
         EXPECT_EQ(ImageSlider::FrameCountFromName(name), count) << name;
@@ -143,10 +151,13 @@ TEST_F(ImageSliders, AMappingTableBendsTheValue)
         {"0,1,", "image-mapping-table"},
     };
     for (const auto& [table, message] : refused)
-        EXPECT_NE(ThrownText([&, &table = table] {
-                      Build(R"(<imageslider param="1" image=")" + PathOf("knob_64.png") +
-                            R"(" image-mapping-table=")" + table + R"("/>)");
-                  }).find(message),
+        EXPECT_NE(ThrownText(
+                      [&, &table = table]
+                      {
+                          Build(R"(<imageslider param="1" image=")" + PathOf("knob_64.png") +
+                                R"(" image-mapping-table=")" + table + R"("/>)");
+                      })
+                      .find(message),
                   std::string::npos)
             << table;
 }
@@ -166,9 +177,11 @@ TEST_F(ImageSliders, AlphaHitTestSamplesTheFrame)
 TEST_F(ImageSliders, HoverAndMarkerStrips)
 {
     WriteStrip("hover_64.png", 64, 8, 8, [](int, int, int) { return juce::Colour(0xFF00FF00u); });
-    WriteStrip("mark_4.png", 4, 4, 2, [](int inFrame, int, int) {
-        return juce::Colour(juce::uint8{0}, juce::uint8{0}, static_cast<juce::uint8>(inFrame * 60), juce::uint8{255});
-    });
+    WriteStrip("mark_4.png", 4, 4, 2,
+               [](int inFrame, int, int) {
+                   return juce::Colour(juce::uint8{0}, juce::uint8{0}, static_cast<juce::uint8>(inFrame * 60),
+                                       juce::uint8{255});
+               });
     generator.mParams[1].mValue = 0.5f;
     auto slider = Image(R"(image=")" + PathOf("knob_64.png") + R"(" hover-image=")" + PathOf("hover_64.png") +
                         R"(" marker-image=")" + PathOf("mark_4.png") + R"(" marker-x="10" marker-y="4")");
@@ -196,21 +209,26 @@ TEST_F(ImageSliders, HoverAndMarkerStrips)
 TEST_F(ImageSliders, ImageSliderPicture)
 {
     // A bar whose length follows the frame, and a marker dot.
-    WriteStrip("bar_16.png", 16, 32, 8, [](int inFrame, int inX, int inY) {
-        if (inY == 0 || inY == 7)
-            return juce::Colour(0xFF202020u);
-        return inX < inFrame * 2 ? juce::Colour(0xFF30A0E0u) : juce::Colour(0xFF101418u);
-    });
+    WriteStrip("bar_16.png", 16, 32, 8,
+               [](int inFrame, int inX, int inY)
+               {
+                   if (inY == 0 || inY == 7)
+                       return juce::Colour(0xFF202020u);
+                   return inX < inFrame * 2 ? juce::Colour(0xFF30A0E0u) : juce::Colour(0xFF101418u);
+               });
     WriteStrip("dot_2.png", 2, 4, 4, [](int, int, int) { return juce::Colour(0xFFFFFFFFu); });
     generator.mParams[1].mValue = 0.6f;
     auto slider = Image(R"(image=")" + PathOf("bar_16.png") + R"(" marker-image=")" + PathOf("dot_2.png") +
                             R"(" marker-x="40" marker-y="10" marker-w="8" marker-h="8")",
                         128, 32);
     EXPECT_EQ(slider->mFrame, 10);
-    const juce::Image picture = Testing::RenderPainting(128, 32, [&](juce::Graphics& g) {
-        slider->paintEntireComponent(g, false);
-        slider->PaintValueMarker(g, juce::Colour(0xC0FFFFFFu), juce::Colour(0x00FFFFFFu), 1, 0.3f);
-    });
+    const juce::Image picture = Testing::RenderPainting(
+        128, 32,
+        [&](juce::Graphics& g)
+        {
+            slider->paintEntireComponent(g, false);
+            slider->PaintValueMarker(g, juce::Colour(0xC0FFFFFFu), juce::Colour(0x00FFFFFFu), 1, 0.3f);
+        });
     EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "image-slider"));
 }
 
@@ -220,10 +238,12 @@ protected:
     ImageTextSliders()
     {
         // digits: frames 1..13 of 4x8, frame f filled with grey level f * 10.
-        WriteStrip("digits.png", 13, 4, 8, [](int inFrame, int, int) {
-            const auto level = static_cast<juce::uint8>(inFrame * 10);
-            return juce::Colour(level, level, level);
-        });
+        WriteStrip("digits.png", 13, 4, 8,
+                   [](int inFrame, int, int)
+                   {
+                       const auto level = static_cast<juce::uint8>(inFrame * 10);
+                       return juce::Colour(level, level, level);
+                   });
     }
     std::unique_ptr<ImageTextSlider> Digits(const std::string& inAttributes, int inWidth = 100, int inHeight = 16)
     {
@@ -235,7 +255,10 @@ protected:
 
 constexpr uint64_t kBlank = ImageTextSlider::kBlankFrame;
 constexpr uint64_t kMinus = ImageTextSlider::kMinusFrame;
-constexpr uint64_t Digit(int inDigit) { return static_cast<uint64_t>(inDigit) + 1; }
+constexpr uint64_t Digit(int inDigit)
+{
+    return static_cast<uint64_t>(inDigit) + 1;
+}
 
 TEST_F(ImageTextSliders, CellsOfValues)
 {

@@ -36,11 +36,10 @@ protected:
     template <class Widget = JuceVelmoraLib::Slider>
     std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 100, int inHeight = 200)
     {
-        return BuildLikeTheBuilder<Widget>(inXml, inWidth, inHeight, shared, documents,
-                                           [this](const auto& inNode, std::string_view inTag) {
-                                               return JuceVelmoraLib::CreateLegacySliderWidget(inNode, inTag, "s",
-                                                                                               nullptr, shared);
-                                           });
+        return BuildLikeTheBuilder<Widget>(
+            inXml, inWidth, inHeight, shared, documents,
+            [this](const auto& inNode, std::string_view inTag)
+            { return JuceVelmoraLib::CreateLegacySliderWidget(inNode, inTag, "s", nullptr, shared); });
     }
 
     // The build's error text.
@@ -73,12 +72,14 @@ protected:
     }
     void WriteFlat(const std::string& inName, int inWidth, int inHeight, juce::Colour inColour)
     {
-        WritePicture(inName, inWidth, inHeight, [inColour](juce::Graphics& ioGraphics) { ioGraphics.fillAll(inColour); });
+        WritePicture(inName, inWidth, inHeight,
+                     [inColour](juce::Graphics& ioGraphics) { ioGraphics.fillAll(inColour); });
     }
 
     // A drag from (50, 100) by that many pixels, as events of one gesture.
     template <class Widget>
-    void Drag(Widget& ioWidget, juce::Point<float> inBy, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    void Drag(Widget& ioWidget, juce::Point<float> inBy,
+              juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
         const juce::Point<float> press{50.0f, 100.0f};
         ioWidget.mouseDown(MakeMouseEvent(ioWidget, press, inMods, press));

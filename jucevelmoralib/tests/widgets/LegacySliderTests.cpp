@@ -3,8 +3,8 @@
 
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
-#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
@@ -19,7 +19,6 @@ using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 using Testing::MakeMouseEvent;
 using Testing::ThrownText;
-
 
 namespace {
 
@@ -80,7 +79,8 @@ TEST_F(LegacySliders, RecordReadsMappingAndBounds)
     EXPECT_EQ(record.precision, 1);
     EXPECT_EQ(record.resetMs, 100);
     EXPECT_TRUE(record.reverse);
-    EXPECT_EQ(ReadError(R"(<fader style="kVerticalBar" mapping-min="0"/>)"), "Attribute (mapping-max) required not defined");
+    EXPECT_EQ(ReadError(R"(<fader style="kVerticalBar" mapping-min="0"/>)"),
+              "Attribute (mapping-max) required not defined");
     EXPECT_NE(ReadError(R"(<fader fine-tune="yes"/>)"), "");
 
     auto slider = Make(R"(<fader style="kVerticalBar" param="1" inner-width="-0.2"/>)");
@@ -198,8 +198,8 @@ TEST_F(LegacySliders, BoundedDragsMustComeBackPastTheEnd)
     for (const bool unbounded : {false, true})
     {
         generator.mWrites.clear();
-        auto slider = Make(std::string(R"(<knob image-nb="0" param="1" unbounded-drag=")") + (unbounded ? "1" : "0") +
-                           "\"/>");
+        auto slider =
+            Make(std::string(R"(<knob image-nb="0" param="1" unbounded-drag=")") + (unbounded ? "1" : "0") + "\"/>");
         const juce::Point<float> press{50, 100};
         slider->mouseDown(MakeMouseEvent(*slider, press, kLeft, press));
         slider->mouseDrag(MakeMouseEvent(*slider, {50, 25}, kLeft, press)); // +0.3
@@ -336,9 +336,15 @@ TEST_F(LegacySliders, TheFaderCursorStandsWhereTheValueIs)
     const Case cases[] = {
         {R"(style="kVerticalFader" image="cursor40.png")", 40, 200, 0.0f, {0, 180, 40, 20}},
         {R"(style="kVerticalFader" image="cursor40.png")", 40, 200, 1.0f, {0, 0, 40, 20}},
-        {R"(style="kVerticalFader" image="cursor40.png" cropping-min="10" cropping-max="10")", 40, 200, 1.0f,
+        {R"(style="kVerticalFader" image="cursor40.png" cropping-min="10" cropping-max="10")",
+         40,
+         200,
+         1.0f,
          {0, -10, 40, 20}},
-        {R"(style="kVerticalFader" image="cursor40.png" cropping-min="10" cropping-max="10")", 40, 200, 0.0f,
+        {R"(style="kVerticalFader" image="cursor40.png" cropping-min="10" cropping-max="10")",
+         40,
+         200,
+         0.0f,
          {0, 190, 40, 20}},
         {R"(style="kVerticalFader" image="cursor40.png" shift-px="10")", 40, 200, 1.0f, {10, 0, 30, 20}},
         {R"(style="kVerticalFader" image="cursor40.png" shift-px="-10")", 40, 200, 1.0f, {0, 0, 30, 20}},
@@ -347,7 +353,8 @@ TEST_F(LegacySliders, TheFaderCursorStandsWhereTheValueIs)
     };
     for (const auto& c : cases)
     {
-        auto slider = Make(std::string("<fader param=\"1\" alpha-hit-test=\"0\" ") + c.mXml + "/>", c.mWidth, c.mHeight);
+        auto slider =
+            Make(std::string("<fader param=\"1\" alpha-hit-test=\"0\" ") + c.mXml + "/>", c.mWidth, c.mHeight);
         EXPECT_EQ(slider->GetCursorBounds(slider->GetImage("image"), c.mValue), c.mExpected) << c.mXml << c.mValue;
     }
     // Never built: the pixel sizes are taken at the current height instead of dividing by zero.
@@ -380,8 +387,7 @@ TEST_F(LegacySliders, BarsFillFromTheirOrigin)
         {R"(<knob image-nb="0" param="1" origin="1" bg-color="FF000000" fg-color="FFFF0000"/>)", 20, 100, 80, 70, 10,
          10},
         // Inner width 0.25 of 40: the track is (15, 0, 10, h).
-        {R"(<fader style="kVerticalBar" param="1" inner-width="0.25" fg-color="FFFF0000"/>)", 40, 100, 90, 90, 16,
-         12},
+        {R"(<fader style="kVerticalBar" param="1" inner-width="0.25" fg-color="FFFF0000"/>)", 40, 100, 90, 90, 16, 12},
     };
     for (const auto& c : cases)
     {
@@ -538,7 +544,8 @@ TEST_F(LegacySliders, FaderPicture)
                  });
     generator.mParams[1].mValue = 0.6f;
     auto fader = Make(R"(<fader style="kVerticalFaderAndBar" image="cap.png" param="1" show-ghost="1"
-        inner-width="0.5" bg-color="FF202428" fg-color="FF3A8EE6"/>)", 40, 120);
+        inner-width="0.5" bg-color="FF202428" fg-color="FF3A8EE6"/>)",
+                      40, 120);
     fader->SetGhostValue(1, 0.25f);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*fader, "legacy-fader"));
 }

@@ -72,8 +72,10 @@ TEST_F(LegacyVariants, TwoParametersAreNeeded)
     EXPECT_EQ(BuildError(std::string(R"(<joystick)") + " param=\"1\"/>"),
               "The joystick s needs two parameters (X and Y).");
     generator.mParams[3] = {"Steps", {"a", "b"}, 0.0f, 0.0f};
-    EXPECT_EQ(BuildError(R"(<double_knob image-nb="0" param="3" discrete-value-offset="1"><multiple_params param="1"/></double_knob>)"),
-              "The slider attribute discrete-value-offset can be used only for discrete parameters.");
+    EXPECT_EQ(
+        BuildError(
+            R"(<double_knob image-nb="0" param="3" discrete-value-offset="1"><multiple_params param="1"/></double_knob>)"),
+        "The slider attribute discrete-value-offset can be used only for discrete parameters.");
 }
 
 // ---- HoverableSlider ----
@@ -84,7 +86,8 @@ TEST_F(LegacyVariants, TheHoverableSliderReactsInsideItsDisc)
     WriteFlat("small1.png", 50, 50, juce::Colours::white);
     WriteFlat("large1.png", 100, 100, juce::Colours::white);
     auto slider = Make<HoverableSlider>(R"(<hoverable_knob image="small.png" image-nb="1" hover-image="large.png"
-        hit-radius="0.81" param="1"/>)", 100, 100);
+        hit-radius="0.81" param="1"/>)",
+                                        100, 100);
     EXPECT_TRUE(slider->hitTest(94, 50));
     EXPECT_FALSE(slider->hitTest(96, 50));
     EXPECT_FALSE(slider->hitTest(50, 96));
@@ -107,7 +110,8 @@ TEST_F(LegacyVariants, HoverableSliderCreation)
               "Can't find image strip none.png for slider s");
     // A hover strip that does not load is accepted; the normal picture then fills the slider.
     auto slider = Make<HoverableSlider>(R"(<hoverable_knob image="plain.png" image-nb="1"
-        hover-image="missing.png" param="1"/>)", 40, 40);
+        hover-image="missing.png" param="1"/>)",
+                                        40, 40);
     EXPECT_EQ(slider->GetPictureBounds(), juce::Rectangle<int>(0, 0, 40, 40));
     EXPECT_FLOAT_EQ(slider->GetHitRadius(), 1.0f);
 }
@@ -137,8 +141,8 @@ TEST_F(Joysticks, PicturesOfTheGrid)
         int32_t mExpected;
     };
     const Case cases[] = {
-        {plain.get(), 0.5f, 0.5f, 5},  {plain.get(), 1.0f, 0.0f, 9},     {plain.get(), 0.999f, 0.999f, 3},
-        {plain.get(), 0.0f, 0.0f, 7},  {diamond.get(), 1.0f, 0.0f, 2},   {diamond.get(), 0.5f, 0.5f, 5},
+        {plain.get(), 0.5f, 0.5f, 5}, {plain.get(), 1.0f, 0.0f, 9},   {plain.get(), 0.999f, 0.999f, 3},
+        {plain.get(), 0.0f, 0.0f, 7}, {diamond.get(), 1.0f, 0.0f, 2}, {diamond.get(), 0.5f, 0.5f, 5},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.mPad->ComputeImageIdx(c.mX, c.mY), c.mExpected) << c.mX << "," << c.mY << c.mPad->IsRotated();
@@ -302,8 +306,8 @@ TEST(UncontrolledSliders, TheBarGrowsFromItsOrigin)
         juce::Rectangle<float> mExpected;
     };
     const Case cases[] = {
-        {false, 1, 0.25f, {0, 75, 40, 25}},   {true, 1, -0.5f, {0, 50, 40, 25}}, {true, 1, 0.5f, {0, 25, 40, 25}},
-        {false, 0, 0.25f, {0, 0, 10, 100}},   {true, 0, -0.5f, {10, 0, 10, 100}}, {true, 0, 0.5f, {20, 0, 10, 100}},
+        {false, 1, 0.25f, {0, 75, 40, 25}}, {true, 1, -0.5f, {0, 50, 40, 25}},  {true, 1, 0.5f, {0, 25, 40, 25}},
+        {false, 0, 0.25f, {0, 0, 10, 100}}, {true, 0, -0.5f, {10, 0, 10, 100}}, {true, 0, 0.5f, {20, 0, 10, 100}},
     };
     for (const auto& c : cases)
     {

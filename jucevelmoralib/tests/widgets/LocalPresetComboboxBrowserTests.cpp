@@ -39,7 +39,8 @@ protected:
         Params().mParams[10] = FakeParameter("Cutoff", {}, 0.5f, 0.25f);
         Params().mParams[20] = FakeParameter("Name", {}, 0.0f, 0.0f, 8);
         mPrevious = ModulationManager::SetMenuShower(
-            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
                 mShown = inMenu;
                 mPick = std::move(inDone);
             });
@@ -58,8 +59,8 @@ protected:
     {
         documents.push_back(xml_tools::ParseString(
             R"(<components><localpresetcombobrowser title="Combo" x="0" y="0" w="80" h="12" show-preset-name="1"
-                 use-global="1" )" + inAttributes + "/>" +
-            MessagePopupXml() +
+                 use-global="1" )" +
+            inAttributes + "/>" + MessagePopupXml() +
             R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="50" h="40">
                  <label title="TextInputPopup Title" x="0" y="0" w="50" h="8"/>
                  <label title="TextInputPopup Message" x="0" y="8" w="50" h="8"/>
@@ -169,14 +170,16 @@ TEST_P(LocalPresetComboSeparators, OnlyFollowEntries)
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, LocalPresetComboSeparators,
-    ::testing::Values(
-        SeparatorCase{"nothing", {}, {}, "", "0:Panel"},
-        SeparatorCase{"user presets only", {}, {"Mine"}, "", "0:Panel 1:Mine"},
-        SeparatorCase{"both lists", {"Default"}, {"Mine"}, "", "0:Panel 1:Default - 2:Mine"},
-        SeparatorCase{"save under nothing", {}, {}, R"(show-save="1")", "0:Panel 1:Save 2:Save As"},
-        SeparatorCase{"custom under nothing", {}, {}, R"(custom-item="More")", "0:Panel 1:More"},
-        SeparatorCase{"save and custom after a preset", {}, {"Mine"}, R"(show-save="1" custom-item="More")",
-                      "0:Panel 1:Mine - 2:Save 3:Save As - 4:More"}));
+    ::testing::Values(SeparatorCase{"nothing", {}, {}, "", "0:Panel"},
+                      SeparatorCase{"user presets only", {}, {"Mine"}, "", "0:Panel 1:Mine"},
+                      SeparatorCase{"both lists", {"Default"}, {"Mine"}, "", "0:Panel 1:Default - 2:Mine"},
+                      SeparatorCase{"save under nothing", {}, {}, R"(show-save="1")", "0:Panel 1:Save 2:Save As"},
+                      SeparatorCase{"custom under nothing", {}, {}, R"(custom-item="More")", "0:Panel 1:More"},
+                      SeparatorCase{"save and custom after a preset",
+                                    {},
+                                    {"Mine"},
+                                    R"(show-save="1" custom-item="More")",
+                                    "0:Panel 1:Mine - 2:Save 3:Save As - 4:More"}));
 
 TEST_F(LocalPresetCombo, TheDeleteZoneAsksFirstAndAPresetGoneMeanwhileDeletesNothing)
 {
@@ -226,7 +229,8 @@ TEST_F(LocalPresetCombo, EntriesFollowTheScaleAndDrawTheGlyphInTheSkinsFont)
     combo.SetContext(&context);
 
     using Item = JuceVelmoraLib::LocalPresetPopupItem;
-    const auto idealWidth = [&](float inScale) {
+    const auto idealWidth = [&](float inScale)
+    {
         context.mUIScale = inScale;
         Press(combo);
         int width = 0;
@@ -272,7 +276,8 @@ TEST_F(LocalPresetCombo, SaveRewritesTheCurrentPresetAndSaveAsRefusesAnExistingN
     EXPECT_NE(ReadFile(User() / "Lead.lp"), Preset()) << "the current values were written";
 
     auto& input = *dynamic_cast<JuceVelmoraLib::TextInputPopup*>(builder.GetComponent("TextInputPopup"));
-    const auto saveAs = [&](const std::string& inName) {
+    const auto saveAs = [&](const std::string& inName)
+    {
         Press(combo);
         mPick(IdOf("Save As"));
         ASSERT_TRUE(input.isVisible());
@@ -363,21 +368,22 @@ TEST(LocalPresetMenuPicture, PlainCurrentAndDeletableEntries)
     menu->mHighlightTextColour = juce::Colour(0xFFFFFFFFu);
     menu->mHoverColour = juce::Colour(0xFF3060A0u);
     menu->mItemHeight = 18;
-    JuceVelmoraLib::LocalPresetPopupItem entries[] = {{menu, "Default", false, false},
-                                                     {menu, "Kick", true, true},
-                                                     {menu, "Snare", true, false}};
+    JuceVelmoraLib::LocalPresetPopupItem entries[] = {
+        {menu, "Default", false, false}, {menu, "Kick", true, true}, {menu, "Snare", true, false}};
     for (auto& entry : entries)
         entry.setSize(110, 18);
-    const juce::Image picture = RenderPainting(110, 54, [&](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xFF202020u));
-        for (int i = 0; i < 3; ++i)
-        {
-            juce::Graphics::ScopedSaveState state(ioGraphics);
-            ioGraphics.setOrigin(0, 18 * i);
-            ioGraphics.reduceClipRegion(0, 0, 110, 18);
-            entries[i].paint(ioGraphics);
-        }
-    });
+    const juce::Image picture = RenderPainting(110, 54,
+                                               [&](juce::Graphics& ioGraphics)
+                                               {
+                                                   ioGraphics.fillAll(juce::Colour(0xFF202020u));
+                                                   for (int i = 0; i < 3; ++i)
+                                                   {
+                                                       juce::Graphics::ScopedSaveState state(ioGraphics);
+                                                       ioGraphics.setOrigin(0, 18 * i);
+                                                       ioGraphics.reduceClipRegion(0, 0, 110, 18);
+                                                       entries[i].paint(ioGraphics);
+                                                   }
+                                               });
     EXPECT_TRUE(MatchesReferencePicture(picture, "local-preset-menu-entries"));
 }
 

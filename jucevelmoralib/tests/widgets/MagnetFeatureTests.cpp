@@ -18,7 +18,6 @@ using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
 using Testing::ThrownText;
 
-
 namespace {
 
 using Zones = std::vector<MagnetZone>;
@@ -97,16 +96,22 @@ TEST_F(Magnets, MagnetListsGenerateTheirZones)
         // 0, 1 and a repeated value make no magnet.
         {R"(<magnet-values norm-values="0,1"/>)", {{0.0f, 1.0f, 0.0f, 1.0f, false, ""}}},
         {R"(<magnet-values norm-values="0.5,0.5,1" dead-zone-size="0.2"/>)",
-         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""}, {0.5f, 0.7f, 0.5f, 0.5f, true, ""}, {0.7f, 1.2f, 0.5f, 1.0f, false, ""}}},
+         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""},
+          {0.5f, 0.7f, 0.5f, 0.5f, true, ""},
+          {0.7f, 1.2f, 0.5f, 1.0f, false, ""}}},
         // A value above 1 makes its zones and no last one; an empty list and a trailing comma make none.
         {R"(<magnet-values norm-values="1.5"/>)",
          {{0.0f, 1.5f, 0.0f, 1.5f, false, ""}, {1.5f, 1.6f, 1.5f, 1.5f, true, ""}}},
         {R"(<magnet-values norm-values=""/>)", {{0.0f, 1.0f, 0.0f, 1.0f, false, ""}}},
         {R"(<magnet-values norm-values="0.5,"/>)",
-         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""}, {0.5f, 0.6f, 0.5f, 0.5f, true, ""}, {0.6f, 1.1f, 0.5f, 1.0f, false, ""}}},
+         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""},
+          {0.5f, 0.6f, 0.5f, 0.5f, true, ""},
+          {0.6f, 1.1f, 0.5f, 1.0f, false, ""}}},
         // Display values through the main parameter's mapping (0..100).
         {R"(<magnet-values mapped-values="50"/>)",
-         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""}, {0.5f, 0.6f, 0.5f, 0.5f, true, ""}, {0.6f, 1.1f, 0.5f, 1.0f, false, ""}}},
+         {{0.0f, 0.5f, 0.0f, 0.5f, false, ""},
+          {0.5f, 0.6f, 0.5f, 0.5f, true, ""},
+          {0.6f, 1.1f, 0.5f, 1.0f, false, ""}}},
         // Without "use-tooltip-after" the zone up to a magnet shows it; the last one is forced after.
         {R"(<magnet-values norm-values="0.75" tooltip="b"/><magnet-values norm-values="0.25" tooltip="a"/>)",
          {{0.0f, 0.25f, 0.0f, 0.25f, false, "a"},
@@ -140,7 +145,8 @@ TEST_F(Magnets, ZoneElementsContinueFromOneAnother)
     };
     const Case cases[] = {
         // A zone without values after one ending at 0.5 is a dead zone at 0.5; the style's zones follow.
-        {R"(<zone val-to="0.5" tooltip="up"/><zone size="W"/>)", R"(predefined-style="S")",
+        {R"(<zone val-to="0.5" tooltip="up"/><zone size="W"/>)",
+         R"(predefined-style="S")",
          {{0.0f, 0.5f, 0.0f, 0.5f, false, "up"},
           {0.5f, 0.75f, 0.5f, 0.5f, false, ""},
           {0.75f, 1.25f, 0.5f, 1.0f, false, ""}}},
@@ -152,9 +158,11 @@ TEST_F(Magnets, ZoneElementsContinueFromOneAnother)
           {0.0f, 0.6f, 0.3f, 0.8f, false, ""},
           {0.6f, 0.7f, 0.8f, 0.8f, true, ""}}},
         // Display values, and zones written in a loop.
-        {R"(<zone mapped-val-to="40"/><zone mapped-val="40" size="0.1"/>)", "",
+        {R"(<zone mapped-val-to="40"/><zone mapped-val="40" size="0.1"/>)",
+         "",
          {{0.0f, 0.4f, 0.0f, 0.4f, false, ""}, {0.4f, 0.5f, 0.4f, 0.4f, false, ""}}},
-        {R"(<for src="I" from="1" to="2"><zone val="I*0.25" size="0.1"/></for>)", "",
+        {R"(<for src="I" from="1" to="2"><zone val="I*0.25" size="0.1"/></for>)",
+         "",
          {{0.0f, 0.1f, 0.25f, 0.25f, false, ""}, {0.1f, 0.2f, 0.5f, 0.5f, false, ""}}},
     };
     generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 0.0f, 100.0f, 1.0f, 0.5f);
@@ -190,7 +198,8 @@ TEST_F(Magnets, BuildErrorsNameTheSlider)
         EXPECT_EQ(ThrownText([&, &children = children] { Magnetic(children); }), message) << children;
     EXPECT_EQ(ThrownText([&] { Magnetic("", R"(predefined-style="Both")"); }),
               "(s) WithMagnetism: <zone> and <magnet-values> are exclusive.");
-    EXPECT_EQ(ThrownText([&] { Magnetic(kTwoMagnets, R"(normalize-drag="1e39")"); }).rfind("attribute normalize-drag too big", 0),
+    EXPECT_EQ(ThrownText([&] { Magnetic(kTwoMagnets, R"(normalize-drag="1e39")"); })
+                  .rfind("attribute normalize-drag too big", 0),
               0u);
 }
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // "id text" per item (ticked ones with " *"), "-" per separator, "# text" per section header.
 inline std::vector<std::string> MenuItemTexts(const juce::PopupMenu& inMenu)

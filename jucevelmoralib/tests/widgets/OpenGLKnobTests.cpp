@@ -77,7 +77,8 @@ TEST_F(OpenGLKnob, AttributesAndTheShownValue)
     EXPECT_FALSE(plain->IsBipolar());
     EXPECT_FLOAT_EQ(plain->GetShownValue(), 0.3f);
 
-    auto coloured = Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF20A0F0" bipolar="1" style-reverse="true"/>)");
+    auto coloured =
+        Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF20A0F0" bipolar="1" style-reverse="true"/>)");
     ASSERT_NE(coloured, nullptr);
     EXPECT_EQ(coloured->GetDiscColour(), juce::Colour(0xFF20A0F0u));
     EXPECT_TRUE(coloured->IsBipolar());
@@ -136,7 +137,8 @@ TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)
     const juce::Image& picture = *frame;
 
     // The ring below the centre, at its mid radius, is the ring's own grey.
-    const juce::Colour ring = picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
+    const juce::Colour ring =
+        picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
     EXPECT_NEAR(ring.getRed(), 0x25, 2);
     EXPECT_NEAR(ring.getGreen(), 0x25, 2);
     EXPECT_NEAR(ring.getBlue(), 0x25, 2);

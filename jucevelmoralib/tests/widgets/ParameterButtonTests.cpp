@@ -315,7 +315,8 @@ TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
         {R"(<circularbutton param="2" bg-color="FF000000"/>)", black, black},
         {R"(<buttoncontrolled param="1" img-on="disc.png" img-off="disc.png"/>)", amber, none},
     };
-    const auto near = [](juce::Colour inActual, juce::Colour inExpected) {
+    const auto near = [](juce::Colour inActual, juce::Colour inExpected)
+    {
         const auto close = [](int a, int b) { return std::abs(a - b) <= 2; };
         return close(inActual.getAlpha(), inExpected.getAlpha()) && close(inActual.getRed(), inExpected.getRed()) &&
                close(inActual.getGreen(), inExpected.getGreen()) && close(inActual.getBlue(), inExpected.getBlue());
@@ -326,7 +327,8 @@ TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
         auto& view = dynamic_cast<DeclarativeUI::IViewControlled&>(*button);
         DeclarativeUI::MidiAssignable& record = view.GetMidiAssignable(view.GetMainParamId());
         record.Init(&Testing::TestMidiManager(), button.get(), &view.GetParamController(view.GetMainParamId()));
-        const auto pixels = [&] {
+        const auto pixels = [&]
+        {
             const juce::Image image = Testing::RenderComponent(*button);
             return std::pair{image.getPixelAt(20, 20), image.getPixelAt(1, 1)};
         };

@@ -179,7 +179,8 @@ protected:
         generator.mParams[4] = {"Edit", {}, 1.0f};
     }
 
-    std::unique_ptr<ISlider> Highlight(const std::string& inExtra = R"(<multiple_params param="4" title="highlight-edit"/>)")
+    std::unique_ptr<ISlider> Highlight(
+        const std::string& inExtra = R"(<multiple_params param="4" title="highlight-edit"/>)")
     {
         return Build(R"(<slider param="1" type="highlight"><multiple_params param="3" title="highlighted-region"/>)" +
                      inExtra + "</slider>");

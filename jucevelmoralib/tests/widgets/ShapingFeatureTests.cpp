@@ -68,7 +68,8 @@ protected:
         return Build(R"(<slider param="1" type=")" + inType + "\" " + inAttributes + ">" + inChildren + "</slider>");
     }
 
-    float Sensitivity(ISlider& ioSlider, float inValue, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    float Sensitivity(ISlider& ioSlider, float inValue,
+                      juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
         generator.mParams[1].mValue = inValue;
         return ioSlider.GetDragSensitivity(MakeMouseEvent(ioSlider, kPress, inMods, kPress), 1, inValue);
@@ -92,8 +93,8 @@ TEST_F(ShapingFeatures, TheMappedSensitivityFollowsTheValue)
     EXPECT_NEAR(Value(1), 0.01f, 1e-6f);
 
     // Bipolar: measured from the default 0.5 on either side.
-    auto bipolar = Typed("mapped_sensitivity",
-                         R"(min-sensitivity="0.001" max-sensitivity="0.01" bipolar-sensitivity="true")");
+    auto bipolar =
+        Typed("mapped_sensitivity", R"(min-sensitivity="0.001" max-sensitivity="0.01" bipolar-sensitivity="true")");
     EXPECT_FLOAT_EQ(Sensitivity(*bipolar, 0.5f), 0.001f);
     EXPECT_FLOAT_EQ(Sensitivity(*bipolar, 0.0f), 0.01f);
     EXPECT_FLOAT_EQ(Sensitivity(*bipolar, 1.0f), 0.01f);
@@ -158,7 +159,8 @@ TEST_F(ShapingFeatures, DiscretizationCanWaitForAModifier)
 {
     const juce::ModifierKeys saved = juce::ModifierKeys::currentModifiers;
     auto slider = Typed("discretized", R"(steps="5" apply-discretization-only-on="shift+cmd")");
-    const std::pair<int, float> cases[] = {{0, 0.3f}, {kShift, 0.25f}, {kCtrl, 0.25f}, {juce::ModifierKeys::altModifier, 0.3f}};
+    const std::pair<int, float> cases[] = {
+        {0, 0.3f}, {kShift, 0.25f}, {kCtrl, 0.25f}, {juce::ModifierKeys::altModifier, 0.3f}};
     for (const auto& [mods, value] : cases)
     {
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods);
@@ -240,7 +242,7 @@ TEST_F(ShapingFeatures, TheAttributeMapsReachTheFeatures)
     {
         const auto& definition = map.GetAttribute(inName);
         definition.mSetter(*slider, definition.mParser ? definition.mParser(inText, "s")
-                                                         : JuceVelmoraLib::AttributeValue(std::stof(inText)));
+                                                       : JuceVelmoraLib::AttributeValue(std::stof(inText)));
     };
     set("apply-discretization-only-on", "shift+alt");
     EXPECT_EQ(dynamic_cast<WithDiscretization&>(*slider).mModifiers, kShift | juce::ModifierKeys::altModifier);
@@ -351,7 +353,10 @@ TEST_F(AppearanceFeatures, TheVaryingColourBlendsOrFadesWithTheValue)
         juce::uint8 mAlpha;
     };
     const Case fades[] = {
-        {"", 0.5f, 128}, {"", 0.0f, 255}, {"", 1.0f, 255}, {"", 0.25f, 191},
+        {"", 0.5f, 128},
+        {"", 0.0f, 255},
+        {"", 1.0f, 255},
+        {"", 0.25f, 191},
         {R"(min-alpha="0.2" alpha-origin="0")", 0.0f, 51},
         {R"(min-alpha="0.2" alpha-origin="0")", 0.5f, 153},
         {R"(min-alpha="0.2" alpha-origin="0")", 1.0f, 255},

@@ -173,9 +173,11 @@ TEST_F(ComposedChains, DragAndValueAnswersFoldAsTheRulesSay)
     const auto event = MakeMouseEvent(*mSlider, {1, 1});
     // Answers of the three probes, and the result: the first that is not exactly 1000 (NaN counts
     // as 1000); with none, exactly 1000.
-    const std::pair<std::array<float, 3>, float> drags[] = {
-        {{1000.0f, -1000.0f, 0.3f}, -1000.0f}, {{1000.0f, nan, 1000.0f}, 1000.0f}, {{nan, 0.3f, 0.5f}, 0.3f},
-        {{0.25f, 0.5f, 0.75f}, 0.25f},         {{1000.0f, 1000.0f, 1000.0f}, 1000.0f}};
+    const std::pair<std::array<float, 3>, float> drags[] = {{{1000.0f, -1000.0f, 0.3f}, -1000.0f},
+                                                            {{1000.0f, nan, 1000.0f}, 1000.0f},
+                                                            {{nan, 0.3f, 0.5f}, 0.3f},
+                                                            {{0.25f, 0.5f, 0.75f}, 0.25f},
+                                                            {{1000.0f, 1000.0f, 1000.0f}, 1000.0f}};
     for (const auto& [answers, result] : drags)
     {
         for (size_t i = 0; i < 3; ++i)

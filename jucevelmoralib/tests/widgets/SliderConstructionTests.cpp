@@ -90,8 +90,7 @@ TEST_F(SliderConstruction, EveryBoundParameterLearnsItsControllerWithOrWithoutAM
              {static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(&midi),
               static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(nullptr)})
         {
-            documents.push_back(
-                std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(node.mXml)));
+            documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(node.mXml)));
             auto slider = CreateSlider(*documents.back()->GetFirstElement(), "s", manager, shared);
             const auto& slots = slider->GetParamSlots();
             ASSERT_EQ(slots.size(), node.mSlots) << node.mXml;

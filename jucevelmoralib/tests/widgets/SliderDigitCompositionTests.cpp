@@ -33,8 +33,8 @@ protected:
                                  {
                                      if (inFrame == 13)
                                          return juce::Colour(inX >= 2 && inX < 4 && inY >= 8 ? 0xFFFFFFFFu : 0u);
-                                     const bool lit = inFrame <= 11 && inY >= 9 - (inFrame - 1) % 10 && inX >= 1 &&
-                                                      inX < 5;
+                                     const bool lit =
+                                         inFrame <= 11 && inY >= 9 - (inFrame - 1) % 10 && inX >= 1 && inX < 5;
                                      return juce::Colour(lit ? 0xFFF0E040u : 0xFF202830u);
                                  });
         Testing::WriteImageStrip(mRoot, "clear.png", 13, 6, 10, [](int, int, int) { return juce::Colour(0u); });
@@ -43,8 +43,8 @@ protected:
     std::string Digits(const std::string& inType, const std::string& inAttributes = {},
                        const std::string& inStrip = "digits.png") const
     {
-        return "<imagetextslider param=\"1\" type=\"" + inType + "\" image=\"" + (mRoot / inStrip).string() +
-               "\" " + inAttributes + "/>";
+        return "<imagetextslider param=\"1\" type=\"" + inType + "\" image=\"" + (mRoot / inStrip).string() + "\" " +
+               inAttributes + "/>";
     }
 
     std::unique_ptr<ISlider> Built(const std::string& inXml, int inWidth = 60, int inHeight = 20)
@@ -82,7 +82,8 @@ TEST_F(DigitCompositions, TheImagesAlphaTestJoinsTheFaders)
     EXPECT_TRUE(opaque->hitTest(30, 10));
     // With the fader's own test on, a point off the handle misses over an opaque strip.
     generator.mParams[1].mValue = 0.0f;
-    auto handle = Built(Digits("fader", R"(enable-hit-test="true" fader-size="10" fader-color="FF00FF00" horizontal="true")"));
+    auto handle =
+        Built(Digits("fader", R"(enable-hit-test="true" fader-size="10" fader-color="FF00FF00" horizontal="true")"));
     dynamic_cast<ImageSlider&>(*handle).mFrame = 1;
     EXPECT_TRUE(handle->hitTest(2, 10));
     EXPECT_FALSE(handle->hitTest(50, 10));

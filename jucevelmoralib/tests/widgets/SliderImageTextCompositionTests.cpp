@@ -42,7 +42,8 @@ protected:
     {
         // halves_2: two 20 x 40 frames, the left half of alpha 63, the right half of alpha 64.
         WriteStrip("halves_2.png", 2, 20, 40,
-                   [](int, int inX, int) { return juce::Colour(0xFF2040C0u).withAlpha(juce::uint8(inX < 10 ? 63 : 64)); });
+                   [](int, int inX, int)
+                   { return juce::Colour(0xFF2040C0u).withAlpha(juce::uint8(inX < 10 ? 63 : 64)); });
         WriteStrip("switch-red.png", 1, 4, 4, [](int, int, int) { return juce::Colour(0xFFFF0000u); });
     }
 
@@ -100,8 +101,9 @@ TEST_F(ImageTextCompositions, TypesSelectExactlyAndFailuresLeaveNothingBehind)
     const auto& magneticSlider = *magnetic;
     EXPECT_EQ(typeid(constrainedSlider),
               typeid(SliderComposer<TextSlider, ConstrainedFader, WithParamConstrainer, WithFader>));
-    EXPECT_EQ(typeid(magneticSlider),
-              typeid(SliderComposer<TextSlider, MagneticConstrainedFader, WithMagnetism, WithParamConstrainer, WithFader>));
+    EXPECT_EQ(
+        typeid(magneticSlider),
+        typeid(SliderComposer<TextSlider, MagneticConstrainedFader, WithMagnetism, WithParamConstrainer, WithFader>));
 
     // A magnet without a zone: the half-built slider is destroyed and its tooltip entry dropped.
     struct RecordingTooltips : ParamTooltipManager
@@ -167,8 +169,9 @@ TEST_F(ImageTextCompositions, MapsHoldTheViewTheTypeAndEachFeaturesOwnBlock)
         const auto& shape = fader->GetAttributesMap().GetAttribute("fader-shape");
         EXPECT_EQ(static_cast<int32_t>(shape.mParser("circle", "s")), 1);
         EXPECT_EQ(ThrownText([&] { shape.mParser("Circle", "s"); }), "s: Fader shape Circle doesn't exist.");
-        EXPECT_EQ(ThrownText([&] { Small(view, "fader", "image=\"" + Strip("halves_2.png") + "\" fader-shape=\"Circle\""); }),
-                  "s: Fader shape Circle doesn't exist.");
+        EXPECT_EQ(
+            ThrownText([&] { Small(view, "fader", "image=\"" + Strip("halves_2.png") + "\" fader-shape=\"Circle\""); }),
+            "s: Fader shape Circle doesn't exist.");
 
         auto modulation = Matrix(view, "modfader");
         const auto& base = modulation->GetAttributesMap().GetAttribute("mod-base-click");
@@ -190,13 +193,15 @@ TEST_F(ImageTextCompositions, TheCommandWordIsCtrlWhenTheModifiersAreHeld)
     // "shift+cmd" keeps 9; held, shift and ctrl make that base click and keep the main parameter.
     for (const char* view : kViews)
     {
-        auto slider = Matrix(view, "modulation", R"(mod-amount-click="shift" mod-base-click="shift+cmd" kbd-editable="false")");
+        auto slider =
+            Matrix(view, "modulation", R"(mod-amount-click="shift" mod-base-click="shift+cmd" kbd-editable="false")");
         EXPECT_EQ(dynamic_cast<WithModulationDisplay&>(*slider).mBaseClick, 9);
         SetAssigning(*slider, true);
         for (const auto& [mods, id] : {std::pair{kShift, 5u}, std::pair{kShift | kCtrl, 1u}})
         {
             uint32_t edited = 1;
-            EXPECT_FALSE(slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, kPress, kLeft | mods), edited));
+            EXPECT_FALSE(
+                slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, kPress, kLeft | mods), edited));
             EXPECT_EQ(edited, id) << view << " " << mods;
             uint32_t released = edited;
             slider->HandleMouseEvent(ISlider::kRelease, MakeMouseEvent(*slider, kPress, kLeft | mods), released);
@@ -214,7 +219,8 @@ TEST_F(ImageTextCompositions, TheImagesAlphaTestJoinsTheFadersHandleTest)
     auto lowThreshold = Built(Element("imageslider", "feedback", R"(alpha-hit-test-threshold="0.01")"));
     EXPECT_FALSE(lowThreshold->hitTest(25, 50));
 
-    auto fader = Built(Element("imageslider", "fader", R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true")"));
+    auto fader =
+        Built(Element("imageslider", "fader", R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true")"));
     EXPECT_TRUE(fader->hitTest(75, 145)) << "opaque, on the handle";
     EXPECT_FALSE(fader->hitTest(25, 145)) << "on the handle, alpha 63";
     EXPECT_FALSE(fader->hitTest(75, 50)) << "opaque, off the handle";
@@ -227,8 +233,9 @@ TEST_F(ImageTextCompositions, TheImagesAlphaTestJoinsTheFadersHandleTest)
     image.mFrame = frame;
 
     // "alpha-hit-test" off: everything, handle or not; a slider that ignores clicks takes none.
-    auto whole = Built(Element("imageslider", "fader",
-                               R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true" alpha-hit-test="false")"));
+    auto whole =
+        Built(Element("imageslider", "fader",
+                      R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true" alpha-hit-test="false")"));
     EXPECT_TRUE(whole->hitTest(25, 50));
     whole->setInterceptsMouseClicks(false, false);
     EXPECT_FALSE(whole->hitTest(25, 50));
@@ -238,7 +245,8 @@ TEST_F(ImageTextCompositions, TheImagesAlphaTestJoinsTheFadersHandleTest)
     EXPECT_TRUE(text->hitTest(1, 1));
     text->setInterceptsMouseClicks(false, false);
     EXPECT_FALSE(text->hitTest(1, 1));
-    auto textFader = Built(Element("textslider", "fader", R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true")"));
+    auto textFader =
+        Built(Element("textslider", "fader", R"(fader-size="20" fader-color="FF00FF00" enable-hit-test="true")"));
     EXPECT_TRUE(textFader->hitTest(10, 145));
     EXPECT_FALSE(textFader->hitTest(10, 50));
 }
@@ -248,8 +256,9 @@ TEST_F(ImageTextCompositions, DisplayStateOneHidesTheViewNotTheFeatures)
     generator.mParams[1].mValue = 0.25f;
     for (const char* view : kViews)
     {
-        auto slider = Small(view, "fader", (std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\" " : "") +
-                                               R"(fader-size="20" fader-color="FF00FF00")");
+        auto slider = Small(view, "fader",
+                            (std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\" " : "") +
+                                R"(fader-size="20" fader-color="FF00FF00")");
         slider->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xFF303030u));
         const auto off = [&](int inState)
         {
@@ -269,8 +278,9 @@ TEST_F(ImageTextCompositions, OnlyTheTextViewDrawsTheGhost)
     generator.mParams[1].mValue = 0.3f;
     for (const char* view : kViews)
     {
-        auto slider = Small(view, "ghost", (std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\" " : "") +
-                                               R"(ghost-color="FFFF8000")");
+        auto slider = Small(view, "ghost",
+                            (std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\" " : "") +
+                                R"(ghost-color="FFFF8000")");
         const auto before = Testing::RenderComponent(*slider);
         slider->SetGhostValue(0.7f);
         const auto after = Testing::RenderComponent(*slider);
@@ -327,8 +337,9 @@ TEST_F(ImageTextCompositions, AnImageFaderJumpsInOneGestureAndDragRulesHold)
         auto mapped = Matrix(view, "mapped_sensitivity");
         const float plain = mapped->AdjustDrag(MakeMouseEvent(*slider, kPress, kLeft), 1, 0.5f);
         EXPECT_FLOAT_EQ(mapped->AdjustDrag(ctrl, 1, 0.5f), plain * 0.0625f) << view;
-        EXPECT_FLOAT_EQ(mapped->AdjustDrag(MakeMouseEvent(*slider, kPress, juce::ModifierKeys::rightButtonModifier), 1, 0.5f),
-                        plain * 0.0625f)
+        EXPECT_FLOAT_EQ(
+            mapped->AdjustDrag(MakeMouseEvent(*slider, kPress, juce::ModifierKeys::rightButtonModifier), 1, 0.5f),
+            plain * 0.0625f)
             << view;
     }
 }
@@ -357,7 +368,8 @@ TEST_F(ImageTextCompositions, RebindingThePaintedSlotCopiesItsMappingAndSurvives
     generator.mParams[2].mMapping.SetRange(0.0f, 10.0f);
     for (const char* view : kViews)
     {
-        auto slider = Small(view, "fader", std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\"" : "");
+        auto slider =
+            Small(view, "fader", std::string(view) == "imageslider" ? "image=\"" + Strip("halves_2.png") + "\"" : "");
         EXPECT_FLOAT_EQ(ISlider::MapValue(slider->mMapping, 1.0f), 20000.0f) << view;
         Testing::CallSlot<void(int, int)>(*slider, "SetParamIdForIndex", 0, 2);
         EXPECT_EQ(slider->GetParamSlots().front().mParamId, 2u) << view;
@@ -401,8 +413,8 @@ TEST_F(ImageTextCompositions, APressOnTheValueTextKeepsTheFeaturesOutUntilAPress
     generator.mParams[1].mValue = 0.5f;
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<textslider param="1" precision-displayed="1" kbd-editable="false"/>)")));
-    auto built = BuildComposedSlider(&SliderCompositionDetail::Allocate<GatedText>, *documents.back()->GetFirstElement(),
-                                     "s", nullptr, shared);
+    auto built = BuildComposedSlider(&SliderCompositionDetail::Allocate<GatedText>,
+                                     *documents.back()->GetFirstElement(), "s", nullptr, shared);
     built->setBounds(0, 0, 100, 30);
     auto& slider = dynamic_cast<GatedText&>(*built);
     auto& kinds = static_cast<MouseKinds&>(slider).mKinds;
@@ -551,8 +563,8 @@ TEST_F(TextCompositionFocus, APressOnTheValueTextStillReachesThePressStep)
     generator.mParams[1].mValue = 0.5f;
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<textslider param="1" precision-displayed="1"/>)")));
-    auto built = BuildComposedSlider(&SliderCompositionDetail::Allocate<GatedText>, *documents.back()->GetFirstElement(),
-                                     "s", nullptr, shared);
+    auto built = BuildComposedSlider(&SliderCompositionDetail::Allocate<GatedText>,
+                                     *documents.back()->GetFirstElement(), "s", nullptr, shared);
     auto& slider = dynamic_cast<GatedText&>(*built);
     slider.setBounds(0, 0, 100, 30);
     window.addAndMakeVisible(slider);

@@ -164,8 +164,8 @@ TEST_F(Regions, ABlockThatIsNoRegionIsNone)
 {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    const std::pair<float, float> bad[] = {{kNaN, 0.5f}, {0.2f, kInf}, {-kInf, 0.3f}, {0.2f, 1.5f},
-                                           {-0.1f, 0.4f}, {-1.0f, 0.5f}};
+    const std::pair<float, float> bad[] = {{kNaN, 0.5f}, {0.2f, kInf},  {-kInf, 0.3f},
+                                           {0.2f, 1.5f}, {-0.1f, 0.4f}, {-1.0f, 0.5f}};
     for (const auto& [low, high] : bad)
     {
         auto slider = Matrix("softbar", "highlight");
@@ -258,12 +258,13 @@ TEST_F(MagnetTooltips, AZoneWithoutALabelLeavesTheOtherEntries)
 {
     using Ids = std::vector<uint32_t>;
     // No label anywhere: the slider's own entry, then the secondary one.
-    auto plain = Small("softbar", "doublemagnetic", "", std::string(kSecondary) + R"(<zone val-to="0.5"/><zone val-to="1"/>)");
+    auto plain =
+        Small("softbar", "doublemagnetic", "", std::string(kSecondary) + R"(<zone val-to="0.5"/><zone val-to="1"/>)");
     EXPECT_EQ(Entries(*plain, 0.3f), (Ids{1, 2}));
     // Labels: the slider's own entry is off; a labelled zone adds its entry after the secondary one,
     // an unlabelled one keeps the secondary one.
-    auto labelled =
-        Small("softbar", "doublemagnetic", "", std::string(kSecondary) + R"(<zone val-to="0.5" tooltip="low"/><zone val-to="1"/>)");
+    auto labelled = Small("softbar", "doublemagnetic", "",
+                          std::string(kSecondary) + R"(<zone val-to="0.5" tooltip="low"/><zone val-to="1"/>)");
     EXPECT_EQ(Entries(*labelled, 0.3f), (Ids{2, 1}));
     EXPECT_EQ(Entries(*labelled, 0.7f), (Ids{2}));
     // Where the magnet is the first entries hook nothing changes.

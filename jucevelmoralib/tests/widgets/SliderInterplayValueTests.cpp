@@ -160,7 +160,8 @@ TEST_F(SliderInterplay, DiscretizationRoundsUnlessAMagnetAnswersFirst)
     auto mmhd = Matrix("softbar", "magneticmodulationhighlightdiscretized");
     EXPECT_FLOAT_EQ(mmhd->ComputeNewValue(1, 0.4f, 0.13f).first, 0.5f);
     // ...waiting for shift, it gives no answer and the magnet decides.
-    auto waiting = Matrix("softbar", "magneticmodulationhighlightdiscretized", R"(apply-discretization-only-on="shift")");
+    auto waiting =
+        Matrix("softbar", "magneticmodulationhighlightdiscretized", R"(apply-discretization-only-on="shift")");
     EXPECT_FLOAT_EQ(waiting->ComputeNewValue(1, 0.4f, 0.13f).first, magnet);
 }
 
@@ -177,26 +178,19 @@ TEST_F(SliderInterplay, TheEditedParameterTable)
         std::string mDouble, mModulation, mBoth;
     };
     const Situation situations[] = {
-        {false, 0, kMain, kMain, kMain},
-        {false, kShift, kSecond, kMain, kSecond},
-        {false, kCtrl, kSecond, kMain, kSecond},
-        {false, kRight, kSecond, kMain, kSecond},
-        {true, 0, kMain, kAmount, kAmount},
-        {true, kShift, kSecond, kMain, kSecond},
-        {true, kCtrl, kSecond, kAmount, kAmount},
-        {true, kRight, kSecond, kAmount, kAmount},
+        {false, 0, kMain, kMain, kMain},          {false, kShift, kSecond, kMain, kSecond},
+        {false, kCtrl, kSecond, kMain, kSecond},  {false, kRight, kSecond, kMain, kSecond},
+        {true, 0, kMain, kAmount, kAmount},       {true, kShift, kSecond, kMain, kSecond},
+        {true, kCtrl, kSecond, kAmount, kAmount}, {true, kRight, kSecond, kAmount, kAmount},
     };
     struct Tag
     {
         const char* mType;
         std::string Situation::*mColumn;
     };
-    const Tag tags[] = {{"double", &Situation::mDouble},
-                        {"modulation", &Situation::mModulation},
-                        {"modfader", &Situation::mModulation},
-                        {"modulationdiscretized", &Situation::mModulation},
-                        {"doubleandmod", &Situation::mBoth},
-                        {"doublemodfader", &Situation::mBoth}};
+    const Tag tags[] = {{"double", &Situation::mDouble},       {"modulation", &Situation::mModulation},
+                        {"modfader", &Situation::mModulation}, {"modulationdiscretized", &Situation::mModulation},
+                        {"doubleandmod", &Situation::mBoth},   {"doublemodfader", &Situation::mBoth}};
     for (const char* view : {"softbar", "softknob"})
         for (const auto& tag : tags)
             for (const auto& situation : situations)
@@ -211,8 +205,7 @@ TEST_F(SliderInterplay, TheEditedParameterTable)
                 slider->mouseDrag(MakeMouseEvent(*slider, kPress.translated(0, -30), mods, kPress));
                 slider->mouseUp(MakeMouseEvent(*slider, kPress.translated(0, -30), mods, kPress));
                 EXPECT_EQ(Begun(), std::vector<std::string>{situation.*tag.mColumn})
-                    << view << " " << tag.mType << " assigning " << situation.mAssigning << " mods "
-                    << situation.mMods;
+                    << view << " " << tag.mType << " assigning " << situation.mAssigning << " mods " << situation.mMods;
                 // Every gesture begun is ended.
                 EXPECT_EQ(generator.mGestures.size(), 2u) << view << " " << tag.mType;
             }

@@ -24,8 +24,8 @@ using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
 using Testing::Released;
-using Testing::ReleaseLog;
 using Testing::ReleasedView;
+using Testing::ReleaseLog;
 using Testing::ThrownText;
 
 namespace {
@@ -46,14 +46,13 @@ std::vector<std::string>& HookLog()
 template <class Feature> class Logged : public Feature
 {
 public:
-    bool HitTest(int inX, int inY) const
-        requires SliderHooks::HitTests<Feature>
+    bool HitTest(int inX, int inY) const requires SliderHooks::HitTests<Feature>
     {
         HookLog().push_back(std::string(kSliderFeatureName<Feature>) + " hit");
         return Feature::HitTest(inX, inY);
     }
-    bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
-        requires SliderHooks::HandlesMouse<Feature>
+    bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent,
+                          uint32_t& ioParamId) requires SliderHooks::HandlesMouse<Feature>
     {
         HookLog().emplace_back(kSliderFeatureName<Feature>);
         return Feature::HandleMouseEvent(inKind, inEvent, ioParamId);
@@ -85,8 +84,8 @@ public:
         }
         View::PaintValueSpan(ioGraphics, inColour, inOverlay, inSplit, inStart, inSpan);
     }
-    void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
-                          uint32_t inParamId, float inValue) override
+    void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, uint32_t inParamId,
+                          float inValue) override
     {
         if (!mInView)
             mLog.emplace_back("marker");
@@ -142,8 +141,8 @@ protected:
             inXml, inWidth, inHeight, shared, documents,
             [&](const rapidxml::xml_node<>& inNode, std::string_view)
             {
-                return std::unique_ptr<SmartComponent>(BuildComposedSlider(
-                    &SliderCompositionDetail::Allocate<Composition>, inNode, "k", nullptr, shared));
+                return std::unique_ptr<SmartComponent>(
+                    BuildComposedSlider(&SliderCompositionDetail::Allocate<Composition>, inNode, "k", nullptr, shared));
             });
         return std::unique_ptr<Composition>(dynamic_cast<Composition*>(slider.release()));
     }
@@ -167,7 +166,8 @@ TEST_F(KnobCompositions, TheHitDiscComesAfterJucesClickRuleAndTheFaderIsAlwaysAs
         bool mHit;
     };
     // A 100 x 60 knob: the disc of radius 30 around (50, 30), the distance floored first.
-    const Row unit[] = {{80, 30, true}, {81, 30, false}, {71, 52, true}, {72, 52, false}, {0, 0, false}, {50, 30, true}};
+    const Row unit[] = {{80, 30, true},  {81, 30, false}, {71, 52, true},
+                        {72, 52, false}, {0, 0, false},   {50, 30, true}};
     const Row half[] = {{65, 30, true}, {66, 30, false}, {50, 45, true}, {50, 46, false}};
     for (const char* view : kKnobs)
     {
@@ -196,8 +196,8 @@ TEST_F(KnobCompositions, TheHitDiscComesAfterJucesClickRuleAndTheFaderIsAlwaysAs
 
     // Clicks passed to the children: a visible child over the left half lets a point through to the
     // disc; the right half and an invisible child miss.
-    auto parent = Built(Knob("softimageknob", "fader",
-                             R"(hittest-radius="1" intercept-mouse="false" allow-click-on-children="true")"));
+    auto parent = Built(
+        Knob("softimageknob", "fader", R"(hittest-radius="1" intercept-mouse="false" allow-click-on-children="true")"));
     juce::Component child;
     child.setBounds(0, 0, 50, 60);
     parent->addAndMakeVisible(child);
@@ -277,8 +277,8 @@ TEST_F(KnobCompositions, OverADrawnCentreTheFeaturesSitOutUnlessTheKnobLetsThemI
     };
     for (const auto& row : rows)
     {
-        auto knob = Composed<LoggedMagneticModFader>(
-            MatrixElement("softimageknob", "magneticmodfader", std::string(R"(mod-amount-click="ctrl" )") + row.mAttributes));
+        auto knob = Composed<LoggedMagneticModFader>(MatrixElement(
+            "softimageknob", "magneticmodfader", std::string(R"(mod-amount-click="ctrl" )") + row.mAttributes));
         SetAssigning(*knob, true);
         if (row.mOverCentre)
             PointAtCentre(*knob);
@@ -358,7 +358,8 @@ TEST_F(KnobCompositions, MapsAddTheTypeAndTheFeaturesBlocksToTheViewsMap)
         for (const auto& [type, count] : Testing::SliderOracle::FeatureAttributeCounts())
         {
             auto slider = Matrix(view, std::string(type));
-            EXPECT_EQ(slider->GetAttributesMap().GetDefinitions().size(), viewSize + 1 + count) << view << " / " << type;
+            EXPECT_EQ(slider->GetAttributesMap().GetDefinitions().size(), viewSize + 1 + count)
+                << view << " / " << type;
             EXPECT_EQ(slider->GetAttributesMap().GetName(), view) << type;
         }
     }
@@ -366,8 +367,7 @@ TEST_F(KnobCompositions, MapsAddTheTypeAndTheFeaturesBlocksToTheViewsMap)
     auto image = Matrix("softimageknob", "fader");
     auto sliding = Matrix("slidingknob", "fader");
     EXPECT_NE(&image->GetAttributesMap(), &sliding->GetAttributesMap());
-    const auto text = [](const ISlider& inSlider)
-    {
+    const auto text = [](const ISlider& inSlider) {
         return static_cast<std::string_view>(inSlider.GetAttributesMap().GetAttribute("type").mGetter(inSlider)).data();
     };
     EXPECT_EQ(text(*image), text(*sliding));
@@ -434,8 +434,9 @@ TEST_F(KnobCompositions, MapSettersConvertOrRefuseAndCopiesSkipTheType)
         map.GetAttribute("fader-color").mSetter(*fader, JuceVelmoraLib::AttributeValue(juce::Colour(0xFF405060u)));
         target->CopyAttributesFrom(*fader);
         EXPECT_EQ(dynamic_cast<WithGhost&>(*target).mGhostColour.getARGB(), 0xFF102030u) << view;
-        EXPECT_EQ(JuceVelmoraLib::AttributeCast<juce::Colour>(map.GetAttribute("fader-color").mGetter(*target)).getARGB(),
-                  0xFF405060u)
+        EXPECT_EQ(
+            JuceVelmoraLib::AttributeCast<juce::Colour>(map.GetAttribute("fader-color").mGetter(*target)).getARGB(),
+            0xFF405060u)
             << view;
         EXPECT_EQ(dynamic_cast<WithDiscretization&>(*target).mSteps, 5) << view;
         EXPECT_EQ(target->GetTypeName(), "ghostfader");

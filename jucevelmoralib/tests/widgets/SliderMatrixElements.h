@@ -34,11 +34,11 @@ public:
 
         ioGenerator.mParams[1] = {"Main", {}, 0.4f, 0.5f, 0, 0, "40 %"};
         const std::pair<uint32_t, const char*> titled[] = {
-            {2, "secondary"},       {3, "feedback"},     {4, "assigned"},      {5, "mod-amount"},
-            {6, "mod-activated"},   {7, "Switch"},       {8, "highlighted-region"}, {9, "highlight-on"},
-            {10, "highlight-edit"}, {11, "constrain-upper"}, {12, "constrain-lower"}, {13, "mouse-down-param"},
-            {14, "rand-amount"},    {15, "deviation"},   {16, "rand-lock"},    {17, "sum-base"},
-            {18, "sum-offset"},     {19, "sum-result"},  {20, "highlight-hover"}};
+            {2, "secondary"},       {3, "feedback"},         {4, "assigned"},           {5, "mod-amount"},
+            {6, "mod-activated"},   {7, "Switch"},           {8, "highlighted-region"}, {9, "highlight-on"},
+            {10, "highlight-edit"}, {11, "constrain-upper"}, {12, "constrain-lower"},   {13, "mouse-down-param"},
+            {14, "rand-amount"},    {15, "deviation"},       {16, "rand-lock"},         {17, "sum-base"},
+            {18, "sum-offset"},     {19, "sum-result"},      {20, "highlight-hover"}};
         for (const auto& [id, title] : titled)
         {
             ioGenerator.mParams[id] = {title, {}, 0.6f, 0.5f};

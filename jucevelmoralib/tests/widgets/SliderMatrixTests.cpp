@@ -88,7 +88,8 @@ void Exercise(ISlider& ioSlider)
     const juce::Point<float> press{20.0f, 30.0f};
     ioSlider.mouseEnter(MakeMouseEvent(ioSlider, press, {}));
     ioSlider.mouseDown(MakeMouseEvent(ioSlider, press, juce::ModifierKeys::leftButtonModifier, press));
-    ioSlider.mouseDrag(MakeMouseEvent(ioSlider, press.translated(0, -10), juce::ModifierKeys::leftButtonModifier, press));
+    ioSlider.mouseDrag(
+        MakeMouseEvent(ioSlider, press.translated(0, -10), juce::ModifierKeys::leftButtonModifier, press));
     ioSlider.mouseUp(MakeMouseEvent(ioSlider, press.translated(0, -10), juce::ModifierKeys::leftButtonModifier, press));
     ioSlider.mouseDoubleClick(MakeMouseEvent(ioSlider, press, juce::ModifierKeys::leftButtonModifier, press, 10, 2));
     ioSlider.mouseWheelMove(MakeMouseEvent(ioSlider, press, {}, press, 20), {0.0f, 0.2f, false, false, false});
@@ -116,12 +117,15 @@ std::vector<std::string_view> ExpectedParticipants(const std::vector<std::string
     return names;
 }
 
-constexpr std::pair<SliderOp, unsigned> kOperations[] = {
-    {SliderOp::kHitTest, Oracle::kHit},       {SliderOp::kPaint, Oracle::kPaint},
-    {SliderOp::kUpdateFromParam, Oracle::kUpdate}, {SliderOp::kGhostValue, Oracle::kGhost},
-    {SliderOp::kParameterInfos, Oracle::kEntries}, {SliderOp::kMouse, Oracle::kMouse},
-    {SliderOp::kWheel, Oracle::kWheel},       {SliderOp::kAdjustDrag, Oracle::kAdjust},
-    {SliderOp::kComputeNewValue, Oracle::kValue}};
+constexpr std::pair<SliderOp, unsigned> kOperations[] = {{SliderOp::kHitTest, Oracle::kHit},
+                                                         {SliderOp::kPaint, Oracle::kPaint},
+                                                         {SliderOp::kUpdateFromParam, Oracle::kUpdate},
+                                                         {SliderOp::kGhostValue, Oracle::kGhost},
+                                                         {SliderOp::kParameterInfos, Oracle::kEntries},
+                                                         {SliderOp::kMouse, Oracle::kMouse},
+                                                         {SliderOp::kWheel, Oracle::kWheel},
+                                                         {SliderOp::kAdjustDrag, Oracle::kAdjust},
+                                                         {SliderOp::kComputeNewValue, Oracle::kValue}};
 
 TEST_F(SliderMatrix, EveryViewComposesWithEveryType)
 {

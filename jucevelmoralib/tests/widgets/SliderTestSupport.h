@@ -33,8 +33,8 @@ inline juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent, juce::Point
                                        juce::Point<float> inDownPosition = {}, int64_t inTimeMs = 0, int inClicks = 1)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inPosition, inMods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent,
-                            &ioComponent, juce::Time(inTimeMs), inDownPosition, juce::Time(inTimeMs), inClicks,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent, &ioComponent,
+                            juce::Time(inTimeMs), inDownPosition, juce::Time(inTimeMs), inClicks,
                             inPosition != inDownPosition);
 }
 
@@ -68,8 +68,8 @@ std::unique_ptr<Widget> BuildLikeTheBuilder(const std::string& inXml, int inWidt
 {
     std::string xml = inXml;
     const size_t afterTag = xml.find_first_of(" />", 1);
-    xml.insert(afterTag, " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" + std::to_string(inHeight) +
-                             "\"");
+    xml.insert(afterTag,
+               " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" + std::to_string(inHeight) + "\"");
     ioDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
     const auto& node = *ioDocuments.back()->GetFirstElement();
     std::unique_ptr<DeclarativeUI::SmartComponent> widget = inFactory(node, xml_tools::NameOf(node));
@@ -91,8 +91,9 @@ protected:
     {
         generator.mStoreWrites = true;
         mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp(
-            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse)
-            { warps.push_back({inPosition, inUse}); });
+            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse) {
+                warps.push_back({inPosition, inUse});
+            });
     }
     ~SliderFixture() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
 
@@ -145,8 +146,7 @@ inline FakeMidiAssignmentManager& TestMidiManager()
 
 // A view's MIDI-learn record bound to the view, as the widget factory binds it with a MIDI
 // assignment manager.
-template <class View>
-DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
+template <class View> DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
 {
     DeclarativeUI::MidiAssignable& record = ioView.GetMidiAssignable(inParamId);
     record.Init(&TestMidiManager(), &ioView, &ioView.GetParamController(inParamId));
@@ -155,8 +155,8 @@ DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
 
 // Writes an image strip into a folder: frame i (from 1) is the file with i after the base name
 // ("knob_64.png": "knob_641.png" to "knob_6464.png"), each pixel given by (frame, x, y).
-inline void WriteImageStrip(const std::filesystem::path& inFolder, const std::string& inName, int inFrames,
-                            int inWidth, int inHeight, const std::function<juce::Colour(int, int, int)>& inPixel)
+inline void WriteImageStrip(const std::filesystem::path& inFolder, const std::string& inName, int inFrames, int inWidth,
+                            int inHeight, const std::function<juce::Colour(int, int, int)>& inPixel)
 {
     const std::filesystem::path path(inName);
     for (int frame = 1; frame <= inFrames; ++frame)

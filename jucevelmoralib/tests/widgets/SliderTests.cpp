@@ -122,7 +122,9 @@ TEST_F(Sliders, DragTable)
 {
     const DragCase cases[] = {
         {"unbounded", R"(<slider param="1"/>)", 0.3f, {{100, 0.7f}, {200, 1.0f}, {190, 0.96f}}},
-        {"bounded", R"(<slider param="1" unbounded-drag="false"/>)", 0.3f,
+        {"bounded",
+         R"(<slider param="1" unbounded-drag="false"/>)",
+         0.3f,
          {{100, 0.7f}, {200, 1.0f}, {190, 1.0f}, {170, 0.98f}}},
         {"absolute drags come back", R"(<slider param="1"/>)", 0.3f, {{50, 0.5f}, {-25, 0.2f}, {0, 0.3f}}},
         {"reversed raises the slider value", R"(<slider param="1" reverse="true"/>)", 0.3f, {{25, 0.2f}}},
@@ -372,8 +374,8 @@ TEST_F(Sliders, MappedValuesKeepOnlyTheFineDigitsThatAreNotZero)
 {
     // precision, fine precision, value, text
     const std::tuple<int, int, float, const char*> cases[] = {
-        {1, 3, 12.5f, "12.5"},  {1, 3, 12.537f, "12.537"}, {1, 3, 12.5004f, "12.5"},
-        {-1, -1, 0.25f, "0.250"}, {0, 2, 3.0f, "3"},        {2, 1, 3.14159f, "3.14"},
+        {1, 3, 12.5f, "12.5"},    {1, 3, 12.537f, "12.537"}, {1, 3, 12.5004f, "12.5"},
+        {-1, -1, 0.25f, "0.250"}, {0, 2, 3.0f, "3"},         {2, 1, 3.14159f, "3.14"},
     };
     for (const auto& [precision, fine, value, text] : cases)
     {
@@ -466,7 +468,8 @@ TEST_F(Sliders, TheAttributeMapReadsAndWritesTheFields)
     const auto set = [&](std::string_view inName, const std::string& inText)
     {
         const auto& definition = map.GetAttribute(inName);
-        definition.mSetter(*slider, definition.mParser ? definition.mParser(inText, "s") : JuceVelmoraLib::AttributeValue(inText));
+        definition.mSetter(*slider, definition.mParser ? definition.mParser(inText, "s")
+                                                       : JuceVelmoraLib::AttributeValue(inText));
     };
     set("drag-release-pos", "middle");
     EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::kMiddle);

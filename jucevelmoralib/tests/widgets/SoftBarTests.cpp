@@ -104,8 +104,7 @@ TEST_F(SoftBars, FeatureSegmentsKeepTheirGapAndMinimumLength)
 TEST_F(SoftBars, TheDefaultSpanGradientFadesByTheTrackGradientSize)
 {
     const juce::Colour fill(0xFF40C0F0u);
-    const auto gradient =
-        SoftBar::DefaultSpanGradient({0, 0, 100, 20}, true, false, fill, fill, 0.5f);
+    const auto gradient = SoftBar::DefaultSpanGradient({0, 0, 100, 20}, true, false, fill, fill, 0.5f);
     ASSERT_EQ(gradient.getNumColours(), 11);
     const float expected[] = {0.81f, 0.64f, 0.49f, 0.36f, 0.25f, 0.16f, 0.09f, 0.04f, 0.01f};
     for (int i = 1; i <= 9; ++i)

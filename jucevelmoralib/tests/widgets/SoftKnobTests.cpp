@@ -269,8 +269,12 @@ TEST_F(SoftKnobs, TheSpanGrowsFromItsStartToTheValue)
     };
     const Case cases[] = {
         {R"(<softknob param="1"/>)", 0.5f, {{0.05f, kSpan}, {0.48f, kSpan}, {0.52f, kTrack}, {0.95f, kTrack}}},
-        {R"(<softknob param="1" bipolar="true"/>)", 0.25f, {{0.1f, kTrack}, {0.3f, kSpan}, {0.45f, kSpan}, {0.6f, kTrack}}},
-        {R"(<softknob param="1" reverse-ring-drawing="true"/>)", 0.75f, {{0.7f, kTrack}, {0.8f, kSpan}, {0.97f, kSpan}}},
+        {R"(<softknob param="1" bipolar="true"/>)",
+         0.25f,
+         {{0.1f, kTrack}, {0.3f, kSpan}, {0.45f, kSpan}, {0.6f, kTrack}}},
+        {R"(<softknob param="1" reverse-ring-drawing="true"/>)",
+         0.75f,
+         {{0.7f, kTrack}, {0.8f, kSpan}, {0.97f, kSpan}}},
         {R"(<softknob param="1" background-value-span-min="0.2"/>)", 0.0f, {{0.1f, 0u}, {0.3f, kTrack}}},
     };
     for (const auto& c : cases)
@@ -291,8 +295,8 @@ TEST_F(SoftKnobs, ADiscreteRingLightsTheDotsUpToTheValue)
                                   ring-discrete-values-radius="8"/>)");
     const auto image = Render(*knob);
     // Dots of 8 px centred on the ring's outer edge; just inside it.
-    for (const auto& [along, colour] : {std::pair{0.0f, kSpan}, {0.25f, kSpan}, {0.5f, kSpan}, {0.75f, kTrack},
-                                        {1.0f, kTrack}})
+    for (const auto& [along, colour] :
+         {std::pair{0.0f, kSpan}, {0.25f, kSpan}, {0.5f, kSpan}, {0.75f, kTrack}, {1.0f, kTrack}})
         EXPECT_EQ(PixelAt(image, *knob, along, 48.0f), colour) << along;
     // Between the dots nothing is drawn.
     EXPECT_EQ(PixelAt(image, *knob, 0.125f, 48.0f), 0u);
@@ -343,8 +347,8 @@ using Testing::Learnable;
     const auto far = [](juce::uint8 a, juce::uint8 b) { return std::abs(int(a) - int(b)) > 2; };
     if (far(actual.getAlpha(), inExpected.getAlpha()) || far(actual.getRed(), inExpected.getRed()) ||
         far(actual.getGreen(), inExpected.getGreen()) || far(actual.getBlue(), inExpected.getBlue()))
-        return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not near "
-                                             << inExpected.toDisplayString(true);
+        return ::testing::AssertionFailure()
+               << actual.toDisplayString(true) << " is not near " << inExpected.toDisplayString(true);
     return ::testing::AssertionSuccess();
 }
 
@@ -394,10 +398,10 @@ TEST_F(SoftKnobs, HoverAndLearnOverlaysVeilTheRingAndTheCentre)
     knob->SetDisableColour(juce::Colour(0x80FFFFFFu));
     knob->setEnabled(false);
     image = Render(*knob);
-    EXPECT_TRUE(NearColour(PixelAt(image, *knob, 0.8f, 40.0f),
-                           juce::Colour(kTrack).overlaidWith(juce::Colour(0x80FFFFFFu))));
-    EXPECT_TRUE(NearColour(image.getPixelAt(50, 50).getARGB(),
-                           juce::Colours::black.overlaidWith(juce::Colour(0x80FFFFFFu))));
+    EXPECT_TRUE(
+        NearColour(PixelAt(image, *knob, 0.8f, 40.0f), juce::Colour(kTrack).overlaidWith(juce::Colour(0x80FFFFFFu))));
+    EXPECT_TRUE(
+        NearColour(image.getPixelAt(50, 50).getARGB(), juce::Colours::black.overlaidWith(juce::Colour(0x80FFFFFFu))));
 }
 
 TEST_F(SoftKnobs, GlowsHaloTheSpanAndTheRegion)
@@ -443,7 +447,8 @@ TEST_F(SoftKnobs, TheCentreTextAndTheIconSitInTheirBoxes)
         float mValue;
         juce::Point<float> mCentre;
     };
-    const Case cases[] = {{0.5f, {50.0f, 50.0f - rv}}, {1.0f, knob->PointAt(knob->mAngle, rv)},
+    const Case cases[] = {{0.5f, {50.0f, 50.0f - rv}},
+                          {1.0f, knob->PointAt(knob->mAngle, rv)},
                           {1.5f, knob->PointAt(knob->mAngle, rv)}}; // clamped to the ring's end
     for (const auto& c : cases)
     {
@@ -474,9 +479,10 @@ TEST_F(SoftKnobs, TheCentreTextShowsItsTextOrTheValueWithoutUnit)
     EXPECT_EQ(knob->CenterTextToShow(), knob->GetValueText(knob->GetMainParamId()));
     EXPECT_EQ(knob->CenterTextToShow().find("Hz"), std::string::npos);
     // Without the mapping switch the painted value is written with two decimals.
-    EXPECT_EQ(Knob(R"(<softknob param="1" center-text-display-value="true" center-text-value-display-mapping="false"/>)")
-                  ->CenterTextToShow(),
-              "0.30");
+    EXPECT_EQ(
+        Knob(R"(<softknob param="1" center-text-display-value="true" center-text-value-display-mapping="false"/>)")
+            ->CenterTextToShow(),
+        "0.30");
 }
 
 TEST_F(SoftKnobs, AnAngularRingGradientBendsAlongTheSpan)
@@ -532,8 +538,9 @@ TEST_F(SoftKnobs, FeatureLayersDrawSpansRegionsAndRanges)
     EXPECT_EQ(PixelAt(image, *knob, 0.05f, inner), 0u);
     EXPECT_EQ(PixelAt(image, *knob, 0.55f, inner), 0u);
     // An overlay over a colour without alpha gives the overlay.
-    image = PaintLayer(*knob, [&](juce::Graphics& g)
-                       { knob->PaintValueSpan(g, juce::Colour(0x00000000u), juce::Colour(0xFF00FF00u), false, 0.0f, 0.5f); });
+    image = PaintLayer(
+        *knob, [&](juce::Graphics& g)
+        { knob->PaintValueSpan(g, juce::Colour(0x00000000u), juce::Colour(0xFF00FF00u), false, 0.0f, 0.5f); });
     EXPECT_EQ(PixelAt(image, *knob, 0.25f, inner), 0xFF00FF00u);
 
     // A region ending before it starts draws nothing.
@@ -564,8 +571,9 @@ TEST_F(SoftKnobs, AFeatureSpanGlowsWithTheHoverGlowOnTheRingOfAnActiveKnob)
     knob->mSpanHoverGlow = 20.0f;
     const auto span = [&]
     {
-        const auto image = PaintLayer(*knob, [&](juce::Graphics& g)
-                                      { knob->PaintValueSpan(g, juce::Colour(kSpan), juce::Colour(kUnset), false, 0.0f, 0.5f); });
+        const auto image =
+            PaintLayer(*knob, [&](juce::Graphics& g)
+                       { knob->PaintValueSpan(g, juce::Colour(kSpan), juce::Colour(kUnset), false, 0.0f, 0.5f); });
         int lit = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
@@ -659,7 +667,8 @@ TEST_F(SoftKnobs, ASplitKnobSwitchesZoneAtTheMeanRadius)
 
 TEST_F(SoftKnobs, TheFactoryBuildsKnobsWithTheirTags)
 {
-    auto knob = Knob(R"(<slider param="1" view="softknob" type="mouseupnotifier"><multiple_params param="2" title="secondary"/></slider>)");
+    auto knob = Knob(
+        R"(<slider param="1" view="softknob" type="mouseupnotifier"><multiple_params param="2" title="secondary"/></slider>)");
     EXPECT_EQ(knob->GetViewName(), "softknob");
     EXPECT_EQ(knob->GetTypeName(), "mouseupnotifier");
 }

@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
 
-#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -36,8 +36,8 @@ protected:
     static std::string InEditor(TextBox& inBox) { return inBox.GetEditor().getText().toStdString(); }
     static void Record(SignalRecorder& ioRecorder, TextBox& ioBox)
     {
-        for (const char* name :
-             {"TextValidatedSuccessfully", "ReturnKeyPressed", "EscapeKeyPressed", "TextEditorFocusLost", "CurrentlyEditing"})
+        for (const char* name : {"TextValidatedSuccessfully", "ReturnKeyPressed", "EscapeKeyPressed",
+                                 "TextEditorFocusLost", "CurrentlyEditing"})
             ioRecorder.Connect(ioBox, name);
     }
     // What the user types, as the editor reports it (its change message is posted).
@@ -107,12 +107,14 @@ TEST_F(TextBoxes, BadAttributesFailTheBuild)
     const Case cases[] = {
         {R"(<textbox data-type="int"/>)", "textbox: unknown data type 'int'"},
         {R"(<textbox password-char="ab"/>)", "textbox: password-char: must be only one unicode character."},
-        {"<textbox password-char=\"\xF0\x9F\x98\x80\"/>", "textbox: password-char: must be only one unicode character."},
+        {"<textbox password-char=\"\xF0\x9F\x98\x80\"/>",
+         "textbox: password-char: must be only one unicode character."},
         {"<textbox password-char=\"\xC3\"/>", "textbox: password-char: must be only one unicode character."},
-        {R"(<textbox highlight-color="00ffffff"/>)",
-         "Cannot use transparentwhite colour for attribute highlight-color on component textbox as it is the default value"},
+        {R"(<textbox highlight-color="00ffffff"/>)", "Cannot use transparentwhite colour for attribute highlight-color "
+                                                     "on component textbox as it is the default value"},
         {R"(<textbox focused-border-color="00FFFFFF"/>)",
-         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the default value"},
+         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the "
+         "default value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildError(c.mXml), c.mError) << c.mXml;
@@ -157,17 +159,22 @@ TEST_F(TextBoxes, EditingStatesAndTheirSignals)
         {"", {kPress}, true, {"CurrentlyEditing 1"}},
         {R"(dont-edit-on-simple-click="1")", {kPress}, false, {"CurrentlyEditing 0"}},
         {R"(dont-edit-on-simple-click="1")", {kDoubleClick}, true, {"CurrentlyEditing 1"}},
-        {"", {kPress, kReturn}, false,
+        {"",
+         {kPress, kReturn},
+         false,
          {"CurrentlyEditing 1", "CurrentlyEditing 0", "ReturnKeyPressed", "TextValidatedSuccessfully typed"}},
         {"", {kPress, kEscape}, false, {"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}},
         {"", {kPress, kFocusLoss}, false, {"CurrentlyEditing 1", "CurrentlyEditing 0", "TextEditorFocusLost"}},
-        {"", {kPress, kClickOutside, kFocusLoss}, false,
+        {"",
+         {kPress, kClickOutside, kFocusLoss},
+         false,
          {"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0", "TextValidatedSuccessfully typed",
           "TextEditorFocusLost"}},
     };
     for (const Case& c : cases)
     {
-        auto box = MakeBox(std::string(R"(<textbox editable="1" immediate-text-update="0" text="old" )") + c.mAttributes + "/>");
+        auto box = MakeBox(std::string(R"(<textbox editable="1" immediate-text-update="0" text="old" )") +
+                           c.mAttributes + "/>");
         SignalRecorder recorder;
         Record(recorder, *box);
         for (const Event event : c.mEvents)
@@ -194,7 +201,8 @@ TEST_F(TextBoxes, EditingStatesAndTheirSignals)
             {
                 juce::Component elsewhere;
                 elsewhere.setBounds(500, 500, 10, 10);
-                box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(elsewhere, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
+                box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(
+                    elsewhere, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
                 break;
             }
             }
@@ -287,7 +295,8 @@ TEST_F(TextBoxes, EscapeRestoresAndReturnCommitsUnlessItStartsANewLine)
     EXPECT_EQ(InEditor(*box), "old");
     EXPECT_EQ(Shown(*box), "old");
 
-    auto multi = MakeBox(R"(<textbox editable="1" multiline="1" return-starts-new-line="1" immediate-text-update="0"/>)");
+    auto multi =
+        MakeBox(R"(<textbox editable="1" multiline="1" return-starts-new-line="1" immediate-text-update="0"/>)");
     SignalRecorder recorder;
     Record(recorder, *multi);
     Type(*multi, "line");
@@ -295,7 +304,8 @@ TEST_F(TextBoxes, EscapeRestoresAndReturnCommitsUnlessItStartsANewLine)
     EXPECT_TRUE(recorder.mSeen.empty());
     EXPECT_EQ(Shown(*multi), "");
 
-    auto forced = MakeBox(R"(<textbox editable="1" force-empty-text="1" empty-text="none" immediate-text-update="0"/>)");
+    auto forced =
+        MakeBox(R"(<textbox editable="1" force-empty-text="1" empty-text="none" immediate-text-update="0"/>)");
     Type(*forced, "");
     forced->textEditorReturnKeyPressed(forced->GetEditor());
     EXPECT_EQ(Shown(*forced), "none");
@@ -436,14 +446,17 @@ TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
     EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFFFF0000u);
     Type(*box, "lead");
     // A release over the box itself keeps editing.
-    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    box->GetMouseHandler().mouseUp(
+        Testing::MakeMouseEvent(*box, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_TRUE(box->IsEditing());
-    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    box->GetMouseHandler().mouseUp(
+        Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     EXPECT_FALSE(box->IsEditing());
     other.grabKeyboardFocus();
     RunPostedMessages();
-    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
-                                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
+                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
     EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFF00FF00u);
     EXPECT_FALSE(box->GetEditor().isCaretVisible());
     EXPECT_FALSE(box->ListensForClicksOutside());
@@ -491,7 +504,8 @@ TEST_F(TextBoxes, AtRestTheBoxPaintsItsTextAsTheEditorWould)
     const Case cases[] = {
         {R"(<textbox editable="1" text-fontsize="13"/>)", "Warm Pad 2", 120, 24},
         {R"(<textbox editable="1" text-fontsize="13" text-justify="36" justify-text-editor="1"/>)", "centred", 120, 24},
-        {R"(<textbox editable="1" text-fontsize="13" text-justify="34" justify-text-editor="1"/>)", "to the right", 120, 24},
+        {R"(<textbox editable="1" text-fontsize="13" text-justify="34" justify-text-editor="1"/>)", "to the right", 120,
+         24},
         // The font is taller than the box: the editor scrolls its line to the middle.
         {R"(<textbox editable="1" text-fontsize="15"/>)", "Io", 60, 10},
         // Longer than the box: the caret stays at the end and the text scrolls to show it.
@@ -549,7 +563,8 @@ TEST_F(TextBoxes, TheEditorLivesOnlyWhileTheUserEdits)
         std::vector<std::string> mSeen;
     };
     const Case cases[] = {
-        {"return", "lead",
+        {"return",
+         "lead",
          {"CurrentlyEditing 1", "CurrentlyEditing 0", "ReturnKeyPressed", "TextValidatedSuccessfully lead"}},
         {"escape", "bass", {"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}},
         {"slot", "lead", {"CurrentlyEditing 1", "CurrentlyEditing 0"}},
@@ -610,7 +625,8 @@ TEST_F(TextBoxes, AClickStartsAnEditorThatFocusLeavingEnds)
     EXPECT_TRUE(box->ListensForClicksOutside());
     box->GetLiveEditor()->setText("lead", true);
     RunPostedMessages();
-    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    box->GetMouseHandler().mouseUp(
+        Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
     // Editing has ended, but what is typed still goes into the editor until the focus leaves it.
     EXPECT_FALSE(box->IsEditing());
     EXPECT_TRUE(box->HasEditor());
@@ -619,8 +635,9 @@ TEST_F(TextBoxes, AClickStartsAnEditorThatFocusLeavingEnds)
     EXPECT_FALSE(box->HasEditor());
     EXPECT_FALSE(box->ListensForClicksOutside());
     EXPECT_EQ(Shown(*box), "lead");
-    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
-                                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
+                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
     // A second click edits again, in a new editor, until the focus goes elsewhere.
     box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
     ASSERT_TRUE(box->HasEditor());
@@ -713,7 +730,7 @@ TEST_F(ControlledTextBoxes, ADataParameterStoresTextOrFourBytes)
         auto again = MakeBox(std::string("<textbox param=\"1\" data-type=\"") + c.mType + "\"/>");
         const std::string expected = std::string(c.mType) == "dec"   ? "258"
                                      : std::string(c.mType) == "hex" ? "0xff"
-                                     : std::string(c.mEntered).substr(0, 8);
+                                                                     : std::string(c.mEntered).substr(0, 8);
         EXPECT_EQ(Shown(*again), expected) << c.mType;
     }
 }

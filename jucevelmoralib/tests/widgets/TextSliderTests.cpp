@@ -4,11 +4,10 @@
 #include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
-#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
-
 
 #include "basictools/testing/ThrownText.h"
 
@@ -18,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
-
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -67,7 +65,8 @@ protected:
     // Focus by a press, type the characters, then Return.
     void Type(TextSlider& ioSlider, const std::string& inKeys, bool inReturn = true)
     {
-        ioSlider.mouseDown(MakeMouseEvent(ioSlider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+        ioSlider.mouseDown(
+            MakeMouseEvent(ioSlider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         ioSlider.mouseUp(MakeMouseEvent(ioSlider, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         // The first key reaches the slider; once the editor is open, it holds the focus.
         const auto press = [&](const juce::KeyPress& inKey)
@@ -168,7 +167,8 @@ TEST_F(TextSliders, ABuiltSliderShowsItsValueFromTheStart)
     for (const auto& [xml, expected] : cases)
     {
         auto slider = Testing::BuildLikeTheBuilder<TextSlider>(
-            xml, 80, 20, shared, documents, [&](const rapidxml::xml_node<>& inNode, std::string_view inName)
+            xml, 80, 20, shared, documents,
+            [&](const rapidxml::xml_node<>& inNode, std::string_view inName)
             { return std::unique_ptr<SmartComponent>(CreateSlider(inNode, std::string(inName), nullptr, shared)); });
         EXPECT_EQ(Shown(*slider), expected) << xml;
     }
@@ -194,8 +194,10 @@ TEST_F(TextSliders, SlotsChangeTheTextAndTheArrowsAtOnce)
     Testing::CallSlot<void(int)>(*slider, "DisplayMapping", 1);
     EXPECT_EQ(Shown(*slider), "0.5");
 
-    for (const auto& [text, argb] : std::vector<std::pair<std::string, juce::uint32>>{
-             {"FF00A0FF", 0xFF00A0FFu}, {"  0x8000ff00", 0x8000FF00u}, {"xyz", 0x00FFFFFFu}, {"1FF00A0FF", 0xFF00A0FFu}})
+    for (const auto& [text, argb] : std::vector<std::pair<std::string, juce::uint32>>{{"FF00A0FF", 0xFF00A0FFu},
+                                                                                      {"  0x8000ff00", 0x8000FF00u},
+                                                                                      {"xyz", 0x00FFFFFFu},
+                                                                                      {"1FF00A0FF", 0xFF00A0FFu}})
     {
         Testing::CallSlot<void(const std::string&)>(*slider, "SetArrowsColor", text);
         EXPECT_EQ(slider->mArrowsColour.getARGB(), argb) << text;
@@ -244,18 +246,14 @@ TEST_F(TextSliders, TypedNumbersPickValues)
 {
     // {parameter, typed, value written; -1 when nothing is}
     const std::tuple<uint32_t, float, float> cases[] = {
-        {2, 3.0f, 2.0f / 3.0f},  // ascending names: the first at least 3 is 4
-        {2, 9.0f, 1.0f},         // none: the last
-        {2, -4.0f, 0.0f},
-        {3, 3.0f, 2.0f / 3.0f},  // descending: the first at most 3 is 2
-        {4, 2.0f, 2.0f / 3.0f},  // names that are not numbers: an index
-        {4, -5.0f, 0.0f},
-        {4, 9.0f, 3.0f},         // past the end; the slider brings it back to the last value
-        {5, 1.0f, 0.5f},         // unordered: exact match only
-        {5, 4.0f, -1.0f},
-        {6, 50000.0f, 1.0f},     // a range clamps
-        {6, 5.0f, 0.0f},
-        {6, 10010.0f, 0.5f},
+        {2, 3.0f, 2.0f / 3.0f},                         // ascending names: the first at least 3 is 4
+        {2, 9.0f, 1.0f},                                // none: the last
+        {2, -4.0f, 0.0f},       {3, 3.0f, 2.0f / 3.0f}, // descending: the first at most 3 is 2
+        {4, 2.0f, 2.0f / 3.0f},                         // names that are not numbers: an index
+        {4, -5.0f, 0.0f},       {4, 9.0f, 3.0f},        // past the end; the slider brings it back to the last value
+        {5, 1.0f, 0.5f},                                // unordered: exact match only
+        {5, 4.0f, -1.0f},       {6, 50000.0f, 1.0f},    // a range clamps
+        {6, 5.0f, 0.0f},        {6, 10010.0f, 0.5f},
     };
     for (const auto& [id, typed, expected] : cases)
     {
@@ -272,8 +270,8 @@ TEST_F(TextSliders, TypedNumbersPickValues)
 
 TEST_F(TextSliders, LeadingNumbersAndTypedCharacters)
 {
-    const std::pair<const char*, float> numbers[] = {{"-", 0.0f}, {"12.5k", 12.5f}, {"", 0.0f}, {"-3", -3.0f},
-                                                     {"x4", 0.0f}};
+    const std::pair<const char*, float> numbers[] = {
+        {"-", 0.0f}, {"12.5k", 12.5f}, {"", 0.0f}, {"-3", -3.0f}, {"x4", 0.0f}};
     for (const auto& [text, value] : numbers)
         EXPECT_FLOAT_EQ(TextSlider::LeadingNumber(text), value) << text;
     EXPECT_EQ(TextSlider::NumberCharactersOf("a-1.5e3 Hz"), "-1.53");
@@ -458,8 +456,8 @@ TEST_F(TextSliders, PaintLayers)
 
 TEST_F(TextSliders, ArrowsNarrowTheTextAndTheMarkerHalvesIt)
 {
-    auto arrows = Text(R"(<textslider param="1" display-arrows="1" arrows-color="FFFFFFFF" arrows-size="10"/>)", 100,
-                       20);
+    auto arrows =
+        Text(R"(<textslider param="1" display-arrows="1" arrows-color="FFFFFFFF" arrows-size="10"/>)", 100, 20);
     EXPECT_FLOAT_EQ(arrows->GetNormalDrawable().GetTextWidth(), 95.0f);
     auto tall = Text(R"(<textslider param="1" display-arrows="1" arrows-color="00000000"/>)", 100, 20);
     EXPECT_FLOAT_EQ(tall->GetNormalDrawable().GetTextWidth(), 90.0f) << "no size: the height, even when invisible";

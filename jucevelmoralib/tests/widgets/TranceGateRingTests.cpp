@@ -59,8 +59,8 @@ protected:
     // The middle of step i's arc on a ring of n steps (outer radius 98 around the centre).
     static juce::Point<float> Middle(int inStep, int inCount)
     {
-        const float angle = (static_cast<float>(inStep) + 0.5f) * juce::MathConstants<float>::twoPi /
-                            static_cast<float>(inCount);
+        const float angle =
+            (static_cast<float>(inStep) + 0.5f) * juce::MathConstants<float>::twoPi / static_cast<float>(inCount);
         return {100.0f + 88.0f * std::sin(angle), 100.0f - 88.0f * std::cos(angle)};
     }
 
@@ -263,8 +263,9 @@ TEST_F(TranceGateRing, Picture)
     editor->LayoutChildren();
     generator.mParams[kCurrent].mIndex = 3;
     editor->OnParamChanged(kCurrent);
-    editor->mouseMove(Testing::MakeMouseEvent(*editor, {32.0f + 26.0f * std::sin(0.5f * 0.785398f + 5 * 0.785398f),
-                                                        32.0f - 26.0f * std::cos(0.5f * 0.785398f + 5 * 0.785398f)},
+    editor->mouseMove(Testing::MakeMouseEvent(*editor,
+                                              {32.0f + 26.0f * std::sin(0.5f * 0.785398f + 5 * 0.785398f),
+                                               32.0f - 26.0f * std::cos(0.5f * 0.785398f + 5 * 0.785398f)},
                                               juce::ModifierKeys()));
     EXPECT_TRUE(editor->mHovering);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*editor, "trance-gate-ring"));

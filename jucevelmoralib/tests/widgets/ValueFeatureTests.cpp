@@ -62,8 +62,8 @@ TEST_F(ValueFeatures, DoubleClicksAndFineDragsChooseTheirParameter)
     uint32_t id = 1;
     secondary.HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress, {}), id);
     EXPECT_EQ(id, 1u);
-    secondary.HandleMouseEvent(ISlider::kDoubleClick, MakeMouseEvent(*slider, kPress, juce::ModifierKeys::shiftModifier),
-                               id);
+    secondary.HandleMouseEvent(ISlider::kDoubleClick,
+                               MakeMouseEvent(*slider, kPress, juce::ModifierKeys::shiftModifier), id);
     EXPECT_EQ(id, 2u);
     // Showing both, a modified press keeps painting the primary.
     Press(*slider, juce::ModifierKeys::rightButtonModifier);
@@ -138,10 +138,9 @@ TEST_F(ValueFeatures, TheGhostSpansFromTheValueToTheGhostValue)
     // Learning veils the span with the main parameter's learn colour.
     Testing::Learnable(slider).SetLearnModeOn(true);
     slider.Paint(graphics);
-    const std::string learn =
-        juce::Colour(MidiAssignable::kFreeColour).toDisplayString(true).toStdString();
-    EXPECT_EQ(slider.mLog, (std::vector<std::string>{"span 3FFFFFFF/00FFFFFF 0.8 -0.5",
-                                                     "span 3FFFFFFF/" + learn + " 0.8 -0.5"}));
+    const std::string learn = juce::Colour(MidiAssignable::kFreeColour).toDisplayString(true).toStdString();
+    EXPECT_EQ(slider.mLog,
+              (std::vector<std::string>{"span 3FFFFFFF/00FFFFFF 0.8 -0.5", "span 3FFFFFFF/" + learn + " 0.8 -0.5"}));
 }
 
 class ParameterSums : public ValueFeatures

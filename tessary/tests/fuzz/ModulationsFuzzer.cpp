@@ -64,7 +64,8 @@ constexpr uint32_t kParams = 300;
 // the run. A build changes only the values and data blocks.
 std::map<uint32_t, Testing::FakeParameter>& ParamTable()
 {
-    static std::map<uint32_t, Testing::FakeParameter> table = [] {
+    static std::map<uint32_t, Testing::FakeParameter> table = []
+    {
         std::map<uint32_t, Testing::FakeParameter> made;
         for (uint32_t id = 0; id < kParams; ++id)
         {
@@ -109,7 +110,8 @@ public:
     using WithFakeParameters::WithFakeParameters;
     std::unique_ptr<JuceVelmoraLib::MultiModulationsCache> cache;
 
-    std::unique_ptr<IParameterController> CreateController(uint32_t inId, SmartComponent*, IViewControlled* inView) override
+    std::unique_ptr<IParameterController> CreateController(uint32_t inId, SmartComponent*,
+                                                           IViewControlled* inView) override
     {
         return std::make_unique<NotifyingController>(inId, generator, inView);
     }
@@ -125,8 +127,7 @@ protected:
     }
 };
 
-template <class Signature, class... Args>
-void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
+template <class Signature, class... Args> void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
 {
     SignalInfo info;
     if (ioSlots.GetSlot(inName, info))

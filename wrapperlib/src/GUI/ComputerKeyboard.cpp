@@ -20,8 +20,8 @@ namespace {
 
 // macOS virtual key codes of the letters A to Z (the ANSI layout's physical keys).
 constexpr std::array<int, 26> kMacLetterKeyCodes = {
-    0,  11, 8,  2,  14, 3,  5,  4,  34, 38, 40, 37, 46, // A..M
-    45, 31, 35, 12, 15, 1,  17, 32, 9,  13, 7,  16, 6,  // N..Z
+    0,  11, 8,  2,  14, 3, 5,  4,  34, 38, 40, 37, 46, // A..M
+    45, 31, 35, 12, 15, 1, 17, 32, 9,  13, 7,  16, 6,  // N..Z
 };
 
 // The keyboard's keys in their order: (macOS virtual key code, note).
@@ -188,10 +188,12 @@ void ComputerKeyboard::timerCallback()
 {
     // A modal dialog takes the key releases; let go of the notes whose keys are up.
     if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
-        GuardBoundary("ComputerKeyboard::timerCallback", 0, [&] {
-            ReleaseKeysNoLongerDown();
-            return 0;
-        });
+        GuardBoundary("ComputerKeyboard::timerCallback", 0,
+                      [&]
+                      {
+                          ReleaseKeysNoLongerDown();
+                          return 0;
+                      });
     if (std::none_of(mKeyMap.begin(), mKeyMap.end(), [](const KeyEntry& inEntry) { return inEntry.mPressed; }))
         stopTimer();
 }

@@ -33,11 +33,13 @@ void GlobalMouseHandler::globalFocusChanged(juce::Component* inFocused)
 {
     if (inFocused == nullptr || mOwner == nullptr)
         return;
-    GuardBoundary("GlobalMouseHandler::globalFocusChanged", 0, [&] {
-        if (IsInsidePopupMenu(inFocused))
-            mOwner->ReleaseAllNotes();
-        return 0;
-    });
+    GuardBoundary("GlobalMouseHandler::globalFocusChanged", 0,
+                  [&]
+                  {
+                      if (IsInsidePopupMenu(inFocused))
+                          mOwner->ReleaseAllNotes();
+                      return 0;
+                  });
 }
 
 } // namespace Velmora::WrapperLib

@@ -150,7 +150,8 @@ void WakeNextFrame(Painted inPainted)
     if (wake->isTimerRunning())
         return;
     const double since = juce::Time::getMillisecondCounterHiRes() - sLastPaintMs;
-    wake->startTimer(std::clamp(HostDrivenPainting::kFrameMs - static_cast<int>(since), 1, HostDrivenPainting::kFrameMs));
+    wake->startTimer(
+        std::clamp(HostDrivenPainting::kFrameMs - static_cast<int>(since), 1, HostDrivenPainting::kFrameMs));
 }
 
 // Dispatches the display events waiting in Xlib's queue and paints.

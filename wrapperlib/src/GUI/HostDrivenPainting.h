@@ -9,8 +9,8 @@ namespace Velmora::WrapperLib {
 // While a host's run loop drives JUCE, every message, timer, display event and host call reaches
 // the plug-in through that loop or a host call, so the plug-in paints what those marked dirty
 // right after each callback (a host call's within a frame, from the loop), at most once a frame,
-// and the windows' own timer only ticks at a slow idle rate as a safety net. Without a host's run loop (the plug-in's own thread) JUCE paints as it always does.
-// Message thread, except where said.
+// and the windows' own timer only ticks at a slow idle rate as a safety net. Without a host's run loop (the plug-in's
+// own thread) JUCE paints as it always does. Message thread, except where said.
 class HostDrivenPainting
 {
 public:

@@ -95,8 +95,8 @@ public:
 
     OBJ_METHODS(RunLoopHandler, Steinberg::FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IEventHandler)
-        DEF_INTERFACE(ITimerHandler)
+    DEF_INTERFACE(IEventHandler)
+    DEF_INTERFACE(ITimerHandler)
     END_DEFINE_INTERFACES(Steinberg::FObject)
     REFCOUNT_METHODS(Steinberg::FObject)
 

@@ -81,9 +81,7 @@ bool IsOpenGLDisabled()
 
 JucedBaseView::JucedBaseView(BaseController* inController, ViewRect* inRect, DeclarativeUI::UIBuilder* inBuilder,
                              JucedViewComp* inViewComp, bool inGuiLoaded)
-    : EditorView(inController, inRect),
-      BaseView(inBuilder, inViewComp, inGuiLoaded),
-      mController(inController)
+    : EditorView(inController, inRect), BaseView(inBuilder, inViewComp, inGuiLoaded), mController(inController)
 {
     if (mController != nullptr)
     {
@@ -302,7 +300,8 @@ void JucedBaseView::ResizeHostToContent(bool inForce)
     ViewRect wanted(0, 0, width, height);
     const uint32_t host = GetHostName();
     const std::string& hostName = mController != nullptr ? mController->GetHostApplicationName() : std::string();
-    if (plugFrame->resizeView(this, &wanted) == kResultFalse && IsCubaseFamily(host) && hostName == kVst2WrapperHostName)
+    if (plugFrame->resizeView(this, &wanted) == kResultFalse && IsCubaseFamily(host) &&
+        hostName == kVst2WrapperHostName)
         onSize(&wanted);
     if (IsReaperOrWavelab(host))
     {
@@ -456,7 +455,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                     mController != nullptr && mController->GetPresetManager() != nullptr
                         ? mController->GetPresetManager()->FindPresetBrowserController()
                         : nullptr;
-                if (JuceVelmoraLib::IPresetBrowserView* browserView = browser != nullptr ? browser->GetBrowserView() : nullptr)
+                if (JuceVelmoraLib::IPresetBrowserView* browserView =
+                        browser != nullptr ? browser->GetBrowserView() : nullptr)
                 {
                     browserView->OpenLibraryPage();
                     browserView->StartSearchEditing();
@@ -465,7 +465,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
             }
             const auto instrumentBrowser = [this]() -> JuceVelmoraLib::PresetBrowserController*
             {
-                if (mController == nullptr || mController->IsEffectProduct() || mController->GetPresetManager() == nullptr)
+                if (mController == nullptr || mController->IsEffectProduct() ||
+                    mController->GetPresetManager() == nullptr)
                     return nullptr;
                 return mController->GetPresetManager()->GetPresetBrowserController();
             };
@@ -540,7 +541,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                 return true;
             const bool plus = inKey.getKeyCode() == '+' || inKey.getKeyCode() == '=';
             const bool padPlus = inKey.getKeyCode() == juce::KeyPress::numberPadAdd;
-            const bool commandShift = modifiers == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+            const bool commandShift =
+                modifiers == (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
             if (builder != nullptr && (((plus || padPlus) && IsCommandOnly(modifiers)) || (plus && commandShift)))
             {
                 builder->SelectNextResolution();

@@ -3,8 +3,8 @@
 #include "GUI/GuiValueText.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/ParameterDescriptors.h"
 #include "Params/ItemList.h"
+#include "Params/ParameterDescriptors.h"
 #include "VST3/BaseController.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
@@ -59,8 +59,8 @@ bool HoldsFields(const ParamValue& inValue, std::string_view inName, ParamId inP
 
 } // namespace
 
-JucedGuiParamController::JucedGuiParamController(BaseController& ioController, ParamId inParamId,
-                                                 uint64_t inOwnerToken, DeclarativeUI::IViewControlled* inWidget,
+JucedGuiParamController::JucedGuiParamController(BaseController& ioController, ParamId inParamId, uint64_t inOwnerToken,
+                                                 DeclarativeUI::IViewControlled* inWidget,
                                                  const ParamDescriptor* inDescriptor, ParamMappingMgr* inMacroManager)
     : GuiParamController(ioController, inParamId, inWidget),
       mParamId(inParamId),
@@ -331,7 +331,8 @@ bool JucedGuiParamController::IsPresetManagerBusy() const
 
 bool JucedGuiParamController::IsMapAssignModeOn() const
 {
-    const ParamInterface* mapAssign = mController.GetReservedInstrumentParamInterface(ReservedInternal::kMapAssignModeOn, 0);
+    const ParamInterface* mapAssign =
+        mController.GetReservedInstrumentParamInterface(ReservedInternal::kMapAssignModeOn, 0);
     return mapAssign != nullptr && FloatOf(mapAssign->GetValue()) > 0.0f;
 }
 

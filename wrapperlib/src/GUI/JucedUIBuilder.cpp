@@ -37,8 +37,7 @@ JuceVelmoraLib::PresetManager& PresetManagerOf(BaseController& ioController)
 
 } // namespace
 
-JucedUIBuilder::JucedUIBuilder(BaseController& ioController, DeclarativeUI::SmartComponent* inView,
-                               int32_t inSlotIndex)
+JucedUIBuilder::JucedUIBuilder(BaseController& ioController, DeclarativeUI::SmartComponent* inView, int32_t inSlotIndex)
     : UIBuilder(PresetManagerOf(ioController), ioController, inView, inSlotIndex),
       mController(ioController),
       mMacroManager(ioController.GetParamMappingMgr()),
@@ -79,7 +78,8 @@ uint32_t JucedUIBuilder::GetParamIdFromName(std::string_view inComponentName, st
                                             bool& ioInternal)
 {
     const uint32_t instrument = mController.GetSlotInstrumentId(static_cast<uint32_t>(mSlotIndex));
-    const std::optional<ParamId> local = InstrumentParamDescArray::GetInstance().GetParamIdFromName(instrument, inParamName);
+    const std::optional<ParamId> local =
+        InstrumentParamDescArray::GetInstance().GetParamIdFromName(instrument, inParamName);
     if (local)
     {
         const ParamId id = MakeParamIdFromLocal(static_cast<uint32_t>(mSlotIndex), *local);
@@ -173,7 +173,7 @@ void JucedUIBuilder::DumpParameterInfos(bool inAll)
 //--- The controller's builders ------------------------------------------------------------------
 
 std::unique_ptr<DeclarativeUI::UIBuilder> BaseController::MakeUIBuilder(int inSlotIndex, const std::string& /*inName*/,
-                                                                       DeclarativeUI::SmartComponent* inView)
+                                                                        DeclarativeUI::SmartComponent* inView)
 {
     if (inSlotIndex < 0 || inSlotIndex >= static_cast<int>(mSlotNb))
         throw std::out_of_range("No slot for a UI builder: " + std::to_string(inSlotIndex));

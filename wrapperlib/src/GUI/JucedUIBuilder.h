@@ -31,9 +31,9 @@ public:
     // notifications carry back; the listener is the widget when it is a parameter-bound view.
     std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
         uint32_t inParamId, uint32_t inWord, DeclarativeUI::ISmartComponentListener* inListener) override;
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inParamId,
-                                                                          DeclarativeUI::SmartComponent* inComponent,
-                                                                          DeclarativeUI::IViewControlled* inView) override;
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
+        uint32_t inParamId, DeclarativeUI::SmartComponent* inComponent,
+        DeclarativeUI::IViewControlled* inView) override;
     // Rebinds the controller; the registration moves only when the identifier changes.
     void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
     // Writes one line per parameter ("Param: <name> - Id:<id> - Val: <value>", then its items) to
@@ -62,7 +62,6 @@ protected:
                                                                        const std::string& inName) override;
 
 public:
-
     BaseController& GetController() const noexcept { return mController; }
     int32_t GetSlot() const noexcept { return mSlotIndex; }
 

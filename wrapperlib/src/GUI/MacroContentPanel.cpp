@@ -32,22 +32,19 @@ T* Required(DeclarativeUI::SmartComponent& ioParent, const std::string& inName, 
     return found;
 }
 
-template <class T>
-T* Optional(DeclarativeUI::SmartComponent* inParent, const std::string& inName)
+template <class T> T* Optional(DeclarativeUI::SmartComponent* inParent, const std::string& inName)
 {
     return inParent != nullptr ? dynamic_cast<T*>(inParent->GetChild(inName, true)) : nullptr;
 }
 
-template <class T>
-T* Named(const DeclarativeUI::SShared& inShared, const std::string& inName)
+template <class T> T* Named(const DeclarativeUI::SShared& inShared, const std::string& inName)
 {
     const auto& components = inShared.GetComponents();
     const auto found = components.find(inName);
     return found != components.end() ? dynamic_cast<T*>(found->second) : nullptr;
 }
 
-template <class T>
-ParamId At(const std::vector<T>& inList, size_t inIndex)
+template <class T> ParamId At(const std::vector<T>& inList, size_t inIndex)
 {
     return inIndex < inList.size() ? inList[inIndex] : kNoParamId;
 }
@@ -72,10 +69,13 @@ MacroContentPanel::MacroContentPanel(const std::string& inName, ParamMappingMgr&
     RegisterSignal("OpenMacroPanel", DeclarativeUI::e_void_void, &mOpenMacroPanel);
     RegisterSignal("CloseMacroPanel", DeclarativeUI::e_void_void, &mCloseMacroPanel);
     RegisterSignal("OpenEditViewPanel", DeclarativeUI::e_void_int, &mOpenEditViewPanel);
-    RegisterSlot("QuitAssignMode", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     QuitAssignMode();
-                     Refresh();
-                 }));
+    RegisterSlot("QuitAssignMode", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     {
+                         QuitAssignMode();
+                         Refresh();
+                     }));
     setWantsKeyboardFocus(true);
     mManager.SetMacroPanel(this);
 }
@@ -123,10 +123,12 @@ void MacroContentPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         row.mButton->AddListener(this);
         mRows.push_back(row);
         MacroDestinationRow& added = mRows.back();
-        added.mMinSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Min " + number + " Knob", false, "mMinSlider");
-        added.mMaxSlider = Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Max " + number + " Knob", false, "mMaxSlider");
-        added.mMacroViewSlider =
-            Required<DeclarativeUI::ISlider>(*this, "Macro Envelope " + number + " Macro View", true, "mMacroViewSlider");
+        added.mMinSlider =
+            Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Min " + number + " Knob", false, "mMinSlider");
+        added.mMaxSlider =
+            Required<DeclarativeUI::ISlider>(*row.mButton, "Macro Max " + number + " Knob", false, "mMaxSlider");
+        added.mMacroViewSlider = Required<DeclarativeUI::ISlider>(*this, "Macro Envelope " + number + " Macro View",
+                                                                  true, "mMacroViewSlider");
         added.mMacroEnv =
             Required<BasicMultiPointEnvelopEditor>(*this, "Macro Envelope " + number + " Editor", true, "mMacroEnv");
         added.mMacroEnv->addMouseListener(this, true);
@@ -421,8 +423,8 @@ void MacroContentPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* i
         mAnchorRow = static_cast<int32_t>(selected.front());
     else if (selected.size() > 1)
     {
-        const bool anchorSelected =
-            mAnchorRow >= 0 && std::find(selected.begin(), selected.end(), static_cast<size_t>(mAnchorRow)) != selected.end();
+        const bool anchorSelected = mAnchorRow >= 0 && std::find(selected.begin(), selected.end(),
+                                                                 static_cast<size_t>(mAnchorRow)) != selected.end();
         if (modifier && !anchorSelected)
             mAnchorRow = lastClicked;
         if (shift && rangeAllowed)
@@ -495,7 +497,8 @@ bool MacroContentPanel::keyPressed(const juce::KeyPress& inKey)
 void MacroContentPanel::EnvelopeGesture(const juce::MouseEvent& inEvent, bool inBegin)
 {
     // The row is the one of the first envelope editor above the pressed part.
-    for (juce::Component* component = inEvent.eventComponent != nullptr ? inEvent.eventComponent->getParentComponent() : nullptr;
+    for (juce::Component* component = inEvent.eventComponent != nullptr ? inEvent.eventComponent->getParentComponent()
+                                                                        : nullptr;
          component != nullptr; component = component->getParentComponent())
         if (auto* editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(component))
         {

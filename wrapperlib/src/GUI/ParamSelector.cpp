@@ -20,8 +20,8 @@ std::unique_ptr<ParamSelector> ParamSelector::Create(const rapidxml::xml_node<>&
     SAttributes attributes;
     attributes.mRootView = dynamic_cast<JucedViewComp*>(ioShared.GetRootView());
     if (attributes.mRootView == nullptr)
-        throw CException("[ParamSelector] RootComponent should be a JucedViewComp", "wrapperlib/src/Macros/ParamSelector",
-                         __LINE__);
+        throw CException("[ParamSelector] RootComponent should be a JucedViewComp",
+                         "wrapperlib/src/Macros/ParamSelector", __LINE__);
     attributes.mShowPopup = reader.Flag("show-popup", attributes.mShowPopup);
     attributes.mShowPrefix = reader.Flag("show-prefix", attributes.mShowPrefix);
     attributes.mMappingIndex = reader.Integer("mapping-index", attributes.mMappingIndex);

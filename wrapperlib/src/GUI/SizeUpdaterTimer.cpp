@@ -33,10 +33,12 @@ void SizeUpdaterTimer::timerCallback(int inTimerId)
     }
     else if (inTimerId == kPollTimer)
     {
-        GuardBoundary("SizeUpdaterTimer::timerCallback", 0, [&] {
-            mOwner.UpdateSize();
-            return 0;
-        });
+        GuardBoundary("SizeUpdaterTimer::timerCallback", 0,
+                      [&]
+                      {
+                          mOwner.UpdateSize();
+                          return 0;
+                      });
     }
 }
 

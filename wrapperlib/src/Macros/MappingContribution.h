@@ -14,13 +14,11 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // A list that never grows past N: an entry beyond it is refused, not stored, so the audio thread
 // can hold one without allocating and nothing is ever written past its end.
-template <typename T, size_t N>
-class FixedList
+template <typename T, size_t N> class FixedList
 {
 public:
     static constexpr size_t kCapacity = N;
@@ -107,15 +105,15 @@ float EvaluateContribution(const Contribution& inContribution, bool inStepped, R
     };
     const std::optional<float> amountValue = inRead(inContribution.mAmountId);
     const float amount = amountValue ? 2.0f * *amountValue - 1.0f : -1.0f;
-    const float x = inContribution.mSourceValue == -1.0f ? value(inContribution.mSourceId) : inContribution.mSourceValue;
+    const float x =
+        inContribution.mSourceValue == -1.0f ? value(inContribution.mSourceId) : inContribution.mSourceValue;
 
     const EnvStep& env = inContribution.mEnv;
     float d = x;
     const size_t positions = env.mXParamIds.size();
     if (positions > 0)
     {
-        const size_t segments =
-            EnvelopeSegmentsInUse(value(static_cast<ParamId>(env.mCountParamId)), positions);
+        const size_t segments = EnvelopeSegmentsInUse(value(static_cast<ParamId>(env.mCountParamId)), positions);
         for (size_t i = 0; i < segments; ++i)
         {
             const float m = value(env.mXParamIds[i]);

@@ -4,11 +4,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 size_t TrailingDigitsStart(std::string_view inText)
 {

@@ -13,8 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // One entry of the mapping configuration: a parameter that can be pointed at engine parameters,
 // with the destinations it may take.

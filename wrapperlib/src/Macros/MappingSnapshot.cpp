@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 void SetBaseValue(ParamId inId, BaseValueList& ioList, float inValue)
 {
@@ -25,11 +24,9 @@ float GetOrAddBaseValue(ParamId inId, BaseValueList& ioList, float inValue)
     return inValue;
 }
 
-namespace
-{
+namespace {
 
-template <typename Entry>
-const Entry* FindById(const std::vector<Entry>& inEntries, ParamId inId) noexcept
+template <typename Entry> const Entry* FindById(const std::vector<Entry>& inEntries, ParamId inId) noexcept
 {
     const auto found = std::lower_bound(inEntries.begin(), inEntries.end(), inId,
                                         [](const Entry& inEntry, ParamId inKey) { return inEntry.mId < inKey; });
@@ -40,7 +37,8 @@ const Entry* FindById(const std::vector<Entry>& inEntries, ParamId inId) noexcep
 
 MappingSnapshot::MappingSnapshot(std::vector<Source> inSources, std::vector<Target> inTargets,
                                  std::vector<std::pair<ParamId, float>> inValues, const BaseValueList& inBaseValues)
-    : mSources(std::move(inSources)), mTargets(std::move(inTargets)),
+    : mSources(std::move(inSources)),
+      mTargets(std::move(inTargets)),
       mBaseValues(std::make_unique<BaseValue[]>(mTargets.size()))
 {
     auto byId = [](const auto& inLeft, const auto& inRight) { return inLeft.mId < inRight.mId; };
@@ -304,7 +302,8 @@ void MappingSnapshotPublisher::Propagate(Propagation& ioRun, ParamId inSource, f
             base = inValue;
         }
         else if (own != nullptr)
-            base = getOrAddBase(targetId, own->mMinValueId == kNoParamId ? 0.0f : read(own->mMinValueId).value_or(0.0f));
+            base =
+                getOrAddBase(targetId, own->mMinValueId == kNoParamId ? 0.0f : read(own->mMinValueId).value_or(0.0f));
         else
             base = getOrAddBase(targetId, ioRun.ReadSource(targetId).value_or(target->mValue));
 
@@ -312,10 +311,7 @@ void MappingSnapshotPublisher::Propagate(Propagation& ioRun, ParamId inSource, f
         for (const Contribution& contribution : target->mContributions)
             sum += EvaluateContribution(contribution, target->mStepped,
                                         [&](ParamId inId)
-                                        {
-                                            return inId == contribution.mSourceId ? sourceValue(inId)
-                                                                                  : read(inId);
-                                        });
+                                        { return inId == contribution.mSourceId ? sourceValue(inId) : read(inId); });
         const float total = ClampUnit(base + sum);
 
         ioRun.Append(targetId, total);
@@ -347,7 +343,8 @@ std::optional<ParamId> MappingSnapshotPublisher::GetMappedParamTarget(ParamId in
     return std::nullopt;
 }
 
-float MappingSnapshotPublisher::GetTargetContribution(ParamId inTarget, const ParamShadowTables& inShadows) const noexcept
+float MappingSnapshotPublisher::GetTargetContribution(ParamId inTarget,
+                                                      const ParamShadowTables& inShadows) const noexcept
 {
     const Reading reading(*this);
     const MappingSnapshot* snapshot = reading.Get();

@@ -12,8 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // What the audio thread knows of the mappings: each source's targets, each target's
 // contributions, the values of the parameters they read, and the targets' base values. Built on
@@ -112,8 +111,8 @@ public:
     {
         return mChanged.load(std::memory_order_relaxed) && mChanged.exchange(false);
     }
-    size_t ComputeTargetValues(ParamId inSource, float inValue, const ParamShadowTables& inShadows,
-                               LookupMaps& ioMaps, std::span<TargetValue> outTargets) noexcept override;
+    size_t ComputeTargetValues(ParamId inSource, float inValue, const ParamShadowTables& inShadows, LookupMaps& ioMaps,
+                               std::span<TargetValue> outTargets) noexcept override;
     std::optional<ParamId> GetMappedParamTarget(ParamId inSource) const noexcept override;
     float GetTargetContribution(ParamId inTarget, const ParamShadowTables& inShadows) const noexcept override;
 

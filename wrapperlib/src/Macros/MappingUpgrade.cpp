@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <array>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::array<int32_t, 8> kEightInstruments = {71, 77, 78, 82, 84, 86, 96, 101};
 
@@ -38,8 +36,9 @@ MappingUpgradeFlags ComputeMappingUpgradeFlags(uint32_t inSlot, const PresetIden
         return flags;
     flags.mSlotSpacing = IsOlderThan(inPreset.mVersionLast, Version(5, 2, 0));
     flags.mInstrument22 = flags.mSlotSpacing && (inPreset.mInstrumentPart1 == 22 || inPreset.mInstrumentPart2 == 22);
-    flags.mEightInstruments = IsOlderThan(inPreset.mVersionLast, Version(5, 8, 5)) &&
-                              (IsEightInstrument(inPreset.mInstrumentPart1) || IsEightInstrument(inPreset.mInstrumentPart2));
+    flags.mEightInstruments =
+        IsOlderThan(inPreset.mVersionLast, Version(5, 8, 5)) &&
+        (IsEightInstrument(inPreset.mInstrumentPart1) || IsEightInstrument(inPreset.mInstrumentPart2));
     return flags;
 }
 

@@ -9,8 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The identity fields of the current preset that decide which upgrades apply.
 struct PresetIdentityForUpgrade

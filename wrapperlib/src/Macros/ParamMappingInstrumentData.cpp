@@ -15,11 +15,9 @@
 #include <optional>
 #include <string>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kForBadlyFormed = "[XML] Mapping : For Node bad formed (from and to are mandatory)";
 
@@ -89,8 +87,8 @@ constexpr int64_t kMaxForPasses = 65536;
 void CheckForPasses(int64_t inFirst, int64_t inLast)
 {
     if (inLast - inFirst + 1 > kMaxForPasses)
-        VELMORA_THROW("[XML] Mapping : a for node runs more than " + std::to_string(kMaxForPasses) + " times : " +
-                      std::to_string(inFirst) + " to " + std::to_string(inLast));
+        VELMORA_THROW("[XML] Mapping : a for node runs more than " + std::to_string(kMaxForPasses) +
+                      " times : " + std::to_string(inFirst) + " to " + std::to_string(inLast));
 }
 
 // The "from" and "to" of a root-level "for", or none (reported) when one is missing.

@@ -9,8 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Where a mapped parameter may point, as the mapping configuration describes it, and the
 // per-instrument display data that comes with it. Plain records; the readers below keep no state.

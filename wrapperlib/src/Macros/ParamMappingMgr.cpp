@@ -19,11 +19,9 @@
 #include <functional>
 #include <stdexcept>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 using Family = IBaseController::ReservedFamily;
 
@@ -42,8 +40,11 @@ uint32_t SlotOfTabValue(float inValue)
 
 ParamMappingMgr::ParamMappingMgr(IBaseController& ioController, IActionController& ioParams,
                                  JuceVelmoraLib::IMidiAssignmentManager& ioMidiAssignmentManager)
-    : mController(ioController), mParams(ioParams), mMidiAssignmentManager(ioMidiAssignmentManager),
-      mDefaultMacros(std::make_unique<DefaultMacroTable>()), mInstrumentData(std::make_unique<InstrumentMappingTable>())
+    : mController(ioController),
+      mParams(ioParams),
+      mMidiAssignmentManager(ioMidiAssignmentManager),
+      mDefaultMacros(std::make_unique<DefaultMacroTable>()),
+      mInstrumentData(std::make_unique<InstrumentMappingTable>())
 {
     mListenedParams.reserve(100);
 }
@@ -575,9 +576,9 @@ void ParamMappingMgr::PropagateParamChange(ParamChangeSource inSource, ParamId i
     if (ownEdit && secondTarget == kNoParamId && !contributions.empty())
         mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(base));
     const uint32_t slot = GetSlotIdFromParamId(inId, kSlotCount);
-    const bool sourced = std::any_of(contributions.begin(), contributions.end(),
-                                     [](const Contribution& inContribution)
-                                     { return inContribution.mSourceId != kNoParamId; });
+    const bool sourced =
+        std::any_of(contributions.begin(), contributions.end(),
+                    [](const Contribution& inContribution) { return inContribution.mSourceId != kNoParamId; });
     if (inSource >= ChangeSource::kMacroGesture && (slot == 1 || slot == 2) && sourced)
         mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(inValue));
 }
@@ -622,8 +623,7 @@ bool ParamMappingMgr::GetEditedMacroFamilyOfDisplayedSlot(MappingFamily& outFami
     return true;
 }
 
-namespace
-{
+namespace {
 
 template <class Test>
 bool AnyMacroTarget(ParamMappingMgr& ioManager, MappingSet& ioSet, size_t inCount, Test&& inTest,

@@ -27,15 +27,13 @@
 #include <unordered_set>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
 class IPresetManager;
 struct PresetData;
 } // namespace Velmora::JuceVelmoraLib
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class IActionController;
 
@@ -199,8 +197,7 @@ public:
     // ends assign mode.
     void ToggleAssignment(ParamId inId);
     // The selector's assignment by names; inHops single mappings are followed from the target.
-    bool AssignByNames(std::string_view inSourceName, std::string_view inTargetName, int64_t inIndex,
-                       uint32_t inHops);
+    bool AssignByNames(std::string_view inSourceName, std::string_view inTargetName, int64_t inIndex, uint32_t inHops);
     // The target in the current slot of the hardware control slot 0 gives the macro; none without.
     ParamId GetHardwareTargetOfMacro(size_t inMacro);
     bool GetMacroNumber(ParamId inId, size_t& outNumber) const;

@@ -11,11 +11,9 @@
 
 #include "basictools/CLog.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr ParamChangeSource kSilentWrite = ChangeSource::kPresetLoading;
 

@@ -13,11 +13,9 @@
 #include <fstream>
 #include <set>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kMappingFileName = "mapping.pref.xml";
 constexpr std::string_view kRootName = "rootnode";
@@ -252,8 +250,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inNode, const std::string&
                     largest = std::max(largest, ReadSlotId(*slotNode));
                 added.destinations.resize(static_cast<size_t>(largest) + 1);
                 for (XmlNode* slotNode : xml_tools::ChildElements(*child, "slot"))
-                    if (!LoadDefaultParams(*slotNode, added.destinations[ReadSlotId(*slotNode)],
-                                           (*mInstrumentData)[0]))
+                    if (!LoadDefaultParams(*slotNode, added.destinations[ReadSlotId(*slotNode)], (*mInstrumentData)[0]))
                     {
                         loaded = false;
                         break;

@@ -14,8 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 std::optional<ParamId> ParamMappingMgr::FindSlot0Param(std::string_view inName) const
 {
@@ -27,8 +26,8 @@ void ParamMappingMgr::RecordParamSelector(std::string_view inParamName, IMappedS
     const std::optional<ParamId> id = FindSlot0Param(inParamName);
     if (!id)
     {
-        VLOG("parameters", CLog::kError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
-             inParamName);
+        VLOG("parameters", CLog::kError,
+             "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
         return;
     }
     auto& selectors = mMappingSets[0].mappedSelectors;
@@ -40,8 +39,8 @@ void ParamMappingMgr::ForgetParamSelector(std::string_view inParamName, IMappedS
 {
     const std::optional<ParamId> id = FindSlot0Param(inParamName);
     if (!id)
-        VLOG("parameters", CLog::kError, "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ",
-             inParamName);
+        VLOG("parameters", CLog::kError,
+             "ParamMappingMgr::RecordParamSelector : No ParamId found for parameter: ", inParamName);
     // Every set may hold it: a slot's sets are swapped and rebuilt under the selectors.
     for (MappingSet& set : mMappingSets)
         for (auto& [param, selectors] : set.mappedSelectors)

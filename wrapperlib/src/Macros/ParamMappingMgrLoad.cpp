@@ -26,11 +26,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 namespace MF = MacroMappingFlag;
 using Family = IBaseController::ReservedFamily;
@@ -116,7 +114,8 @@ bool ParamMappingMgr::NamesParamOfItsSlot(ParamId inId) const
     const uint32_t slot = SlotOf(inId);
     if (slot >= kSlotCount)
         return false;
-    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(mMappingSets[slot].instrument);
+    const ParameterDescriptors* descriptors =
+        InstrumentParamDescArray::GetInstance().Find(mMappingSets[slot].instrument);
     if (descriptors == nullptr)
         return false;
     const size_t count = IsInternal(inId) ? descriptors->GetInternalParamCount() : descriptors->GetHostParamCount();
@@ -170,8 +169,8 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
     {
         const ParameterDescriptors* descriptors =
             inKey < 0 ? nullptr : InstrumentParamDescArray::GetInstance().Find(static_cast<uint32_t>(inKey));
-        const std::optional<ParamId> local = descriptors != nullptr ? descriptors->FindParamIdByName("__Macro1")
-                                                                    : std::nullopt;
+        const std::optional<ParamId> local =
+            descriptors != nullptr ? descriptors->FindParamIdByName("__Macro1") : std::nullopt;
         if (!local || IsInternal(*local))
             return std::nullopt;
         return IndexOf(*local);
@@ -438,8 +437,7 @@ void ParamMappingMgr::TakeFromOtherMacrosOnLoad(ParamId inTarget, const MappingF
     for (uint32_t setIndex = 0; setIndex < kSlotCount; ++setIndex)
         for (size_t n = 0; n < macros; ++n)
         {
-            const MappingFamily& other =
-                mMappingSets[setIndex].families["Macro" + std::to_string(n + 1) + "_Mapped"];
+            const MappingFamily& other = mMappingSets[setIndex].families["Macro" + std::to_string(n + 1) + "_Mapped"];
             // Collected first: each removal rewrites the family.
             std::vector<std::pair<ParamId, size_t>> holders;
             for (size_t j = 0; j < other.mTargets.size(); ++j)
@@ -470,11 +468,12 @@ void ParamMappingMgr::WriteMacroName(size_t inMacro, const DefaultMappingMacro* 
             const std::string_view held = mParams.GetParamInterface(*shown).GetValue().AsText();
             text.assign(held.substr(0, held.find('\0')));
         }
-    mParams.SetParamValueIfChanged(ChangeSource::kController, set.macroNameParamIds[inMacro], ParamValue::FromText(text));
+    mParams.SetParamValueIfChanged(ChangeSource::kController, set.macroNameParamIds[inMacro],
+                                   ParamValue::FromText(text));
 }
 
-void ParamMappingMgr::WriteMappingStartValues(MappingFamily& ioFamily, size_t inIndex, size_t inMacro,
-                                              ParamId inTarget, const MappingEnvelope& inEnvelope)
+void ParamMappingMgr::WriteMappingStartValues(MappingFamily& ioFamily, size_t inIndex, size_t inMacro, ParamId inTarget,
+                                              const MappingEnvelope& inEnvelope)
 {
     // The total always reaches its listeners; the envelope and the range only when they change.
     auto write = [this](ParamId inId, float inValue)
@@ -669,14 +668,15 @@ ParamMappingMgr::SlotLoadFlags ParamMappingMgr::PrepareSlotLoad(const PresetData
         const auto value = inPreset.mFloatValues.find(prefix + "__Macro" + std::to_string(n));
         macroFound = value != inPreset.mFloatValues.end() && value->second > 0.0f;
         for (size_t k = 0; k < kStoredMacroMappings && !macroFound; ++k)
-            macroFound = HasStoredTarget(inPreset, prefix + "Macro" + std::to_string(n) + "_Mapped" + std::to_string(k));
+            macroFound =
+                HasStoredTarget(inPreset, prefix + "Macro" + std::to_string(n) + "_Mapped" + std::to_string(k));
     }
     flags.mMacroValuesFound = macroFound;
     flags.mResetMacros = !macroFound;
 
     bool hardwareChanged = false;
-    if (const std::optional<ParamId> changed =
-            mController.GetReservedParamId(Family::kMandatoryInternal, MandatoryInternal::kHardwareMappingChanged, inSlot))
+    if (const std::optional<ParamId> changed = mController.GetReservedParamId(
+            Family::kMandatoryInternal, MandatoryInternal::kHardwareMappingChanged, inSlot))
         hardwareChanged = ReadFloat(*changed) > 0.0f;
 
     bool hardwareFound = false;
@@ -838,8 +838,8 @@ bool ParamMappingMgr::GenerateMacros(uint32_t inMode, size_t inMacroIndex, bool 
     for (size_t macro = first; macro < end; ++macro)
     {
         SelectEditedMacro(macro);
-        const std::string name =
-            macro < kDefaultMacroNames.size() ? std::string(kDefaultMacroNames[macro]) : "Macro " + std::to_string(macro + 1);
+        const std::string name = macro < kDefaultMacroNames.size() ? std::string(kDefaultMacroNames[macro])
+                                                                   : "Macro " + std::to_string(macro + 1);
         bool mapped = false;
         if (const MappingFamily* family = FindMacroFamily(mMappingSets[0], macro))
             mapped = std::any_of(family->mParamIds.begin(), family->mParamIds.end(),

@@ -24,11 +24,9 @@
 #include <cmath>
 #include <ostream>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 namespace MF = MacroMappingFlag;
 using Family = IBaseController::ReservedFamily;
@@ -92,7 +90,8 @@ float ParamMappingMgr::EvaluateFormula(std::string_view inText, const DoubleCons
 }
 
 ParamMappingMgr::ResolvedDestination ParamMappingMgr::ResolveDestination(const MappingDest& inDest,
-                                                                         uint32_t inInstrumentKey, uint32_t inSlot) const
+                                                                         uint32_t inInstrumentKey,
+                                                                         uint32_t inSlot) const
 {
     ResolvedDestination resolved{inDest.name, inDest.envelope};
     auto idOf = [this, inInstrumentKey, inSlot](const std::string& inName) -> std::optional<ParamId>
@@ -717,7 +716,7 @@ bool ParamMappingMgr::GetMacroNumber(ParamId inId, size_t& outNumber) const
 }
 
 std::vector<ParamMappingMgr::DestinationChoice> ParamMappingMgr::GetDestinationChoices(std::string_view inSourceName,
-                                                                                      bool inWithPrefix)
+                                                                                       bool inWithPrefix)
 {
     std::vector<DestinationChoice> choices;
     if (mCurrentSlot >= kSlotCount)
@@ -774,8 +773,7 @@ std::vector<ParamMappingMgr::DestinationChoice> ParamMappingMgr::GetDestinationC
 
 void ParamMappingMgr::DumpMapping(ParamId inId, std::ostream& outStream) const
 {
-    auto mappable = [this](ParamId inParam)
-    { return mParams.GetParamDescriptor(inParam).IsMappingSource(); };
+    auto mappable = [this](ParamId inParam) { return mParams.GetParamDescriptor(inParam).IsMappingSource(); };
     outStream << "ParamName: " << mParams.GetParamDescriptor(inId).mName << " mappable : " << (mappable(inId) ? 1 : 0)
               << '\n';
     ParamId target = kNoParamId;

@@ -18,11 +18,9 @@
 #include <stdexcept>
 #include <utility>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 namespace MF = MacroMappingFlag;
 
@@ -32,8 +30,8 @@ constexpr ParamChangeSource kSilentWrite = ChangeSource::kPresetLoading;
 constexpr ParamChangeSource kPropagated = ChangeSource::kMacroManager;
 constexpr ParamChangeSource kGesture = ChangeSource::kMacroGesture;
 
-constexpr uint64_t kValueParamBits =
-    MF::kIsMappingAmountParam | MF::kIsMappingAmountEnvParam | MF::kIsMappingMinValueParam | MF::kIsMappingMaxValueParam;
+constexpr uint64_t kValueParamBits = MF::kIsMappingAmountParam | MF::kIsMappingAmountEnvParam |
+                                     MF::kIsMappingMinValueParam | MF::kIsMappingMaxValueParam;
 
 ParamId At(const std::vector<ParamId>& inList, size_t inIndex)
 {
@@ -219,8 +217,7 @@ bool ParamMappingMgr::FindSourceOfValueParam(const ParamDescriptor& inDescriptor
                                              ParamId& outSource) const
 {
     for (uint32_t set = 0; set < kSlotCount; ++set)
-        if (FindMappableByName(mMappingSets[set], inDescriptor.GetMappableParamName(), inSlot, mCurrentSlot,
-                               outSource))
+        if (FindMappableByName(mMappingSets[set], inDescriptor.GetMappableParamName(), inSlot, mCurrentSlot, outSource))
             return true;
     return false;
 }
@@ -708,8 +705,9 @@ std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot(uint32_t& outCut
                     ++outCutOffs;
                 targetIds.insert(target);
             }
-            if (!source.mTargets.empty() && std::none_of(sources.begin(), sources.end(), [id = id](const auto& inSource)
-                                                         { return inSource.mId == id; }))
+            if (!source.mTargets.empty() &&
+                std::none_of(sources.begin(), sources.end(),
+                             [id = id](const auto& inSource) { return inSource.mId == id; }))
                 sources.push_back(source);
         }
 

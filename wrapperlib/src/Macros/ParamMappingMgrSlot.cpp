@@ -14,11 +14,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 namespace MF = MacroMappingFlag;
 
@@ -163,9 +161,8 @@ uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t inKind) const
     }
 }
 
-std::pair<int32_t, int32_t>
-ParamMappingMgr::LookUpFamily(const std::string& inName, uint32_t inSlot,
-                              std::unordered_map<std::string, std::pair<int32_t, int32_t>>& ioCache)
+std::pair<int32_t, int32_t> ParamMappingMgr::LookUpFamily(
+    const std::string& inName, uint32_t inSlot, std::unordered_map<std::string, std::pair<int32_t, int32_t>>& ioCache)
 {
     if (inName == kMappedFamily || inName == kHardwareMappedFamily)
         return {MappingFamily::kReservedKind, 0};

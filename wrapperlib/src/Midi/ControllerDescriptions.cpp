@@ -137,7 +137,8 @@ private:
         if (!version)
             Fail(": Bad version for action node: '" + text + "'");
         if (*version < 1 || *version > kMaxHWProtocolVersion)
-            Fail(": Bad version for action node: '" + text + "'. Max version is " + std::to_string(kMaxHWProtocolVersion));
+            Fail(": Bad version for action node: '" + text + "'. Max version is " +
+                 std::to_string(kMaxHWProtocolVersion));
         if (FindItemEncoder(static_cast<uint64_t>(t), *version) == nullptr)
             Fail(": Action '" + type + "' not supported by protocol version " + std::to_string(*version));
         declared.mVersion = *version;
@@ -246,10 +247,16 @@ private:
 
     void ReadFlags(const Node& inNode)
     {
-        static constexpr std::array<const char*, 10> kNames{
-            "display_values", "can_select_filtering_mode", "fix_browsing_params", "lock_in_category",
-            "add_back_button_in_category", "select_first_preset_on_category_change", "dont_display_like_animation",
-            "include_all_type_subtype", "include_all_type_subtype_only_on_controller", "singleinstance_link"};
+        static constexpr std::array<const char*, 10> kNames{"display_values",
+                                                            "can_select_filtering_mode",
+                                                            "fix_browsing_params",
+                                                            "lock_in_category",
+                                                            "add_back_button_in_category",
+                                                            "select_first_preset_on_category_change",
+                                                            "dont_display_like_animation",
+                                                            "include_all_type_subtype",
+                                                            "include_all_type_subtype_only_on_controller",
+                                                            "singleinstance_link"};
         for (size_t bit = 0; bit < kNames.size(); ++bit)
             if (const Attribute* attribute = inNode.first_attribute(kNames[bit]))
             {
@@ -426,9 +433,9 @@ private:
         }
         if (const std::optional<int32_t> count = DiscreteItems(ioAction.mParamId);
             count && static_cast<size_t>(*count) != ioAction.mValues.size())
-            Fail(": Param values nb items (" + std::to_string(ioAction.mValues.size()) + ") MUST BE EQUAL to param (id=" +
-                 std::to_string(ioAction.mParamId) + ", itemid=" + std::to_string(ioAction.mItemId) + ") nb items (" +
-                 std::to_string(*count) + ")");
+            Fail(": Param values nb items (" + std::to_string(ioAction.mValues.size()) +
+                 ") MUST BE EQUAL to param (id=" + std::to_string(ioAction.mParamId) +
+                 ", itemid=" + std::to_string(ioAction.mItemId) + ") nb items (" + std::to_string(*count) + ")");
     }
 
     MidiControllerDesc& mDesc;
@@ -609,8 +616,8 @@ bool OutputMidiManager::LoadMIDIControllers(const rapidxml::xml_node<>* inRoot, 
         VLOG("midi", CLog::kInfo, "[LoadMIDIControllers] ", inPath, ": no output midi config.");
         return false;
     }
-    const Node* defaultNode =
-        xml_tools::CheckRequiredNode(inRoot->first_node("defaultcontroller"), __FILE__, __LINE__, "defaultcontroller", inPath);
+    const Node* defaultNode = xml_tools::CheckRequiredNode(inRoot->first_node("defaultcontroller"), __FILE__, __LINE__,
+                                                           "defaultcontroller", inPath);
     const std::string defaultName = ValueOf(Required(*defaultNode, "name", inPath));
 
     mStandalone = StandaloneSettings{};

@@ -16,8 +16,9 @@ void IHardwareControllerHost::IncrementParamFromController(ParamId inId, int32_t
     if (items > 1)
     {
         const auto last = static_cast<int64_t>(items - 1);
-        const auto index = std::clamp(static_cast<int64_t>(std::isfinite(current) ? current * static_cast<float>(items) : 0.0f),
-                                      int64_t{0}, last);
+        const auto index =
+            std::clamp(static_cast<int64_t>(std::isfinite(current) ? current * static_cast<float>(items) : 0.0f),
+                       int64_t{0}, last);
         value = static_cast<float>(std::clamp(index + int64_t{inSteps}, int64_t{0}, last)) / static_cast<float>(last);
     }
     else

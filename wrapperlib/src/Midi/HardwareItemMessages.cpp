@@ -104,7 +104,8 @@ void ValueToItems(const HWAction& inAction, float inValue, const char* inPrefix,
     if (inAction.mItemId != -1)
     {
         const int32_t value = ValueOrOn(inAction, inValue, inSteps);
-        VLOG("midi", CLog::kDebug, inPrefix, "itemid ", inAction.mItemId, ", value ", value, " (float val: ", inValue, ")");
+        VLOG("midi", CLog::kDebug, inPrefix, "itemid ", inAction.mItemId, ", value ", value, " (float val: ", inValue,
+             ")");
         inSend(inAction.mItemId, value);
         return;
     }
@@ -125,10 +126,11 @@ void SetValue(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValu
     const ItemMessage send = [&](int32_t inItem, int32_t inByte)
     {
         if (inVersion2)
-            SendSysex(ioPort, {0x7F, 0x42, 0x02, Low(inContext.mPatchIdSetValues), SubCommandOrZero(inAction), Low(inItem),
-                               Low(inByte)});
+            SendSysex(ioPort, {0x7F, 0x42, 0x02, Low(inContext.mPatchIdSetValues), SubCommandOrZero(inAction),
+                               Low(inItem), Low(inByte)});
         else
-            SendSysex(ioPort, {0x02, 0x02, 0x03, static_cast<uint8_t>(inItem & 0x7F), static_cast<uint8_t>(inByte & 0x7F)});
+            SendSysex(ioPort,
+                      {0x02, 0x02, 0x03, static_cast<uint8_t>(inItem & 0x7F), static_cast<uint8_t>(inByte & 0x7F)});
     };
     ValueToItems(inAction, v, "SetValue: ", 128, send);
 }
@@ -142,7 +144,8 @@ void SetLed(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue&
         if (inVersion2)
             SendSysex(ioPort, {0x7F, 0x42, 0x02, Low(inContext.mPatchIdGlobal), 0x10, Low(inItem), Low(inByte)});
         else
-            SendSysex(ioPort, {0x02, 0x08, 0x03, static_cast<uint8_t>(inItem & 0x7F), static_cast<uint8_t>(inByte & 0x7F)});
+            SendSysex(ioPort,
+                      {0x02, 0x08, 0x03, static_cast<uint8_t>(inItem & 0x7F), static_cast<uint8_t>(inByte & 0x7F)});
     };
     if (inAction.mItemId != -1)
     {
@@ -158,8 +161,9 @@ void SetLed(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue&
 void SetLedColor(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue& inValue,
                  const ItemMessageContext& inContext)
 {
-    const auto send = [&](int32_t inItem, int32_t inColour)
-    { SendSysex(ioPort, {0x7F, 0x42, 0x02, Low(inContext.mPatchIdGlobal), 0x11, Low(inItem), Low(inColour)}); };
+    const auto send = [&](int32_t inItem, int32_t inColour) {
+        SendSysex(ioPort, {0x7F, 0x42, 0x02, Low(inContext.mPatchIdGlobal), 0x11, Low(inItem), Low(inColour)});
+    };
     if (inAction.mItemId != -1)
     {
         const float v = inValue.GetFloat();
@@ -233,8 +237,8 @@ const std::string* SelectedColour(const HWAction& inAction, const ParamValue& in
 {
     if (inAction.mItemId == -1 || inAction.mValues.empty())
         return nullptr;
-    const std::string& text = inAction.mValues[static_cast<size_t>(
-        Step(inValue.GetFloat(), static_cast<int32_t>(inAction.mValues.size())))];
+    const std::string& text =
+        inAction.mValues[static_cast<size_t>(Step(inValue.GetFloat(), static_cast<int32_t>(inAction.mValues.size())))];
     VLOG("midi", CLog::kDebug, "SetLedColorString: itemid ", inAction.mItemId, ", LED color", text);
     return &text;
 }
@@ -267,10 +271,12 @@ void SetLedColorStringV3(IMidiOutputPort& ioPort, const HWAction& inAction, cons
     {
         const auto digit = static_cast<unsigned char>(c);
         if (std::isxdigit(digit) != 0)
-            colour = (colour << 4) + static_cast<uint32_t>(std::isdigit(digit) != 0 ? digit - '0' : (digit | 0x20) - 'a' + 10);
+            colour = (colour << 4) +
+                     static_cast<uint32_t>(std::isdigit(digit) != 0 ? digit - '0' : (digit | 0x20) - 'a' + 10);
     }
     // Sent as the item changes, never refused: a text that is no number gives 0.
-    const int32_t k = comma == std::string::npos ? 0 : ReadNumber<int32_t>(std::string_view(*text).substr(comma + 1)).value_or(0);
+    const int32_t k =
+        comma == std::string::npos ? 0 : ReadNumber<int32_t>(std::string_view(*text).substr(comma + 1)).value_or(0);
     SendSysex(ioPort, {0x7F, 0x42, 0x00, Low(inContext.mPatchIdGlobal), 0x03, Low(inAction.mItemId),
                        ColourChannel((colour >> 16) & 0xFF), ColourChannel((colour >> 8) & 0xFF),
                        ColourChannel(colour & 0xFF), Low(k)});
@@ -279,8 +285,8 @@ void SetLedColorStringV3(IMidiOutputPort& ioPort, const HWAction& inAction, cons
 void Connect(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue& /*inValue*/,
              const ItemMessageContext& inContext)
 {
-    SendSysex(ioPort, {0x7F, 0x42, 0x00, Low(inContext.mPatchIdGlobal), Low(inAction.mSubCommandId),
-                       Low(inAction.mItemId)});
+    SendSysex(ioPort,
+              {0x7F, 0x42, 0x00, Low(inContext.mPatchIdGlobal), Low(inAction.mSubCommandId), Low(inAction.mItemId)});
 }
 
 void SoftConnect(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue& inValue,
@@ -357,7 +363,8 @@ void RpnSequence(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamV
         d = static_cast<int32_t>((std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f) * 16383.0f);
     else if (inContext.mRpnFormat == MidiRPN::Signed14Bit)
     {
-        const ParamDescriptor* descriptor = inContext.mDescriptorOf ? inContext.mDescriptorOf(inAction.mParamId) : nullptr;
+        const ParamDescriptor* descriptor =
+            inContext.mDescriptorOf ? inContext.mDescriptorOf(inAction.mParamId) : nullptr;
         if (descriptor == nullptr)
             return;
         const std::optional<int32_t> data = SignedRpnData(*descriptor, v);
@@ -379,7 +386,8 @@ void RpnSequence(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamV
 // An encoder with one more argument, fixed: the protocol version or the kind.
 using FlaggedEncoder = void (*)(IMidiOutputPort&, const HWAction&, const ParamValue&, const ItemMessageContext&, bool);
 template <FlaggedEncoder Encode, bool Flag>
-void With(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue& inValue, const ItemMessageContext& inContext)
+void With(IMidiOutputPort& ioPort, const HWAction& inAction, const ParamValue& inValue,
+          const ItemMessageContext& inContext)
 {
     Encode(ioPort, inAction, inValue, inContext, Flag);
 }

@@ -32,8 +32,8 @@ inline constexpr uint64_t kMaxHWProtocolVersion = 3;
 
 // The "type" names, in HWActionType's order.
 inline constexpr std::array<std::string_view, kHWActionTypeCount> kHWActionTypeNames{
-    "set_value", "set_led", "set_led_color", "lcd", "send_current_values", "rpn", "nrpn",
-    "set_value_wide", "set_led_color_string", "connect", "set_property", "soft_connect"};
+    "set_value", "set_led",        "set_led_color",        "lcd",     "send_current_values", "rpn",
+    "nrpn",      "set_value_wide", "set_led_color_string", "connect", "set_property",        "soft_connect"};
 
 // One action a controller description declares. Copied by value.
 struct HWAction

@@ -49,7 +49,8 @@ bool JuceMidiOutputPort::SendBlockOfMessagesNow(const juce::MidiBuffer& inBuffer
 }
 
 JuceMidiOutputPortFactory::JuceMidiOutputPortFactory(std::shared_ptr<MidiSequencer> inSequencer)
-    : mSequencer(inSequencer ? std::move(inSequencer) : std::shared_ptr<MidiSequencer>(MidiSequencer::OpenSystem("Velmora")))
+    : mSequencer(inSequencer ? std::move(inSequencer)
+                             : std::shared_ptr<MidiSequencer>(MidiSequencer::OpenSystem("Velmora")))
 {
 }
 

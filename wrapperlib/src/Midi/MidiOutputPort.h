@@ -123,8 +123,8 @@ public:
     std::unique_ptr<IMidiOutputPort> CreatePortByIdentifier(const std::string&) override { return nullptr; }
     std::string GetOpenFailureMessage(const std::string& inPortName) const override
     {
-        return "To enjoy full controller integration with feedback, please disable the MIDI Port called " +
-               inPortName + " in the DAW's MIDI Out preferences, then click Retry.";
+        return "To enjoy full controller integration with feedback, please disable the MIDI Port called " + inPortName +
+               " in the DAW's MIDI Out preferences, then click Retry.";
     }
 
 private:

@@ -51,14 +51,26 @@ size_t ItemIndex(float inValue, size_t inCount)
 } // namespace
 
 OutputHWManager::OutputHWManager(IHardwareControllerHost* inHost)
-    : mHost(inHost), mSVN3Browser(*this),
+    : mHost(inHost),
+      mSVN3Browser(*this),
       mTimers(ControllerTimers::Make([this](int inTimerId) { timerCallback(inTimerId); }))
 {
     mCategoryIcons = {
-        {"Bass", {3, 4}},      {"Keys", {24, 25}},          {"Lead", {26, 27}},   {"Pad", {33, 34}},
-        {"Piano", {40, 41}},   {"Electric Piano", {13, 14}}, {"Organ", {31, 32}},  {"Strings", {49, 50}},
-        {"Brass & Winds", {5, 6}}, {"Drums", {11, 12}},      {"Sequence", {45, 46}}, {"Vocal", {55, 56}},
-        {"Sound Effects", {47, 48}}, {"Custom", {53, 54}},   {"Template", {51, 0}},
+        {"Bass", {3, 4}},
+        {"Keys", {24, 25}},
+        {"Lead", {26, 27}},
+        {"Pad", {33, 34}},
+        {"Piano", {40, 41}},
+        {"Electric Piano", {13, 14}},
+        {"Organ", {31, 32}},
+        {"Strings", {49, 50}},
+        {"Brass & Winds", {5, 6}},
+        {"Drums", {11, 12}},
+        {"Sequence", {45, 46}},
+        {"Vocal", {55, 56}},
+        {"Sound Effects", {47, 48}},
+        {"Custom", {53, 54}},
+        {"Template", {51, 0}},
     };
     // Before the context starts only the button records are filled; they need the browser.
     try
@@ -165,7 +177,8 @@ std::vector<uint8_t> OutputHWManager::FieldMessage(const Fields& inFields)
 {
     std::vector<uint8_t> bytes;
     Fields fields = inFields;
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& inA, const auto& inB) { return inA.first < inB.first; });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const auto& inA, const auto& inB) { return inA.first < inB.first; });
     for (const auto& [number, text] : fields)
     {
         const std::string field = number == 1 || number == 2 ? Cut(text, 16) : text;
@@ -180,7 +193,8 @@ std::vector<uint8_t> OutputHWManager::ScreenMessage(uint8_t inType, const Fields
 {
     std::vector<uint8_t> bytes{inType};
     Fields fields = inFields;
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& inA, const auto& inB) { return inA.first < inB.first; });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const auto& inA, const auto& inB) { return inA.first < inB.first; });
     for (const auto& [number, text] : fields)
     {
         bytes.push_back(number);
@@ -268,44 +282,46 @@ void OutputHWManager::RestoreDisplay()
 void OutputHWManager::timerCallback(int inTimerId)
 {
     mTimers->Stop(inTimerId);
-    Guarded("timerCallback", [&] {
-        switch (inTimerId)
-        {
-        case kRestoreTimer:
-            RestoreDisplay();
-            break;
-        case kPopupTimer:
-        case kPopupRepeatTimer:
-        case kTooltipTimer:
-            PopupRefresh(inTimerId);
-            break;
-        case kLikedTimer:
-        {
-            mPresetModified = mHost != nullptr && mHost->IsPresetModified();
-            const PresetData record = mBrowsingRecord;
-            UpdateBrowsingDisplay(record, true, false);
-            break;
-        }
-        case kScreensTimer:
-            if (mResendPending)
-                SendScreens();
-            mResendPending = false;
-            break;
-        case kPartLEDTimer:
-            if (mPartLEDPending && IsSorVikNanoMk3())
+    Guarded("timerCallback",
+            [&]
             {
-                UpdatePartLEDState();
-                SetButtonLEDsToLit();
-            }
-            mPartLEDPending = false;
-            break;
-        case kLoadTimer:
-            RequireBrowser().LoadSelectedResult();
-            break;
-        default:
-            break;
-        }
-    });
+                switch (inTimerId)
+                {
+                case kRestoreTimer:
+                    RestoreDisplay();
+                    break;
+                case kPopupTimer:
+                case kPopupRepeatTimer:
+                case kTooltipTimer:
+                    PopupRefresh(inTimerId);
+                    break;
+                case kLikedTimer:
+                {
+                    mPresetModified = mHost != nullptr && mHost->IsPresetModified();
+                    const PresetData record = mBrowsingRecord;
+                    UpdateBrowsingDisplay(record, true, false);
+                    break;
+                }
+                case kScreensTimer:
+                    if (mResendPending)
+                        SendScreens();
+                    mResendPending = false;
+                    break;
+                case kPartLEDTimer:
+                    if (mPartLEDPending && IsSorVikNanoMk3())
+                    {
+                        UpdatePartLEDState();
+                        SetButtonLEDsToLit();
+                    }
+                    mPartLEDPending = false;
+                    break;
+                case kLoadTimer:
+                    RequireBrowser().LoadSelectedResult();
+                    break;
+                default:
+                    break;
+                }
+            });
 }
 
 //--- The parameter popup.
@@ -330,108 +346,111 @@ bool OutputHWManager::IsExcludedControl() const noexcept
 void OutputHWManager::DisplayParameterChange(ParamId inParamId, int inControlNumber, bool inStyle, bool inApplied,
                                              float inValue)
 {
-    Guarded("DisplayParameterChange", [&] {
-        if (mHost == nullptr)
-            return;
-        // One parameter at a time: another one waits until the lock expires.
-        if (mTimers->IsRunning(kDisplayLockTimer))
-        {
-            if (inParamId != mDisplayedParamId)
-                return;
-        }
-        else
-            mTimers->Start(kDisplayLockTimer, mDisplayLockMs);
-        mParamControlNumber = inControlNumber;
-        mParamStyle = inStyle;
-        mDisplayedParamId = inParamId;
-
-        // Macros and hardware-mapping slots show their target; a chain is followed a few steps only.
-        ParamId shown = inParamId;
-        std::string mappedName;
-        bool unassigned = false;
-        for (int depth = 0; depth < 8; ++depth)
-        {
-            const std::optional<IHardwareControllerHost::MappedTarget> mapped = mHost->GetMappedTarget(shown);
-            if (!mapped)
-                break;
-            if (!mapped->mTarget)
+    Guarded("DisplayParameterChange",
+            [&]
             {
-                unassigned = true;
-                break;
-            }
-            mappedName = mapped->mName;
-            shown = *mapped->mTarget;
-        }
-
-        mTooltipTextParamId = kNoParamId;
-        std::string name;
-        std::string valueText;
-        if (unassigned)
-        {
-            name = "Unassigned";
-            valueText = std::to_string(ValueByte(inValue));
-        }
-        else
-        {
-            const uint32_t slot = SlotOf(shown);
-            if (slot >= mHost->GetSlotCount())
-                VLOG("internal", CLog::kError, "out of range slot id ", slot, " ", mHost->GetSlotCount());
-            if (slot == 0 && !mHost->IsShownOnHardware(shown))
-                return;
-            const ParamDescriptor* descriptor = mHost->GetDescriptor(shown);
-            if (descriptor == nullptr)
-                return;
-            name = mappedName.empty() ? descriptor->mName : mappedName;
-            const size_t items = descriptor->GetItemCount();
-            const std::optional<ParamId> tooltipUpdate = mHost->FindSlotParam(slot, "TOOLTIP_UPDATE");
-            if (items > 0)
-                valueText = descriptor->mItemList->mTexts[ItemIndex(inValue, items)];
-            else if (!tooltipUpdate || descriptor->mTooltipItem == -1)
-            {
-                const float shownValue =
-                    MappingTools::ToMapped(descriptor->mMapping, std::isfinite(inValue) ? inValue : 0.0f);
-                valueText = MappingTools::FormatValueWithPrecision(shownValue, descriptor->mMapping.GetPrecision());
-                std::string unit = descriptor->mUnit;
-                if (unit.starts_with("s-ms"))
-                    unit = "s";
-                else if (unit.starts_with("ms-s"))
-                    unit = "ms";
-                if (!unit.empty())
-                    valueText += " " + unit;
-            }
-            else
-            {
-                mHost->SetParamValue(*tooltipUpdate, ParamValue(static_cast<float>(descriptor->mTooltipItem)));
-                if (const std::optional<ParamId> tooltipText = mHost->FindSlotParam(slot, "TOOLTIP_TEXT"))
+                if (mHost == nullptr)
+                    return;
+                // One parameter at a time: another one waits until the lock expires.
+                if (mTimers->IsRunning(kDisplayLockTimer))
                 {
-                    mTooltipTextParamId = *tooltipText;
-                    mTooltipUpdateParamId = *tooltipUpdate;
+                    if (inParamId != mDisplayedParamId)
+                        return;
                 }
-                mTooltipItem = descriptor->mTooltipItem;
-            }
-        }
-        std::erase(name, '\0');
-        if (name != mParamName)
-        {
-            mParamName = name;
-            mNameChanged = true;
-        }
-        if (!valueText.empty())
-            mParamValueText = valueText;
-        if (!inApplied)
-            mParamValueText += "*";
-        BuildPopup(inValue);
+                else
+                    mTimers->Start(kDisplayLockTimer, mDisplayLockMs);
+                mParamControlNumber = inControlNumber;
+                mParamStyle = inStyle;
+                mDisplayedParamId = inParamId;
 
-        if (!mTimers->IsRunning(kPopupTimer) && !mTimers->IsRunning(kPopupRepeatTimer))
-        {
-            if (!IsExcludedControl())
-                SendPopup();
-            mTimers->Start(kPopupTimer, mRefreshPeriodMs);
-        }
-        if (mTooltipTextParamId != kNoParamId)
-            mTimers->Start(kTooltipTimer, kTooltipMs);
-        mTimers->Start(kRestoreTimer, kRestoreMs);
-    });
+                // Macros and hardware-mapping slots show their target; a chain is followed a few steps only.
+                ParamId shown = inParamId;
+                std::string mappedName;
+                bool unassigned = false;
+                for (int depth = 0; depth < 8; ++depth)
+                {
+                    const std::optional<IHardwareControllerHost::MappedTarget> mapped = mHost->GetMappedTarget(shown);
+                    if (!mapped)
+                        break;
+                    if (!mapped->mTarget)
+                    {
+                        unassigned = true;
+                        break;
+                    }
+                    mappedName = mapped->mName;
+                    shown = *mapped->mTarget;
+                }
+
+                mTooltipTextParamId = kNoParamId;
+                std::string name;
+                std::string valueText;
+                if (unassigned)
+                {
+                    name = "Unassigned";
+                    valueText = std::to_string(ValueByte(inValue));
+                }
+                else
+                {
+                    const uint32_t slot = SlotOf(shown);
+                    if (slot >= mHost->GetSlotCount())
+                        VLOG("internal", CLog::kError, "out of range slot id ", slot, " ", mHost->GetSlotCount());
+                    if (slot == 0 && !mHost->IsShownOnHardware(shown))
+                        return;
+                    const ParamDescriptor* descriptor = mHost->GetDescriptor(shown);
+                    if (descriptor == nullptr)
+                        return;
+                    name = mappedName.empty() ? descriptor->mName : mappedName;
+                    const size_t items = descriptor->GetItemCount();
+                    const std::optional<ParamId> tooltipUpdate = mHost->FindSlotParam(slot, "TOOLTIP_UPDATE");
+                    if (items > 0)
+                        valueText = descriptor->mItemList->mTexts[ItemIndex(inValue, items)];
+                    else if (!tooltipUpdate || descriptor->mTooltipItem == -1)
+                    {
+                        const float shownValue =
+                            MappingTools::ToMapped(descriptor->mMapping, std::isfinite(inValue) ? inValue : 0.0f);
+                        valueText =
+                            MappingTools::FormatValueWithPrecision(shownValue, descriptor->mMapping.GetPrecision());
+                        std::string unit = descriptor->mUnit;
+                        if (unit.starts_with("s-ms"))
+                            unit = "s";
+                        else if (unit.starts_with("ms-s"))
+                            unit = "ms";
+                        if (!unit.empty())
+                            valueText += " " + unit;
+                    }
+                    else
+                    {
+                        mHost->SetParamValue(*tooltipUpdate, ParamValue(static_cast<float>(descriptor->mTooltipItem)));
+                        if (const std::optional<ParamId> tooltipText = mHost->FindSlotParam(slot, "TOOLTIP_TEXT"))
+                        {
+                            mTooltipTextParamId = *tooltipText;
+                            mTooltipUpdateParamId = *tooltipUpdate;
+                        }
+                        mTooltipItem = descriptor->mTooltipItem;
+                    }
+                }
+                std::erase(name, '\0');
+                if (name != mParamName)
+                {
+                    mParamName = name;
+                    mNameChanged = true;
+                }
+                if (!valueText.empty())
+                    mParamValueText = valueText;
+                if (!inApplied)
+                    mParamValueText += "*";
+                BuildPopup(inValue);
+
+                if (!mTimers->IsRunning(kPopupTimer) && !mTimers->IsRunning(kPopupRepeatTimer))
+                {
+                    if (!IsExcludedControl())
+                        SendPopup();
+                    mTimers->Start(kPopupTimer, mRefreshPeriodMs);
+                }
+                if (mTooltipTextParamId != kNoParamId)
+                    mTimers->Start(kTooltipTimer, kTooltipMs);
+                mTimers->Start(kRestoreTimer, kRestoreMs);
+            });
 }
 
 void OutputHWManager::BuildPopup(float inValue)
@@ -450,10 +469,8 @@ void OutputHWManager::BuildPopup(float inValue)
                                       {{1, name}, {2, mParamValueText}, {3, Byte(value)}}, true);
     }
     else
-        mPopupMessage = FieldMessage({{1, mParamName},
-                                      {2, mParamValueText},
-                                      {3, ""},
-                                      {4, "c" + Byte(mParamControlNumber) + Byte(value) + ";"}});
+        mPopupMessage = FieldMessage(
+            {{1, mParamName}, {2, mParamValueText}, {3, ""}, {4, "c" + Byte(mParamControlNumber) + Byte(value) + ";"}});
 }
 
 void OutputHWManager::SendPopup()
@@ -508,7 +525,8 @@ bool OutputHWManager::DispatchControllerEvent(const ControllerEvent& inEvent)
 {
     if (!mOwnedBrowser)
         return false;
-    const auto offer = [&inEvent](const auto& inSelf, SysexComponent& ioComponent) -> bool {
+    const auto offer = [&inEvent](const auto& inSelf, SysexComponent& ioComponent) -> bool
+    {
         if (!ioComponent.IsVisible())
             return false;
         if (ioComponent.IsReady() && ioComponent.HandleControllerEvent(inEvent))
@@ -523,73 +541,81 @@ bool OutputHWManager::DispatchControllerEvent(const ControllerEvent& inEvent)
 
 void OutputHWManager::OnBrowseEncoderTurn(int inSteps, float inValue)
 {
-    Guarded("OnBrowseEncoderTurn", [&] {
-        if (mBrowser != nullptr)
-        {
-            ControllerEvent event;
-            event.kind = ControllerEvent::kEncoderTurn;
-            event.steps = inSteps;
-            event.value = inValue;
-            if (DispatchControllerEvent(event))
-                return;
-        }
-        else if (IsSorVikNanoMk3() && mSVN3Browser.GetCurrentState() != nullptr &&
-                 mSVN3Browser.GetCurrentState()->OnEncoderTurn(inSteps, inValue))
-            return;
-        if (mHost != nullptr)
-            mHost->BrowsePresetFromHardware(inSteps, inValue);
-    });
+    Guarded("OnBrowseEncoderTurn",
+            [&]
+            {
+                if (mBrowser != nullptr)
+                {
+                    ControllerEvent event;
+                    event.kind = ControllerEvent::kEncoderTurn;
+                    event.steps = inSteps;
+                    event.value = inValue;
+                    if (DispatchControllerEvent(event))
+                        return;
+                }
+                else if (IsSorVikNanoMk3() && mSVN3Browser.GetCurrentState() != nullptr &&
+                         mSVN3Browser.GetCurrentState()->OnEncoderTurn(inSteps, inValue))
+                    return;
+                if (mHost != nullptr)
+                    mHost->BrowsePresetFromHardware(inSteps, inValue);
+            });
 }
 
 void OutputHWManager::OnBrowseEncoderPress(bool inPressed)
 {
-    Guarded("OnBrowseEncoderPress", [&] {
-        if (mBrowser != nullptr)
-        {
-            ControllerEvent event;
-            event.kind = ControllerEvent::kEncoderPress;
-            event.pressed = inPressed;
-            if (DispatchControllerEvent(event))
-                return;
-        }
-        else if (IsSorVikNanoMk3() && mSVN3Browser.GetCurrentState() != nullptr &&
-                 mSVN3Browser.GetCurrentState()->OnEncoderPress(inPressed))
-            return;
-        ValidatePreset(inPressed);
-    });
+    Guarded("OnBrowseEncoderPress",
+            [&]
+            {
+                if (mBrowser != nullptr)
+                {
+                    ControllerEvent event;
+                    event.kind = ControllerEvent::kEncoderPress;
+                    event.pressed = inPressed;
+                    if (DispatchControllerEvent(event))
+                        return;
+                }
+                else if (IsSorVikNanoMk3() && mSVN3Browser.GetCurrentState() != nullptr &&
+                         mSVN3Browser.GetCurrentState()->OnEncoderPress(inPressed))
+                    return;
+                ValidatePreset(inPressed);
+            });
 }
 
 void OutputHWManager::OnDisplayButton(int inIndex, bool inPressed)
 {
-    Guarded("OnDisplayButton", [&] {
-        if (mBrowser != nullptr)
-        {
-            ControllerEvent event;
-            event.kind = ControllerEvent::kDisplayButton;
-            event.buttonIndex = static_cast<uint32_t>(inIndex);
-            event.pressed = inPressed;
-            DispatchControllerEvent(event);
-            return;
-        }
-        if (!IsSorVikNanoMk3() || mSVN3Browser.GetCurrentState() == nullptr)
-            return;
-        mSVN3Browser.GetCurrentState()->OnButton(inIndex, inPressed);
-        if (inIndex >= 0 && inIndex <= 3)
-        {
-            const int lit = mSVN3Browser.GetButtons()[static_cast<size_t>(inIndex)].lit;
-            SetHardwareScreenButtonLEDState(inIndex, inPressed && lit != 0 ? 2 : lit);
-        }
-    });
+    Guarded("OnDisplayButton",
+            [&]
+            {
+                if (mBrowser != nullptr)
+                {
+                    ControllerEvent event;
+                    event.kind = ControllerEvent::kDisplayButton;
+                    event.buttonIndex = static_cast<uint32_t>(inIndex);
+                    event.pressed = inPressed;
+                    DispatchControllerEvent(event);
+                    return;
+                }
+                if (!IsSorVikNanoMk3() || mSVN3Browser.GetCurrentState() == nullptr)
+                    return;
+                mSVN3Browser.GetCurrentState()->OnButton(inIndex, inPressed);
+                if (inIndex >= 0 && inIndex <= 3)
+                {
+                    const int lit = mSVN3Browser.GetButtons()[static_cast<size_t>(inIndex)].lit;
+                    SetHardwareScreenButtonLEDState(inIndex, inPressed && lit != 0 ? 2 : lit);
+                }
+            });
 }
 
 void OutputHWManager::OnBackButton(bool inPressed)
 {
-    Guarded("OnBackButton", [&] {
-        ControllerEvent event;
-        event.kind = ControllerEvent::kBackButton;
-        event.pressed = inPressed;
-        DispatchControllerEvent(event);
-    });
+    Guarded("OnBackButton",
+            [&]
+            {
+                ControllerEvent event;
+                event.kind = ControllerEvent::kBackButton;
+                event.pressed = inPressed;
+                DispatchControllerEvent(event);
+            });
 }
 
 void OutputHWManager::ValidatePreset(bool inPressed)
@@ -687,17 +713,19 @@ void OutputHWManager::UpdateUndoRedoLEDs()
 
 void OutputHWManager::UpdateHardwarePresetParam(bool inPressed)
 {
-    Guarded("UpdateHardwarePresetParam", [&] {
-        if (!IsSorVikMk3())
-            return;
-        const std::optional<ParamId> id = Param("HardwareSaveLEDControl");
-        if (!id)
-            return;
-        float value = 0.0f;
-        if (mHost->CanOverwritePreset() && (mHost->IsPresetModified() || mHost->AllowsFactoryOverwrite()))
-            value = mPresetModified ? (inPressed ? 1.0f : 0.5f) : 0.0f;
-        WriteParam(*id, value);
-    });
+    Guarded("UpdateHardwarePresetParam",
+            [&]
+            {
+                if (!IsSorVikMk3())
+                    return;
+                const std::optional<ParamId> id = Param("HardwareSaveLEDControl");
+                if (!id)
+                    return;
+                float value = 0.0f;
+                if (mHost->CanOverwritePreset() && (mHost->IsPresetModified() || mHost->AllowsFactoryOverwrite()))
+                    value = mPresetModified ? (inPressed ? 1.0f : 0.5f) : 0.0f;
+                WriteParam(*id, value);
+            });
 }
 
 void OutputHWManager::SetControlPartShortcuts(int inPart, bool inOn)
@@ -771,16 +799,18 @@ void OutputHWManager::SendSoftConnect(bool inActive)
 
 void OutputHWManager::OnSoftConnect()
 {
-    Guarded("OnSoftConnect", [this] {
-        VLOG_AT("controllers", CLog::kDebug, "Received soft connect event");
-        SendSoftConnect(true);
-        if (mBrowser != nullptr)
-        {
-            ControllerEvent event;
-            event.kind = ControllerEvent::kSoftConnect;
-            DispatchControllerEvent(event);
-        }
-    });
+    Guarded("OnSoftConnect",
+            [this]
+            {
+                VLOG_AT("controllers", CLog::kDebug, "Received soft connect event");
+                SendSoftConnect(true);
+                if (mBrowser != nullptr)
+                {
+                    ControllerEvent event;
+                    event.kind = ControllerEvent::kSoftConnect;
+                    DispatchControllerEvent(event);
+                }
+            });
 }
 
 void OutputHWManager::SetFilterCategory(int inCategory)
@@ -817,8 +847,8 @@ void OutputHWManager::RemoveSlotOnCurrentPreset(int inSlot)
 {
     if (inSlot != 1 && inSlot != 2)
     {
-        VLOG_AT("controllers", CLog::kError, "OutputHWManager - Trying to remove a slot that does not exists : ",
-                inSlot);
+        VLOG_AT("controllers", CLog::kError,
+                "OutputHWManager - Trying to remove a slot that does not exists : ", inSlot);
         return;
     }
     RequireBrowser().LoadPresetFromPath(0, inSlot, std::string(), 3, false);
@@ -826,12 +856,14 @@ void OutputHWManager::RemoveSlotOnCurrentPreset(int inSlot)
 
 void OutputHWManager::SelectPart(int inSlot)
 {
-    Guarded("SelectPart", [&] {
-        if (mHost == nullptr || !mHost->HasMacroManager())
-            return;
-        mHost->SelectSlotFromHardware(inSlot, inSlot);
-        RequireBrowser().SyncPartSelection(0);
-    });
+    Guarded("SelectPart",
+            [&]
+            {
+                if (mHost == nullptr || !mHost->HasMacroManager())
+                    return;
+                mHost->SelectSlotFromHardware(inSlot, inSlot);
+                RequireBrowser().SyncPartSelection(0);
+            });
 }
 
 void OutputHWManager::SelectFirstPart()
@@ -911,10 +943,12 @@ void OutputHWManager::SelectMappingSlot()
 
 void OutputHWManager::StartPresetBrowsing()
 {
-    Guarded("StartPresetBrowsing", [&] {
-        RequireBrowser().EnsureSelection();
-        ReturnToPresetBrowsing();
-    });
+    Guarded("StartPresetBrowsing",
+            [&]
+            {
+                RequireBrowser().EnsureSelection();
+                ReturnToPresetBrowsing();
+            });
 }
 
 void OutputHWManager::RefreshBrowsing()

@@ -111,7 +111,10 @@ public:
     void RefreshBrowsing() override;
 
     //--- Undo history.
-    void OnUndoSystemChanged() override { Guarded("OnUndoSystemChanged", [this] { UpdateUndoRedoLEDs(); }); }
+    void OnUndoSystemChanged() override
+    {
+        Guarded("OnUndoSystemChanged", [this] { UpdateUndoRedoLEDs(); });
+    }
 
     //--- Display pages.
     virtual void UpdateBrowsingDisplay(const JuceVelmoraLib::PresetData& inRecord, bool inResetState,
@@ -228,8 +231,7 @@ public:
     const std::optional<ParamDisplayRecord>& GetParamDisplay() const noexcept { return mParamDisplay; }
 
     // Runs an entry point's body; what it throws is logged under the function's name.
-    template <class Body>
-    void Guarded(std::string_view inFunction, Body&& inBody) noexcept
+    template <class Body> void Guarded(std::string_view inFunction, Body&& inBody) noexcept
     {
         try
         {

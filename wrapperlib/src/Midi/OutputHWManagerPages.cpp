@@ -268,8 +268,8 @@ void OutputHWManager::ReturnToPresetBrowsing()
     }
     if (IsCompactWithoutTree())
     {
-        const bool toPart = mSVN3Browser.GetCurrentStateId() == SVN3Browser::kBrowsingFilters &&
-                            browser.GetTargetPart() != 0;
+        const bool toPart =
+            mSVN3Browser.GetCurrentStateId() == SVN3Browser::kBrowsingFilters && browser.GetTargetPart() != 0;
         mSVN3Browser.GoTo(toPart ? SVN3Browser::kAddingOrReplacingPart : SVN3Browser::kBrowsingPresets);
     }
 }
@@ -406,20 +406,25 @@ void OutputHWManager::ShowSplitPoint(int inNote, bool inOn)
 
 void OutputHWManager::ShowSplitPointPrompt()
 {
-    Guarded("ShowSplitPointPrompt", [this] {
-        if (IsSorVikNanoMk3())
-            SendDisplay(ScreenMessage(kSplitPromptScreen, {{1, "Split point setting"},
+    Guarded("ShowSplitPointPrompt",
+            [this]
+            {
+                if (IsSorVikNanoMk3())
+                    SendDisplay(
+                        ScreenMessage(kSplitPromptScreen, {{1, "Split point setting"},
                                                            {2, "Press a key to set split\nOr release button to edit"}}),
                         true);
-    });
+            });
 }
 
 void OutputHWManager::ShowTwoLineMessage(const std::string& inLine1, const std::string& inLine2, int inIcon)
 {
-    Guarded("ShowTwoLineMessage", [&] {
-        if (IsSorVikNanoMk3())
-            SendDisplay(ScreenMessage(kTwoLineScreen, {{1, inLine1}, {2, inLine2}, {3, Byte(inIcon)}}), true);
-    });
+    Guarded("ShowTwoLineMessage",
+            [&]
+            {
+                if (IsSorVikNanoMk3())
+                    SendDisplay(ScreenMessage(kTwoLineScreen, {{1, inLine1}, {2, inLine2}, {3, Byte(inIcon)}}), true);
+            });
 }
 
 bool OutputHWManager::ShowLiked(bool inLiked, const PresetDataId& inPreset)
@@ -466,8 +471,8 @@ void OutputHWManager::ShowPartsEditing()
         std::optional<std::string> text;
         if (mPartRangeEditing)
         {
-            static constexpr std::string_view kLabels[] = {"Part 1 Start: ", "Part 1 Stop: ", "Part 2 Start: ",
-                                                           "Part 2 Stop: "};
+            static constexpr std::string_view kLabels[] = {
+                "Part 1 Start: ", "Part 1 Stop: ", "Part 2 Start: ", "Part 2 Stop: "};
             if (mPartRangeCursor >= 0 && mPartRangeCursor <= 3)
                 text = std::string(kLabels[mPartRangeCursor]) + NoteName(notes[static_cast<size_t>(mPartRangeCursor)]);
         }
@@ -570,8 +575,7 @@ void OutputHWManager::OnCurrentPartChanged()
     if (!IsCompactWithoutTree())
         return;
     UpdatePartLEDState();
-    const bool controlling =
-        part > 0 && RequireBrowser().GetTargetPart() == 0 && IsTwoPartPreset(LoadedPreset().mId);
+    const bool controlling = part > 0 && RequireBrowser().GetTargetPart() == 0 && IsTwoPartPreset(LoadedPreset().mId);
     if (controlling)
         mSVN3Browser.GoTo(SVN3Browser::kControllingPart);
     mPresetModified = mHost->IsPresetModified();
@@ -585,21 +589,24 @@ void OutputHWManager::OnCurrentPartChanged()
 
 void OutputHWManager::ShowPartTranspose(int inPart, const std::string& inValue, bool inTranspose, int inRawValue)
 {
-    Guarded("ShowPartTranspose", [&] {
-        if (mBrowser != nullptr)
-        {
-            ControllerEvent event;
-            event.kind = ControllerEvent::kPartTranspose;
-            event.part = inPart;
-            event.text = inValue;
-            event.transpose = inTranspose;
-            event.rawValue = inRawValue;
-            DispatchControllerEvent(event);
-            UpdateShortcutLEDColors();
-            return;
-        }
-        SendDisplay("Part " + std::to_string(inPart) + (inTranspose ? " Transp" : " Oct") + ":\n" + inValue, true);
-    });
+    Guarded("ShowPartTranspose",
+            [&]
+            {
+                if (mBrowser != nullptr)
+                {
+                    ControllerEvent event;
+                    event.kind = ControllerEvent::kPartTranspose;
+                    event.part = inPart;
+                    event.text = inValue;
+                    event.transpose = inTranspose;
+                    event.rawValue = inRawValue;
+                    DispatchControllerEvent(event);
+                    UpdateShortcutLEDColors();
+                    return;
+                }
+                SendDisplay("Part " + std::to_string(inPart) + (inTranspose ? " Transp" : " Oct") + ":\n" + inValue,
+                            true);
+            });
 }
 
 std::pair<std::string, std::string> OutputHWManager::GetPlaylistLines(bool inBrowsing, bool inWithEntry)

@@ -111,7 +111,6 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
     return names;
 }
 
-
 namespace {
 
 // A device name matches a port name when equal; with substr also when the name is empty or inside.
@@ -139,7 +138,9 @@ std::unique_ptr<OutputMidiManager::FeedbackTimer> MakeJuceFeedbackTimer(std::fun
 
 OutputMidiManager::OutputMidiManager(MidiRPN::Format inFormat, Seams inSeams)
     : mClock(inSeams.mClock ? std::move(inSeams.mClock) : Clock([] { return std::chrono::steady_clock::now(); })),
-      mService(std::move(inSeams.mService)), mDeviceLister(std::move(inSeams.mDevices)), mRpnFormat(inFormat)
+      mService(std::move(inSeams.mService)),
+      mDeviceLister(std::move(inSeams.mDevices)),
+      mRpnFormat(inFormat)
 {
     auto onTimer = [this] { timerCallback(); };
     mTimer = inSeams.mMakeTimer ? inSeams.mMakeTimer(onTimer) : MakeJuceFeedbackTimer(onTimer);
@@ -351,8 +352,9 @@ bool OutputMidiManager::SelectControllerForInputDevice(const std::string& inInpu
             std::string output = paired;
             if (description.mSubstr)
             {
-                const auto found = std::find_if(devices.begin(), devices.end(), [&](const std::string& inDevice)
-                                                { return Matches(inDevice, paired, true); });
+                const auto found =
+                    std::find_if(devices.begin(), devices.end(),
+                                 [&](const std::string& inDevice) { return Matches(inDevice, paired, true); });
                 output = found != devices.end() ? *found : inInputDevice;
             }
             std::string input = inInputDevice;
@@ -485,7 +487,8 @@ void OutputMidiManager::WaitAndSendQueueDataToOutput()
         }
         catch (...)
         {
-            VLOG_AT("message", CLog::kError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+            VLOG_AT("message", CLog::kError,
+                    "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
         }
     }
 }

@@ -23,11 +23,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
-#include <unordered_map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace Velmora::WrapperLib {
@@ -82,7 +82,10 @@ public:
     }
     // Message thread: once, when the chosen controller asks for an output and the port layer (the
     // ALSA sequencer) cannot be had.
-    void SetPortLayerMissingHandler(std::function<void()> inHandler) { mPortLayerMissingHandler = std::move(inHandler); }
+    void SetPortLayerMissingHandler(std::function<void()> inHandler)
+    {
+        mPortLayerMissingHandler = std::move(inHandler);
+    }
 
     // What the description reader asks of the edit controller's parameters.
     struct ParamLookup
@@ -276,7 +279,8 @@ private:
     std::string GetProductFile() const;
 
     MidiControllerDesc& CurrentController();
-    void HandleParamChange(ParamChangeSource inSource, uint32_t inParamId, const ParamValue& inValue, HWAction& ioAction);
+    void HandleParamChange(ParamChangeSource inSource, uint32_t inParamId, const ParamValue& inValue,
+                           HWAction& ioAction);
     void QueueChange(uint32_t inParamId, const ParamValue& inValue, bool inReplace);
 
     std::vector<MidiControllerDesc> mControllers;

@@ -45,8 +45,8 @@ std::string ValueText(const ParamValue& inValue)
 
 bool IsValueType(HWActionType inType)
 {
-    return inType == HWActionType::SetValue || inType == HWActionType::SetLed ||
-           inType == HWActionType::SetValueWide || inType == HWActionType::SetProperty;
+    return inType == HWActionType::SetValue || inType == HWActionType::SetLed || inType == HWActionType::SetValueWide ||
+           inType == HWActionType::SetProperty;
 }
 
 } // namespace
@@ -58,8 +58,9 @@ std::unique_ptr<OutputMidiManager::FeedbackTimer> MakeJuceFeedbackTimer(std::fun
 
 MidiControllerDesc& OutputMidiManager::CurrentController()
 {
-    const auto found = std::find_if(mControllers.begin(), mControllers.end(), [&](const MidiControllerDesc& inEntry)
-                                    { return inEntry.mName == mCurrentControllerName; });
+    const auto found =
+        std::find_if(mControllers.begin(), mControllers.end(),
+                     [&](const MidiControllerDesc& inEntry) { return inEntry.mName == mCurrentControllerName; });
     return found != mControllers.end() ? *found : mDefaultController;
 }
 
@@ -147,7 +148,8 @@ void OutputMidiManager::timerCallback()
             }
         if (executed && current.mSleepBetweenMessages)
         {
-            VLOG("midi", CLog::kInfo, "[OutputMidi] Processing ASYNC param ", id, " with value ", ValueText(entry->second));
+            VLOG("midi", CLog::kInfo, "[OutputMidi] Processing ASYNC param ", id, " with value ",
+                 ValueText(entry->second));
             mPendingChanges.erase(entry);
             mTimer->Start(kTimerPeriodMs);
             return;
@@ -159,7 +161,8 @@ void OutputMidiManager::timerCallback()
 bool OutputMidiManager::ExecuteActionIfChanged(const HWAction& inAction, const ParamValue& inValue)
 {
     if (inAction.mOnlyIfChanged)
-        if (const auto last = mLastSentValues.find(inAction.mParamId); last != mLastSentValues.end() && last->second == inValue)
+        if (const auto last = mLastSentValues.find(inAction.mParamId);
+            last != mLastSentValues.end() && last->second == inValue)
             return false;
     ExecuteAction(inAction, inValue);
     return true;
@@ -274,8 +277,8 @@ void OutputMidiManager::RefreshController()
 void OutputMidiManager::AddRpnNrpnActions(const JuceVelmoraLib::MidiConfigManager& inConfigs)
 {
     const JuceVelmoraLib::MidiConfig& layout = inConfigs.GetCurrentMidiConfig(true);
-    const auto found = std::find_if(mControllers.rbegin(), mControllers.rend(), [&](const MidiControllerDesc& inEntry)
-                                    { return inEntry.mName == layout.mName; });
+    const auto found = std::find_if(mControllers.rbegin(), mControllers.rend(),
+                                    [&](const MidiControllerDesc& inEntry) { return inEntry.mName == layout.mName; });
     if (found == mControllers.rend())
         return;
     for (const auto kind : {JuceVelmoraLib::AssignmentKind::kRpn, JuceVelmoraLib::AssignmentKind::kNrpn})
@@ -285,7 +288,7 @@ void OutputMidiManager::AddRpnNrpnActions(const JuceVelmoraLib::MidiConfigManage
                 continue;
             HWAction action;
             action.mType = static_cast<uint64_t>(kind == JuceVelmoraLib::AssignmentKind::kRpn ? HWActionType::Rpn
-                                                                                               : HWActionType::Nrpn);
+                                                                                              : HWActionType::Nrpn);
             action.mVersion = 1;
             action.mParamId = assignment.mParamId;
             action.mItemId = key % JuceVelmoraLib::MidiAssignmentConfig::kNbRpnNumbers;

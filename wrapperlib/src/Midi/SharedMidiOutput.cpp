@@ -66,7 +66,8 @@ bool SharedMidiOutputService::IsPortOpened(int inDeviceIndex)
     if (inDeviceIndex < 0 || static_cast<size_t>(inDeviceIndex) >= destinations.size())
         return false;
     const std::lock_guard lock(mMutex);
-    return std::any_of(mDevices.begin(), mDevices.end(), [&](const auto& inDevice)
+    return std::any_of(mDevices.begin(), mDevices.end(),
+                       [&](const auto& inDevice)
                        { return inDevice->mDestination == destinations[static_cast<size_t>(inDeviceIndex)]; });
 }
 

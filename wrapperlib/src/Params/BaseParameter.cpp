@@ -11,8 +11,15 @@ namespace Velmora::WrapperLib {
 BaseParameter::BaseParameter(ParamId inId, std::string_view inDisplayName, bool inHasItems, const ItemList* inItems,
                              std::string_view inUnit, float inDefault, ParamListenerRegistry& ioRegistry,
                              const ParamValue& inInitialValue)
-    : mId(inId), mName(inDisplayName), mDisplayName(inDisplayName), mUnit(inUnit), mDiscrete(inHasItems),
-      mItems(inItems), mDefault(inDefault), mRegistry(ioRegistry), mValue(inInitialValue)
+    : mId(inId),
+      mName(inDisplayName),
+      mDisplayName(inDisplayName),
+      mUnit(inUnit),
+      mDiscrete(inHasItems),
+      mItems(inItems),
+      mDefault(inDefault),
+      mRegistry(ioRegistry),
+      mValue(inInitialValue)
 {
 }
 

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <thread>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 FeedbackStream::FeedbackStream() = default;
 FeedbackStream::~FeedbackStream() = default;

@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class SpscFloatRing;
 

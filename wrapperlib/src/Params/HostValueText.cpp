@@ -31,7 +31,8 @@ bool EqualsIgnoringCase(std::string_view inA, std::string_view inB) noexcept
         return false;
     for (size_t i = 0; i < inA.size(); ++i)
     {
-        auto lower = [](char inChar) { return inChar >= 'A' && inChar <= 'Z' ? static_cast<char>(inChar - 'A' + 'a') : inChar; };
+        auto lower = [](char inChar)
+        { return inChar >= 'A' && inChar <= 'Z' ? static_cast<char>(inChar - 'A' + 'a') : inChar; };
         if (lower(inA[i]) != lower(inB[i]))
             return false;
     }
@@ -121,7 +122,8 @@ std::optional<float> InParameterUnit(float inNumber, std::string_view inSuffix, 
             return inNumber;
         if (EqualsIgnoringCase(inSuffix, scaled->mSmall))
             return scaled->mValueInLarge ? inNumber * 0.001f : inNumber;
-        if (EqualsIgnoringCase(inSuffix, scaled->mLarge) || (scaled->mLarge == "kHz" && EqualsIgnoringCase(inSuffix, "k")))
+        if (EqualsIgnoringCase(inSuffix, scaled->mLarge) ||
+            (scaled->mLarge == "kHz" && EqualsIgnoringCase(inSuffix, "k")))
             return scaled->mValueInLarge ? inNumber : inNumber * 1000.0f;
         return std::nullopt;
     }

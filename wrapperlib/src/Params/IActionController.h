@@ -70,8 +70,8 @@ protected:
 // and for changes of source kinds 1 and 4.
 inline bool IsLoadingChange(const IActionController& inController, ParamChangeSource inSource)
 {
-    if (inController.IsInitialising() || inController.IsApplyingPresetAsState() ||
-        inSource == ChangeSource::kWrapper || inSource == ChangeSource::kOther)
+    if (inController.IsInitialising() || inController.IsApplyingPresetAsState() || inSource == ChangeSource::kWrapper ||
+        inSource == ChangeSource::kOther)
         return true;
     for (uint32_t slot = 0; slot < 3; ++slot)
         if (inController.IsBuildingGui(slot))

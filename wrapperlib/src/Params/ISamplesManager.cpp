@@ -3,8 +3,8 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -129,7 +129,7 @@ std::string ISamplesManager::SerializeAudioSample(const AudioSample& inData)
     WritePortableInteger(bytes, static_cast<int64_t>(kSignature.size()));
     bytes += kSignature;
     WritePortableInteger(bytes, kLibraryVersion);
-    bytes.push_back('\0'); // flags
+    bytes.push_back('\0');          // flags
     WritePortableInteger(bytes, 0); // tracking
     WritePortableInteger(bytes, 0); // class version
     bytes.append(inData.mPath.data(), inData.mPath.size());
@@ -165,8 +165,8 @@ ISamplesManager::AudioSample ISamplesManager::DeserializeAudioSample(std::string
     }
     catch (const std::exception& e)
     {
-        VLOG("parameters", CLog::kError, "[AudioSample]: Unable to deserialize audio sample data with error : ",
-             e.what());
+        VLOG("parameters", CLog::kError,
+             "[AudioSample]: Unable to deserialize audio sample data with error : ", e.what());
     }
     catch (...)
     {

@@ -69,7 +69,7 @@ const ParamDescriptor& InstrumentParamDescArray::GetDescriptor(uint32_t inKey, P
 }
 
 const ParamDescriptor& InstrumentParamDescArray::GetDescriptorOfParam(uint32_t inKey, ParamId inId,
-                                                                     uint32_t inSlotCount) const
+                                                                      uint32_t inSlotCount) const
 {
     const uint32_t slot = SlotOf(inId);
     if (slot >= inSlotCount)

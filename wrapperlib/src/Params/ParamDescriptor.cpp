@@ -11,15 +11,9 @@ struct GroupNamesLess
 {
     using is_transparent = void;
     using Key = std::pair<std::string_view, std::string_view>;
-    static Key KeyOf(const ParamGroupNames& inNames) noexcept
-    {
-        return {inNames.mParentGroupName, inNames.mGroupName};
-    }
+    static Key KeyOf(const ParamGroupNames& inNames) noexcept { return {inNames.mParentGroupName, inNames.mGroupName}; }
     static Key KeyOf(const Key& inKey) noexcept { return inKey; }
-    bool operator()(const auto& inLeft, const auto& inRight) const noexcept
-    {
-        return KeyOf(inLeft) < KeyOf(inRight);
-    }
+    bool operator()(const auto& inLeft, const auto& inRight) const noexcept { return KeyOf(inLeft) < KeyOf(inRight); }
 };
 
 // The pairs of the process, at fixed addresses: contents files are read on loader threads.
@@ -151,9 +145,8 @@ const std::string& ParamDescriptor::GetGroupName() const noexcept
 
 void ParamDescriptor::SetGroupNames(std::string_view inParentGroupName, std::string_view inGroupName)
 {
-    mGroupNames = inParentGroupName.empty() && inGroupName.empty()
-                      ? nullptr
-                      : &SharedGroupNames(inParentGroupName, inGroupName);
+    mGroupNames =
+        inParentGroupName.empty() && inGroupName.empty() ? nullptr : &SharedGroupNames(inParentGroupName, inGroupName);
 }
 
 const ParamDescriptor& ParamDescriptor::GetDefault() noexcept

@@ -139,7 +139,10 @@ public:
     size_t size() const noexcept { return mEntries.Get() != nullptr ? mEntries.Get()->size() : 0; }
     const VersionedEntry& operator[](size_t inIndex) const noexcept { return (*mEntries.Get())[inIndex]; }
     const VersionedEntry& back() const noexcept { return mEntries.Get()->back(); }
-    const VersionedEntry* begin() const noexcept { return mEntries.Get() != nullptr ? mEntries.Get()->data() : nullptr; }
+    const VersionedEntry* begin() const noexcept
+    {
+        return mEntries.Get() != nullptr ? mEntries.Get()->data() : nullptr;
+    }
     const VersionedEntry* end() const noexcept { return begin() + size(); }
     void clear() noexcept { mEntries.Reset(); }
     void push_back(VersionedEntry inEntry)
@@ -330,8 +333,8 @@ private:
     bool mEngineParamNameIsName : 1 = false;
     bool mDisplayNameIsName : 1 = false;
     OutOfLine<ParamRareTexts> mRareTexts;
-    OutOfLine<std::string> mOwnDisplayName; // one that is not mName
-    OutOfLine<std::string> mOwnEngineParamName; // one that is not mName
+    OutOfLine<std::string> mOwnDisplayName;       // one that is not mName
+    OutOfLine<std::string> mOwnEngineParamName;   // one that is not mName
     const ParamGroupNames* mGroupNames = nullptr; // shared, never freed; none when both are ""
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
     RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};

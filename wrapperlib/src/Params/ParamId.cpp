@@ -18,9 +18,19 @@ uint32_t GetSlotIdFromParamId(ParamId inId, uint32_t inSlotCount)
 std::string_view ChangeSourceName(ParamChangeSource inSource) noexcept
 {
     static constexpr std::array<std::string_view, ChangeSource::kLastNamed + 1> kNames = {
-        "Host",     "Wrapper",       "Controller",   "Engine",       "Other",
-        "MidiCcAfterTakeover",       "MidiCcRaw",    "Unassigned7",  "PresetLoading",
-        "MacroManager",              "EditWithoutGesture",           "MacroGesture", "RpnNrpn",
+        "Host",
+        "Wrapper",
+        "Controller",
+        "Engine",
+        "Other",
+        "MidiCcAfterTakeover",
+        "MidiCcRaw",
+        "Unassigned7",
+        "PresetLoading",
+        "MacroManager",
+        "EditWithoutGesture",
+        "MacroGesture",
+        "RpnNrpn",
     };
     return inSource < kNames.size() ? kNames[inSource] : std::string_view("Counter");
 }

@@ -4,7 +4,6 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/ClassicNumbers.h"
 
-
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -155,8 +154,7 @@ void ParameterDescriptors::AddDescriptor(ParamDescriptor&& ioDescriptor, ParamId
     Add(std::move(ioDescriptor), inLocalId);
 }
 
-template <class Descriptor>
-void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
+template <class Descriptor> void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
 {
     const bool internal = IsInternal(inLocalId);
     auto& table = internal ? mInternalDescriptors : mHostDescriptors;
@@ -449,8 +447,7 @@ void ParameterDescriptors::AddMidiControllerBinding(std::string_view inName, int
     }
 }
 
-void ParameterDescriptors::SetChannelControllerBinding(std::string_view inName, int32_t inChannel,
-                                                       int32_t inController)
+void ParameterDescriptors::SetChannelControllerBinding(std::string_view inName, int32_t inChannel, int32_t inController)
 {
     if (const auto id = FindParamIdByName(inName))
         SetChannelControllerBinding(*id, inChannel, inController);
@@ -553,8 +550,8 @@ bool ParameterDescriptors::IsReservedParameter(ParamId inLocalId) const noexcept
     // Signed: with fewer parameters than reserved ones the bound goes below 0 instead of wrapping.
     const auto index = static_cast<int64_t>(inLocalId & ~kInternalParamBit);
     if (IsInternal(inLocalId))
-        return index >= static_cast<int64_t>(mInternalDescriptors.size()) -
-                            static_cast<int64_t>(mReservedInternalParamCount);
+        return index >=
+               static_cast<int64_t>(mInternalDescriptors.size()) - static_cast<int64_t>(mReservedInternalParamCount);
     const auto helpers = static_cast<int64_t>(mFirstMidiCcHelperIndex.value_or(mHostDescriptors.size()));
     return index >= helpers - kReservedHostParamsBeforeMidiHelpers;
 }

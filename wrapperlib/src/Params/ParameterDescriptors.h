@@ -199,7 +199,7 @@ public:
 
     // Throws CException "Custom mapping '" + name + "' already defined" for a name already used.
     const MappingTools::TablePotardMapping& AddMappingTable(std::string_view inName,
-                                                           MappingTools::TablePotardMapping inTable);
+                                                            MappingTools::TablePotardMapping inTable);
     const MappingTools::TablePotardMapping* FindMappingTable(std::string_view inName) const;
 
     // Binds the host parameter of that name, then its per-channel copies "Channel1_" + name to
@@ -290,8 +290,7 @@ public:
     const ApplicationSet& GetPresetSet() const noexcept { return mPresetSet; }
 
 private:
-    template <class Descriptor>
-    void Add(Descriptor&& inDescriptor, ParamId inLocalId);
+    template <class Descriptor> void Add(Descriptor&& inDescriptor, ParamId inLocalId);
     void EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor);
     static bool JoinsDerivedLists(const ParamDescriptor& inDescriptor) noexcept;
     // Indexes the helpers just borrowed at inFirst, inRunOffset into the borrowed run (see

@@ -6,8 +6,7 @@ namespace Velmora::WrapperLib {
 
 // A field that one thread may write while another reads it, with no ordering against other
 // fields. Unlike std::atomic it copies (by value), so the records holding it stay copyable.
-template <class T>
-class RelaxedAtomic
+template <class T> class RelaxedAtomic
 {
 public:
     static_assert(std::atomic<T>::is_always_lock_free, "read on the audio thread: must not lock");

@@ -8,8 +8,7 @@
 #include <new>
 #include <type_traits>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // A bounded queue between exactly one producer thread and one consumer thread, without locks.
 // It holds up to Capacity elements in Capacity + 1 cells (one cell always stays free). The
@@ -21,8 +20,7 @@ namespace Velmora::WrapperLib
 // with new, and not value-initialised, costs no page until its cells are used. Only for a queue
 // whose producer is never the audio thread, which must not take those first page faults; the
 // others' cells are all written when the queue is made.
-template <class T, size_t Capacity, bool UntouchedCells = false>
-class SpscQueue
+template <class T, size_t Capacity, bool UntouchedCells = false> class SpscQueue
 {
 public:
     static constexpr size_t kCapacity = Capacity;

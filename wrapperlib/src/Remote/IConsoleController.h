@@ -17,7 +17,7 @@ class IPresetManager;
 namespace Velmora::DeclarativeUI {
 class UIBuilder;
 class ViewComp;
-}
+} // namespace Velmora::DeclarativeUI
 
 namespace Velmora::WrapperLib {
 

@@ -9,9 +9,13 @@ std::string GetHelpText(const std::string& inCommand)
     return "    This command accepts as many parameter names as you want.\n"
            "    Returns for each parameter on a separated line:\n"
            "    name: mapped_value (normalized_value)\n"
-           "    Ex: " + inCommand + " Cutoff \n"
+           "    Ex: " +
+           inCommand +
+           " Cutoff \n"
            "    > Cutoff: 441.00 (0.4321)\n"
-           "    Ex: " + inCommand + " Cutoff \"Master Volume\"\n"
+           "    Ex: " +
+           inCommand +
+           " Cutoff \"Master Volume\"\n"
            "    > Cutoff: 441.00 (0.4321)\n"
            "    > Master Volume: -6 (0.0000)\n";
 }
@@ -21,9 +25,14 @@ std::string SetHelpText(const std::string& inCommand)
     return "    By default, sets the mapped value.\n"
            "    If the values ends with a 'n', set the normalized value instead.\n"
            "    This command accepts as many pairs name/value as you want.\n"
-           "    Ex: " + inCommand + " Cutoff 1234.5\n"
-           "    Ex: " + inCommand + " Cutoff 0.5n\n"
-           "    Ex: " + inCommand + " Cutoff 0.5n \"Master Volume\" -6\n";
+           "    Ex: " +
+           inCommand +
+           " Cutoff 1234.5\n"
+           "    Ex: " +
+           inCommand +
+           " Cutoff 0.5n\n"
+           "    Ex: " +
+           inCommand + " Cutoff 0.5n \"Master Volume\" -6\n";
 }
 
 std::string GetPresetHelpText(const std::string& inCommand)
@@ -36,9 +45,14 @@ std::string LoadHelpText(const std::string& inCommand)
     return "    Usually you can give only the preset name,\n"
            "    but for presets that have the same name,\n"
            "    you will need to specify the instrument and/or bank.\n"
-           "    Ex: " + inCommand + " \"Glass Bells\" // instrument and bank are deduced\n"
-           "    Ex: " + inCommand + " \"Init\" \"Factory\" \"Tessary\" // other instruments have an \"Init\" preset too\n"
-           "    Ex: " + inCommand + " \"Glass Bells\" \"\" \"Tessary\" // the bank is deduced\n";
+           "    Ex: " +
+           inCommand +
+           " \"Glass Bells\" // instrument and bank are deduced\n"
+           "    Ex: " +
+           inCommand +
+           " \"Init\" \"Factory\" \"Tessary\" // other instruments have an \"Init\" preset too\n"
+           "    Ex: " +
+           inCommand + " \"Glass Bells\" \"\" \"Tessary\" // the bank is deduced\n";
 }
 
 } // namespace
@@ -83,8 +97,9 @@ void RemoteController::FillCommandTable()
                "    Ex: import /root/.config/MyBank.qbvx // Import Kesh preset or bank\n"
                "    Ex: import /root/MyPlaylist.zplst // Import playlist",
                &R::ImportFile);
-    AddCommand("is_loading_preset", "is_loading_preset:",
-               "Returns 'true' if we are currently loading a preset or its samples.", "", &R::IsLoadingPreset);
+    AddCommand("is_loading_preset",
+               "is_loading_preset:", "Returns 'true' if we are currently loading a preset or its samples.", "",
+               &R::IsLoadingPreset);
     AddCommand("list", "list [factory_only]:", "List all presets, with their bank and instrument.", "",
                &R::ListAllPresets);
     AddCommand("list_presets", "list_presets [factory|user|all] [bank] [instrument]",
@@ -164,8 +179,9 @@ void RemoteController::FillCommandTable()
                &R::ShowMacro, &R::CompleteShowMacro);
     AddCommand("signal", "signal slot_name comp_name :", "Send a signal to the slot slot_name of component comp_name.",
                " Only works with for signals without arguments.", &R::SendSignal);
-    AddCommand("smooth_preset_transition", "smooth_preset_transition on|off:",
-               "Enabled or disables smooth preset transitions.", "", &R::SetSmoothPresetTransition);
+    AddCommand("smooth_preset_transition",
+               "smooth_preset_transition on|off:", "Enabled or disables smooth preset transitions.", "",
+               &R::SetSmoothPresetTransition);
 }
 
 } // namespace Velmora::WrapperLib

@@ -33,7 +33,8 @@ bool StartsWithIgnoringCase(const std::string& inText, const std::string& inPref
     if (inText.size() < inPrefix.size())
         return false;
     for (size_t i = 0; i < inPrefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(inText[i])) != std::tolower(static_cast<unsigned char>(inPrefix[i])))
+        if (std::tolower(static_cast<unsigned char>(inText[i])) !=
+            std::tolower(static_cast<unsigned char>(inPrefix[i])))
             return false;
     return true;
 }
@@ -85,9 +86,8 @@ void RemoteController::AddCommand(std::string inName, std::string inSynopsis, st
     if (inHandler != nullptr)
         command.handler = [this, inHandler](const Tokens& inTokens) { return (this->*inHandler)(inTokens); };
     if (inCompleter != nullptr)
-        command.completer = [this, inCompleter](const Tokens& inTokens, size_t inIndex) {
-            return (this->*inCompleter)(inTokens, inIndex);
-        };
+        command.completer = [this, inCompleter](const Tokens& inTokens, size_t inIndex)
+        { return (this->*inCompleter)(inTokens, inIndex); };
     mCommands.emplace(std::move(inName), std::move(command));
 }
 
@@ -212,9 +212,9 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         auto promise = std::make_shared<std::promise<std::string>>();
         std::future<std::string> result = promise->get_future();
         const std::weak_ptr<int> alive = mAlive;
-        const bool posted = juce::MessageManager::callAsync([this, alive, promise, inMessage] {
-            promise->set_value(alive.expired() ? std::string() : RunCommand(inMessage));
-        });
+        const bool posted = juce::MessageManager::callAsync(
+            [this, alive, promise, inMessage]
+            { promise->set_value(alive.expired() ? std::string() : RunCommand(inMessage)); });
         if (posted)
         {
             while (result.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
@@ -373,9 +373,10 @@ std::string RemoteController::GetPlayedNotes(const Tokens& inTokens)
 
 bool RemoteController::CaseInsensitiveLess::operator()(const std::string& inA, const std::string& inB) const noexcept
 {
-    return std::lexicographical_compare(inA.begin(), inA.end(), inB.begin(), inB.end(), [](char inX, char inY) {
-        return std::tolower(static_cast<unsigned char>(inX)) < std::tolower(static_cast<unsigned char>(inY));
-    });
+    return std::lexicographical_compare(
+        inA.begin(), inA.end(), inB.begin(), inB.end(),
+        [](char inX, char inY)
+        { return std::tolower(static_cast<unsigned char>(inX)) < std::tolower(static_cast<unsigned char>(inY)); });
 }
 
 } // namespace Velmora::WrapperLib

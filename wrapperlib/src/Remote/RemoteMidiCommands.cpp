@@ -1,7 +1,7 @@
 #include "Remote/RemoteController.h"
 
-#include "basictools/stlutils/utils.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <array>
@@ -25,11 +25,16 @@ size_t MessageLength(uint8_t inStatus)
         return 3;
     switch (inStatus)
     {
-    case 0xF0: return 0;
-    case 0xF1: return 2;
-    case 0xF2: return 3;
-    case 0xF3: return 2;
-    default: return 1;
+    case 0xF0:
+        return 0;
+    case 0xF1:
+        return 2;
+    case 0xF2:
+        return 3;
+    case 0xF3:
+        return 2;
+    default:
+        return 1;
     }
 }
 

@@ -285,12 +285,12 @@ std::string RemoteController::GetParam(const Tokens& inTokens)
         if (descriptor.IsDataParameter())
         {
             const ParamValue& value = mController->GetParamInterface(*id).GetValue();
-            reply += name + ": " +
-                     std::string(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize()) + "\n";
+            reply += name + ": " + std::string(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize()) + "\n";
             continue;
         }
         const float normalised = mController->GetParamValue(*id);
-        reply += name + ": " + FormatFixed6(ShownValue(descriptor, normalised)) + "(" + FormatFixed6(normalised) + ")\n";
+        reply +=
+            name + ": " + FormatFixed6(ShownValue(descriptor, normalised)) + "(" + FormatFixed6(normalised) + ")\n";
     }
     return reply;
 }

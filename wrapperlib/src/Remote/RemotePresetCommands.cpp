@@ -279,9 +279,8 @@ std::string RemoteController::ExportBank(const Tokens& inTokens)
     const std::string& bank = inTokens[1];
     const std::string& path = inTokens[2];
     std::vector<JuceVelmoraLib::PresetData> presets;
-    for (const JuceVelmoraLib::PresetDataId& id :
-         browser.GetPresetsByTypesAndPacks(2, bank, 2, "", static_cast<int>(mController->GetProductInstrumentKey()), "",
-                                           {}, true))
+    for (const JuceVelmoraLib::PresetDataId& id : browser.GetPresetsByTypesAndPacks(
+             2, bank, 2, "", static_cast<int>(mController->GetProductInstrumentKey()), "", {}, true))
         if (std::optional<JuceVelmoraLib::PresetData> preset = manager->LoadPresetDataFromFile(id))
             presets.push_back(std::move(*preset));
     VLOG("preset", CLog::kInfo, "Exporting bank ", bank, " with ", presets.size(), " presets to -> ", path);

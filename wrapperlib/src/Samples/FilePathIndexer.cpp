@@ -48,7 +48,8 @@ bool FilePathIndexer::SetSamplesFolder(int32_t inIndex, const std::string& inFol
 
 SampleStatus FilePathIndexer::GetIndexedFolder(int32_t inIndex, std::string& outFolder) const
 {
-    if (inIndex < 0 || inIndex >= static_cast<int32_t>(mFolders.size()) || mFolders[static_cast<size_t>(inIndex)].empty())
+    if (inIndex < 0 || inIndex >= static_cast<int32_t>(mFolders.size()) ||
+        mFolders[static_cast<size_t>(inIndex)].empty())
         return ISamplesManager::kPathNotInIndexer;
     outFolder = mFolders[static_cast<size_t>(inIndex)];
     return ISamplesManager::kSuccess;

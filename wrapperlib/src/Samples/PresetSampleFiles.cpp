@@ -119,47 +119,50 @@ void CollectPresetSampleFiles(PresetData& ioPreset, std::vector<FileToExport>& i
                               const SampleExportHelper& inHelper, bool inInAppExport)
 {
     const std::string& bank = ioPreset.mId.mBank;
-    ForEachSample(ioPreset, inHelper, [&](size_t i, const StoredSample& inSample)
-    {
-        const std::string& p = inSample.mPath;
-        const bool hasBankMarker = p.find("Factory/" + bank) != std::string::npos;
-        // With the in-app flag, factory sounds of the preset's own bank travel whatever the filters.
-        const auto dropped = [&](bool inExcluded)
-        { return inExcluded && (!inInAppExport || (!hasBankMarker && !inHelper.mFullInAppExport)); };
+    ForEachSample(ioPreset, inHelper,
+                  [&](size_t i, const StoredSample& inSample)
+                  {
+                      const std::string& p = inSample.mPath;
+                      const bool hasBankMarker = p.find("Factory/" + bank) != std::string::npos;
+                      // With the in-app flag, factory sounds of the preset's own bank travel whatever the filters.
+                      const auto dropped = [&](bool inExcluded)
+                      { return inExcluded && (!inInAppExport || (!hasBankMarker && !inHelper.mFullInAppExport)); };
 
-        if (dropped(Contains(inHelper.mIgnoredExportExtensions, fs::path(p).extension().string())))
-            return;
-        FileToExport file;
-        if (p.front() == '/')
-        {
-            file.mSource = p;
-        }
-        else
-        {
-            if (!IsContainedRelativePath(p))
-                return;
-            const bool excludedByFolder = std::any_of(
-                inHelper.mIgnoredExportFolders.begin(), inHelper.mIgnoredExportFolders.end(),
-                [&p](const std::string& inFolder) { return !inFolder.empty() && p.find(inFolder) != std::string::npos; });
-            if (dropped(excludedByFolder))
-                return;
-            file.mRoot = inHelper.mFactorySamplesFolder;
-            file.mSource = JoinPath(inHelper.mFactorySamplesFolder, p);
-        }
-        if (!IsSampleFile(file.mSource, inHelper))
-            return;
-        if (FirstElement(p) == "Factory")
-            file.mDestination = p;
-        else if (JuceVelmoraLib::IsSafePathComponent(bank))
-            file.mDestination = BankPath("User", inHelper, i, bank, p);
-        else
-            return;
-        PointAt(inSample, file.mDestination);
-        ioFiles.push_back(std::move(file));
-    });
+                      if (dropped(Contains(inHelper.mIgnoredExportExtensions, fs::path(p).extension().string())))
+                          return;
+                      FileToExport file;
+                      if (p.front() == '/')
+                      {
+                          file.mSource = p;
+                      }
+                      else
+                      {
+                          if (!IsContainedRelativePath(p))
+                              return;
+                          const bool excludedByFolder =
+                              std::any_of(inHelper.mIgnoredExportFolders.begin(), inHelper.mIgnoredExportFolders.end(),
+                                          [&p](const std::string& inFolder)
+                                          { return !inFolder.empty() && p.find(inFolder) != std::string::npos; });
+                          if (dropped(excludedByFolder))
+                              return;
+                          file.mRoot = inHelper.mFactorySamplesFolder;
+                          file.mSource = JoinPath(inHelper.mFactorySamplesFolder, p);
+                      }
+                      if (!IsSampleFile(file.mSource, inHelper))
+                          return;
+                      if (FirstElement(p) == "Factory")
+                          file.mDestination = p;
+                      else if (JuceVelmoraLib::IsSafePathComponent(bank))
+                          file.mDestination = BankPath("User", inHelper, i, bank, p);
+                      else
+                          return;
+                      PointAt(inSample, file.mDestination);
+                      ioFiles.push_back(std::move(file));
+                  });
 }
 
-void PlaceImportedSampleFiles(PresetData& ioPreset, std::vector<FileToImport>& ioFiles, const SampleExportHelper& inHelper)
+void PlaceImportedSampleFiles(PresetData& ioPreset, std::vector<FileToImport>& ioFiles,
+                              const SampleExportHelper& inHelper)
 {
     const std::string& factory = inHelper.mFactorySamplesFolder;
     const std::string& bank = ioPreset.mId.mBank;
@@ -168,63 +171,66 @@ void PlaceImportedSampleFiles(PresetData& ioPreset, std::vector<FileToImport>& i
     std::vector<bool> placed(ioFiles.size(), false);
     std::vector<bool> removed(ioFiles.size(), false);
 
-    ForEachSample(ioPreset, inHelper, [&](size_t i, const StoredSample& inSample)
-    {
-        const std::string r = NormalizedPathText(inSample.mPath);
-        size_t index = 0;
-        while (index < ioFiles.size() &&
-               (placed[index] || removed[index] || NormalizedPathText(ioFiles[index].mDestination) != r))
-            ++index;
-        if (index == ioFiles.size())
-            return;
-        FileToImport& file = ioFiles[index];
-        std::string d = NormalizedPathText(file.mDestination);
-        std::string t = JoinPath(factory, d);
+    ForEachSample(ioPreset, inHelper,
+                  [&](size_t i, const StoredSample& inSample)
+                  {
+                      const std::string r = NormalizedPathText(inSample.mPath);
+                      size_t index = 0;
+                      while (index < ioFiles.size() &&
+                             (placed[index] || removed[index] || NormalizedPathText(ioFiles[index].mDestination) != r))
+                          ++index;
+                      if (index == ioFiles.size())
+                          return;
+                      FileToImport& file = ioFiles[index];
+                      std::string d = NormalizedPathText(file.mDestination);
+                      std::string t = JoinPath(factory, d);
 
-        if (!PathExists(t))
-        {
-            if (FirstElement(d) != "Factory")
-            {
-                if (!JuceVelmoraLib::IsSafePathComponent(bank))
-                    return;
-                const std::string moved = BankPath(ioPreset.mId.mFactory ? "Factory" : "User", inHelper, i, bank, d);
-                if (moved != d)
-                {
-                    PointAt(inSample, moved);
-                    d = moved;
-                    t = JoinPath(factory, d);
-                }
-            }
-            if (!PathExists(t))
-            {
-                file.mDestination = t;
-                placed[index] = true;
-                return;
-            }
-        }
+                      if (!PathExists(t))
+                      {
+                          if (FirstElement(d) != "Factory")
+                          {
+                              if (!JuceVelmoraLib::IsSafePathComponent(bank))
+                                  return;
+                              const std::string moved =
+                                  BankPath(ioPreset.mId.mFactory ? "Factory" : "User", inHelper, i, bank, d);
+                              if (moved != d)
+                              {
+                                  PointAt(inSample, moved);
+                                  d = moved;
+                                  t = JoinPath(factory, d);
+                              }
+                          }
+                          if (!PathExists(t))
+                          {
+                              file.mDestination = t;
+                              placed[index] = true;
+                              return;
+                          }
+                      }
 
-        const bool regular = IsRegularFile(t);
-        if (regular && (FileHasContent(t, file.mBytes) ||
-                        std::find(std::begin(kSampleTypesKeptOnClash), std::end(kSampleTypesKeptOnClash),
-                                  fs::path(t).extension().string()) != std::end(kSampleTypesKeptOnClash)))
-        {
-            removed[index] = true;
-            return;
-        }
-        int n = 1;
-        while (PathExists(MakeNumberedFileName(t, n)) && !FileHasContent(MakeNumberedFileName(t, n), file.mBytes))
-            ++n;
-        d = MakeNumberedFileName(d, n);
-        PointAt(inSample, d);
-        const std::string numbered = JoinPath(factory, d);
-        if (PathExists(numbered))
-        {
-            removed[index] = true;
-            return;
-        }
-        file.mDestination = numbered;
-        placed[index] = true;
-    });
+                      const bool regular = IsRegularFile(t);
+                      if (regular && (FileHasContent(t, file.mBytes) ||
+                                      std::find(std::begin(kSampleTypesKeptOnClash), std::end(kSampleTypesKeptOnClash),
+                                                fs::path(t).extension().string()) != std::end(kSampleTypesKeptOnClash)))
+                      {
+                          removed[index] = true;
+                          return;
+                      }
+                      int n = 1;
+                      while (PathExists(MakeNumberedFileName(t, n)) &&
+                             !FileHasContent(MakeNumberedFileName(t, n), file.mBytes))
+                          ++n;
+                      d = MakeNumberedFileName(d, n);
+                      PointAt(inSample, d);
+                      const std::string numbered = JoinPath(factory, d);
+                      if (PathExists(numbered))
+                      {
+                          removed[index] = true;
+                          return;
+                      }
+                      file.mDestination = numbered;
+                      placed[index] = true;
+                  });
 
     // Only files placed below the folder stay; the rest would land wherever the working folder is.
     std::vector<FileToImport> kept;
@@ -241,34 +247,35 @@ void CollectSampleFilesForHardware(PresetData& ioPreset, std::vector<FileToExpor
     const fs::path canonical = fs::canonical(inHelper.mFactorySamplesFolder, error);
     const std::string root = error ? inHelper.mFactorySamplesFolder : canonical.string();
     const std::string& bank = ioPreset.mId.mBank;
-    ForEachSample(ioPreset, inHelper, [&](size_t, const StoredSample& inSample)
-    {
-        const std::string& p = inSample.mPath;
-        if (Contains(inHelper.mIgnoredExportExtensions, fs::path(p).extension().string()))
-            return;
-        FileToExport file{{}, {}, root};
-        const bool absolute = p.front() == '/';
-        if (absolute)
-        {
-            if (!JuceVelmoraLib::IsSafePathComponent(bank))
-                return;
-            file.mSource = p;
-            file.mDestination = JoinPath(JoinPath("User", bank), FileNameOf(p));
-        }
-        else
-        {
-            if (!IsContainedRelativePath(p))
-                return;
-            file.mSource = JoinPath(root, p);
-            file.mDestination = p;
-        }
-        if (!IsSampleFile(file.mSource, inHelper))
-            return;
-        if (absolute)
-            PointAt(inSample, file.mDestination);
-        if (std::find(ioFiles.begin(), ioFiles.end(), file) == ioFiles.end())
-            ioFiles.push_back(std::move(file));
-    });
+    ForEachSample(ioPreset, inHelper,
+                  [&](size_t, const StoredSample& inSample)
+                  {
+                      const std::string& p = inSample.mPath;
+                      if (Contains(inHelper.mIgnoredExportExtensions, fs::path(p).extension().string()))
+                          return;
+                      FileToExport file{{}, {}, root};
+                      const bool absolute = p.front() == '/';
+                      if (absolute)
+                      {
+                          if (!JuceVelmoraLib::IsSafePathComponent(bank))
+                              return;
+                          file.mSource = p;
+                          file.mDestination = JoinPath(JoinPath("User", bank), FileNameOf(p));
+                      }
+                      else
+                      {
+                          if (!IsContainedRelativePath(p))
+                              return;
+                          file.mSource = JoinPath(root, p);
+                          file.mDestination = p;
+                      }
+                      if (!IsSampleFile(file.mSource, inHelper))
+                          return;
+                      if (absolute)
+                          PointAt(inSample, file.mDestination);
+                      if (std::find(ioFiles.begin(), ioFiles.end(), file) == ioFiles.end())
+                          ioFiles.push_back(std::move(file));
+                  });
 }
 
 } // namespace Velmora::WrapperLib

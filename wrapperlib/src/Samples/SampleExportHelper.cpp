@@ -38,7 +38,8 @@ std::vector<std::string> SplitList(std::string_view inText)
     }
 }
 
-std::string AttributeText(const rapidxml::xml_node<>& inNode, std::string_view inName, const DeclarativeUI::BasicShared& inShared)
+std::string AttributeText(const rapidxml::xml_node<>& inNode, std::string_view inName,
+                          const DeclarativeUI::BasicShared& inShared)
 {
     return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
 }
@@ -129,13 +130,13 @@ std::optional<SampleExportHelper> SampleExportHelper::GetSampleExportHelperFromX
             else if (tag == "samplesmanager")
             {
                 SampleExportHelper helper;
-                NodeOptions options = GetAllParametersAndExtensions(
-                    inChild, ioShared,
-                    [&helper](const std::string& inSample, const std::string& inProcessor)
-                    {
-                        helper.mSampleParamNames.push_back(inSample);
-                        helper.mProcessorParamNames.push_back(inProcessor);
-                    });
+                NodeOptions options =
+                    GetAllParametersAndExtensions(inChild, ioShared,
+                                                  [&helper](const std::string& inSample, const std::string& inProcessor)
+                                                  {
+                                                      helper.mSampleParamNames.push_back(inSample);
+                                                      helper.mProcessorParamNames.push_back(inProcessor);
+                                                  });
                 helper.mIgnoredExportExtensions = std::move(options.mIgnoredExportExtensions);
                 helper.mIgnoredExportFolders = std::move(options.mIgnoredExportFolders);
                 helper.mExportSubfolders = std::move(options.mExportSubfolders);

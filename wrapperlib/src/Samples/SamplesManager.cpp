@@ -45,12 +45,13 @@ std::string WithTerminator(const std::string& inText)
 
 bool UsesSamples(uint32_t inInstrumentId) noexcept
 {
-    static constexpr std::array<uint32_t, 23> kKeys = {15, 22, 26, 34, 35, 52, 53, 60, 66, 67, 69, 71,
+    static constexpr std::array<uint32_t, 23> kKeys = {15, 22, 26, 34, 35, 52, 53, 60, 66, 67,  69, 71,
                                                        75, 77, 78, 82, 84, 86, 87, 89, 96, 101, 102};
     return std::find(kKeys.begin(), kKeys.end(), inInstrumentId) != kKeys.end();
 }
 
-std::string GetSamplesFolder(const std::string& inName, const std::string& inProgramData, const std::string& inInstallation)
+std::string GetSamplesFolder(const std::string& inName, const std::string& inProgramData,
+                             const std::string& inInstallation)
 {
     std::string result = JoinPath(JoinPath(JoinPath(inProgramData, "Velmora"), "Samples"), inName);
     const bool primaryUnusable = IsEmptyOrUnreadable(result);
@@ -69,7 +70,8 @@ std::string GetSamplesFolder(const std::string& inName, const std::string& inPro
 
 std::string GetSamplesFolder(const std::string& inName)
 {
-    return GetSamplesFolder(inName, Resources::GetInstance().GetProgramDataFolder(), Resources::GetInstallationFolder());
+    return GetSamplesFolder(inName, Resources::GetInstance().GetProgramDataFolder(),
+                            Resources::GetInstallationFolder());
 }
 
 std::string FactorySamplesFolderOf(uint32_t inInstrumentId)
@@ -77,8 +79,8 @@ std::string FactorySamplesFolderOf(uint32_t inInstrumentId)
     return GetSamplesFolder(JuceVelmoraLib::GetInstrumentNameFromKey(inInstrumentId, true));
 }
 
-std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<>* inNode, const NameResolver& inResolve,
-                                                       IActionController* inController,
+std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<>* inNode,
+                                                       const NameResolver& inResolve, IActionController* inController,
                                                        DeclarativeUI::BasicShared& ioShared, Setup inSetup)
 {
     if (inNode == nullptr)
@@ -117,8 +119,8 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     if (!presets.mUserSamplesRoot.empty())
     {
-        const std::string userFolder = JoinPath(
-            presets.mUserSamplesRoot, JuceVelmoraLib::GetInstrumentNameFromKey(manager->mInstrumentId, true));
+        const std::string userFolder =
+            JoinPath(presets.mUserSamplesRoot, JuceVelmoraLib::GetInstrumentNameFromKey(manager->mInstrumentId, true));
         if (manager->mUserFolderIndex == -1)
             manager->mIndexer.AddSamplesFolder(userFolder, manager->mUserFolderIndex);
         else
@@ -127,7 +129,8 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(const rapidxml::xml_node<
     return manager;
 }
 
-SamplesManager::SamplesManager(IActionController& ioController, Setup inSetup, SampleExportHelper::NodeOptions inOptions)
+SamplesManager::SamplesManager(IActionController& ioController, Setup inSetup,
+                               SampleExportHelper::NodeOptions inOptions)
     : mController(ioController),
       mSourceId(ioController.TakeNextChangeSource()),
       mExtensions(std::move(inOptions.mExtensions)),
@@ -360,8 +363,8 @@ void SamplesManager::ParamChanged(ParamId inId, const ParamValue& /*inValue*/, P
     {
         const ParamId sampleParam = mSampleParams[static_cast<size_t>(found - mProcessorParams.begin())];
         const IActionController::DataBlock data = mController.GetParamData(inId);
-        std::string text = data.first != nullptr ? std::string(static_cast<const char*>(data.first), data.second)
-                                                 : std::string();
+        std::string text =
+            data.first != nullptr ? std::string(static_cast<const char*>(data.first), data.second) : std::string();
         text = text.substr(0, text.find('\0'));
         const bool relative = !text.empty() && text.front() != '/';
         if (relative)

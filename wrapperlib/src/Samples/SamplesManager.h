@@ -31,7 +31,8 @@ std::string FactorySamplesFolderOf(uint32_t inInstrumentId);
 // exists. Logs where the samples are ("description", info).
 std::string GetSamplesFolder(const std::string& inName);
 // The same over given program-data and installation folders.
-std::string GetSamplesFolder(const std::string& inName, const std::string& inProgramData, const std::string& inInstallation);
+std::string GetSamplesFolder(const std::string& inName, const std::string& inProgramData,
+                             const std::string& inInstallation);
 
 // Keeps the sample parameters of a slot (each a stored AudioSample, a path relative to one of the
 // instrument's sample folders or a whole path) and their processor path parameters (the absolute

@@ -93,8 +93,8 @@ void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Vst::IMidiMap
     if (!inEvents)
         return;
     // The pointer array runs on past its declared two entries, as the host allocated it.
-    const auto* pointers = reinterpret_cast<VstEvent* const*>(reinterpret_cast<const char*>(inEvents) +
-                                                              offsetof(VstEvents, events));
+    const auto* pointers =
+        reinterpret_cast<VstEvent* const*>(reinterpret_cast<const char*>(inEvents) + offsetof(VstEvents, events));
     for (int32_t i = 0; i < inEvents->numEvents; ++i)
     {
         const VstEvent* event = pointers[i];
@@ -160,8 +160,8 @@ void MidiMappingTable::Refresh(Vst::IMidiMapping* inSource)
         for (int32_t number = 0; number < Vst::kCountCtrlNumber; ++number)
         {
             Vst::ParamID id = Vst::kNoParamId;
-            if (!inSource || inSource->getMidiControllerAssignment(0, static_cast<int16>(channel),
-                                                                   static_cast<Vst::CtrlNumber>(number), id) != kResultOk)
+            if (!inSource || inSource->getMidiControllerAssignment(
+                                 0, static_cast<int16>(channel), static_cast<Vst::CtrlNumber>(number), id) != kResultOk)
                 id = Vst::kNoParamId;
             mIds[static_cast<size_t>(channel * Vst::kCountCtrlNumber + number)].store(id, std::memory_order_relaxed);
         }
@@ -172,7 +172,8 @@ tresult PLUGIN_API MidiMappingTable::getMidiControllerAssignment(int32 inBusInde
 {
     if (inBusIndex != 0 || inChannel < 0 || inChannel >= kChannels || inNumber < 0 || inNumber >= Vst::kCountCtrlNumber)
         return kResultFalse;
-    const Vst::ParamID id = mIds[static_cast<size_t>(inChannel * Vst::kCountCtrlNumber + inNumber)].load(std::memory_order_relaxed);
+    const Vst::ParamID id =
+        mIds[static_cast<size_t>(inChannel * Vst::kCountCtrlNumber + inNumber)].load(std::memory_order_relaxed);
     if (id == Vst::kNoParamId)
         return kResultFalse;
     outId = id;

@@ -7,10 +7,10 @@
 #include "VST2/Vst2Abi.h"
 #include "VelmoraProcessor/LentUnknown.h"
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <array>
 #include <atomic>

@@ -89,8 +89,8 @@ public:
 
     OBJ_METHODS(HostContext, FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(Vst::IHostApplication)
-        DEF_INTERFACE(Vst::IComponentHandler)
+    DEF_INTERFACE(Vst::IHostApplication)
+    DEF_INTERFACE(Vst::IComponentHandler)
     END_DEFINE_INTERFACES(FObject)
     REFCOUNT_METHODS(FObject)
 
@@ -285,7 +285,8 @@ bool Vst2Wrapper::init()
         for (int32_t i = 0; mController && i < mEffect.numParams; ++i)
         {
             Vst::ParameterInfo info{};
-            if (mController->getParameterInfo(i, info) != kResultOk || !(info.flags & Vst::ParameterInfo::kIsProgramChange))
+            if (mController->getParameterInfo(i, info) != kResultOk ||
+                !(info.flags & Vst::ParameterInfo::kIsProgramChange))
                 continue;
             if (mProgramParam == Vst::kNoParamId)
                 mProgramParam = info.id;
@@ -402,20 +403,24 @@ intptr_t Vst2Wrapper::Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_
     {
         std::function<void()> onClosed = std::move(wrapper->mOnClosed);
         // Not under the host-call scope: termination shuts down what that scope would lock.
-        GuardBoundary("VST2 close", 0, [&] {
-            delete wrapper;
-            return 0;
-        });
+        GuardBoundary("VST2 close", 0,
+                      [&]
+                      {
+                          delete wrapper;
+                          return 0;
+                      });
         if (onClosed)
-            GuardBoundary("VST2 close", 0, [&] {
-                onClosed();
-                return 0;
-            });
+            GuardBoundary("VST2 close", 0,
+                          [&]
+                          {
+                              onClosed();
+                              return 0;
+                          });
         return 1;
     }
-    return GuardHostCall("VST2 dispatcher", intptr_t(0), [&] {
-        return wrapper->DispatchOnHostThread(inOpcode, inIndex, inValue, inPointer, inOption);
-    });
+    return GuardHostCall("VST2 dispatcher", intptr_t(0),
+                         [&]
+                         { return wrapper->DispatchOnHostThread(inOpcode, inIndex, inValue, inPointer, inOption); });
 }
 
 intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, intptr_t inValue, void* inPointer,
@@ -510,7 +515,8 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
     case Vst2::kGetProductString:
         if (!text)
             return 0;
-        CopyText(mIdentity.name, text, inOpcode == Vst2::kGetEffectName ? Vst2::kEffectNameSize : Vst2::kVendorTextSize);
+        CopyText(mIdentity.name, text,
+                 inOpcode == Vst2::kGetEffectName ? Vst2::kEffectNameSize : Vst2::kVendorTextSize);
         return 1;
     case Vst2::kGetVendorString:
         if (!text)
@@ -520,8 +526,8 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
     case Vst2::kGetVendorVersion:
         return mEffect.version;
     case Vst2::kVendorSpecific:
-        return mNotifier && mNotifier->HandleVendorSpecific(static_cast<uint32_t>(inIndex), static_cast<uint64_t>(inValue),
-                                                            inPointer)
+        return mNotifier && mNotifier->HandleVendorSpecific(static_cast<uint32_t>(inIndex),
+                                                            static_cast<uint64_t>(inValue), inPointer)
                    ? 1
                    : 0;
     case Vst2::kCanDo:
@@ -673,10 +679,12 @@ void Vst2Wrapper::SetParameter(Vst2::AEffect* inEffect, int32_t inIndex, float i
     wrapper->mPendingForController[static_cast<size_t>(inIndex)].store(inValue, std::memory_order_release);
     wrapper->mControllerDirty.store(true, std::memory_order_release);
     if (IsOnMessageThread())
-        GuardBoundary("VST2 set parameter", 0, [&] {
-            wrapper->ApplyPendingToController();
-            return 0;
-        });
+        GuardBoundary("VST2 set parameter", 0,
+                      [&]
+                      {
+                          wrapper->ApplyPendingToController();
+                          return 0;
+                      });
 }
 
 float Vst2Wrapper::GetParameter(Vst2::AEffect* inEffect, int32_t inIndex)
@@ -687,7 +695,8 @@ float Vst2Wrapper::GetParameter(Vst2::AEffect* inEffect, int32_t inIndex)
     const float pending = wrapper->mPendingForController[static_cast<size_t>(inIndex)].load(std::memory_order_acquire);
     if (!std::isnan(pending))
         return pending;
-    return static_cast<float>(wrapper->mController->getParamNormalized(wrapper->mParamIds[static_cast<size_t>(inIndex)]));
+    return static_cast<float>(
+        wrapper->mController->getParamNormalized(wrapper->mParamIds[static_cast<size_t>(inIndex)]));
 }
 
 void Vst2Wrapper::ApplyPendingToController()

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace Velmora { class NKSHostNotifier; }
+namespace Velmora {
+class NKSHostNotifier;
+}
 
 namespace Velmora::WrapperLib {
 

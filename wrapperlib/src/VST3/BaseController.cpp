@@ -67,9 +67,9 @@ BaseController::LoggerUse::~LoggerUse()
 BaseController::BaseController()
     : mPerformanceManager(std::make_shared<JuceVelmoraLib::Performance::PerformanceManagerImpl>()),
       mRenderStatisticsSink(std::make_unique<JuceVelmoraLib::Performance::RenderStatisticsSink>(*mPerformanceManager)),
-      mParamListenerRegistry(std::make_unique<ParamListenerRegistry>(
-          [](ParamListenerRegistry::Task inTask) { PostToMessageThread(std::move(inTask)); },
-          [] { return IsOnMessageThread(); })),
+      mParamListenerRegistry(std::make_unique<ParamListenerRegistry>([](ParamListenerRegistry::Task inTask)
+                                                                     { PostToMessageThread(std::move(inTask)); },
+                                                                     [] { return IsOnMessageThread(); })),
       mLoadingParameters(std::make_unique<HostParameterList>()),
       mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
@@ -94,15 +94,17 @@ void BaseController::PostBootFirstMessage()
 {
     // The task may run after this controller is gone: it holds the performance manager weakly.
     std::weak_ptr<JuceVelmoraLib::Performance::PerformanceManagerImpl> alive = mPerformanceManager;
-    PostToMessageThread([alive] {
-        if (CLog::GetInstance().GetUserCount() <= 0)
-            return;
-        if (const auto manager = alive.lock())
+    PostToMessageThread(
+        [alive]
         {
-            const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - kLibraryLoadTime;
-            manager->RecordMeasure("Boot first message", "s", elapsed.count());
-        }
-    });
+            if (CLog::GetInstance().GetUserCount() <= 0)
+                return;
+            if (const auto manager = alive.lock())
+            {
+                const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - kLibraryLoadTime;
+                manager->RecordMeasure("Boot first message", "s", elapsed.count());
+            }
+        });
 }
 
 BaseController::~BaseController()
@@ -413,7 +415,6 @@ void BaseController::SetMidiAssignMode(bool inOn)
         SetParamValue(ChangeSource::kController, id, ParamValue(inOn ? 1.0f : 0.0f));
 }
 
-
 void BaseController::SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag)
 {
     if (const std::optional<ParamId> selected = GetReservedParamId(
@@ -442,9 +443,7 @@ std::string BaseController::GetParamName(uint32_t inParamId) const
     return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
 }
 
-void BaseController::OnPresetManagerChanged()
-{
-}
+void BaseController::OnPresetManagerChanged() {}
 
 void BaseController::OnCurrentPresetChanged()
 {
@@ -459,8 +458,7 @@ void BaseController::OnPresetLoadingDone()
         componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
-void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/,
-                                         int /*inPart*/)
+void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/, int /*inPart*/)
 {
     SetSaveIndicator();
 }

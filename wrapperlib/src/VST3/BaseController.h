@@ -81,12 +81,12 @@ class ICatalogueSource;
 struct PresetLoadState;
 class PresetBrowserController;
 class PresetManager;
-}
+} // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::JuceVelmoraLib::Performance {
 class PerformanceManagerImpl;
 class RenderStatisticsSink;
-}
+} // namespace Velmora::JuceVelmoraLib::Performance
 
 namespace Velmora::WrapperLib {
 
@@ -157,8 +157,7 @@ class AudioReadGuard
 {
 public:
     // Audio thread: runs the read unless a change is under way; false when it did not run.
-    template <class Read>
-    bool TryRead(Read&& inRead) const noexcept
+    template <class Read> bool TryRead(Read&& inRead) const noexcept
     {
         // Counted before the check: a change that begins after it waits for this read.
         mReaders.fetch_add(1);
@@ -291,7 +290,10 @@ public:
     void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
-    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0; }
+    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept
+    {
+        return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0;
+    }
     // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
     void CreateViewComp();
     JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
@@ -965,7 +967,10 @@ public:
     void NotifySamplerateUnsupported();
     bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
     // Host blocks whose outputs held a NaN or an infinity, silenced by the output guard (diagnostics).
-    uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
+    uint64_t GetNonFiniteOutputBlocks() const noexcept
+    {
+        return mNonFiniteOutputBlocks.load(std::memory_order_relaxed);
+    }
     // Host blocks whose processing threw: each went back to the host silent. The audio thread only
     // counts them and keeps the first one's text; the message thread logs them (ReportFailedBlocks).
     uint64_t GetFailedBlocks() const noexcept { return mFailedBlocks.GetCount(); }
@@ -1493,7 +1498,6 @@ private:
     int32_t mAcceleratedDetents = 0;
 
 public:
-
     // Applies a record as the instrument's state: browser context, the modified mark (only with
     // inRestoreModified, once initialised) and the preset load. Consumes the reserved keys it
     // honours. The load's result; 0 when nothing was applied (no preset manager, a forbidden

@@ -87,8 +87,8 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
         // Built aside and kept only whole: a file that fails leaves no half of its actions behind.
         SlotActions built;
         ActionFileParsingHelper::ActionBuildContext context{
-            built, shared, folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)}, false,
-            slot.instrumentId};
+            built, shared,           folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)},
+            false, slot.instrumentId};
         ActionFileParsingHelper::ParseActionConstants(*root, shared, folder);
         ActionFileParsingHelper::BuildActionNodes(context, *root);
         AppendActions(slot.mActions, std::move(built));
@@ -162,7 +162,9 @@ bool BaseController::IsUndoingOrRedoing() const
 IActionController::PresetSamplesSetup BaseController::GetPresetSamplesSetup() const
 {
     // The browser controller keeps no user samples root of its own: none is registered.
-    return {mPresetManager != nullptr, mPresetManager != nullptr && mPresetManager->GetPresetBrowserController() != nullptr, {}};
+    return {mPresetManager != nullptr,
+            mPresetManager != nullptr && mPresetManager->GetPresetBrowserController() != nullptr,
+            {}};
 }
 
 } // namespace Velmora::WrapperLib

@@ -1,8 +1,8 @@
 // The controller's side of the editor: creating the view, loading the GUI description once per
 // instance, the version notice, the editor's notifications, its visibility and rebuilds.
 
-#include "VST3/BaseController.h"
 #include "Midi/OutputHWManager.h"
+#include "VST3/BaseController.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
@@ -42,8 +42,9 @@ std::atomic<bool> sFirstEditorReported{false};
 
 void BaseController::SetCaseChecking(bool inOn)
 {
-    for (JuceVelmoraLib::CaseChecker* checker : {static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance()),
-                                 static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::AFont>::GetInstance())})
+    for (JuceVelmoraLib::CaseChecker* checker :
+         {static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance()),
+          static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::AFont>::GetInstance())})
     {
         checker->SetEnabled(inOn);
         if (!inOn)
@@ -131,8 +132,9 @@ bool BaseController::LoadGUIDescription(bool inValidation)
         {
             const ParamDescriptor& descriptor = GetParamDescriptor(*sizeId);
             if (descriptor.GetItemCount() > 0)
-                builder->SetResolution(descriptor.mItemList->mTexts[static_cast<size_t>(
-                    ItemIndex(GetParamValue(*sizeId), descriptor.GetItemCount()))]);
+                builder->SetResolution(
+                    descriptor.mItemList
+                        ->mTexts[static_cast<size_t>(ItemIndex(GetParamValue(*sizeId), descriptor.GetItemCount()))]);
         }
         view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
@@ -148,8 +150,8 @@ bool BaseController::LoadGUIDescription(bool inValidation)
 void BaseController::OnEditorFocusTimer()
 {
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    const bool inside = mViewComp != nullptr && focused != nullptr &&
-                        (focused == mViewComp.get() || mViewComp->isParentOf(focused));
+    const bool inside =
+        mViewComp != nullptr && focused != nullptr && (focused == mViewComp.get() || mViewComp->isParentOf(focused));
     if (mViewComp == nullptr || inside)
     {
         mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
@@ -254,7 +256,8 @@ JucedBaseView* BaseController::createView()
     if (mPerformanceManager && !sFirstEditorReported.exchange(true))
         mPerformanceManager->RecordMeasure(
             "First CreateView finished", "s",
-            static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - kLibraryLoadTime).count()));
+            static_cast<float>(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - kLibraryLoadTime).count()));
     return view;
 }
 

@@ -111,8 +111,8 @@ bool BaseController::InitProcessing()
     const auto loadStart = std::chrono::steady_clock::now();
     if (!mPlugInsManager->LoadPlugInsFactories())
     {
-        log.Log("init", CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__),
-                ":", __LINE__, " [", __PRETTY_FUNCTION__, "] ");
+        log.Log("init", CLog::kError, "mPlugInsManager->LoadPlugInsFactories() failed: ", SourceFileName(__FILE__), ":",
+                __LINE__, " [", __PRETTY_FUNCTION__, "] ");
         result = false;
     }
     else if (mPerformanceManager)
@@ -132,7 +132,8 @@ bool BaseController::InitProcessing()
 
     mProcessDataManager->SetUp(this, mPlugInsManager.get());
 
-    const std::optional<ParamId> cpu = GetReservedParamId(ReservedFamily::kMandatoryInternal, MandatoryInternal::kCpu, 0);
+    const std::optional<ParamId> cpu =
+        GetReservedParamId(ReservedFamily::kMandatoryInternal, MandatoryInternal::kCpu, 0);
     if (!cpu)
         VELMORA_THROW("Mandatory internal parameter CPU not found");
     mPlugInsMixer->SetCpuParamId(*cpu);
@@ -285,8 +286,8 @@ void BaseController::UpdateFromEngineOutputs()
                     SetParamValue(ChangeSource::kEngine, id, output.mValue);
                     continue;
                 }
-                const float value = ScaleIProcessorValueToParam(instruments.GetDescriptor(instrument, output.mTableIndex),
-                                                                output.mValueCount, *engineValue);
+                const float value = ScaleIProcessorValueToParam(
+                    instruments.GetDescriptor(instrument, output.mTableIndex), output.mValueCount, *engineValue);
                 if (GetParamValue(id) != value)
                     SetParamValue(ChangeSource::kEngine, id, ParamValue(value));
             }

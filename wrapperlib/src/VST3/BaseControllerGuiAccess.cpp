@@ -66,14 +66,12 @@ bool BaseController::AddReservedInternalParamListener(uint32_t inIndex, uint32_t
     return AddReservedListener(*this, GetReservedInternalParamId(inIndex, inSlot), ioListener);
 }
 
-bool BaseController::RemoveReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot,
-                                                         IParamListener* ioListener)
+bool BaseController::RemoveReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener)
 {
     return RemoveReservedListener(GetReservedInternalParamId(inIndex, inSlot), ioListener);
 }
 
-bool BaseController::AddReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot,
-                                                        IParamListener* ioListener)
+bool BaseController::AddReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener)
 {
     return AddReservedListener(*this, GetReservedInstrumentParamId(inIndex, inSlot), ioListener);
 }
@@ -84,8 +82,7 @@ bool BaseController::RemoveReservedInstrumentParamListener(uint32_t inIndex, uin
     return RemoveReservedListener(GetReservedInstrumentParamId(inIndex, inSlot), ioListener);
 }
 
-const ParamInterface* BaseController::GetReservedInstrumentParamInterfaceConst(uint32_t inIndex,
-                                                                               uint32_t inSlot) const
+const ParamInterface* BaseController::GetReservedInstrumentParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const
 {
     return const_cast<BaseController&>(*this).GetReservedInstrumentParamInterface(inIndex, inSlot);
 }

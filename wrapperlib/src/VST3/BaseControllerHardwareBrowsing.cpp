@@ -159,8 +159,8 @@ void BaseController::IncrementPartTranspose(int32_t inPart, int32_t inSteps, boo
     // A list without items has no text to show.
     if (items == 0)
         return;
-    const int32_t item = std::clamp(static_cast<int32_t>(std::floor(GetParamValue(*id) * static_cast<float>(items))),
-                                    0, static_cast<int32_t>(items) - 1);
+    const int32_t item = std::clamp(static_cast<int32_t>(std::floor(GetParamValue(*id) * static_cast<float>(items))), 0,
+                                    static_cast<int32_t>(items) - 1);
     const std::string& text = descriptor.mItemList->mTexts[static_cast<size_t>(item)];
     if (mOutputHWManager)
         mOutputHWManager->ShowPartTranspose(inPart, text, inSemitones, inSteps);
@@ -195,10 +195,9 @@ void BaseController::IncrementPartKeyRange(int32_t inSteps)
 {
     if (!mOutputHWManager)
         return;
-    static constexpr std::array<uint32_t, 4> kRangeFields = {ReservedInternal::kSlot1LowNote,
-                                                             ReservedInternal::kSlot1HighNote,
-                                                             ReservedInternal::kSlot2LowNote,
-                                                             ReservedInternal::kSlot2HighNote};
+    static constexpr std::array<uint32_t, 4> kRangeFields = {
+        ReservedInternal::kSlot1LowNote, ReservedInternal::kSlot1HighNote, ReservedInternal::kSlot2LowNote,
+        ReservedInternal::kSlot2HighNote};
     const int field = mOutputHWManager->mPartRangeCursor;
     if (field < 0 || field >= static_cast<int>(kRangeFields.size()))
         return;

@@ -1,9 +1,9 @@
 #include "VST3/BaseControllerHardwareHost.h"
 
+#include "Midi/OutputHWManager.h"
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseController.h"
 #include "VST3/BaseControllerMessageListener.h"
-#include "Midi/OutputHWManager.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -313,7 +313,7 @@ std::string BaseControllerHardwareHost::GetPresetPath(const JuceVelmoraLib::Pres
 IHardwareBrowser* BaseControllerHardwareHost::GetBrowser() const
 {
     return HasPresetManager() && mController.GetPresetManager()->HasPresetBrowserController() ? mBrowser.get()
-                                                                                                : nullptr;
+                                                                                              : nullptr;
 }
 
 std::string BaseControllerHardwareHost::GetSelectedControllerName() const

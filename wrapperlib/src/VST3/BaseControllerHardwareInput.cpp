@@ -17,8 +17,8 @@ namespace Velmora::WrapperLib {
 namespace {
 
 // Generic controllers send absolute values even from endless encoders.
-constexpr std::array<std::string_view, 3> kGenericControllers = {
-    "Generic MIDI Controller", "Generic 9 Knobs", "Generic 9 Knobs + 9 Faders"};
+constexpr std::array<std::string_view, 3> kGenericControllers = {"Generic MIDI Controller", "Generic 9 Knobs",
+                                                                 "Generic 9 Knobs + 9 Faders"};
 constexpr std::string_view kAcceleratedController = "PemBrin mkII";
 constexpr std::string_view kMomentaryController = "DrovaNex";
 // A relative encoder at rest sends 64.

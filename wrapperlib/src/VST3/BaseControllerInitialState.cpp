@@ -9,10 +9,10 @@
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
-#include "VelmoraProcessor/PlugInHandler.h"
-#include "VelmoraProcessor/PlugInsManager.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/MessageThread.h"
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -195,7 +195,8 @@ std::optional<std::string> BaseController::ChooseMidiController()
 
     std::string chosen;
     if (devices.empty())
-        chosen = JuceVelmoraLib::MidiConfigManager::IsGenericControllerName(stored) ? stored : "Generic MIDI Controller";
+        chosen =
+            JuceVelmoraLib::MidiConfigManager::IsGenericControllerName(stored) ? stored : "Generic MIDI Controller";
     else if (devices.size() == 1)
         chosen = devices.front();
     else

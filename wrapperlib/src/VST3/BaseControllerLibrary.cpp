@@ -10,10 +10,9 @@ void BaseController::ShowLibraryNotice(const std::string& inTitle, const std::st
 {
     if (!mLibraryNotices.Add(inTitle, inText))
         return;
-    const auto show = [](BaseController& ioController)
-    {
+    const auto show = [](BaseController& ioController) {
         ioController.mLibraryNotices.ShowIn(ioController.HasMainUIBuilder() ? ioController.FindMessagePopup()
-                                                                             : nullptr);
+                                                                            : nullptr);
     };
     if (HasMainUIBuilder())
         show(*this);

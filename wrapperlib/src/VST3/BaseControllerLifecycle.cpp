@@ -1,16 +1,16 @@
 // initialize and terminate: the whole life of an instance between construction and destruction.
 
-#include "VST3/BaseController.h"
 #include "Remote/RemoteController.h"
+#include "VST3/BaseController.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
+#include "Params/InstrumentParamDescArray.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "VST3/InstallStatistics.h"
-#include "Params/InstrumentParamDescArray.h"
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
@@ -114,9 +114,8 @@ std::vector<std::string> ReadBrowserInstrumentNames(const rapidxml::xml_node<>& 
     }
     if (const rapidxml::xml_attribute<>* instruments = database->first_attribute("instruments"))
     {
-        for (const std::string& piece :
-             SplitString(std::string_view(instruments->value(), instruments->value_size()), ",",
-                         SplitMode::WholeSeparator))
+        for (const std::string& piece : SplitString(std::string_view(instruments->value(), instruments->value_size()),
+                                                    ",", SplitMode::WholeSeparator))
         {
             std::string name = TrimLeft(piece);
             if (!IsTableInstrumentName(name) && JuceVelmoraLib::GetInstrumentKeyFromName(name) == 0)
@@ -138,8 +137,8 @@ std::vector<std::string> ReadBrowserInstrumentNames(const rapidxml::xml_node<>& 
 // The record initialize merges into the preset manager's session record.
 nlohmann::json BuildSessionRecord(uint32_t inHostCode, const std::string& inHostName, const std::string& inController)
 {
-    const std::string host = inHostCode != 0 ? std::string(GetHostDisplayName(inHostCode))
-                                             : std::string(GetFileName(GetHostFullPath()));
+    const std::string host =
+        inHostCode != 0 ? std::string(GetHostDisplayName(inHostCode)) : std::string(GetFileName(GetHostFullPath()));
     return nlohmann::json{{"session_data",
                            {
                                {"AppName", kAppName},
@@ -283,7 +282,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             }
 
             JuceVelmoraLib::PresetManager::Options options;
-            options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+            options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask)
+            { PostToMessageThread(std::move(inTask)); };
             options.mIsMessageThread = [] { return IsOnMessageThread(); };
             mPresetManager = nullptr;
             mOwnedPresetManager = std::make_unique<JuceVelmoraLib::PresetManager>(this, std::move(options));

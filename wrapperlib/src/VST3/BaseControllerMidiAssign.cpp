@@ -35,8 +35,7 @@ bool BaseController::TellsHostOfMidiAssignments() const
            mHostName == kStandaloneHostName || IsAAXWrapper();
 }
 
-bool BaseController::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback,
-                                       bool inNotifyHost)
+bool BaseController::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost)
 {
     SetCurrentConfigModified(inFallback);
     if (!MidiConfigManager::SetMIDICCAssigned(inParamId, inCC, inChannel, inFallback, true))

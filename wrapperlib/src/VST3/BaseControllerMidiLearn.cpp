@@ -76,8 +76,8 @@ void BaseController::NotifyConfigChanged()
     }
 }
 
-void BaseController::NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback,
-                                             float inMin, float inMax)
+void BaseController::NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback, float inMin,
+                                             float inMax)
 {
     MidiConfigManager::NotifyAssignmentChanged(inParamId, inCC, inChannel, inFallback, inMin, inMax);
     if (mMidiOutputManager != nullptr)

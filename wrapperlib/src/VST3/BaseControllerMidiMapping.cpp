@@ -2,11 +2,11 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/OutputMidiManager.h"
+#include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
-#include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
-#include "Midi/OutputMidiManager.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -81,7 +81,7 @@ std::optional<ParamId> FindFixedBinding(const ParameterDescriptors& inSet, int32
 } // namespace
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex, int16 inChannel,
-                                                                Vst::CtrlNumber inController, Vst::ParamID& outId)
+                                                               Vst::CtrlNumber inController, Vst::ParamID& outId)
 {
     // A host asks for every pair at set-up (some two thousand calls): answered on its thread from
     // what is safe to read there, without a round trip to the message thread and without a log line.
@@ -275,7 +275,8 @@ bool BaseController::SelectProgramFromMidi(ParamId inId, int32_t inSelectedChann
         return false;
     const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
     const ParamDescriptor* descriptor = set != nullptr ? set->FindDescriptor(inId) : nullptr;
-    const std::optional<ParamId> first = GetReservedParamId(ReservedFamily::kReservedHost, ReservedHost::kVstProgramChange0, 0);
+    const std::optional<ParamId> first =
+        GetReservedParamId(ReservedFamily::kReservedHost, ReservedHost::kVstProgramChange0, 0);
     if (descriptor == nullptr || (descriptor->mHostFlags & HostFlag::kIsProgramChange) == 0 || !first || inId < *first)
         return false;
 

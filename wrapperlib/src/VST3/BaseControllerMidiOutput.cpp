@@ -7,12 +7,12 @@
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "Midi/OutputHWManager.h"
-#include "VST3/BaseControllerHardwareHost.h"
-#include "VST3/MessageThread.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerHardwareHost.h"
+#include "VST3/MessageThread.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 
 #include "basictools/CLog.h"

@@ -3,9 +3,9 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/OutputMidiManager.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/IMessagePopup.h"
-#include "Midi/OutputMidiManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -48,8 +48,8 @@ void CallAtWhileAlive(std::weak_ptr<void> inAlive, BaseController* inController,
 
 void CallLaterWhileAlive(BaseController& ioController, int inDelayMs, std::function<void(BaseController&)> inCall)
 {
-    CallAtWhileAlive(ioController.GetAliveToken(), &ioController,
-                     Clock::now() + std::chrono::milliseconds(inDelayMs), std::move(inCall));
+    CallAtWhileAlive(ioController.GetAliveToken(), &ioController, Clock::now() + std::chrono::milliseconds(inDelayMs),
+                     std::move(inCall));
 }
 
 } // namespace
@@ -94,7 +94,8 @@ void BaseController::ShowMidiPortNotice(const std::string& inPortName)
         message = "Couldn't open port " + inPortName + ".";
     if (popup->SetTextComponent(message, !message.empty()))
         popup->SetMessage(message);
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup->SetButton(
         0, "Retry",
         // The popup may outlive the controller.
@@ -103,7 +104,8 @@ void BaseController::ShowMidiPortNotice(const std::string& inPortName)
             if (alive.expired())
                 return true;
             CallLaterWhileAlive(*this, kRetryDelayMs,
-                                [inPortName](BaseController& ioController) { ioController.TryOpenMidiPort(inPortName); });
+                                [inPortName](BaseController& ioController)
+                                { ioController.TryOpenMidiPort(inPortName); });
             return true;
         },
         true, true);

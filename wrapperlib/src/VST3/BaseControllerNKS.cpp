@@ -278,7 +278,8 @@ std::string BaseController::MakeNKS2Text()
 void BaseController::ShowNKS2Viewer()
 {
     const uint32_t instrument = GetSlotInstrumentId(0);
-    const std::string name = instrument < 105 ? JuceVelmoraLib::GetInstrumentNameFromKey(instrument, false) : std::string();
+    const std::string name =
+        instrument < 105 ? JuceVelmoraLib::GetInstrumentNameFromKey(instrument, false) : std::string();
     const std::string path = JucedUIBuilder::DeveloperOutputFolder() + "/" + name + "_NKS2.txt";
     juce::PopupMenu menu;
     std::ofstream file(path, std::ios::out | std::ios::trunc);

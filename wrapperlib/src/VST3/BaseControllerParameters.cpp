@@ -5,10 +5,10 @@
 
 #include "Midi/OutputHWManager.h"
 
-#include "VST3/DefaultPreset.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
+#include "VST3/DefaultPreset.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
@@ -39,10 +39,9 @@ void BuildInternalParameters(SlotData& ioSlotData, const ParameterDescriptors& i
     {
         const ParamDescriptor& descriptor = descriptors[index];
         const float defaultValue = descriptor.mDefaultValue.TryGetFloat().value_or(0.0f);
-        InternalParam& parameter =
-            parameters.emplace_back(MakeParamId(ioSlotData.mSlotId, index, true), descriptor.GetDisplayName(),
-                                    descriptor.mHasItems, descriptor.mItemList, descriptor.mUnit.Get(), defaultValue,
-                                    *ioSlotData.mRegistry);
+        InternalParam& parameter = parameters.emplace_back(
+            MakeParamId(ioSlotData.mSlotId, index, true), descriptor.GetDisplayName(), descriptor.mHasItems,
+            descriptor.mItemList, descriptor.mUnit.Get(), defaultValue, *ioSlotData.mRegistry);
         // The descriptor's default is the first value, not a change: no mark stays set.
         parameter.SetValue(descriptor.mDefaultValue, ChangeSource::kController, false);
         parameter.SetChanged(false);
@@ -62,10 +61,10 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
     for (uint32_t index = 0; index < descriptors.size(); ++index)
     {
         const ParamDescriptor& descriptor = descriptors[index];
-        auto* parameter = new VstParam(MakeParamId(ioSlotData.mSlotId, index), descriptor.mHasItems,
-                                       descriptor.GetDisplayName(), descriptor.mUnit.Get(), descriptor.mHostFlags,
-                                       HostDefaultOf(descriptor), descriptor.mItemList, Vst::kRootUnitId,
-                                       descriptor.mMapping, *ioSlotData.mRegistry);
+        auto* parameter =
+            new VstParam(MakeParamId(ioSlotData.mSlotId, index), descriptor.mHasItems, descriptor.GetDisplayName(),
+                         descriptor.mUnit.Get(), descriptor.mHostFlags, HostDefaultOf(descriptor), descriptor.mItemList,
+                         Vst::kRootUnitId, descriptor.mMapping, *ioSlotData.mRegistry);
         if (intoContainer)
             ioSlotData.mVstParameters->Add(parameter); // takes the reference
         else
@@ -395,10 +394,12 @@ void BaseController::OnMidiControllerChanged(const std::string& inName)
     mSlots[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
     // The controller's screen tree, when its description names one.
     if (mOutputHWManager)
-        mOutputHWManager->Guarded("BuildSysexBrowser", [&] {
-            if (mOutputHWManager->BuildSysexBrowser(inName, false))
-                mOutputHWManager->RefreshControllerDisplay(true);
-        });
+        mOutputHWManager->Guarded("BuildSysexBrowser",
+                                  [&]
+                                  {
+                                      if (mOutputHWManager->BuildSysexBrowser(inName, false))
+                                          mOutputHWManager->RefreshControllerDisplay(true);
+                                  });
     // The browser shows the new controller's name.
     if (mPresetManager != nullptr)
         mPresetManager->GetPresetBrowserController()->SetHardwareControllerName(inName);

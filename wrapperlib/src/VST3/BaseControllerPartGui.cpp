@@ -57,7 +57,8 @@ SmartComponent* Named(DeclarativeUI::UIBuilder* inBuilder, std::string_view inNa
 // The rendering context nearest up the component's drawable chain.
 JuceVelmoraLib::VelmoraContext* ContextServing(const SmartComponent& inComponent)
 {
-    for (const JuceVelmoraLib::IDrawable* drawable = &inComponent; drawable != nullptr; drawable = drawable->GetParent())
+    for (const JuceVelmoraLib::IDrawable* drawable = &inComponent; drawable != nullptr;
+         drawable = drawable->GetParent())
         if (drawable->GetContext() != nullptr)
             return drawable->GetContext();
     return nullptr;
@@ -106,14 +107,16 @@ uint32_t NamedColour(const DeclarativeUI::UIBuilder& inBuilder, std::string_view
 std::string PartGuiVariation(uint32_t inKey, int32_t inVariation)
 {
     const JuceVelmoraLib::InstrumentVariationInfo* variations = JuceVelmoraLib::FindInstrumentVariations(inKey);
-    if (variations == nullptr || inVariation < 0 || static_cast<size_t>(inVariation) >= variations->mVariationNames.size())
+    if (variations == nullptr || inVariation < 0 ||
+        static_cast<size_t>(inVariation) >= variations->mVariationNames.size())
         return {};
     return std::string(variations->mVariationNames[static_cast<size_t>(inVariation)]);
 }
 
 } // namespace
 
-bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase)
+bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight,
+                              bool inCheckLetterCase)
 {
     const uint32_t key = GetInstrumentKeyFromName(inInstrumentName);
     if (inLight && std::find(kVariationInstrumentKeys.begin(), kVariationInstrumentKeys.end(), key) !=
@@ -273,8 +276,9 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
                 {
                     if (released->getWidth() > bottomTarget->getWidth())
                     {
-                        VLOG("gui", CLog::kError, "Error when loading specific bottom toolbar - w:", released->getWidth(),
-                             " must be < ", bottomTarget->getWidth());
+                        VLOG("gui", CLog::kError,
+                             "Error when loading specific bottom toolbar - w:", released->getWidth(), " must be < ",
+                             bottomTarget->getWidth());
                         result = false;
                     }
                     PlaceToolbar(*released, *bottomTarget);
@@ -299,8 +303,9 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
             }
 
         auto* partMessages = dynamic_cast<JuceVelmoraLib::MessageManager*>(builder.GetMessageManager());
-        auto* mainMessages =
-            mainBuilder != nullptr ? dynamic_cast<JuceVelmoraLib::MessageManager*>(mainBuilder->GetMessageManager()) : nullptr;
+        auto* mainMessages = mainBuilder != nullptr
+                                 ? dynamic_cast<JuceVelmoraLib::MessageManager*>(mainBuilder->GetMessageManager())
+                                 : nullptr;
         if (partMessages != nullptr)
             partMessages->SetDelegate(mainMessages);
     }
@@ -346,10 +351,12 @@ void BaseController::DestroyGUI(uint32_t inSlot, bool inNotify)
                 VLOG("gui", CLog::kError, "No holder ", inHolder, " for ", std::string(inPiece), " on slot ", inSlot);
             // A piece without holder is deleted here, with nothing of the part left pointing to it.
         };
-        handBack(mainView.GetChild(SlotText("Slot ", inSlot, " Toolbar_Specific"), true), "Toolbar_Specific", "toolbarfile");
-        handBack(mainView.GetChild(SlotText("Slot ", inSlot, " Toolbar_bottom_Specific"), true), "Toolbar_bottom_Specific",
-                 "bottomtoolbarfile");
-        handBack(Named(mainBuilder, SlotText("Settings Slot ", inSlot, " Content")), "settingsPanel", "Settings_Content_Fixed");
+        handBack(mainView.GetChild(SlotText("Slot ", inSlot, " Toolbar_Specific"), true), "Toolbar_Specific",
+                 "toolbarfile");
+        handBack(mainView.GetChild(SlotText("Slot ", inSlot, " Toolbar_bottom_Specific"), true),
+                 "Toolbar_bottom_Specific", "bottomtoolbarfile");
+        handBack(Named(mainBuilder, SlotText("Settings Slot ", inSlot, " Content")), "settingsPanel",
+                 "Settings_Content_Fixed");
         if (auto* messages = dynamic_cast<JuceVelmoraLib::MessageManager*>(part->GetMessageManager()))
             messages->SetDelegate(nullptr);
 

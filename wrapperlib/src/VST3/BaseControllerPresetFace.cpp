@@ -7,8 +7,8 @@
 #include "Params/BaseParameter.h"
 #include "Params/ISamplesManager.h"
 #include "Params/InstrumentParamDescArray.h"
-#include "Params/ParamValueText.h"
 #include "Params/InstrumentTable.h"
+#include "Params/ParamValueText.h"
 #include "Samples/PresetSampleFiles.h"
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -20,7 +20,6 @@
 #include <string>
 
 namespace Velmora::WrapperLib {
-
 
 std::optional<uint32_t> BaseController::FindParamIdByName(std::string_view inName, uint32_t inSlot) const
 {

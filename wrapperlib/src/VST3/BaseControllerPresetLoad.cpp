@@ -234,9 +234,9 @@ void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::f
         ParamInterface* param = FindParameter(inId, view);
         if (param == nullptr)
             return;
-        const bool shown = inInternal ? AnnouncesInternalParam(inFlags, inSource, param->IsChanged())
-                                      : AnnouncesHostParam(inFlags, inSource, param->IsChanged(),
-                                                           IsInitialized() && mStateRestore);
+        const bool shown =
+            inInternal ? AnnouncesInternalParam(inFlags, inSource, param->IsChanged())
+                       : AnnouncesHostParam(inFlags, inSource, param->IsChanged(), IsInitialized() && mStateRestore);
         if (shown)
             mParamListenerRegistry->Notify(inId, param->GetValue(), static_cast<ParamChangeSource>(inSource));
     };
@@ -539,8 +539,7 @@ void BaseController::FinishFadedApplications(bool inForce)
 {
     if (mFadedApplySlots == 0 || mFinishingFadedApply)
         return;
-    if (!inForce && AreHostBlocksComing() &&
-        std::chrono::steady_clock::now() - mFadedApplySince < kFadeWaitLimit)
+    if (!inForce && AreHostBlocksComing() && std::chrono::steady_clock::now() - mFadedApplySince < kFadeWaitLimit)
         for (uint32_t slot = 0; slot < mSlotNb; ++slot)
             if ((mFadedApplySlots & SlotBit(slot)) != 0 && IsFadingOut(mSlots[slot].fadeState.load()))
                 return;

@@ -127,8 +127,8 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
                         popup->Close();
             }
             else if (mSampleRateSupported.exchange(false, std::memory_order_relaxed))
-                PostControllerEvent(BaseControllerMessageListener::eSampleRateUnsupported,
-                                    kUnsupportedRateEventValue, 0.0f);
+                PostControllerEvent(BaseControllerMessageListener::eSampleRateUnsupported, kUnsupportedRateEventValue,
+                                    0.0f);
             const float clamped = std::clamp(rate, mMinSampleRate, mMaxSampleRate);
 
             if (mPlugInsMixer)
@@ -176,8 +176,8 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
             if (setup.sampleRate > 0.0 && setup.maxSamplesPerBlock > 0)
                 mHostBlockGap = std::max<std::chrono::nanoseconds>(
                     std::chrono::milliseconds(20),
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(
-                        3.0 * setup.maxSamplesPerBlock / setup.sampleRate)));
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::duration<double>(3.0 * setup.maxSamplesPerBlock / setup.sampleRate)));
             mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
             mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
             return result;
@@ -191,41 +191,40 @@ tresult PLUGIN_API BaseController::setProcessing(TBool /*state*/)
 
 tresult PLUGIN_API BaseController::setActive(TBool state)
 {
-    return GuardHostCall("setActive", static_cast<tresult>(kResultFalse),
-                         [&]() -> tresult
-                         {
-                             const bool active = state != 0;
-                             if (active)
-                                 PrepareHostBlockPieces();
-                             if (mPlugInsMixer)
-                                 mPlugInsMixer->SetActive(active);
-                             if (mProcessDataManager)
-                                 mProcessDataManager->SetActive(active);
-                             if (!active)
-                             {
-                                 mProcessing.store(false, std::memory_order_relaxed);
-                                 // No block comes until the host activates again: a load meanwhile
-                                 // swaps its engines at once instead of waiting for the audio thread.
-                                 mProcessCalled.store(false);
-                                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-                                 {
-                                     mTransition.mState[slot] = Record::kCurrentRuns;
-                                     mTransition.mFadeKind[slot] = Record::kNoFade;
-                                     mSlots[slot].fadeState.store(kFadeIdle);
-                                     mSlots[slot].swapState.store(kSwapFinished);
-                                 }
-                                 // What waited for a fade takes its values now: no block comes.
-                                 FinishFadedApplications(true);
-                             }
-                             else if (IsAAXWrapper() && panicParamId != -1)
-                             {
-                                 SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId),
-                                               ParamValue(1.0f));
-                                 SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId),
-                                               ParamValue(0.0f));
-                             }
-                             return kResultOk;
-                         });
+    return GuardHostCall(
+        "setActive", static_cast<tresult>(kResultFalse),
+        [&]() -> tresult
+        {
+            const bool active = state != 0;
+            if (active)
+                PrepareHostBlockPieces();
+            if (mPlugInsMixer)
+                mPlugInsMixer->SetActive(active);
+            if (mProcessDataManager)
+                mProcessDataManager->SetActive(active);
+            if (!active)
+            {
+                mProcessing.store(false, std::memory_order_relaxed);
+                // No block comes until the host activates again: a load meanwhile
+                // swaps its engines at once instead of waiting for the audio thread.
+                mProcessCalled.store(false);
+                for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+                {
+                    mTransition.mState[slot] = Record::kCurrentRuns;
+                    mTransition.mFadeKind[slot] = Record::kNoFade;
+                    mSlots[slot].fadeState.store(kFadeIdle);
+                    mSlots[slot].swapState.store(kSwapFinished);
+                }
+                // What waited for a fade takes its values now: no block comes.
+                FinishFadedApplications(true);
+            }
+            else if (IsAAXWrapper() && panicParamId != -1)
+            {
+                SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId), ParamValue(1.0f));
+                SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId), ParamValue(0.0f));
+            }
+            return kResultOk;
+        });
 }
 
 void BaseController::PrepareHostBlockPieces()
@@ -365,8 +364,7 @@ void BaseController::RunFadeRequestPass() noexcept
                     {
                         mSlots[other].fadeState.store(kFadeIdle);
                         if (other < engineSlots)
-                            std::swap(mPlugInsManager->GetSlots()[other],
-                                      mPlugInsManager->GetPreloadedSlots()[other]);
+                            std::swap(mPlugInsManager->GetSlots()[other], mPlugInsManager->GetPreloadedSlots()[other]);
                     }
             }
         }

@@ -303,10 +303,10 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
     }
 
     constexpr std::array<uint32_t, 12> kBrowsingRows = {
-        ReservedHost::kSelectPresetTimeout, ReservedHost::kBrowsePreset,      ReservedHost::kValidatePreset,
-        ReservedHost::kBrowseFilter,        ReservedHost::kValidateFilter,    ReservedHost::kSelectMultiFilter,
-        ReservedHost::kSelectSorvikMk2Filter, ReservedHost::kPreviousPreset,  ReservedHost::kNextPreset,
-        ReservedHost::kHwControllerShift,   ReservedHost::kActiveFilterPreset, ReservedHost::kActiveFilterCategory};
+        ReservedHost::kSelectPresetTimeout,   ReservedHost::kBrowsePreset,       ReservedHost::kValidatePreset,
+        ReservedHost::kBrowseFilter,          ReservedHost::kValidateFilter,     ReservedHost::kSelectMultiFilter,
+        ReservedHost::kSelectSorvikMk2Filter, ReservedHost::kPreviousPreset,     ReservedHost::kNextPreset,
+        ReservedHost::kHwControllerShift,     ReservedHost::kActiveFilterPreset, ReservedHost::kActiveFilterCategory};
     const auto row = std::find_if(kBrowsingRows.begin(), kBrowsingRows.end(),
                                   [&](uint32_t inNumber) { return Is(vst(inNumber), inId); });
     const bool isBack = Is(vst(ReservedHost::kBrowseBack), inId);
@@ -333,9 +333,9 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
         break;
     case ReservedHost::kValidatePreset:
         if (mOutputHWManager)
-            mOutputHWManager->OnBrowseEncoderPress(
-                ToggleFromMomentary(GetHardwareHost()->GetSelectedControllerName(),
-                                    static_cast<uint32_t>(mHostFamily), inId, value) >= 0.5f);
+            mOutputHWManager->OnBrowseEncoderPress(ToggleFromMomentary(GetHardwareHost()->GetSelectedControllerName(),
+                                                                       static_cast<uint32_t>(mHostFamily), inId,
+                                                                       value) >= 0.5f);
         break;
     case ReservedHost::kBrowseFilter:
         BrowseFilterFromHardware(RelativeEncoderStep(inId, value), true);
@@ -446,7 +446,8 @@ bool BaseController::ReactToParts(ParamId inId, const ParamValue& inValue, Param
         {instrument(ReservedInternal::kTransposeMinus), "Transpose Minus", -1, true},
         {instrument(ReservedInternal::kTransposePlus), "Transpose Plus", 1, true},
     }};
-    const auto step = std::find_if(steps.begin(), steps.end(), [&](const StepRow& inRow) { return Is(inRow.mId, inId); });
+    const auto step =
+        std::find_if(steps.begin(), steps.end(), [&](const StepRow& inRow) { return Is(inRow.mId, inId); });
     const std::optional<uint32_t> tab = OffsetIn(instrument(ReservedInternal::kControllerTabSelect1), inId, 3);
     const bool partButton = Is(instrument(ReservedInternal::kMapControllerTab), inId);
     if (step == steps.end() && !tab && !partButton)
@@ -632,7 +633,8 @@ bool BaseController::ReactToSettings(ParamId inId, const ParamValue& inValue, Pa
         if (inSource != ChangeSource::kMidiCcAfterTakeover || !mOutputHWManager || inValue.GetFloat() >= 0.5f)
             return true;
         if (mMidiOutputManager)
-            if (IMidiOutputPort* port = mMidiOutputManager->GetControllerPort(); port != nullptr && port->GetLockState() == 1)
+            if (IMidiOutputPort* port = mMidiOutputManager->GetControllerPort();
+                port != nullptr && port->GetLockState() == 1)
                 SetPresetBrowserMode(port->LockPort() ? 2 : 0);
         mOutputHWManager->OnSoftConnect();
         return true;

@@ -48,8 +48,9 @@ bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey
     // for the product's own key); any other instrument is described by its own actions file.
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
     {
-        const bool matches = slot == 0 ? inInstrumentKey == kProductInstrumentKey || inInstrumentKey == mSlots[0].instrumentId
-                                       : inInstrumentKey == mSlots[slot].instrumentId;
+        const bool matches = slot == 0
+                                 ? inInstrumentKey == kProductInstrumentKey || inInstrumentKey == mSlots[0].instrumentId
+                                 : inInstrumentKey == mSlots[slot].instrumentId;
         if (!matches)
             continue;
         const SamplesManager* manager = mSlots[slot].mActions.mSamplesManager.get();
@@ -66,7 +67,8 @@ bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey
     try
     {
         const auto document = LoadXmlDocument(path);
-        const rapidxml::xml_node<>* root = document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
+        const rapidxml::xml_node<>* root =
+            document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
         if (root == nullptr)
             return false;
         DeclarativeUI::BasicShared shared;

@@ -39,12 +39,24 @@ std::string EscapedAttribute(std::string_view inText)
     for (const char c : inText)
         switch (c)
         {
-        case '&': text += "&amp;"; break;
-        case '<': text += "&lt;"; break;
-        case '>': text += "&gt;"; break;
-        case '"': text += "&quot;"; break;
-        case '\'': text += "&apos;"; break;
-        default: text += c; break;
+        case '&':
+            text += "&amp;";
+            break;
+        case '<':
+            text += "&lt;";
+            break;
+        case '>':
+            text += "&gt;";
+            break;
+        case '"':
+            text += "&quot;";
+            break;
+        case '\'':
+            text += "&apos;";
+            break;
+        default:
+            text += c;
+            break;
         }
     return text;
 }
@@ -109,11 +121,12 @@ void BaseController::RunOnMessageThreadInOrder(std::function<void(BaseController
         inCall(*this);
         return;
     }
-    PostToMessageThread([alive = GetAliveToken(), this, call = std::move(inCall)]
-                        {
-                            if (alive.lock() != nullptr)
-                                call(*this);
-                        });
+    PostToMessageThread(
+        [alive = GetAliveToken(), this, call = std::move(inCall)]
+        {
+            if (alive.lock() != nullptr)
+                call(*this);
+        });
 }
 
 void BaseController::SwapSlotParamSets(uint32_t inSlot)
@@ -232,10 +245,9 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
             // The MIDI configuration: the user's saved one first, then the instrument's own.
             const std::string folder = InstrumentUserFolder(name);
             const std::string mainName = GetInstrumentNameFromKey(JuceVelmoraLib::kPresetPlayerInstrumentKey, true);
-            const std::string candidates[] = {folder + "/tmp/plugin.prefmidi.xml",
-                                              folder + "/resources/plugin.prefmidi.xml",
-                                              InstrumentUserFolder(mainName) + "/resources/" + name +
-                                                  "/resources/plugin.prefmidi.xml"};
+            const std::string candidates[] = {
+                folder + "/tmp/plugin.prefmidi.xml", folder + "/resources/plugin.prefmidi.xml",
+                InstrumentUserFolder(mainName) + "/resources/" + name + "/resources/plugin.prefmidi.xml"};
             selected.mMidiConfigFile.clear();
             selected.mMidiConfigIsUsers = false;
             for (size_t k = 0; k < std::size(candidates); ++k)
@@ -305,7 +317,8 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
     // A switch of the live set: its new parameters and engine get the slot's display rings (a load's
     // table exchange does it for the loading set).
     if (tableSet == 0 && reload && key != 0)
-        RunOnMessageThreadInOrder([inSlot](BaseController& ioController) { ioController.RebindSlotStreams(inSlot, true); });
+        RunOnMessageThreadInOrder([inSlot](BaseController& ioController)
+                                  { ioController.RebindSlotStreams(inSlot, true); });
 }
 
 bool BaseController::ExportParamNames(const std::string& inPath, uint32_t inSlot)

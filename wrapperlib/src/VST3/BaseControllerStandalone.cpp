@@ -107,8 +107,7 @@ void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* inData)
         {
             const auto& texts = descriptor.mItemList->mTexts;
             if (const auto found = std::find(texts.begin(), texts.end(), name); found != texts.end())
-                value = items == 1 ? 0.0f
-                                   : static_cast<float>(found - texts.begin()) / static_cast<float>(items - 1);
+                value = items == 1 ? 0.0f : static_cast<float>(found - texts.begin()) / static_cast<float>(items - 1);
         }
         if (value)
         {

@@ -47,10 +47,18 @@ struct MappingStateScope
 std::string BaseController::NormaliseSavedControllerName(std::string_view inName)
 {
     static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"SorVik 3", "SorVik mk3"},       {"SorVik mk3", "SorVik mk3"},   {"SorVik 25", "SorVik"},
-        {"SorVik 49", "SorVik"},          {"SorVik 61", "SorVik"},        {"SorVik 88", "SorVik"},
-        {"SorVik mkII 88", "SorVik mkII"}, {"PemBrin mkII", "PemBrin mkII"}, {"Pembrin MKII", "PemBrin mkII"},
-        {"Pembrin", "PemBrin"},           {"PemBrin", "PemBrin"},         {"Pembrin 3", "PemBrin 3"},
+        {"SorVik 3", "SorVik mk3"},
+        {"SorVik mk3", "SorVik mk3"},
+        {"SorVik 25", "SorVik"},
+        {"SorVik 49", "SorVik"},
+        {"SorVik 61", "SorVik"},
+        {"SorVik 88", "SorVik"},
+        {"SorVik mkII 88", "SorVik mkII"},
+        {"PemBrin mkII", "PemBrin mkII"},
+        {"Pembrin MKII", "PemBrin mkII"},
+        {"Pembrin", "PemBrin"},
+        {"PemBrin", "PemBrin"},
+        {"Pembrin 3", "PemBrin 3"},
     };
     for (const auto& [saved, used] : kNames)
         if (inName == saved)
@@ -84,7 +92,8 @@ tresult BaseController::saveComponentState(IBStream* inState)
                 record.mChildLists = mPresetManager->mSlotParts;
 
                 std::map<std::string, std::string>& texts = record.mStringValues;
-                for (const std::string_view key : {kStateLikedKey, kStatePlaylistKey, kStatePlaylistEntryKey, kStateStageViewKey})
+                for (const std::string_view key :
+                     {kStateLikedKey, kStatePlaylistKey, kStatePlaylistEntryKey, kStateStageViewKey})
                     texts.erase(std::string(key));
                 texts[std::string(kStateModifiedKey)] = mPresetManager->IsPresetModified() ? "1" : "0";
                 const PresetBrowserController& browser = *mPresetManager->GetPresetBrowserController();
@@ -196,7 +205,8 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
                          {
                              // Only that wrapper in that host sends a component half of its own.
                              // The family of host code "FL" has no other member.
-                             if (mHostName != kVst3AuWrapperHostName || mHostFamily != WrapperLib::GetHostFamily(kHostFL))
+                             if (mHostName != kVst3AuWrapperHostName ||
+                                 mHostFamily != WrapperLib::GetHostFamily(kHostFL))
                                  return kResultOk;
                              return readState(inState, mComponentStateData, mStateData.mId.mInstrumentVersion);
                          });
@@ -247,7 +257,8 @@ void BaseController::SelectMidiControllerByName(std::string_view inName)
     {
         const ParamDescriptor& descriptor = GetParamDescriptor(*id);
         static const std::vector<std::string> kNoItems;
-        const std::vector<std::string>& items = descriptor.mItemList != nullptr ? descriptor.mItemList->mTexts : kNoItems;
+        const std::vector<std::string>& items =
+            descriptor.mItemList != nullptr ? descriptor.mItemList->mTexts : kNoItems;
         for (size_t k = 0; k < items.size(); ++k)
             if (ToUpperAscii(items[k]) == wanted)
             {

@@ -60,8 +60,8 @@ constexpr std::array<SequencerCommand, 9> kSequencerCommands = {{
     {"ArpSeq_Apply", "Sequencer Apply Random Values", true},
 }};
 constexpr std::array<std::string_view, 7> kSequencerStepPrefixes = {
-    "ArpSeq_Pitch", "ArpSeq_Octave", "ArpSeq_Velocity", "ArpSeq_TrigProba", "ArpSeq_OnOff", "ArpSeq_GateLength",
-    "ArpSeq_Slide"};
+    "ArpSeq_Pitch", "ArpSeq_Octave",     "ArpSeq_Velocity", "ArpSeq_TrigProba",
+    "ArpSeq_OnOff", "ArpSeq_GateLength", "ArpSeq_Slide"};
 
 // Slot 0 as the gesture target sees it: the low six bits and the internal bit left out.
 bool LiesOutsideSlotZero(ParamId inId) noexcept
@@ -172,9 +172,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     OnUndoRecorded(inSource, inId, inValue);
 }
 
-void BaseController::OnUndoRecorded(uint32_t /*inSource*/, ParamId /*inId*/, const ParamValue& /*inValue*/)
-{
-}
+void BaseController::OnUndoRecorded(uint32_t /*inSource*/, ParamId /*inId*/, const ParamValue& /*inValue*/) {}
 
 void BaseController::SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled)
 {
@@ -312,8 +310,7 @@ void BaseController::EndPresetChangeRecord()
     if (!presetChangeOpen || mUndoSystem.IsUndoingOrRedoing() || mPresetManager == nullptr)
         return;
     // Asked first, as at the beginning: without the browser the record is left as it is.
-    const JuceVelmoraLib::PresetDataId current =
-        mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord();
+    const JuceVelmoraLib::PresetDataId current = mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord();
     presetAfter = mPresetManager->GetCurrentPresetData();
     mUndoSystem.SetRecording(savedRecording);
     mUndoSystem.AddChange(std::make_unique<PresetUndoableChange>(*mPresetManager, presetWasModified, presetBefore,

@@ -3,10 +3,10 @@
 
 #include "VST3/BaseController.h"
 
-#include "VST3/BaseControllerMessageListener.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 
@@ -39,7 +39,8 @@ bool HasMessageManager() noexcept
 }
 
 // Kinds 2 to 5 are posted off the message thread and handled at once on it.
-void Deliver(BaseControllerMessageListener& ioListener, BaseControllerMessageListener::PostMessageToMessageQueue&& ioMessage)
+void Deliver(BaseControllerMessageListener& ioListener,
+             BaseControllerMessageListener::PostMessageToMessageQueue&& ioMessage)
 {
     if (HasMessageManager() && !IsOnMessageThread())
         ioListener.Post(std::move(ioMessage));
@@ -282,8 +283,8 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     const tresult result = performEdit(inId, normalised);
     mPerformEditParamId = -1;
     if (result != kResultOk && !mHardwareSyncDone)
-        VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ",
-             descriptor.mName, " value ", normalised);
+        VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ", descriptor.mName,
+             " value ", normalised);
     return true;
 }
 
@@ -420,8 +421,8 @@ void BaseController::LoadMonoStereoDefaultPreset(float inValue)
         found = InitDefaultPreset("Stereo");
     if (!found)
         InitDefaultPreset("Factory");
-    VLOG("state", CLog::kInfo, "[loadMonoStereoDefault] Bank:", mDefaultPreset.mId.mBank, " Preset:",
-         mDefaultPreset.mId.mName);
+    VLOG("state", CLog::kInfo, "[loadMonoStereoDefault] Bank:", mDefaultPreset.mId.mBank,
+         " Preset:", mDefaultPreset.mId.mName);
 
     // The instrument's variations follow the channel layout.
     if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0)))
@@ -463,8 +464,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  VLOG("parameters", CLog::kInfo, "Preset is loading : do not process host event.");
                                  return kResultFalse;
                              }
-                             VLOG("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", inId, ") ",
-                                  inValue);
+                             VLOG("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", inId, ") ", inValue);
                              if (inValue < 0.0 || inValue > 1.0)
                                  return inValue == -1.0 ? kResultOk : kResultFalse;
 
@@ -531,7 +531,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
-                                                        Vst::String128 outText)
+                                                         Vst::String128 outText)
 {
     return GuardBoundary("getParamStringByValue", static_cast<tresult>(kResultFalse),
                          [&]
@@ -550,9 +550,9 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst:
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return GuardBoundary("getParameterCount", 0,
-                         [&] { return mHostParameterList.Read([](const HostParameterList& inList)
-                                                              { return inList.GetCount(); }); });
+    return GuardBoundary(
+        "getParameterCount", 0,
+        [&] { return mHostParameterList.Read([](const HostParameterList& inList) { return inList.GetCount(); }); });
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
@@ -580,7 +580,7 @@ tresult PLUGIN_API BaseController::getUnitInfo(int32 inIndex, Vst::UnitInfo& out
 }
 
 tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
-                                                        Vst::ParamValue& outValue)
+                                                         Vst::ParamValue& outValue)
 {
     return GuardBoundary("getParamValueByString", static_cast<tresult>(kResultFalse),
                          [&]

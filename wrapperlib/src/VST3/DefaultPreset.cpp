@@ -160,13 +160,13 @@ bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view i
     }
     catch (const std::exception& e)
     {
-        VLOG("init", CLog::kError, "Read preset failed : ", e.what(), " ", MakeLogNamedValue("initPresetPath", presetPath),
-             MakeLogNamedValue("path", path));
+        VLOG("init", CLog::kError, "Read preset failed : ", e.what(), " ",
+             MakeLogNamedValue("initPresetPath", presetPath), MakeLogNamedValue("path", path));
     }
     catch (...)
     {
-        VLOG("init", CLog::kError, "Read preset failed : unknown error ", MakeLogNamedValue("initPresetPath", presetPath),
-             MakeLogNamedValue("path", path));
+        VLOG("init", CLog::kError, "Read preset failed : unknown error ",
+             MakeLogNamedValue("initPresetPath", presetPath), MakeLogNamedValue("path", path));
     }
     return false;
 }

@@ -59,8 +59,8 @@ void EditorMessagePopup::SetMessage(const std::string& inText)
         popup->SetMessage(inText);
 }
 
-void EditorMessagePopup::SetButton(int32_t inIndex, const std::string& inLabel, ButtonAction inAction,
-                                   bool inVisible, bool inClosesPopup)
+void EditorMessagePopup::SetButton(int32_t inIndex, const std::string& inLabel, ButtonAction inAction, bool inVisible,
+                                   bool inClosesPopup)
 {
     if (JuceVelmoraLib::IMessagePopup* popup = PopupOf(mComponent); popup != nullptr && inIndex >= 0)
         popup->SetButton(static_cast<unsigned>(inIndex), inLabel, inAction, inVisible, inClosesPopup);

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Steinberg;
 
-namespace
-{
+namespace {
 
 struct Point
 {

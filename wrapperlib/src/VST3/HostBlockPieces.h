@@ -22,8 +22,7 @@
 #include <optional>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // One host parameter queue as a piece sees it: the host's points inside the piece, shifted, with a
 // point at the piece's first sample where the host's ramp crosses its start and one at its last

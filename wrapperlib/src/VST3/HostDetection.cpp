@@ -106,15 +106,54 @@ uint32_t GetHostName()
 namespace {
 
 constexpr std::array<std::string_view, kLastHostCode + 1> kHostDisplayNames = {
-    "Unknown Host", "Ableton Live 6", "Ableton Live 7", "Ableton Live 8", "Ableton Live", "Adobe Audition",
-    "Adobe Premiere", "Apple Logic", "Ardour", "Standalone Velmora", "Bitwig Studio", "Cakewalk Sonar 8",
-    "Cakewalk Sonar", "ProTools", "DigitalPerformer", "FruityLoops", "Garage Band", "Magix Samplitude",
-    "Main Stage", "Pyramix", "Muse Receptor", "Reaper", "Steinberg Cubase 4", "Steinberg Cubase 5",
-    "Steinberg Cubase 5 Bridged", "Steinberg Cubase 6", "Steinberg Cubase 7", "Steinberg Cubase",
-    "Steinberg Nuendo 3", "Steinberg Nuendo 4", "Steinberg Nuendo 5", "Steinberg Nuendo", "Steinberg Wavelab 5",
-    "Steinberg Wavelab 6", "Steinberg Wavelab 7", "Steinberg Wavelab 8", "Steinberg Wavelab", "Steinberg TestHost",
-    "Studio One", "Tracktion 3", "Tracktion", "WaveBurner", "VBVSTScanner", "Mixbus", "Reason", "Komplete Kontrol",
-    "Maschine", "Waveform",
+    "Unknown Host",
+    "Ableton Live 6",
+    "Ableton Live 7",
+    "Ableton Live 8",
+    "Ableton Live",
+    "Adobe Audition",
+    "Adobe Premiere",
+    "Apple Logic",
+    "Ardour",
+    "Standalone Velmora",
+    "Bitwig Studio",
+    "Cakewalk Sonar 8",
+    "Cakewalk Sonar",
+    "ProTools",
+    "DigitalPerformer",
+    "FruityLoops",
+    "Garage Band",
+    "Magix Samplitude",
+    "Main Stage",
+    "Pyramix",
+    "Muse Receptor",
+    "Reaper",
+    "Steinberg Cubase 4",
+    "Steinberg Cubase 5",
+    "Steinberg Cubase 5 Bridged",
+    "Steinberg Cubase 6",
+    "Steinberg Cubase 7",
+    "Steinberg Cubase",
+    "Steinberg Nuendo 3",
+    "Steinberg Nuendo 4",
+    "Steinberg Nuendo 5",
+    "Steinberg Nuendo",
+    "Steinberg Wavelab 5",
+    "Steinberg Wavelab 6",
+    "Steinberg Wavelab 7",
+    "Steinberg Wavelab 8",
+    "Steinberg Wavelab",
+    "Steinberg TestHost",
+    "Studio One",
+    "Tracktion 3",
+    "Tracktion",
+    "WaveBurner",
+    "VBVSTScanner",
+    "Mixbus",
+    "Reason",
+    "Komplete Kontrol",
+    "Maschine",
+    "Waveform",
 };
 
 } // namespace
@@ -123,18 +162,39 @@ int32_t GetHostFamily(uint32_t inHostCode) noexcept
 {
     switch (inHostCode)
     {
-    case 1: case 2: case 3: case 4: return 1;
-    case 7: return 2;
-    case 15: return 3;
-    case 22: case 23: case 24: case 25: case 26: case 27: return 4;
-    case 11: case 12: return 5;
-    case 38: return 6;
-    case 13: return 7;
-    case 18: return 8;
-    case 16: return 9;
-    case 21: return 10;
-    case 14: return 11;
-    default: return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return 1;
+    case 7:
+        return 2;
+    case 15:
+        return 3;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+        return 4;
+    case 11:
+    case 12:
+        return 5;
+    case 38:
+        return 6;
+    case 13:
+        return 7;
+    case 18:
+        return 8;
+    case 16:
+        return 9;
+    case 21:
+        return 10;
+    case 14:
+        return 11;
+    default:
+        return 0;
     }
 }
 

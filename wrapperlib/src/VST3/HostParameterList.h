@@ -31,8 +31,7 @@ public:
     ~HostParameterList() { ReleaseAll(); }
 
     // Runs inRead (taking the list) with no change of the list under way, from any thread.
-    template <class Reader>
-    decltype(auto) Read(Reader&& inRead) const
+    template <class Reader> decltype(auto) Read(Reader&& inRead) const
     {
         const std::shared_lock lock(mMutex);
         return inRead(*this);

@@ -32,7 +32,8 @@ void LibraryNotices::ShowIn(IMessagePopup* ioPopup)
     ioPopup->SetTitleText(mWaitingLibraryTitle);
     if (ioPopup->SetTextComponent(text, true))
         ioPopup->SetMessage(text);
-    ioPopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    ioPopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     ioPopup->SetButton(1, "", {}, false, false);
     ioPopup->Show();
 }

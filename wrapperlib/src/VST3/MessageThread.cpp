@@ -164,12 +164,16 @@ bool IsOnMessageThread() noexcept
 
 bool PostToMessageThread(MessageTask inTask)
 {
-    return juce::MessageManager::callAsync([task = std::move(inTask)] {
-        GuardBoundary("posted message task", 0, [&task] {
-            task();
-            return 0;
+    return juce::MessageManager::callAsync(
+        [task = std::move(inTask)]
+        {
+            GuardBoundary("posted message task", 0,
+                          [&task]
+                          {
+                              task();
+                              return 0;
+                          });
         });
-    });
 }
 
 int DispatchPendingMessages()
@@ -257,14 +261,12 @@ HostCallScope::~HostCallScope()
     }
 }
 
-void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
-                             const CallSite& inWhere) noexcept
+void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat, const CallSite& inWhere) noexcept
 {
     try
     {
         CLog& log = CLog::GetInstance();
-        log.LogAssertFailure("internal", inWhat, inWhere.mFile, inWhere.mLine,
-                             "exception stopped at ", inOperation);
+        log.LogAssertFailure("internal", inWhat, inWhere.mFile, inWhere.mLine, "exception stopped at ", inOperation);
         log.HandleAssertFailure("internal", inWhat);
     }
     catch (...)

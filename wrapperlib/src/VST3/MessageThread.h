@@ -17,9 +17,9 @@ namespace Velmora::WrapperLib {
 // the process starts a thread of the plug-in that becomes JUCE's message thread (timers, posted
 // tasks); the last controller stops it and shuts JUCE down. Host calls that change state run inside
 // a HostCallScope, which holds the message-manager lock, so that they never overlap a message being
-// handled; the host's reads of parameters answer on its own thread from data safe to read there. When a message manager already exists in the process (a program that
-// links the plug-in's libraries and drives JUCE itself, such as the tests), that program's thread
-// stays the message thread and the plug-in starts nothing and deletes nothing.
+// handled; the host's reads of parameters answer on its own thread from data safe to read there. When a message manager
+// already exists in the process (a program that links the plug-in's libraries and drives JUCE itself, such as the
+// tests), that program's thread stays the message thread and the plug-in starts nothing and deletes nothing.
 //
 // Process-wide start and stop; called by the first and the last BaseControllerInitFirst, on the
 // host's main thread.
@@ -95,8 +95,7 @@ struct CallSite
 // Logs an exception that stopped at a boundary (a host call or a JUCE callback) as a failed
 // assertion in "internal" at error level, with the operation's name, and hands it to
 // CLog::HandleAssertFailure (whose own exception is swallowed). Never throws.
-void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
-                             const CallSite& inWhere) noexcept;
+void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat, const CallSite& inWhere) noexcept;
 
 // Runs the function and returns its result; any exception stops here, is reported and gives
 // inFailure. Every call from the host or JUCE into the plug-in goes through it, so that nothing
@@ -127,7 +126,8 @@ Result GuardHostCall(std::string_view inOperation, Result inFailure, Function&& 
 {
     return GuardBoundary(
         inOperation, inFailure,
-        [&]() -> Result {
+        [&]() -> Result
+        {
             const HostCallScope scope;
             return inFunction();
         },

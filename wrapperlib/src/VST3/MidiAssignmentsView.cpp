@@ -2,11 +2,9 @@
 
 #include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 bool IsOnGrid(int32_t inController, int32_t inChannel) noexcept
 {
@@ -32,8 +30,8 @@ CCAssignment MidiAssignmentsView::FindAssignmentByCC(int32_t inController, int32
     return assignment;
 }
 
-bool MidiAssignmentsView::ComputeValueFromCC(int32_t inContext, int32_t inController, int32_t inChannel,
-                                             int32_t inMode, float& ioValue, float inScaled) noexcept
+bool MidiAssignmentsView::ComputeValueFromCC(int32_t inContext, int32_t inController, int32_t inChannel, int32_t inMode,
+                                             float& ioValue, float inScaled) noexcept
 {
     // Off the grid the core would assert, which may throw; the audio thread must not.
     if (!IsOnGrid(inController, inChannel))

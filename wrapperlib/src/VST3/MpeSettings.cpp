@@ -9,8 +9,7 @@ namespace Velmora::WrapperLib {
 namespace {
 
 // Stores the setting when it differs; true when it did.
-template <class Value>
-bool Update(std::atomic<Value>& ioSetting, Value inValue)
+template <class Value> bool Update(std::atomic<Value>& ioSetting, Value inValue)
 {
     return ioSetting.exchange(inValue, std::memory_order_relaxed) != inValue;
 }

@@ -12,8 +12,7 @@ constexpr uint32_t kFamilyNI = 0x4E49u;
 constexpr uint32_t kFamilyNi = 0x4E69u;
 constexpr uint32_t kFamilyni = 0x6E69u;
 
-template <class T>
-bool WriteTo(void* outData, T inValue) noexcept
+template <class T> bool WriteTo(void* outData, T inValue) noexcept
 {
     if (outData == nullptr)
         return false;
@@ -78,8 +77,8 @@ bool NKSHostNotifier::SendVendorSpecific(uint16_t inOpcode, const void* inPayloa
                                               static_cast<Steinberg::int64>(inSize), payload, 0.0f) != 0;
     if (!Vst2HostTakesVendorMessages())
         return false;
-    return mHostCallback(mEffect, kVst2VendorSpecificOpcode, static_cast<int32_t>(index),
-                         static_cast<intptr_t>(inSize), payload, 0.0f) == 1;
+    return mHostCallback(mEffect, kVst2VendorSpecificOpcode, static_cast<int32_t>(index), static_cast<intptr_t>(inSize),
+                         payload, 0.0f) == 1;
 }
 
 bool NKSHostNotifier::HandleVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData)

@@ -121,9 +121,9 @@ bool IsEncodable(const NKSMetadata& inMetadata)
 const std::vector<std::string>& NKSWaveformStyleNames()
 {
     static const std::vector<std::string> kNames = {
-        "default",    "sine",       "square",     "square2",    "square3", "square4",  "triangle",
-        "triangle2",  "triangle3",  "triangle4",  "saw",        "saw2",    "saw3",     "saw4",
-        "noise",      "pwm",        "wavetable",  "wavetable2", "wavetable3", "wavetable4", "complex",
+        "default",   "sine",      "square",    "square2",    "square3",    "square4",    "triangle",
+        "triangle2", "triangle3", "triangle4", "saw",        "saw2",       "saw3",       "saw4",
+        "noise",     "pwm",       "wavetable", "wavetable2", "wavetable3", "wavetable4", "complex",
     };
     return kNames;
 }
@@ -131,9 +131,21 @@ const std::vector<std::string>& NKSWaveformStyleNames()
 const std::vector<std::string>& NKSFilterStyleNames()
 {
     static const std::vector<std::string> kNames = {
-        "default",     "hi_pass",         "resonant_hi_pass",   "lo_pass",            "resonant_lo_pass",
-        "band_pass",   "all_pass",        "bell",               "prop_q",             "band_shelf",
-        "analog_lo_shelf", "analog_hi_shelf", "baxandall_lo_shelf", "baxandall_hi_shelf", "comb",
+        "default",
+        "hi_pass",
+        "resonant_hi_pass",
+        "lo_pass",
+        "resonant_lo_pass",
+        "band_pass",
+        "all_pass",
+        "bell",
+        "prop_q",
+        "band_shelf",
+        "analog_lo_shelf",
+        "analog_hi_shelf",
+        "baxandall_lo_shelf",
+        "baxandall_hi_shelf",
+        "comb",
         "band_reject",
     };
     return kNames;
@@ -164,8 +176,8 @@ std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& in
     const std::string name = ToLowerAscii(inDescriptor.mName);
     if (items > 2 && (Contains(name, "wave") || Contains(name, "shape")))
     {
-        NKSDescriptiveInfo info{NKSDescriptiveInfo::kList, NKSDescriptiveInfo::kWaveformStyle,
-                                static_cast<uint32_t>(items), {}};
+        NKSDescriptiveInfo info{
+            NKSDescriptiveInfo::kList, NKSDescriptiveInfo::kWaveformStyle, static_cast<uint32_t>(items), {}};
         for (const std::string& item : inDescriptor.mItemList->mTexts)
         {
             std::optional<std::string> style = WaveformStyleOf(item);

@@ -59,12 +59,13 @@ std::vector<ParamGroup> GroupParameters(int32_t inCount,
     for (int32_t index = 0; index < inCount; ++index)
     {
         const ParamDescriptor& descriptor = inDescriptorOf(index);
-        const bool saved = (descriptor.mBehaviourFlags & (BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset)) != 0;
+        const bool saved =
+            (descriptor.mBehaviourFlags & (BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset)) != 0;
         if (descriptor.mHostFlags == HostFlag::kIsMidiCcHelper || !saved)
             continue;
 
-        const std::string group = descriptor.GetParentGroupName().empty() ? std::string(kMasterGroup)
-                                                                          : descriptor.GetParentGroupName();
+        const std::string group =
+            descriptor.GetParentGroupName().empty() ? std::string(kMasterGroup) : descriptor.GetParentGroupName();
         std::string section = descriptor.GetGroupName().empty() ? std::string(kMainSection) : descriptor.GetGroupName();
         // "Osc 12" gives "Osc ": a numbered group's words without its number.
         std::string_view base = group;

@@ -6,7 +6,10 @@ namespace Velmora::WrapperLib {
 
 ParameterUndoableChange::ParameterUndoableChange(ParamId inId, ParamValue inBefore, ParamValue inAfter,
                                                  IParamManager& ioController, std::string inName)
-    : mId(inId), mBefore(std::move(inBefore)), mAfter(std::move(inAfter)), mController(ioController),
+    : mId(inId),
+      mBefore(std::move(inBefore)),
+      mAfter(std::move(inAfter)),
+      mController(ioController),
       mName(std::move(inName))
 {
 }

@@ -15,15 +15,13 @@ using namespace Steinberg;
 namespace {
 
 // The host's records are copied byte for byte: every unused byte stays zero.
-template <class Record>
-void CopyRecord(const Record& inFrom, Record* outTo)
+template <class Record> void CopyRecord(const Record& inFrom, Record* outTo)
 {
     std::memcpy(static_cast<void*>(outTo), &inFrom, sizeof(Record));
 }
 
 // An 8-bit field widened to UTF-16 (the records hold ASCII), zero-padded.
-template <size_t N, size_t M>
-void Widen(const char8 (&inText)[M], char16 (&outText)[N])
+template <size_t N, size_t M> void Widen(const char8 (&inText)[M], char16 (&outText)[N])
 {
     const size_t length = std::min(strnlen(inText, M), N - 1);
     std::fill(std::begin(outText), std::end(outText), char16(0));
@@ -164,20 +162,22 @@ tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString _iid, 
     {
         if (std::memcmp(entry.mInfo.cid, cid, sizeof(TUID)) != 0)
             continue;
-        return GuardBoundary("IPluginFactory::createInstance", tresult(kNoInterface), [&] {
-            FUnknown* instance = entry.mCreate(entry.mContext);
-            if (instance == nullptr)
-                return tresult(kNoInterface);
-            // The face the host asked for holds its own reference; the creation's goes.
-            const tresult result = instance->queryInterface(_iid, obj);
-            instance->release();
-            if (result != kResultOk)
-            {
-                *obj = nullptr;
-                return tresult(kNoInterface);
-            }
-            return tresult(kResultOk);
-        });
+        return GuardBoundary("IPluginFactory::createInstance", tresult(kNoInterface),
+                             [&]
+                             {
+                                 FUnknown* instance = entry.mCreate(entry.mContext);
+                                 if (instance == nullptr)
+                                     return tresult(kNoInterface);
+                                 // The face the host asked for holds its own reference; the creation's goes.
+                                 const tresult result = instance->queryInterface(_iid, obj);
+                                 instance->release();
+                                 if (result != kResultOk)
+                                 {
+                                     *obj = nullptr;
+                                     return tresult(kNoInterface);
+                                 }
+                                 return tresult(kResultOk);
+                             });
     }
     return kNoInterface;
 }

@@ -6,13 +6,18 @@
 
 namespace Velmora::WrapperLib {
 
-
 PresetUndoableChange::PresetUndoableChange(JuceVelmoraLib::IPresetManager& ioManager, bool inWasModified,
                                            JuceVelmoraLib::PresetData inBefore, JuceVelmoraLib::PresetData inAfter,
                                            int32_t inKind, std::string inNameBefore, std::string inNameAfter,
                                            JuceVelmoraLib::IPresetController* ioController)
-    : mManager(ioManager), mController(ioController), mWasModified(inWasModified), mBefore(std::move(inBefore)), mAfter(std::move(inAfter)),
-      mKind(inKind), mNameBefore(std::move(inNameBefore)), mNameAfter(std::move(inNameAfter))
+    : mManager(ioManager),
+      mController(ioController),
+      mWasModified(inWasModified),
+      mBefore(std::move(inBefore)),
+      mAfter(std::move(inAfter)),
+      mKind(inKind),
+      mNameBefore(std::move(inNameBefore)),
+      mNameAfter(std::move(inNameAfter))
 {
 }
 

@@ -10,7 +10,7 @@
 namespace Velmora::JuceVelmoraLib {
 class IPresetController;
 class IPresetManager;
-}
+} // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::WrapperLib {
 

@@ -10,8 +10,8 @@ namespace Velmora::WrapperLib {
 // reaches with slope 0 and never passes.
 struct SafetyClip
 {
-    static constexpr float kKnee = 2.5118864f;   // +8 dB
-    static constexpr float kLimit = 5.4502573f;  // where the curve reaches the ceiling
+    static constexpr float kKnee = 2.5118864f;    // +8 dB
+    static constexpr float kLimit = 5.4502573f;   // where the curve reaches the ceiling
     static constexpr float kCeiling = 3.9810717f; // +12 dB
 
     // A finite sample through the curve.

@@ -3,7 +3,9 @@
 namespace Steinberg::Vst {
 
 SingleComponentEffect::SingleComponentEffect()
-    : audioInputs(kAudio, kInput), audioOutputs(kAudio, kOutput), eventInputs(kEvent, kInput),
+    : audioInputs(kAudio, kInput),
+      audioOutputs(kAudio, kOutput),
+      eventInputs(kEvent, kInput),
       eventOutputs(kEvent, kOutput)
 {
     processSetup.maxSamplesPerBlock = 1024;
@@ -150,16 +152,14 @@ uint32 PLUGIN_API SingleComponentEffect::getProcessContextRequirements()
     return processContextRequirements;
 }
 
-AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                               int32 flags)
+AudioBus* SingleComponentEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
     auto* bus = new AudioBus(name, busType, flags, arr);
     audioInputs.emplace_back(bus, false);
     return bus;
 }
 
-AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                                int32 flags)
+AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
     auto* bus = new AudioBus(name, busType, flags, arr);
     audioOutputs.emplace_back(bus, false);

@@ -93,8 +93,8 @@ bool ReadRest(IBStream& ioStream, std::vector<uint8_t>& outBytes)
     // The size announced by seeking is not trusted for the allocation: bytes are taken as they come.
     for (;;)
     {
-        const size_t want = expected ? std::min(kReadBlockSize, static_cast<size_t>(*expected) - outBytes.size())
-                                     : kReadBlockSize;
+        const size_t want =
+            expected ? std::min(kReadBlockSize, static_cast<size_t>(*expected) - outBytes.size()) : kReadBlockSize;
         if (want == 0)
             break;
         if (outBytes.size() + want > kMaxStateSize)

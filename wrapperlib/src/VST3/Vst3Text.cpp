@@ -57,7 +57,8 @@ void CopyToString128(std::string_view inText, Steinberg::Vst::String128 outText)
 {
     // Plain ASCII, nearly every parameter's name and unit: each byte is its own unit, and an instance
     // copies thousands of them when it starts.
-    if (std::all_of(inText.begin(), inText.end(), [](char inChar) { return static_cast<unsigned char>(inChar) < 0x80; }))
+    if (std::all_of(inText.begin(), inText.end(),
+                    [](char inChar) { return static_cast<unsigned char>(inChar) < 0x80; }))
     {
         const size_t units = std::min(inText.size(), kString128Units);
         for (size_t i = 0; i < units; ++i)

@@ -4,8 +4,8 @@
 #include "VST3/Vst3Text.h"
 
 #include <algorithm>
-#include <mutex>
 #include <iterator>
+#include <mutex>
 
 namespace Velmora::WrapperLib {
 
@@ -13,9 +13,12 @@ VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName
                    int32_t inHostFlags, float inDefault, const ItemList* inItems, Steinberg::Vst::UnitID inUnitId,
                    const MappingTools::PotardMappingVariant& inMapping, ParamListenerRegistry& ioRegistry)
     : BaseParameter(inId, inDisplayName, inHasItems, inItems, inUnit, inDefault, ioRegistry, ParamValue(inDefault)),
-      mMapping(inMapping), mHostUnits(HostUnits(inUnit, GetNbItems() > 0)),
-      mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)), mHostFlags(inHostFlags),
-      mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0), mUnitId(inUnitId)
+      mMapping(inMapping),
+      mHostUnits(HostUnits(inUnit, GetNbItems() > 0)),
+      mNormalized(std::clamp(static_cast<double>(inDefault), 0.0, 1.0)),
+      mHostFlags(inHostFlags),
+      mStepCount(GetNbItems() >= 2 ? GetNbItems() - 1 : 0),
+      mUnitId(inUnitId)
 {
 }
 

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 AudioWakeUps& AudioWakeUps::Get()
 {

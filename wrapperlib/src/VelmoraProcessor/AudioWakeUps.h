@@ -6,13 +6,11 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
+namespace juce {
 class AsyncUpdater;
 } // namespace juce
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Lets an audio thread bring a sleeping message-thread timer back without a lock, an allocation or
 // a posted message of its own: JUCE's message posting locks and may allocate. One thread per

@@ -170,13 +170,16 @@ public:
                                    const std::string& inParamName, SPredefinedInfo& ioInfo,
                                    MappingTools::PotardMappingVariant& outMapping);
     // ReadMappingAttributes over the attributes of a "mapping" child.
-    std::optional<MappingTools::PotardMappingVariant>
-    ReadMappingNode(const rapidxml::xml_node<>& inElement, const std::string& inParamName, SPredefinedInfo& ioInfo);
+    std::optional<MappingTools::PotardMappingVariant> ReadMappingNode(const rapidxml::xml_node<>& inElement,
+                                                                      const std::string& inParamName,
+                                                                      SPredefinedInfo& ioInfo);
     // The options object of one read of the parameter sections; the caller copies the main
     // processor name into it.
-    virtual std::unique_ptr<ParametersParsingHelper>
-    CreateParametersParsingHelper(ParameterDescriptors* inDescriptors, bool inIsHostSection, bool inIsMainLoad,
-                                  bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault);
+    virtual std::unique_ptr<ParametersParsingHelper> CreateParametersParsingHelper(ParameterDescriptors* inDescriptors,
+                                                                                   bool inIsHostSection,
+                                                                                   bool inIsMainLoad,
+                                                                                   bool inAllowAssignableInternalParam,
+                                                                                   bool inMidiAssignableByDefault);
 
     // The instrument's descriptor set; std::out_of_range when the instrument has none.
     ParameterDescriptors& GetDescriptors() const;
@@ -284,10 +287,9 @@ private:
     void ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
                             ParametersParsingHelper& ioHelper, const SNamingContext& inNaming);
     // ReadParamTag into a default-built descriptor.
-    void ReadParamTagInto(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement,
-                          SPredefinedInfo& ioInfo, bool inIsHostSection, const SNamingContext& inNaming,
-                          const std::string& inMainProcessorName, bool inAllowAssignableInternalParam,
-                          bool inMidiAssignableByDefault);
+    void ReadParamTagInto(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
+                          bool inIsHostSection, const SNamingContext& inNaming, const std::string& inMainProcessorName,
+                          bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault);
     void ReadRootAndProcessors();
     void ReadPredefinedSections();
     bool CheckNumberedSequence(const ParameterDescriptors& inDescriptors, std::string_view inPrefix) const;
@@ -299,9 +301,8 @@ private:
 // The list of a numeric run ("from" with "to", or with "nb" and "step"), by range key: found in the
 // context's map and shared, or generated. With a target list the items go into it instead. The
 // owner name starts the messages; ioRunningValue is the next processor value.
-ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement,
-                                   std::string_view inOwner, ContentLoader::SPredefinedInfo& ioInfo,
-                                   int64_t& ioRunningValue);
+ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement, std::string_view inOwner,
+                                   ContentLoader::SPredefinedInfo& ioInfo, int64_t& ioRunningValue);
 
 // The declared item list named by the node's required "name"; "Item List " + name + " not existing"
 // when there is none.

@@ -26,8 +26,7 @@ bool IgnoresIfExists(const rapidxml::xml_node<>& inNode)
     return attribute != nullptr && std::string_view(attribute->value(), attribute->value_size()) == "1";
 }
 
-void AddNumericConstant(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                        DoubleConstantTable& ioConstants)
+void AddNumericConstant(const rapidxml::xml_node<>& inNode, const std::string& inName, DoubleConstantTable& ioConstants)
 {
     if (ioConstants.contains(inName) && IgnoresIfExists(inNode))
         return;

@@ -9,8 +9,7 @@ namespace {
 
 constexpr int kProgramCount = 128;
 
-template <class Descriptor>
-void Insert(ContentLoader::ParametersParsingHelper& ioHelper, Descriptor&& ioDescriptor)
+template <class Descriptor> void Insert(ContentLoader::ParametersParsingHelper& ioHelper, Descriptor&& ioDescriptor)
 {
     if (ioHelper.mDescriptors == nullptr)
         VELMORA_THROW("No descriptor set to insert " + ioDescriptor.mName + " into");
@@ -46,10 +45,9 @@ ContentLoader::ParametersParsingHelper::~ParametersParsingHelper() = default;
 
 void ContentLoader::ParametersParsingHelper::OnParamRead(ParamDescriptor&, const rapidxml::xml_node<>&) {}
 
-std::unique_ptr<ContentLoader::ParametersParsingHelper>
-ContentLoader::CreateParametersParsingHelper(ParameterDescriptors* inDescriptors, bool inIsHostSection,
-                                             bool inIsMainLoad, bool inAllowAssignableInternalParam,
-                                             bool inMidiAssignableByDefault)
+std::unique_ptr<ContentLoader::ParametersParsingHelper> ContentLoader::CreateParametersParsingHelper(
+    ParameterDescriptors* inDescriptors, bool inIsHostSection, bool inIsMainLoad, bool inAllowAssignableInternalParam,
+    bool inMidiAssignableByDefault)
 {
     return std::make_unique<ParametersParsingHelper>(inDescriptors, inIsHostSection, inIsMainLoad,
                                                      inAllowAssignableInternalParam, inMidiAssignableByDefault);

@@ -66,7 +66,6 @@ void AppendList(ItemList& ioList, const ItemList& inOther, ContentLoader::SPrede
     ItemList::Append(ioList, inOther);
 }
 
-
 // An expression attribute of a generated run, truncated to an integer.
 int32_t ReadIntegerExpression(const rapidxml::xml_node<>& inElement, std::string_view inAttribute,
                               std::string_view inOwner, const DoubleConstantTable& inConstants)
@@ -98,7 +97,10 @@ class ItemReader
 public:
     ItemReader(ParameterDescriptors& ioDescriptors, std::string_view inName, ContentLoader::SPredefinedInfo& ioInfo,
                bool inProcessorValueRequired)
-        : mDescriptors(ioDescriptors), mName(inName), mInfo(ioInfo), mProcessorValueRequired(inProcessorValueRequired),
+        : mDescriptors(ioDescriptors),
+          mName(inName),
+          mInfo(ioInfo),
+          mProcessorValueRequired(inProcessorValueRequired),
           mCandidate(ioDescriptors.LastSharedItemList())
     {
     }
@@ -237,9 +239,9 @@ private:
         const auto truncated = ContentNumbers::TruncateToInt32(converted);
         if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
         {
-            const std::string message =
-                std::string(mName) + " uses a non int discrete value, the items should be mapped to int values "
-                                     "for the processor";
+            const std::string message = std::string(mName) +
+                                        " uses a non int discrete value, the items should be mapped to int values "
+                                        "for the processor";
             VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", message);
             VELMORA_THROW(message);
         }
@@ -354,9 +356,8 @@ void ContentLoader::ReadMappingTables(const rapidxml::xml_node<>& inElement, SPr
     }
 }
 
-ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement,
-                                   std::string_view inOwner, ContentLoader::SPredefinedInfo& ioInfo,
-                                   int64_t& ioRunningValue)
+ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement, std::string_view inOwner,
+                                   ContentLoader::SPredefinedInfo& ioInfo, int64_t& ioRunningValue)
 {
     const std::string owner(inOwner);
     const DoubleConstantTable& constants = ioInfo.mNumericConstants;

@@ -30,14 +30,22 @@ constexpr size_t kSamplePathBlockSize = 260;
 // are (most elements name none of these).
 constexpr ParamAttributeSet kHostFlagAttributes{Attr::VstNoFlag, Attr::Bypass,       Attr::Automatable,
                                                 Attr::MidiCc,    Attr::IsMeterValue, Attr::IsProgramChange};
-constexpr ParamAttributeSet kBehaviourAttributes{
-    Attr::SavedInPrefFile,     Attr::NotSetModified, Attr::SavedInState,
-    Attr::SavedInPreset,       Attr::SavedInPresetIfUserChangeMacro,
-    Attr::HistoryIgnoreFromUI, Attr::HistoryIgnoreFromProcessor,
-    Attr::IgnoreOnLoad,        Attr::ResetOnLoad,    Attr::EngineListener,
-    Attr::CanLoseMessageFromProcessor,              Attr::OptimizeSave,
-    Attr::OptimizeLoad,        Attr::OptimizeSaveLoad, Attr::Stream,
-    Attr::HideOnMono};
+constexpr ParamAttributeSet kBehaviourAttributes{Attr::SavedInPrefFile,
+                                                 Attr::NotSetModified,
+                                                 Attr::SavedInState,
+                                                 Attr::SavedInPreset,
+                                                 Attr::SavedInPresetIfUserChangeMacro,
+                                                 Attr::HistoryIgnoreFromUI,
+                                                 Attr::HistoryIgnoreFromProcessor,
+                                                 Attr::IgnoreOnLoad,
+                                                 Attr::ResetOnLoad,
+                                                 Attr::EngineListener,
+                                                 Attr::CanLoseMessageFromProcessor,
+                                                 Attr::OptimizeSave,
+                                                 Attr::OptimizeLoad,
+                                                 Attr::OptimizeSaveLoad,
+                                                 Attr::Stream,
+                                                 Attr::HideOnMono};
 constexpr ParamAttributeSet kSampleAndTransferAttributes{Attr::IsAudioSampleObject, Attr::IsAudioSamplePath,
                                                          Attr::RpnScaleFactor, Attr::RealtimeMidi,
                                                          Attr::ParamTransferTarget};
@@ -80,7 +88,8 @@ void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescri
 void ContentLoader::ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     if (const auto value = inInput.mAttributes.Value(Attr::SingleId))
-        ioDescriptor.mSingleId = ReadInteger(ExpandBlockIndices(*value, ioDescriptor.mName, -1), ioDescriptor, Attr::SingleId);
+        ioDescriptor.mSingleId =
+            ReadInteger(ExpandBlockIndices(*value, ioDescriptor.mName, -1), ioDescriptor, Attr::SingleId);
 }
 
 void ContentLoader::ReadParamMidiAssignability(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
@@ -141,8 +150,7 @@ void ContentLoader::ReadParamHostFlags(const SParamTagInput& inInput, ParamDescr
     }
     if (automatable)
     {
-        const double value =
-            std::trunc(ArithmeticExpression::Evaluate(*automatable, inInput.mInfo.mNumericConstants));
+        const double value = std::trunc(ArithmeticExpression::Evaluate(*automatable, inInput.mInfo.mNumericConstants));
         if (value == 0.0)
         {
             if (GetHostApplicationName() == "Studio One")
@@ -224,7 +232,8 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
         ioDescriptor.mCanLoseMessages = ReadBool(*value, ioDescriptor, Attr::CanLoseMessageFromProcessor);
 
     const std::string& name = ioDescriptor.mName;
-    const auto ignoredOptimizeLoad = [&] { return name + ": Can't have optimizeload and ignoreonload on a parameter."; };
+    const auto ignoredOptimizeLoad = [&]
+    { return name + ": Can't have optimizeload and ignoreonload on a parameter."; };
     const auto save = attributes.Value(Attr::OptimizeSave);
     const auto load = attributes.Value(Attr::OptimizeLoad);
     if (const auto both = attributes.Value(Attr::OptimizeSaveLoad))

@@ -90,9 +90,12 @@ constexpr ParamAttributeSet kMacroMappingAttributes = []
 
 ContentLoader::SMappingAttributes MappingAttributesOf(const ParamAttributes& inAttributes)
 {
-    return {inAttributes.Value(Attr::Mapping),          inAttributes.Value(Attr::MappingMin),
-            inAttributes.Value(Attr::MappingMax),       inAttributes.Value(Attr::MappingPrecision),
-            inAttributes.Value(Attr::MappingPrecisionFinetune), inAttributes.Value(Attr::MappingFlipped),
+    return {inAttributes.Value(Attr::Mapping),
+            inAttributes.Value(Attr::MappingMin),
+            inAttributes.Value(Attr::MappingMax),
+            inAttributes.Value(Attr::MappingPrecision),
+            inAttributes.Value(Attr::MappingPrecisionFinetune),
+            inAttributes.Value(Attr::MappingFlipped),
             inAttributes.Value(Attr::MappingTable)};
 }
 
@@ -155,8 +158,8 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
         const double index =
             whole ? *whole : std::trunc(ArithmeticExpression::Evaluate(*defaultItem, inInput.mInfo.mNumericConstants));
         if (!(index >= 0.0 && index < static_cast<double>(count)))
-            VELMORA_THROW(name + ": default_item " + ContentNumbers::FormatDefault(index) +
-                          " invalid. Parameter has " + std::to_string(count) + " discrete values.");
+            VELMORA_THROW(name + ": default_item " + ContentNumbers::FormatDefault(index) + " invalid. Parameter has " +
+                          std::to_string(count) + " discrete values.");
         const float value = count == 1 ? 0.0f : static_cast<float>(index / static_cast<double>(count - 1));
         ioDescriptor.mDefaultValue.SetFloat(value);
         ioDescriptor.mResetValue = value;
@@ -260,9 +263,9 @@ void ContentLoader::ReadParamValueMapping(const SParamTagInput& inInput, ParamDe
 }
 
 std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const SMappingAttributes& inAttributes,
-                                                                        std::string_view inElementName,
-                                                                        const std::string& inParamName,
-                                                                        SPredefinedInfo& ioInfo)
+                                                                         std::string_view inElementName,
+                                                                         const std::string& inParamName,
+                                                                         SPredefinedInfo& ioInfo)
 {
     std::optional<PotardMappingVariant> result(std::in_place);
     if (!ReadMappingAttributesInto(inAttributes, inElementName, inParamName, ioInfo, *result))
@@ -323,15 +326,17 @@ bool ContentLoader::ReadMappingAttributesInto(const SMappingAttributes& inAttrib
     return true;
 }
 
-std::optional<PotardMappingVariant>
-ContentLoader::ReadMappingNode(const rapidxml::xml_node<>& inElement, const std::string& inParamName,
-                               SPredefinedInfo& ioInfo)
+std::optional<PotardMappingVariant> ContentLoader::ReadMappingNode(const rapidxml::xml_node<>& inElement,
+                                                                   const std::string& inParamName,
+                                                                   SPredefinedInfo& ioInfo)
 {
-    const SMappingAttributes attributes{
-        OptionalValue(inElement, Attr::Mapping),          OptionalValue(inElement, Attr::MappingMin),
-        OptionalValue(inElement, Attr::MappingMax),       OptionalValue(inElement, Attr::MappingPrecision),
-        OptionalValue(inElement, Attr::MappingPrecisionFinetune), OptionalValue(inElement, Attr::MappingFlipped),
-        OptionalValue(inElement, Attr::MappingTable)};
+    const SMappingAttributes attributes{OptionalValue(inElement, Attr::Mapping),
+                                        OptionalValue(inElement, Attr::MappingMin),
+                                        OptionalValue(inElement, Attr::MappingMax),
+                                        OptionalValue(inElement, Attr::MappingPrecision),
+                                        OptionalValue(inElement, Attr::MappingPrecisionFinetune),
+                                        OptionalValue(inElement, Attr::MappingFlipped),
+                                        OptionalValue(inElement, Attr::MappingTable)};
     return ReadMappingAttributes(attributes, "mapping", inParamName, ioInfo);
 }
 

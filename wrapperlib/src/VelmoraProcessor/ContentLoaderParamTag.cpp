@@ -422,8 +422,8 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
 
 ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
                                             bool inIsHostSection, const SNamingContext& inNaming,
-                                            const std::string& inMainProcessorName,
-                                            bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault)
+                                            const std::string& inMainProcessorName, bool inAllowAssignableInternalParam,
+                                            bool inMidiAssignableByDefault)
 {
     ParamDescriptor descriptor;
     ReadParamTagInto(descriptor, inElement, ioInfo, inIsHostSection, inNaming, inMainProcessorName,
@@ -437,8 +437,14 @@ void ContentLoader::ReadParamTagInto(ParamDescriptor& ioDescriptor, const rapidx
                                      bool inMidiAssignableByDefault)
 {
     const ParamAttributes attributes(inElement);
-    const SParamTagInput input{inElement, ioInfo, inIsHostSection, inNaming, inMainProcessorName,
-                               inAllowAssignableInternalParam, inMidiAssignableByDefault, attributes};
+    const SParamTagInput input{inElement,
+                               ioInfo,
+                               inIsHostSection,
+                               inNaming,
+                               inMainProcessorName,
+                               inAllowAssignableInternalParam,
+                               inMidiAssignableByDefault,
+                               attributes};
 
     ReadNamesAndGroups(input, ioDescriptor);
     ReadEngineProcessor(input, ioDescriptor);

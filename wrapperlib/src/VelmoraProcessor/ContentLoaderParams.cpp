@@ -262,8 +262,9 @@ void ContentLoader::ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SP
                                       ioHelper.mMidiAssignableByDefault);
                      // As a view: the sizes are compared first (a string compares the characters).
                      if (std::string_view(ioDescriptor.mName) == "PluginEnabled")
-                         VLOG(kCategory, CLog::kWarning, "Deprecated mandatory parameter PluginEnabled found in xml "
-                                                         "parameters file, consider removing it.");
+                         VLOG(kCategory, CLog::kWarning,
+                              "Deprecated mandatory parameter PluginEnabled found in xml "
+                              "parameters file, consider removing it.");
                      ioHelper.OnParamRead(ioDescriptor, inElement);
                  });
 }
@@ -344,8 +345,8 @@ void ContentLoader::ReadBlock(const rapidxml::xml_node<>& inBlock, SPredefinedIn
         else if (!inNaming.inParentGroupName.empty())
         {
             child.inParentGroupName = inNaming.inParentGroupName;
-            child.inGroupName = expandedGroup ? *expandedGroup
-                                              : (!inNaming.inGroupName.empty() ? inNaming.inGroupName : group);
+            child.inGroupName =
+                expandedGroup ? *expandedGroup : (!inNaming.inGroupName.empty() ? inNaming.inGroupName : group);
         }
         else
         {

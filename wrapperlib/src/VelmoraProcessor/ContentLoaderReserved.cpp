@@ -316,7 +316,9 @@ constexpr SMandatoryParam kLastMandatoryParams[] = {
      .mItems = EMandatoryItems::kControllers,
      .mReadOnly = true,
      .mTextDescription = "Sets the MIDI Controller type for the MIDI mapping"},
-    {.mName = "MidiControllerName", .mDataSize = 32, .mBehaviourFlags = kSavedInState | kNotSetModified,
+    {.mName = "MidiControllerName",
+     .mDataSize = 32,
+     .mBehaviourFlags = kSavedInState | kNotSetModified,
      .mReadOnly = true},
     {.mName = "Hardware Display", .mDataSize = 1024, .mBehaviourFlags = kNotSetModified},
     {.mName = "Preview Mode", .mBehaviourFlags = kNotSetModified},
@@ -508,8 +510,7 @@ std::vector<ParamDescriptor> ReservedHostRun(bool inNoPresetSteps)
         SendToEngine(descriptor, kSharedRunProcessorId);
         descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
         descriptor.mBehaviourFlags = kIgnoreOnLoad;
-        descriptor.mMapping =
-            MappingTools::CreatePotardMapping(1, -1, ExpressionKind(position).mMin, 1.0f, 1.0f, 0.5f);
+        descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, ExpressionKind(position).mMin, 1.0f, 1.0f, 0.5f);
     }
 
     ParameterDescriptors::AppendMidiCcHelperDescriptors(run);

@@ -11,8 +11,7 @@
 #include <cfenv>
 #endif
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class DenormalsFlushed
 {

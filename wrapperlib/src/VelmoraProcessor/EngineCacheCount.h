@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // How many engines of one processor the engine host keeps ready, and how many it may create.
 struct EngineCacheCount

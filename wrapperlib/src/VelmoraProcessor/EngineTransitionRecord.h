@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The edit controller's record of engine transitions, handed to the slot mixer with every block.
 // The controller's process call and the slot mixer write it in turn on the audio thread; the

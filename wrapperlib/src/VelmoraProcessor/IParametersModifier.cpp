@@ -3,8 +3,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 IParametersModifier::IParametersModifier()
 {

@@ -13,8 +13,7 @@
 #include <span>
 #include <string>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class ParamInterface;
 class ParameterDescriptors;

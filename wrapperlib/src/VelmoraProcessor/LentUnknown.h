@@ -6,11 +6,17 @@
 
 #include <pluginterfaces/base/funknown.h>
 
-#define VELMORA_LENT_FUNKNOWN                                                                              \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override        \
-    {                                                                                                      \
-        *outObject = nullptr;                                                                              \
-        return Steinberg::kNoInterface;                                                                    \
-    }                                                                                                      \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                           \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+#define VELMORA_LENT_FUNKNOWN                                                                                          \
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override                     \
+    {                                                                                                                  \
+        *outObject = nullptr;                                                                                          \
+        return Steinberg::kNoInterface;                                                                                \
+    }                                                                                                                  \
+    Steinberg::uint32 PLUGIN_API addRef() override                                                                     \
+    {                                                                                                                  \
+        return 1;                                                                                                      \
+    }                                                                                                                  \
+    Steinberg::uint32 PLUGIN_API release() override                                                                    \
+    {                                                                                                                  \
+        return 1;                                                                                                      \
+    }

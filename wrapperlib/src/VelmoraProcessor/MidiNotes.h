@@ -8,8 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using HeldNoteBits = std::array<uint64_t, 2>;
 

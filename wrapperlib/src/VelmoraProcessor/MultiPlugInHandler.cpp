@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 constexpr std::string_view kCategory = "process";
 } // namespace
 

@@ -11,8 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // What a processor handler keeps for the shared pre-processor while another handler drives it.
 // It is filled on the audio thread too, so after Reserve nothing here allocates: one entry per

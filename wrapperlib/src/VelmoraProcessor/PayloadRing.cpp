@@ -2,12 +2,9 @@
 
 #include <stdexcept>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-PayloadRing::PayloadRing() : mBytes(std::make_unique<std::byte[]>(kSize))
-{
-}
+PayloadRing::PayloadRing() : mBytes(std::make_unique<std::byte[]>(kSize)) {}
 
 std::byte* PayloadRing::Allocate(size_t inSize) noexcept
 {

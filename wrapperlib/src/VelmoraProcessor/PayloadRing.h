@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The bytes of the engine's output messages between the audio thread (which places them, in the
 // order of their packets) and the message thread (which releases them in the same order).

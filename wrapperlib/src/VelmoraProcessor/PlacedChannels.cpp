@@ -3,11 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr size_t kSpanFloats = PlacedChannels::kSpanBytes / sizeof(float);
 constexpr size_t kSlicesPerSpan = kSpanFloats / PlacedChannels::kSliceFloats;

@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Zeroed storage for audio channels, placed for the processor's first-level cache. A short block
 // touches only a channel's first samples, and a cache of 64 sets of 64-byte lines files every

@@ -26,8 +26,7 @@ namespace {
 constexpr std::string_view kCategory = "process";
 
 // A zero-terminated text of a fixed-size field, never read past the field.
-template <size_t Size>
-std::string_view FieldText(const char (&inField)[Size]) noexcept
+template <size_t Size> std::string_view FieldText(const char (&inField)[Size]) noexcept
 {
     return std::string_view(inField, strnlen(inField, Size));
 }

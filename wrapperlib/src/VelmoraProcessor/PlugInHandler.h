@@ -202,8 +202,7 @@ public:
     // engines that process the host's blocks directly. Read on the thread that runs the handler.
     uint32_t GetLatencySamples() const noexcept
     {
-        return mInitialised && mInfo.mVersion >= Processor::kFirstRecordVersion ? mRebufferizer.GetLatencySamples()
-                                                                                 : 0;
+        return mInitialised && mInfo.mVersion >= Processor::kFirstRecordVersion ? mRebufferizer.GetLatencySamples() : 0;
     }
 
 protected:

@@ -10,13 +10,11 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 // Located messages name this source as the handler's.
 constexpr std::string_view kSourceName = "PlugInHandler";
@@ -242,16 +240,10 @@ bool PlugInHandler::DrivesPreProcessor() const
     return false;
 }
 
-void PlugInHandler::SetPreProcessorHandler(PrePlugInHandler* /*inHandler*/)
-{
-}
+void PlugInHandler::SetPreProcessorHandler(PrePlugInHandler* /*inHandler*/) {}
 
-void PlugInHandler::SetDrivesPreProcessor(bool /*inDrive*/)
-{
-}
+void PlugInHandler::SetDrivesPreProcessor(bool /*inDrive*/) {}
 
-void PlugInHandler::AddSentDuringTransition(uint32_t /*inId*/)
-{
-}
+void PlugInHandler::AddSentDuringTransition(uint32_t /*inId*/) {}
 
 } // namespace Velmora::WrapperLib

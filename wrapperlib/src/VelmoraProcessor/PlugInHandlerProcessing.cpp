@@ -9,13 +9,11 @@
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "basictools/CLog.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "process";
 

@@ -13,11 +13,9 @@
 #include <exception>
 #include <filesystem>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 // The main processor's id among a copy of the list, quietly; -1 when none is marked.
 int32_t FindMainProcessorId(const std::vector<ProcessorDescriptor>& inDescriptors) noexcept

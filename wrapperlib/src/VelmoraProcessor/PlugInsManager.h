@@ -22,14 +22,12 @@
 #include <thread>
 #include <vector>
 
-namespace Velmora
-{
+namespace Velmora {
 class DynamicLibrary;
 class IPerformanceManager;
 } // namespace Velmora
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class ParameterDescriptors;
 struct ParamDescriptor;

@@ -8,11 +8,9 @@
 #include "Params/ParameterDescriptors.h"
 #include "basictools/CLog.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "parameters";
 
@@ -191,9 +189,9 @@ bool PlugInsManager::ReportMissingEngineParam(ParameterDescriptors& ioDescriptor
     if (inDesc.mTransmissionMode.Load() == TransmissionMode::kBoth && (!preId || processorId == -1))
     {
         const std::string preText = preId ? std::to_string(*preId) : std::string("nullop");
-        log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` with flag `", "SharedByPreAndProcessor",
-                "` not found in the engine `", inSearched.GetName(), "`. PreProcessorParamId is: `", preText,
-                "`. ProcessorParamId is: `", processorId, "`");
+        log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` with flag `",
+                "SharedByPreAndProcessor", "` not found in the engine `", inSearched.GetName(),
+                "`. PreProcessorParamId is: `", preText, "`. ProcessorParamId is: `", processorId, "`");
         return false;
     }
     if (ioDescriptors.IsReservedParameter(inLocalId))

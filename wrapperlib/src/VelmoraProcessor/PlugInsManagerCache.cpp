@@ -15,11 +15,9 @@
 #include <deque>
 #include <exception>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 constexpr size_t kCacheThreads = 4;
 } // namespace
 

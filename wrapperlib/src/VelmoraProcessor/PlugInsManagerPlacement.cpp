@@ -10,11 +10,9 @@
 #include <cstring>
 #include <exception>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 std::string FactoryName(const Processor::IProcessorFactory& inFactory)
 {

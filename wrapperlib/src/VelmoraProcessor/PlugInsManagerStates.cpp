@@ -14,11 +14,9 @@
 #include <thread>
 #include <utility>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "parameters";
 

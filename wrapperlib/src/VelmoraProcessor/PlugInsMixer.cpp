@@ -18,13 +18,11 @@
 #include <cmath>
 #include <string>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "process";
 constexpr int32_t kHostKindCountingOffline = 4;
@@ -39,14 +37,13 @@ void AddInto(float* ioTo, const float* inFrom, uint32_t inCount) noexcept
 
 } // namespace
 
-PlugInsMixer::SlotJob::SlotJob() : mRecord(std::make_unique<ProcessDataWithBuffers>())
-{
-}
+PlugInsMixer::SlotJob::SlotJob() : mRecord(std::make_unique<ProcessDataWithBuffers>()) {}
 
 PlugInsMixer::SlotJob::~SlotJob() = default;
 
 PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
-    : mProcessDataManager(ioBridge), mPlugInsManager(ioEngineHost),
+    : mProcessDataManager(ioBridge),
+      mPlugInsManager(ioEngineHost),
       mPerfLogger(std::make_unique<PerfLogger::Client>(
           std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
@@ -85,8 +82,9 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
             const uint32_t takes = handler->GetInfo().mInputChannelNumber;
             const uint32_t given = 2 * slots - 2;
             if (takes == 0)
-                CLog::GetInstance().Log(kCategory, CLog::kWarning,
-                                        "PlugInsMixer : slot 0's engine takes no audio input: the other slots are not heard");
+                CLog::GetInstance().Log(
+                    kCategory, CLog::kWarning,
+                    "PlugInsMixer : slot 0's engine takes no audio input: the other slots are not heard");
             else if (takes < given)
                 CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
                                         " input channels: the ", given, " of the other slots are mixed into them");
@@ -379,8 +377,8 @@ void PlugInsMixer::ReleaseJobLocks() noexcept
         const SlotJob& job = mJobs[index];
         if (job.mSlot >= EngineTransitionRecord::kSlotCount)
             continue;
-        SlotLockWord& lock = job.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(job.mSlot)
-                                                   : mPlugInsManager.GetProcessLock(job.mSlot);
+        SlotLockWord& lock =
+            job.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(job.mSlot) : mPlugInsManager.GetProcessLock(job.mSlot);
         lock.ReleaseFromAudioThread();
     }
 }
@@ -455,7 +453,8 @@ void PlugInsMixer::SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t 
 {
     for (int32_t bus = 0; ioHost.outputs != nullptr && bus < ioHost.numOutputs; ++bus)
         for (int32_t channel = 0; channel < ioHost.outputs[bus].numChannels; ++channel)
-            if (ioHost.outputs[bus].channelBuffers32 != nullptr && ioHost.outputs[bus].channelBuffers32[channel] != nullptr)
+            if (ioHost.outputs[bus].channelBuffers32 != nullptr &&
+                ioHost.outputs[bus].channelBuffers32[channel] != nullptr)
                 std::fill_n(ioHost.outputs[bus].channelBuffers32[channel], inSamples, 0.0f);
 }
 

@@ -14,19 +14,16 @@
 #include <optional>
 #include <thread>
 
-namespace Steinberg::Vst
-{
+namespace Steinberg::Vst {
 struct ProcessData;
 class IParameterChanges;
 } // namespace Steinberg::Vst
 
-namespace Velmora
-{
+namespace Velmora {
 class IPerformanceManager;
 } // namespace Velmora
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class PlugInHandler;
 class PlugInsManager;
@@ -147,7 +144,8 @@ private:
     int32_t AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots, Record& ioRecord);
     // True when the slot's engine was handed the host's parameter changes of the block.
     bool PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
-    int32_t ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot, PlugInHandler& ioHandler);
+    int32_t ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot,
+                                PlugInHandler& ioHandler);
     // inHostChanges false: the job's engine already has the host's parameter changes of the block.
     int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord,
                      bool inHostChanges = true);

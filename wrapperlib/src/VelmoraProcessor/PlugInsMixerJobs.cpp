@@ -16,13 +16,11 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "process";
 
@@ -266,17 +264,17 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
         if (ioRecord.mState[slot] != Record::kSecondRuns || ready)
         {
             if (ioRecord.mKind == Record::kSwitchAtFirstNote)
-                code = !ready ? 0
+                code = !ready                                                                                      ? 0
                        : (ioRecord.mFadeKind[0] != Record::kNoFade || ioRecord.mFadeKind[slot] != Record::kNoFade) ? 2
-                                                                                                                    : 1;
+                                                                                                                   : 1;
             else if (ioRecord.mKind == Record::kPlayBoth)
                 code = ioRecord.mState[slot] == Record::kSecondRuns ? 1 : 3;
         }
     }
 
     if (&transport == &record.mTransportV3)
-        record.mTransport = TransportInfo{transport.mOffline, transport.mSampleRate, transport.mTempo,
-                                          transport.mPlaying, {}};
+        record.mTransport =
+            TransportInfo{transport.mOffline, transport.mSampleRate, transport.mTempo, transport.mPlaying, {}};
 
     if (job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun)
     {

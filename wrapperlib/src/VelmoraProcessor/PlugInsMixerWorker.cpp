@@ -20,13 +20,11 @@
 
 #include <system_error>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kWorkerJob = 2;
 
@@ -159,8 +157,9 @@ void PlugInsMixer::SlotThreadMain(uint32_t inJob)
                 // The load of "Slot B" in this block, which the audio thread publishes.
                 const ProcessDataWithBuffers& record = *job.mRecord;
                 if (record.mNumSamples > 0)
-                    job.mLoad = static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
-                                                   (static_cast<double>(record.mNumSamples) * 1'000'000.0));
+                    job.mLoad =
+                        static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
+                                           (static_cast<double>(record.mNumSamples) * 1'000'000.0));
             }
             catch (const std::exception& inError)
             {

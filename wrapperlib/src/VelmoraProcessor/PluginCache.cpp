@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <exception>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr size_t kRetiredRoom = 10;
 

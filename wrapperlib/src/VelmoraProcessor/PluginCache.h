@@ -11,8 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Ready engines by processor, oldest first in mAgeList, and the collector that destroys the
 // engines given up. It has no lock of its own: the engine host's lock serialises its users.

@@ -2,8 +2,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 PolyLimiter::PolyLimiter(uint32_t inSlot, Table inTable) : mSlot(inSlot), mTable(std::move(inTable)) {}
 

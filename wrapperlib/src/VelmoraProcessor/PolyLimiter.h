@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The voice-budget settings of one slot: for each instrument key of its table, two variants (the
 // second when both other slots hold an instrument), each of up to three parameter values. The

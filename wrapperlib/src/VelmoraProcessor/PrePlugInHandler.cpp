@@ -3,8 +3,7 @@
 #include "Params/ParamDescriptor.h"
 #include "basictools/CLog.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 

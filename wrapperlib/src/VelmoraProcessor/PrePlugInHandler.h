@@ -6,8 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The handler of the one pre-processor engine that every processor engine of a library with a
 // pre-processor shares. Its parameter ids carry the offset mIdOffset (the processor engine's

@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // One opened sound: the decoder, its buffer filled ahead on the source's own thread, and the
 // resampler to the host's rate. Destroyed in the reverse order.
@@ -134,13 +133,15 @@ void PresetPreviewPlayer::Open(std::string inUrl)
         source->mFileRate = reader->sampleRate;
         source->mThread = std::make_unique<juce::TimeSliceThread>("Preview Stream");
         source->mThread->startThread();
-        source->mBuffering = std::make_unique<juce::BufferingAudioSource>(
-            new juce::AudioFormatReaderSource(reader.release(), true), *source->mThread, true, kBufferedSamples, 2, true);
+        source->mBuffering =
+            std::make_unique<juce::BufferingAudioSource>(new juce::AudioFormatReaderSource(reader.release(), true),
+                                                         *source->mThread, true, kBufferedSamples, 2, true);
         source->mResampler = std::make_unique<juce::ResamplingAudioSource>(source->mBuffering.get(), false, 2);
         source->PrepareFor(mAudio->mBlockSize, mAudio->mSampleRate);
         // Start with a full buffer (preparing fills only a quarter second): on a busy machine the
         // reading thread may fall behind, and a buffer that runs dry delays the rest of the preview.
-        const auto ahead = static_cast<int>(std::min<juce::int64>(source->mBuffering->getTotalLength(), kBufferedSamples));
+        const auto ahead =
+            static_cast<int>(std::min<juce::int64>(source->mBuffering->getTotalLength(), kBufferedSamples));
         source->mBuffering->waitForNextAudioBlockReady(juce::AudioSourceChannelInfo(nullptr, 0, ahead), 2000);
         std::lock_guard lock(mOpenedMutex);
         mOpened = std::move(source);

@@ -7,8 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Plays a short preview sound (an MP3 file at a URL; only file:// URLs, as the product builds no
 // network access) into the plug-in's output, over the engines, with a fade in and out of 24 audio

@@ -19,13 +19,11 @@
 #include <span>
 #include <thread>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr int kTimerPeriodMs = 20;
 
@@ -61,11 +59,13 @@ public:
 
     void timerCallback() override
     {
-        Guarded([this] {
-            mOwner.timerCallback();
-            if (mOwner.MayDrainSleep())
-                stopTimer();
-        });
+        Guarded(
+            [this]
+            {
+                mOwner.timerCallback();
+                if (mOwner.MayDrainSleep())
+                    stopTimer();
+            });
     }
     void handleAsyncUpdate() override
     {
@@ -145,7 +145,8 @@ void IMacroTargets::LookupMaps::Clear() noexcept
 // --- life ---------------------------------------------------------------------------------------
 
 ProcessDataManager::ProcessDataManager()
-    : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>()), mQueues(std::make_unique_for_overwrite<SlotQueues[]>(kSlotCount))
+    : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>()),
+      mQueues(std::make_unique_for_overwrite<SlotQueues[]>(kSlotCount))
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {
@@ -256,7 +257,8 @@ void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsMana
     StoreFound(mMidiChannelId, midiChannel);
     if (!midiChannel)
         CLog::GetInstance().Log("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
-    StoreFound(mFirstNoteStateId, inController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, 0));
+    StoreFound(mFirstNoteStateId,
+               inController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, 0));
 }
 
 void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
@@ -268,7 +270,8 @@ void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
     {
         for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
             if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
-                CLog::GetInstance().Log("parameters", CLog::kError, "No more space available in the midi notes outputqueue");
+                CLog::GetInstance().Log("parameters", CLog::kError,
+                                        "No more space available in the midi notes outputqueue");
         mOutputMidiManager->WakeSender();
     }
 
@@ -423,8 +426,8 @@ void ProcessDataManager::SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uin
 ProcessDataManager::QueueSizes ProcessDataManager::GetQueueSizes(uint32_t inSlot) const noexcept
 {
     const SlotQueues& queues = mQueues[inSlot];
-    return QueueSizes{queues.mMessageInput.GetSize(), queues.mMessageFree.GetSize(), queues.mParamInput.GetSize(),
-                      queues.mSlotParam.GetSize(),    queues.mMidiInput.GetSize(),   queues.mDeferredMidi.GetSize(),
+    return QueueSizes{queues.mMessageInput.GetSize(),  queues.mMessageFree.GetSize(), queues.mParamInput.GetSize(),
+                      queues.mSlotParam.GetSize(),     queues.mMidiInput.GetSize(),   queues.mDeferredMidi.GetSize(),
                       queues.mMessageOutput.GetSize(), queues.mParamOutput.GetSize()};
 }
 

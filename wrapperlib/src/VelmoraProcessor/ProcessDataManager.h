@@ -13,21 +13,18 @@
 #include <memory>
 #include <optional>
 
-namespace juce
-{
+namespace juce {
 class Timer;
 class ScopedJuceInitialiser_GUI;
 } // namespace juce
 
-namespace Steinberg::Vst
-{
+namespace Steinberg::Vst {
 struct ProcessData;
 class IParameterChanges;
 class IEventList;
 } // namespace Steinberg::Vst
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class ParameterDescriptors;
 class PlugInHandler;
@@ -55,7 +52,8 @@ public:
     // (the interface push empties the queue before it adds a message).
     static constexpr size_t kMessageFreeCapacity =
         kMessageInputCapacity + Processor::ProcessDataWithBuffers::kMessagesInCapacity;
-    static_assert(kMessageFreeCapacity >= kMessageInputCapacity + Processor::ProcessDataWithBuffers::kMessagesInCapacity,
+    static_assert(kMessageFreeCapacity >=
+                      kMessageInputCapacity + Processor::ProcessDataWithBuffers::kMessagesInCapacity,
                   "a consumed message must always find room in the free queue");
     static constexpr size_t kParamInputCapacity = 16384;
     static constexpr size_t kSlotParamCapacity = 1792;
@@ -124,7 +122,7 @@ public:
     struct HostMidiOutput
     {
         bool mEnabled = true;
-        uint32_t mMode = 2;     // 0 nothing, 1 slot 0 only, 2 every slot, 3 nothing after the hook
+        uint32_t mMode = 2; // 0 nothing, 1 slot 0 only, 2 every slot, 3 nothing after the hook
         uint16_t mChannel = 0;
     };
 

@@ -15,15 +15,13 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 using Steinberg::Vst::AudioBusBuffers;
 using Steinberg::Vst::Event;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kConversionName = "SteinbergToVelmoraMIDIPacket";
 
@@ -39,12 +37,10 @@ void CopyChannels(float** outChannels, const AudioBusBuffers& inBus, uint32_t in
         outChannels[channel] = inBus.channelBuffers32[channel];
 }
 
-
-
 // SetUpAudio's work, taken in line by the block set-up: at short blocks a call of its own costs
 // about as much as the mapping.
 VELMORA_ALWAYS_INLINE void MapAudioBuses(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
-                          PlugInHandler& inHandler)
+                                         PlugInHandler& inHandler)
 {
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
     const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
@@ -282,8 +278,8 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::IEventList& inEvents,
                     " send note OFF ");
             break;
         case Event::kPolyPressureEvent:
-            convert(0xA0, event.polyPressure.channel, event.polyPressure.pitch,
-                    ToMidiByte(event.polyPressure.pressure), __LINE__, " send PolyPressure ");
+            convert(0xA0, event.polyPressure.channel, event.polyPressure.pitch, ToMidiByte(event.polyPressure.pressure),
+                    __LINE__, " send PolyPressure ");
             break;
         case Event::kDataEvent:
         {

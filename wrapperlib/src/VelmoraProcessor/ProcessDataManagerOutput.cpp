@@ -18,20 +18,19 @@
 #include <bit>
 #include <cstring>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 using Steinberg::Vst::Event;
 
-namespace
-{
+namespace {
 
 constexpr int32_t kPolyPressureController = Steinberg::Vst::kCtrlPolyPressure;
 constexpr float kMidiScale = 1.0f / 127.0f;
 
 // The slot's parameter of an engine parameter id; unknown ids are logged.
-bool FindHostId(const ParameterDescriptors& inDescriptors, uint32_t inSlot, uint32_t inEngineId, ParamId& outId) noexcept
+bool FindHostId(const ParameterDescriptors& inDescriptors, uint32_t inSlot, uint32_t inEngineId,
+                ParamId& outId) noexcept
 {
     if (inDescriptors.GetParamIdFromEngineId(inSlot, static_cast<int32_t>(inEngineId), outId))
         return true;
@@ -39,8 +38,6 @@ bool FindHostId(const ParameterDescriptors& inDescriptors, uint32_t inSlot, uint
                             "Audio Engine parameter not found on processor (ProcessorParamId =", inEngineId, ")");
     return false;
 }
-
-
 
 // The host event of an engine MIDI packet; false for kinds the host is not given.
 bool MakeHostEvent(const MIDIPacket& inPacket, uint8_t inChannel, Event& outEvent) noexcept
@@ -283,8 +280,7 @@ void ProcessDataManager::SendMidiToHost(ProcessDataWithBuffers& ioRecord, Steinb
     for (uint32_t i = 0; source.mPackets != nullptr && i < source.mCount; ++i)
     {
         const MIDIPacket& packet = source.mPackets[i];
-        const auto channel =
-            static_cast<uint8_t>(overrideChannel ? (channelOverride & 0x0F) : (packet.mStatus & 0x0F));
+        const auto channel = static_cast<uint8_t>(overrideChannel ? (channelOverride & 0x0F) : (packet.mStatus & 0x0F));
         Event event;
         if (MakeHostEvent(packet, channel, event))
             inHost.outputEvents->addEvent(event);
@@ -323,14 +319,15 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
                     continue;
                 PushToOutputMidiManager(IOutputMidiManager::ParameterEntry{state.mParamId, 0, state.mValue, note});
                 if (mOutputMidiManager->GetState() == IOutputMidiManager::kShowsNotes)
-                    mOutputMidiManager->ShowNote(note, on ? static_cast<uint8_t>(packet.mData2 & 0x7F) : 0, on,
-                                                 inSlot, channel);
+                    mOutputMidiManager->ShowNote(note, on ? static_cast<uint8_t>(packet.mData2 & 0x7F) : 0, on, inSlot,
+                                                 channel);
             }
             else if ((packet.mStatus & 0xF0) == 0xA0 && toManager)
             {
                 if (!mPolyPressureResolved)
                 {
-                    if (const std::optional<ParamId> local = inDescriptors.FindMidiControllerParam(kPolyPressureController))
+                    if (const std::optional<ParamId> local =
+                            inDescriptors.FindMidiControllerParam(kPolyPressureController))
                         mPolyPressureParamId = MakeParamIdFromLocal(inSlot, *local);
                     mPolyPressureResolved = true;
                 }
@@ -433,8 +430,8 @@ void ProcessDataManager::ReportDroppedOutput(uint32_t inSlot)
     const uint64_t dropped = GetDroppedOutputMessages(inSlot);
     if (dropped == mReportedDrops[inSlot])
         return;
-    CLog::GetInstance().Log("message", CLog::kError, "output messages of slot ", inSlot, " lost: ",
-                            dropped - mReportedDrops[inSlot], " found no room for their payload");
+    CLog::GetInstance().Log("message", CLog::kError, "output messages of slot ", inSlot,
+                            " lost: ", dropped - mReportedDrops[inSlot], " found no room for their payload");
     mReportedDrops[inSlot] = dropped;
 }
 

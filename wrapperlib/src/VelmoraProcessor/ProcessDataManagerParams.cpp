@@ -16,13 +16,11 @@
 
 #include <algorithm>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr auto kControllersPerChannel = static_cast<uint32_t>(ParameterDescriptors::kMidiCcHelpersPerChannel);
 constexpr auto kMidiHelperCount = static_cast<uint32_t>(ParameterDescriptors::kMidiCcHelperCount);
@@ -117,7 +115,8 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
                 desc = descriptors != nullptr ? descriptors->FindDescriptor(LocalIdOf(forwarded.mParamId)) : nullptr;
             }
             else
-                Log("internal", CLog::kError, "out of range param id ", forwarded.mParamId, ". Deduced slot id :", slot);
+                Log("internal", CLog::kError, "out of range param id ", forwarded.mParamId,
+                    ". Deduced slot id :", slot);
             AppendEnginePackets(desc != nullptr ? *desc : ParamDescriptor::GetDefault(), forwarded.mValue,
                                 forwarded.mSampleOffset, ioRecord, inHandler);
         }
@@ -206,7 +205,8 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
     }
 
     const bool slot0Only = desc.mSlot0Only && inSlot != 0 && mode != TransmissionMode::kNotTransmitted;
-    const bool macros = desc.IsMappingSource() && ((desc.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0 || mapped);
+    const bool macros =
+        desc.IsMappingSource() && ((desc.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0 || mapped);
     const bool offPulse = inSlot == 0 && (id == mAllNotesOffId.load(std::memory_order_relaxed) ||
                                           id == mAllSoundsOffId.load(std::memory_order_relaxed));
     MacroReservation reservation;
@@ -264,9 +264,9 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
     {
         ParameterPacketList& params = ioRecord.mParamsIn;
         ParameterPacket* const packets = params.mPackets;
-        const auto end = std::remove_if(packets + reservation.mBase, packets + params.mCount,
-                                        [](const ParameterPacket& inPacket)
-                                        { return inPacket.mParamId == kUnusedParamId; });
+        const auto end =
+            std::remove_if(packets + reservation.mBase, packets + params.mCount,
+                           [](const ParameterPacket& inPacket) { return inPacket.mParamId == kUnusedParamId; });
         params.mCount = static_cast<uint32_t>(end - packets);
     }
     return true;
@@ -287,7 +287,8 @@ void ProcessDataManager::SendMacroTargets(const ParamDescriptor& inDesc, ParamId
         if (SlotOf(target.mTarget) != inSlot)
             continue;
         const ParamDescriptor& targetDesc = DescriptorOf(target.mTarget, inSlot, inHandler);
-        if (targetDesc.mTransmissionMode.Load() == TransmissionMode::kNotTransmitted && targetDesc.mPartnerParamId == -1)
+        if (targetDesc.mTransmissionMode.Load() == TransmissionMode::kNotTransmitted &&
+            targetDesc.mPartnerParamId == -1)
             continue;
         mMacroScratch[kept++] = target;
     }
@@ -381,7 +382,8 @@ void ProcessDataManager::AddParameterPacket(float inValue, ProcessDataWithBuffer
     }
     params.mPackets[params.mCount++] = ParameterPacket{packet.mParamId, inSampleOffset, packet.mValue};
     if (second)
-        params.mPackets[params.mCount++] = ParameterPacket{static_cast<uint32_t>(*second), inSampleOffset, packet.mValue};
+        params.mPackets[params.mCount++] =
+            ParameterPacket{static_cast<uint32_t>(*second), inSampleOffset, packet.mValue};
 }
 
 void ProcessDataManager::UpdateLinkedValues(float inValue, ParamId inId)
@@ -409,15 +411,16 @@ void ProcessDataManager::UpdateLinkedValues(float inValue, ParamId inId, int inD
         if (desc->mMappedSlot == -1)
             return UpdateLinkedValues(inValue, *target, inDepth + 1);
         if (SlotOf(*target) < ParamShadowTables::kSlotCount)
-            mShadows.Set(*target, std::clamp(mMacroTargets->GetTargetContribution(*target, mShadows) + inValue, 0.0f, 1.0f));
+            mShadows.Set(*target,
+                         std::clamp(mMacroTargets->GetTargetContribution(*target, mShadows) + inValue, 0.0f, 1.0f));
         return;
     }
 
     if (slot != 0 || desc->mNbMappings <= 4 || mController == nullptr ||
         mController->GetSlotInstrumentKey(0) != kPresetPlayerInstrumentKey)
         return;
-    const size_t count = std::min(mMacroTargets->ComputeTargetValues(inId, inValue, mShadows, mMacroMaps, mMacroScratch),
-                                  mMacroScratch.size());
+    const size_t count = std::min(
+        mMacroTargets->ComputeTargetValues(inId, inValue, mShadows, mMacroMaps, mMacroScratch), mMacroScratch.size());
     for (size_t i = 0; i < count; ++i)
     {
         const IMacroTargets::TargetValue& target = mMacroScratch[i];

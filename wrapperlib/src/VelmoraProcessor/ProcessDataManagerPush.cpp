@@ -11,13 +11,11 @@
 
 #include <cstring>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kNoteCount = 128;
 

@@ -7,8 +7,7 @@
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 struct ProcessDataManager::SlotQueues
 {

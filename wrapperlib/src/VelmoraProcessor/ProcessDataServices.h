@@ -20,8 +20,7 @@
 #include <span>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 struct ParamDescriptor;
 

@@ -25,8 +25,7 @@ bool ProcessorDescriptors::Add(const std::string& inFullName, const std::string&
         return false;
     }
     std::lock_guard lock(mMutex);
-    mDescriptors.push_back(
-        {inFullName, inInstanceName, static_cast<int32_t>(mDescriptors.size()), inIsMain});
+    mDescriptors.push_back({inFullName, inInstanceName, static_cast<int32_t>(mDescriptors.size()), inIsMain});
     return true;
 }
 

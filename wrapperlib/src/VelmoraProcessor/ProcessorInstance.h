@@ -7,8 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // One engine as the engine host keeps it, in a slot record or in the cache. Moved, never copied:
 // the moved-from record is left empty. Destroying a record destroys its handler, which
@@ -26,8 +25,10 @@ struct ProcessorInstance
     ProcessorInstance& operator=(const ProcessorInstance&) = delete;
 
     ProcessorInstance(ProcessorInstance&& ioOther) noexcept
-        : mHandler(std::move(ioOther.mHandler)), mProcessorId(ioOther.mProcessorId),
-          mBindingPending(ioOther.mBindingPending), mSampleRate(ioOther.mSampleRate),
+        : mHandler(std::move(ioOther.mHandler)),
+          mProcessorId(ioOther.mProcessorId),
+          mBindingPending(ioOther.mBindingPending),
+          mSampleRate(ioOther.mSampleRate),
           mHostBlockSize(ioOther.mHostBlockSize)
     {
         ioOther.ForgetEngine();

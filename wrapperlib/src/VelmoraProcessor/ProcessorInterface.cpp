@@ -10,8 +10,7 @@ namespace Velmora::Processor {
 namespace {
 
 // Places count default packets at ioCursor and moves the cursor past them.
-template <class T>
-T* PlaceArray(std::byte*& ioCursor, size_t inCount)
+template <class T> T* PlaceArray(std::byte*& ioCursor, size_t inCount)
 {
     static_assert(alignof(T) <= alignof(std::max_align_t));
     T* first = nullptr;

@@ -130,8 +130,7 @@ struct MessagePacket
     const void* mData = nullptr; // never null in a queued packet
 };
 
-template <class Packet>
-struct PacketList
+template <class Packet> struct PacketList
 {
     uint32_t mCount = 0;
     uint32_t mPad = 0;
@@ -168,29 +167,29 @@ struct ProcessDataWithBuffers
     ProcessDataWithBuffers(ProcessDataWithBuffers&&) = delete;
     ProcessDataWithBuffers& operator=(ProcessDataWithBuffers&&) = delete;
 
-    TransportInfo mTransport;          // as every engine version reads it
-    float** mOutputs = nullptr;        // one pointer per output channel, mNumSamples floats each
-    float** mInputs = nullptr;         // null without audio input
-    uint32_t mNumInputs = 0;           // 0, 1 or 2
-    uint32_t mNumOutputs = 0;          // 1 or 2
+    TransportInfo mTransport;   // as every engine version reads it
+    float** mOutputs = nullptr; // one pointer per output channel, mNumSamples floats each
+    float** mInputs = nullptr;  // null without audio input
+    uint32_t mNumInputs = 0;    // 0, 1 or 2
+    uint32_t mNumOutputs = 0;   // 1 or 2
     uint32_t mNumSamples = 0;
     uint32_t mPad0 = 0;
     MIDIPacketList mMidiIn;
     ParameterPacketList mParamsIn;
     MessagePacketList mMessagesIn;
     ParameterPacketList mParamsOut;
-    MessagePacketList mMessagesOut;    // storage supplied by the engine
+    MessagePacketList mMessagesOut; // storage supplied by the engine
     MIDIPacketList mMidiOut;
     float** mFeedbackStreams = nullptr; // one buffer of mNumSamples floats per stream
     uint32_t mNumFeedbackStreams = 0;
-    TransportInfo mTransportV3;        // the same transport, where version 3 and later read it
-    float mPosition = 0.0f;            // quarter notes at sample 0 (version 3 and later)
-    float** mAuxInputs = nullptr;      // side-chain channels (version 4 and later)
+    TransportInfo mTransportV3;   // the same transport, where version 3 and later read it
+    float mPosition = 0.0f;       // quarter notes at sample 0 (version 3 and later)
+    float** mAuxInputs = nullptr; // side-chain channels (version 4 and later)
     uint32_t mNumAuxChannels = 0;
     uint32_t mPad1 = 0;
     MIDIPacketList** mSlotMidiOuts = nullptr; // array of kSlotMidiOutCount list pointers
     uint32_t mNumSlotMidiOuts = 0;
-    uint32_t mPositionOffset = 0;      // sample at which mPositionAtOffset holds
+    uint32_t mPositionOffset = 0; // sample at which mPositionAtOffset holds
     float mPositionAtOffset = 0.0f;
     uint32_t mPad2 = 0;
     std::unique_ptr<std::byte[]> mStorage; // host side only
@@ -343,8 +342,7 @@ inline constexpr const char* kPreProcessorFactoryExport = "GetPreProcessorFactor
 // Owning pointers that end a factory's or processor's life the only way the boundary allows.
 struct Releaser
 {
-    template <class T>
-    void operator()(T* inObject) const noexcept
+    template <class T> void operator()(T* inObject) const noexcept
     {
         if (inObject != nullptr)
             inObject->Release();

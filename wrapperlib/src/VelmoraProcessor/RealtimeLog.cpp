@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr size_t kCategorySize = 40;
 

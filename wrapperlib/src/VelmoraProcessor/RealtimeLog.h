@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The real-time log: threads that run engines must not lock, allocate or write, yet the audio
 // path logs. Such a thread is marked for as long as a RealtimeThreadScope lives; CLog calls made

@@ -11,13 +11,11 @@
 #include <cstring>
 #include <optional>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 using namespace Velmora::Processor;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kUnknownSlotText = "Trying to access a midi output buffer for an unknown slot";
 
@@ -105,8 +103,8 @@ class Rebufferizer::ChunkCopies
 public:
     explicit ChunkCopies(SampleCopy* inCopies) noexcept : mBegin(inCopies), mEnd(inCopies) {}
 
-    VELMORA_ALWAYS_INLINE void Add(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo,
-                                   uint32_t inToOffset, uint32_t inChannels) noexcept
+    VELMORA_ALWAYS_INLINE void Add(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo, uint32_t inToOffset,
+                                   uint32_t inChannels) noexcept
     {
         if (inFrom == nullptr || ioTo == nullptr)
             return;
@@ -421,16 +419,15 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::NoteBlockStart(const HostTransport& inT
                                                         uint32_t inHostOffset) noexcept
 {
     mBlockTempo = inTransport.mTempo;
-    mBlockPosition =
-        inTransport.mPlaying ? inTransport.mPosition + static_cast<float>(inHostOffset) * inTransport.mBeatsPerSample
-                             : 0.0f;
+    mBlockPosition = inTransport.mPlaying
+                         ? inTransport.mPosition + static_cast<float>(inHostOffset) * inTransport.mBeatsPerSample
+                         : 0.0f;
     mBlockPlaying = inTransport.mPlaying;
 }
 
 // The engine block's transport, as it was at its start; the host's position at its own first sample
 // too when that does not follow from the start, in the host block's first chunk.
-VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& inTransport,
-                                                           bool inFirstChunk) noexcept
+VELMORA_ALWAYS_INLINE void Rebufferizer::SetBlockTransport(const HostTransport& inTransport, bool inFirstChunk) noexcept
 {
     mBlockIn.mTransport.mTempo = mBlockTempo;
     mBlockIn.mTransport.mPlaying = mBlockPlaying;
@@ -611,8 +608,7 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
     copies.Add(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs);
     copies.Add(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains);
     copies.Add(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs);
-    copies.Add(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset,
-               ioHost.mNumFeedbackStreams);
+    copies.Add(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams);
     copies.Make(inCount);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
@@ -742,10 +738,8 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 stretchEnd = hostOffset + length;
                 stretchStorage = mWindow + mFill;
                 stretchPrevious = mPrevious + mFill;
-                CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, stretchStorage, ioHost.mNumInputs,
-                            length);
-                CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, stretchStorage, sideChains,
-                            length);
+                CopySamples(ioHost.mInputs, hostOffset, mStorageInputs, stretchStorage, ioHost.mNumInputs, length);
+                CopySamples(ioHost.mAuxInputs, hostOffset, mStorageSideChains, stretchStorage, sideChains, length);
                 inStretch = true;
             }
             else
@@ -860,7 +854,7 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
                 const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
                 for (PendingEntry& entry : PendingEntries())
                     entry.mOffset += shift;
-                Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
+                Chunk chunk{&ioHost,       static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
                             inCurrentValue};
                 EvaluateAll(chunk, true, target);
             }
@@ -903,8 +897,9 @@ bool Rebufferizer::ProcessWith(ProcessDataWithBuffers& ioHost, void* inValueCont
     }
     else if (points)
     {
-        Chunk chunk{&ioHost, static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
-                    inCurrentValue};
+        Chunk chunk{
+            &ioHost,       static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
+            inCurrentValue};
         EvaluateAll(chunk, true, static_cast<int32_t>(mFill) - 1);
     }
     return true;
@@ -1222,13 +1217,11 @@ void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue)
     list.mPackets[list.mCount++] = ParameterPacket{inId, static_cast<int32_t>(inOffset), inValue};
 }
 
-namespace
-{
+namespace {
 
 // Fibonacci hashing: the high bits of the product, so that identifiers of one slot, which differ
 // in their low bits, and of different slots, which differ in their high bits, both spread.
-template <uint32_t kSlots>
-uint32_t IndexSlotOf(uint32_t inId) noexcept
+template <uint32_t kSlots> uint32_t IndexSlotOf(uint32_t inId) noexcept
 {
     static_assert(std::has_single_bit(kSlots));
     return (inId * 2654435761u) >> (32 - std::countr_zero(kSlots));

@@ -8,8 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // Sits between the host, which calls with blocks of any size, and an engine that processes blocks
 // of its own fixed size. It gathers input audio, side-chain audio, MIDI and parameter changes

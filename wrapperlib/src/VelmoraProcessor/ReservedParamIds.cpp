@@ -5,11 +5,9 @@
 
 #include <string>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
-namespace
-{
+namespace {
 
 constexpr std::array<std::string_view, ReservedInternal::kCount> kReservedInternalNames = {
     "KeyboardNote1",
@@ -149,8 +147,8 @@ constexpr std::array<std::string_view, MandatoryInternal::kCount> kMandatoryInte
 };
 
 constexpr std::array<std::string_view, MidiControllerRow::kCount> kMidiControllerRowNames = {
-    "VST3_PitchBend",          "VST3_AfterTouch",      "VST3_CtrlSustainOnOff",  "VST3_CtrlSustenutoOnOff",
-    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",  "VST3_CtrlModWheel",      "VST3_CtrlBreath",
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
     "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
     "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn",
 };
@@ -194,8 +192,8 @@ ReservedParamIds::ReservedParamIds(int32_t inTableSet) noexcept : mTableSet(inTa
 }
 
 template <size_t N>
-std::optional<ParamId> ReservedParamIds::Read(const std::array<Entry, N>& inTable, uint32_t inWidth,
-                                              uint32_t inNumber, uint32_t inSlot) noexcept
+std::optional<ParamId> ReservedParamIds::Read(const std::array<Entry, N>& inTable, uint32_t inWidth, uint32_t inNumber,
+                                              uint32_t inSlot) noexcept
 {
     if (inNumber >= inWidth || inSlot >= kSlotCount)
         return std::nullopt;

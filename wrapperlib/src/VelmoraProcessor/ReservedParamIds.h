@@ -10,14 +10,12 @@
 #include <span>
 #include <string_view>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // The parameters the controller's own code addresses by number rather than by name, in three
 // families per slot plus the MIDI controller rows of slot 0. The numbers below are the places in
 // the families' name lists (GetReservedInternalNames and the others).
-namespace ReservedInternal
-{
+namespace ReservedInternal {
 inline constexpr uint32_t kKeyboardNote1 = 0;
 // Like "KeyboardNote1", the first of a run of 128 identifiers, one per MIDI note.
 inline constexpr uint32_t kNoteColor1 = 1;
@@ -73,8 +71,7 @@ inline constexpr uint32_t kMidiEvent = 68;
 inline constexpr uint32_t kCount = 69;
 } // namespace ReservedInternal
 
-namespace ReservedHost
-{
+namespace ReservedHost {
 inline constexpr uint32_t kMpePitchBend0 = 0;
 // The first of sixteen program-change parameters, one per MIDI channel.
 inline constexpr uint32_t kVstProgramChange0 = 3;
@@ -104,8 +101,7 @@ inline constexpr uint32_t kHardwareBackControl = 33;
 inline constexpr uint32_t kCount = 34;
 } // namespace ReservedHost
 
-namespace MandatoryInternal
-{
+namespace MandatoryInternal {
 inline constexpr uint32_t kMidiAssign = 2;
 inline constexpr uint32_t kCurrentParamIdSelectedForMidiCCAssignment = 3;
 inline constexpr uint32_t kParamIdMidiAssignmentChanged = 4;
@@ -126,8 +122,7 @@ inline constexpr uint32_t kGlobalInputMidiChannel = 24;
 inline constexpr uint32_t kCount = 25;
 } // namespace MandatoryInternal
 
-namespace MidiControllerRow
-{
+namespace MidiControllerRow {
 inline constexpr uint32_t kPitchBend = 0;
 inline constexpr uint32_t kModWheel = 6;
 inline constexpr uint32_t kCount = 14;

@@ -3,8 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 void SlotLockWord::TakeOnOtherThread() noexcept
 {

@@ -3,8 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // One lock word of a slot with its request flag. The audio thread takes it with a single
 // compare-and-swap 0 -> 1 and skips its work when that fails or another thread asks for it; any

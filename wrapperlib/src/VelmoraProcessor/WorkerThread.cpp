@@ -5,8 +5,7 @@
 
 #include <exception>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 WorkerThread::~WorkerThread()
 {

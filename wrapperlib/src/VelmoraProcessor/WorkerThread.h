@@ -7,8 +7,7 @@
 #include <string_view>
 #include <thread>
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 // A named thread that sleeps until it is given work and then runs Execute once per wake-up.
 // Whatever Execute throws is caught and logged: the thread goes on. A derived class stops the

@@ -128,10 +128,10 @@ void BuildEngineCache(ActionBuildContext& ioContext, const rapidxml::xml_node<>&
 
 void BuildSamplesManager(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
 {
-    ReplaceSamplesManager(ioContext.mSlot,
-                          SamplesManager::Create(&inElement, ioContext.mResolveName, ioContext.mController,
-                                                 ioContext.mShared,
-                                                 {ioContext.mInstrumentId, FactorySamplesFolderOf(ioContext.mInstrumentId)}));
+    ReplaceSamplesManager(
+        ioContext.mSlot,
+        SamplesManager::Create(&inElement, ioContext.mResolveName, ioContext.mController, ioContext.mShared,
+                               {ioContext.mInstrumentId, FactorySamplesFolderOf(ioContext.mInstrumentId)}));
 }
 
 void IncludeActionFile(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
@@ -174,8 +174,8 @@ void BuildParamSplitter(ActionBuildContext& ioContext, const rapidxml::xml_node<
 // The actions built from (element, tag, resolver, controller, shared) that join the slot's actions.
 template <class Action> void BuildTaggedAction(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
 {
-    ioContext.mSlot.mActions.push_back(Action::Create(inElement, NameOf(inElement), ioContext.mResolveName,
-                                                      ioContext.mController, ioContext.mShared));
+    ioContext.mSlot.mActions.push_back(
+        Action::Create(inElement, NameOf(inElement), ioContext.mResolveName, ioContext.mController, ioContext.mShared));
 }
 
 using ActionFactory = void (*)(ActionBuildContext&, const rapidxml::xml_node<>&);

@@ -40,7 +40,8 @@ ParamId ReadLastParam(const rapidxml::xml_node<>& inElement, std::string_view in
                       const ParamNameResolver& inResolveName, DeclarativeUI::BasicShared& ioShared)
 {
     ParamId id = kNoParamId;
-    UIBuilderUtils::ForEachNode(inElement, ioShared, inTag, [&](const rapidxml::xml_node<>& inChild)
+    UIBuilderUtils::ForEachNode(inElement, ioShared, inTag,
+                                [&](const rapidxml::xml_node<>& inChild)
                                 { id = inResolveName(ExpandedAttribute("name", inChild, ioShared)); });
     return id;
 }
@@ -82,7 +83,8 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(const rapid
         VELMORA_THROW("[CustomablePresetParam] should declare one preset_param node");
 
     std::vector<ParamId> affected;
-    UIBuilderUtils::ForEachNode(inElement, ioShared, "param", [&](const rapidxml::xml_node<>& inParam)
+    UIBuilderUtils::ForEachNode(inElement, ioShared, "param",
+                                [&](const rapidxml::xml_node<>& inParam)
                                 { affected.push_back(inResolveName(ExpandedAttribute("name", inParam, ioShared))); });
 
     const ParamId lockParam = ReadLastParam(inElement, "lock_param", inResolveName, ioShared);

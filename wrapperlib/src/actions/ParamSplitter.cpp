@@ -64,8 +64,8 @@ ParamSplitter::Case ParamSplitter::ParseBitPattern(std::string_view inPattern)
         else if (found->second.mLow == bit + 1)
             found->second.mLow = bit;
         else
-            throw CException("[param_splitter] pattern for variable " + std::string(1, c) + " is not continguous: " +
-                                 std::string(inPattern),
+            throw CException("[param_splitter] pattern for variable " + std::string(1, c) +
+                                 " is not continguous: " + std::string(inPattern),
                              "ParseBitPattern", __LINE__);
     }
     return result;
@@ -164,8 +164,9 @@ void ParamSplitter::SplitSource(const ParamValue& inValue)
 {
     const uint64_t index =
         ItemIndexOf(inValue.TryGetFloat().value_or(0.0f), mController->GetParamInterface(mSource).GetNbItems());
-    const auto found = std::find_if(mCases.begin(), mCases.end(), [index](const Case& inCase)
-                                    { return (index & inCase.mFixedMask) == inCase.mFixedValues; });
+    const auto found =
+        std::find_if(mCases.begin(), mCases.end(),
+                     [index](const Case& inCase) { return (index & inCase.mFixedMask) == inCase.mFixedValues; });
     if (found == mCases.end() || found->mTarget == kNoParamId)
         return;
     ParamInterface& target = mController->GetParamInterface(found->mTarget);

@@ -48,8 +48,7 @@ public:
 
     static std::unique_ptr<ParamSplitter> Create(const rapidxml::xml_node<>& inElement,
                                                  const ParamNameResolver& inResolveName,
-                                                 IActionController* inController,
-                                                 DeclarativeUI::BasicShared& ioShared);
+                                                 IActionController* inController, DeclarativeUI::BasicShared& ioShared);
 
     ParamSplitter(ParamId inSource, std::vector<Case> inCases, IActionController* inController);
 

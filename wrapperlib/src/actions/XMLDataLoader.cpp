@@ -12,13 +12,13 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <cstdlib>
 #include <exception>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace Velmora::WrapperLib {
@@ -46,7 +46,8 @@ long ReadId(const rapidxml::xml_node<>& inElement)
     const std::string text(ActionXml::ValueOf(*attribute));
     const NumberText<long> id = ReadNumberText<long>(text);
     if (id.mError == NumberTextError::kOutOfRange)
-        return text.find('-') != std::string::npos ? std::numeric_limits<long>::min() : std::numeric_limits<long>::max();
+        return text.find('-') != std::string::npos ? std::numeric_limits<long>::min()
+                                                   : std::numeric_limits<long>::max();
     if (!id)
         VELMORA_THROW("[XMLDataLoader] id is not a number: \"" + text + "\"");
     return id.mValue;
@@ -184,11 +185,11 @@ void XMLDataLoader::LoadFile(const std::string& inPath)
     {
         const std::string_view message = exception.what();
         if (message.empty())
-            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
-                      "[XML] Error on parse XML data file ", inPath);
+            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse XML data file ",
+                      inPath);
         else
-            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification,
-                      "[XML] Error on parse XML data file ", inPath, " : ", message);
+            log.LogAt(kCategory, CLog::kError, __FILE__, __LINE__, kNotification, "[XML] Error on parse XML data file ",
+                      inPath, " : ", message);
     }
     catch (...)
     {

@@ -35,8 +35,7 @@ public:
     // Needs the controller; every failure throws CException and leaves nothing registered.
     static std::unique_ptr<XMLDataLoader> Create(const rapidxml::xml_node<>& inElement, std::string_view inTag,
                                                  const ParamNameResolver& inResolveName,
-                                                 IActionController* inController,
-                                                 DeclarativeUI::BasicShared& ioShared);
+                                                 IActionController* inController, DeclarativeUI::BasicShared& ioShared);
 
     // The routing of a data file: each "dest" child of "rootnode" with its "src" children sets bit
     // dest × 6 + src − 1. Ids outside dest 0–7 and src 1–6 are skipped with a warning. Nothing when

@@ -8,8 +8,8 @@
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"
-#include "basictools/testing/TestData.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/TestData.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -221,8 +221,8 @@ protected:
                          bool inAssignableByDefault = true)
     {
         const auto document = Velmora::xml_tools::ParseString(inXml);
-        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, {}, "Synth",
-                                    inAllowAssignableInternal, inAssignableByDefault);
+        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, {}, "Synth", inAllowAssignableInternal,
+                                    inAssignableByDefault);
     }
 
     // The text of the CException the element gives, without its location.

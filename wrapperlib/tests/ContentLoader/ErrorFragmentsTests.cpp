@@ -68,7 +68,8 @@ TEST_F(ErrorFragments, EachRefusedFileLogsItsMessageAndFails)
         {Root(R"(version="-129.0.0")"), "Version major should be superior to -128"},
         {Root(R"(version="0.-200.0")"), "Version minor should be superior to -128"},
         {Root(R"(version="x.0.0")"), R"(version "x.0.0": "x" is not a whole number)"},
-        {Root(R"(version="1.0.99999999999")"), R"(version "1.0.99999999999": "99999999999" is out of range (-2147483648 to 2147483647))"},
+        {Root(R"(version="1.0.99999999999")"),
+         R"(version "1.0.99999999999": "99999999999" is out of range (-2147483648 to 2147483647))"},
         {Root(R"(version="1.0.0" midi-assignable-by-default="yes")"),
          "Invalid argument for attribute midi-assignable-by-default in node midi-assignable-by-default" + kBoolError +
              "yes"},
@@ -132,7 +133,8 @@ TEST_F(ErrorFragments, EachRefusedFileLogsItsMessageAndFails)
         {List(R"(<item from="0" nb="-1"/>)"), "L: 'nb' can't be negative."},
         {List(R"(<item from="0" nb="2" first-processor-value="2147483647"/>)"),
          "L: processor value out of range: 2147483648"},
-        {List(R"(<item from="0" nb="2" first-processor-value="ten"/>)"), R"(attribute "first-processor-value" of <item>: "ten" is not a whole number)"},
+        {List(R"(<item from="0" nb="2" first-processor-value="ten"/>)"),
+         R"(attribute "first-processor-value" of <item>: "ten" is not a whole number)"},
         {List(R"(<item from="-2000000000" to="2000000000"/>)"), "Too many items in the item lists: more than 16777216"},
         {Body(R"(<item_list name="G"><item from="1" to="2" first-processor-value="2147483646"/></item_list>
                  <item_list name="L"><item text="x"/><item_list name="G"/></item_list>)"),

@@ -262,8 +262,8 @@ TEST_F(ItemLists, ProcessorValuesMustBeWholeNumbersAFloatHolds)
         bool mAccepted;
     };
     const Case cases[] = {
-        {"2.0", true},     {"-7", true},     {"16777216", true}, {"2.5", false},
-        {"16777217", false}, {"1e20", false}, {"nan", false},      {"-inf", false},
+        {"2.0", true},       {"-7", true},    {"16777216", true}, {"2.5", false},
+        {"16777217", false}, {"1e20", false}, {"nan", false},     {"-inf", false},
     };
     for (const auto& c : cases)
     {

@@ -103,10 +103,18 @@ TEST_F(ContentLoading, RootVersionOptionsAndTheirDefaults)
         {R"(version="2.0.1.9")", {2, 0, 1}, "", true, false, true}, // the third part reads "1.9"
         {R"(version="1.0.0" quill_bay_params="false" allow-assignable-internal-param="1" )"
          R"(midi-assignable-by-default="0")",
-         {1, 0, 0}, "", false, true, false},
+         {1, 0, 0},
+         "",
+         false,
+         true,
+         false},
         {R"(version="1.0.0" quill_bay_params="1" allow-assignable-internal-param="true" )"
          R"(midi-assignable-by-default="true")",
-         {1, 0, 0}, "", true, true, true},
+         {1, 0, 0},
+         "",
+         true,
+         true,
+         true},
     };
     int index = 0;
     for (const auto& c : cases)
@@ -164,7 +172,8 @@ TEST_F(ContentLoading, InstrumentsLoadingAtTheSameTimeShareTheTablesSafely)
     for (int i = 0; i < kThreads; ++i)
     {
         std::string body = R"(<processor instance="engine)" + std::to_string(i) + R"(" libname="e" libpath="."/>
-            <constants><double name="N" value=")" + std::to_string(i) + R"("/></constants>
+            <constants><double name="N" value=")" +
+                           std::to_string(i) + R"("/></constants>
             <item_list name="L">)";
         for (int k = 0; k < 200; ++k)
             body += R"(<item text="i)" + std::to_string(k) + R"("/>)";

@@ -34,8 +34,10 @@ TEST_F(ParamFlags, SingleIdExpandsBlockIndicesAndRefusesText)
 {
     EXPECT_EQ(Read(R"(<param name="P" singleid="42"/>)").mSingleId, 42);
     // Trailing text was read as far as it was a number; the whole text must be one.
-    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="abc"/>)"), R"(attribute "singleid" of parameter P: "abc" is not a whole number)");
-    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="4x"/>)"), R"(attribute "singleid" of parameter P: "4x" is not a whole number)");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="abc"/>)"),
+              R"(attribute "singleid" of parameter P: "abc" is not a whole number)");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" singleid="4x"/>)"),
+              R"(attribute "singleid" of parameter P: "4x" is not a whole number)");
 }
 
 TEST_F(ParamFlags, MidiAssignability)
@@ -135,7 +137,8 @@ TEST_F(ParamFlags, BehaviourFlagTable)
              Case{R"(<param name="P" savedinpreset="${OFF}"/>)", base & ~BF::kSavedInPreset},
              Case{R"(<param name="P" historyignorefromUI="1" historyignorefromprocessor="1"/>)",
                   base | BF::kHistoryIgnoreFromUI | BF::kHistoryIgnoreFromProcessor},
-             Case{R"(<param name="P" savedinpresetifuserchangemacro="1"/>)", base | BF::kSavedInPresetIfUserChangeMacro},
+             Case{R"(<param name="P" savedinpresetifuserchangemacro="1"/>)",
+                  base | BF::kSavedInPresetIfUserChangeMacro},
              Case{R"(<param name="P" ignoreonload="1" resetonload="1"/>)", base | BF::kIgnoreOnLoad | BF::kResetOnLoad},
              Case{R"(<param name="P" optimizesaveload="1"/>)", base | BF::kOptimizeSave | BF::kOptimizeLoad},
              Case{R"(<param name="P" optimizesave="1" optimizeload="1"/>)",
@@ -164,7 +167,8 @@ TEST_F(ParamFlags, BehaviourFlagErrorsAndStream)
     EXPECT_EQ(p.mStreamIndex, 3);
     EXPECT_TRUE(p.mEngineListener);
     EXPECT_TRUE(p.mCanLoseMessages);
-    EXPECT_EQ(ErrorOf(R"(<param name="P" stream="x"/>)"), R"(attribute "stream" of parameter P: "x" is not a whole number)");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" stream="x"/>)"),
+              R"(attribute "stream" of parameter P: "x" is not a whole number)");
 }
 
 } // namespace

@@ -139,7 +139,7 @@ public:
         void OnParamRead(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement) override
         {
             mSeen->push_back(ioDescriptor.mName + (mIsHostSection ? " host " : " internal ") +
-                               std::string(inElement.name()) + " " + mMainProcessorName);
+                             std::string(inElement.name()) + " " + mMainProcessorName);
             ioDescriptor.SetDisplayName("Product " + ioDescriptor.mName);
         }
         std::vector<std::string>* mSeen = nullptr;

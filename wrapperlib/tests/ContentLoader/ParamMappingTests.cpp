@@ -29,8 +29,8 @@ TEST_F(ParamItems, DefaultItemGivesTheItemsPosition)
     };
     for (const Case& c : {
              Case{R"(<param name="P" default_item="1"><item text="a"/><item text="b"/></param>)", 1.0f, 1.0f},
-             Case{R"(<param name="P" default_item="1"><item text="a"/><item text="b"/><item text="c"/></param>)",
-                  0.5f, 0.5f},
+             Case{R"(<param name="P" default_item="1"><item text="a"/><item text="b"/><item text="c"/></param>)", 0.5f,
+                  0.5f},
              Case{R"(<param name="P" default_item="ON*2"><item text="a"/><item text="b"/><item text="c"/></param>)",
                   1.0f, 1.0f},
              Case{R"(<param name="P" default_item="0"><item text="only"/></param>)", 0.0f, 0.0f},
@@ -122,7 +122,8 @@ TEST_F(MacroMapping, MappableAndRoleAttributes)
     EXPECT_EQ(notAssignable.mNbMappings, 1u);
     EXPECT_EQ(notAssignable.mMappedSlot, -1);
 
-    const ParamDescriptor role = Read(R"(<param name="Osc3_Amount" is_mapping_amount_param="1" mappable_param="Osc_IDX_Osc"
+    const ParamDescriptor role =
+        Read(R"(<param name="Osc3_Amount" is_mapping_amount_param="1" mappable_param="Osc_IDX_Osc"
                                             mapping_index="IDX_Osc + 3"/>)");
     EXPECT_EQ(role.mMacroMappingFlags, MF::kIsMappingAmountParam);
     EXPECT_EQ(role.GetMappableParamName(), "Osc_3");
@@ -150,8 +151,8 @@ TEST_F(MacroMapping, AMappingParameterHoldsFourSetBytesUntilAFloatDefaultReplace
     EXPECT_FLOAT_EQ(replaced.mDefaultValue.GetFloat(), 0.3f);
 
     // The mapping role saves the parameter in state and presets even when a flag said otherwise before.
-    const ParamDescriptor unsaved = Read(
-        R"(<param name="M" is_mapping_param="1" mappable_param="P" midiassignable="0"/>)");
+    const ParamDescriptor unsaved =
+        Read(R"(<param name="M" is_mapping_param="1" mappable_param="P" midiassignable="0"/>)");
     EXPECT_TRUE(unsaved.mBehaviourFlags & BehaviourFlag::kSavedInState);
     EXPECT_TRUE(unsaved.mBehaviourFlags & BehaviourFlag::kSavedInPreset);
 }

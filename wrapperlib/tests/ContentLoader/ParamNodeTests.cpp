@@ -28,8 +28,7 @@ protected:
                          const std::string& inMainProcessor = "Synth")
     {
         const auto document = Velmora::xml_tools::ParseString(inXml);
-        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, inNaming, inMainProcessor, false,
-                                    true);
+        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, inNaming, inMainProcessor, false, true);
     }
 
     // The text of the error the element fails with, or a note that it did not fail.
@@ -123,12 +122,11 @@ TEST_F(ParamNode, TransmissionModesAndTheirFlags)
         {R"(<param name="P" transmittedtoprocessor="0" processor_paramname="x" updatepresetchangefromengine="?"/>)",
          TransmissionMode::kNotTransmitted, ""},
         {R"(<param name="P" preprocessor="0"/>)", TransmissionMode::kProcessor, "P"},
-        {R"(<param name="P" preprocessor="1" send_to_prepro_during_transition="0"/>)",
-         TransmissionMode::kPreProcessor, "P", false, true},
+        {R"(<param name="P" preprocessor="1" send_to_prepro_during_transition="0"/>)", TransmissionMode::kPreProcessor,
+         "P", false, true},
         {R"(<param name="P" shared_by_pre_and_processor="1" trigger_transition=""/>)", TransmissionMode::kBoth, "P",
          false, false, true},
-        {R"(<param name="P" preprocessor="1" shared_by_pre_and_processor="0"/>)", TransmissionMode::kPreProcessor,
-         "P"},
+        {R"(<param name="P" preprocessor="1" shared_by_pre_and_processor="0"/>)", TransmissionMode::kPreProcessor, "P"},
     };
     for (const auto& c : cases)
     {
@@ -206,7 +204,8 @@ TEST_F(ParamNode, DataValuesAreFilledAsTheirTypeSays)
 
     const ParamDescriptor variable =
         Read(R"(<param name="P" transmittedtoprocessor="0" datasize="4" variablesize="1"/>)");
-    EXPECT_EQ(variable.mBehaviourFlags, (BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable) | BehaviourFlag::kVariableSize);
+    EXPECT_EQ(variable.mBehaviourFlags,
+              (BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable) | BehaviourFlag::kVariableSize);
     EXPECT_EQ(Read(R"(<param name="P" datasize="4" variablesize="0"/>)").mBehaviourFlags,
               BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable);
 }

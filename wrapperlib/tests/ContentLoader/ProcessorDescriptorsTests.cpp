@@ -58,17 +58,29 @@ TEST_F(ProcessorReading, WhichProcessorIsMain)
         bool mWarnsNoMain;
     };
     const Case cases[] = {
-        {"two without is_main", R"(<processor instance="a" libname="a" libpath="."/>
+        {"two without is_main",
+         R"(<processor instance="a" libname="a" libpath="."/>
                                    <processor instance="b" libname="b" libpath="."/>)",
-         {false, false}, "", true},
-        {"two marked main: the first wins", R"(<processor instance="a" libname="a" libpath="." is_main="1"/>
+         {false, false},
+         "",
+         true},
+        {"two marked main: the first wins",
+         R"(<processor instance="a" libname="a" libpath="." is_main="1"/>
                                               <processor instance="b" libname="b" libpath="." is_main="true"/>)",
-         {true, true}, "a", false},
-        {"the second marked", R"(<processor instance="a" libname="a" libpath="." is_main="false"/>
+         {true, true},
+         "a",
+         false},
+        {"the second marked",
+         R"(<processor instance="a" libname="a" libpath="." is_main="false"/>
                                  <processor instance="b" libname="b" libpath="." is_main="1"/>)",
-         {false, true}, "b", false},
-        {"a single one marked not main", R"(<processor instance="a" libname="a" libpath="." is_main="0"/>)", {false},
-         "a", false},
+         {false, true},
+         "b",
+         false},
+        {"a single one marked not main",
+         R"(<processor instance="a" libname="a" libpath="." is_main="0"/>)",
+         {false},
+         "a",
+         false},
         {"none", "", {}, "", true},
     };
     for (const auto& c : cases)

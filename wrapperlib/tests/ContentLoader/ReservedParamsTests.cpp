@@ -49,12 +49,11 @@ std::vector<std::string> MandatoryNames(bool inMappingParams)
         for (const char* prefix : {"__Mapped__", "__HW_Mapped__"})
             for (int i = 0; i < 20; ++i)
                 names.push_back(prefix + std::to_string(i));
-    for (const char* name :
-         {"MIDI Controller", "MidiControllerName", "Hardware Display", "Preview Mode",
-          "Hardware SorvikMk2 Filter Display", "Hardware SorvikMk2 Filter Mode", "MIDITakeOverMode", "GUI Visible",
-          "PluginHostType", "PolyLimiter", "PolyBudget", "PolyMaxAllowedCPU", "HardwareMappingChanged",
-          "EnableAccessibility", "HardwareReceiveSoftConnect", "HardwareSendSoftConnect", "WarnSafetyClip",
-          "GlobalInputMidiChannel"})
+    for (const char* name : {"MIDI Controller", "MidiControllerName", "Hardware Display", "Preview Mode",
+                             "Hardware SorvikMk2 Filter Display", "Hardware SorvikMk2 Filter Mode", "MIDITakeOverMode",
+                             "GUI Visible", "PluginHostType", "PolyLimiter", "PolyBudget", "PolyMaxAllowedCPU",
+                             "HardwareMappingChanged", "EnableAccessibility", "HardwareReceiveSoftConnect",
+                             "HardwareSendSoftConnect", "WarnSafetyClip", "GlobalInputMidiChannel"})
         names.emplace_back(name);
     return names;
 }
@@ -269,9 +268,8 @@ TEST_F(ReservedParams, MpeParametersGoToTheMainEngineAndBindToTheirChannels)
         int32_t mController;
     };
     const Row rows[] = {
-        {"MPE_PitchBend_0", -1.0f, 0, 129},      {"MPE_PitchBend_15", -1.0f, 15, 129},
-        {"MPE_Aftertouch_3", 0.0f, 3, 128},      {"MPE_Brightness_4", 0.0f, 4, 74},
-        {"MPE_GlobalBrightness", 0.0f, -1, 74},
+        {"MPE_PitchBend_0", -1.0f, 0, 129}, {"MPE_PitchBend_15", -1.0f, 15, 129},   {"MPE_Aftertouch_3", 0.0f, 3, 128},
+        {"MPE_Brightness_4", 0.0f, 4, 74},  {"MPE_GlobalBrightness", 0.0f, -1, 74},
     };
     for (const Row& row : rows)
     {
@@ -349,11 +347,11 @@ TEST_F(ReservedParams, LoadsShareTheReservedHostDescriptorsAndKeepWhatTheyWriteT
 TEST_F(ReservedParams, DeclaredControllerParametersAreBoundForTheHostsMidiMapping)
 {
     const std::pair<const char*, int32_t> bindings[] = {
-        {"VST3_PitchBend", 129},          {"VST3_AfterTouch", 128},      {"VST3_CtrlSustainOnOff", 64},
-        {"VST3_CtrlSustenutoOnOff", 66},  {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
-        {"VST3_CtrlModWheel", 1},         {"VST3_CtrlBreath", 2},        {"VST3_CtrlAllNotesOff", 123},
-        {"VST3_CtrlAllSoundsOff", 120},   {"VST3_CtrlOmniModeOff", 124}, {"VST3_CtrlOmniModeOn", 125},
-        {"VST3_CtrlPolyModeOnOff", 126},  {"VST3_CtrlPolyModeOn", 127},
+        {"VST3_PitchBend", 129},         {"VST3_AfterTouch", 128},        {"VST3_CtrlSustainOnOff", 64},
+        {"VST3_CtrlSustenutoOnOff", 66}, {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
+        {"VST3_CtrlModWheel", 1},        {"VST3_CtrlBreath", 2},          {"VST3_CtrlAllNotesOff", 123},
+        {"VST3_CtrlAllSoundsOff", 120},  {"VST3_CtrlOmniModeOff", 124},   {"VST3_CtrlOmniModeOn", 125},
+        {"VST3_CtrlPolyModeOnOff", 126}, {"VST3_CtrlPolyModeOn", 127},
     };
     std::string host;
     for (const auto& [name, controller] : bindings)
@@ -446,8 +444,7 @@ TEST_F(ReservedParams, SectionAndReservedNameFailuresEndTheRead)
          "Only one vst node is allowed"},
         {"a second internal", false, ContentsFile(std::string(kProcessor) + "<vst/><internal/><internal/>"),
          "Only one internal node is allowed"},
-        {"no main engine", true, Sections({}, {}, R"(version="1.0.0")", twoEngines),
-         "No main processor !"},
+        {"no main engine", true, Sections({}, {}, R"(version="1.0.0")", twoEngines), "No main processor !"},
         {"a program change declared", false, Sections(R"(<param name="VST_ProgramChange_3"/>)"),
          "VST_ProgramChange_3: duplicate parameter name."},
         {"a browsing parameter declared", false, Sections(R"(<param name="Oct Plus"/>)"),
@@ -459,8 +456,7 @@ TEST_F(ReservedParams, SectionAndReservedNameFailuresEndTheRead)
          Sections(R"(<param name="Oct Plus" processor_instance="A"/>)", {}, R"(version="1.0.0")", twoEngines),
          "Oct Plus: duplicate parameter name."},
         {"an MPE parameter declared and no main engine", true,
-         Sections(R"(<param name="MPE_PitchBend_3" processor_instance="A"/>)", {}, R"(version="1.0.0")",
-                  twoEngines),
+         Sections(R"(<param name="MPE_PitchBend_3" processor_instance="A"/>)", {}, R"(version="1.0.0")", twoEngines),
          "No main processor !"},
         {"a MIDI CC helper declared in a main load", true,
          Sections(std::string(kTenHostParams) + R"(<param name="MIDI CC helper 5 [2]"/>)"),
@@ -495,8 +491,8 @@ TEST_F(ReservedParams, MandatoryInternalParametersFollowTheFilesInTheirOrder)
         SCOPED_TRACE(mappingParams ? "quill_bay_params" : "without quill_bay_params");
         CSingleton<ProcessorDescriptors>::DestroyInstance();
         ContentLoader loader(NewInstrumentKey(), true, {});
-        const std::string root = std::string(R"(version="1.0.0" quill_bay_params=")") +
-                                 (mappingParams ? "1" : "0") + R"(")";
+        const std::string root =
+            std::string(R"(version="1.0.0" quill_bay_params=")") + (mappingParams ? "1" : "0") + R"(")";
         ASSERT_EQ(Load(loader, mappingParams ? "with.xml" : "without.xml",
                        Sections(kTenHostParams, kFiveInternalParams, root)),
                   MultiThreadLoader::kSucceeded)
@@ -510,8 +506,8 @@ TEST_F(ReservedParams, MandatoryInternalParametersFollowTheFilesInTheirOrder)
 
         EXPECT_EQ(Id(set, "CPU"), 0x80000005u);
         EXPECT_EQ(Id(set, "GlobalInputMidiChannel"), mappingParams ? 0x80000043u : 0x8000001Bu);
-        EXPECT_EQ(Id(set, "MIDI Controller"), Id(set, "CurrentParamIdSelectedForMidiCCAssignment") +
-                                                  (mappingParams ? 41u : 1u));
+        EXPECT_EQ(Id(set, "MIDI Controller"),
+                  Id(set, "CurrentParamIdSelectedForMidiCCAssignment") + (mappingParams ? 41u : 1u));
         EXPECT_EQ(set.GetMappingRelatedParams().size(), mappingParams ? 40u : 0u);
     }
 }
@@ -549,8 +545,8 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
          kNotSetModified | kIgnoreOnLoad, 1, kNone},
         {"ParamIdMidiAssignmentChanged", "ParamIdMidiAssignmentChanged", "", 0, 24, 0, 0, "", "",
          kNotSetModified | kIgnoreOnLoad, 1, kNone},
-        {"CurrentParamIdSelectedForMidiCCAssignment", "CurrentParamIdSelectedForMidiCCAssignment", "", -1, 0, 0, 0,
-         "", "", kNotSetModified | kIgnoreOnLoad, 1, kNone},
+        {"CurrentParamIdSelectedForMidiCCAssignment", "CurrentParamIdSelectedForMidiCCAssignment", "", -1, 0, 0, 0, "",
+         "", kNotSetModified | kIgnoreOnLoad, 1, kNone},
         {"__Mapped__0", "__Mapped__0", "", 0, 4, 0xFF, 0, "", "", kSavedInState | kSavedInPreset, 1, kNone},
         {"__HW_Mapped__19", "__HW_Mapped__19", "", 0, 4, 0xFF, 0, "", "", kSavedInState | kSavedInPreset, 1, kNone},
         {"MIDI Controller", "MIDI Controller", "Sets the MIDI Controller type for the MIDI mapping", 0.5f, 0, 0, 2,
@@ -563,8 +559,8 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
          kNotSetModified, 1, kNone},
         {"Hardware SorvikMk2 Filter Mode", "Hardware SorvikMk2 Filter Mode", "", 0, 0, 0, 2, "Category", "Preset",
          kNotSetModified, 1, kNone},
-        {"MIDITakeOverMode", "Fader Pick-Up Mode", "", 1, 0, 0, 3, "None", "Scale",
-         kSavedInPrefFile | kNotSetModified, 1, kNone},
+        {"MIDITakeOverMode", "Fader Pick-Up Mode", "", 1, 0, 0, 3, "None", "Scale", kSavedInPrefFile | kNotSetModified,
+         1, kNone},
         {"GUI Visible", "GUI Visible", "", 0, 0, 0, 2, "Off", "On", kNotSetModified, 1, kEngine},
         {"PluginHostType", "PluginHostType", "", 0, 0, 0, 48, "Unknown Host", "Waveform", kNotSetModified, 1,
          kNameOnly},
@@ -572,8 +568,8 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
         {"PolyBudget", "PolyBudget", "", 0, 0, 0, 1001, "None", "1000", kNotSetModified, 1, kEngine},
         {"PolyMaxAllowedCPU", "PolyMaxAllowedCPU", "", 0, 0, 0, 0, "", "", kNotSetModified, 1, kEngine},
         {"HardwareMappingChanged", "HardwareMappingChanged", "", 0, 0, 0, 2, "Off", "On", kSavedInPreset, 1, kNone},
-        {"EnableAccessibility", "EnableAccessibility", "", 1, 0, 0, 2, "Off", "On", kNotSetModified | kIgnoreOnLoad,
-         1, kNameOnly},
+        {"EnableAccessibility", "EnableAccessibility", "", 1, 0, 0, 2, "Off", "On", kNotSetModified | kIgnoreOnLoad, 1,
+         kNameOnly},
         {"HardwareReceiveSoftConnect", "Hardware Receive Soft Connect", "", 1, 0, 0, 2, "Off", "On",
          kNotSetModified | kIgnoreOnLoad, 2, kNone},
         {"HardwareSendSoftConnect", "Hardware Send Soft Connect", "", 1, 0, 0, 2, "Off", "On",
@@ -619,8 +615,7 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
                   row.mEngine == kEngine ? TransmissionMode::kProcessor : TransmissionMode::kNotTransmitted);
         EXPECT_EQ(d.mProcessorIndex, row.mEngine == kEngine ? 1 : -1);
         EXPECT_EQ(d.GetEngineParamName(), row.mEngine == kNone ? "" : row.mName);
-        EXPECT_EQ(d.mMacroMappingFlags,
-                  row.mDataSize == 4 ? MacroMappingFlag::kIsMappingParam : uint64_t{0});
+        EXPECT_EQ(d.mMacroMappingFlags, row.mDataSize == 4 ? MacroMappingFlag::kIsMappingParam : uint64_t{0});
     }
 
     // Only the voice limits send their own processor values.
@@ -672,9 +667,9 @@ TEST_F(ReservedParams, TheFirstFiveMayBeDeclaredTheOthersMayNot)
         const char* mName;
         bool mInHostSection;
         bool mMappingParams;
-        std::string mError;     // empty: the read succeeds and the file's parameter is kept
-        bool mWarned;           // the mandatory one was left out
-        size_t mInternalCount;  // the file's and the mandatory ones
+        std::string mError;    // empty: the read succeeds and the file's parameter is kept
+        bool mWarned;          // the mandatory one was left out
+        size_t mInternalCount; // the file's and the mandatory ones
     };
     const Case cases[] = {
         {"CPU", false, true, "", true, 1 + 62},

@@ -271,8 +271,7 @@ TEST_F(ComputerKeyboardTest, SilentInPluginHostsForEffectsAndWhileAModifierIsDow
         {"Ctrl held", "Standalone Velmora", kInstrumentKind, juce::ModifierKeys::ctrlModifier, 0, false},
         {"Alt held", "Standalone Velmora", kInstrumentKind, juce::ModifierKeys::altModifier, 0, false},
         {"Shift in the event", "Standalone Velmora", kInstrumentKind, 0, juce::ModifierKeys::shiftModifier, false},
-        {"mouse button only", "Standalone Velmora", kInstrumentKind, juce::ModifierKeys::leftButtonModifier, 0,
-         true},
+        {"mouse button only", "Standalone Velmora", kInstrumentKind, juce::ModifierKeys::leftButtonModifier, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -380,11 +379,13 @@ TEST_F(ComputerKeyboardTest, WithAModalDialogTheTimerEndsNotesWhoseKeysWereRelea
     // 'a' is up, 's' stays down.
     std::vector<NoteEdit> edits;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PumpMessagesUntil([&] {
-        for (const NoteEdit& edit : TakeEdits())
-            edits.push_back(edit);
-        return !edits.empty();
-    }));
+    EXPECT_TRUE(PumpMessagesUntil(
+        [&]
+        {
+            for (const NoteEdit& edit : TakeEdits())
+                edits.push_back(edit);
+            return !edits.empty();
+        }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(edits, std::vector<NoteEdit>{Off(48)});
     EXPECT_TRUE(keyboard.isTimerRunning()) << "'s' still holds its note";

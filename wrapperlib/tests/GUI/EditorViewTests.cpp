@@ -6,9 +6,9 @@
 #include "../VST3/InstrumentFixture.h"
 
 #include "GUI/JucedBaseView.h"
-#include "Midi/OutputHWManager.h"
 #include "GUI/JucedViewComp.h"
 #include "GUI/MacroContentPanel.h"
+#include "Midi/OutputHWManager.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
@@ -99,8 +99,9 @@ void AddUndoStep(BaseController& ioController, const std::string& inName)
 size_t CountLines(const LogCapture& inLog, std::string_view inText)
 {
     const auto lines = inLog.Lines();
-    return static_cast<size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& inLine)
+                                             { return inLine.find(inText) != std::string::npos; }));
 }
 
 // A controller of a small instrument with a preset manager and a GUI description of 800 x 600.
@@ -306,8 +307,8 @@ TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)
 
     // Shift+R rebuilds only in the developers' "debug" mode.
     const juce::KeyPress shiftR('R', juce::ModifierKeys::shiftModifier, 'R');
-    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
-                                         "Velmora" / "debugmode.txt";
+    const std::filesystem::path marker =
+        std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) / "Velmora" / "debugmode.txt";
     std::filesystem::remove(marker);
     EXPECT_FALSE(view->keyPressed(shiftR));
     std::filesystem::create_directories(marker.parent_path());
@@ -335,8 +336,8 @@ TEST_F(EditorFixture, ShortcutsHoldWhateverElseIsHeld)
     const int shift = juce::ModifierKeys::shiftModifier;
     const int alt = juce::ModifierKeys::altModifier;
     const int ctrl = juce::ModifierKeys::ctrlModifier;
-    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
-                                         "Velmora" / "debugmode.txt";
+    const std::filesystem::path marker =
+        std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) / "Velmora" / "debugmode.txt";
     std::filesystem::create_directories(marker.parent_path());
     std::ofstream(marker) << "1";
     EXPECT_TRUE(view->keyPressed(juce::KeyPress('D', shift | alt, 'D')));
@@ -389,8 +390,8 @@ TEST_F(EditorFixture, ShiftDTogglesTheDebugWindowAndCtrlAlsoAsksForTheWidgetEdit
     ASSERT_NE(view, nullptr);
     DeclarativeUI::UIBuilder* builder = view->GetBuilder();
     ASSERT_NE(builder, nullptr);
-    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
-                                         "Velmora" / "debugmode.txt";
+    const std::filesystem::path marker =
+        std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) / "Velmora" / "debugmode.txt";
     const int shift = juce::ModifierKeys::shiftModifier;
     const juce::KeyPress shiftD('D', shift, 'D');
     std::filesystem::remove(marker);
@@ -426,7 +427,8 @@ TEST_F(EditorFixture, StandaloneUndoShowsTheStepCutToTheMessageLimit)
     EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
     EXPECT_EQ(view->GetLastMessage(), "\"" + std::string(146, 'x') + "...\" Undone !");
     EXPECT_FALSE(mController->GetUndoSystem().CanUndo());
-    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_TRUE(view->keyPressed(
+        juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
     EXPECT_EQ(view->GetLastMessage(), "\"" + std::string(146, 'x') + "...\" Redone !");
 }
 
@@ -446,15 +448,18 @@ TEST(JucedViewComp, SignalsVariationsArrowsAndScreenFittedSizes)
     recorder.ListenText("CurrentGuiVariation");
     slot.EmitGuiVariation("Dark");
     slot.EmitGuiVariation("");
-    EXPECT_EQ(recorder.mHeard,
-              (std::vector<std::string>{"CurrentGuiVariation:images/instrument_splash/Dark.jpg", "CurrentGuiVariation:"}));
+    EXPECT_EQ(recorder.mHeard, (std::vector<std::string>{"CurrentGuiVariation:images/instrument_splash/Dark.jpg",
+                                                         "CurrentGuiVariation:"}));
 
     std::vector<std::string> arrows;
-    slot.RegisterSlot<void(int)>("up", DeclarativeUI::e_void_int, [&](int inValue) { arrows.push_back("v" + std::to_string(inValue)); });
-    slot.RegisterSlot<void(int)>("side", DeclarativeUI::e_void_int, [&](int inValue) { arrows.push_back("h" + std::to_string(inValue)); });
+    slot.RegisterSlot<void(int)>("up", DeclarativeUI::e_void_int,
+                                 [&](int inValue) { arrows.push_back("v" + std::to_string(inValue)); });
+    slot.RegisterSlot<void(int)>("side", DeclarativeUI::e_void_int,
+                                 [&](int inValue) { arrows.push_back("h" + std::to_string(inValue)); });
     EXPECT_TRUE(DeclarativeUI::SignalConnector(slot, slot).CheckConnection("UpOrDownArrowKeyPressed", "up"));
     EXPECT_TRUE(DeclarativeUI::SignalConnector(slot, slot).CheckConnection("LeftOrRightArrowKeyPressed", "side"));
-    for (const int key : {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey})
+    for (const int key :
+         {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey})
         EXPECT_TRUE(slot.keyPressed(juce::KeyPress(key)));
     EXPECT_EQ(arrows, (std::vector<std::string>{"v1", "v0", "h0", "h1"}));
 }
@@ -497,7 +502,8 @@ TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
     LogCapture log;
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(log.Contains("The instrument version (2.13.4.6366) does not match its resources version (2.13.4.6367)."));
+    EXPECT_TRUE(
+        log.Contains("The instrument version (2.13.4.6366) does not match its resources version (2.13.4.6367)."));
     EXPECT_TRUE(log.Contains("- Make sure the VST paths matches the plugin folder defined in your DAW."));
     EXPECT_TRUE(view->IsGuiLoaded());
     // The wrapper library's tests keep the notice off the error panel.
@@ -540,11 +546,12 @@ TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
     ASSERT_TRUE(preferences.Save());
     std::vector<std::string> order;
     bool viewExisted = true;
-    mController->DeferEditorTask([&](BaseController& ioController)
-                                 {
-                                     viewExisted = viewExisted && ioController.GetPlugView() != nullptr;
-                                     order.push_back("first");
-                                 });
+    mController->DeferEditorTask(
+        [&](BaseController& ioController)
+        {
+            viewExisted = viewExisted && ioController.GetPlugView() != nullptr;
+            order.push_back("first");
+        });
     mController->DeferEditorTask([&](BaseController&) { order.push_back("second"); });
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
@@ -565,12 +572,14 @@ TEST_F(EditorFixture, AFailingQueuedTaskWaitsWithoutHoldingBackTheOthers)
     int attempts = 0;
     bool ready = false;
     std::vector<std::string> order;
-    mController->DeferEditorTask([&](BaseController&) {
-        ++attempts;
-        if (!ready)
-            throw std::runtime_error("not yet");
-        order.push_back("late");
-    });
+    mController->DeferEditorTask(
+        [&](BaseController&)
+        {
+            ++attempts;
+            if (!ready)
+                throw std::runtime_error("not yet");
+            order.push_back("late");
+        });
     mController->DeferEditorTask([&](BaseController&) { order.push_back("second"); });
     LogCapture log;
     ASSERT_NE(Open(), nullptr);
@@ -708,20 +717,24 @@ TEST_F(EditorFixture, CtrlFEditsTheBrowsersSearchAndAltCtrlDigitsBrowseATagOfThe
 {
     mController->CreatePresetBrowser((mFolder.Path() / "presets.db").string(), {"Tessary V2"}, false);
     const std::string look = Velmora::Testing::ListLookAttributes();
-    mController->mGUIXML = WriteGui(
-        "<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">" +
-        Velmora::Testing::MessagePopupXml() +
-        "<presetbrowser title=\"Browser\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
-        "<smartfilledcomponent title=\"List Packs Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
-        "<smartfilledcomponent title=\"List Types Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
-        "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" " + look + ">"
-        "<button title=\"PRL Header Favorites Button\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
-        "<button title=\"PRL Header Featured Button\" x=\"10\" y=\"0\" w=\"5\" h=\"5\"/>"
-        "</presetbrowserresultlistheader>"
-        "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"10\" w=\"100\" h=\"80\" " + look + "/>"
-        "<textbox title=\"searchbar\" x=\"0\" y=\"90\" w=\"50\" h=\"10\" editable=\"1\"/>"
-        "<tagslistcomponent title=\"Tags List\" x=\"0\" y=\"100\" w=\"200\" h=\"10\" item-h=\"20\"/>"
-        "</presetbrowser></components></rootnode>");
+    mController->mGUIXML =
+        WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">" +
+                 Velmora::Testing::MessagePopupXml() +
+                 "<presetbrowser title=\"Browser\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+                 "<smartfilledcomponent title=\"List Packs Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
+                 "<smartfilledcomponent title=\"List Types Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
+                 "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" " +
+                 look +
+                 ">"
+                 "<button title=\"PRL Header Favorites Button\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
+                 "<button title=\"PRL Header Featured Button\" x=\"10\" y=\"0\" w=\"5\" h=\"5\"/>"
+                 "</presetbrowserresultlistheader>"
+                 "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"10\" w=\"100\" h=\"80\" " +
+                 look +
+                 "/>"
+                 "<textbox title=\"searchbar\" x=\"0\" y=\"90\" w=\"50\" h=\"10\" editable=\"1\"/>"
+                 "<tagslistcomponent title=\"Tags List\" x=\"0\" y=\"100\" w=\"200\" h=\"10\" item-h=\"20\"/>"
+                 "</presetbrowser></components></rootnode>");
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
     JuceVelmoraLib::PresetBrowserController* browser = mPresets->GetPresetBrowserController();
@@ -731,10 +744,12 @@ TEST_F(EditorFixture, CtrlFEditsTheBrowsersSearchAndAltCtrlDigitsBrowseATagOfThe
     tags->GetMenuTags();
     ASSERT_GE(tags->GetTags().size(), 3u);
 
-    auto* search = dynamic_cast<JuceVelmoraLib::TextBox*>(view->GetBuilder()->GetShared().GetComponents().at("searchbar"));
+    auto* search =
+        dynamic_cast<JuceVelmoraLib::TextBox*>(view->GetBuilder()->GetShared().GetComponents().at("searchbar"));
     ASSERT_NE(search, nullptr);
     search->SetTextBoxText("Pad");
-    EXPECT_FALSE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'F')));
+    EXPECT_FALSE(view->keyPressed(
+        juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'F')));
     EXPECT_EQ(search->GetEditor().getHighlightedText(), "");
     EXPECT_TRUE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f')));
     EXPECT_EQ(search->GetEditor().getHighlightedText(), "Pad") << "the caret takes the whole search";
@@ -760,7 +775,8 @@ TEST_F(EditorFixture, CtrlFEditsTheBrowsersSearchAndAltCtrlDigitsBrowseATagOfThe
         EXPECT_EQ(browser->GetCurrentTagName(), tags->GetTags()[c.mTag].name) << c.mKey.getTextDescription();
     }
     // The panel goes before the browser controller it is bound to, as in the controller's shut-down.
-    mController->mGUIXML = WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\"/></rootnode>");
+    mController->mGUIXML =
+        WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\"/></rootnode>");
     EXPECT_TRUE(mController->RebuildGUI());
     EXPECT_EQ(browser->GetBrowserView(), nullptr);
 }
@@ -837,7 +853,10 @@ public:
 class RedrawCountingHardware : public OutputHWManager
 {
 public:
-    RedrawCountingHardware(IHardwareControllerHost* inHost, int& ioRedraws) : OutputHWManager(inHost), mRedraws(ioRedraws) {}
+    RedrawCountingHardware(IHardwareControllerHost* inHost, int& ioRedraws)
+        : OutputHWManager(inHost), mRedraws(ioRedraws)
+    {
+    }
     bool RefreshControllerDisplay(bool inFlag) override
     {
         ++mRedraws;

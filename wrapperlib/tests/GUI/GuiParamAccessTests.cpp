@@ -31,11 +31,11 @@ protected:
     GuiParamAccess()
     {
         // host 0 "Browse Preset", 1 "Mode"; internal 0 "GUI Size", 1 "MIDI Assign", 2 "MIDI Controller".
-        DefineInstrument(kGuiInstrument, {TestParam::Host("Browse Preset").Default(0.1f),
-                                          TestParam::Internal("GUI Size").Default(0.2f),
-                                          TestParam::Internal("MIDI Assign").Default(0.0f),
-                                          TestParam::Internal("MIDI Controller").Default(0.75f),
-                                          TestParam::Host("Mode").Default(0.0f).Items(3)});
+        DefineInstrument(kGuiInstrument,
+                         {TestParam::Host("Browse Preset").Default(0.1f), TestParam::Internal("GUI Size").Default(0.2f),
+                          TestParam::Internal("MIDI Assign").Default(0.0f),
+                          TestParam::Internal("MIDI Controller").Default(0.75f),
+                          TestParam::Host("Mode").Default(0.0f).Items(3)});
         for (uint32_t slot : {0u, 1u})
         {
             SlotData data = mController->MakeSlotData(slot, 0);

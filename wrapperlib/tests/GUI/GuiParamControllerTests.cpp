@@ -135,15 +135,14 @@ protected:
     {
         using namespace BehaviourFlag;
         const std::string assignment(24, '\0');
-        DefineInstrument(kWidgetInstrument,
-                         {TestParam::Host("Time").Default(0.25f).Unit("s-ms"),
-                          TestParam::Host("Mode").Default(0.0f).Items(4),
-                          TestParam::Host("Gain").Default(0.5f).Unit("dB").Behaviour(kDefault & ~kMidiAssignable),
-                          TestParam::Host("Cutoff").Default(0.5f).Unit("Hz-kHz"),
-                          TestParam::Internal("MIDI Assign").Default(0.0f),
-                          TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
-                          TestParam::Internal("ParamIdMidiAssignmentChanged")
-                              .Default(ParamValue(assignment.data(), assignment.size()))});
+        DefineInstrument(
+            kWidgetInstrument,
+            {TestParam::Host("Time").Default(0.25f).Unit("s-ms"), TestParam::Host("Mode").Default(0.0f).Items(4),
+             TestParam::Host("Gain").Default(0.5f).Unit("dB").Behaviour(kDefault & ~kMidiAssignable),
+             TestParam::Host("Cutoff").Default(0.5f).Unit("Hz-kHz"), TestParam::Internal("MIDI Assign").Default(0.0f),
+             TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
+             TestParam::Internal("ParamIdMidiAssignmentChanged")
+                 .Default(ParamValue(assignment.data(), assignment.size()))});
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kWidgetInstrument);
     }
@@ -211,8 +210,9 @@ TEST_F(GuiParamControllers, ValueTextsAndIndicesFollowTheParameter)
         cutoff->SetValue(false, normalized);
         const float hertz = cutoff->GetDisplayValue();
         ASSERT_GT(hertz, 19.0f);
-        const std::string expected = hertz >= 1000.0f ? MappingTools::FormatValueWithPrecision(hertz / 1000.0f, 2) + " kHz"
-                                                      : MappingTools::FormatValueWithPrecision(hertz, 1) + " Hz";
+        const std::string expected = hertz >= 1000.0f
+                                         ? MappingTools::FormatValueWithPrecision(hertz / 1000.0f, 2) + " kHz"
+                                         : MappingTools::FormatValueWithPrecision(hertz, 1) + " Hz";
         EXPECT_EQ(cutoff->GetValueText(), expected) << normalized;
     }
     // Without a widget a continuous parameter has no text; items need none.
@@ -396,7 +396,8 @@ TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
 
     LogCapture log;
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 9, 9, 10), 2);
-    EXPECT_TRUE(log.Contains("ParamIdMidiAssignmentChanged data value size is wrong for param :0, is 10 should be :24"));
+    EXPECT_TRUE(
+        log.Contains("ParamIdMidiAssignmentChanged data value size is wrong for param :0, is 10 should be :24"));
     EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{3, 74}));
     // Still holding the fields read: logged, then used.
     time->ParamChanged(changed, assignment(-1, -1, 0, 12), 2);
@@ -417,8 +418,7 @@ TEST_F(GuiParamControllers, ReservedListenersFollowTheFlagsAndGoWithTheControlle
     EXPECT_EQ(time->GetRegistrationCount(), 4u);
     // Not MIDI-assignable, but macro-assignable: only the selection.
     EXPECT_EQ(gain->GetRegistrationCount(), 2u);
-    const ParamListenerRegistry::ListenerEntry* entry =
-        mController->GetParamListenerRegistry().FindEntry(midiAssign);
+    const ParamListenerRegistry::ListenerEntry* entry = mController->GetParamListenerRegistry().FindEntry(midiAssign);
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->Contains(time.get()));
     time.reset();
@@ -439,8 +439,8 @@ std::string MappingMarksContents()
         const std::string family = std::string(name) + "Map";
         host += R"(<param name=")" + std::string(name) + R"(" mappable="1" mapping_param=")" + family + "\"" +
                 (name == std::string("Shape") ? R"( param-transfer-target="1")" : "") + "/>";
-        internal += R"(<param name=")" + family + R"(" transmittedtoprocessor="0" is_mapping_param="1" mappable_param=")" +
-                    name + R"("/>)";
+        internal += R"(<param name=")" + family +
+                    R"(" transmittedtoprocessor="0" is_mapping_param="1" mappable_param=")" + name + R"("/>)";
     }
     return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
            R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)" +
@@ -469,9 +469,9 @@ public:
     {
         return std::make_unique<JucedGuiParamController>(mController, inParamId, 5, nullptr, nullptr, &mManager);
     }
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inParamId,
-                                                                         DeclarativeUI::SmartComponent* /*inComponent*/,
-                                                                         DeclarativeUI::IViewControlled* inView) override
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
+        uint32_t inParamId, DeclarativeUI::SmartComponent* /*inComponent*/,
+        DeclarativeUI::IViewControlled* inView) override
     {
         return std::make_unique<JucedGuiParamController>(mController, inParamId, 5, inView, nullptr, &mManager);
     }
@@ -537,8 +537,8 @@ protected:
     Bound Make(const std::string& inName)
     {
         Bound bound;
-        bound.mController = std::make_unique<JucedGuiParamController>(*mController, Id(inName), 5, nullptr, nullptr,
-                                                                      &mManager);
+        bound.mController =
+            std::make_unique<JucedGuiParamController>(*mController, Id(inName), 5, nullptr, nullptr, &mManager);
         bound.mState->Init(nullptr, &mOwner, bound.mController.get());
         bound.mController->SetMidiAssignable(bound.mState.get());
         return bound;
@@ -650,11 +650,9 @@ TEST_F(GuiMappingMarks, MacroAssignedMarkReadsItsEightBytes)
     };
     const uint32_t self = Id("Cutoff");
     const std::vector<Case> cases = {
-        {self, 1, 8, true},
-        {Id("Resonance"), 0, 8, true}, // another parameter's
-        {kNoParamId, 1, 8, false},     // none: cleared
-        {self, 7, 8, true},
-        {self, 0, 8, false},
+        {self, 1, 8, true},        {Id("Resonance"), 0, 8, true}, // another parameter's
+        {kNoParamId, 1, 8, false},                                // none: cleared
+        {self, 7, 8, true},        {self, 0, 8, false},
     };
     for (const Case& entry : cases)
     {
@@ -664,8 +662,8 @@ TEST_F(GuiMappingMarks, MacroAssignedMarkReadsItsEightBytes)
     }
     LogCapture log;
     send(self, 1, 6);
-    EXPECT_TRUE(log.Contains("MacroAssignedParamIdChanged data value size is wrong for param :" +
-                             std::to_string(self) + ", is 6 should be :8"));
+    EXPECT_TRUE(log.Contains("MacroAssignedParamIdChanged data value size is wrong for param :" + std::to_string(self) +
+                             ", is 6 should be :8"));
     EXPECT_FALSE(cutoff.mState->IsMacroAssigned()) << "a short value is not read";
 }
 

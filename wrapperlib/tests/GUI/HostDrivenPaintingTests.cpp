@@ -119,7 +119,8 @@ TEST(HostDrivenPainting, EventsASyncLeftInXlibsQueueArePaintedAfterTheCallback)
     {
         window->setOpaque(true);
         // Side by side: the server only tells a window what it shows of itself.
-        window->setBounds(juce::Rectangle<int>(80, 60).withPosition(place + juce::Point<int>(window == &first ? 100 : 0, 0)));
+        window->setBounds(
+            juce::Rectangle<int>(80, 60).withPosition(place + juce::Point<int>(window == &first ? 100 : 0, 0)));
         window->addToDesktop(0);
         window->setVisible(true);
     }

@@ -41,10 +41,10 @@ class ControllerUIBuilder : public testing::Test
 protected:
     ControllerUIBuilder()
     {
-        DefineInstrument(kBuilderInstrument, {TestParam::Host("Cutoff").Default(0.5f),
-                                              TestParam::Host("MIDI CC helper 1").Default(0.0f),
-                                              TestParam::Host("Mode").Default(0.25f).Items(2),
-                                              TestParam::Internal("Hidden").Default(0.125f)});
+        DefineInstrument(kBuilderInstrument,
+                         {TestParam::Host("Cutoff").Default(0.5f), TestParam::Host("MIDI CC helper 1").Default(0.0f),
+                          TestParam::Host("Mode").Default(0.25f).Items(2),
+                          TestParam::Internal("Hidden").Default(0.125f)});
         for (uint32_t slot : {0u, 1u})
         {
             SlotData data = mController->MakeSlotData(slot, 0);

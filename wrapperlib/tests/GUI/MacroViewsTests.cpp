@@ -20,10 +20,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Velmora::WrapperLib::Testing
-{
-namespace
-{
+namespace Velmora::WrapperLib::Testing {
+namespace {
 
 using JuceVelmoraLib::BasicMultiPointEnvelopEditor;
 using JuceVelmoraLib::Button;
@@ -34,8 +32,8 @@ juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent,
                                 juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, inMods,
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent,
-                            &ioComponent, juce::Time(), {5.0f, 5.0f}, juce::Time(), 1, false);
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent, &ioComponent,
+                            juce::Time(), {5.0f, 5.0f}, juce::Time(), 1, false);
 }
 
 using ScriptedMenus = Velmora::Testing::ScriptedAssignmentMenus;
@@ -263,10 +261,8 @@ TEST_F(MacroViews, ShiftClickExtendsTheSelectionFromTheAnchor)
 } // namespace
 } // namespace Velmora::WrapperLib::Testing
 
-namespace Velmora::WrapperLib::Testing
-{
-namespace
-{
+namespace Velmora::WrapperLib::Testing {
+namespace {
 
 TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheOthersNoLongerReachThePanel)
 {
@@ -289,10 +285,8 @@ TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheOthersNoLongerReachThePanel)
 } // namespace
 } // namespace Velmora::WrapperLib::Testing
 
-namespace Velmora::WrapperLib::Testing
-{
-namespace
-{
+namespace Velmora::WrapperLib::Testing {
+namespace {
 
 TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
 {

@@ -54,7 +54,8 @@ public:
     {
         using namespace DeclarativeUI;
         RegisterSlot<void()>("SlotLoaded", e_void_void, [this] { heard.push_back("SlotLoaded"); });
-        RegisterSlot<void()>("CurrentGuiBuildInvalid", e_void_void, [this] { heard.push_back("CurrentGuiBuildInvalid"); });
+        RegisterSlot<void()>("CurrentGuiBuildInvalid", e_void_void,
+                             [this] { heard.push_back("CurrentGuiBuildInvalid"); });
         RegisterSlot<void(int)>("CurrentSlotEdited", e_void_int,
                                 [this](int inPart) { heard.push_back("CurrentSlotEdited:" + std::to_string(inPart)); });
         RegisterSlot<void(const std::string&)>("CurrentGuiVariation", e_void_string,
@@ -200,7 +201,8 @@ TEST_F(PartGui, TheToolbarTakesItsPlaceAndTheTeardownHandsEverythingBack)
     // A connection of the main view to a part component is cut with the part.
     DeclarativeUI::SmartComponent& button = *part.GetComponent("Part Button");
     button.RegisterSlot<void()>("Heard", DeclarativeUI::e_void_void, [] {});
-    ASSERT_TRUE(DeclarativeUI::SignalConnector(*mController->GetViewComp(), button).CheckConnection("SlotLoaded", "Heard"));
+    ASSERT_TRUE(
+        DeclarativeUI::SignalConnector(*mController->GetViewComp(), button).CheckConnection("SlotLoaded", "Heard"));
     const size_t connections = mController->GetViewComp()->GetConnections().size();
 
     mController->DestroyGUI(1, true);
@@ -267,8 +269,7 @@ TEST_F(PartGui, OpeningAPartBuildsOnceAndRaisesTheSignalsInOrder)
 
     mController->OpenPartGUI(1);
     EXPECT_FALSE(mController->IsPartGuiOpening());
-    EXPECT_EQ(signals.Take(),
-              (std::vector<std::string>{"CurrentSlotEdited:1", "SlotLoaded", "CurrentGuiVariation:"}));
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"CurrentSlotEdited:1", "SlotLoaded", "CurrentGuiVariation:"}));
     EXPECT_EQ(mController->GetUIBuilder(1), built) << "no rebuild";
 
     // A part whose GUI fails to build: torn down again and reported.
@@ -331,8 +332,8 @@ TEST_F(PartGui, TheEndOfALoadSetsThePartModeFromTheOnlyPartWithAnInstrument)
         int32_t mAfter;
     };
     const std::vector<Case> cases = {
-        {{2, 0}, 2, 1}, {{0, 2}, 1, 2}, {{2, 2}, 2, 2}, {{0, 0}, 1, 1},
-        {{2, 0, 2}, 2, 1}, {{0, 2}, 0, 0}, {{2}, 2, 2}, {{}, 1, 1},
+        {{2, 0}, 2, 1},    {{0, 2}, 1, 2}, {{2, 2}, 2, 2}, {{0, 0}, 1, 1},
+        {{2, 0, 2}, 2, 1}, {{0, 2}, 0, 0}, {{2}, 2, 2},    {{}, 1, 1},
     };
     for (const Case& c : cases)
     {
@@ -362,10 +363,10 @@ TEST_F(PartGui, TheEndOfALoadWithoutAPartModeBuildsTheShownPartGuiAgain)
     PreparePart(name);
     mController->OpenPartGUI(1);
     ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPartGuiOpening(); }));
-    const auto mark = [&] { mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().set("old", true); };
-    const auto marked = [&] {
-        return mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().contains("old");
-    };
+    const auto mark = [&]
+    { mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().set("old", true); };
+    const auto marked = [&]
+    { return mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().contains("old"); };
     mark();
 
     mPresets->mPartMode = 1;

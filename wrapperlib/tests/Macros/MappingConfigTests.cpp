@@ -18,8 +18,7 @@ using namespace Velmora::WrapperLib::Testing;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::TempFolder;
 
-namespace
-{
+namespace {
 
 std::string Steps(int inCount, int inFirst = 1)
 {

@@ -26,8 +26,7 @@ using Velmora::JuceVelmoraLib::PresetData;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::TempFolder;
 
-namespace
-{
+namespace {
 
 std::string StoredBytes(int32_t inTarget)
 {
@@ -167,23 +166,33 @@ TEST_F(MappingLoad, PrepareSlotLoadReadsWhatThePresetStores)
     };
     const std::vector<Case> cases = {
         {"a user preset storing nothing", 0, [](PresetData&) {}, {true, true, true, false}},
-        {"a macro value above 0", 0, [](PresetData& p) { p.mFloatValues["__Macro2"] = 0.5f; },
+        {"a macro value above 0",
+         0,
+         [](PresetData& p) { p.mFloatValues["__Macro2"] = 0.5f; },
          {true, false, true, true}},
         {"a macro value of 0", 0, [](PresetData& p) { p.mFloatValues["__Macro2"] = 0.0f; }, {true, true, true, false}},
-        {"a stored macro target", 0, [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(7); },
+        {"a stored macro target",
+         0,
+         [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(7); },
          {true, false, true, true}},
-        {"a stored macro target of none", 0,
-         [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(-1); }, {true, true, true, false}},
-        {"a text too short to hold a target", 0, [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = "ab"; },
+        {"a stored macro target of none",
+         0,
+         [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(-1); },
          {true, true, true, false}},
-        {"a factory preset following the tab", 0,
+        {"a text too short to hold a target",
+         0,
+         [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = "ab"; },
+         {true, true, true, false}},
+        {"a factory preset following the tab",
+         0,
          [](PresetData& p)
          {
              p.mId.mFactory = true;
              p.mId.mFollowMapControllerTab = 1;
          },
          {true, true, false, false}},
-        {"a part's hardware mappings with the tab followed", 1,
+        {"a part's hardware mappings with the tab followed",
+         1,
          [&partPrefix](PresetData& p)
          {
              p.mId.mFollowMapControllerTab = 1;
@@ -238,7 +247,9 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
              multi(p, 1);
              p.mChildren[1].mInstrumentKey = 0;
          },
-         2, {1}, 1},
+         2,
+         {1},
+         1},
         {"a multi preset reloading its first part only", [&](PresetData& p) { multi(p, 0); }, 0, {1}, 1},
     };
     for (const Case& c : cases)
@@ -283,7 +294,8 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
 
     mManager.SetReady(false);
     bool called = false;
-    mManager.ReloadSlot(0, [](void* inCalled) { *static_cast<bool*>(inCalled) = true; }, &called);
+    mManager.ReloadSlot(
+        0, [](void* inCalled) { *static_cast<bool*>(inCalled) = true; }, &called);
     EXPECT_FALSE(called) << "nothing reloads before the controller is ready";
 }
 
@@ -380,8 +392,9 @@ TEST_F(MappingLoad, SelectorsShowTargetsAndMacroNames)
     EXPECT_TRUE(mapping.mMapped);
 
     const std::vector<ParamMappingMgr::MappingEntry> entries = mManager.GetMappingEntries();
-    EXPECT_NE(std::find(entries.begin(), entries.end(), ParamMappingMgr::MappingEntry{macro, Id("Resonance"), kNoParamId, 1}),
-              entries.end());
+    EXPECT_NE(
+        std::find(entries.begin(), entries.end(), ParamMappingMgr::MappingEntry{macro, Id("Resonance"), kNoParamId, 1}),
+        entries.end());
 
     mController.SetParamValue(ChangeSource::kController, Id("MacroName1"), ParamValue::FromText("Bright"));
     mManager.UpdateMacroName(Id("MacroName1"));
@@ -434,10 +447,10 @@ protected:
     void SetUp() override
     {
         std::string file = DefaultMacrosMappingFile();
-        Velmora::ReplaceAll(file, "</rootnode>",
-                            R"(<param name="Layout" dest_slot="current"><instrument name=")" +
-                                GetInstrumentNameFromKey(kKey, false) +
-                                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
+        Velmora::ReplaceAll(
+            file, "</rootnode>",
+            R"(<param name="Layout" dest_slot="current"><instrument name=")" + GetInstrumentNameFromKey(kKey, false) +
+                R"("><dest name="Cutoff"/><bipolar name="Resonance"/></instrument></param></rootnode>)");
         WriteFile(mFolder / "mapping.pref.xml", file);
         ReadInstrument(mFolder, MacroInstrumentContents(2), kKey);
         for (uint32_t slot = 0; slot < 3; ++slot)
@@ -517,8 +530,12 @@ TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
         bool mLogged;
     };
     const Case cases[] = {
-        {"", &none, 0.3f, false},          {"0.25", &none, 0.25f, false},  {"abc", &none, -1.0f, true},
-        {"0.5x", &none, -1.0f, true},      {"_CUR*2", &current, 0.4f, false}, {"_CUR+", &current, -1.0f, true},
+        {"", &none, 0.3f, false},
+        {"0.25", &none, 0.25f, false},
+        {"abc", &none, -1.0f, true},
+        {"0.5x", &none, -1.0f, true},
+        {"_CUR*2", &current, 0.4f, false},
+        {"_CUR+", &current, -1.0f, true},
         {"1e300*1e300", &current, -1.0f, true},
     };
     for (const Case& c : cases)
@@ -555,10 +572,14 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
         {"a test that fails", {condition("Mode", 1.0f, "Resonance")}, 0.0f, "Cutoff"},
         {"a test that passes", {condition("Mode", 1.0f, "Resonance")}, 0.9f, "Resonance"},
         {"the else branch", {condition("Mode", 1.0f, "Resonance", "Mode")}, 0.0f, "Mode"},
-        {"\"1\" wins over what follows", {condition("1", kUnsetTest, "Mode"), condition("Mode", 0.0f, "Resonance")},
-         0.0f, "Mode"},
-        {"an unknown parameter ends the search", {condition("Nope", 0.0f, "Resonance"), condition("1", 0.0f, "Mode")},
-         0.0f, "Cutoff"},
+        {"\"1\" wins over what follows",
+         {condition("1", kUnsetTest, "Mode"), condition("Mode", 0.0f, "Resonance")},
+         0.0f,
+         "Mode"},
+        {"an unknown parameter ends the search",
+         {condition("Nope", 0.0f, "Resonance"), condition("1", 0.0f, "Mode")},
+         0.0f,
+         "Cutoff"},
     };
     for (const Case& c : cases)
     {
@@ -581,8 +602,9 @@ protected:
     std::string Contents() const override
     {
         std::string contents = MappingLoad::Contents();
-        Velmora::ReplaceAll(contents, "</internal>",
-                            R"(<param name="Sample" transmittedtoprocessor="0" is_audio_sample_object="1"/></internal>)");
+        Velmora::ReplaceAll(
+            contents, "</internal>",
+            R"(<param name="Sample" transmittedtoprocessor="0" is_audio_sample_object="1"/></internal>)");
         return contents;
     }
 };
@@ -699,7 +721,8 @@ TEST_F(MappingLoad, AssignModeFillsTheEditedMacroInOrder)
     EXPECT_EQ(mController.Target("Macro2_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
     EXPECT_EQ(mController.Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance")));
     mManager.AssignEditedMacroTo(Id("Mode"));
-    EXPECT_EQ(mController.Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance"))) << "a full macro takes no more";
+    EXPECT_EQ(mController.Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance")))
+        << "a full macro takes no more";
 
     // By names: an unknown target unassigns and answers false.
     EXPECT_TRUE(mManager.AssignByNames("Macro 1", "Mode", 1, 0));

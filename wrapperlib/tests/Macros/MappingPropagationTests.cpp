@@ -15,8 +15,8 @@
 #include <array>
 #include <atomic>
 #include <deque>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,8 +27,7 @@ using namespace Velmora::WrapperLib::Testing;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::TempFolder;
 
-namespace
-{
+namespace {
 
 constexpr ParamId kSource = 10;
 constexpr ParamId kAmount = 11;
@@ -47,7 +46,7 @@ struct ContributionCase
 TEST(MappingContribution, SourceShapedByTheEnvelopeTimesTheBipolarAmount)
 {
     // Envelope positions 0, 0.5, 1 with points 0, 1, 0, all three positions in use.
-    const std::map<ParamId, float> envelope = {{20, 1.0f},  {21, 0.0f}, {22, 0.5f}, {23, 1.0f},
+    const std::map<ParamId, float> envelope = {{20, 1.0f}, {21, 0.0f}, {22, 0.5f}, {23, 1.0f},
                                                {24, 0.0f}, {25, 1.0f}, {26, 0.0f}};
     const ContributionCase cases[] = {
         {"amount at the middle adds nothing", 0.9f, 0.5f, false, false, 0.0f},
@@ -190,7 +189,11 @@ TEST(MappingSnapshotPropagation, ChainsFollowMappableTargetsAndCyclesAreCut)
         .Contribute(kMacro, MakeContribution(kOther, kOtherAmount));
     builder.Target(kOther).mMappable = true;
     builder.Target(kMacro).mMappable = true;
-    builder.Value(kMacroAmount, 1.0f).Value(kOtherAmount, 1.0f).Base(kOther, 0.0f).Base(kCutoff, 0.0f).Base(kMacro, 0.0f);
+    builder.Value(kMacroAmount, 1.0f)
+        .Value(kOtherAmount, 1.0f)
+        .Base(kOther, 0.0f)
+        .Base(kCutoff, 0.0f)
+        .Base(kMacro, 0.0f);
     const auto snapshot = builder.Build();
     MappingSnapshotPublisher publisher;
 
@@ -246,7 +249,8 @@ TEST(MappingSnapshotPublication, OldSnapshotsAreFreedOnceTheAudioSideLetsGo)
     EXPECT_EQ(publisher.GetMappedParamTarget(kMacro), std::nullopt);
 
     // The base value the message thread sets reaches the published snapshot in place.
-    publisher.Publish(SnapshotBuilder().Map(kMacro, kCutoff).Contribute(kCutoff, MakeContribution(kMacro, kNoParamId)).Build());
+    publisher.Publish(
+        SnapshotBuilder().Map(kMacro, kCutoff).Contribute(kCutoff, MakeContribution(kMacro, kNoParamId)).Build());
     publisher.UpdateBaseValue(kCutoff, 0.7f);
     const MappingSnapshot::BaseValue* base = publisher.GetPublished()->FindBaseValue(kCutoff);
     ASSERT_NE(base, nullptr);
@@ -327,7 +331,10 @@ protected:
 
     ParamId Id(const std::string& inName) const { return mController.Id(inName); }
     float Value(const std::string& inName) { return mController.GetParamValue(Id(inName)); }
-    void Set(const std::string& inName, float inValue) { mController.SetFloat(inName, inValue, ChangeSource::kController); }
+    void Set(const std::string& inName, float inValue)
+    {
+        mController.SetFloat(inName, inValue, ChangeSource::kController);
+    }
     // Points mapping inIndex of macro inMacro (1-based) at a parameter; macro targets are full ids.
     void Map(int inMacro, int inIndex, const std::string& inTarget)
     {
@@ -391,9 +398,9 @@ TEST_F(MappingPropagation, MacroMovesItsTargetsOnBothThreadsAlike)
     Map(1, 0, "Cutoff");
     Map(1, 1, "Resonance");
     Map(2, 1, "Cutoff");
-    Set("Amount1_0", 1.0f);   // +macro 1
-    Set("Amount1_1", 0.25f);  // -macro 1 / 2
-    Set("Amount2_1", 0.75f);  // +macro 2 / 2
+    Set("Amount1_0", 1.0f);  // +macro 1
+    Set("Amount1_1", 0.25f); // -macro 1 / 2
+    Set("Amount2_1", 0.75f); // +macro 2 / 2
     Set("Macro 2", 0.4f);
     Set("Cutoff", 0.1f);
     Set("Resonance", 0.6f);
@@ -437,7 +444,7 @@ TEST_F(MappingPropagation, MacroMovesItsTargetsOnBothThreadsAlike)
 TEST_F(MappingPropagation, AnOwnEditOfAWatchedTargetIsSentOnAsItsBase)
 {
     ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Cutoff"), 0));
-    Map(2, 0, "Cutoff"); // a second mapping on the same target, its macro at 0
+    Map(2, 0, "Cutoff");    // a second mapping on the same target, its macro at 0
     Map(1, 1, "Resonance"); // mapped, but not followed by the slot
     Set("Amount1_0", 1.0f);
     Set("Amount1_1", 1.0f);
@@ -509,9 +516,9 @@ TEST_F(MappingPropagation, AnOwnChangeOfAHostTargetMarksThePresetModified)
 TEST_F(MappingPropagation, AResetRepeatsNoValueTheMappingHoldsButThePropagationWritesTheTargetAgain)
 {
     Map(1, 0, "Cutoff");
-    for (const auto& [name, value] : {std::pair{"Amount1_0", 0.3f}, std::pair{"Base1_0", 0.0f},
-                                      std::pair{"Total1_0", 0.0f}, std::pair{"Min1_0", 0.0f},
-                                      std::pair{"Max1_0", 1.0f}, std::pair{"EnvCount1_0", 1.0f}})
+    for (const auto& [name, value] :
+         {std::pair{"Amount1_0", 0.3f}, std::pair{"Base1_0", 0.0f}, std::pair{"Total1_0", 0.0f},
+          std::pair{"Min1_0", 0.0f}, std::pair{"Max1_0", 1.0f}, std::pair{"EnvCount1_0", 1.0f}})
         Set(name, value);
     ParamId mappingParam = kNoParamId;
     Contribution contribution;
@@ -565,9 +572,8 @@ TEST_F(MappingPropagation, RoutingSkipsTheMappingCodesOwnWrites)
     Map(1, 0, "Cutoff");
     Set("Amount1_0", 1.0f);
     Set("Cutoff", 0.1f);
-    for (const ParamChangeSource silent :
-         {ChangeSource::kWrapper, ChangeSource::kOther, ChangeSource::kMidiCcRaw, ChangeSource::kPresetLoading,
-          ChangeSource::kMacroManager})
+    for (const ParamChangeSource silent : {ChangeSource::kWrapper, ChangeSource::kOther, ChangeSource::kMidiCcRaw,
+                                           ChangeSource::kPresetLoading, ChangeSource::kMacroManager})
     {
         mManager.OnParamApplied(silent, Id("Macro 1"), ParamValue(0.5f));
         EXPECT_FLOAT_EQ(Value("Cutoff"), 0.1f) << "source " << silent;
@@ -620,7 +626,8 @@ TEST_F(MappingPropagation, AssigningToASecondMacroTakesTheTargetFromTheFirstAsOn
     EXPECT_FLOAT_EQ(Value("Max2_0"), 1.0f);
     EXPECT_FLOAT_EQ(Value("Cutoff"), 0.3f) << "the target keeps its value";
     const BaseValueList& bases = mManager.GetBaseValues();
-    const auto base = std::find_if(bases.begin(), bases.end(), [&](const auto& inPair) { return inPair.first == Id("Cutoff"); });
+    const auto base =
+        std::find_if(bases.begin(), bases.end(), [&](const auto& inPair) { return inPair.first == Id("Cutoff"); });
     ASSERT_NE(base, bases.end());
     EXPECT_EQ(base->second, 0.0f);
     EXPECT_TRUE(mController.DumpListeners().count(Id("Cutoff"))) << "the new target is watched";

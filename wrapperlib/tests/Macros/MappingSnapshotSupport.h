@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 // An envelope over the parameters first.. (count, then the positions, then the point values).
 inline EnvStep MakeEnvelope(ParamId inFirst, size_t inPositions)

@@ -18,8 +18,8 @@
 
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
-#include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 // Each instrument read in a test gets a key of its own: the descriptor table is process-wide.
 inline uint32_t NewMappingInstrumentKey()
@@ -197,13 +196,16 @@ inline std::string MacroInstrumentContents(int inMacros = 2, int inMappings = 2)
         for (int i = 0; i < inMappings; ++i)
         {
             const std::string index = std::to_string(i);
-            const std::string common = R"(" transmittedtoprocessor="0" mappable_param=")" + macro +
-                                       R"(" mapping_index=")" + index + R"(")";
+            const std::string common =
+                R"(" transmittedtoprocessor="0" mappable_param=")" + macro + R"(" mapping_index=")" + index + R"(")";
             const std::string prefix = std::to_string(m) + "_" + index;
-            internal += R"(<param name=")" + family + index + R"(" transmittedtoprocessor="0" is_mapping_param="1")"
-                        R"( mappable_param=")" + macro + R"("/>)";
+            internal += R"(<param name=")" + family + index +
+                        R"(" transmittedtoprocessor="0" is_mapping_param="1")"
+                        R"( mappable_param=")" +
+                        macro + R"("/>)";
             internal += R"(<param name="Amount)" + prefix + common + R"( is_mapping_amount_param="1"/>)";
-            internal += R"(<param name="EnvCount)" + prefix + common + R"( is_mapping_amount_env_param="1">)"
+            internal += R"(<param name="EnvCount)" + prefix + common +
+                        R"( is_mapping_amount_env_param="1">)"
                         R"(<item text="1"/></param>)";
             internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
             internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";

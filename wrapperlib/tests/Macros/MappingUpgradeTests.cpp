@@ -6,8 +6,7 @@
 
 using namespace Velmora::WrapperLib;
 
-namespace
-{
+namespace {
 
 PresetIdentityForUpgrade Multi(std::string_view inVersion, int32_t inPart1 = 0, int32_t inPart2 = 0)
 {
@@ -85,9 +84,9 @@ TEST(MappingUpgrade, RulesRewriteTargetsInOrder)
     // Only slot 0 rewrites macros; an instrument without "__Macro1" stays.
     EXPECT_EQ(UpgradeMappedTarget(eight, preset, 1'001'180, 1, 1, find), std::nullopt);
     const PresetIdentityForUpgrade unknown = Multi("5.1.9", 0, 84);
-    EXPECT_EQ(UpgradeMappedTarget(ComputeMappingUpgradeFlags(0, unknown), unknown, kInternalParamBit | 2'000'142, 2,
-                                  0, find),
-              std::nullopt);
+    EXPECT_EQ(
+        UpgradeMappedTarget(ComputeMappingUpgradeFlags(0, unknown), unknown, kInternalParamBit | 2'000'142, 2, 0, find),
+        std::nullopt);
 }
 
 } // namespace

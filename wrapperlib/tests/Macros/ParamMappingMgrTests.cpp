@@ -19,8 +19,7 @@ using namespace Velmora::WrapperLib::Testing;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::TempFolder;
 
-namespace
-{
+namespace {
 
 // One envelope step of width 1: a count parameter with one item, a position and a value.
 std::string Envelope(const std::string& inSource, const std::string& inName, int inIndex)

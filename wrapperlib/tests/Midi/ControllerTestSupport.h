@@ -54,8 +54,8 @@ public:
             Entry* next = nullptr;
             for (Timers* timers : mAll)
                 for (auto& [timerId, entry] : timers->mEntries)
-                    if (entry.due <= target &&
-                        (next == nullptr || entry.due < next->due || (entry.due == next->due && entry.order < next->order)))
+                    if (entry.due <= target && (next == nullptr || entry.due < next->due ||
+                                                (entry.due == next->due && entry.order < next->order)))
                     {
                         owner = timers;
                         id = timerId;
@@ -118,8 +118,8 @@ public:
     bool LoadPresetFromPath(int32_t inMode, int32_t inSlot, const std::string& inPath, int32_t inFlags,
                             bool /*inAsync*/) override
     {
-        mCalls.push_back("LoadPresetFromPath " + std::to_string(inMode) + " " + std::to_string(inSlot) + " '" +
-                         inPath + "' " + std::to_string(inFlags));
+        mCalls.push_back("LoadPresetFromPath " + std::to_string(inMode) + " " + std::to_string(inSlot) + " '" + inPath +
+                         "' " + std::to_string(inFlags));
         return true;
     }
     void SetCurrentPresetFavorite(bool inLiked) override { mCalls.push_back("Favorite " + std::to_string(inLiked)); }
@@ -152,7 +152,10 @@ public:
 
     std::vector<std::string> GetPlaylistNames() override { return mPlaylists; }
     int32_t GetHotswappedSlot() override { return mHotswappedSlot; }
-    void SetKeyboardSettingsActive(bool inOn) override { mCalls.push_back("KeyboardSettingsActive " + std::to_string(inOn)); }
+    void SetKeyboardSettingsActive(bool inOn) override
+    {
+        mCalls.push_back("KeyboardSettingsActive " + std::to_string(inOn));
+    }
     void SetEditPresetActive(bool inOn) override { mCalls.push_back("EditPresetActive " + std::to_string(inOn)); }
     void ClearCurrentPreset() override { mCalls.push_back("ClearCurrentPreset"); }
     void FilterPresetList(bool inRunQuery, bool inReselect) override
@@ -349,8 +352,7 @@ private:
 
 // A named slot or signal of a component, action or browser, as the description's connections reach it;
 // an unknown name throws.
-template <class Signature>
-std::function<Signature> SlotOf(DeclarativeUI::Slots& ioSlots, const std::string& inName)
+template <class Signature> std::function<Signature> SlotOf(DeclarativeUI::Slots& ioSlots, const std::string& inName)
 {
     DeclarativeUI::SignalInfo info;
     if (!ioSlots.GetSlot(inName, info))

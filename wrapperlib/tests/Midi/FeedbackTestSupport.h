@@ -25,8 +25,16 @@ private:
 
 inline std::vector<uint8_t> SetValueV1(uint8_t inItem, uint8_t inValue)
 {
-    return {0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1], kSysexManufacturerId[2],
-            0x02, 0x02, 0x03, inItem, inValue, 0xF7};
+    return {0xF0,
+            kSysexManufacturerId[0],
+            kSysexManufacturerId[1],
+            kSysexManufacturerId[2],
+            0x02,
+            0x02,
+            0x03,
+            inItem,
+            inValue,
+            0xF7};
 }
 
 } // namespace Velmora::WrapperLib::Testing

@@ -91,13 +91,13 @@ ItemMessageContext Patches()
 
 TEST(HardwareItemMessages, TheEncoderTableHasExactlyTheDeclarablePairs)
 {
-    const std::vector<std::vector<int>> versions{{1, 2}, {1, 2}, {2}, {2, 3}, {}, {1, 2, 3},
-                                                 {1, 2, 3}, {2}, {2, 3}, {3}, {3}, {3}};
+    const std::vector<std::vector<int>> versions{{1, 2},    {1, 2}, {2},    {2, 3}, {},  {1, 2, 3},
+                                                 {1, 2, 3}, {2},    {2, 3}, {3},    {3}, {3}};
     for (uint64_t type = 0; type < kHWActionTypeCount + 1; ++type)
         for (uint64_t version = 0; version <= 4; ++version)
         {
-            const bool expected = type < kHWActionTypeCount &&
-                                  std::find(versions[type].begin(), versions[type].end(), version) != versions[type].end();
+            const bool expected = type < kHWActionTypeCount && std::find(versions[type].begin(), versions[type].end(),
+                                                                         version) != versions[type].end();
             EXPECT_EQ(FindItemEncoder(type, version) != nullptr, expected) << type << " v" << version;
         }
 }
@@ -171,11 +171,12 @@ TEST(HardwareItemMessages, ItemListsZeroEveryItemThenLightTheSelectedOne)
               (std::vector<Bytes>{led(1, 0), led(2, 0), led(1, 127)}));
     HWAction colours = withItems(HWActionType::SetLedColor, 2, {4, 0, 5});
     colours.mOnValue = 9;
-    EXPECT_EQ(Encode(colours, 0.0f).mMessages,
-              (std::vector<Bytes>{Frame({0x7F, 0x42, 0x02, 0x00, 0x11, 4, 9}), Frame({0x7F, 0x42, 0x02, 0x00, 0x11, 5, 9})}))
+    EXPECT_EQ(Encode(colours, 0.0f).mMessages, (std::vector<Bytes>{Frame({0x7F, 0x42, 0x02, 0x00, 0x11, 4, 9}),
+                                                                   Frame({0x7F, 0x42, 0x02, 0x00, 0x11, 5, 9})}))
         << "every non-zero item, whatever the value";
-    const auto wide = [](uint8_t inItem, uint8_t inHigh, uint8_t inLow)
-    { return Frame({0x7F, 0x42, 0x0A, 0x00, 0x00, inItem, inHigh, inLow}); };
+    const auto wide = [](uint8_t inItem, uint8_t inHigh, uint8_t inLow) {
+        return Frame({0x7F, 0x42, 0x0A, 0x00, 0x00, inItem, inHigh, inLow});
+    };
     EXPECT_EQ(Encode(withItems(HWActionType::SetValueWide, 2, {1, 2}), 1.0f).mMessages,
               (std::vector<Bytes>{wide(1, 0, 0), wide(2, 0, 0), wide(2, 0, 0x7F)}));
 
@@ -198,15 +199,17 @@ TEST(HardwareItemMessages, LedColoursFromTheirTexts)
 {
     HWAction v3 = Action(HWActionType::SetLedColorString, 3, 2);
     v3.mValues = {"#FF8000", "00FF00,5", "000000,x"};
-    const auto colour = [](uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inK)
-    { return std::vector<Bytes>{Frame({0x7F, 0x42, 0x00, 0x21, 0x03, 0x02, inR, inG, inB, inK})}; };
+    const auto colour = [](uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inK) {
+        return std::vector<Bytes>{Frame({0x7F, 0x42, 0x00, 0x21, 0x03, 0x02, inR, inG, inB, inK})};
+    };
     EXPECT_EQ(Encode(v3, 0.0f, Patches()).mMessages, colour(127, 64, 1, 0));
     EXPECT_EQ(Encode(v3, 0.5f, Patches()).mMessages, colour(1, 127, 1, 5));
     EXPECT_EQ(Encode(v3, 1.0f, Patches()).mMessages, colour(1, 1, 1, 0)) << "a K that is no number reads as 0";
 
     HWAction v2 = Action(HWActionType::SetLedColorString, 2, 2);
     v2.mValues = {"red", std::string(120, 'g')};
-    EXPECT_EQ(Encode(v2, 0.0f, Patches()).mMessages, std::vector<Bytes>{Frame({0x7F, 0x42, 0x04, 0x21, 0x16, 0x02, 'r', 'e', 'd'})});
+    EXPECT_EQ(Encode(v2, 0.0f, Patches()).mMessages,
+              std::vector<Bytes>{Frame({0x7F, 0x42, 0x04, 0x21, 0x16, 0x02, 'r', 'e', 'd'})});
     EXPECT_EQ(Encode(v2, 1.0f, Patches()).mMessages.at(0).size(), 11u + 98u) << "at most 98 bytes of text";
 
     // Nothing to choose from, or no item: nothing is sent.
@@ -258,10 +261,11 @@ TEST(HardwareItemMessages, RpnAndNrpnSequences)
     context.mDescriptorOf = [&](uint32_t inId) -> const ParamDescriptor* { return inId == 42 ? &unit : &bipolar; };
     const auto sequence = [](uint8_t inLsbController, uint32_t inNumber, int32_t inData)
     {
-        return std::vector<Bytes>{{0xB0, inLsbController, static_cast<uint8_t>(inNumber & 0x7F)},
-                                  {0xB0, static_cast<uint8_t>(inLsbController + 1), static_cast<uint8_t>(inNumber >> 7)},
-                                  {0xB0, 38, static_cast<uint8_t>(inData & 0x7F)},
-                                  {0xB0, 6, static_cast<uint8_t>(inData >> 7)}};
+        return std::vector<Bytes>{
+            {0xB0, inLsbController, static_cast<uint8_t>(inNumber & 0x7F)},
+            {0xB0, static_cast<uint8_t>(inLsbController + 1), static_cast<uint8_t>(inNumber >> 7)},
+            {0xB0, 38, static_cast<uint8_t>(inData & 0x7F)},
+            {0xB0, 6, static_cast<uint8_t>(inData >> 7)}};
     };
     const Sent half = Encode(rpn, 0.5f, context);
     EXPECT_EQ(half.mMessages, sequence(100, 7, 4095)) << "4096 goes out as 4095";

@@ -16,9 +16,9 @@
 
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
-using Velmora::Testing::LogCapture;
 using Velmora::JuceVelmoraLib::PresetData;
 using Velmora::JuceVelmoraLib::PresetDataId;
+using Velmora::Testing::LogCapture;
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(HardwareManager, CompactControllerPopupIsScreen21WithNameValueTextAndValu
     const ParamId shape = mHost.AddParam("Wave Shape", 0.0f, {"Sine", "Saw"});
     auto manager = Make(kCompact);
     manager->DisplayParameterChange(shape, 74, false, true, 0.75f);
-    const std::vector<uint8_t> expected = {21,  1,   'W', 'a', 'v', 'e', ' ', 'S', 'h', 'a', 'p', 'e', 0, 2,
-                                           'S', 'a', 'w', 0,   3,   95,  0,   1};
+    const std::vector<uint8_t> expected = {21,  1, 'W', 'a', 'v', 'e', ' ', 'S', 'h', 'a', 'p',
+                                           'e', 0, 2,   'S', 'a', 'w', 0,   3,   95,  0,   1};
     ASSERT_EQ(mHost.Displays().size(), 1u);
     EXPECT_EQ(mHost.Displays()[0], expected);
 
@@ -156,8 +156,8 @@ TEST_F(HardwareManager, OlderControllerPopupCarriesControlNumberAndValueByte)
     const ParamId shape = mHost.AddParam("Shape", 0.0f, {"Sine", "Saw"});
     auto manager = Make(kOlder);
     manager->DisplayParameterChange(shape, 74, false, true, 0.75f);
-    const std::vector<uint8_t> expected = {1, 'S', 'h', 'a', 'p', 'e', 0, 2, 'S', 'a', 'w', 0,
-                                           3, 0,   4,   'c', 74,  95,  ';', 0};
+    const std::vector<uint8_t> expected = {1,   'S', 'h', 'a', 'p', 'e', 0,  2,  'S', 'a',
+                                           'w', 0,   3,   0,   4,   'c', 74, 95, ';', 0};
     EXPECT_EQ(mHost.Displays().at(0), expected);
 }
 
@@ -169,8 +169,8 @@ TEST_F(HardwareManager, PopupValueTextFollowsUnitsTakeOverAndMacros)
         bool mApplied;
         std::string mSuffix;
     };
-    for (const Case& entry : {Case{"ms-s", true, " ms"}, Case{"s-ms", true, " s"}, Case{"dB", true, " dB"},
-                              Case{"", false, "*"}})
+    for (const Case& entry :
+         {Case{"ms-s", true, " ms"}, Case{"s-ms", true, " s"}, Case{"dB", true, " dB"}, Case{"", false, "*"}})
     {
         SCOPED_TRACE(entry.mUnit);
         const ParamId gain = mHost.AddParam("Gain");
@@ -198,11 +198,12 @@ TEST_F(HardwareManager, SplitPointPagesAndNoteNames)
     auto manager = Make(kOlder);
     manager->ShowSplitPoint(60, true);
     manager->ShowSplitPoint(60, false);
-    EXPECT_EQ(mHost.Displays(), (std::vector<std::vector<uint8_t>>{Text("Split Point:\nC3"), Text("Split Point:\nOff")}));
+    EXPECT_EQ(mHost.Displays(),
+              (std::vector<std::vector<uint8_t>>{Text("Split Point:\nC3"), Text("Split Point:\nOff")}));
     EXPECT_EQ(manager->GetLastDisplayText(), Text("Split Point:\nOff"));
 
-    for (const auto& [note, name] : std::vector<std::pair<int, std::string>>{
-             {0, "C-2"}, {59, "B2"}, {60, "C3"}, {61, "C#3"}, {127, "G8"}})
+    for (const auto& [note, name] :
+         std::vector<std::pair<int, std::string>>{{0, "C-2"}, {59, "B2"}, {60, "C3"}, {61, "C#3"}, {127, "G8"}})
         EXPECT_EQ(OutputHWManager::NoteName(note), name);
 }
 
@@ -214,9 +215,9 @@ TEST_F(HardwareManager, CentreTextPadsToTheWidth)
         int mWidth;
         const char* mCentred;
     };
-    for (const Case& entry : {Case{"ABC", 14, "     ABC "}, Case{"ABCD", 14, "     ABCD"},
-                              Case{"ABCDEFGHIJKLM", 14, "ABCDEFGHIJKLM "}, Case{"ABCDEFGHIJKLMNOPQ", 14, "ABCDEFGHIJKLMN"},
-                              Case{"", 16, "        "}})
+    for (const Case& entry :
+         {Case{"ABC", 14, "     ABC "}, Case{"ABCD", 14, "     ABCD"}, Case{"ABCDEFGHIJKLM", 14, "ABCDEFGHIJKLM "},
+          Case{"ABCDEFGHIJKLMNOPQ", 14, "ABCDEFGHIJKLMN"}, Case{"", 16, "        "}})
         EXPECT_EQ(OutputHWManager::CentreText(entry.mText, entry.mWidth), entry.mCentred) << entry.mText;
 }
 
@@ -400,8 +401,8 @@ TEST_F(HardwareManager, SoftDisconnectOnlyOutsideTheStandaloneForAMutePort)
         bool mCanSpeak;
         bool mDisconnects;
     };
-    for (const Case& entry : {Case{"Some DAW", false, true}, Case{"Standalone Velmora", false, false},
-                              Case{"Some DAW", true, false}})
+    for (const Case& entry :
+         {Case{"Some DAW", false, true}, Case{"Standalone Velmora", false, false}, Case{"Some DAW", true, false}})
     {
         SCOPED_TRACE(entry.mHostName);
         mHost.mHostName = entry.mHostName;
@@ -411,7 +412,8 @@ TEST_F(HardwareManager, SoftDisconnectOnlyOutsideTheStandaloneForAMutePort)
         auto manager = Make(kOlder);
         manager->SendSoftConnect(false);
         EXPECT_EQ(mHost.Writes("HardwareSendSoftConnect"), std::vector<float>{0.0f});
-        EXPECT_EQ(mHost.mCalls, entry.mDisconnects ? std::vector<std::string>{"SoftDisconnect"} : std::vector<std::string>{});
+        EXPECT_EQ(mHost.mCalls,
+                  entry.mDisconnects ? std::vector<std::string>{"SoftDisconnect"} : std::vector<std::string>{});
     }
 }
 
@@ -467,7 +469,8 @@ TEST_F(HardwareManager, Button0TwiceEntersTheFiltersOnceThenValidates)
         EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingFilters);
         manager->OnDisplayButton(0, true);
         // A browser outside filter mode applies the entry; one in it goes back to browsing.
-        const bool applied = std::find(BrowserCalls().begin(), BrowserCalls().end(), "ApplyFilterEntry") != BrowserCalls().end();
+        const bool applied =
+            std::find(BrowserCalls().begin(), BrowserCalls().end(), "ApplyFilterEntry") != BrowserCalls().end();
         EXPECT_EQ(applied, !filterBrowsing);
         EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(),
                   filterBrowsing ? SVN3Browser::kBrowsingPresets : SVN3Browser::kBrowsingFilters);
@@ -485,7 +488,8 @@ TEST_F(HardwareManager, LeavingTheFiltersValidatesUnlessThroughTheValidateButton
         mHost.mCalls.clear();
         manager->OnDisplayButton(button, true);
         EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
-        const bool validated = std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "ValidateFilter 0") != mHost.mCalls.end();
+        const bool validated =
+            std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "ValidateFilter 0") != mHost.mCalls.end();
         EXPECT_EQ(validated, button == 1);
     }
 }
@@ -559,7 +563,8 @@ TEST_F(HardwareManager, ChoosingThePartKeepsTheSlotOnlyForTheFilters)
         EXPECT_EQ(manager->mPartTargetText, "Adding Part 1");
         mHost.mCalls.clear();
         manager->OnDisplayButton(button, true);
-        const bool selectedFirst = std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "SelectSlot 0 0") != mHost.mCalls.end();
+        const bool selectedFirst =
+            std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "SelectSlot 0 0") != mHost.mCalls.end();
         EXPECT_EQ(selectedFirst, button == 1);
     }
 }

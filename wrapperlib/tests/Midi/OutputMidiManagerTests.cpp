@@ -93,13 +93,28 @@ TEST(OutputMidiManager, TheControllersDeviceIsChosenAmongTheSystemsDevices)
     MidiControllerDesc closed = Controller("Closed", {"Dev A"});
     closed.mOpenOutput = false;
     const std::vector<Case> cases{
-        {"substr: the last match wins", {"X", "Dev A", "Dev A2"}, Controller("C", {"Dev A"}, {}, true), "", 1, "Dev A2",
+        {"substr: the last match wins",
+         {"X", "Dev A", "Dev A2"},
+         Controller("C", {"Dev A"}, {}, true),
+         "",
+         1,
+         "Dev A2",
          "Dev A2"},
         {"exact names only", {"X", "Dev A", "Dev A2"}, Controller("C", {"Dev A"}), "", 1, "Dev A", "Dev A2"},
-        {"an empty name with substr matches every device", {"X", "Y"}, Controller("C", {""}, {"none"}, true), "", 1,
-         "Y", ""},
-        {"the input name of the same position", {"In 1", "Out 1"}, Controller("C", {"Out 1"}, {"In 1"}), "", 1,
-         "Out 1", "In 1"},
+        {"an empty name with substr matches every device",
+         {"X", "Y"},
+         Controller("C", {""}, {"none"}, true),
+         "",
+         1,
+         "Y",
+         ""},
+        {"the input name of the same position",
+         {"In 1", "Out 1"},
+         Controller("C", {"Out 1"}, {"In 1"}),
+         "",
+         1,
+         "Out 1",
+         "In 1"},
         {"no devices", {}, Controller("C", {"Dev A"}), "", 2, "", ""},
         {"no device matches", {"X"}, Controller("C", {"Dev A"}), "", 2, "", "X"},
         {"the caller's name", {"X", "Dev A"}, Controller("C", {"Y"}), "X", 1, "X", ""},
@@ -191,7 +206,8 @@ TEST(OutputMidiManager, PresentControllersAndPortNames)
     EXPECT_TRUE(manager->FindController("Unknown").mOpenOutput);
     std::string input;
     std::string output;
-    EXPECT_EQ(manager->SetCurrentController(manager->FindController("Other"), manager->ListDevices(), input, output), 2);
+    EXPECT_EQ(manager->SetCurrentController(manager->FindController("Other"), manager->ListDevices(), input, output),
+              2);
     EXPECT_EQ(manager->GetOutputPortName(), "Other");
     EXPECT_EQ(manager->GetInputPortName(), "");
 
@@ -242,8 +258,10 @@ TEST(OutputMidiManager, OpensTheSystemSequencerOnlyForAChosenControllerThatAsksF
     // The Linux reason, once: the attempt is not repeated, and no Windows library is named.
     const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& inLine)
-                            { return inLine.find("MIDI output port layer not found ! (the ALSA sequencer: ") != std::string::npos; }),
+                            [](const std::string& inLine) {
+                                return inLine.find("MIDI output port layer not found ! (the ALSA sequencer: ") !=
+                                       std::string::npos;
+                            }),
               1);
     EXPECT_FALSE(log.Contains(".dll"));
     EXPECT_EQ(told, 1);
@@ -302,11 +320,9 @@ TEST(OutputMidiManager, SenderThreadSendsQueuedNotesThenEnds)
     manager->AddMidiNoteOnAudioMidiOutputQueue(60 + 128, 100 + 256, true, 1, 3 + 16);
     manager->SendAllNotesOffOnAudioMidiOutputQueue();
     manager->WakeSender();
-    EXPECT_EQ(system.WaitForSent(5), (std::vector<Bytes>{{0x93, 0x3C, 0x64},
-                                                         {0x83, 0x3C, 0x64},
-                                                         {0x93, 0x3C, 0x64},
-                                                         {0xB0, 0x7B, 0x00},
-                                                         {0xB1, 0x7B, 0x00}}));
+    EXPECT_EQ(system.WaitForSent(5),
+              (std::vector<Bytes>{
+                  {0x93, 0x3C, 0x64}, {0x83, 0x3C, 0x64}, {0x93, 0x3C, 0x64}, {0xB0, 0x7B, 0x00}, {0xB1, 0x7B, 0x00}}));
 
     // Queued without a wake-up: the last pass of the ending thread still sends them.
     manager->AddMidiNoteOnAudioMidiOutputQueue(64, 1, true, 1, 0);
@@ -353,7 +369,8 @@ TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrder)
     for (int i = 0; i < 513; ++i)
         manager->AddMidiNoteOnAudioMidiOutputQueue(i % 128, i / 128, true, 1, 0);
     const std::vector<std::string> messages = log.Messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& inMessage)
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& inMessage)
                             { return inMessage.ends_with("No more space available in the midi notes outputqueue"); }),
               1);
     manager->WakeSender();

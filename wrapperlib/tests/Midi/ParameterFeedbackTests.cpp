@@ -44,7 +44,8 @@ protected:
         mManager = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
         OutputMidiManager::FeedbackHooks hooks;
         hooks.mHostAutomating = [this] { return mAutomating; };
-        hooks.mCurrentValue = [](uint32_t inId) { return std::optional<ParamValue>(static_cast<float>(inId) / 100.0f); };
+        hooks.mCurrentValue = [](uint32_t inId)
+        { return std::optional<ParamValue>(static_cast<float>(inId) / 100.0f); };
         hooks.mListen = [this](uint32_t inId) { mListened.push_back(inId); };
         mManager->SetFeedbackHooks(std::move(hooks));
 
@@ -60,7 +61,8 @@ protected:
         mManager->AddController(inDescription);
         std::string input;
         std::string output;
-        ASSERT_EQ(mManager->SetCurrentController(mManager->FindController(inDescription.mName), {"Keys"}, input, output), 1);
+        ASSERT_EQ(
+            mManager->SetCurrentController(mManager->FindController(inDescription.mName), {"Keys"}, input, output), 1);
         mSequencer->TakeSent();
     }
 
@@ -145,7 +147,8 @@ TEST_F(Feedback, AsyncActionsKeepOnePendingChangeAndOnlyIfChangedSkipsWhatIsShow
         mManager->ParamChanged(12, ParamValue(value), Src::kController);
     }
     EXPECT_EQ(mManager->GetPendingChanges().size(), 4u);
-    EXPECT_EQ(Tick(), (std::vector<Bytes>{SetValueV1(5, 0x40), SetValueV1(6, 12), SetValueV1(6, 25), SetValueV1(6, 64)}));
+    EXPECT_EQ(Tick(),
+              (std::vector<Bytes>{SetValueV1(5, 0x40), SetValueV1(6, 12), SetValueV1(6, 25), SetValueV1(6, 64)}));
 
     Action(10).mOnlyIfChanged = true;
     mManager->ParamChanged(10, ParamValue(0.5f), Src::kController);
@@ -169,7 +172,8 @@ TEST_F(Feedback, WithPausesBetweenMessagesEachTickSendsOneParameter)
     EXPECT_TRUE(Tick().empty()) << "the fifth tick finds nothing and stops the timer";
     EXPECT_FALSE(mTimerRunning);
     const std::vector<std::string> messages = log.Messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& inMessage)
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& inMessage)
                             { return inMessage.starts_with("[OutputMidi] Processing ASYNC param "); }),
               4);
     EXPECT_TRUE(log.Contains("[OutputMidi] Processing ASYNC param 10 with value 0.500000"));

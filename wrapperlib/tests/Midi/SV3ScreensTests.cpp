@@ -79,7 +79,8 @@ TEST(SV3Messages, EncodeFieldsAsTheDisplayReadsThem)
     message.Set(3, Text{"\xC3\xA9"}).Set(1, Value14{300}).Set(2, Colour{0x00FFFFFFu}).Set(0, Byte{200});
     EXPECT_EQ(Hex(message.Encode()), "09 55 00 C8 00 01 02 2C 00 02 7F 7F 7F 00 03 43 29 00");
     EXPECT_EQ(Hex(ButtonOffMsg(7)), "08 00 00 00");
-    EXPECT_EQ(Hex(TwoLineMsg({"A", 0xFF000000u, true}, {"B", 0, false})), "0C 00 41 00 01 01 00 02 01 01 01 00 03 42 00 04 00 00");
+    EXPECT_EQ(Hex(TwoLineMsg({"A", 0xFF000000u, true}, {"B", 0, false})),
+              "0C 00 41 00 01 01 00 02 01 01 01 00 03 42 00 04 00 00");
 }
 
 TEST(SV3Messages, IconTables)
@@ -98,10 +99,14 @@ TEST(SV3Messages, IconTables)
 
 TEST(SV3Messages, PopupColourTextsReadAsHexadecimal)
 {
-    const std::vector<std::pair<std::string, uint32_t>> cases = {
-        {"ff2aff86", kPart2Colour}, {"0xFF2AFF86", kPart2Colour}, {"  ff2aff86zz", kPart2Colour},
-        {"red", 0x00FFFFFFu},       {"", 0x00FFFFFFu},           {"1ff2aff86", kPart2Colour},
-        {std::string(17, 'f'), 0x00FFFFFFu}, {"0x", 0}};
+    const std::vector<std::pair<std::string, uint32_t>> cases = {{"ff2aff86", kPart2Colour},
+                                                                 {"0xFF2AFF86", kPart2Colour},
+                                                                 {"  ff2aff86zz", kPart2Colour},
+                                                                 {"red", 0x00FFFFFFu},
+                                                                 {"", 0x00FFFFFFu},
+                                                                 {"1ff2aff86", kPart2Colour},
+                                                                 {std::string(17, 'f'), 0x00FFFFFFu},
+                                                                 {"0x", 0}};
     for (const auto& [text, colour] : cases)
         EXPECT_EQ(SV3Popup::ParseHexColour(text), colour) << text;
 }
@@ -112,7 +117,8 @@ class SV3Tree : public testing::Test
 protected:
     SV3Tree()
     {
-        Resources::GetInstance().AddNewResourcesPath(std::filesystem::absolute(Velmora::Testing::TestDataFolder()).string());
+        Resources::GetInstance().AddNewResourcesPath(
+            std::filesystem::absolute(Velmora::Testing::TestDataFolder()).string());
         mHost.AddDisplay(512);
         mVolume = mHost.AddParam("Master Volume", 0.25f);
         mHost.Descriptor(mVolume).mUnit = "dB";
@@ -124,8 +130,7 @@ protected:
         EXPECT_NE(mManager.GetBrowser(), nullptr);
         mHost.mWrites.clear();
     }
-    template <class T = SysexComponent>
-    T& Get(const std::string& inTitle)
+    template <class T = SysexComponent> T& Get(const std::string& inTitle)
     {
         return dynamic_cast<T&>(*mManager.GetSysexShared()->mComponents.at(inTitle));
     }
@@ -198,7 +203,8 @@ TEST_F(SV3Tree, AValueButtonFollowsItsParameterAndTakesTheEncoderWhileOn)
     EXPECT_TRUE(volume.GetValueText().ends_with(" dB")) << volume.GetValueText();
     std::vector<std::string> sent;
     SignalOf<void(const std::string&, int)>(volume, "SendParamValueAndIndex")
-        .connect([&sent](const std::string& inText, int inIndex) { sent.push_back(inText + "@" + std::to_string(inIndex)); });
+        .connect([&sent](const std::string& inText, int inIndex)
+                 { sent.push_back(inText + "@" + std::to_string(inIndex)); });
     const std::string before = volume.GetValueText();
     mHost.SetParamValue(mVolume, ParamValue(1.0f));
     ASSERT_EQ(sent.size(), 1u);
@@ -428,9 +434,8 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
     auto* list = static_cast<TwentyLines*>(Browser().AddChild(std::make_unique<TwentyLines>(mManager)));
     list->SetReady();
     const auto& state = list->GetList();
-    const auto line = [&state](uint8_t inType, size_t inLine, std::optional<size_t> inCursor) {
-        return Hex(state.LineMsg(inType, inLine, inCursor));
-    };
+    const auto line = [&state](uint8_t inType, size_t inLine, std::optional<size_t> inCursor)
+    { return Hex(state.LineMsg(inType, inLine, inCursor)); };
     struct Case
     {
         size_t mFrom;
@@ -441,7 +446,8 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
         {3, 4, {line(21, 7, 4)}},
         {2, 3, {Hex(state.ScrollMsg(3))}},
         {10, 4, {line(22, 6, 4), line(22, 5, {}), line(22, 4, {}), line(22, 3, {}), line(22, 2, {}), line(22, 1, {})}},
-        {0, 7,
+        {0,
+         7,
          {Hex(state.TitleMsg()), line(21, 4, 7), line(21, 5, 7), line(21, 6, 7), line(21, 7, 7), line(21, 8, 7),
           line(21, 9, 7), line(21, 10, 7)}},
         {19, 19, {}},
@@ -456,7 +462,8 @@ TEST_F(SV3Tree, ListsScrollWithAsFewMessagesAsTheyCan)
         SCOPED_TRACE(std::to_string(entry.mFrom) + " to " + std::to_string(entry.mTo));
         list->GetList().mCursor = entry.mFrom;
         mHost.mWrites.clear();
-        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(entry.mTo) - static_cast<int>(entry.mFrom) + (entry.mFrom == 19 && entry.mTo == 19 ? 5 : 0))));
+        EXPECT_TRUE(list->HandleControllerEvent(Turn(static_cast<int>(entry.mTo) - static_cast<int>(entry.mFrom) +
+                                                     (entry.mFrom == 19 && entry.mTo == 19 ? 5 : 0))));
         EXPECT_EQ(state.mCursor, entry.mTo);
         EXPECT_EQ(Hex(Displays()), entry.mExpected);
     }
@@ -523,8 +530,8 @@ TEST_F(SV3Tree, AnEmptyFilterListShowsTheNoticeAndBackUndoes)
     auto& filters = Get<SV3BrowseFiltersScreen>("FilterList");
     mHost.mWrites.clear();
     filters.DisplayImpl();
-    EXPECT_EQ(Hex(Displays()),
-              std::vector<std::string>{Hex(NoticeMsg({"No presets found", 0xFF000000u, true}, {"CLEAR BROWSING FILTERS"}))});
+    EXPECT_EQ(Hex(Displays()), std::vector<std::string>{Hex(
+                                   NoticeMsg({"No presets found", 0xFF000000u, true}, {"CLEAR BROWSING FILTERS"}))});
     Browser().SetState(SV3Browser::kBrowsingFilters, false);
     const ControllerEvent back = Event(ControllerEvent::kBackButton, true);
     EXPECT_TRUE(filters.HandleControllerEvent(back));
@@ -534,7 +541,8 @@ TEST_F(SV3Tree, AnEmptyFilterListShowsTheNoticeAndBackUndoes)
 TEST_F(SV3Tree, TheMoreMenuListsThePresetsActions)
 {
     auto& menu = Get<SV3MoreMenu>("MoreMenu");
-    const auto labels = [&menu] {
+    const auto labels = [&menu]
+    {
         std::vector<std::string> texts;
         for (const auto& item : menu.GetList().mItems)
             texts.push_back(item.mLabel);
@@ -551,7 +559,8 @@ TEST_F(SV3Tree, TheMoreMenuListsThePresetsActions)
     mHost.mLoaded.mId.SetInstrumentPart2(4);
     Show("Lists");
     EXPECT_TRUE(menu.IsMulti());
-    EXPECT_EQ(labels(), (std::vector<std::string>{"EDIT PRESET", "REPLACE PARTS", "REMOVE PART 2", "KEYBOARD SETTINGS"}));
+    EXPECT_EQ(labels(),
+              (std::vector<std::string>{"EDIT PRESET", "REPLACE PARTS", "REMOVE PART 2", "KEYBOARD SETTINGS"}));
     EXPECT_EQ(menu.GetList().mTitle, "WARM PAD");
     // Selecting runs the line's action on the browser.
     EXPECT_TRUE(menu.HandleControllerEvent(Turn(2)));

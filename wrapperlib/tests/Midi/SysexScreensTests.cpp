@@ -52,12 +52,14 @@ protected:
         Resources::GetInstance().AddNewResourcesPath(mFolder.Path().string());
         std::filesystem::create_directories(mFolder / "controllers" / "browser");
         // The generic button, which no family tag makes.
-        SysexUIBuilder::RegisterComponent("test_button", [](const SysexUIBuilder::XmlNode& inNode,
-                                                            const std::string& inTitle, SysexShared& ioShared) {
-            auto button = std::make_unique<SysexButton>(inTitle, std::nullopt);
-            button->ParseAttributes(inNode, ioShared);
-            return button;
-        });
+        SysexUIBuilder::RegisterComponent(
+            "test_button",
+            [](const SysexUIBuilder::XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared)
+            {
+                auto button = std::make_unique<SysexButton>(inTitle, std::nullopt);
+                button->ParseAttributes(inNode, ioShared);
+                return button;
+            });
     }
     ~SysexScreens() override { SysexUIBuilder::RegisterComponent("test_button", {}); }
 
@@ -69,8 +71,7 @@ protected:
                    "</sv3_browser></syxcomponents><actions>" + inActions + "</actions></rootnode>";
         return mManager.BuildSysexBrowser("Test Keys", true) || mManager.BuildSysexBrowser("Test Keys", false);
     }
-    template <class T = SysexComponent>
-    T& Get(const std::string& inTitle)
+    template <class T = SysexComponent> T& Get(const std::string& inTitle)
     {
         return dynamic_cast<T&>(*mManager.GetSysexShared()->mComponents.at(inTitle));
     }
@@ -213,8 +214,10 @@ TEST_F(SysexScreens, TabGroupSwitchesByTheSetDifferences)
     std::vector<int> states;
     SignalOf<void(int)>(group, "StateChanged").connect([&states](int inState) { states.push_back(inState); });
     std::vector<std::string> activated;
-    SignalOf<void(int)>(group, "Activated_0").connect([&](int inOn) { activated.push_back("0:" + std::to_string(inOn)); });
-    SignalOf<void(int)>(group, "Activated_1").connect([&](int inOn) { activated.push_back("1:" + std::to_string(inOn)); });
+    SignalOf<void(int)>(group, "Activated_0")
+        .connect([&](int inOn) { activated.push_back("0:" + std::to_string(inOn)); });
+    SignalOf<void(int)>(group, "Activated_1")
+        .connect([&](int inOn) { activated.push_back("1:" + std::to_string(inOn)); });
 
     LogCapture log;
     CLog::GetInstance().SetCategoryLevel("controllers", CLog::kNotice);
@@ -227,7 +230,8 @@ TEST_F(SysexScreens, TabGroupSwitchesByTheSetDifferences)
     EXPECT_FALSE(Get<SysexButton>("A").IsToggled());
     EXPECT_EQ(states, std::vector<int>{1});
     EXPECT_EQ(activated, (std::vector<std::string>{"0:0", "1:1"}));
-    const auto count = [&log](const std::string& inText) {
+    const auto count = [&log](const std::string& inText)
+    {
         size_t n = 0;
         for (const std::string& message : log.Messages())
             n += message.find(inText) != std::string::npos ? 1 : 0;
@@ -268,8 +272,9 @@ TEST_F(SysexScreens, TabGroupSwitchesByTheSetDifferences)
 
 TEST_F(SysexScreens, TabGroupWithAllOffIndexFallsBack)
 {
-    ASSERT_TRUE(Build(R"(<sv3_button title="A" index="0"/><sv3_button title="B" index="1"/><sv3_button title="Off" index="2"/>)",
-                      R"(<tab_group title="Tabs" all-off-idx="2"><default index="1"/>
+    ASSERT_TRUE(Build(
+        R"(<sv3_button title="A" index="0"/><sv3_button title="B" index="1"/><sv3_button title="Off" index="2"/>)",
+        R"(<tab_group title="Tabs" all-off-idx="2"><default index="1"/>
                            <controller control="A"/><controller control="B"/><controller control="Off"/>
                          </tab_group>)"));
     EXPECT_EQ(Group("Tabs").GetCurrentState(), 1u);

@@ -67,14 +67,12 @@ protected:
         mHost.AddParam("HardwareSendSoftConnect");
         Resources::GetInstance().AddNewResourcesPath(mFolder.Path().string());
         std::filesystem::create_directories(mFolder / "controllers" / "browser");
-        SysexUIBuilder::RegisterComponent("test_browser", [](const SysexUIBuilder::XmlNode&, const std::string& inTitle,
-                                                             SysexShared& ioShared) {
-            return std::make_unique<TestBrowser>(inTitle, *ioShared.mManager);
-        });
-        SysexUIBuilder::RegisterComponent("counting", [](const SysexUIBuilder::XmlNode&, const std::string& inTitle,
-                                                         SysexShared&) {
-            return std::make_unique<CountingComponent>(inTitle);
-        });
+        SysexUIBuilder::RegisterComponent(
+            "test_browser", [](const SysexUIBuilder::XmlNode&, const std::string& inTitle, SysexShared& ioShared)
+            { return std::make_unique<TestBrowser>(inTitle, *ioShared.mManager); });
+        SysexUIBuilder::RegisterComponent("counting",
+                                          [](const SysexUIBuilder::XmlNode&, const std::string& inTitle, SysexShared&)
+                                          { return std::make_unique<CountingComponent>(inTitle); });
         mHost.mDescription.mName = "Test Keys";
     }
     ~SysexTree() override
@@ -139,9 +137,11 @@ TEST_F(SysexTree, VisibilityFollowsTheAncestors)
     std::vector<std::string> heard;
     for (CountingComponent* component : {&parent, child, unready})
     {
-        SignalOf<void()>(*component, "Shown").connect([&heard, component] { heard.push_back(component->GetTitle() + " shown"); });
+        SignalOf<void()>(*component, "Shown")
+            .connect([&heard, component] { heard.push_back(component->GetTitle() + " shown"); });
         SignalOf<void(int)>(*component, "VisibilityChanged")
-            .connect([&heard, component](int inOn) { heard.push_back(component->GetTitle() + " " + std::to_string(inOn)); });
+            .connect([&heard, component](int inOn)
+                     { heard.push_back(component->GetTitle() + " " + std::to_string(inOn)); });
     }
     SlotOf<void(int)>(parent, "HideComponent")(1);
     child->Display(true);
@@ -255,8 +255,9 @@ TEST_F(SysexTree, BuildFailuresLeaveNoTree)
         std::string mLogged;
     };
     const std::vector<Case> cases = {
-        {"duplicate title", R"(<test_browser title="Browser"><syxcomponent title="Dup"/></test_browser><syxcomponent title="Dup"/>)",
-         "", "", "[SYXML] Component Dup already found."},
+        {"duplicate title",
+         R"(<test_browser title="Browser"><syxcomponent title="Dup"/></test_browser><syxcomponent title="Dup"/>)", "",
+         "", "[SYXML] Component Dup already found."},
         {"no browser", R"(<syxcomponent title="Alone"/>)", "", "", ": Midi Controller Browser not created"},
         {"unknown tag", R"(<test_browser title="Browser"/><sv3_nothing title="X"/>)", "", "",
          "[SYXML] Cannot create component with tag sv3_nothing: tag not recognized"},
@@ -272,7 +273,9 @@ TEST_F(SysexTree, BuildFailuresLeaveNoTree)
          "[SYXML] Cannot connect signal StateChanged from component  (Browser) to slot SetText for component (Label)"},
         {"unsupported action", R"(<test_browser title="Browser"/>)", R"(<radio_group title="Tabs"/>)", "",
          "[SYXML] Unsupported action radio_group title = Tabs"},
-        {"if beyond the numbers", R"(<test_browser title="Browser"><if constant="1)" + std::string(400, '0') + R"("><syxcomponent title="X"/></if></test_browser>)",
+        {"if beyond the numbers",
+         R"(<test_browser title="Browser"><if constant="1)" + std::string(400, '0') +
+             R"("><syxcomponent title="X"/></if></test_browser>)",
          "", "", "Number out of range in expression"},
     };
     for (const Case& entry : cases)
@@ -318,7 +321,9 @@ TEST_F(SysexTree, OversizedDescriptionsAreRefusedUnread)
 TEST_F(SysexTree, HiddenRootHidesTheWholeTree)
 {
     OutputHWManager manager(&mHost);
-    Describe("Test Keys", R"(<rootnode><syxcomponents hide="true"><test_browser title="B"><counting title="C"/></test_browser></syxcomponents></rootnode>)");
+    Describe(
+        "Test Keys",
+        R"(<rootnode><syxcomponents hide="true"><test_browser title="B"><counting title="C"/></test_browser></syxcomponents></rootnode>)");
     ASSERT_TRUE(manager.BuildSysexBrowser("Test Keys", false));
     auto* counter = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("C"));
     EXPECT_FALSE(counter->IsEffectivelyVisible());
@@ -329,7 +334,9 @@ TEST_F(SysexTree, HiddenRootHidesTheWholeTree)
 TEST_F(SysexTree, EventsGoDepthFirstAndTheBrowserTakesSoftConnect)
 {
     OutputHWManager manager(&mHost);
-    ASSERT_TRUE(Build(manager, R"(<test_browser title="B"><counting title="First"/><counting title="Second" hide="1"/></test_browser>)"));
+    ASSERT_TRUE(Build(
+        manager,
+        R"(<test_browser title="B"><counting title="First"/><counting title="Second" hide="1"/></test_browser>)"));
     auto* first = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("First"));
     auto* second = static_cast<CountingComponent*>(manager.GetSysexShared()->mComponents.at("Second"));
     manager.OnBrowseEncoderTurn(1, 0.0f);

@@ -40,7 +40,8 @@ TEST(AudioSampleArchive, TheBytesAreFixed)
     EXPECT_EQ(empty.size(), 290u);
 
     const std::string seven = ISamplesManager::SerializeAudioSample(AudioSample("abcdefg", 0, 2));
-    EXPECT_EQ(seven, kHeader + Bytes({0, 0}) + "abcdefg" + std::string(249, '\0') + Bytes({0x01, 0x07, 0x00, 0x01, 0x02}));
+    EXPECT_EQ(seven,
+              kHeader + Bytes({0, 0}) + "abcdefg" + std::string(249, '\0') + Bytes({0x01, 0x07, 0x00, 0x01, 0x02}));
 
     // 256 needs two magnitude bytes; -1 one with a negated size byte.
     const std::string wide = ISamplesManager::SerializeAudioSample(AudioSample("", 256, -256));

@@ -27,9 +27,15 @@ struct Param
     std::string mUnit;
     const ItemList* mItems = nullptr;
 
-    std::string Text(float inNormalized) const { return FormatHostValue(mItems, mMapping, mUnit, inNormalized).Joined(); }
+    std::string Text(float inNormalized) const
+    {
+        return FormatHostValue(mItems, mMapping, mUnit, inNormalized).Joined();
+    }
     std::string TextOfMapped(float inMapped) const { return Text(MappedToNormalized(mMapping, inMapped)); }
-    std::optional<float> Parse(std::string_view inText) const { return ParseHostValue(mItems, mMapping, mUnit, inText); }
+    std::optional<float> Parse(std::string_view inText) const
+    {
+        return ParseHostValue(mItems, mMapping, mUnit, inText);
+    }
 };
 
 PotardMappingVariant Mapping(std::string_view inTag, float inMin, float inMax, int inPrecision = -1)
@@ -125,9 +131,8 @@ TEST(HostValueText, ItemsShowTheirTextAtEveryValue)
         const char* mText;
     };
     const Case cases[] = {
-        {0.0f, "Sine"},       {1.0f / 3.0f, "Saw"}, {0.49f, "Saw"},
-        {0.5f, "Square"},     {1.0f, "Noise"},      {-2.0f, "Sine"},
-        {7.0f, "Noise"},      {std::numeric_limits<float>::quiet_NaN(), "Sine"},
+        {0.0f, "Sine"},  {1.0f / 3.0f, "Saw"}, {0.49f, "Saw"},  {0.5f, "Square"},
+        {1.0f, "Noise"}, {-2.0f, "Sine"},      {7.0f, "Noise"}, {std::numeric_limits<float>::quiet_NaN(), "Sine"},
     };
     for (const Case& c : cases)
     {
@@ -151,40 +156,23 @@ TEST(HostValueText, TextsReadBackAsTheValuesTheyName)
         const char* mShown;
     };
     const Case cases[] = {
-        {kFrequency, "500 Hz", "500 Hz"},
-        {kFrequency, "500", "500 Hz"},
-        {kFrequency, "1.2 kHz", "1.20 kHz"},
-        {kFrequency, "1.2k", "1.20 kHz"},
-        {kFrequency, "1200hz", "1.20 kHz"},
-        {kFrequency, "  +1.2 KHZ ", "1.20 kHz"},
-        {kFrequency, "99999 Hz", "20.0 kHz"},
-        {kFrequency, "-5 Hz", "20.0 Hz"},
-        {kFrequency, "inf", "20.0 kHz"},
-        {kFrequency, "1e60", "20.0 kHz"},
-        {kSeconds, "350 ms", "350 ms"},
-        {kSeconds, "0.35", "350 ms"},
-        {kSeconds, "1.5 s", "1.50 s"},
-        {kSeconds, "1.5s", "1.50 s"},
-        {kMilliseconds, "350", "350 ms"},
-        {kMilliseconds, "1.5 s", "1.50 s"},
-        {kCompoundTime, "250ms", "250 ms"},
-        {kCompoundFrequency, "2.5 kHz", "2.50 kHz"},
-        {kGain, "-6 dB", "-6.0 dB"},
-        {kGain, "-6", "-6.0 dB"},
-        {kGain, "-inf dB", "-inf dB"},
-        {kGain, "-200 db", "-200.0 dB"},
-        {kGain, "+12 dB", "6.0 dB"},
-        {kDecibels, "-6", "-6.0 dB"},
-        {kDecibels, "-100 dB", "-60.0 dB"},
-        {kTestCutoff, "500", "500"},
-        {kTestCutoff, ".5e3", "500"},
-        {kPercent, "25 %", "25.0 %"},
-        {kPercent, "25%", "25.0 %"},
-        {kNote, "440 Hz", "440 Hz"},
-        {kNote, "1 Hz", "8.18 Hz"},
-        {kWave, "Square", "Square"},
-        {kWave, " square ", "Square"},
-        {kWave, "NOISE", "Noise"},
+        {kFrequency, "500 Hz", "500 Hz"},     {kFrequency, "500", "500 Hz"},
+        {kFrequency, "1.2 kHz", "1.20 kHz"},  {kFrequency, "1.2k", "1.20 kHz"},
+        {kFrequency, "1200hz", "1.20 kHz"},   {kFrequency, "  +1.2 KHZ ", "1.20 kHz"},
+        {kFrequency, "99999 Hz", "20.0 kHz"}, {kFrequency, "-5 Hz", "20.0 Hz"},
+        {kFrequency, "inf", "20.0 kHz"},      {kFrequency, "1e60", "20.0 kHz"},
+        {kSeconds, "350 ms", "350 ms"},       {kSeconds, "0.35", "350 ms"},
+        {kSeconds, "1.5 s", "1.50 s"},        {kSeconds, "1.5s", "1.50 s"},
+        {kMilliseconds, "350", "350 ms"},     {kMilliseconds, "1.5 s", "1.50 s"},
+        {kCompoundTime, "250ms", "250 ms"},   {kCompoundFrequency, "2.5 kHz", "2.50 kHz"},
+        {kGain, "-6 dB", "-6.0 dB"},          {kGain, "-6", "-6.0 dB"},
+        {kGain, "-inf dB", "-inf dB"},        {kGain, "-200 db", "-200.0 dB"},
+        {kGain, "+12 dB", "6.0 dB"},          {kDecibels, "-6", "-6.0 dB"},
+        {kDecibels, "-100 dB", "-60.0 dB"},   {kTestCutoff, "500", "500"},
+        {kTestCutoff, ".5e3", "500"},         {kPercent, "25 %", "25.0 %"},
+        {kPercent, "25%", "25.0 %"},          {kNote, "440 Hz", "440 Hz"},
+        {kNote, "1 Hz", "8.18 Hz"},           {kWave, "Square", "Square"},
+        {kWave, " square ", "Square"},        {kWave, "NOISE", "Noise"},
     };
     for (const Case& c : cases)
     {
@@ -205,11 +193,26 @@ TEST(HostValueText, TextsThatNameNoValueAreRefused)
         const char* mTyped;
     };
     const Case cases[] = {
-        {kFrequency, ""},         {kFrequency, "   "},     {kFrequency, "abc"},     {kFrequency, "Hz"},
-        {kFrequency, "nan"},      {kFrequency, "500 ms"},  {kFrequency, "500 Hzz"}, {kFrequency, "1.2.3"},
-        {kFrequency, "0x1F"},     {kFrequency, "1e999"},   {kFrequency, "++5"},     {kSeconds, "12 dB"},
-        {kSeconds, "1 Hz"},       {kGain, "0.5 gain"},     {kGain, "nan dB"},       {kTestCutoff, "5 Hz"},
-        {kVolume, "1,5"},         {kWave, "Sq"},           {kWave, "2"},            {kWave, ""},
+        {kFrequency, ""},
+        {kFrequency, "   "},
+        {kFrequency, "abc"},
+        {kFrequency, "Hz"},
+        {kFrequency, "nan"},
+        {kFrequency, "500 ms"},
+        {kFrequency, "500 Hzz"},
+        {kFrequency, "1.2.3"},
+        {kFrequency, "0x1F"},
+        {kFrequency, "1e999"},
+        {kFrequency, "++5"},
+        {kSeconds, "12 dB"},
+        {kSeconds, "1 Hz"},
+        {kGain, "0.5 gain"},
+        {kGain, "nan dB"},
+        {kTestCutoff, "5 Hz"},
+        {kVolume, "1,5"},
+        {kWave, "Sq"},
+        {kWave, "2"},
+        {kWave, ""},
         {kWave, "Square wave"},
     };
     for (const Case& c : cases)

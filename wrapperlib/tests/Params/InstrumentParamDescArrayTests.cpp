@@ -105,10 +105,10 @@ TEST(InstrumentParamDescArray, NamesAndSlotTexts)
         {"_Slot2_Env", 0x80000000u + 2'000'001u},
         {"_Slot0_A", 0u},
         {"_Slot1_Missing", std::nullopt},
-        {"_Slot_Cutoff", std::nullopt},  // no slot number: read as a name
-        {"_Slot1Cutoff", std::nullopt},  // no separator: read as a name
+        {"_Slot_Cutoff", std::nullopt}, // no slot number: read as a name
+        {"_Slot1Cutoff", std::nullopt}, // no separator: read as a name
         {"_Slot99999999999_A", std::nullopt},
-        {"_Slot2147_A", std::nullopt},   // beyond the identifier space
+        {"_Slot2147_A", std::nullopt}, // beyond the identifier space
         {"", std::nullopt},
     };
     for (const auto& c : cases)
@@ -163,7 +163,8 @@ TEST(InstrumentParamDescArray, TwoInstrumentsFilledAtOnce)
     std::barrier start(2);
     std::atomic<int> failures{0};
 
-    auto load = [&](uint32_t inKey) {
+    auto load = [&](uint32_t inKey)
+    {
         start.arrive_and_wait();
         ParameterDescriptors& set = array.Create(inKey);
         set.Reserve(kHost, kInternal);
@@ -229,24 +230,26 @@ TEST(InstrumentParamDescArray, BindingWhileAnAudioThreadTranslates)
     std::atomic<bool> started{false};
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0};
-    std::thread audio([&] {
-        started.store(true, std::memory_order_release);
-        uint32_t engineId = 0;
-        while (!done.load(std::memory_order_acquire))
+    std::thread audio(
+        [&]
         {
-            engineId = (engineId * 1103515245u + 12345u) % (2 * kCount);
-            ParamId id = 0;
-            if (audioView->GetParamIdFromEngineId(0, static_cast<int32_t>(engineId), id))
+            started.store(true, std::memory_order_release);
+            uint32_t engineId = 0;
+            while (!done.load(std::memory_order_acquire))
             {
-                // Engine id e is bound to parameter e / 2 (each parameter has two ids).
-                if (id != engineId / 2)
-                    ++wrong;
-                const ParamDescriptor* descriptor = audioView->FindDescriptor(id);
-                if (descriptor == nullptr || descriptor->mProcessorParamId < -1)
-                    ++wrong;
+                engineId = (engineId * 1103515245u + 12345u) % (2 * kCount);
+                ParamId id = 0;
+                if (audioView->GetParamIdFromEngineId(0, static_cast<int32_t>(engineId), id))
+                {
+                    // Engine id e is bound to parameter e / 2 (each parameter has two ids).
+                    if (id != engineId / 2)
+                        ++wrong;
+                    const ParamDescriptor* descriptor = audioView->FindDescriptor(id);
+                    if (descriptor == nullptr || descriptor->mProcessorParamId < -1)
+                        ++wrong;
+                }
             }
-        }
-    });
+        });
     while (!started.load(std::memory_order_acquire))
         std::this_thread::yield();
     for (int round = 0; round < 3; ++round)

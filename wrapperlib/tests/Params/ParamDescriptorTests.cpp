@@ -146,15 +146,9 @@ TEST(ParamValueText, ItemsMappedValuesAndUnits)
         const char* text;
     };
     const Case cases[] = {
-        {&discrete, 0.0f, false, "Saw"},
-        {&discrete, 0.49f, false, "Square"},
-        {&discrete, 0.5f, false, "Sine"},
-        {&discrete, 1.0f, true, "Noise wave"},
-        {&discrete, 7.0f, false, "Noise"},
-        {&discrete, -3.0f, false, "Saw"},
-        {&continuous, 0.25f, true, "50.0 Hz"},
-        {&continuous, 0.25f, false, "50.0"},
-        {&continuous, 2.0f, false, "200.0"},
+        {&discrete, 0.0f, false, "Saw"},       {&discrete, 0.49f, false, "Square"}, {&discrete, 0.5f, false, "Sine"},
+        {&discrete, 1.0f, true, "Noise wave"}, {&discrete, 7.0f, false, "Noise"},   {&discrete, -3.0f, false, "Saw"},
+        {&continuous, 0.25f, true, "50.0 Hz"}, {&continuous, 0.25f, false, "50.0"}, {&continuous, 2.0f, false, "200.0"},
         {&flipped, 0.25f, true, "7.50"},
     };
     for (const auto& c : cases)

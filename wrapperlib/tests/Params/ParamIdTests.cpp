@@ -23,12 +23,8 @@ TEST(ParamId, SplitsIntoSlotAndIndexAroundTheInternalBit)
         bool internal;
     };
     const Case cases[] = {
-        {0, 0, 0, false},
-        {999'999, 0, 999'999, false},
-        {1'000'000, 1, 0, false},
-        {0x80000000u, 0, 0, true},
-        {0x80000000u + 2'000'005u, 2, 5, true},
-        {0x7FFFFFFFu, 2147, 483'647, false},
+        {0, 0, 0, false},          {999'999, 0, 999'999, false},           {1'000'000, 1, 0, false},
+        {0x80000000u, 0, 0, true}, {0x80000000u + 2'000'005u, 2, 5, true}, {0x7FFFFFFFu, 2147, 483'647, false},
     };
     for (const auto& c : cases)
     {

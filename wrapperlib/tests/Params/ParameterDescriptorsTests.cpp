@@ -128,7 +128,10 @@ TEST(ParameterDescriptors, TheNameIndexKeepsFindingNamesMovedInFromDescriptorsTh
     // index also grows several times on the way.
     ParameterDescriptors set;
     const auto nameOf = [](int inIndex)
-    { return inIndex % 2 == 0 ? "P" + std::to_string(inIndex) : "A parameter with a long name " + std::to_string(inIndex); };
+    {
+        return inIndex % 2 == 0 ? "P" + std::to_string(inIndex)
+                                : "A parameter with a long name " + std::to_string(inIndex);
+    };
     for (int i = 0; i < 300; ++i)
     {
         ParamDescriptor descriptor = Named(nameOf(i));
@@ -149,7 +152,7 @@ TEST(ParameterDescriptors, MidiControllerBindingsFollowTheChannelCopies)
     struct Case
     {
         const char* name;
-        int channelCopies; // "Channel1_" + name to "ChannelN_" + name exist
+        int channelCopies;              // "Channel1_" + name to "ChannelN_" + name exist
         std::vector<std::string> extra; // further copies after a gap
         size_t boundIds;
         const char* missingLog; // empty: nothing logged
@@ -223,9 +226,12 @@ TEST(ParameterDescriptors, ReservedParametersAtTheTableEnds)
         bool reserved;
     };
     // 70 internal: the last 63 start at 7. Without helpers the host bound is 110 - 94 = 16.
-    const Case withoutHelpers[] = {{kInternalParamBit | 6, false}, {kInternalParamBit | 7, true},
-                                   {kInternalParamBit | 69, true}, {15, false},
-                                   {16, true},                     {109, true}};
+    const Case withoutHelpers[] = {{kInternalParamBit | 6, false},
+                                   {kInternalParamBit | 7, true},
+                                   {kInternalParamBit | 69, true},
+                                   {15, false},
+                                   {16, true},
+                                   {109, true}};
     for (const auto& c : withoutHelpers)
     {
         SCOPED_TRACE(c.index);
@@ -308,7 +314,8 @@ TEST(ParameterDescriptors, DerivedListsFollowTheFlags)
     ParameterDescriptors set;
     const ParamId plainHost = Insert(set, Named("host", kDefault));
     const ParamId stateOnly = Insert(set, Named("stateOnly", kSavedInState), true);
-    const ParamId presetOnlyData = [&] {
+    const ParamId presetOnlyData = [&]
+    {
         auto d = Named("presetOnlyData", kSavedInPreset);
         d.mDefaultValue.SetData(nullptr, 8);
         return Insert(set, std::move(d), true);
@@ -316,14 +323,16 @@ TEST(ParameterDescriptors, DerivedListsFollowTheFlags)
     const ParamId ignored = Insert(set, Named("ignored", kDefault | kIgnoreOnLoad), true);
     const ParamId samplePath = Insert(set, Named("samplePath", kIgnoreOnLoad | kAudioSamplePath), true);
     const ParamId prefFile = Insert(set, Named("prefFile", kSavedInPrefFile | kNotSetModified), true);
-    const ParamId listened = [&] {
+    const ParamId listened = [&]
+    {
         auto d = Named("listened", 0);
         d.mEngineListener = true;
         d.mHasStream = true;
         d.mMacroMappingFlags = MacroMappingFlag::kIsMacroNameParam;
         return Insert(set, std::move(d), true);
     }();
-    [[maybe_unused]] const ParamId silent = [&] {
+    [[maybe_unused]] const ParamId silent = [&]
+    {
         auto d = Named("silentListener", 0);
         d.mEngineListener = true;
         d.mTransmissionMode = TransmissionMode::kNotTransmitted;
@@ -525,10 +534,8 @@ TEST(ParameterDescriptors, MidiCcHelpersAreFoundByTheirExactNamesOnly)
               "MIDI CC helper 129 [16]: duplicate parameter name.");
     // Filled in place, as the loader adds descriptors.
     EXPECT_EQ(ThrownText(
-                  [&]
-                  {
-                      set.EmplaceDescriptor(true,
-                                            [](ParamDescriptor& ioDescriptor)
+                  [&] {
+                      set.EmplaceDescriptor(true, [](ParamDescriptor& ioDescriptor)
                                             { ioDescriptor.mName = "MIDI CC helper 64 [2]"; });
                   }),
               "MIDI CC helper 64 [2]: duplicate parameter name.");
@@ -622,7 +629,8 @@ TEST(ParameterDescriptors, ASharedRunIsRefusedWhereItWouldBreakTheSet)
     // What would leave a set wrong is a programming fault: nothing is added.
     const std::vector<ParamDescriptor> saved = {Named("Saved")};
     const std::vector<ParamDescriptor> alone = {Named("Alone", BehaviourFlag::kIgnoreOnLoad)};
-    const std::vector<ParamDescriptor> listened = [] {
+    const std::vector<ParamDescriptor> listened = []
+    {
         std::vector<ParamDescriptor> lead = {Named("Listened", BehaviourFlag::kIgnoreOnLoad)};
         lead[0].mEngineListener = true;
         return lead;

@@ -21,7 +21,6 @@
 
 #include <sys/stat.h>
 
-
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::RunWithoutPermissionOverride;
@@ -296,8 +295,11 @@ TEST_F(PreferencesFile, RemovedValueStaysGoneAfterSaveAndLoad)
 // the disk); any difference, in the store or in the file, writes it again.
 TEST_F(PreferencesFile, ASaveRewritesTheFileOnlyWhenItsTextChanges)
 {
-    const auto inode = [this] {
-        struct stat status{};
+    const auto inode = [this]
+    {
+        struct stat status
+        {
+        };
         EXPECT_EQ(::stat(File().c_str(), &status), 0);
         return status.st_ino;
     };

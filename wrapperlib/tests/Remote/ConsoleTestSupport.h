@@ -104,7 +104,10 @@ public:
     void ClearValueSet() noexcept override {}
     bool IsChanged() const noexcept override { return false; }
     void SetChanged(bool) noexcept override {}
-    void SetValue(const void* inBytes, size_t inSize, ParamChangeSource) override { mValue = ParamValue(inBytes, inSize); }
+    void SetValue(const void* inBytes, size_t inSize, ParamChangeSource) override
+    {
+        mValue = ParamValue(inBytes, inSize);
+    }
     void Set(ParamValue inValue) { mValue = std::move(inValue); }
 
 private:

@@ -8,13 +8,42 @@
 namespace Velmora::WrapperLib::Testing {
 namespace {
 
-const std::vector<std::string> kAllNames = {
-    "cc",       "click",       "debug_repaint", "deletebank",   "export",     "get",        "get1",
-    "get2",     "get_preset",  "get_preset1",   "get_preset2",  "help",       "import",     "is_loading_preset",
-    "list",     "list_presets", "load",         "load1",        "load2",      "logs",       "midi",
-    "mouse",    "next",        "note",          "noteplayed",   "perf",       "prev",       "save",
-    "saveas",   "saveto",      "set",           "set1",         "set2",       "show_macro", "signal",
-    "smooth_preset_transition"};
+const std::vector<std::string> kAllNames = {"cc",
+                                            "click",
+                                            "debug_repaint",
+                                            "deletebank",
+                                            "export",
+                                            "get",
+                                            "get1",
+                                            "get2",
+                                            "get_preset",
+                                            "get_preset1",
+                                            "get_preset2",
+                                            "help",
+                                            "import",
+                                            "is_loading_preset",
+                                            "list",
+                                            "list_presets",
+                                            "load",
+                                            "load1",
+                                            "load2",
+                                            "logs",
+                                            "midi",
+                                            "mouse",
+                                            "next",
+                                            "note",
+                                            "noteplayed",
+                                            "perf",
+                                            "prev",
+                                            "save",
+                                            "saveas",
+                                            "saveto",
+                                            "set",
+                                            "set1",
+                                            "set2",
+                                            "show_macro",
+                                            "signal",
+                                            "smooth_preset_transition"};
 
 std::string NotFound(const std::string& inName)
 {
@@ -46,20 +75,21 @@ TEST(RemoteConsoleCore, HelpListsEveryEntryAndExplainsOne)
     const std::string head = "Available commands: (type 'help <command>' for more info)\n    ";
     ASSERT_EQ(listing.substr(0, head.size()), head);
     EXPECT_EQ(listing.substr(head.size(), 64),
-              std::string("cc channel number value [number value ...] :\n        send one or more MIDI CCs on a channel.\n    ")
+              std::string(
+                  "cc channel number value [number value ...] :\n        send one or more MIDI CCs on a channel.\n    ")
                   .substr(0, 64));
-    EXPECT_TRUE(listing.ends_with("smooth_preset_transition on|off:\n        Enabled or disables smooth preset transitions."));
+    EXPECT_TRUE(
+        listing.ends_with("smooth_preset_transition on|off:\n        Enabled or disables smooth preset transitions."));
     EXPECT_LT(listing.find("\n    cc "), listing.find("\n    help "));
     EXPECT_LT(listing.find("\n    help "), listing.find("\n    set "));
     EXPECT_EQ(fixture.Run("  help  "), listing);
 
-    EXPECT_EQ(fixture.Run("help midi"),
-              "midi message :\n    Send any kind of MIDI message.\n"
-              "    message : any list of hex digits. spaces are removed.\n"
-              "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
-              "    Ex: midi 90 3c 40 // note on C3 velo 64\n"
-              "    Ex: midi b0007f // CC 0 (mod wheel) to 127\n"
-              "    Ex: midi f0 ... f7 // sysex \n");
+    EXPECT_EQ(fixture.Run("help midi"), "midi message :\n    Send any kind of MIDI message.\n"
+                                        "    message : any list of hex digits. spaces are removed.\n"
+                                        "    See also the 'note' and 'cc' commands for simpler midi messages.\n"
+                                        "    Ex: midi 90 3c 40 // note on C3 velo 64\n"
+                                        "    Ex: midi b0007f // CC 0 (mod wheel) to 127\n"
+                                        "    Ex: midi f0 ... f7 // sysex \n");
     EXPECT_EQ(fixture.Run("help nosuch"), NotFound("nosuch"));
 }
 
@@ -97,8 +127,8 @@ TEST(RemoteConsoleCore, CompletionRequests)
     ConsoleFixture fixture;
     const std::string error = "Error: internal autocompletion error.";
     const std::vector<Case> cases = {
-        {"s --complete 0", {"save", "saveas", "saveto", "set", "set1", "set2", "show_macro", "signal",
-                            "smooth_preset_transition"}},
+        {"s --complete 0",
+         {"save", "saveas", "saveto", "set", "set1", "set2", "show_macro", "signal", "smooth_preset_transition"}},
         {"HE --complete 0", {"help"}},
         {"--complete 0", kAllNames},
         {"help --complete 1", kAllNames},
@@ -112,8 +142,8 @@ TEST(RemoteConsoleCore, CompletionRequests)
     };
     for (const Case& test : cases)
         EXPECT_EQ(fixture.Run(test.mLine), stlutils::join("\n", test.mCandidates)) << test.mLine;
-    for (const std::string line : {"--complete", "help --complete", "help --complete x", "help --complete -1",
-                                   "help --complete 3"})
+    for (const std::string line :
+         {"--complete", "help --complete", "help --complete x", "help --complete -1", "help --complete 3"})
         EXPECT_EQ(fixture.Run(line), error) << line;
 }
 

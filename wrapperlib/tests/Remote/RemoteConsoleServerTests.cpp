@@ -37,13 +37,16 @@ protected:
     // Sends the line from a thread of its own and returns its reply frame, if any.
     std::future<std::optional<std::string>> Send(const std::string& inName, const std::string& inLine, bool inReply)
     {
-        return std::async(std::launch::async, [path = SocketPath(inName), inLine, inReply] {
-            RawClient client(path);
-            if (!client.IsConnected())
-                return std::optional<std::string>();
-            client.SendBytes(Framed(std::string("source:cli\nreply:") + (inReply ? "1" : "0") + "\nmessage:" + inLine));
-            return inReply ? client.ReadFrame() : std::optional<std::string>(std::string());
-        });
+        return std::async(std::launch::async,
+                          [path = SocketPath(inName), inLine, inReply]
+                          {
+                              RawClient client(path);
+                              if (!client.IsConnected())
+                                  return std::optional<std::string>();
+                              client.SendBytes(Framed(std::string("source:cli\nreply:") + (inReply ? "1" : "0") +
+                                                      "\nmessage:" + inLine));
+                              return inReply ? client.ReadFrame() : std::optional<std::string>(std::string());
+                          });
     }
 
     FakeConsoleController mController;

@@ -1,9 +1,9 @@
 // The console's editor commands over a small built editor: repaint zones, mouse presses and hovers,
 // clicks on components, playlists and text boxes, and signals sent to named slots.
 
-#include "Remote/RemoteController.h"
-#include "ConsoleTestSupport.h"
 #include "../VST3/ControllerTestSupport.h"
+#include "ConsoleTestSupport.h"
+#include "Remote/RemoteController.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"

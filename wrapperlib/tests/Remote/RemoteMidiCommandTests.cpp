@@ -10,7 +10,8 @@ const std::string kRange127 = "must be between 0 and 127.";
 
 std::string CcUsage()
 {
-    return "Error: incorrect number of arguments in command 'cc'.\nusage:\ncc channel number value [number value ...] :";
+    return "Error: incorrect number of arguments in command 'cc'.\nusage:\ncc channel number value [number value ...] "
+           ":";
 }
 std::string NoteUsage()
 {

@@ -34,7 +34,8 @@ TEST(RemoteConsoleParams, SetAnswersOneLinePerPair)
         {"set \"Patch Name\" abc", "\"Patch Name\" -> \"abc\"\n"},
         {"set \"Patch Name\" 123456789", "Error: data is too big for this parameter. Expected Data Size: 8\n"},
         {"set \"Free Text\" 12345678901234567", "Error: data is too big for this parameter. Expected Data Size: 16\n"},
-        {"set Cutoff", "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] :"},
+        {"set Cutoff",
+         "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] :"},
         {"set Cutoff 1 Reso",
          "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] :"},
         {"set1 X 1n", "\"X\" -> 1.000000n\n"},
@@ -81,7 +82,8 @@ TEST(RemoteConsoleParams, GetShowsMappedAndNormalisedValues)
               "Cutoff: 10010.000000(0.500000)\nResonance: 0.750000(0.250000)\nMode: 2.000000(0.600000)\n");
     EXPECT_EQ(fixture.Run("get \"Patch Name\" \"\" Nope"),
               "Patch Name: hi\nError: empty argument.\nError: invalid parameter name: Nope\n");
-    EXPECT_EQ(fixture.Run("get"), "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :");
+    EXPECT_EQ(fixture.Run("get"),
+              "Error: incorrect number of arguments in command 'get'.\nusage: get param [param ...] :");
 }
 
 TEST(RemoteConsoleParams, NameCompletionPerSlot)
@@ -107,15 +109,13 @@ TEST(RemoteConsoleParams, ShowMacroPrintsTheMappingTree)
     fixture.mController.mMappings[slot1X] = {slot1Cutoff};
     fixture.mController.Param(kMacro, 0.5f);
     EXPECT_EQ(fixture.Run("show_macro __Macro1 0"), "__Macro1 (0.500000n)\n");
-    EXPECT_EQ(fixture.Run("show_macro __Macro1"),
-              "__Macro1 (0.500000n)\n"
-              "  |-> Cutoff (0.000000n)\n"
-              "  |-> _Slot1_X (0.000000n)\n");
-    EXPECT_EQ(fixture.Run("show_macro __Macro1 2"),
-              "__Macro1 (0.500000n)\n"
-              "  |-> Cutoff (0.000000n) -> empty\n"
-              "  |-> _Slot1_X (0.000000n)\n"
-              "        |-> _Slot1_Cutoff (0.000000n)\n");
+    EXPECT_EQ(fixture.Run("show_macro __Macro1"), "__Macro1 (0.500000n)\n"
+                                                  "  |-> Cutoff (0.000000n)\n"
+                                                  "  |-> _Slot1_X (0.000000n)\n");
+    EXPECT_EQ(fixture.Run("show_macro __Macro1 2"), "__Macro1 (0.500000n)\n"
+                                                    "  |-> Cutoff (0.000000n) -> empty\n"
+                                                    "  |-> _Slot1_X (0.000000n)\n"
+                                                    "        |-> _Slot1_Cutoff (0.000000n)\n");
     EXPECT_EQ(fixture.Run("show_macro __Macro1 abc"),
               "Error: bad 'depth' argument in command 'show_macro'. Integer expected.");
     EXPECT_EQ(fixture.Run("show_macro Nope"), "Nope [param not found]\n");

@@ -69,14 +69,18 @@ public:
         outPresets.resize(2);
         return mImportAnswer;
     }
-    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAddedToDatabase += inPresets.size(); }
+    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override
+    {
+        mAddedToDatabase += inPresets.size();
+    }
     bool ConvertSysexFile(const std::string&, std::vector<PresetData>& outPresets, const std::string& inBank) override
     {
         mSysexBank = inBank;
         outPresets.resize(mSysexPrograms);
         return mSysexPrograms > 0;
     }
-    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets, std::string& outError) override
+    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                       std::string& outError) override
     {
         mExported = {inPath, inPresets.size()};
         outError = "disk full";
@@ -152,7 +156,8 @@ TEST_F(RemoteConsolePresets, LoadFindsOnePresetOrListsTheCandidates)
     EXPECT_EQ(Run("load1 Keys"), "Error: can't load an Quill Bay preset in a part.");
     EXPECT_EQ(Run("load Keys"), "");
     EXPECT_EQ(Run("load1 \"\""), "") << "empties part 1";
-    EXPECT_EQ(Run("load"), "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]");
+    EXPECT_EQ(Run("load"),
+              "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]");
     EXPECT_EQ(Run("load2 a b c d"),
               "Error: incorrect number of arguments in command 'load2'.\nusage: load2 preset [bank] [instrument]");
     const std::vector<std::pair<int32_t, std::string>> loads = {
@@ -223,7 +228,8 @@ TEST_F(RemoteConsolePresets, ExportReadsTheBanksPresets)
     EXPECT_EQ(Run("export A /out/a.qbvx"), "Export ok !");
     EXPECT_EQ(mManager.mExported, (std::pair<std::string, size_t>{"/out/a.qbvx", 2}));
     mManager.mExportAnswer = false;
-    EXPECT_EQ(Run("export Empty /out/e.qbvx"), "Error : Something went wrong during the export of bank Empty : disk full");
+    EXPECT_EQ(Run("export Empty /out/e.qbvx"),
+              "Error : Something went wrong during the export of bank Empty : disk full");
     EXPECT_EQ(mManager.mExported.second, 0u);
     EXPECT_EQ(Run("export A"),
               "Error: incorrect number of arguments in command 'export'.\nusage:\nexport bank_name path_to_file :");
@@ -266,14 +272,17 @@ TEST_F(RemoteConsolePresets, ImportGoesByExtension)
     EXPECT_EQ(Run("import /some/bank.qbvx"), "");
     EXPECT_EQ(Run("import /some/noextension"), "");
     EXPECT_EQ(Run("import /some/list.ZPLST"), "") << "no playlist side here: a preset file";
-    EXPECT_EQ(mManager.mImported, (std::vector<std::string>{"/some/bank.qbvx", "/some/noextension", "/some/list.ZPLST"}));
+    EXPECT_EQ(mManager.mImported,
+              (std::vector<std::string>{"/some/bank.qbvx", "/some/noextension", "/some/list.ZPLST"}));
     EXPECT_EQ(mManager.mAddedToDatabase, 6u);
     mManager.mImportAnswer = false;
     EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
     mManager.mImportThrows = true;
     EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
-    EXPECT_EQ(Run("import"), "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
-    EXPECT_EQ(Run("import a b"), "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
+    EXPECT_EQ(Run("import"),
+              "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
+    EXPECT_EQ(Run("import a b"),
+              "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
 }
 
 TEST_F(RemoteConsolePresets, SavingChecksNamesAndReportsTheOutcome)
@@ -288,7 +297,8 @@ TEST_F(RemoteConsolePresets, SavingChecksNamesAndReportsTheOutcome)
     EXPECT_TRUE(mBrowser->PresetNameExists("My Preset"));
     for (const std::string line : {"saveas ../x y", "saveas x ../y", "saveas . y", "saveas \"a/b\" y"})
         EXPECT_TRUE(Run(line).starts_with("Error: invalid name")) << line;
-    EXPECT_EQ(Run("saveas B"), "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
+    EXPECT_EQ(Run("saveas B"),
+              "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
 
     EXPECT_EQ(Run("save"), "Error: no preset toolbar to save with");
     RecordingToolbar toolbar;
@@ -374,8 +384,8 @@ TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
               "Dumped performance statistics to file '" + logs + "/abs.json'.");
     EXPECT_EQ(perf.mDumpPath, logs + "/abs.json");
     perf.mDumpPath.clear();
-    for (const std::string& refused : {std::string("/tmp/abs.json"), logs, logs + "-other/x.json", logs + "/../x.json",
-                                       std::string("../../x.json")})
+    for (const std::string& refused :
+         {std::string("/tmp/abs.json"), logs, logs + "-other/x.json", logs + "/../x.json", std::string("../../x.json")})
     {
         EXPECT_EQ(fixture.Run("perf dump " + refused), "Error: bad file name for the performance dump: " + refused);
         EXPECT_EQ(perf.mDumpPath, "") << refused;

@@ -76,7 +76,7 @@ TEST(SamplePaths, StatusTexts)
 TEST(SamplePaths, LexicalNormalisation)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"a/./b/../c", "a/c"}, {"../x", "../x"}, {"/a/b/", "/a/b"}, {".", "."},     {"", ""},
+        {"a/./b/../c", "a/c"}, {"../x", "../x"}, {"/a/b/", "/a/b"},  {".", "."},    {"", ""},
         {"a/../../b", "../b"}, {"/../x", "/x"},  {"//a//b", "/a/b"}, {"./a/", "a"},
     };
     for (const auto& [in, out] : cases)

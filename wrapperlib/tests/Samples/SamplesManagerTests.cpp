@@ -152,10 +152,12 @@ TEST_F(SamplesManagerTest, CreationRefusesBadNodesAndMissingServices)
               "No samplesmanager node.");
     EXPECT_NE(textOf([&] { Make("<samplesmanager/>", 13); }).find("add the current instrumentId"), std::string::npos);
     EXPECT_EQ(textOf([&] { Make("<samplesmanager/>", 15); }), "");
-    EXPECT_EQ(textOf([&] {
-                  const auto document = xml_tools::ParseString("<samplesmanager/>");
-                  SamplesManager::Create(document.GetFirstElement(), mController.Resolver(), nullptr, mShared, {});
-              }),
+    EXPECT_EQ(textOf(
+                  [&]
+                  {
+                      const auto document = xml_tools::ParseString("<samplesmanager/>");
+                      SamplesManager::Create(document.GetFirstElement(), mController.Resolver(), nullptr, mShared, {});
+                  }),
               "[SamplesManager] Controller not initialized");
     mController.mPresetSamples = {false, false, {}};
     EXPECT_EQ(textOf([&] { Make("<samplesmanager/>"); }), "[SamplesManager] Preset Manager not initialized");
@@ -195,7 +197,8 @@ TEST_F(SamplesManagerTest, ExtensionsAreComparedInLowerCase)
     EXPECT_EQ(listed->ResolveSamplePath(AudioSample("kick.WAV", 0, 0), out), ISamplesManager::kSuccess);
     EXPECT_EQ(out, (mFactory / "kick.WAV").string());
     EXPECT_EQ(listed->ResolveSamplePath(AudioSample("pad.sfz", 0, 0), out), ISamplesManager::kSuccess);
-    EXPECT_EQ(MakeDefault()->ResolveSamplePath(AudioSample("pad.sfz", 0, 0), out), ISamplesManager::kInvalidFileNameFormat);
+    EXPECT_EQ(MakeDefault()->ResolveSamplePath(AudioSample("pad.sfz", 0, 0), out),
+              ISamplesManager::kInvalidFileNameFormat);
     EXPECT_EQ(MakeDefault("extension=\".WAV\"")->ResolveSamplePath(AudioSample("kick.WAV", 0, 0), out),
               ISamplesManager::kInvalidFileNameFormat);
 }
@@ -290,8 +293,9 @@ TEST_F(SamplesManagerTest, ParameterChangesKeepThePairInStepAndTellTheListeners)
     Listener listener;
     manager->AddListener(&listener);
 
-    mController.SetParamValue(ChangeSource::kHost, kSample,
-                              ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("kick.wav", 0, 0))));
+    mController.SetParamValue(
+        ChangeSource::kHost, kSample,
+        ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("kick.wav", 0, 0))));
     EXPECT_EQ(DataText(mController, kPath), (mFactory / "kick.wav").string());
     ASSERT_EQ(listener.mStatuses.size(), 1u);
     EXPECT_EQ(listener.mStatuses[0], (Status{int(kSample), 0, (mFactory / "kick.wav").string()}));
@@ -314,8 +318,9 @@ TEST_F(SamplesManagerTest, ParameterChangesKeepThePairInStepAndTellTheListeners)
 TEST_F(SamplesManagerTest, CheckAndRefreshReportMissingSamples)
 {
     const auto manager = MakeDefault();
-    mController.SetParamValue(ChangeSource::kHost, kSample,
-                              ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("/gone/a.wav", 0, -1))));
+    mController.SetParamValue(
+        ChangeSource::kHost, kSample,
+        ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("/gone/a.wav", 0, -1))));
     mController.SetParamValue(ChangeSource::kHost, kSample2,
                               ParamValue::FromText(ISamplesManager::SerializeAudioSample(AudioSample("", 0, -1))));
     Listener listener;
@@ -324,7 +329,8 @@ TEST_F(SamplesManagerTest, CheckAndRefreshReportMissingSamples)
     {
         LogCapture log;
         manager->CheckAllSamples();
-        EXPECT_EQ(log.Messages(), std::vector<std::string>{"Missing sample: " + lastTried + ": File not found on filesystem"});
+        EXPECT_EQ(log.Messages(),
+                  std::vector<std::string>{"Missing sample: " + lastTried + ": File not found on filesystem"});
     }
     const std::vector<Status> expected = {{int(kSample), 6, lastTried}, {int(kSample2), 9, ""}};
     EXPECT_EQ(listener.mStatuses, expected);

@@ -78,7 +78,10 @@ private:
 class SelectionBrowser final : public Velmora::JuceVelmoraLib::PresetBrowserController
 {
 public:
-    explicit SelectionBrowser(std::vector<int32_t>& ioSelected) : PresetBrowserController("", nullptr, {}), mSelected(ioSelected) {}
+    explicit SelectionBrowser(std::vector<int32_t>& ioSelected)
+        : PresetBrowserController("", nullptr, {}), mSelected(ioSelected)
+    {
+    }
     void SelectPresetAt(int32_t inIndex) override { mSelected.push_back(inIndex); }
     std::vector<int32_t>& mSelected;
 };
@@ -403,8 +406,8 @@ TEST_F(Vst2Effect, AVendorHostIsOfferedTheEditorOnlyWhenTheControllerMakesAView)
             EXPECT_EQ(Call(Vst2::kClose), 1);
         mEffect = nullptr;
         sCapabilitiesAsked.clear();
-        Vst2Wrapper* wrapper = Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&mController), 0x54737932,
-                                                       inHost, {"Test Synth", "Velmora", 1});
+        Vst2Wrapper* wrapper = Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&mController), 0x54737932, inHost,
+                                                       {"Test Synth", "Velmora", 1});
         ASSERT_NE(wrapper, nullptr);
         mEffect = wrapper->GetEffect();
     };

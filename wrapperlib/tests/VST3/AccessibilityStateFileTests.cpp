@@ -14,8 +14,7 @@
 
 using namespace Velmora::WrapperLib;
 
-namespace
-{
+namespace {
 
 std::string Contents(const std::filesystem::path& inPath)
 {

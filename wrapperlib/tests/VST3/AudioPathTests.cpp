@@ -30,9 +30,9 @@
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
-using Velmora::Testing::LogCapture;
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
+using Velmora::Testing::LogCapture;
 namespace Vst = Steinberg::Vst;
 
 namespace {
@@ -148,14 +148,30 @@ INSTANTIATE_TEST_SUITE_P(
     EngineKinds, ControllerBuses,
     testing::Values(
         ControllerBusCase{"Plain", "", 0, 0, false, {}, {}},
-        ControllerBusCase{"InputsSideChainMidiOut", "", 2, 2, true, {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
-                {{"Midi Out", 0, Vst::kMain}}},
+        ControllerBusCase{"InputsSideChainMidiOut",
+                          "",
+                          2,
+                          2,
+                          true,
+                          {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
+                          {{"Midi Out", 0, Vst::kMain}}},
         ControllerBusCase{"SideChainInVst2Wrapper", "VST2 Wrapper", 0, 2, false, {{"Sidechain", 2, Vst::kMain}}, {}},
-        ControllerBusCase{"SideChainInAaxWrapper", "Velmora AAX Wrapper", 2, 2, false,
-                {kControllerStereoIn, {"Sidechain", 1, Vst::kAux}}, {}},
-        ControllerBusCase{"StandaloneWithoutInputs", "Standalone Velmora", 0, 2, false, {{"Sidechain", 2, Vst::kMain}}, {}},
-        ControllerBusCase{"StandaloneWithInputs", "Standalone Velmora", 2, 2, false, {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
-                {}}),
+        ControllerBusCase{"SideChainInAaxWrapper",
+                          "Velmora AAX Wrapper",
+                          2,
+                          2,
+                          false,
+                          {kControllerStereoIn, {"Sidechain", 1, Vst::kAux}},
+                          {}},
+        ControllerBusCase{
+            "StandaloneWithoutInputs", "Standalone Velmora", 0, 2, false, {{"Sidechain", 2, Vst::kMain}}, {}},
+        ControllerBusCase{"StandaloneWithInputs",
+                          "Standalone Velmora",
+                          2,
+                          2,
+                          false,
+                          {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
+                          {}}),
     [](const testing::TestParamInfo<ControllerBusCase>& inInfo) { return std::string(inInfo.param.mName); });
 
 TEST(ControllerEngineSetUp, TakesTheRateRangeTellsTheStandaloneHostAndMeasuresTheCreation)
@@ -175,9 +191,9 @@ TEST(ControllerEngineSetUp, TakesTheRateRangeTellsTheStandaloneHostAndMeasuresTh
     EXPECT_EQ(measure->mUnit, "ms");
     EXPECT_GE(measure->mValue, 0.0);
     // The mixer publishes its load on slot 0's "CPU".
-    EXPECT_EQ(controller.GetPlugInsMixer()->GetCpuPacket().mParamId,
-              controller.GetReservedParamId(BaseController::ReservedFamily::kMandatoryInternal,
-                                            MandatoryInternal::kCpu, 0));
+    EXPECT_EQ(
+        controller.GetPlugInsMixer()->GetCpuPacket().mParamId,
+        controller.GetReservedParamId(BaseController::ReservedFamily::kMandatoryInternal, MandatoryInternal::kCpu, 0));
 }
 
 TEST(ControllerEngineSetUp, WithoutAnEngineLibraryTheBusesAndTheBridgeStillExist)
@@ -232,8 +248,8 @@ TEST(ControllerEngineStreams, NoOtherSourceWritesAnAddress)
     ASSERT_NE(bound, nullptr);
 
     const void* forged = &controller;
-    for (const ParamChangeSource source : {ChangeSource::kHost, ChangeSource::kController, ChangeSource::kEngine,
-                                           ChangeSource::kPresetLoading})
+    for (const ParamChangeSource source :
+         {ChangeSource::kHost, ChangeSource::kController, ChangeSource::kEngine, ChangeSource::kPresetLoading})
     {
         ParamValue value(&forged, sizeof(forged));
         EXPECT_FALSE(controller.SetParamValue(source, envelope, value)) << source;
@@ -250,7 +266,8 @@ TEST(ControllerEngineStreams, AStreamTooSmallForAnAddressIsLeftAlone)
     ScopedTestMessageThread messageThread;
     EngineControllerOptions options;
     // The stream as a plain 4-byte value: an address would overrun it.
-    options.mContents = Velmora::Testing::EditedText(ControllerContents(), R"( datasize="8" datainittype="byte" datainitval="0")", "");
+    options.mContents =
+        Velmora::Testing::EditedText(ControllerContents(), R"( datasize="8" datainittype="byte" datainitval="0")", "");
     EngineControllerHost host(options);
     ASSERT_TRUE(host.InitResult());
     const ParamId envelope = EngineControllerHost::Id("Envelope");
@@ -511,9 +528,9 @@ TEST(ControllerAudioPath, BlockSizeAndFadeStepsFollowTheSetUp)
 TEST(ControllerSafetyClip, PassesTheKneeAndBendsAboveIt)
 {
     const std::vector<std::pair<float, float>> cases = {
-        {0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {-2.5f, -2.5f}, {2.5118864f, 2.5118864f},
-        {3.0f, 2.95946f}, {4.0f, 3.62318f}, {-3.0f, -2.95946f}, {5.4502573f, 3.9810717f},
-        {-6.0f, -3.9810717f}, {100.0f, 3.9810717f},
+        {0.0f, 0.0f},         {1.0f, 1.0f},     {2.0f, 2.0f},       {-2.5f, -2.5f},           {2.5118864f, 2.5118864f},
+        {3.0f, 2.95946f},     {4.0f, 3.62318f}, {-3.0f, -2.95946f}, {5.4502573f, 3.9810717f}, {-6.0f, -3.9810717f},
+        {100.0f, 3.9810717f},
     };
     for (const auto& [in, out] : cases)
         EXPECT_NEAR(SafetyClip::Apply(in), out, 1e-5f) << in;
@@ -567,10 +584,7 @@ TEST(ControllerSafetyClip, OneSampleAnywhereInABlockIsCaught)
 class ControllerProcess : public testing::Test
 {
 protected:
-    ControllerProcess()
-    {
-        EXPECT_TRUE(mHost.Start());
-    }
+    ControllerProcess() { EXPECT_TRUE(mHost.Start()); }
 
     ScopedTestMessageThread mMessageThread;
     EngineControllerHost mHost;
@@ -615,7 +629,8 @@ TEST_F(ControllerProcess, ANonFiniteSampleSilencesTheRestOfItsBlockAndIsCounted)
         const auto outputs = render();
         const auto silentFrom = [](const std::vector<float>& inChannel)
         {
-            const auto first = std::find_if(inChannel.begin(), inChannel.end(), [](float inSample) { return inSample != 0.5f; });
+            const auto first =
+                std::find_if(inChannel.begin(), inChannel.end(), [](float inSample) { return inSample != 0.5f; });
             return first - inChannel.begin();
         };
         const auto left = silentFrom(outputs[0]);
@@ -625,7 +640,8 @@ TEST_F(ControllerProcess, ANonFiniteSampleSilencesTheRestOfItsBlockAndIsCounted)
                 ASSERT_TRUE(std::isfinite(channel[i])) << "block " << block << ", sample " << i;
             const auto from = silentFrom(channel);
             EXPECT_EQ(from, left) << "both channels went silent at the same sample";
-            EXPECT_TRUE(std::all_of(channel.begin() + from, channel.end(), [](float inSample) { return inSample == 0.0f; }))
+            EXPECT_TRUE(
+                std::all_of(channel.begin() + from, channel.end(), [](float inSample) { return inSample == 0.0f; }))
                 << "block " << block;
         }
         poisonedBlocks += left < kBlock ? 1 : 0;
@@ -1170,8 +1186,8 @@ TEST(ControllerAudioThread, TheMidiChannelIsSetWhileTheAudioThreadFiltersNotes)
         }
         ASSERT_EQ(host.Process(), kResultOk);
         if (block > 0)
-            impulses += static_cast<int>(std::count(host.Host().OutputChannel(0).begin(),
-                                                    host.Host().OutputChannel(0).begin() + 256, 1.0f));
+            impulses += static_cast<int>(
+                std::count(host.Host().OutputChannel(0).begin(), host.Host().OutputChannel(0).begin() + 256, 1.0f));
     }
     EXPECT_EQ(impulses, 1);
 }
@@ -1228,8 +1244,8 @@ TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndI
         EXPECT_EQ(mHost.Process(), kResultFalse);
         EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
         for (int32_t channel = 0; channel < 2; ++channel)
-            EXPECT_EQ(std::count(data.outputs[0].channelBuffers32[channel], data.outputs[0].channelBuffers32[channel] + 64,
-                                 0.0f),
+            EXPECT_EQ(std::count(data.outputs[0].channelBuffers32[channel],
+                                 data.outputs[0].channelBuffers32[channel] + 64, 0.0f),
                       64)
                 << failure;
         mHost.Manager().GetProcessLock(0).SetRequest(false);
@@ -1259,7 +1275,8 @@ TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)
     RecordingParamListener listener;
     controller.RegisterController(volume, &listener);
     ASSERT_EQ(controller.setActive(true), kResultOk);
-    EXPECT_EQ(listener.mChanges, (std::vector<RecordingParamListener::Change>{
-                                     {volume, 1.0f, ChangeSource::kController}, {volume, 0.0f, ChangeSource::kController}}));
+    EXPECT_EQ(listener.mChanges,
+              (std::vector<RecordingParamListener::Change>{{volume, 1.0f, ChangeSource::kController},
+                                                           {volume, 0.0f, ChangeSource::kController}}));
     ASSERT_EQ(controller.setActive(false), kResultOk);
 }

@@ -34,10 +34,10 @@
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
-using Velmora::Testing::LogCapture;
-using Velmora::Testing::TempFolder;
 using testing::HasSubstr;
 using testing::StartsWith;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
 
 namespace {
 
@@ -108,9 +108,8 @@ TEST_P(BaseControllerTwoInstances, PluginMessageThreadLivesFromFirstToLastContro
 }
 
 INSTANTIATE_TEST_SUITE_P(Thread, BaseControllerTwoInstances, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& inInfo) {
-                             return inInfo.param ? "FirstCreatedReleasedFirst" : "SecondCreatedReleasedFirst";
-                         });
+                         [](const testing::TestParamInfo<bool>& inInfo)
+                         { return inInfo.param ? "FirstCreatedReleasedFirst" : "SecondCreatedReleasedFirst"; });
 
 TEST(BaseControllerLifecycle, TheLastReleaseInsideAHostCallLeavesThePluginThreadRunning)
 {
@@ -325,13 +324,12 @@ protected:
         ParamListenerRegistry& registry = mController->GetParamListenerRegistry();
         const Velmora::MappingTools::PotardMappingVariant mapping;
         for (uint32_t index = 0; index < 2; ++index)
-            mController->HostParameters().Add(new VstParam(MakeParamId(0, index), false, "Host0", "", 0,
-                                                                    0.0f, nullptr, 0, mapping, registry));
+            mController->HostParameters().Add(
+                new VstParam(MakeParamId(0, index), false, "Host0", "", 0, 0.0f, nullptr, 0, mapping, registry));
         SlotRecord& slot1 = mController->GetSlot(1);
         for (uint32_t index = 0; index < 2; ++index)
             slot1.mHostParameters.emplace_back(
-                new VstParam(MakeParamId(1, index), false, "Host1", "", 0, 0.0f, nullptr, 0, mapping, registry),
-                false);
+                new VstParam(MakeParamId(1, index), false, "Host1", "", 0, 0.0f, nullptr, 0, mapping, registry), false);
         SlotRecord& slot2 = mController->GetSlot(2);
         slot2.mInstrumentUI = "SlotTwo";
         for (uint32_t index = 0; index < 3; ++index)
@@ -465,10 +463,12 @@ TEST(BaseControllerThread, WithThePluginThreadAChangeIsDeliveredThereAndHostCall
     EXPECT_FALSE(IsOnMessageThread());
 
     registry.Notify(id, ParamValue(0.75f), ChangeSource::kHost);
-    ASSERT_TRUE(WaitUntil([&] {
-        const HostCallScope scope;
-        return !listener.mCalls.empty();
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const HostCallScope scope;
+            return !listener.mCalls.empty();
+        }));
     const HostCallScope scope;
     EXPECT_NE(listener.mCalls[0].mThread, std::this_thread::get_id());
     EXPECT_FLOAT_EQ(listener.mCalls[0].mValue, 0.75f);
@@ -505,8 +505,8 @@ protected:
 
 TEST_F(BaseControllerLoadResources, TheLibPrefixGoesAndEveryFileIsFound)
 {
-    for (const char* file : {"Alpha.xml", "Alpha_actions.xml", "Alpha_gui.xml",
-                             "controllers/controllers.prefmidi.xml", "controllers/controllers-common.prefmidi.xml"})
+    for (const char* file : {"Alpha.xml", "Alpha_actions.xml", "Alpha_gui.xml", "controllers/controllers.prefmidi.xml",
+                             "controllers/controllers-common.prefmidi.xml"})
         Touch(file);
     auto controller = MakeController();
     LogCapture log;
@@ -621,8 +621,8 @@ TEST(BaseControllerShutdown, OnlyTheLastRunningControllerShutsTheGuiDown)
 
     // Only the instance that was never listed is an error; the GUI stays for the others quietly.
     const auto messages = MessagesContaining(log, "JUCE ");
-    EXPECT_EQ(messages, (std::vector<std::string>{"JUCE shutdowned asked, still 2 running.",
-                                                  "JUCE SHUTDOWN GUI 0 instance"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"JUCE shutdowned asked, still 2 running.", "JUCE SHUTDOWN GUI 0 instance"}));
 }
 
 // The shared look-and-feel becomes JUCE's default with the first GUI built, not at initialisation;
@@ -695,7 +695,8 @@ TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePre
     controller->GetSlot(0).instrumentId = 13;
     controller->GetSlot(0).mRefreshPending = true;
     const int index = JuceVelmoraLib::MidiConfigManager::GetAssignableControllerIndex(74, 15);
-    const auto pickUp = [&] {
+    const auto pickUp = [&]
+    {
         for (int context : {0, 1})
         {
             float value = 0.5f;
@@ -712,9 +713,8 @@ TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePre
 
     controller->GetSlot(0).mRefreshPending = true;
     controller->mRefreshes.clear();
-    EXPECT_THAT(
-        [&] { controller->RefreshPendingSlots(0, 4, {}); },
-        testing::ThrowsMessage<std::runtime_error>("The preset Browser Controller hasn't been created yet"));
+    EXPECT_THAT([&] { controller->RefreshPendingSlots(0, 4, {}); },
+                testing::ThrowsMessage<std::runtime_error>("The preset Browser Controller hasn't been created yet"));
     // The refresh and the takeover reset ran before.
     EXPECT_EQ(controller->mRefreshes.size(), 1u);
     EXPECT_EQ(controller->GetTakeoverState(0, index), TakeoverState{});

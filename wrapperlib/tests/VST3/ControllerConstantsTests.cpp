@@ -49,8 +49,8 @@ TEST(ControllerConstants, Texts)
 {
     EXPECT_EQ(UnsupportedSampleRateTitle, "Unsupported Sample Rate");
     EXPECT_EQ(TextArchiveSignature.size(), 25u);
-    EXPECT_EQ(TextArchiveSignature, std::to_string(std::string_view("serialization::archive").size()) +
-                                        " serialization::archive");
+    EXPECT_EQ(TextArchiveSignature,
+              std::to_string(std::string_view("serialization::archive").size()) + " serialization::archive");
 }
 
 TEST(RunningInstances, RemovesTheFirstEqualEntryAndKeepsTheOrder)

@@ -85,7 +85,8 @@ protected:
     Steinberg::IPtr<UndoRecordingController> mController = MakeController<UndoRecordingController>();
     // After the controller: its construction points the resources folder beside its own files.
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
-    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
     uint32_t mKey = 0;
 };
 
@@ -213,7 +214,8 @@ protected:
     Velmora::Testing::TempFolder mFolder{"linkededits"};
     Steinberg::IPtr<FollowUpController> mController = MakeController<FollowUpController>();
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
-    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
     RecordingParamListener mFollowerChanges;
     uint32_t mKey = 0;
 };
@@ -260,7 +262,8 @@ TEST_F(ControllerLinkedEdits, AHeldPartButtonHoldsBackTheFollowUpChanges)
 inline std::string MirrorInstrumentContents()
 {
     std::string contents = MacroInstrumentContents(2);
-    Velmora::ReplaceAll(contents, "</vst>", R"(<param name="Sweep" mappable="1" mapping_param="SweepMap"/>)"
+    Velmora::ReplaceAll(contents, "</vst>",
+                        R"(<param name="Sweep" mappable="1" mapping_param="SweepMap"/>)"
                         R"(<param name="Mirror" mappable="1" mapping_param="MirrorMap"/></vst>)");
     Velmora::ReplaceAll(contents, "</internal>",
                         R"(<param name="SweepMap" transmittedtoprocessor="0" is_mapping_param="1")"
@@ -333,7 +336,8 @@ protected:
     Velmora::Testing::TempFolder mFolder{"gesturetargets"};
     Steinberg::IPtr<PushRecordingController> mController = MakeController<PushRecordingController>();
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
-    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
     Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
     uint32_t mKey = 0;
 };
@@ -352,8 +356,8 @@ TEST_F(ControllerGestureTargets, StandInsOfSlotZero)
         std::string mShown;
     };
     const std::vector<Case> cases = {
-        {"Sweep", "Cutoff"},     {"Knob2", "Knob2"},         {"Macro 2", "Macro 2"}, {"Cutoff", "Cutoff"},
-        {"EnvX1_0", "Macro 1"},  {"EnvCount2_1", "Macro 2"}, {"Min1_1", "Macro 1"},  {"Max2_0", "Macro 2"},
+        {"Sweep", "Cutoff"},    {"Knob2", "Knob2"},         {"Macro 2", "Macro 2"}, {"Cutoff", "Cutoff"},
+        {"EnvX1_0", "Macro 1"}, {"EnvCount2_1", "Macro 2"}, {"Min1_1", "Macro 1"},  {"Max2_0", "Macro 2"},
     };
     for (const Case& c : cases)
     {

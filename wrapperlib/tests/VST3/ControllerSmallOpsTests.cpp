@@ -42,18 +42,19 @@ protected:
     ControllerSmallOps()
     {
         using namespace BehaviourFlag;
-        DefineInstrument(kInstrument,
-                         {
-                             TestParam::Host("Cutoff").Default(0.5f),
-                             TestParam::Internal("MPE_Enabled").Default(0.0f),
-                             TestParam::Internal("MPE_GlobalChannel").Default(0.0f),
-                             TestParam::Internal("MPE_NoteChannelsNb").Default(1.0f),
-                             TestParam::Internal("MPE_SlideCC").Default(0.0f),
-                             TestParam::Internal("Zoom").Default(0.5f).Behaviour(kSavedInPrefFile | kOptimizeSave),
-                             TestParam::Internal("Theme").Default(0.25f).Behaviour(kSavedInPrefFile),
-                             TestParam::Internal("Wave").Default(ParamValue(nullptr, kBlockSize)),
-                             TestParam::Internal("Sample").Default(ParamValue(nullptr, kBlockSize)).Behaviour(kVariableSize),
-                         });
+        DefineInstrument(
+            kInstrument,
+            {
+                TestParam::Host("Cutoff").Default(0.5f),
+                TestParam::Internal("MPE_Enabled").Default(0.0f),
+                TestParam::Internal("MPE_GlobalChannel").Default(0.0f),
+                TestParam::Internal("MPE_NoteChannelsNb").Default(1.0f),
+                TestParam::Internal("MPE_SlideCC").Default(0.0f),
+                TestParam::Internal("Zoom").Default(0.5f).Behaviour(kSavedInPrefFile | kOptimizeSave),
+                TestParam::Internal("Theme").Default(0.25f).Behaviour(kSavedInPrefFile),
+                TestParam::Internal("Wave").Default(ParamValue(nullptr, kBlockSize)),
+                TestParam::Internal("Sample").Default(ParamValue(nullptr, kBlockSize)).Behaviour(kVariableSize),
+            });
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kInstrument);
         mController->mInitialized = 1;
@@ -156,9 +157,9 @@ TEST_F(ControllerSmallOps, MpeSettingsFollowTheirParameters)
         bool mChanged;
     };
     const std::vector<Case> cases = {
-        {kEnabled, 0.5f, true},  {kEnabled, 0.9f, false}, {kGlobal, 0.5f, false}, {kGlobal, 0.6f, true},
-        {kSlide, 0.5f, true},    {kNotes, 0.0f, true},    {kNotes, 0.5f, true},   {kNotes, 1.0f, true},
-        {kCutoff, 0.9f, false},
+        {kEnabled, 0.5f, true}, {kEnabled, 0.9f, false}, {kGlobal, 0.5f, false},
+        {kGlobal, 0.6f, true},  {kSlide, 0.5f, true},    {kNotes, 0.0f, true},
+        {kNotes, 0.5f, true},   {kNotes, 1.0f, true},    {kCutoff, 0.9f, false},
     };
     for (const Case& c : cases)
     {

@@ -94,7 +94,7 @@ inline JuceVelmoraLib::PresetManager::Options TestPresetManagerOptions(const std
 
 // A preset manager of the controller's own kind with those options.
 inline std::unique_ptr<JuceVelmoraLib::PresetManager> MakeTestPresetManager(BaseController& ioController,
-                                                                         const std::string& inMarkerFolder)
+                                                                            const std::string& inMarkerFolder)
 {
     return std::make_unique<JuceVelmoraLib::PresetManager>(&ioController, TestPresetManagerOptions(inMarkerFolder));
 }
@@ -103,9 +103,13 @@ inline std::unique_ptr<JuceVelmoraLib::PresetManager> MakeTestPresetManager(Base
 class TestController : public BaseController
 {
 public:
+    using BaseController::CreateOutputHWManager;
+    using BaseController::CreateOutputMidiManager;
+    using BaseController::mHostFamily;
     using BaseController::mHostName;
     using BaseController::mLearnActive;
     using BaseController::mLoadingParameters;
+    using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
     using BaseController::mPlugView;
     using BaseController::mPresetLoading;
@@ -113,11 +117,7 @@ public:
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
-    using BaseController::mHostFamily;
-    using BaseController::CreateOutputHWManager;
-    using BaseController::CreateOutputMidiManager;
     using IParametersModifier::mStateDataReceived;
-    using BaseController::mNKSHostInterface;
 
     HostParameterList& HostParameters() { return mHostParameterList; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
@@ -203,7 +203,7 @@ public:
 
     OBJ_METHODS(RecordingComponentHandler, FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IComponentHandler)
+    DEF_INTERFACE(IComponentHandler)
     END_DEFINE_INTERFACES(FObject)
     REFCOUNT_METHODS(FObject)
 
@@ -211,8 +211,7 @@ public:
 };
 
 // The host's way of owning a controller: the last release deletes it.
-template <class Controller = TestController>
-Steinberg::IPtr<Controller> MakeController()
+template <class Controller = TestController> Steinberg::IPtr<Controller> MakeController()
 {
     return Steinberg::IPtr<Controller>(new Controller(), false);
 }

@@ -85,9 +85,9 @@ protected:
 TEST_F(DefaultPreset, SourcesInOrder)
 {
     const std::vector<std::string> featured = {
-        kTitle,                                 // the title alone never qualifies
-        "Tessary V1/Factory/BankA/Other",       // another product
-        kTitle + "/Factory/BankA/Pad",          // qualifies for "" and "BankA"
+        kTitle,                           // the title alone never qualifies
+        "Tessary V1/Factory/BankA/Other", // another product
+        kTitle + "/Factory/BankA/Pad",    // qualifies for "" and "BankA"
         kTitle + "/Factory/BankC/Keys",
     };
     struct Case
@@ -207,7 +207,8 @@ TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
     EXPECT_EQ(preset, MakePreset("Before", 0.1f));
     const std::string path = mSources.mPresetsRoot + "/" + kTitle + "/Factory/Factory/Init";
     EXPECT_TRUE(log.Contains("Read preset failed : "));
-    EXPECT_TRUE(log.Contains("\n[LOG] ## initPresetPath = " + kTitle + "/Factory/Factory/Init\n[LOG] ## path = " + path));
+    EXPECT_TRUE(
+        log.Contains("\n[LOG] ## initPresetPath = " + kTitle + "/Factory/Factory/Init\n[LOG] ## path = " + path));
 }
 
 // A found path opens as it is first: relative to the working folder, then under the presets root.

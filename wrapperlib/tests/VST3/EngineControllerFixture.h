@@ -93,10 +93,10 @@ class EngineController : public TestController
 {
 public:
     using BaseController::mProcessing;
+    using BaseController::mSelectedMidiChannel;
     using BaseController::mSlots;
     using BaseController::mTransition;
     using BaseController::panicParamId;
-    using BaseController::mSelectedMidiChannel;
 
     bool mHasBuilder = false;
     RecordingPopup* mPopup = nullptr;
@@ -138,8 +138,9 @@ inline std::string ControllerContents(bool inThreeSlots = false)
     using Velmora::Testing::EditedText;
     std::string text = Velmora::Testing::BridgeContents(inThreeSlots);
     text = EditedText(text, R"(defaultvalnorm="0.001"/>)", R"(defaultvalnorm="0.001" enginelistener="1"/>)");
-    text = EditedText(text, R"(<param name="Envelope" transmittedtoprocessor="0" stream="0")",
-                      R"(<param name="Envelope" transmittedtoprocessor="0" stream="0" datasize="8" datainittype="byte" datainitval="0")");
+    text = EditedText(
+        text, R"(<param name="Envelope" transmittedtoprocessor="0" stream="0")",
+        R"(<param name="Envelope" transmittedtoprocessor="0" stream="0" datasize="8" datainittype="byte" datainitval="0")");
     text = EditedText(text, R"(<block name="KeyboardNote")",
                       R"(<param name="MidiEvent" transmittedtoprocessor="0" savedinstate="0" savedinpreset="0"/>
     <block name="KeyboardNote")");
@@ -165,7 +166,10 @@ inline EngineControllerOptions ThreeSlotControllerOptions()
 // The engines report this range of sample rates.
 inline EngineControllerOptions RateRangeOptions(float inLowest, float inHighest)
 {
-    return EngineControllerOptions{false, {}, {}, [=](TestEngine::Config& ioConfig)
+    return EngineControllerOptions{false,
+                                   {},
+                                   {},
+                                   [=](TestEngine::Config& ioConfig)
                                    {
                                        ioConfig.mMinSampleRate = inLowest;
                                        ioConfig.mMaxSampleRate = inHighest;
@@ -186,8 +190,8 @@ public:
         // Over processor lists left by an earlier test's contents, the engine host would have
         // other slots than the test expects: the test ends here instead.
         if (Velmora::Testing::ReadMainContentsText(mFolder, inOptions.mContents.empty()
-                                                               ? ControllerContents(inOptions.mThreeSlots)
-                                                               : inOptions.mContents) != MultiThreadLoader::kSucceeded)
+                                                                ? ControllerContents(inOptions.mThreeSlots)
+                                                                : inOptions.mContents) != MultiThreadLoader::kSucceeded)
             throw std::runtime_error("the engine host's contents were not read: this process read other contents "
                                      "before (the test needs a process of its own)");
         mController = MakeController<EngineController>();

@@ -29,10 +29,11 @@ TEST(FailedBlockLog, ReportsTheFirstTextOncePerBatch)
     failures.Note(nullptr);
     failures.Report();
     EXPECT_EQ(failures.GetCount(), 3u);
-    EXPECT_EQ(log.Messages(),
-              (std::vector<std::string>{
-                  "Error in BaseController process : first (2 block(s) sent back silent)",
-                  "Error in BaseController process : an exception that is no std::exception (1 block(s) sent back silent)"}));
+    EXPECT_EQ(
+        log.Messages(),
+        (std::vector<std::string>{
+            "Error in BaseController process : first (2 block(s) sent back silent)",
+            "Error in BaseController process : an exception that is no std::exception (1 block(s) sent back silent)"}));
 }
 
 // A text longer than the audio thread's room is cut, never overrun.

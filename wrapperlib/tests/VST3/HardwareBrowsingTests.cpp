@@ -184,7 +184,8 @@ TEST_F(HardwareBrowsing, AReplacedHardwareManagerLeavesTheUndoListenersBeforeItG
     int second = 0;
     bool firstGone = false;
     bool secondGone = false;
-    mController->SetOutputHWManager(std::make_unique<CountingHardware>(mController->GetHardwareHost(), first, firstGone));
+    mController->SetOutputHWManager(
+        std::make_unique<CountingHardware>(mController->GetHardwareHost(), first, firstGone));
     EXPECT_EQ(first, 1);
     mController->SetOutputHWManager(
         std::make_unique<CountingHardware>(mController->GetHardwareHost(), second, secondGone));
@@ -217,8 +218,8 @@ TEST_F(HardwareBrowsing, TheHardwareFactoryStoresItsManagerAndShowsTheUndoHistor
 
     // Only the current manager hears the history (a destroyed one would trip the sanitizer).
     mController->GetUndoSystem().Undo();
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->GetUndoSystem().IsUndoingOrRedoing(); },
-                                  std::chrono::seconds(3)));
+    ASSERT_TRUE(
+        PumpMessagesUntil([&] { return !mController->GetUndoSystem().IsUndoingOrRedoing(); }, std::chrono::seconds(3)));
     EXPECT_FLOAT_EQ(Value("HardwareUndoLEDControl"), 0.0f);
     EXPECT_FLOAT_EQ(Value("HardwareRedoLEDControl"), 0.5f);
 }

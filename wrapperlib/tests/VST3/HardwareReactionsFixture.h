@@ -41,8 +41,8 @@ public:
                                                float /*inOption*/) override
     {
         const auto* bytes = static_cast<const uint8_t*>(inPointer);
-        mMessages.push_back({static_cast<uint32_t>(inIndex),
-                             std::vector<uint8_t>(bytes, bytes + static_cast<size_t>(inValue))});
+        mMessages.push_back(
+            {static_cast<uint32_t>(inIndex), std::vector<uint8_t>(bytes, bytes + static_cast<size_t>(inValue))});
         return mAnswer;
     }
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override

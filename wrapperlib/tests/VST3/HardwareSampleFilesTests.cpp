@@ -155,8 +155,9 @@ TEST_F(HardwareSampleFiles, AnExportThroughThePresetManagerListsThePresetsSample
 std::string SamplePathOf(const JuceVelmoraLib::PresetData& inPreset)
 {
     const auto found = inPreset.mStringValues.find("sample-a");
-    return found == inPreset.mStringValues.end() ? std::string()
-                                                 : AudioSamplePathText(ISamplesManager::DeserializeAudioSample(found->second));
+    return found == inPreset.mStringValues.end()
+               ? std::string()
+               : AudioSamplePathText(ISamplesManager::DeserializeAudioSample(found->second));
 }
 
 std::vector<std::string> FilesBelow(const fs::path& inFolder)

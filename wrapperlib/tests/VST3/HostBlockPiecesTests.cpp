@@ -16,8 +16,7 @@ using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 using namespace Steinberg;
 
-namespace
-{
+namespace {
 
 using Points = std::vector<std::pair<int32, double>>;
 

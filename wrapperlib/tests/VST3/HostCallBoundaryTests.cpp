@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
-#include <stdexcept>
 
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -32,11 +32,11 @@ TEST(HostCallBoundary, EveryExceptionStopsThereAndGivesTheFailureValue)
     };
     const Case cases[] = {
         // A misspelt name in a description file escapes the action readers as std::logic_error.
-        {"logic_error", [] () -> int { throw std::logic_error("Unknown action: customablepresetparm"); },
+        {"logic_error", []() -> int { throw std::logic_error("Unknown action: customablepresetparm"); },
          "assert fail  => Unknown action: customablepresetparm"},
-        {"CException", [] () -> int { VELMORA_THROW("content broken"); }, "content broken"},
-        {"bad_alloc", [] () -> int { throw std::bad_alloc(); }, "std::bad_alloc"},
-        {"not standard", [] () -> int { throw NotAStandardException(); }, "assert fail  => unknown exception"},
+        {"CException", []() -> int { VELMORA_THROW("content broken"); }, "content broken"},
+        {"bad_alloc", []() -> int { throw std::bad_alloc(); }, "std::bad_alloc"},
+        {"not standard", []() -> int { throw NotAStandardException(); }, "assert fail  => unknown exception"},
     };
     for (const Case& c : cases)
     {

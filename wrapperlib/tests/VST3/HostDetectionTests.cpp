@@ -66,8 +66,8 @@ TEST(HostDetection, TheBridgeSwitchesFollowTheHost)
         bool mSecond;
     };
     const Case cases[] = {
-        {0, true, true, false},   {14, true, false, false}, {14, false, false, false}, {1, true, true, true},
-        {4, true, true, true},    {4, false, true, false},  {5, true, true, false},    {22, true, true, false},
+        {0, true, true, false}, {14, true, false, false}, {14, false, false, false}, {1, true, true, true},
+        {4, true, true, true},  {4, false, true, false},  {5, true, true, false},    {22, true, true, false},
     };
     for (const Case& c : cases)
     {

@@ -124,9 +124,9 @@ TEST_F(ControllerHostText, TheHostSeesValuesAsTextsAndSetsThemFromTexts)
         float mMapped;
         const char* mText;
     };
-    for (const Case& c : {Case{"Cutoff", 1200.0f, "1.20 kHz"}, Case{"Attack", 0.35f, "350 ms"},
-                          Case{"Attack", 1.5f, "1.50 s"}, Case{"Level", 0.501187f, "-6.0 dB"},
-                          Case{"Level", 0.0f, "-inf dB"}})
+    for (const Case& c :
+         {Case{"Cutoff", 1200.0f, "1.20 kHz"}, Case{"Attack", 0.35f, "350 ms"}, Case{"Attack", 1.5f, "1.50 s"},
+          Case{"Level", 0.501187f, "-6.0 dB"}, Case{"Level", 0.0f, "-inf dB"}})
     {
         SCOPED_TRACE(c.mText);
         EXPECT_EQ(HostText(Id(c.mName), Normalized(c.mName, c.mMapped)), c.mText);
@@ -139,9 +139,9 @@ TEST_F(ControllerHostText, TheHostSeesValuesAsTextsAndSetsThemFromTexts)
         const char* mText;
         const char* mShown;
     };
-    for (const Typed& t : {Typed{"Cutoff", "500 Hz", "500 Hz"}, Typed{"Cutoff", "1.2 kHz", "1.20 kHz"},
-                           Typed{"Attack", "350ms", "350 ms"}, Typed{"Level", "-inf", "-inf dB"},
-                           Typed{"Wave", "Square", "Square"}})
+    for (const Typed& t :
+         {Typed{"Cutoff", "500 Hz", "500 Hz"}, Typed{"Cutoff", "1.2 kHz", "1.20 kHz"},
+          Typed{"Attack", "350ms", "350 ms"}, Typed{"Level", "-inf", "-inf dB"}, Typed{"Wave", "Square", "Square"}})
     {
         SCOPED_TRACE(t.mText);
         const std::optional<double> value = HostValue(Id(t.mName), t.mText);

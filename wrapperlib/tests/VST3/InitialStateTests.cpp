@@ -45,9 +45,9 @@ public:
 TEST_F(InitialState, APreferenceReachesOnlyParametersThatKeepPerSlotValuesAndFit)
 {
     SlotPreferences().SetFloatPref("Theme", 0.75f);
-    SlotPreferences().SetFloatPref("Plain", 0.75f);     // not kept in the preferences
-    SlotPreferences().SetFloatPref("Unknown", 0.75f);   // no such parameter
-    SlotPreferences().SetFloatPref("Pattern", 0.75f);   // a float for a data parameter
+    SlotPreferences().SetFloatPref("Plain", 0.75f);   // not kept in the preferences
+    SlotPreferences().SetFloatPref("Unknown", 0.75f); // no such parameter
+    SlotPreferences().SetFloatPref("Pattern", 0.75f); // a float for a data parameter
     const std::vector<uint8_t> tooLong(StateInstance::kPatternSize + 1, 7);
     SlotPreferences().SetDataPref("Pattern", tooLong.data(), tooLong.size());
 
@@ -288,7 +288,12 @@ TEST_F(ApplyState, BrowserContextIsRestoredAndItsKeysConsumed)
          "Live",
          "first",
          true},
-        {"unknown playlist", {{"__STATE__RESERVED__PL", "Gone"}, {"__STATE__RESERVED__PL__UUID", "x"}}, 0, "", "", false},
+        {"unknown playlist",
+         {{"__STATE__RESERVED__PL", "Gone"}, {"__STATE__RESERVED__PL__UUID", "x"}},
+         0,
+         "",
+         "",
+         false},
         {"stage view", {{"__STATE__RESERVED__STAGE_VIEW", "1"}}, 0, "", "", true},
     };
     for (const auto& c : cases)

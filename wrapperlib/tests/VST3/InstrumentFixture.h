@@ -16,25 +16,49 @@ struct TestParam
     static TestParam Host(std::string inName) { return TestParam(std::move(inName), false); }
     static TestParam Internal(std::string inName) { return TestParam(std::move(inName), true); }
 
-    TestParam& Default(ParamValue inValue) { mDefault = std::move(inValue); return *this; }
+    TestParam& Default(ParamValue inValue)
+    {
+        mDefault = std::move(inValue);
+        return *this;
+    }
     // Item texts "0", "1", ...
-    TestParam& Items(size_t inCount) { mItems = inCount; return *this; }
+    TestParam& Items(size_t inCount)
+    {
+        mItems = inCount;
+        return *this;
+    }
     TestParam& ItemTexts(std::vector<std::string> inTexts)
     {
         mItems = inTexts.size();
         mItemTexts = std::move(inTexts);
         return *this;
     }
-    TestParam& Unit(std::string inUnit) { mUnit = std::move(inUnit); return *this; }
+    TestParam& Unit(std::string inUnit)
+    {
+        mUnit = std::move(inUnit);
+        return *this;
+    }
     TestParam& Groups(std::string inParent, std::string inGroup)
     {
         mParentGroup = std::move(inParent);
         mGroup = std::move(inGroup);
         return *this;
     }
-    TestParam& Display(std::string inName) { mDisplayName = std::move(inName); return *this; }
-    TestParam& Behaviour(uint64_t inFlags) { mBehaviour = inFlags; return *this; }
-    TestParam& HostFlags(int32_t inFlags) { mHostFlags = inFlags; return *this; }
+    TestParam& Display(std::string inName)
+    {
+        mDisplayName = std::move(inName);
+        return *this;
+    }
+    TestParam& Behaviour(uint64_t inFlags)
+    {
+        mBehaviour = inFlags;
+        return *this;
+    }
+    TestParam& HostFlags(int32_t inFlags)
+    {
+        mHostFlags = inFlags;
+        return *this;
+    }
 
     std::string mName;
     bool mInternal = false;
@@ -60,8 +84,8 @@ private:
 inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::vector<TestParam>& inParams)
 {
     InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();
-    if (const ParameterDescriptors* existing = table.Find(inKey); existing != nullptr && existing->GetHostParamCount() +
-                                                                               existing->GetInternalParamCount() > 0)
+    if (const ParameterDescriptors* existing = table.Find(inKey);
+        existing != nullptr && existing->GetHostParamCount() + existing->GetInternalParamCount() > 0)
         return *existing;
     ParameterDescriptors& set = table.Create(inKey);
     for (const TestParam& param : inParams)
@@ -87,7 +111,8 @@ inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::v
             descriptor.mHasItems = true;
             descriptor.mItemList = &items;
         }
-        const auto index = static_cast<ParamId>(param.mInternal ? set.GetInternalParamCount() : set.GetHostParamCount());
+        const auto index =
+            static_cast<ParamId>(param.mInternal ? set.GetInternalParamCount() : set.GetHostParamCount());
         set.AddDescriptor(std::move(descriptor), param.mInternal ? (index | kInternalParamBit) : index);
     }
     return set;

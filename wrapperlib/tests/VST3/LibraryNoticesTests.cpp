@@ -16,8 +16,7 @@
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
 
-namespace
-{
+namespace {
 
 class NoticePopup final : public IMessagePopup
 {
@@ -76,8 +75,8 @@ TEST(LibraryNotices, GathersWaitingNoticesIntoOnePopup)
     EXPECT_EQ(popup.mKind, IMessagePopup::kErrorKind);
     EXPECT_EQ(popup.mTitle, "Library");
     EXPECT_EQ(popup.mMessages, (std::vector<std::string>{"first\n\nsecond"}));
-    EXPECT_EQ(popup.mButtons, (std::map<int32_t, NoticePopup::Button>{{0, {"Ok", true, true, true}},
-                                                                     {1, {"", false, false, false}}}));
+    EXPECT_EQ(popup.mButtons,
+              (std::map<int32_t, NoticePopup::Button>{{0, {"Ok", true, true, true}}, {1, {"", false, false, false}}}));
     EXPECT_EQ(popup.mShown, 1);
     EXPECT_EQ(notices.GetWaitingText(), "");
 

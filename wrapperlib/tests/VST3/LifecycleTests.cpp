@@ -5,10 +5,10 @@
 #include "EngineControllerFixture.h"
 
 #include "Midi/OutputHWManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "VST3/InstallStatistics.h"
-#include "Midi/OutputMidiManager.h"
 #include "VST3/PluginFactory.h"
 #include "VelmoraProcessor/EngineHostTestSupport.h"
 
@@ -38,10 +38,10 @@
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
-using Velmora::Testing::LogCapture;
-using Velmora::Testing::TempFolder;
 using Steinberg::kResultFalse;
 using Steinberg::kResultOk;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
 namespace Vst = Steinberg::Vst;
 namespace fs = std::filesystem;
 
@@ -78,7 +78,7 @@ public:
 
     OBJ_METHODS(TestHostApplication, FObject)
     DEFINE_INTERFACES
-        DEF_INTERFACE(Vst::IHostApplication)
+    DEF_INTERFACE(Vst::IHostApplication)
     END_DEFINE_INTERFACES(FObject)
     REFCOUNT_METHODS(FObject)
 
@@ -316,8 +316,8 @@ TEST_F(ControllerLifecycle, EveryFailureReturnsFalseAndTheInstanceStillTerminate
         {"unknown instrument in the GUI description",
          [](LifecycleFixture& ioFixture, InstanceSetup& ioSetup)
          {
-             ioSetup.mGuiXML =
-                 ioFixture.Write("Unknown_gui.xml", R"(<rootnode><database instruments="Tessary ,Nowhere"/></rootnode>)");
+             ioSetup.mGuiXML = ioFixture.Write("Unknown_gui.xml",
+                                               R"(<rootnode><database instruments="Tessary ,Nowhere"/></rootnode>)");
          },
          "Error: Unknown instrument name 'Tessary ' in gui xml. "},
         {"no rootnode, so no browser",
@@ -331,9 +331,10 @@ TEST_F(ControllerLifecycle, EveryFailureReturnsFalseAndTheInstanceStillTerminate
         {"misspelt param in the actions file",
          [](LifecycleFixture& ioFixture, InstanceSetup& ioSetup)
          {
-             ioSetup.mActionsXML = ioFixture.Write(
-                 "Misspelt_actions.xml", R"(<rootnode><customablepresetparam><preset_param name="Wave"/>)"
-                                         R"(<param name="Cutof"/><preset values="0.5"/></customablepresetparam></rootnode>)");
+             ioSetup.mActionsXML =
+                 ioFixture.Write("Misspelt_actions.xml",
+                                 R"(<rootnode><customablepresetparam><preset_param name="Wave"/>)"
+                                 R"(<param name="Cutof"/><preset values="0.5"/></customablepresetparam></rootnode>)");
          },
          "[XML] Error on parse file "},
         {"engine start failure",
@@ -425,7 +426,8 @@ TEST_F(ControllerLifecycle, TerminationGuards)
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
         controller->GetMidiOutputManager()->SetCurrentControllerName(mSetup.mConnectedController);
         EXPECT_EQ(controller->terminate(), kResultOk);
-        EXPECT_EQ(mSetup.mCommands, (name == "PemBrin 3" ? std::vector<std::string>{"_Q"} : std::vector<std::string>{}));
+        EXPECT_EQ(mSetup.mCommands,
+                  (name == "PemBrin 3" ? std::vector<std::string>{"_Q"} : std::vector<std::string>{}));
     }
     // A throw while the engines go still ends the SDK part and the GUI, and is reported.
     mSetup.mConnectedController.clear();
@@ -480,10 +482,11 @@ TEST_F(ControllerLifecycle, AMissingPortLayerIsToldOnlyForAChosenControllerWithA
     for (const Case& c : {Case{"Generic", 0, 0}, Case{"Knobs", 1, 1}})
     {
         SCOPED_TRACE(c.mChosen);
-        mSetup.mAssignmentsXML = Write("controllers.prefmidi.xml",
-                                       "<rootnode><defaultcontroller name=\"" + c.mChosen + "\"/>"
-                                       "<controller name=\"Generic\" midiname=\"Generic\" openoutput=\"0\"/>"
-                                       "<controller name=\"Knobs\" midiname=\"Knobs\"/></rootnode>");
+        mSetup.mAssignmentsXML =
+            Write("controllers.prefmidi.xml", "<rootnode><defaultcontroller name=\"" + c.mChosen +
+                                                  "\"/>"
+                                                  "<controller name=\"Generic\" midiname=\"Generic\" openoutput=\"0\"/>"
+                                                  "<controller name=\"Knobs\" midiname=\"Knobs\"/></rootnode>");
         // A first start: no controller remembered from the run before (the test's own data folder).
         fs::remove(Resources::GetInstance().GetUserDataFolder() + "/tmp/plugin.pref.xml");
         LogCapture log;
@@ -636,12 +639,12 @@ TEST(ControllerHostTables, FamiliesAndDisplayNames)
         std::string_view mName;
     };
     const std::vector<Case> cases = {
-        {0, 0, "Unknown Host"},         {1, 1, "Ableton Live 6"},        {4, 1, "Ableton Live"},
-        {7, 2, "Apple Logic"},          {11, 5, "Cakewalk Sonar 8"},     {13, 7, "ProTools"},
-        {14, 11, "DigitalPerformer"},   {15, 3, "FruityLoops"},          {16, 9, "Garage Band"},
-        {17, 0, "Magix Samplitude"},    {18, 8, "Main Stage"},           {21, 10, "Reaper"},
-        {22, 4, "Steinberg Cubase 4"},  {27, 4, "Steinberg Cubase"},     {28, 0, "Steinberg Nuendo 3"},
-        {38, 6, "Studio One"},          {47, 0, "Waveform"},             {48, 0, "Unknown Host"},
+        {0, 0, "Unknown Host"},        {1, 1, "Ableton Live 6"},    {4, 1, "Ableton Live"},
+        {7, 2, "Apple Logic"},         {11, 5, "Cakewalk Sonar 8"}, {13, 7, "ProTools"},
+        {14, 11, "DigitalPerformer"},  {15, 3, "FruityLoops"},      {16, 9, "Garage Band"},
+        {17, 0, "Magix Samplitude"},   {18, 8, "Main Stage"},       {21, 10, "Reaper"},
+        {22, 4, "Steinberg Cubase 4"}, {27, 4, "Steinberg Cubase"}, {28, 0, "Steinberg Nuendo 3"},
+        {38, 6, "Studio One"},         {47, 0, "Waveform"},         {48, 0, "Unknown Host"},
     };
     for (const Case& entry : cases)
     {
@@ -677,7 +680,9 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         {"default first, then every controller, then new names of the includes",
          R"(<rootnode><defaultcontroller name="Knobs"/><controller name="Knobs"/><controller name="Faders"/>)"
          R"(<include controllers="extra.xml"/></rootnode>)",
-         true, {"Knobs", "Knobs", "Faders", "Pad", "Keys"}, ""},
+         true,
+         {"Knobs", "Knobs", "Faders", "Pad", "Keys"},
+         ""},
         {"no file", "", true, {}, " Error on opening XML file : "},
         {"no rootnode", "<root/>", true, {}, " Error on opening XML file : "},
         {"broken XML", "<rootnode><controller", true, {}, " Error on opening XML file : "},
@@ -685,7 +690,9 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
         {"includes outside the folder are skipped",
          R"(<rootnode><controller name="A"/><include controllers="sub/outside.xml"/>)"
          R"(<include controllers="../x.xml"/><include controllers="/etc/passwd"/></rootnode>)",
-         false, {"A"}, "include skipped: "},
+         false,
+         {"A"},
+         "include skipped: "},
     };
     for (const Case& entry : cases)
     {

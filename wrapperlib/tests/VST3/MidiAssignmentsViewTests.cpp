@@ -62,8 +62,8 @@ TEST_F(MidiAssignmentsViewTest, AnswersWhatTheCoreFindsWithTheControllersLayout)
         {"current configuration", true, 7, 0, 100, 0.0f, 1.0f, kTakeoverNone, false},
         {"range, takeover and relative", true, 8, 3, 101, 0.25f, 0.75f, kTakeoverHook, true},
         {"the layout answers its own controls", true, 9, 0, 1001, 0.0f, 1.0f, kTakeoverNone, false},
-        {"the layout answers first before the user's configurations", false, 9, 0, 1001, 0.0f, 1.0f,
-         kTakeoverNone, false},
+        {"the layout answers first before the user's configurations", false, 9, 0, 1001, 0.0f, 1.0f, kTakeoverNone,
+         false},
         {"a reserved control drives nothing", false, 1, 0, kNoParamId, 0.0f, 1.0f, kTakeoverNone, false},
         {"an unassigned control", true, 20, 0, kNoParamId, 0.0f, 1.0f, kTakeoverNone, false},
         {"another channel", true, 7, 1, kNoParamId, 0.0f, 1.0f, kTakeoverNone, false},
@@ -97,10 +97,8 @@ TEST_F(MidiAssignmentsViewTest, TakeoverRunsInTheAudioContextAndRefusesControlsO
         float mExpected;
     };
     const std::vector<Case> cases = {
-        {"on the grid", 7, 0, true, 0.8f},
-        {"the last control", 129, 15, true, 0.8f},
-        {"controller 130", 130, 0, false, 0.3f},
-        {"channel 16", 7, 16, false, 0.3f},
+        {"on the grid", 7, 0, true, 0.8f},           {"the last control", 129, 15, true, 0.8f},
+        {"controller 130", 130, 0, false, 0.3f},     {"channel 16", 7, 16, false, 0.3f},
         {"negative controller", -1, 0, false, 0.3f},
     };
     for (const Case& test : cases)

@@ -45,10 +45,9 @@ protected:
     // The control's value as the host delivers it, to the controller and to one audio block.
     void Move(double inValue)
     {
-        const ParamId helper = *InstrumentParamDescArray::GetInstance()
-                                    .Get(EngineControllerHost::kKey)
-                                    .GetFirstMidiCcHelperIndex() +
-                               static_cast<ParamId>(kChannel * 130 + kCC);
+        const ParamId helper =
+            *InstrumentParamDescArray::GetInstance().Get(EngineControllerHost::kKey).GetFirstMidiCcHelperIndex() +
+            static_cast<ParamId>(kChannel * 130 + kCC);
         EXPECT_EQ(mController.setParamNormalized(helper, inValue), kResultOk);
         mHost.Host().Start(64);
         mHost.Host().Changes().Add(helper, 0, inValue);

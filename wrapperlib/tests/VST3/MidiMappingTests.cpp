@@ -17,8 +17,8 @@
 
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,20 +54,20 @@ enum : ParamId
 
 void DefineTestInstrument(uint32_t inKey, bool inHelpers)
 {
-    const ParameterDescriptors& defined = DefineInstrument(inKey, {
-                                                                      TestParam::Host("Cutoff"),
-                                                                      TestParam::Host("VST3_CtrlExpression"),
-                                                                      TestParam::Host("VST3_CtrlModWheel"),
-                                                                      TestParam::Host("Channel1_VST3_CtrlModWheel"),
-                                                                      TestParam::Host("Channel2_VST3_CtrlModWheel"),
-                                                                      TestParam::Host("VST3_PitchBend"),
-                                                                      TestParam::Host("MPE_PitchBend_14"),
-                                                                      TestParam::Host("MPE_Brightness_14"),
-                                                                      TestParam::Host("MPE_GlobalBrightness"),
-                                                                      // Where an assignment leaves its notice.
-                                                                      TestParam::Internal("ParamIdMidiAssignmentChanged")
-                                                                          .Default(ParamValue(nullptr, 24)),
-                                                                  });
+    const ParameterDescriptors& defined = DefineInstrument(
+        inKey, {
+                   TestParam::Host("Cutoff"),
+                   TestParam::Host("VST3_CtrlExpression"),
+                   TestParam::Host("VST3_CtrlModWheel"),
+                   TestParam::Host("Channel1_VST3_CtrlModWheel"),
+                   TestParam::Host("Channel2_VST3_CtrlModWheel"),
+                   TestParam::Host("VST3_PitchBend"),
+                   TestParam::Host("MPE_PitchBend_14"),
+                   TestParam::Host("MPE_Brightness_14"),
+                   TestParam::Host("MPE_GlobalBrightness"),
+                   // Where an assignment leaves its notice.
+                   TestParam::Internal("ParamIdMidiAssignmentChanged").Default(ParamValue(nullptr, 24)),
+               });
     auto& set = const_cast<ParameterDescriptors&>(defined);
     if (!set.GetMidiControllerParamIds(11).empty())
         return; // bound by an earlier fixture
@@ -310,8 +310,7 @@ Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
 class RecordingBrowser : public JuceVelmoraLib::PresetBrowserController
 {
 public:
-    explicit RecordingBrowser(std::vector<std::string>& ioLog)
-        : PresetBrowserController("", nullptr, {}), mLog(ioLog)
+    explicit RecordingBrowser(std::vector<std::string>& ioLog) : PresetBrowserController("", nullptr, {}), mLog(ioLog)
     {
     }
     void SelectPlaylistAt(int32_t inIndex) override { mLog.push_back("playlist " + std::to_string(inIndex)); }
@@ -736,11 +735,15 @@ TEST_F(MidiControl, RpnPartsReachTheirParameterOnlyAsAWholeMessage)
         float mCutoff;
     };
     const std::vector<Step> steps = {
-        {101, 0, Steinberg::kResultOk, 0.5f}, {100, 7, Steinberg::kResultOk, 0.5f},
-        {6, 10, Steinberg::kResultOk, 0.5f},  {38, 5, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        {101, 0, Steinberg::kResultOk, 0.5f},
+        {100, 7, Steinberg::kResultOk, 0.5f},
+        {6, 10, Steinberg::kResultOk, 0.5f},
+        {38, 5, Steinberg::kResultOk, 1285.0f / 16383.0f},
         // A message for a number nobody holds is a failure the host hears of.
-        {100, 8, Steinberg::kResultOk, 1285.0f / 16383.0f}, {101, 0, Steinberg::kResultOk, 1285.0f / 16383.0f},
-        {6, 1, Steinberg::kResultOk, 1285.0f / 16383.0f},   {38, 0, Steinberg::kResultFalse, 1285.0f / 16383.0f},
+        {100, 8, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        {101, 0, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        {6, 1, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        {38, 0, Steinberg::kResultFalse, 1285.0f / 16383.0f},
     };
     for (size_t at = 0; at < steps.size(); ++at)
     {
@@ -853,7 +856,7 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         ParamId mId;
         bool mRemove;
         bool mSwitch;
-        float mSelection; // the stored selection afterwards
+        float mSelection;   // the stored selection afterwards
         float mLearnSwitch; // "MIDI Assign" afterwards
         bool mCutoffStillAssigned;
     };

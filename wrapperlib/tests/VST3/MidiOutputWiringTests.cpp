@@ -78,15 +78,16 @@ class MidiOutputWiring : public testing::Test
 protected:
     MidiOutputWiring()
     {
-        DefineInstrument(kWiring, {
-                                      TestParam::Host("Cutoff"),
-                                      TestParam::Host("Shape").Items(4),
-                                      TestParam::Host("Resonance"),
-                                      TestParam::Host("Helper 0 0").Default(-1.0f),
-                                      TestParam::Internal("MIDI Assign").Default(0.0f),
-                                      TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
-                                      TestParam::Internal("ParamIdMidiAssignmentChanged").Default(ParamValue(nullptr, 24)),
-                                  });
+        DefineInstrument(kWiring,
+                         {
+                             TestParam::Host("Cutoff"),
+                             TestParam::Host("Shape").Items(4),
+                             TestParam::Host("Resonance"),
+                             TestParam::Host("Helper 0 0").Default(-1.0f),
+                             TestParam::Internal("MIDI Assign").Default(0.0f),
+                             TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
+                             TestParam::Internal("ParamIdMidiAssignmentChanged").Default(ParamValue(nullptr, 24)),
+                         });
         InstrumentParamDescArray::GetInstance().Find(kWiring)->SetFirstMidiCcHelperIndex(kHelpers);
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kWiring);
@@ -356,7 +357,8 @@ TEST(MidiOutputAssignmentNotice, WithoutItsParameterTheNoticeIsAnOutOfRangeError
     }
     catch (const std::out_of_range& error)
     {
-        EXPECT_EQ(std::string(error.what()), "ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found");
+        EXPECT_EQ(std::string(error.what()),
+                  "ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found");
     }
     // The assignment is made; the notice cannot be stored and the caller hears of it.
     EXPECT_THROW(controller->SetMIDICCAssigned(kCutoff, 20, 0, false, false), std::out_of_range);

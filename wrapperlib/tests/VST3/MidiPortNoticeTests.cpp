@@ -4,8 +4,8 @@
 #include "ControllerTestSupport.h"
 #include "EngineControllerFixture.h"
 
-#include "VST3/IMessagePopup.h"
 #include "Midi/OutputMidiManager.h"
+#include "VST3/IMessagePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -126,12 +126,9 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
         bool mNotice;
     };
     const std::vector<Case> cases = {
-        {"flag 2", 2, 0, false, true},
-        {"flag 2 among others", 7, 3, false, true},
-        {"no flag 2", 5, 0, false, false},
-        {"host kind 7", 2, 7, false, false},
-        {"host kind 11", 2, 11, false, false},
-        {"the port opens", 2, 0, true, false},
+        {"flag 2", 2, 0, false, true},         {"flag 2 among others", 7, 3, false, true},
+        {"no flag 2", 5, 0, false, false},     {"host kind 7", 2, 7, false, false},
+        {"host kind 11", 2, 11, false, false}, {"the port opens", 2, 0, true, false},
     };
     for (const Case& test : cases)
     {
@@ -190,8 +187,8 @@ TEST_F(MidiPortNotice, FailuresBeforeTheEditorExistsAreShownInOrderWhenItRunsIts
 
     mController->mHasEditor = true;
     mController->RunDeferredEditorTasks();
-    EXPECT_EQ(mController->mPopup.mMessages,
-              (std::vector<std::string>{"Please free Port A, then click Retry.", "Please free Port B, then click Retry."}));
+    EXPECT_EQ(mController->mPopup.mMessages, (std::vector<std::string>{"Please free Port A, then click Retry.",
+                                                                       "Please free Port B, then click Retry."}));
     EXPECT_EQ(mController->mPopup.mShown, 2);
 }
 

@@ -7,13 +7,12 @@
 
 #include "HardwareReactionsFixture.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
-#include "GUI/JucedUIBuilder.h"
-#include "basictools/xml_tools.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSMetadata.h"
-
+#include "basictools/xml_tools.h"
 
 #include <msgpack.hpp>
 #include <public.sdk/source/common/memorystream.h>
@@ -58,8 +57,8 @@ std::vector<TestParam> ColourParams(bool inWithFirstPlayable)
     std::vector<TestParam> params;
     if (inWithFirstPlayable)
         params.push_back(TestParam::Internal("FirstPlayableNote").Items(128).Default(21.5f / 128.0f));
-    for (const char* name : {"Split Mode", "Split Point", "Bass On/Off", "Grey Keys", "MIDI Mode", "Lower Split",
-                             "Upper Split"})
+    for (const char* name :
+         {"Split Mode", "Split Point", "Bass On/Off", "Grey Keys", "MIDI Mode", "Lower Split", "Upper Split"})
         params.push_back(TestParam::Internal(name).Default(0.0f));
     for (TestParam& colour : ParamRun("NoteColor1", "NoteColor", 128))
         params.push_back(std::move(colour));
@@ -96,7 +95,10 @@ TEST_F(NKSKeyColours, TheRulesColourTheKeysOfTheChangedParameter)
          0.0f,
          Colours({{0, 20, 17}, {21, 47, 1}, {48, 108, 6}, {109, 127, 17}})},
         // A lower split at 0 is the byte 255: only the bass zone.
-        {"keyboard mode 1", {{"Lower Split", 0.0f}, {"Upper Split", 1.0f}}, "MIDI Mode", 0.25f,
+        {"keyboard mode 1",
+         {{"Lower Split", 0.0f}, {"Upper Split", 1.0f}},
+         "MIDI Mode",
+         0.25f,
          Colours({{0, 127, 17}, {36, 48, 10}})},
         {"keyboard mode 3", {}, "MIDI Mode", 0.75f, Colours({{0, 127, 17}, {36, 84, 1}})},
     };
@@ -257,8 +259,8 @@ TEST(NKSHostSending, MessagesGoToTheHostInterfaceOrTheVst2HostThatCanTakeThem)
     notifier.SetVst2Host(&effect, &Vst2Calls::Callback);
     Vst2Calls::sCalls.clear();
     EXPECT_TRUE(notifier.SendCommand19(60, 1));
-    EXPECT_EQ(Vst2Calls::sCalls,
-              (std::vector<std::string>{"canDo NIMKPIVendorSpecificCallbacks", "35 " + std::to_string(0x4B490013) + " 2"}));
+    EXPECT_EQ(Vst2Calls::sCalls, (std::vector<std::string>{"canDo NIMKPIVendorSpecificCallbacks",
+                                                           "35 " + std::to_string(0x4B490013) + " 2"}));
     Vst2Calls::sCanDo = 0;
     Vst2Calls::sCalls.clear();
     EXPECT_FALSE(notifier.SendCommand19(60, 1));
@@ -369,15 +371,14 @@ TEST_F(NKSMetadataRecord, TheRecordDecodesBackToThePagesGroupsAndDescriptions)
     std::vector<std::pair<uint32_t, std::string>> main;
     for (const Entry& entry : pages[0].at("params").as<std::vector<Entry>>())
         main.emplace_back(entry.at("id").as<uint32_t>(), entry.at("name").as<std::string>());
-    EXPECT_EQ(main,
-              (std::vector<std::pair<uint32_t, std::string>>{{0, "Cutoff"}, {2, "Osc Wave"}, {1, "Arp On/Off"}}));
+    EXPECT_EQ(main, (std::vector<std::pair<uint32_t, std::string>>{{0, "Cutoff"}, {2, "Osc Wave"}, {1, "Arp On/Off"}}));
 
     std::vector<std::string> groups;
     for (const Entry& group : record.at("groups").as<std::vector<Entry>>())
         for (const Entry& section : group.at("sections").as<std::vector<Entry>>())
             for (const Entry& entry : section.at("params").as<std::vector<Entry>>())
-                groups.push_back(group.at("name").as<std::string>() + "/" + section.at("name").as<std::string>() +
-                                 "/" + entry.at("name").as<std::string>());
+                groups.push_back(group.at("name").as<std::string>() + "/" + section.at("name").as<std::string>() + "/" +
+                                 entry.at("name").as<std::string>());
     EXPECT_EQ(groups, (std::vector<std::string>{"Master/Main/Cutoff", "Master/Main/Arp", "Synth/Osc/Wave"}));
 
     const auto info = record.at("descriptive_info").as<std::map<uint32_t, Entry>>();

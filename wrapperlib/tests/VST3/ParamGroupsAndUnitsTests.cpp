@@ -124,8 +124,8 @@ void DefineInstruments()
     withPrograms.push_back(TestParam::Host("Osc Fine").Groups("Osc", "Tune"));
     DefineInstrument(kWithPrograms, withPrograms);
     DefineInstrument(kWithoutPrograms, {TestParam::Host("Fx Mix").Groups("Fx", "")});
-    DefineInstrument(kShortProgramRun, {TestParam::Host("Fx Mix").Groups("Fx", ""),
-                                        TestParam::Host("VST_ProgramChange_0").Behaviour(0)});
+    DefineInstrument(kShortProgramRun,
+                     {TestParam::Host("Fx Mix").Groups("Fx", ""), TestParam::Host("VST_ProgramChange_0").Behaviour(0)});
 }
 
 class Units : public testing::Test
@@ -166,10 +166,7 @@ protected:
         return units;
     }
 
-    int32_t UnitOfParameter(int32_t inIndex)
-    {
-        return mController->HostParameters().GetByIndex(inIndex)->GetUnitId();
-    }
+    int32_t UnitOfParameter(int32_t inIndex) { return mController->HostParameters().GetByIndex(inIndex)->GetUnitId(); }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();

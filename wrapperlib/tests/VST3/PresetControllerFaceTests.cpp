@@ -6,8 +6,8 @@
 
 #include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
-#include "Params/InstrumentTable.h"
 #include "Params/ISamplesManager.h"
+#include "Params/InstrumentTable.h"
 #include "VST3/MessageThread.h"
 
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
@@ -42,21 +42,20 @@ protected:
     PresetControllerFace()
     {
         using namespace BehaviourFlag;
-        DefineInstrument(kInstrument, {
-                                          TestParam::Host("Cutoff").Default(0.7f),
-                                          TestParam::Host("Gain").Default(0.3f).Display("Output Gain"),
-                                          TestParam::Internal("PresetLoading").Default(0.0f),
-                                          TestParam::Internal("Blob").Default(ParamValue(kBlob.data(), 3)),
-                                          TestParam::Internal("Reset").Default(0.4f).Behaviour(kResetOnLoad),
-                                          TestParam::Internal("Hardware SorvikMk2 Filter Display")
-                                              .Default(0.0f)
-                                              .Items(5),
-                                          TestParam::Internal("HardwareSaveLEDControl").Default(0.0f).Behaviour(kNotSetModified),
-                                          TestParam::Internal("Macro Memory")
-                                              .Default(0.6f)
-                                              .Behaviour(kSavedInPresetIfUserChangeMacro)
-                                              .Display("Memory"),
-                                      });
+        DefineInstrument(kInstrument,
+                         {
+                             TestParam::Host("Cutoff").Default(0.7f),
+                             TestParam::Host("Gain").Default(0.3f).Display("Output Gain"),
+                             TestParam::Internal("PresetLoading").Default(0.0f),
+                             TestParam::Internal("Blob").Default(ParamValue(kBlob.data(), 3)),
+                             TestParam::Internal("Reset").Default(0.4f).Behaviour(kResetOnLoad),
+                             TestParam::Internal("Hardware SorvikMk2 Filter Display").Default(0.0f).Items(5),
+                             TestParam::Internal("HardwareSaveLEDControl").Default(0.0f).Behaviour(kNotSetModified),
+                             TestParam::Internal("Macro Memory")
+                                 .Default(0.6f)
+                                 .Behaviour(kSavedInPresetIfUserChangeMacro)
+                                 .Display("Memory"),
+                         });
         DefineInstrument(kPartInstrument, {TestParam::Host("Cutoff").Default(0.2f)});
         Build(0, kInstrument);
 
@@ -171,8 +170,7 @@ TEST_F(PresetControllerFace, ASampleChoiceReadsAsItsPathAndNumbers)
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, -1);
     const std::string none = ISamplesManager::SerializeAudioSample(ISamplesManager::EmptyAudioSample());
-    EXPECT_FALSE(mManager->DescribeSampleValue(none, text, first, second))
-        << "no sample chosen";
+    EXPECT_FALSE(mManager->DescribeSampleValue(none, text, first, second)) << "no sample chosen";
     EXPECT_FALSE(mManager->DescribeSampleValue("broken", text, first, second));
     EXPECT_TRUE(text.empty());
 }
@@ -182,7 +180,11 @@ TEST_F(PresetControllerFace, EventsFromAWorkerThreadArriveThroughTheControllersM
     struct Listener : JuceVelmoraLib::IPresetManager::IListener
     {
         void OnPresetManagerChanged() override {}
-        void OnCurrentPresetChanged() override { mOnMessageThread = IsOnMessageThread(); ++mCalls; }
+        void OnCurrentPresetChanged() override
+        {
+            mOnMessageThread = IsOnMessageThread();
+            ++mCalls;
+        }
         int mCalls = 0;
         bool mOnMessageThread = false;
     } listener;

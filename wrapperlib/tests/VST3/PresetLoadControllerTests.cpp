@@ -59,10 +59,12 @@ public:
     PresetLoadController()
     {
         using namespace BehaviourFlag;
-        DefineInstrument(kInstrument, {TestParam::Host("Cutoff").Default(0.5f).Behaviour(kSavedInState | kSavedInPreset),
-                                       TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset)});
-        DefineInstrument(kPartInstrument, {TestParam::Host("Drive").Default(0.5f).Behaviour(kSavedInPreset),
-                                           TestParam::Internal("PresetLoading").Default(0.0f).Behaviour(kIgnoreOnLoad)});
+        DefineInstrument(kInstrument,
+                         {TestParam::Host("Cutoff").Default(0.5f).Behaviour(kSavedInState | kSavedInPreset),
+                          TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset)});
+        DefineInstrument(kPartInstrument,
+                         {TestParam::Host("Drive").Default(0.5f).Behaviour(kSavedInPreset),
+                          TestParam::Internal("PresetLoading").Default(0.0f).Behaviour(kIgnoreOnLoad)});
         // Both table sets hold the instrument, as initialisation leaves them.
         for (uint8_t set : {0, 1})
         {
@@ -178,8 +180,8 @@ TEST_F(PresetLoadController, RefreshOfAllSlotsAndThePartSlotsLoadingBracket)
         SlotData part = mController->MakeSlotData(1, set);
         BaseController::CreateSlotParameters(part, &mController->GetReservedParamIds(set), kPartInstrument);
     }
-    const ParamId presetLoading = *mController->GetReservedParamId(BaseController::ReservedFamily::kReservedInternal,
-                                                                   4, 1);
+    const ParamId presetLoading =
+        *mController->GetReservedParamId(BaseController::ReservedFamily::kReservedInternal, 4, 1);
     RecordingParamListener partListener;
     mController->RegisterController(presetLoading, &partListener);
     mController->mRefreshes.clear();
@@ -206,7 +208,8 @@ TEST_F(PresetLoadController, RefreshOfAllSlotsAndThePartSlotsLoadingBracket)
 TEST_F(PresetLoadController, ThreadEventEntryPostsFromOtherThreadsAndRunsAtOnceOnTheMessageThread)
 {
     mController->mRefreshes.clear();
-    std::thread worker([&] { mController->PostControllerEvent(BaseControllerMessageListener::eRefreshSlots, 1, 0.0f); });
+    std::thread worker([&]
+                       { mController->PostControllerEvent(BaseControllerMessageListener::eRefreshSlots, 1, 0.0f); });
     worker.join();
     EXPECT_TRUE(mController->mRefreshes.empty()) << "from another thread the event waits for the message thread";
     EXPECT_TRUE(mController->GetSlot(0).mRefreshPending.load());

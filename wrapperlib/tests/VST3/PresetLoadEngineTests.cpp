@@ -40,9 +40,9 @@ namespace {
 EngineControllerOptions WithMultiCore()
 {
     EngineControllerOptions options;
-    options.mContents = Velmora::Testing::EditedText(
-        ControllerContents(), R"(<param name="PresetLoading")",
-        R"(<param name="MultiCore" transmittedtoprocessor="0" savedinpreset="0"/>
+    options.mContents =
+        Velmora::Testing::EditedText(ControllerContents(), R"(<param name="PresetLoading")",
+                                     R"(<param name="MultiCore" transmittedtoprocessor="0" savedinpreset="0"/>
     <param name="PresetLoading")");
     return options;
 }
@@ -172,7 +172,9 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
     EXPECT_TRUE(PumpMessagesUntil([&] { return Controller().GetParamValue(release) == 0.5f; }));
     // The bulk update comes once the slot is silent, and the slot then sounds again.
     EXPECT_TRUE(PumpMessagesUntil(
-        [&] { return engineValue() != releaseBefore && Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle; }));
+        [&] {
+            return engineValue() != releaseBefore && Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle;
+        }));
     stop = true;
     audio.join();
     EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";

@@ -34,7 +34,9 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
-        TestParam::Internal("GUI Size").ItemTexts({"100%", "150%", "200%"}).Default(0.0f)
+        TestParam::Internal("GUI Size")
+            .ItemTexts({"100%", "150%", "200%"})
+            .Default(0.0f)
             .Behaviour(BehaviourFlag::kSavedInPrefFile),
         TestParam::Internal("Slot1_TransposeOctave").Items(9).Default(0.5f),
         TestParam::Internal("Slot2_TransposeOctave").Items(9).Default(0.5f),
@@ -182,8 +184,9 @@ TEST_F(ReservedReactions, TheShiftKeyIsLoggedWhenPressedOrReleasedNotWhenItsValu
     const auto shifts = [&]
     {
         const std::vector<std::string> lines = capture.Lines();
-        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& inLine)
-                                                 { return inLine.find("[MidiController] SHIFT ") != std::string::npos; }));
+        return static_cast<size_t>(std::count_if(
+            lines.begin(), lines.end(),
+            [](const std::string& inLine) { return inLine.find("[MidiController] SHIFT ") != std::string::npos; }));
     };
     const struct
     {

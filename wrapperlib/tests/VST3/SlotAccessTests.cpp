@@ -65,8 +65,7 @@ protected:
     }
 
     // Runs the function on another thread, marked as the preset loader's when asked.
-    template <class Function>
-    void OnWorker(bool inLoaderMark, Function&& inFunction)
+    template <class Function> void OnWorker(bool inLoaderMark, Function&& inFunction)
     {
         std::thread worker(
             [&]
@@ -88,7 +87,13 @@ protected:
 TEST_F(SlotAccess, DescriptorFlagsAndDefaultsByName)
 {
     constexpr float kUntouched = -7.0f;
-    enum class Query { k400, k1, k2, k100 };
+    enum class Query
+    {
+        k400,
+        k1,
+        k2,
+        k100
+    };
     struct Case
     {
         std::string mText;
@@ -120,10 +125,18 @@ TEST_F(SlotAccess, DescriptorFlagsAndDefaultsByName)
         bool result = false;
         switch (entry.mQuery)
         {
-        case Query::k400: result = mController->GetParamDescriptorFlag400(entry.mText, &output, kQuery); break;
-        case Query::k1: result = mController->GetParamDescriptorFlag1(entry.mText, &output, kQuery); break;
-        case Query::k2: result = mController->GetParamDescriptorFlag2(entry.mText, &output, kQuery); break;
-        case Query::k100: result = mController->GetParamDescriptorFlag100(entry.mText, kQuery); break;
+        case Query::k400:
+            result = mController->GetParamDescriptorFlag400(entry.mText, &output, kQuery);
+            break;
+        case Query::k1:
+            result = mController->GetParamDescriptorFlag1(entry.mText, &output, kQuery);
+            break;
+        case Query::k2:
+            result = mController->GetParamDescriptorFlag2(entry.mText, &output, kQuery);
+            break;
+        case Query::k100:
+            result = mController->GetParamDescriptorFlag100(entry.mText, kQuery);
+            break;
         }
         EXPECT_EQ(result, entry.mResult);
         EXPECT_EQ(output, entry.mDefault);
@@ -198,7 +211,8 @@ TEST_F(SlotAccess, ValuesAndChangedMarksByIdentifier)
         EXPECT_EQ(data, nullptr);
     }
     size_t size = 0;
-    EXPECT_EQ(mController->GetParamData(kBlob, size), mController->GetSlot(0).mInternalParameters[1].GetValue().GetBytes());
+    EXPECT_EQ(mController->GetParamData(kBlob, size),
+              mController->GetSlot(0).mInternalParameters[1].GetValue().GetBytes());
     EXPECT_EQ(size, 3u);
 
     int32_t kind = 0;
@@ -334,7 +348,8 @@ TEST_F(SlotAccess, TheBrowserHearsTheModeAndTheMidiControllerName)
 {
     Build(0, kServices);
     Velmora::Testing::TempFolder folder{"slotaccessbrowser"};
-    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, folder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets =
+        MakeTestPresetManager(*mController, folder.Path().string());
     mController->SetPresetManager(presets.get());
     struct Restore
     {

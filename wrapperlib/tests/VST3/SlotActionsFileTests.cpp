@@ -37,8 +37,8 @@ constexpr ParamId kSlot1A = kSlot1Selector + 1;
 
 void DefineInstruments()
 {
-    DefineInstrument(kActions, {TestParam::Internal("Selector").Items(2), TestParam::Internal("A"),
-                                TestParam::Host("Level")});
+    DefineInstrument(kActions,
+                     {TestParam::Internal("Selector").Items(2), TestParam::Internal("A"), TestParam::Host("Level")});
     std::vector<TestParam> wide;
     for (int i = 0; i < 18; ++i)
         wide.push_back(TestParam::Host("P" + std::to_string(i)));
@@ -100,11 +100,11 @@ TEST_F(SlotActionsFile, TheSyntaxVersionChoosesHowConstantsAreWritten)
         bool mBuilds;
     };
     const std::vector<Case> cases = {
-        {"", "NAME", true},                           // version 1: bare constant names
+        {"", "NAME", true}, // version 1: bare constant names
         {R"(syntax_version="1")", "NAME", true},
-        {R"(syntax_version="2")", "${NAME}", true},   // from version 2: "${name}"
+        {R"(syntax_version="2")", "${NAME}", true}, // from version 2: "${name}"
         {R"(syntax_version="7")", "${NAME}", true},
-        {R"(syntax_version="2")", "NAME", false},     // a bare name is only a name then
+        {R"(syntax_version="2")", "NAME", false}, // a bare name is only a name then
     };
     SlotData slot = SlotOf(1, kActions);
     for (const Case& entry : cases)
@@ -185,8 +185,7 @@ TEST_F(SlotActionsFile, AFileWithoutItsRootFailsAndTheSlotKeepsNoActions)
 TEST_F(SlotActionsFile, AMisspeltNameIsLoggedRethrownAndNothingOfTheFileIsKept)
 {
     SlotData slot = SlotOf(1, kActions);
-    const std::string path =
-        WriteFile("Beta", "<rootnode>" + Selector("A") + Selector("Cutof") + "</rootnode>");
+    const std::string path = WriteFile("Beta", "<rootnode>" + Selector("A") + Selector("Cutof") + "</rootnode>");
     LogCapture log;
     try
     {

@@ -74,8 +74,7 @@ TEST_F(SlotInstrumentEngine, APartSwitchedToAnotherInstrumentGetsItsProcessorsEn
     // at the address the old one had: the slot's engine is told from the old one by its library,
     // whose engines are one fewer once the collector has run.
     EXPECT_TRUE(WaitUntil([&] { return mHost->Hooks().mLiveProcessors.load() == mainLibraryEngines - 1; }))
-        << "the main library's engines: " << mHost->Hooks().mLiveProcessors.load() << ", before "
-        << mainLibraryEngines;
+        << "the main library's engines: " << mHost->Hooks().mLiveProcessors.load() << ", before " << mainLibraryEngines;
     EXPECT_TRUE(Controller().GetPerformanceManager().FindMeasure("Preload engine " +
                                                                  GetInstrumentNameFromKey(kLayerKey, true)));
     // Without a parameter file the slot keeps no instrument, yet plays the instrument's processor.
@@ -212,7 +211,8 @@ TEST_F(SlotInstrumentEngine, ALoadsSwitchPutsTheEngineInTheNextRecordForTheSwapW
     Start();
     ASSERT_TRUE(mHost->InitResult());
     Velmora::Testing::TempFolder folder{"slot-instrument-engine"};
-    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(Controller(), folder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets =
+        MakeTestPresetManager(Controller(), folder.Path().string());
     Controller().SetPresetManager(presets.get());
     presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
 

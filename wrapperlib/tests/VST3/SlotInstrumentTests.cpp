@@ -90,8 +90,8 @@ TEST_F(SlotInstrument, TheSameKeyReloadsNothingAndKeyZeroEmptiesTheSlot)
     EXPECT_EQ(slot.instrumentId.Load(), kSameKey);
     ASSERT_FALSE(slot.mHostParameters.empty());
     EXPECT_EQ(slot.mHostParameters.front().get(), before) << "the parameters stay";
-    EXPECT_FALSE(mController->GetPerformanceManager().FindMeasure("Reload params " +
-                                                                  GetInstrumentNameFromKey(kSameKey, true)));
+    EXPECT_FALSE(
+        mController->GetPerformanceManager().FindMeasure("Reload params " + GetInstrumentNameFromKey(kSameKey, true)));
 
     mController->SetSlotInstrument(1, 0);
     EXPECT_TRUE(mController->GetPerformanceManager().FindMeasure("Reload params "));
@@ -127,11 +127,11 @@ TEST_F(SlotInstrument, ThreadASwitchOnTheLoadersWorkerLeavesTheMappingsToTheMess
 {
     ASSERT_FALSE(GetInstrumentNameFromKey(kWorkerKey, true).empty());
     WriteParamFile(kWorkerKey);
-    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
     mController->SetPresetManager(presets.get());
     presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
-    const MappingSet& staging =
-        mController->GetParamMappingMgr().GetMappingSet(ParamMappingMgr::kStagingOffset + 1);
+    const MappingSet& staging = mController->GetParamMappingMgr().GetMappingSet(ParamMappingMgr::kStagingOffset + 1);
 
     // As the loader's worker does in a load's first step: the loading set is its own.
     std::thread worker(
@@ -161,7 +161,8 @@ TEST_F(SlotInstrument, ThreadTheMappingsOfAPartsNewInstrumentTakeOverWithItsPara
     EXPECT_EQ(mappings.GetMappingSet(1).instrument, kLiveSwitchKey);
     EXPECT_FALSE(mController->GetSlot(1).mMappingExchangePending);
 
-    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets =
+        MakeTestPresetManager(*mController, mFolder.Path().string());
     mController->SetPresetManager(presets.get());
     presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
     std::thread worker(
@@ -212,8 +213,8 @@ TEST_F(SlotInstrument, TheUsersMidiConfigurationComesFirst)
 
 TEST_F(SlotInstrument, ParameterNamesAreExportedAsWellFormedXml)
 {
-    DefineInstrument(kExportInstrument, {TestParam::Host("Say \"hi\"").Display("a < b & c"),
-                                         TestParam::Host("Plain"), TestParam::Internal("It's")});
+    DefineInstrument(kExportInstrument, {TestParam::Host("Say \"hi\"").Display("a < b & c"), TestParam::Host("Plain"),
+                                         TestParam::Internal("It's")});
     GiveSlot(1, kExportInstrument);
     const auto path = mFolder.Path() / "names.xml";
     EXPECT_FALSE(mController->ExportParamNames(path.string(), 3));
@@ -242,8 +243,8 @@ TEST_F(SlotInstrument, ParameterNamesAreExportedAsWellFormedXml)
     // Without a path: the instrument's name on the desktop, or in the per-user folder without one.
     DefineInstrument(kExportKey, {TestParam::Host("Level")});
     GiveSlot(2, kExportKey);
-    const std::string named = JucedUIBuilder::DeveloperOutputFolder() + "/" +
-                              GetInstrumentNameFromKey(kExportKey, true) + "_ParamNames.xml";
+    const std::string named =
+        JucedUIBuilder::DeveloperOutputFolder() + "/" + GetInstrumentNameFromKey(kExportKey, true) + "_ParamNames.xml";
     std::filesystem::remove(named);
     ASSERT_TRUE(mController->ExportParamNames("", 2));
     EXPECT_TRUE(std::filesystem::exists(named)) << named;

@@ -4,12 +4,10 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
-
 #include "basictools/testing/LogCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -200,9 +198,11 @@ TEST_F(SlotParameters, MidiControllerRowsExistForSlotZeroOnly)
     for (uint32_t channel = 0; channel < MidiControllerRow::kEntryCount; ++channel)
     {
         SCOPED_TRACE(channel);
-        EXPECT_EQ(entry(0, MidiControllerRow::kModWheel, channel), channel == 3 ? std::optional<ParamId>(4) : std::nullopt);
-        EXPECT_EQ(entry(0, MidiControllerRow::kPitchBend, channel),
-                  channel == 0 ? std::optional<ParamId>(2) : channel == 16 ? std::optional<ParamId>(3) : std::nullopt);
+        EXPECT_EQ(entry(0, MidiControllerRow::kModWheel, channel),
+                  channel == 3 ? std::optional<ParamId>(4) : std::nullopt);
+        EXPECT_EQ(entry(0, MidiControllerRow::kPitchBend, channel), channel == 0    ? std::optional<ParamId>(2)
+                                                                    : channel == 16 ? std::optional<ParamId>(3)
+                                                                                    : std::nullopt);
         EXPECT_EQ(entry(1, MidiControllerRow::kPitchBend, channel), std::nullopt);
     }
 

@@ -39,7 +39,7 @@ public:
         std::string payload;
         if (inPayload != nullptr)
             payload = (inKind == 1 || inKind == 2) ? std::string(static_cast<const char*>(inPayload))
-                                                    : std::string(static_cast<const char*>(inPayload), inSize);
+                                                   : std::string(static_cast<const char*>(inPayload), inSize);
         mEvents.emplace_back(inKind, payload);
     }
     std::vector<std::pair<int32_t, std::string>> mEvents;
@@ -80,9 +80,9 @@ TEST_F(StandaloneServices, PortsAreAnnouncedAlsoWithoutAListenerAndReachTheNextO
     mController->SetListener(&application);
     // The replay first (one kept payload per kind), then the announcements to the listener.
     using Events = std::vector<std::pair<int32_t, std::string>>;
-    const Events announced = {{5, std::string("Ghost", 6)}, {6, std::string("Echo", 5)}, {4, "\x01"},
-                              {1, "In A"},                 {1, "In B"},                 {2, "Out A"},
-                              {17, Int32Bytes(44100)},     {18, Int32Bytes(384000)}};
+    const Events announced = {
+        {5, std::string("Ghost", 6)}, {6, std::string("Echo", 5)}, {4, "\x01"}, {1, "In A"}, {1, "In B"}, {2, "Out A"},
+        {17, Int32Bytes(44100)},      {18, Int32Bytes(384000)}};
     ASSERT_GE(application.mEvents.size(), announced.size());
     const Events tail(application.mEvents.end() - static_cast<std::ptrdiff_t>(announced.size()),
                       application.mEvents.end());
@@ -90,8 +90,11 @@ TEST_F(StandaloneServices, PortsAreAnnouncedAlsoWithoutAListenerAndReachTheNextO
     const Events replay(application.mEvents.begin(),
                         application.mEvents.end() - static_cast<std::ptrdiff_t>(announced.size()));
     // Port names are not kept for a later listener: they are sent again once it is there.
-    EXPECT_EQ(replay, (Events{{5, std::string("Ghost", 6)}, {6, std::string("Echo", 5)}, {4, "\x01"},
-                              {17, Int32Bytes(44100)}, {18, Int32Bytes(384000)}}));
+    EXPECT_EQ(replay, (Events{{5, std::string("Ghost", 6)},
+                              {6, std::string("Echo", 5)},
+                              {4, "\x01"},
+                              {17, Int32Bytes(44100)},
+                              {18, Int32Bytes(384000)}}));
 }
 
 TEST_F(StandaloneServices, AnInputPortSelectsTheControllerByItsPlaceInTheList)

@@ -81,8 +81,13 @@ public:
     static float ControllerItemValue(size_t inIndex) { return static_cast<float>(inIndex) / 6.0f; }
     static std::vector<std::string> ControllerItems()
     {
-        return {"Generic MIDI Controller", "Generic 9 Knobs", "SorVik mk3", "SorVik mkII",
-                "PemBrin 3",               "Keys Pro",        "Keys 40 Pro"};
+        return {"Generic MIDI Controller",
+                "Generic 9 Knobs",
+                "SorVik mk3",
+                "SorVik mkII",
+                "PemBrin 3",
+                "Keys Pro",
+                "Keys 40 Pro"};
     }
 
     explicit StateInstance(const Velmora::Testing::TempFolder& inFolder, bool inInitialised = true)

@@ -138,7 +138,10 @@ public:
                 mPresets->mCurrentPreset,
                 mController->GetCurrentMidiConfigName()};
     }
-    Steinberg::tresult SetState(const Bytes& inBytes) { return mController->componentFace()->setState(StreamOf(inBytes)); }
+    Steinberg::tresult SetState(const Bytes& inBytes)
+    {
+        return mController->componentFace()->setState(StreamOf(inBytes));
+    }
     Bytes GetState(StateInstance& ioInstance)
     {
         Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
@@ -313,7 +316,8 @@ TEST_F(HostState, TheStateIsTheComponentsAndTheControllersHalfOnlyServesOlderPro
             EXPECT_EQ(fresh.mController->controllerFace()->setState(StreamOf(*c.mController)), kResultOk);
         }
         EXPECT_FLOAT_EQ(fresh.Value(kCutoff), c.mCutoff < 0.0f ? initial : c.mCutoff);
-        EXPECT_EQ(fresh.mController->GetStateCallCount(), c.mComponent || (c.mController && !c.mController->empty()) ? 1u : 0u);
+        EXPECT_EQ(fresh.mController->GetStateCallCount(),
+                  c.mComponent || (c.mController && !c.mController->empty()) ? 1u : 0u);
     }
 }
 
@@ -321,8 +325,9 @@ TEST_F(HostState, TheComponentHalfMatchesOnlyThatWrapperInThatHost)
 {
     const Bytes state = ArchiveOf(Record("Dusk"));
     // The FL family is that of host code 15 alone; a family number of 15 is no host.
-    const std::pair<const char*, int32_t> hosts[] = {
-        {"VST3-AU Wrapper", 0}, {"VST3-AU Wrapper", static_cast<int32_t>(kHostFL)}, {"Some Host", GetHostFamily(kHostFL)}};
+    const std::pair<const char*, int32_t> hosts[] = {{"VST3-AU Wrapper", 0},
+                                                     {"VST3-AU Wrapper", static_cast<int32_t>(kHostFL)},
+                                                     {"Some Host", GetHostFamily(kHostFL)}};
     for (const auto& [host, family] : hosts)
     {
         mController->mHostName = host;

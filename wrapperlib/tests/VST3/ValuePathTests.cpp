@@ -65,14 +65,14 @@ public:
     ValuePath()
     {
         using namespace BehaviourFlag;
-        DefineInstrument(kInstrument, {
-                                          TestParam::Host("Cutoff").Default(0.5f).Behaviour(kSavedInState | kSavedInPreset),
-                                          TestParam::Host("Quiet").Default(0.5f).Behaviour(kSavedInState | kNeverUndone),
-                                          TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset),
-                                          TestParam::Internal("Blob")
-                                              .Default(ParamValue(kBlob.data(), kBlob.size()))
-                                              .Behaviour(kSavedInPreset),
-                                      });
+        DefineInstrument(
+            kInstrument,
+            {
+                TestParam::Host("Cutoff").Default(0.5f).Behaviour(kSavedInState | kSavedInPreset),
+                TestParam::Host("Quiet").Default(0.5f).Behaviour(kSavedInState | kNeverUndone),
+                TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset),
+                TestParam::Internal("Blob").Default(ParamValue(kBlob.data(), kBlob.size())).Behaviour(kSavedInPreset),
+            });
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kInstrument);
         mController->mInitialized = 1;
@@ -92,7 +92,10 @@ public:
     {
         return mController->SetParamValue(inSource, inId, inValue);
     }
-    JuceVelmoraLib::UndoSystem& History() { return static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem()); }
+    JuceVelmoraLib::UndoSystem& History()
+    {
+        return static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<ValuePathController> mController = MakeController<ValuePathController>();
@@ -298,8 +301,7 @@ TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProce
         bool mForwarded;
     };
     const Case cases[] = {
-        {3, 0, true},  {3, 1, true},  {3, 2, false}, {3, 3, false},
-        {0, 0, false}, {0, 1, false}, {7, 0, false},
+        {3, 0, true}, {3, 1, true}, {3, 2, false}, {3, 3, false}, {0, 0, false}, {0, 1, false}, {7, 0, false},
     };
     float value = 0.25f;
     for (const Case& c : cases)
@@ -323,11 +325,12 @@ TEST(ValuePathPreferences, ThePreferencesFollowTheChangesThatGoOn)
 {
     constexpr uint32_t kPrefsInstrument = 9174;
     using namespace BehaviourFlag;
-    DefineInstrument(kPrefsInstrument, {
-                                           TestParam::Host("Velocity Curve").Default(0.5f).Behaviour(kSavedInPrefFile),
-                                           TestParam::Internal("Pitch Range").Default(0.25f).Behaviour(kSavedInPrefFile),
-                                           TestParam::Internal("Plain").Default(0.25f).Behaviour(kSavedInPreset),
-                                       });
+    DefineInstrument(kPrefsInstrument,
+                     {
+                         TestParam::Host("Velocity Curve").Default(0.5f).Behaviour(kSavedInPrefFile),
+                         TestParam::Internal("Pitch Range").Default(0.25f).Behaviour(kSavedInPrefFile),
+                         TestParam::Internal("Plain").Default(0.25f).Behaviour(kSavedInPreset),
+                     });
     constexpr ParamId kCurve = 0;
     constexpr ParamId kRange = kInternalParamBit | 0;
     constexpr ParamId kPlain = kInternalParamBit | 1;
@@ -384,8 +387,8 @@ TEST_F(ValuePath, SetParamNormalizedAcceptsRefusesOrIgnores)
         double mValue;
         Steinberg::tresult mResult;
     };
-    for (const Case& c : {Case{-1.0, Steinberg::kResultOk}, Case{1.5, Steinberg::kResultFalse},
-                          Case{-0.5, Steinberg::kResultFalse}})
+    for (const Case& c :
+         {Case{-1.0, Steinberg::kResultOk}, Case{1.5, Steinberg::kResultFalse}, Case{-0.5, Steinberg::kResultFalse}})
     {
         SCOPED_TRACE(c.mValue);
         EXPECT_EQ(mController->setParamNormalized(kCutoff, c.mValue), c.mResult);

@@ -71,12 +71,23 @@ TEST(VstParam, TitlesAreCutToTheHostFieldWithoutSplittingACharacter)
 TEST(VstParam, UnitsShownToTheHost)
 {
     const std::pair<const char*, std::u16string> cases[] = {
-        {"s-ms", u""}, {"s-ms-log", u""}, {"ms-s", u""}, {"ms", u""},
-        {"s", u""},    {"Hz", u""},       {"", u""},     {"dB s-ms", u"dB s-ms"},
-        {"%", u"%"},   {"st", u"st"},
+        {"s-ms", u""},
+        {"s-ms-log", u""},
+        {"ms-s", u""},
+        {"ms", u""},
+        {"s", u""},
+        {"Hz", u""},
+        {"", u""},
+        {"dB s-ms", u"dB s-ms"},
+        {"%", u"%"},
+        {"st", u"st"},
         // The codes of how values are written never reach the host.
-        {"s-ms-prec-2-0", u""}, {"ms-s-prec-1", u""}, {"Hz-kHz", u""}, {"Hz-kHz-prec-0-2", u""},
-        {"gain-dB", u"dB"}, {"gain-dB-prec-2", u"dB"},
+        {"s-ms-prec-2-0", u""},
+        {"ms-s-prec-1", u""},
+        {"Hz-kHz", u""},
+        {"Hz-kHz-prec-0-2", u""},
+        {"gain-dB", u"dB"},
+        {"gain-dB-prec-2", u"dB"},
     };
     for (const auto& [unit, shown] : cases)
     {
@@ -244,8 +255,14 @@ TEST(VstParam, ValuesAsHostTexts)
 
 TEST(Vst3Text, Utf16ToUtf8ReplacesUnpairedSurrogates)
 {
-    const std::u16string text = u"a" + kEmoji16 + u"\xD800" u"b" u"\xDC00";
-    EXPECT_EQ(Utf16ToUtf8(text.c_str()), "a" + kEmoji + "\xEF\xBF\xBD" "b" "\xEF\xBF\xBD");
+    const std::u16string text = u"a" + kEmoji16 +
+                                u"\xD800"
+                                u"b"
+                                u"\xDC00";
+    EXPECT_EQ(Utf16ToUtf8(text.c_str()), "a" + kEmoji +
+                                             "\xEF\xBF\xBD"
+                                             "b"
+                                             "\xEF\xBF\xBD");
     EXPECT_EQ(Utf16ToUtf8(text.c_str(), 2), "a\xEF\xBF\xBD") << "a pair cut by the limit";
     EXPECT_EQ(Utf16ToUtf8(nullptr), "");
 }

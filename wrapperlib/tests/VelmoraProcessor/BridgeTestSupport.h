@@ -22,8 +22,7 @@
 #include <memory>
 #include <string>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // The test synth's contents; with inThreeSlots a second processor makes the engine host keep three
 // slots.
@@ -75,8 +74,7 @@ public:
 
     explicit BridgeHost(bool inThreeSlots = false) : BridgeHost(BridgeOptions{inThreeSlots, {}, {}}) {}
 
-    explicit BridgeHost(const BridgeOptions& inOptions)
-        : mLibrary(std::make_unique<TestSynthLibrary>("testsynth_v9"))
+    explicit BridgeHost(const BridgeOptions& inOptions) : mLibrary(std::make_unique<TestSynthLibrary>("testsynth_v9"))
     {
         if (inOptions.mConfigure)
             inOptions.mConfigure(mLibrary->Hooks().mConfig);
@@ -184,7 +182,7 @@ private:
     std::unique_ptr<WrapperLib::PlugInsManager> mManager;
     std::unique_ptr<WrapperLib::ProcessDataManager> mBridge;
     std::array<std::unique_ptr<SlotRecord>, 3> mRecords{std::make_unique<SlotRecord>(), std::make_unique<SlotRecord>(),
-                                                         std::make_unique<SlotRecord>()};
+                                                        std::make_unique<SlotRecord>()};
     WrapperLib::Testing::HostBlock mHost{2, 2};
 };
 

@@ -32,8 +32,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 inline constexpr uint32_t kMainKey = WrapperLib::PlugInsManager::kMainInstrumentKey;
 
@@ -78,7 +77,8 @@ inline int ReadMainContents(const std::string& inPath)
 inline void ThrowUnlessRead(int inResult, const std::string& inWhat)
 {
     if (inResult != MultiThreadLoader::kSucceeded)
-        throw std::runtime_error("the engine contents " + inWhat + " were not read (a process reads its contents "
+        throw std::runtime_error("the engine contents " + inWhat +
+                                 " were not read (a process reads its contents "
                                  "once: a test after another test's read needs a process of its own)");
 }
 

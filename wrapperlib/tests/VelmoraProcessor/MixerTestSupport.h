@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // Three slots; slot 0's engines take the other slots' audio: four inputs.
 inline BridgeOptions ThreeSlotOptions()
@@ -51,8 +50,8 @@ public:
             const int32_t fade = mTransition.mFadeKind[slot];
             if (fade == WrapperLib::EngineTransitionRecord::kNoFade)
                 continue;
-            const float step = fade == WrapperLib::EngineTransitionRecord::kFastFade ? mTransition.mFastStep
-                                                                                       : mTransition.mSlowStep;
+            const float step =
+                fade == WrapperLib::EngineTransitionRecord::kFastFade ? mTransition.mFastStep : mTransition.mSlowStep;
             mTransition.mGain[slot] = std::max(0.0f, mTransition.mGain[slot] - step * static_cast<float>(inSamples));
             if (mTransition.mGain[slot] <= 0.0f && mTransition.mState[slot] != 0)
             {

@@ -25,8 +25,7 @@ namespace TransmissionMode = Velmora::WrapperLib::TransmissionMode;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 
 // Serial numbers of the processors the fixture makes, in creation order.
 constexpr uint32_t kDriverSerial = 1;

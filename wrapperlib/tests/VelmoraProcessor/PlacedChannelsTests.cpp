@@ -9,8 +9,7 @@
 
 using Velmora::WrapperLib::PlacedChannels;
 
-namespace
-{
+namespace {
 
 size_t SliceOf(const float* inChannel)
 {
@@ -46,7 +45,8 @@ TEST(PlacedChannelsTest, ChannelsInARowTileTheSpanWithoutOverlapping)
                 float* samples = owners[owner][channel];
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(samples) % (PlacedChannels::kSliceFloats * sizeof(float)), 0u);
                 EXPECT_GE(SliceOf(samples), PlacedChannels::kFirstSlice);
-                EXPECT_TRUE(std::all_of(samples, samples + test.mFloats, [](float inValue) { return inValue == 0.0f; }));
+                EXPECT_TRUE(
+                    std::all_of(samples, samples + test.mFloats, [](float inValue) { return inValue == 0.0f; }));
                 slices.insert(SliceOf(samples));
                 all.push_back(samples);
             }

@@ -30,8 +30,7 @@ using Velmora::WrapperLib::PlugInHandler;
 using Velmora::WrapperLib::ScaleIProcessorValueToParam;
 using Velmora::WrapperLib::ScaleParamValueToIProcessor;
 
-namespace
-{
+namespace {
 
 ItemList Items(std::vector<int32_t> inValues, bool inAutomatic)
 {
@@ -113,7 +112,8 @@ TEST(ParameterScaling, CasesInBothDirections)
         {"continuous, engine value below 0", nullptr, 0, -0.25f, false, 0.0f, true, ""},
         {"continuous, engine value not a number", nullptr, 0, std::numeric_limits<float>::quiet_NaN(), false, 0.0f,
          true, ""},
-        {"continuous, engine value infinite", nullptr, 0, std::numeric_limits<float>::infinity(), false, 1.0f, true, ""},
+        {"continuous, engine value infinite", nullptr, 0, std::numeric_limits<float>::infinity(), false, 1.0f, true,
+         ""},
         {"engine 0.5 over 5 values is processor value 2", &kZeroTwoFour, 5, 0.5f, false, 0.5f, true, ""},
         {"engine 1 over the item count", &kThreeAutomatic, 0, 1.0f, false, 1.0f, true, ""},
         {"engine 0.5 over the item count", &kThreeAutomatic, 0, 0.5f, false, 0.5f, true, ""},
@@ -169,8 +169,7 @@ TEST(ParameterScaling, ItemsWithoutAListMapNothing)
     EXPECT_EQ(log.MessagesIn("parameters").size(), 1u);
 }
 
-namespace
-{
+namespace {
 
 // A handler on the test synth; its "Wave" parameter (engine id 1) has 5 engine values.
 class HandlerParameters : public ::testing::Test

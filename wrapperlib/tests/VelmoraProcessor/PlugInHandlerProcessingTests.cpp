@@ -33,8 +33,7 @@ using Velmora::WrapperLib::RealtimeThreadScope;
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr float kSampleRate = 48000.0f;
 

@@ -14,18 +14,18 @@
 #include <vector>
 
 using namespace Velmora::Processor;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using Velmora::DynamicLibrary;
 using Velmora::Testing::LogCapture;
 using Velmora::Testing::ScriptedFactory;
-using Velmora::Testing::TempFolder;
 using Velmora::Testing::ScriptedParam;
 using Velmora::Testing::ScriptedProcessor;
 using Velmora::Testing::ScriptedRecord;
+using Velmora::Testing::TempFolder;
 using Velmora::Testing::TestEnginePath;
 using Velmora::Testing::TestSynthLibrary;
 using Velmora::WrapperLib::PlugInHandler;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -111,7 +111,7 @@ struct FailureCase
 {
     const char* mName;
     std::string mPath;
-    std::vector<std::string> mMessagesFrom;    // every message but the loader's error text
+    std::vector<std::string> mMessagesFrom; // every message but the loader's error text
     std::string mLastMessageStart;
 };
 
@@ -127,10 +127,11 @@ TEST(PlugInHandlerLoad, FailuresGiveTheNullPairWithTheirMessages)
 
     const FailureCase cases[] = {
         {"missing file", missing, {"Loading PlugIn " + missing + "...", "Library not found - Path = " + missing}, ""},
-        {"not a library", notLibrary, {"Loading PlugIn " + notLibrary + "..."},
+        {"not a library",
+         notLibrary,
+         {"Loading PlugIn " + notLibrary + "..."},
          "Library not loaded - Path = " + notLibrary + " Error : "},
-        {"no processor export", preOnly, {"Loading PlugIn " + preOnly + "...", "Loaded."},
-         "Factory Create Error : "},
+        {"no processor export", preOnly, {"Loading PlugIn " + preOnly + "...", "Loaded."}, "Factory Create Error : "},
     };
     for (const FailureCase& entry : cases)
     {
@@ -410,7 +411,8 @@ TEST(PlugInHandler, EngineLogTypesMapToLevels)
         const char* mLevel;
     };
     PlugInHandler handler("Engine", 13, nullptr, nullptr);
-    for (const LogCase& entry : {LogCase{1, "warning"}, LogCase{2, "error"}, LogCase{0, "notice"}, LogCase{7, "notice"}})
+    for (const LogCase& entry :
+         {LogCase{1, "warning"}, LogCase{2, "error"}, LogCase{0, "notice"}, LogCase{7, "notice"}})
     {
         SCOPED_TRACE(entry.mType);
         HandlerLog log;

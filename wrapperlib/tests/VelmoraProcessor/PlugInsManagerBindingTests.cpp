@@ -37,8 +37,7 @@ using ::testing::ElementsAre;
 using ::testing::Not;
 using ::testing::Pair;
 
-namespace
-{
+namespace {
 
 ParameterDescriptors& MainSet()
 {

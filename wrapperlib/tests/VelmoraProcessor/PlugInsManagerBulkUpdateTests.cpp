@@ -35,8 +35,7 @@ using Velmora::WrapperLib::ProcessorInstance;
 using Velmora::WrapperLib::SlotParameterState;
 using LocalId = Velmora::WrapperLib::ParamId;
 
-namespace
-{
+namespace {
 
 LocalId IdOf(std::string_view inName)
 {

@@ -34,8 +34,7 @@ using Velmora::WrapperLib::PlugInHandler;
 using Velmora::WrapperLib::PlugInsManager;
 using Velmora::WrapperLib::ProcessorInstance;
 
-namespace
-{
+namespace {
 
 constexpr int32_t kMain = 0;
 constexpr int32_t kLayer = 1;

@@ -17,8 +17,7 @@ using Velmora::WrapperLib::MultiPlugInHandler;
 using Velmora::WrapperLib::PlugInsManager;
 using Velmora::WrapperLib::ProcessorInstance;
 
-namespace
-{
+namespace {
 
 // The product's single-processor instrument, loaded, with the engine library's hooks.
 class Placement : public ::testing::Test

@@ -20,8 +20,7 @@ using Velmora::Testing::TestEnginePath;
 using Velmora::WrapperLib::PlugInsManager;
 using Velmora::WrapperLib::SlotLockWord;
 
-namespace
-{
+namespace {
 
 void SpinUntil(const std::atomic<bool>& inFlag)
 {

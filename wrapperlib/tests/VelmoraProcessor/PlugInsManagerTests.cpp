@@ -26,8 +26,7 @@ using Velmora::WrapperLib::PlugInsManager;
 using Velmora::WrapperLib::ProcessorDescriptor;
 using Velmora::WrapperLib::ProcessorDescriptors;
 
-namespace
-{
+namespace {
 
 const std::string kEngineDir = VELMORA_TEST_ENGINE_DIR;
 

@@ -21,21 +21,20 @@
 #endif
 
 using namespace Velmora::TestEngine;
+using ::testing::Contains;
+using ::testing::HasSubstr;
 using Velmora::Testing::BridgeContents;
 using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
+using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::TestSynthLibrary;
 using Velmora::Testing::ThreeSlotOptions;
-using Velmora::Testing::RealtimeLogCapture;
 using Velmora::WrapperLib::EngineTransitionRecord;
 using Velmora::WrapperLib::PlugInHandler;
 using Velmora::WrapperLib::PlugInsMixer;
 using Velmora::WrapperLib::SlotLockWord;
-using ::testing::Contains;
-using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 
 // 40 blocks of 100 samples with notes from the host (every slot plays them) and a Volume ramp.
 std::vector<float> Render(MixerHost& ioHost, bool inMultiThread)
@@ -102,8 +101,8 @@ TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
         host.Host().Start(64);
         if (block == 2)
         {
-            ASSERT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(1, "KeyboardNote61"), &note,
-                                                                          sizeof(note)));
+            ASSERT_TRUE(
+                host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(1, "KeyboardNote61"), &note, sizeof(note)));
         }
         ASSERT_TRUE(host.Block(64));
         // Slot 1's engine lags a block, slot 0's another: the note of block 2 sounds at sample 0 of block 4.
@@ -116,8 +115,7 @@ TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
     EXPECT_EQ(host.Mixer().GetJob(2).mSlot, 2u);
 }
 
-namespace
-{
+namespace {
 
 // Slot 0's engine takes inInputs channels: the set-up's notice, and the probe impulses at sample 0 of
 // blocks 2 (slot 0's own note), 4 (slot 1's) and 5 (slot 2's) as the host hears them.
@@ -288,7 +286,8 @@ TEST(PlugInsMixer, AnEngineThatWritesIntoItsInputsChangesNothingElseHeard)
             for (size_t channel = 0; channel < 2; ++channel)
             {
                 const std::vector<float>& output = host.Host().OutputChannel(channel);
-                EXPECT_EQ(std::count(output.begin(), output.begin() + 64, 0.0f), 64) << where << ", channel " << channel;
+                EXPECT_EQ(std::count(output.begin(), output.begin() + 64, 0.0f), 64)
+                    << where << ", channel " << channel;
             }
         }
     EXPECT_GT(host.Hooks().Calls(Op::ProcessBlockV8), 0u);
@@ -425,7 +424,8 @@ TEST(PlugInsMixer, OneSlotAndBlockLimits)
     host.Host().Data().numSamples = 4097;
     EXPECT_FALSE(host.Mixer().Process(host.Host().Data(), host.Transition()));
     capture.Drain();
-    EXPECT_THAT(capture.MessagesIn("process"), Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+    EXPECT_THAT(capture.MessagesIn("process"),
+                Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
 }
 
 // An engine that throws: the block is silent, every lock word free, on the audio thread as on

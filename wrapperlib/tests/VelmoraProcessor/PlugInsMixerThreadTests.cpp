@@ -66,7 +66,8 @@ TEST(PlugInsMixerThread, UnloadAndPublicationAgainstTheMixer)
     {
         {
             OtherThreadSlotLock lock(manager.GetSwapLock(1));
-            ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.GetPendingSlots()[1], 0, Velmora::Testing::kMainKey));
+            ASSERT_TRUE(
+                manager.PutProcessorInstanceInSlot(manager.GetPendingSlots()[1], 0, Velmora::Testing::kMainKey));
             manager.BindSlotParameters(manager.GetPendingSlots()[1], host.mController.GetSlotContext(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -18,14 +18,13 @@
 #include <fstream>
 #include <vector>
 
+using ::testing::Contains;
+using ::testing::StartsWith;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::TempFolder;
 using Velmora::WrapperLib::PresetPreviewPlayer;
-using ::testing::Contains;
-using ::testing::StartsWith;
 
-namespace
-{
+namespace {
 
 constexpr int kBlock = 256;
 constexpr double kRate = 44100.0;
@@ -111,8 +110,8 @@ TEST(PresetPreviewPlayer, FadesOverTwentyFourBlocksAndMixesIntoMonoAtHalfGain)
     for (int i = 0; i < at; ++i)
     {
         peak = std::max(peak, std::abs(left[static_cast<size_t>(i)]));
-        ASSERT_NEAR(single[static_cast<size_t>(i)], 0.5f * (left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)]),
-                    1e-5f)
+        ASSERT_NEAR(single[static_cast<size_t>(i)],
+                    0.5f * (left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)]), 1e-5f)
             << i;
     }
     EXPECT_GT(peak, 0.3f) << "the left channel is a sine at half scale";

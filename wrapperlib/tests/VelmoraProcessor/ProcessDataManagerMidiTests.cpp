@@ -12,19 +12,18 @@
 #include <vector>
 
 using namespace Velmora::TestEngine;
-using Velmora::Processor::MIDIPacket;
-using Velmora::Processor::ProcessDataWithBuffers;
-using Velmora::Testing::BridgeHost;
-using Velmora::Testing::RealtimeLogCapture;
-using Velmora::WrapperLib::ProcessDataManager;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using Velmora::Processor::MIDIPacket;
+using Velmora::Processor::ProcessDataWithBuffers;
+using Velmora::Testing::BridgeHost;
+using Velmora::Testing::RealtimeLogCapture;
+using Velmora::WrapperLib::ProcessDataManager;
 
-namespace
-{
+namespace {
 
 struct Midi
 {
@@ -82,11 +81,12 @@ TEST(ProcessDataManagerMidi, HostEventConversion)
     events.MakeUnreadable(events.getEventCount() - 1);
 
     ASSERT_TRUE(host.SetUp(0));
-    EXPECT_THAT(MidiIn(host.Record(0).mData),
-                ElementsAre(Midi{0x93, 60, 63, 5}, Midi{0x83, 60, 63, 9}, Midi{0xA1, 64, 127, 12}, Midi{0x90, 61, 1, 13}));
+    EXPECT_THAT(MidiIn(host.Record(0).mData), ElementsAre(Midi{0x93, 60, 63, 5}, Midi{0x83, 60, 63, 9},
+                                                          Midi{0xA1, 64, 127, 12}, Midi{0x90, 61, 1, 13}));
     capture.Drain();
     const std::vector<std::string> lines = capture.MessagesIn("midi");
-    EXPECT_THAT(lines, Contains(AllOf(HasSubstr("[SteinbergToVelmoraMIDIPacket]"), EndsWith(" send note ON 60 vel 63"))));
+    EXPECT_THAT(lines,
+                Contains(AllOf(HasSubstr("[SteinbergToVelmoraMIDIPacket]"), EndsWith(" send note ON 60 vel 63"))));
     EXPECT_THAT(lines, Contains(EndsWith(" send note OFF 60 vel 63")));
     EXPECT_THAT(lines, Contains(EndsWith(" send PolyPressure 64 vel 127")));
     for (const char* text :
@@ -176,8 +176,8 @@ TEST(ProcessDataManagerMidi, MidiIsHeldBackForANewEngine)
     events.AddNoteOn(0, 72, 0.5f, 33);
     code = 0;
     host.SetUp(0, code);
-    EXPECT_THAT(MidiIn(host.Record(0).mData),
-                ElementsAre(Midi{0x90, 60, 63, 0}, Midi{0x80, 40, 0, 0}, Midi{0x90, 70, 63, 0}, Midi{0x90, 72, 63, 33}));
+    EXPECT_THAT(MidiIn(host.Record(0).mData), ElementsAre(Midi{0x90, 60, 63, 0}, Midi{0x80, 40, 0, 0},
+                                                          Midi{0x90, 70, 63, 0}, Midi{0x90, 72, 63, 33}));
 
     for (const int32_t start : {1, 3})
     {

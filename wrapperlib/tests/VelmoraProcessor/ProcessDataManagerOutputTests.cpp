@@ -25,14 +25,13 @@ using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::SynthHandler;
 using PluginParamId = Velmora::WrapperLib::ParamId;
-using Velmora::WrapperLib::ProcessDataManager;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using Velmora::WrapperLib::ProcessDataManager;
 
-namespace
-{
+namespace {
 
 void SetMidi(Velmora::Processor::MIDIPacketList& ioList, std::initializer_list<std::array<uint8_t, 3>> inPackets)
 {
@@ -335,7 +334,8 @@ TEST(ProcessDataManagerOutput, TimerSurvivesTheController)
     }
     host.mController.mThrowFor = host.Id(0, "Routing");
     host.Bridge().timerCallback();
-    EXPECT_THAT(capture.MessagesIn("message"), Contains(HasSubstr("ProcessDataManager::timerCallback working quit unexpectedly")));
+    EXPECT_THAT(capture.MessagesIn("message"),
+                Contains(HasSubstr("ProcessDataManager::timerCallback working quit unexpectedly")));
     EXPECT_EQ(host.mController.ValuesSetFor(host.Id(1, "Routing")).size(), 3u);
     EXPECT_EQ(host.Bridge().GetQueueSizes(0).mMessageOutput, 2u);
     host.Bridge().timerCallback();

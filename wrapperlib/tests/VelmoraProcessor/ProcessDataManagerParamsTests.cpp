@@ -19,14 +19,13 @@ using Velmora::Testing::RealtimeLogCapture;
 using Velmora::WrapperLib::CCAssignment;
 namespace MacroMappingFlag = Velmora::WrapperLib::MacroMappingFlag;
 using PluginParamId = Velmora::WrapperLib::ParamId;
-using Velmora::WrapperLib::ProcessDataManager;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::FloatNear;
 using ::testing::HasSubstr;
+using Velmora::WrapperLib::ProcessDataManager;
 
-namespace
-{
+namespace {
 
 struct Packet
 {
@@ -66,10 +65,10 @@ TEST(ProcessDataManagerParams, HostAutomationBecomesScaledPackets)
 {
     BridgeHost host;
     auto& changes = host.Host().Changes();
-    changes.Add(host.Id(0, "Wave"), 17, 0.9);  // the third item, "Noise": engine value 4 of 0..4
+    changes.Add(host.Id(0, "Wave"), 17, 0.9); // the third item, "Noise": engine value 4 of 0..4
     changes.Add(host.Id(0, "Cutoff"), 5, 0.25);
     changes.Add(host.Id(0, "Cutoff"), 40, 0.5);
-    changes.Add(host.Id(0, "Wave"), 60, 0.4);  // "Square": 2 of 0..4
+    changes.Add(host.Id(0, "Wave"), 60, 0.4); // "Square": 2 of 0..4
 
     ASSERT_TRUE(host.Run(0));
     EXPECT_THAT(ParamsIn(host.Record(0).mData), ElementsAre(Packet{kWave, 17, 1.0f}, Packet{kWave, 60, 0.5f},
@@ -125,8 +124,9 @@ TEST(ProcessDataManagerParams, OffParametersPulse)
     host.Host().Changes().Add(host.Id(0, "VST3_CtrlAllNotesOff"), 32, 1.0);
     host.Host().Changes().Add(host.Id(0, "VST3_CtrlAllSoundsOff"), 3, 0.0);
     ASSERT_TRUE(host.SetUp(0));
-    EXPECT_THAT(ParamsIn(host.Record(0).mData), ElementsAre(Packet{kAllNotesOff, 32, 1.0f}, Packet{kAllNotesOff, 32, 0.0f},
-                                                            Packet{kAllSoundsOff, 3, 1.0f}, Packet{kAllSoundsOff, 3, 0.0f}));
+    EXPECT_THAT(ParamsIn(host.Record(0).mData),
+                ElementsAre(Packet{kAllNotesOff, 32, 1.0f}, Packet{kAllNotesOff, 32, 0.0f},
+                            Packet{kAllSoundsOff, 3, 1.0f}, Packet{kAllSoundsOff, 3, 0.0f}));
 }
 
 // A MIDI control assigned to a parameter drives it through the assignment's range; a relative one
@@ -196,8 +196,8 @@ TEST(ProcessDataManagerParams, MacroTargetsKeepTheirPointsTogether)
     const PluginParamId volume = host.Id(0, "Volume");
     BridgeHost::Descriptor(volume).mMacroMappingFlags = MacroMappingFlag::kMappable | MacroMappingFlag::kMapAssignable;
     BridgeHost::Descriptor(volume).mNbMappings = 3;
-    host.mMacros.mTargets[volume] = {{host.Id(0, "Cutoff"), 1.0f}, {host.Id(0, "Attack"), 0.5f},
-                                     {host.Id(0, "Release"), 0.25f}};
+    host.mMacros.mTargets[volume] = {
+        {host.Id(0, "Cutoff"), 1.0f}, {host.Id(0, "Attack"), 0.5f}, {host.Id(0, "Release"), 0.25f}};
     for (int32_t point = 0; point < 4; ++point)
         host.Host().Changes().Add(volume, point * 10, 0.25 * (point + 1));
 

@@ -13,26 +13,25 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
 #include <numeric>
+#include <thread>
 
 using namespace Velmora::TestEngine;
 using Velmora::Processor::MessagePacket;
+using Velmora::Testing::BridgeContents;
 using Velmora::Testing::BridgeHost;
 using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::EditedText;
-using Velmora::Testing::BridgeContents;
 using Velmora::Testing::RealtimeLogCapture;
 using PluginParamId = Velmora::WrapperLib::ParamId;
-using Velmora::WrapperLib::PayloadRing;
-using Velmora::WrapperLib::ProcessDataManager;
-using Velmora::WrapperLib::SlotLockWord;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using Velmora::WrapperLib::PayloadRing;
+using Velmora::WrapperLib::ProcessDataManager;
+using Velmora::WrapperLib::SlotLockWord;
 
-namespace
-{
+namespace {
 
 MessagePacket RingPacket(std::byte* inData, size_t inSize)
 {
@@ -74,11 +73,11 @@ TEST(PayloadRing, PlacementFollowsBothPositions)
         {30000, 40000, 100, 0, 100},        // past the limit: back to 0, the consumer is past 100
         {50, 40000, 100, -1, 40000},        // ... but not while the consumer is not past 100
         {0, 0, 8192, 0, 8192},
-        {0, 0, 8193, -1, 0},                // larger than a ring payload may be
-        {500, 100, 399, 100, 499},          // behind the consumer: must end before it
+        {0, 0, 8193, -1, 0},       // larger than a ring payload may be
+        {500, 100, 399, 100, 499}, // behind the consumer: must end before it
         {500, 100, 400, -1, 100},
-        {40000, 32769, 10, -1, 32769},      // both past the wrap limit: the consumer must wrap first
-        {40000, 100, 10, 100, 110},         // behind a consumer that has not wrapped yet
+        {40000, 32769, 10, -1, 32769}, // both past the wrap limit: the consumer must wrap first
+        {40000, 100, 10, 100, 110},    // behind a consumer that has not wrapped yet
     };
     for (const Case& test : cases)
     {
@@ -242,7 +241,8 @@ TEST(ProcessDataManager, LargeOutputPayloadsUseThePool)
     const std::vector<Velmora::WrapperLib::ParamValue> values = host.mController.ValuesSetFor(routing);
     ASSERT_EQ(values.size(), ProcessDataManager::kLargePayloadBlocks);
     EXPECT_EQ(std::memcmp(values[3].GetBytes(), payload.data(), payload.size()), 0);
-    EXPECT_THAT(capture.MessagesIn("message"), Contains("output messages of slot 0 lost: 1 found no room for their payload"));
+    EXPECT_THAT(capture.MessagesIn("message"),
+                Contains("output messages of slot 0 lost: 1 found no room for their payload"));
 
     // The blocks came back: the next block's payloads fit again.
     fill(2);
@@ -262,8 +262,8 @@ TEST(ProcessDataManager, InterfacePushQueuesOrCallsTheEngine)
 {
     RealtimeLogCapture capture({"internal", "message"});
     // Routing allows at most 16 bytes here.
-    BridgeHost host(BridgeOptions{
-        true, EditedText(BridgeContents(true), R"(datasize="ROUTING_SIZE")", R"(datasize="16")"), {}});
+    BridgeHost host(
+        BridgeOptions{true, EditedText(BridgeContents(true), R"(datasize="ROUTING_SIZE")", R"(datasize="16")"), {}});
     ProcessDataManager& bridge = host.Bridge();
     Hooks& hooks = host.Hooks();
     const PluginParamId cutoff = host.Id(1, "Cutoff");
@@ -311,8 +311,10 @@ TEST(ProcessDataManager, NoteStatePushesBecomeNotes)
 {
     BridgeHost host(true);
     ProcessDataManager& bridge = host.Bridge();
-    const auto push = [&](uint32_t inSlot, float inValue)
-    { return bridge.PushParamDataToProcessorFromUIThread(host.Id(inSlot, "KeyboardNote61") , &inValue, sizeof(inValue)); };
+    const auto push = [&](uint32_t inSlot, float inValue) {
+        return bridge.PushParamDataToProcessorFromUIThread(host.Id(inSlot, "KeyboardNote61"), &inValue,
+                                                           sizeof(inValue));
+    };
     const PluginParamId base = *bridge.GetNoteBaseId(2);
     ASSERT_EQ(host.Id(2, "KeyboardNote61"), base + 60);
 

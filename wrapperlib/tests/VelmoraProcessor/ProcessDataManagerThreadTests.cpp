@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <iostream>
-#include <memory>
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -32,7 +32,9 @@ using Velmora::WrapperLib::SlotLockWord;
 TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
 {
     RealtimeLogCapture capture;
-    BridgeHost host(BridgeOptions{false, {}, [](Config& ioConfig)
+    BridgeHost host(BridgeOptions{false,
+                                  {},
+                                  [](Config& ioConfig)
                                   {
                                       ioConfig.mOutputMessageBurst = 3;
                                       ioConfig.mOutputMessageSize = 100;
@@ -104,8 +106,7 @@ TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
     bridge.ClearSlotQueues(0, true);
 }
 
-namespace
-{
+namespace {
 
 // Both sides spin while they make progress; one that keeps finding the ring full or empty sleeps a
 // moment, so that the two still meet when they share a core with each other or with other work.
@@ -161,7 +162,8 @@ TEST(ProcessDataManagerThread, AnUntouchedCellQueueCarriesEveryElementInOrder)
         const bool popped = queue->Pop(entry);
         if (popped)
         {
-            inOrder = peeked == expected && entry.mKey == expected && entry.mValue == static_cast<float>(expected) * 0.5f;
+            inOrder =
+                peeked == expected && entry.mKey == expected && entry.mValue == static_cast<float>(expected) * 0.5f;
             ++expected;
         }
         WaitIfStalled(popped ? 1 : 0, misses);
@@ -209,8 +211,7 @@ TEST(ProcessDataManagerThread, FloatRingProducerAgainstConsumer)
     EXPECT_TRUE(inOrder) << "sample " << expected - 1.0f << " out of order";
 }
 
-namespace
-{
+namespace {
 
 // Delivers the message thread's messages and timers until the condition holds.
 bool PumpUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inTimeout = std::chrono::seconds(5))

@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // Collects the log from an empty real-time ring on (what earlier tests left there is dropped),
 // with the given categories open at every level. Lines of real-time threads arrive on Drain.
@@ -63,7 +62,8 @@ public:
     static constexpr uint32_t kMaxSamples = 4096;
 
     HostRecord(uint32_t inInputs, uint32_t inOutputs, uint32_t inFeedbackStreams, uint32_t inSideChains = 0)
-        : mInputs(inInputs, std::vector<float>(kMaxSamples)), mOutputs(inOutputs, std::vector<float>(kMaxSamples)),
+        : mInputs(inInputs, std::vector<float>(kMaxSamples)),
+          mOutputs(inOutputs, std::vector<float>(kMaxSamples)),
           mFeedback(inFeedbackStreams, std::vector<float>(kMaxSamples)),
           mSideChains(inSideChains, std::vector<float>(kMaxSamples))
     {
@@ -192,10 +192,7 @@ public:
 
     std::atomic<bool> mRecording{false};
     bool IsAudioCaptureEnabled() const noexcept override { return mRecording.load(std::memory_order_relaxed); }
-    bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override
-    {
-        return mStatistics->Push(inRecord);
-    }
+    bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override { return mStatistics->Push(inRecord); }
     // Takes what was pushed.
     std::vector<AudioStatisticsRecord> TakeStatistics()
     {

@@ -1,6 +1,6 @@
+#include "EngineTestSupport.h"
 #include "VelmoraProcessor/EngineInfo.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
-#include "EngineTestSupport.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,7 @@ namespace {
 
 // The table entry of a virtual operation, from the Itanium form of a pointer to member function:
 // one plus the entry's byte offset in the table.
-template <class MemberFunction>
-size_t TableEntry(MemberFunction inFunction)
+template <class MemberFunction> size_t TableEntry(MemberFunction inFunction)
 {
     struct Representation
     {
@@ -100,15 +99,15 @@ TEST(ProcessorInterface, FreshProcessRecordHasTheStatedDefaults)
     EXPECT_EQ(data.mInputs, nullptr);
     EXPECT_EQ(data.mFeedbackStreams, nullptr);
     EXPECT_EQ(data.mAuxInputs, nullptr);
-    EXPECT_EQ(data.mNumInputs + data.mNumOutputs + data.mNumSamples + data.mNumFeedbackStreams +
-                  data.mNumAuxChannels + data.mNumSlotMidiOuts + data.mPositionOffset,
+    EXPECT_EQ(data.mNumInputs + data.mNumOutputs + data.mNumSamples + data.mNumFeedbackStreams + data.mNumAuxChannels +
+                  data.mNumSlotMidiOuts + data.mPositionOffset,
               0u);
     EXPECT_EQ(data.mPosition, 0.0f);
     EXPECT_EQ(data.mPositionAtOffset, 0.0f);
 
     // Every list is empty; only the engine gives the output messages their storage.
-    for (uint32_t count : {data.mMidiIn.mCount, data.mParamsIn.mCount, data.mMessagesIn.mCount,
-                           data.mParamsOut.mCount, data.mMessagesOut.mCount, data.mMidiOut.mCount})
+    for (uint32_t count : {data.mMidiIn.mCount, data.mParamsIn.mCount, data.mMessagesIn.mCount, data.mParamsOut.mCount,
+                           data.mMessagesOut.mCount, data.mMidiOut.mCount})
         EXPECT_EQ(count, 0u);
     EXPECT_EQ(data.mMessagesOut.mPackets, nullptr);
 
@@ -148,8 +147,8 @@ TEST(ProcessorInterface, ProcessRecordStorageHoldsEveryListAtItsCapacity)
     EXPECT_EQ(at(data.mSlotMidiOuts[0]), 4096 * 24 + 6 * 1024 * 16);
     EXPECT_EQ(at(data.mSlotMidiOuts), 4096 * 24 + 6 * 1024 * 16 + 4 * 16);
     EXPECT_EQ(at(data.mParamsIn.mPackets), 4096 * 24 + 6 * 1024 * 16 + 4 * 16 + 4 * 8);
-    EXPECT_EQ(static_cast<const std::byte*>(static_cast<const void*>(data.mParamsOut.mPackets +
-                                                                     ProcessDataWithBuffers::kParamsOutCapacity)),
+    EXPECT_EQ(static_cast<const std::byte*>(
+                  static_cast<const void*>(data.mParamsOut.mPackets + ProcessDataWithBuffers::kParamsOutCapacity)),
               end);
 
     data.mMidiIn.mPackets[ProcessDataWithBuffers::kMidiInCapacity - 1].mSize = 3;
@@ -202,12 +201,12 @@ namespace {
 struct VersionCase
 {
     uint32_t mReported;
-    uint32_t mVersion;  // as the host counts it
-    bool mHasV2Fields;  // feedback streams, block size
-    bool mHasV3Fields;  // side-chain channels
-    bool mHasV4Fields;  // MIDI output
-    bool mHasV5Fields;  // further MIDI outputs
-    bool mHasV6Fields;  // sample rates
+    uint32_t mVersion; // as the host counts it
+    bool mHasV2Fields; // feedback streams, block size
+    bool mHasV3Fields; // side-chain channels
+    bool mHasV4Fields; // MIDI output
+    bool mHasV5Fields; // further MIDI outputs
+    bool mHasV6Fields; // sample rates
 };
 
 } // namespace
@@ -217,11 +216,11 @@ struct VersionCase
 TEST(EngineInfo, HostCopyFollowsTheReportedVersion)
 {
     const VersionCase cases[] = {
-        {0, 0, false, false, false, false, false}, {1, 0, false, false, false, false, false},
-        {2, 2, true, false, false, false, false},  {3, 3, true, false, false, false, false},
-        {4, 4, true, true, false, false, false},   {5, 5, true, true, true, false, false},
-        {6, 6, true, true, true, true, false},     {7, 7, true, true, true, true, false},
-        {8, 8, true, true, true, true, false},     {9, 9, true, true, true, true, true},
+        {0, 0, false, false, false, false, false},  {1, 0, false, false, false, false, false},
+        {2, 2, true, false, false, false, false},   {3, 3, true, false, false, false, false},
+        {4, 4, true, true, false, false, false},    {5, 5, true, true, true, false, false},
+        {6, 6, true, true, true, true, false},      {7, 7, true, true, true, true, false},
+        {8, 8, true, true, true, true, false},      {9, 9, true, true, true, true, true},
         {10, 0, false, false, false, false, false},
     };
     for (const VersionCase& entry : cases)

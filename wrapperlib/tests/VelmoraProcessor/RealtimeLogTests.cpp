@@ -21,8 +21,7 @@ using Velmora::WrapperLib::DrainRealtimeLog;
 using Velmora::WrapperLib::kRealtimeLogCapacity;
 using Velmora::WrapperLib::RealtimeThreadScope;
 
-namespace
-{
+namespace {
 
 // A capture that starts from an empty ring (lines of earlier tests in the same process are gone).
 class RealtimeLogCapture : public LogCapture

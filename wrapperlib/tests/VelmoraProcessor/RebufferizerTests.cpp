@@ -24,8 +24,7 @@ using Velmora::Testing::LogCapture;
 using Velmora::WrapperLib::DrainRealtimeLog;
 using Velmora::WrapperLib::Rebufferizer;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kEchoParamId = 100;
 
@@ -54,9 +53,9 @@ struct RecordingEngine
     std::map<uint32_t, float> mValues;
     uint64_t mRendered = 0;
     bool mEcho = true;
-    bool mWriteFirst = false;  // silences its outputs before it reads its input
-    bool mThrow = false;       // leaves its next block by an exception
-    bool mReportParam = true;  // reports its output parameter
+    bool mWriteFirst = false; // silences its outputs before it reads its input
+    bool mThrow = false;      // leaves its next block by an exception
+    bool mReportParam = true; // reports its output parameter
 
     static float CurrentValue(void* inEngine, uint32_t inId)
     {
@@ -272,7 +271,7 @@ TEST(Rebufferizer, AShorterBlockUnderAFixedSizeSwitchesToLagWithoutReplay)
     ExpectContinuousInput(rig.mEngine, 128);
     for (size_t t = 0; t < rig.mOutput.size(); ++t)
     {
-        const float expected = t < switchAt ? static_cast<float>(t + 1)
+        const float expected = t < switchAt         ? static_cast<float>(t + 1)
                                : t < switchAt + 128 ? 0.0f
                                                     : static_cast<float>(t - 128 + 1);
         ASSERT_EQ(rig.mOutput[t], expected) << t;
@@ -800,8 +799,7 @@ TEST(Rebufferizer, FurtherMidiOutputsStartEmptyInEachEngineBlock)
     }
 }
 
-namespace Velmora::WrapperLib
-{
+namespace Velmora::WrapperLib {
 
 class RebufferizerTestAccess
 {
@@ -856,8 +854,7 @@ TEST(Rebufferizer, CountersStartingOverChangeNothingTheEngineReceives)
     }
 }
 
-namespace
-{
+namespace {
 
 // The same counters and pending table in both, and the same packets in the engine blocks run since
 // the last look, which are then forgotten.
@@ -1004,8 +1001,7 @@ TEST(Rebufferizer, BlocksOfPointsFromTheirStartMatchTheGeneralEvaluation)
     }
 }
 
-namespace
-{
+namespace {
 
 // Two rebufferizers fed the same host blocks, the second taking every block through the general
 // loop, each with a recording engine and a host record with two side-chain inputs.
@@ -1027,8 +1023,7 @@ public:
     }
 
     // The same step on both sides.
-    template <class Step>
-    void Both(Step&& inStep)
+    template <class Step> void Both(Step&& inStep)
     {
         for (Side& side : mSides)
             inStep(side);
@@ -1036,8 +1031,7 @@ public:
 
     // One host block of inSamples: running input, inPrepare's packets and transport, both sides;
     // then the same outputs, events, log lines, counters and engine blocks on both.
-    template <class Prepare>
-    void Run(uint32_t inSamples, Prepare&& inPrepare)
+    template <class Prepare> void Run(uint32_t inSamples, Prepare&& inPrepare)
     {
         std::array<int, 2> results{};
         std::array<std::vector<std::string>, 2> logged;
@@ -1055,11 +1049,11 @@ public:
             inPrepare(side.mHost.Data());
             try
             {
-                results[i] = side.mRebufferizer.Process(side.mHost.Data(), &side.mEngine,
-                                                        &RecordingEngine::CurrentValue, &side.mEngine,
-                                                        &RecordingEngine::ProcessBlock)
-                                 ? 1
-                                 : 0;
+                results[i] =
+                    side.mRebufferizer.Process(side.mHost.Data(), &side.mEngine, &RecordingEngine::CurrentValue,
+                                               &side.mEngine, &RecordingEngine::ProcessBlock)
+                        ? 1
+                        : 0;
             }
             catch (const std::runtime_error&)
             {
@@ -1160,8 +1154,8 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
         const auto draw = [&](uint32_t inCount) { return static_cast<uint32_t>(random() % inCount); };
         uint32_t blockSize = engineSizes[seed % engineSizes.size()];
         const uint32_t version = versions[(seed / 5) % versions.size()];
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", engine block " + std::to_string(blockSize) +
-                     ", version " + std::to_string(version));
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", engine block " + std::to_string(blockSize) + ", version " +
+                     std::to_string(version));
         Twins twins(blockSize, version);
         TransportInfo transport;
         transport.mSampleRate = 48000.0f;
@@ -1203,8 +1197,7 @@ TEST(Rebufferizer, BlocksOfAudioAloneMatchTheGeneralLoop)
             else if (event == 8)
                 twins.Both([&](Twins::Side& ioSide) { ioSide.mEngine.mEcho = !ioSide.mEngine.mEcho; });
             else if (event == 9)
-                twins.Both([&](Twins::Side& ioSide)
-                           { ioSide.mEngine.mReportParam = !ioSide.mEngine.mReportParam; });
+                twins.Both([&](Twins::Side& ioSide) { ioSide.mEngine.mReportParam = !ioSide.mEngine.mReportParam; });
             else if (event == 10)
                 twins.Both([](Twins::Side& ioSide) { ioSide.mEngine.mThrow = true; });
             else if (event < 14)
@@ -1280,8 +1273,8 @@ TEST(Rebufferizer, BlocksOfAudioAloneFollowTheTransport)
         SCOPED_TRACE("engine block " + std::to_string(k));
         const RecordingEngine::Block& block = rig.mEngine.mBlocks[k];
         const uint64_t start = k * kBlock;
-        const size_t call = static_cast<size_t>(
-            std::upper_bound(callStarts.begin(), callStarts.end(), start) - callStarts.begin() - 1);
+        const size_t call =
+            static_cast<size_t>(std::upper_bound(callStarts.begin(), callStarts.end(), start) - callStarts.begin() - 1);
         const double expected = startPositions[call] + static_cast<double>(start - callStarts[call]) * kBeatsPerSample;
         EXPECT_EQ(block.mTempo, 120.0f);
         EXPECT_TRUE(block.mPlaying);
@@ -1295,8 +1288,7 @@ TEST(Rebufferizer, BlocksOfAudioAloneFollowTheTransport)
 
 // --- against a reference model ---------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 // A parameter that follows value = kSlope * absolute sample. The host sends points of it in
 // every block, at the first and last sample and between, so that any interpolation between two

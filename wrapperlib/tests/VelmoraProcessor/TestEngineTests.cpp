@@ -290,7 +290,7 @@ TEST(TestEngine, ParameterValuesAreCheckedAndClamped)
     IProcessor& processor = *engine.mProcessor;
     const ValueCase cases[] = {
         {kVolume, 0.25f, true, 0.25f}, {kCutoff, 50000.0f, true, 1.0f}, {kWave, -3.0f, true, 0.0f},
-        {kAttack, NAN, false, 0.002f}, {kRouting, 1.0f, false, 0.0f},      {kParameterCount, 1.0f, false, 0.0f},
+        {kAttack, NAN, false, 0.002f}, {kRouting, 1.0f, false, 0.0f},   {kParameterCount, 1.0f, false, 0.0f},
     };
     for (const ValueCase& entry : cases)
     {
@@ -438,7 +438,8 @@ TEST(TestEngine, InformationRecordsSitWhereTheWriteBackExpectsThem)
         EXPECT_EQ(copy.mVersion, entry.mVersion);
         copy.mBlockSize = 333;
         ASSERT_TRUE(Velmora::WrapperLib::WriteEngineInfoBack(processor, copy));
-        const Info_V2* record = entry.mVersion >= 6 ? processor.GetInfo_V5() : static_cast<Info_V2*>(processor.GetInfo());
+        const Info_V2* record =
+            entry.mVersion >= 6 ? processor.GetInfo_V5() : static_cast<Info_V2*>(processor.GetInfo());
         EXPECT_EQ(record->mBlockSize, 333u);
         EXPECT_EQ(record->mParameterNumber, kParameterCount);
     }

@@ -102,8 +102,8 @@ TEST_F(ActionConstantsFile, Failures)
     {
         DeclarativeUI::BasicShared fresh;
         const auto document = xml_tools::ParseString(ActionFile("<constants>" + c.mConstants + "</constants>"));
-        const std::string error =
-            ThrownText([&] { ActionFileParsingHelper::ParseActionConstants(*document.GetFirstElement(), fresh, Base()); });
+        const std::string error = ThrownText(
+            [&] { ActionFileParsingHelper::ParseActionConstants(*document.GetFirstElement(), fresh, Base()); });
         if (c.mError.ends_with("..."))
             EXPECT_EQ(error.substr(0, c.mError.size() - 3), c.mError.substr(0, c.mError.size() - 3)) << c.mConstants;
         else

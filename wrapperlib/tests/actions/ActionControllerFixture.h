@@ -20,8 +20,8 @@ protected:
     void Build(std::string_view inElement, IActionController* inController)
     {
         const auto document = xml_tools::ParseString(inElement);
-        ActionFileParsingHelper::ActionBuildContext context{
-            mSlot, mShared, "", mController.Resolver(), inController, {}, false};
+        ActionFileParsingHelper::ActionBuildContext context{mSlot,        mShared, "",   mController.Resolver(),
+                                                            inController, {},      false};
         ActionFileParsingHelper::BuildActionNode(context, *document.GetFirstElement());
     }
 

@@ -97,8 +97,8 @@ struct ActionFileReader
         mShared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum));
         const std::string folder = inPath.parent_path().string();
         mConstantsRead = ActionFileParsingHelper::ParseActionConstants(*root, mShared, folder);
-        ActionFileParsingHelper::ActionBuildContext context{
-            mSlot, mShared, folder, mResolveName, mController, {}, false};
+        ActionFileParsingHelper::ActionBuildContext context{mSlot,       mShared, folder, mResolveName,
+                                                            mController, {},      false};
         ActionFileParsingHelper::BuildActionNodes(context, *root);
     }
 

@@ -163,8 +163,12 @@ TEST_F(Swapper, LinkedProxyAndTargetMirrorEachOther)
          1,
          {0.7f, 0.5f, 0.2f, 0.5f},
          1},
-        {"P0 is linked after creation whatever the selector says", 1.0f, {{kTarget, 0.6f}}, 0,
-         {0.6f, 0.6f, 0.5f, 0.5f}, 2},
+        {"P0 is linked after creation whatever the selector says",
+         1.0f,
+         {{kTarget, 0.6f}},
+         0,
+         {0.6f, 0.6f, 0.5f, 0.5f},
+         2},
     };
     for (const auto& testCase : cases)
     {

@@ -91,9 +91,10 @@ TEST_F(EngineCacheDeclaration, CountsPerProcessorMerge)
         CountsOf(*Create(R"(<engine_cache max_count="8"><instrument name="${OSC}" min_count="${N}"/></engine_cache>)")),
         (Counts{{mOsc, {3u, 4u}}}));
     // Instruments inside control flow are expanded, not dropped.
-    EXPECT_EQ(CountsOf(*Create(R"(<engine_cache max_count="8"><if constant="1"><instrument name="${OSC}" min_count="1"/>)"
-                               R"(</if><if constant="0"><instrument name="cache_fx"/></if></engine_cache>)")),
-              (Counts{{mOsc, {1u, 4u}}}));
+    EXPECT_EQ(
+        CountsOf(*Create(R"(<engine_cache max_count="8"><if constant="1"><instrument name="${OSC}" min_count="1"/>)"
+                         R"(</if><if constant="0"><instrument name="cache_fx"/></if></engine_cache>)")),
+        (Counts{{mOsc, {1u, 4u}}}));
 }
 
 TEST_F(EngineCacheDeclaration, TransitionsAndWaiting)

@@ -37,10 +37,7 @@ protected:
         mController.AddDiscrete(kLock, "Lock", 2);
     }
 
-    const PresetParametersLock& Lock() const
-    {
-        return dynamic_cast<const PresetParametersLock&>(*mSlot.mLocks.at(0));
-    }
+    const PresetParametersLock& Lock() const { return dynamic_cast<const PresetParametersLock&>(*mSlot.mLocks.at(0)); }
 };
 
 constexpr std::string_view kDeclaration = R"(<preset_parameters_lock lock="Lock">
@@ -121,13 +118,13 @@ TEST_F(PresetLock, RunTimeReactions)
         {"source 1 ignored", kCutoff, {}, 1, kNone, 0.25f, std::vector<std::byte>(kRoutingSize)},
         {"source 4 ignored", kCutoff, {}, 4, kNone, 0.25f, std::vector<std::byte>(kRoutingSize)},
         {"ignored while initialising", kCutoff, {}, 2, kInitialising, 0.25f, std::vector<std::byte>(kRoutingSize)},
-        {"ignored while applying a state", kCutoff, {}, 2, kApplyingState, 0.25f,
-         std::vector<std::byte>(kRoutingSize)},
+        {"ignored while applying a state", kCutoff, {}, 2, kApplyingState, 0.25f, std::vector<std::byte>(kRoutingSize)},
         {"ignored while a GUI builds", kCutoff, {}, 2, kBuildingGui2, 0.25f, std::vector<std::byte>(kRoutingSize)},
         {"data copied", kRouting, Bytes(kRoutingSize, 1), 2, kNone, 0.25f, Bytes(kRoutingSize, 1)},
         {"longer data cut to the block", kRouting, Bytes(40, 7), 2, kNone, 0.25f, Bytes(kRoutingSize, 7)},
         {"shorter data copies its bytes", kRouting, Bytes(3, 9), 2, kNone, 0.25f,
-         [] {
+         []
+         {
              auto bytes = std::vector<std::byte>(kRoutingSize);
              const auto head = Bytes(3, 9);
              std::copy(head.begin(), head.end(), bytes.begin());

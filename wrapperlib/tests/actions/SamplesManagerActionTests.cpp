@@ -30,8 +30,8 @@ protected:
         mController.AddData(1, "sample-1", 0);
         mController.AddData(2, "path-1", 0);
     }
-    static constexpr std::string_view kNode =
-        "<samplesmanager extension=\".wav;.aif\"><sample param=\"sample-1\" processor_param=\"path-1\"/></samplesmanager>";
+    static constexpr std::string_view kNode = "<samplesmanager extension=\".wav;.aif\"><sample param=\"sample-1\" "
+                                              "processor_param=\"path-1\"/></samplesmanager>";
 };
 
 TEST_F(SamplesManagerAction, ALaterManagerReplacesTheSlotsAndTellsItsListeners)

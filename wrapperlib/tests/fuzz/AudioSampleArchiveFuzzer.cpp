@@ -6,10 +6,10 @@
 
 #include "basictools/CLog.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include "FuzzCheck.h"
 
 using Velmora::WrapperLib::ISamplesManager;
 

@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     root->PruneChildren();
     CheckTree(*root);
 
-    const auto candidates = MCBFiles::RandomCandidates(*root, root->FindFirstLeaf(),
-                                                       MCBFiles::ParseRandomRestriction(text, path));
+    const auto candidates =
+        MCBFiles::RandomCandidates(*root, root->FindFirstLeaf(), MCBFiles::ParseRandomRestriction(text, path));
     Check(!candidates.empty());
     for (auto* candidate : candidates)
         Check(candidate == root.get() || candidate->mParent == root.get());

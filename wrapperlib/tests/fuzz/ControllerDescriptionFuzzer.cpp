@@ -1,5 +1,5 @@
-// Random controller description files through the reader, then the accepted actions' encoders. What it accepts must keep the records'
-// promises: outputs and inputs pair up, every action's type and version has a message, items and
+// Random controller description files through the reader, then the accepted actions' encoders. What it accepts must
+// keep the records' promises: outputs and inputs pair up, every action's type and version has a message, items and
 // values stay in their ranges.
 
 #include "FuzzCheck.h"
@@ -103,7 +103,8 @@ OutputMidiManager& Manager()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     OutputMidiManager::ParamLookup params;
-    params.mIdFromName = [](const std::string& inName) { return inName.size() < 4 ? uint32_t(inName.size()) : 0xFFFFFFFFu; };
+    params.mIdFromName = [](const std::string& inName)
+    { return inName.size() < 4 ? uint32_t(inName.size()) : 0xFFFFFFFFu; };
     params.mItemCount = [](uint32_t inId) { return static_cast<int32_t>(inId); };
     try
     {

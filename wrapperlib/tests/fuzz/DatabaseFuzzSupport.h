@@ -20,8 +20,8 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -199,7 +199,8 @@ private:
     void HoldInMemory()
     {
         sqlite3_vfs* const memory = SqliteFunction<sqlite3_vfs*(const char*)>("sqlite3_vfs_find")("memdb");
-        Check(memory != nullptr && SqliteFunction<int(sqlite3_vfs*, int)>("sqlite3_vfs_register")(memory, 1) == SQLITE_OK);
+        Check(memory != nullptr &&
+              SqliteFunction<int(sqlite3_vfs*, int)>("sqlite3_vfs_register")(memory, 1) == SQLITE_OK);
         Check(SqliteFunction<int(const char*, sqlite3**)>("sqlite3_open")(mFileText.c_str(), &mHolder) == SQLITE_OK);
         Check(SqliteFunction<int(sqlite3*, const char*, int, void*)>("sqlite3_file_control")(
                   mHolder, "main", SQLITE_FCNTL_FILE_POINTER, &mMemoryFile) == SQLITE_OK &&
@@ -230,33 +231,35 @@ private:
             for (const auto index : GetPresetIndexes())
                 database.execute(index);
             if (inHostileNames)
-                database.execute("CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
+                database.execute(
+                    "CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
             database.execute("INSERT INTO Status VALUES ('DBUpdate', '0', 't')");
             // Every row must go in: a statement that fails stops the rest of the text.
             if (!inHostileNames && inVersion == kPresetDatabaseVersion)
-                Check(0 == database.execute(
-                               "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
-                               "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
-                               "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
-                               "INSERT INTO Artists (name) VALUES ('Bo');"
-                               "INSERT INTO Types_V2 (name) VALUES ('Bass'), ('Lead');"
-                               "INSERT INTO Subtypes_V2 (name, type_key) VALUES ('', 1), ('Sub', 1), ('Mono', 2);"
-                               "INSERT INTO Characteristics_Types (name) VALUES ('Timbre');"
-                               "INSERT INTO Characteristics (name, type_key) VALUES ('Warm', 1), ('Dark', 1);"
-                               "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
-                               "file_path, time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', "
-                               "1, 'c'), ('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
-                               "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1), (2, 2);"
-                               "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
-                               "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
-                               "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');"
-                               "INSERT INTO Variations (name, display_name, instrument_id) VALUES ('Tessary V2', "
-                               "'Tessary', 13);"
-                               "UPDATE Preset_Id SET instrument_variation_key_id = 1;"
-                               "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', "
-                               "'Bass', 'd'), ('Banks', 'Core', NULL);"
-                               "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
-                               "icons_folder) VALUES (4, 13, 'Core', '', '', '/i/'), (5, 13, 'Core', '', '', '');"));
+                Check(0 ==
+                      database.execute(
+                          "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
+                          "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
+                          "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
+                          "INSERT INTO Artists (name) VALUES ('Bo');"
+                          "INSERT INTO Types_V2 (name) VALUES ('Bass'), ('Lead');"
+                          "INSERT INTO Subtypes_V2 (name, type_key) VALUES ('', 1), ('Sub', 1), ('Mono', 2);"
+                          "INSERT INTO Characteristics_Types (name) VALUES ('Timbre');"
+                          "INSERT INTO Characteristics (name, type_key) VALUES ('Warm', 1), ('Dark', 1);"
+                          "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                          "file_path, time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', "
+                          "1, 'c'), ('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
+                          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1), (2, 2);"
+                          "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
+                          "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
+                          "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');"
+                          "INSERT INTO Variations (name, display_name, instrument_id) VALUES ('Tessary V2', "
+                          "'Tessary', 13);"
+                          "UPDATE Preset_Id SET instrument_variation_key_id = 1;"
+                          "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', "
+                          "'Bass', 'd'), ('Banks', 'Core', NULL);"
+                          "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
+                          "icons_folder) VALUES (4, 13, 'Core', '', '', '/i/'), (5, 13, 'Core', '', '', '');"));
             database.SetUserVersion(inVersion);
             database.execute("PRAGMA journal_mode=DELETE");
         }
@@ -267,7 +270,8 @@ private:
     // The layout counter of the header (the schema cookie) moved on by the generation.
     void SetLayoutCounter(std::vector<uint8_t>& ioFile) const
     {
-        uint32_t cookie = uint32_t(ioFile[40]) << 24 | uint32_t(ioFile[41]) << 16 | uint32_t(ioFile[42]) << 8 | ioFile[43];
+        uint32_t cookie =
+            uint32_t(ioFile[40]) << 24 | uint32_t(ioFile[41]) << 16 | uint32_t(ioFile[42]) << 8 | ioFile[43];
         cookie += mLayoutGeneration;
         for (size_t at = 0; at < 4; ++at)
             ioFile[40 + at] = static_cast<uint8_t>(cookie >> (24 - 8 * at));

@@ -7,10 +7,10 @@
 #include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
 #include "jucevelmoralib/src/declarative/graphics/Gradient.h"
 
-#include "wrapperlib/tests/fuzz/FuzzCheck.h"
-#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 

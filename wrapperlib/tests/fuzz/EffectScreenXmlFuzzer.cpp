@@ -10,10 +10,10 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
-#include "wrapperlib/tests/fuzz/FuzzCheck.h"
-#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,13 +28,27 @@ namespace {
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
-constexpr std::array<const char*, 21> kTags{
-    "lfoscreen",   "grainshapescreen", "trancegateshapescreen", "effect-pedals",        "stomps",
-    "stomp-cable", "modulemanager",    "cablemanager",          "cableinput",           "cableoutput",
-    "stackable_cableinput", "stackable_cableoutput",
-    "filterscreen_multimode", "filterscreen_formant", "filterscreen_phaser", "filterscreen_comb",
-    "filterscreen_statevar", "filterscreen_surgeon", "filterscreen_cluster", "filterscreen_twopole",
-    "filterscreen_lofi"};
+constexpr std::array<const char*, 21> kTags{"lfoscreen",
+                                            "grainshapescreen",
+                                            "trancegateshapescreen",
+                                            "effect-pedals",
+                                            "stomps",
+                                            "stomp-cable",
+                                            "modulemanager",
+                                            "cablemanager",
+                                            "cableinput",
+                                            "cableoutput",
+                                            "stackable_cableinput",
+                                            "stackable_cableoutput",
+                                            "filterscreen_multimode",
+                                            "filterscreen_formant",
+                                            "filterscreen_phaser",
+                                            "filterscreen_comb",
+                                            "filterscreen_statevar",
+                                            "filterscreen_surgeon",
+                                            "filterscreen_cluster",
+                                            "filterscreen_twopole",
+                                            "filterscreen_lofi"};
 
 Testing::FakeParameterGenerator& Generator()
 {
@@ -43,8 +57,9 @@ Testing::FakeParameterGenerator& Generator()
         Testing::FakeParameterGenerator fakes;
         fakes.mStoreWrites = true;
         for (uint32_t id = 0; id < 8; ++id)
-            fakes.mParams[id] = {"p" + std::to_string(id), {"none", "a", "b", "c"}, 0.25f * static_cast<float>(id % 4),
-                                 0.0f, id == 7 ? 32u : 0u, static_cast<int32_t>(id % 4)};
+            fakes.mParams[id] = {
+                "p" + std::to_string(id), {"none", "a", "b", "c"},     0.25f * static_cast<float>(id % 4), 0.0f,
+                id == 7 ? 32u : 0u,       static_cast<int32_t>(id % 4)};
         return fakes;
     }();
     return generator;

@@ -7,6 +7,7 @@
 
 #include "basictools/CLog.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
-#include "FuzzCheck.h"
 
 namespace {
 
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    const fs::path list = fs::path(Sources().mPresetsRoot) / std::string(kTitle) /
-                          std::string(Velmora::WrapperLib::kFeaturedPresetsFile);
-    std::ofstream(list, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(inData),
-                                                                  static_cast<std::streamsize>(inSize));
+    const fs::path list =
+        fs::path(Sources().mPresetsRoot) / std::string(kTitle) / std::string(Velmora::WrapperLib::kFeaturedPresetsFile);
+    std::ofstream(list, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
     for (const std::string_view bank : {std::string_view(), std::string_view("BankA"), std::string_view("Pad")})
     {
         const std::string path = Velmora::WrapperLib::FindDefaultPresetPath(Sources(), bank);

@@ -44,7 +44,10 @@ juce::MouseEvent Event(juce::Component& ioComponent, juce::Point<float> inAt, ju
 class QuietController : public Testing::FakeParameterController
 {
 public:
-    QuietController(uint32_t inId, Testing::FakeParameterGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner) {}
+    QuietController(uint32_t inId, Testing::FakeParameterGenerator& ioOwner)
+        : FakeParameterController(inId, ioOwner), mOwner(ioOwner)
+    {
+    }
     void SetDataValue(const void* inData, size_t inSize, bool) override
     {
         if (auto found = mOwner.mParams.find(GetId()); found != mOwner.mParams.end())
@@ -152,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     }
 
     const juce::Point<float> press(static_cast<float>(choice % 320), static_cast<float>((choice * 7) % 96));
-    const juce::Point<float> to = press.translated(static_cast<float>(choice % 41) - 20.0f, static_cast<float>(choice % 13) - 6.0f);
+    const juce::Point<float> to =
+        press.translated(static_cast<float>(choice % 41) - 20.0f, static_cast<float>(choice % 13) - 6.0f);
     const auto mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
                                          ((choice & 1) != 0 ? juce::ModifierKeys::altModifier : 0) |
                                          ((choice & 2) != 0 ? juce::ModifierKeys::commandModifier : 0));

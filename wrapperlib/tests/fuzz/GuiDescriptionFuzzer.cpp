@@ -104,10 +104,7 @@ protected:
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
     // Off the desktop: no window per input, and no display needed.
-    ColorSelectorPart CreateColorSelector() override
-    {
-        return std::make_unique<JuceVelmoraLib::ColorSelector>(false);
-    }
+    ColorSelectorPart CreateColorSelector() override { return std::make_unique<JuceVelmoraLib::ColorSelector>(false); }
     std::unique_ptr<juce::Component> CreateTooltipDisplay() override { return std::make_unique<juce::Component>(); }
     std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component&) override
     {
@@ -116,8 +113,8 @@ protected:
     // The message manager and the parameter tooltips are the real ones.
     std::unique_ptr<ISampleMemory> CreateSampleMemory(std::string_view, const XmlNode& inNode) override
     {
-        return std::make_unique<FuzzMemory>(
-            XMLUtils::GetIntAttribute("index", &inNode, nullptr, 0, GetShared().GetDoubleConstants(), XMLUtils::kNoIntMaximum));
+        return std::make_unique<FuzzMemory>(XMLUtils::GetIntAttribute(
+            "index", &inNode, nullptr, 0, GetShared().GetDoubleConstants(), XMLUtils::kNoIntMaximum));
     }
 
     // The product's widgets: "paramview" is a parameter-bound view, "box" a plain one; other unknown tags
@@ -145,7 +142,8 @@ protected:
     }
 
     // "relay": an action that is a signal source and a destination.
-    std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& inNode, const std::string& inTitle) override
+    std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& inNode,
+                                                                 const std::string& inTitle) override
     {
         if (xml_tools::NameOf(inNode) != "relay")
             return nullptr;
@@ -182,7 +180,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Velmora::DeclarativeUI::RegisterProductBuilderParts();
     gFolder = Fuzz::ScratchFolder("guifuzz");
     std::filesystem::create_directories(gFolder / "gui");
-    WriteFixture("gui/more.xml", R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");
+    WriteFixture(
+        "gui/more.xml",
+        R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");
     WriteFixture("gui/templates.xml", R"(<rootnode><constants><double name="T_W" value="10"/></constants><templates>
         <template id="pair"><attribute type="string" name="N" default="p"/><attribute type="index" name="I" default="1"/>
         <box title="${N}1" x="0" y="0" w="T_W" h="I"/><paramview title="${N}k" param="1" x="0" y="0" w="1" h="1"/></template>
@@ -191,12 +191,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WriteFixture("gui/styles.xml", R"(<rootnode><constants><double name="S_W" value="4"/></constants><predefined-styles>
         <predefined-style title="Base" w="S_W" h="2" radius="3"/><predefined-style title="Wide:Base" w="8"/>
         </predefined-styles></rootnode>)");
-    WriteFixture("gui/panel.xml", R"(<rootnode><predefined-styles><predefined-style title="Local" x="1" y="1" w="5" h="5"/>
+    WriteFixture("gui/panel.xml",
+                 R"(<rootnode><predefined-styles><predefined-style title="Local" x="1" y="1" w="5" h="5"/>
         </predefined-styles><components x="2" y="2" w="40" h="30"><box title="inner" predefined-style="Local"/>
         <glower title="glow" x="0" y="0" w="20" h="10" glow-thickness="2" glow-color="#FF00FF">
         <box title="glowing" x="2" y="2" w="5" h="5"/></glower></components><actions><a b="c"/></actions></rootnode>)");
     std::filesystem::create_directories(gFolder / "gui_xml" / "skins");
-    WriteFixture("gui_xml/skins/Dark.xml", R"(<rootnode><skin display-name="Dark"><subskin filename="DarkAlt"/></skin></rootnode>)");
+    WriteFixture("gui_xml/skins/Dark.xml",
+                 R"(<rootnode><skin display-name="Dark"><subskin filename="DarkAlt"/></skin></rootnode>)");
     WriteFixture("gui_xml/skins/DarkAlt.xml", R"(<rootnode/>)");
     WriteFixture("gui_xml/skins/Light.XML", R"(<rootnode><skin/></rootnode>)");
     WriteFixture("gui_xml/skins/Next.xml", R"(<rootnode syntax_version="2"><skin/></rootnode>)");

@@ -25,8 +25,7 @@ using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 using Velmora::Fuzz::Check;
 
-namespace
-{
+namespace {
 
 constexpr int32_t kPiece = 4096;
 constexpr int32_t kMaxSamples = 40000;

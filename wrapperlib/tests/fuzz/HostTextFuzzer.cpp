@@ -33,7 +33,8 @@ struct Param
 const std::vector<Param>& Params()
 {
     static const ItemList sItems{{"Sine", "Saw", "S\xC3\xA4gezahn", "", "1", "Noise"}, {0, 1, 2, 3, 4, 5}, true};
-    static const std::vector<Param> sParams = [] {
+    static const std::vector<Param> sParams = []
+    {
         using MappingTools::CreatePotardMappingFromTag;
         std::vector<Param> params;
         params.push_back({CreatePotardMappingFromTag("exp(6.9)", -1, 20.0f, 20000.0f), "Hz"});

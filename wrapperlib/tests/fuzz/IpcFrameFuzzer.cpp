@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "FuzzCheck.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ Outcome Deliver(std::string_view inStream, uint8_t inSeed)
     const int peer = listener.Connect();
     auto session = std::make_shared<SocketSession>(
         1, "fuzz",
-        [&outcome](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply) {
+        [&outcome](std::shared_ptr<IMessageServer::Session> inSession, const std::string& inMessage, bool inReply)
+        {
             Check(inMessage.size() <= Velmora::IPC::kMaxFrameLength);
             outcome.mCalls.push_back(std::string(inReply ? "R:" : "M:") + inSession->GetSource() + "|" + inMessage);
             if (inReply)

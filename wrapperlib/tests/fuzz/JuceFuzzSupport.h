@@ -30,10 +30,12 @@ inline void StartJuceForTheRun()
     };
     delete new First;
     sJuce = new juce::ScopedJuceInitialiser_GUI;
-    Check(std::atexit([] {
-              delete sJuce;
-              sJuce = nullptr;
-          }) == 0);
+    Check(std::atexit(
+              []
+              {
+                  delete sJuce;
+                  sJuce = nullptr;
+              }) == 0);
 }
 
 } // namespace Velmora::Fuzz

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
@@ -39,8 +38,7 @@ public:
 
 bool IsBelow(const fs::path& inPath, const fs::path& inFolder)
 {
-    const fs::path relative =
-        fs::weakly_canonical(inPath).lexically_relative(fs::weakly_canonical(inFolder));
+    const fs::path relative = fs::weakly_canonical(inPath).lexically_relative(fs::weakly_canonical(inFolder));
     return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
@@ -64,8 +62,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     const fs::path xml = gRoot / "Bundle.zplst" / "Playlist" / "plugin.concert.xml";
-    std::ofstream(xml, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(inData),
-                                                                 static_cast<std::streamsize>(inSize));
+    std::ofstream(xml, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
     std::vector<LegacyPlaylistInfo> playlists;
     if (!ImportLegacyKesh::ParseFromFile(xml.string(), playlists))
     {

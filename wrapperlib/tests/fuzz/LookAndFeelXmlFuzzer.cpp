@@ -7,11 +7,11 @@
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 #include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 
-#include "wrapperlib/tests/fuzz/FuzzCheck.h"
-#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/xml_tools.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,7 +62,8 @@ void PaintMenu(BaseLookAndFeel& ioLookAndFeel)
     ioLookAndFeel.drawPopupMenuBackground(graphics, 64, 40);
     ioLookAndFeel.drawPopupMenuItem(graphics, {0, 0, 64, 20}, false, false, true, true, true, "item", "K", nullptr,
                                     nullptr);
-    ioLookAndFeel.drawPopupMenuItem(graphics, {0, 20, 64, 8}, true, true, false, false, false, "", "", nullptr, nullptr);
+    ioLookAndFeel.drawPopupMenuItem(graphics, {0, 20, 64, 8}, true, true, false, false, false, "", "", nullptr,
+                                    nullptr);
 }
 
 void PaintEffects(const rapidxml::xml_node<>* inNode, const DeclarativeUI::BasicShared& inShared, uint8_t inChoice)

@@ -14,6 +14,7 @@
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,10 +22,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include "FuzzCheck.h"
 
-namespace
-{
+namespace {
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;

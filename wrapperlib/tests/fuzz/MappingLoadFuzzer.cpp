@@ -9,6 +9,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "FuzzCheck.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "FuzzCheck.h"
 
-namespace
-{
+namespace {
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -30,10 +29,17 @@ using Velmora::JuceVelmoraLib::PresetData;
 
 // Names the loader looks for in a preset, so that most inputs reach the readers behind them.
 constexpr std::array<std::string_view, 22> kNames = {
-    "__Mapped__0",  "__Mapped__1",    "Macro1_Mapped0", "Macro1_Mapped1", "Macro2_Mapped0", "Macro2_Mapped1",
-    "Macro 1",      "Macro 2",        "__Macro1",       "__Macro2",       "MacroName1",     "MacroName2",
-    "Amount1_0",    "EnvCount1_0",    "EnvX1_0",        "EnvY1_0",        "Base1_0",        "Total1_0",
-    "Min1_0",       "Max1_0",         "MapControllerTab", "HardwareMappingChanged",
+    "__Mapped__0",      "__Mapped__1",
+    "Macro1_Mapped0",   "Macro1_Mapped1",
+    "Macro2_Mapped0",   "Macro2_Mapped1",
+    "Macro 1",          "Macro 2",
+    "__Macro1",         "__Macro2",
+    "MacroName1",       "MacroName2",
+    "Amount1_0",        "EnvCount1_0",
+    "EnvX1_0",          "EnvY1_0",
+    "Base1_0",          "Total1_0",
+    "Min1_0",           "Max1_0",
+    "MapControllerTab", "HardwareMappingChanged",
 };
 
 // One instrument in three slots, built once: the contents tables are process-wide.

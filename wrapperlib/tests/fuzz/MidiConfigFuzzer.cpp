@@ -6,12 +6,12 @@
 
 #include "basictools/CLog.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include "FuzzCheck.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Midi/MidiRPN.h"
 
 #include <cstddef>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 using Velmora::Fuzz::Check;

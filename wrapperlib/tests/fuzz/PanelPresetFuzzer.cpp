@@ -51,8 +51,8 @@ struct Setup
         MiniPresetManager::Settings settings;
         settings.mSamplesFolder = "/S/";
         settings.mParams = {{"a", 1, {}}, {"b", 2, {}}, {"d", 3, {}}, {"p", 4, {}}};
-        mini = std::make_unique<MiniPresetManager>("M", &generator, std::vector<uint32_t>{1, 2, 3, 4}, settings,
-                                                   &presets);
+        mini =
+            std::make_unique<MiniPresetManager>("M", &generator, std::vector<uint32_t>{1, 2, 3, 4}, settings, &presets);
     }
 
     void CheckValues()

@@ -124,9 +124,10 @@ public:
         for (const std::string& table : tables)
         {
             const std::string name = QuoteSqlIdentifier(table);
-            mRefills[table] = {"DELETE FROM main." + name,
-                               "INSERT INTO main." + name + " SELECT * FROM temp." + QuoteSqlIdentifier("start " + table)};
-            copies += "CREATE TEMP TABLE " + QuoteSqlIdentifier("start " + table) + " AS SELECT * FROM main." + name + ";";
+            mRefills[table] = {"DELETE FROM main." + name, "INSERT INTO main." + name + " SELECT * FROM temp." +
+                                                               QuoteSqlIdentifier("start " + table)};
+            copies +=
+                "CREATE TEMP TABLE " + QuoteSqlIdentifier("start " + table) + " AS SELECT * FROM main." + name + ";";
             for (const char* event : {"INSERT", "UPDATE", "DELETE"})
                 copies += "CREATE TEMP TRIGGER " + QuoteSqlIdentifier("touched " + table + " " + event) + " AFTER " +
                           event + " ON " + name + " BEGIN INSERT OR IGNORE INTO touched VALUES (" +
@@ -134,7 +135,8 @@ public:
         }
         // sqlite_sequence takes no trigger: its counters are always put back.
         uint64_t sequence = 0;
-        database.execute("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'", ReadSingleNumber, &sequence);
+        database.execute("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'", ReadSingleNumber,
+                         &sequence);
         if (sequence != 0)
         {
             copies += "CREATE TEMP TABLE \"start sqlite_sequence\" AS SELECT * FROM main.sqlite_sequence;";
@@ -153,8 +155,8 @@ public:
     {
         std::error_code ignored;
         std::vector<fs::path> extra;
-        for (auto entry = fs::recursive_directory_iterator(Folder(), ignored); entry != fs::recursive_directory_iterator();
-             entry.increment(ignored))
+        for (auto entry = fs::recursive_directory_iterator(Folder(), ignored);
+             entry != fs::recursive_directory_iterator(); entry.increment(ignored))
             if (!Kept(entry->path()))
                 extra.push_back(entry->path());
         for (const fs::path& path : extra)
@@ -195,7 +197,7 @@ private:
     {
         static const std::set<std::string, std::less<>> kept = {
             DatabasePath().string(), DatabasePath().string() + "-wal", DatabasePath().string() + "-shm",
-            Product().string(), (Product() / "Factory").string(), (Product() / "Factory/Core").string(),
+            Product().string(),      (Product() / "Factory").string(), (Product() / "Factory/Core").string(),
             KnownPreset().string()};
         return kept.count(inPath.native()) != 0;
     }

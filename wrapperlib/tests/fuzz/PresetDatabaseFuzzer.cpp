@@ -28,9 +28,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DatabaseFuzzSupport.h"
@@ -88,8 +88,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const uint8_t choice : {uint8_t{0}, uint8_t{2}})
     {
         Files().Restore(choice);
-        Browser(choice) =
-            std::make_unique<PresetBrowserModel>(Files().Path(), Folder().string(), std::vector<std::string>{"Tessary V2"});
+        Browser(choice) = std::make_unique<PresetBrowserModel>(Files().Path(), Folder().string(),
+                                                               std::vector<std::string>{"Tessary V2"});
     }
     // Each part on each template, as an input runs it: what SQLite makes once for a connection is made
     // before the first input counts its blocks.
@@ -157,7 +157,8 @@ void Open(const uint8_t* inData, size_t inSize, bool inKeepLayout)
         database.GetUserVersion() == kPresetDatabaseVersion && tables == 0)
         Check(database.execute("CREATE TABLE Probe (x)") != 0);
 
-    SqlClause search = BuildSearchSelectHead(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
+    SqlClause search =
+        BuildSearchSelectHead(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 12)));
     search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
     database.execute(search, PresetBrowserModel::ReadResultRow, &model);
     Check(model.GetPresetPaths({0, -1, 1}).size() <= model.mResultRows.size());

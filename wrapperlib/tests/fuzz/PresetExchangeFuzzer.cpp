@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
@@ -59,16 +58,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         {
             if (entry.path() == input || entry.path() == packs)
                 continue;
-            Check(entry.path().parent_path() == packs && entry.is_regular_file() && entry.path().extension() == ".png" &&
-                  IsSafePathComponent(entry.path().stem().string()));
+            Check(entry.path().parent_path() == packs && entry.is_regular_file() &&
+                  entry.path().extension() == ".png" && IsSafePathComponent(entry.path().stem().string()));
         }
         fs::remove_all(packs);
     }
     else
     {
         const juce::Image square = CropToCentredSquare(ReadBankPictureFile(juce::File(input.string())));
-        Check(square.isNull() ||
-              (square.getWidth() == square.getHeight() && square.getWidth() <= kMaxBankPictureSide));
+        Check(square.isNull() || (square.getWidth() == square.getHeight() && square.getWidth() <= kMaxBankPictureSide));
     }
     return 0;
 }

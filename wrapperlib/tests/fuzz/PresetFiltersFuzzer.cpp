@@ -61,8 +61,12 @@ bool Consistent(PresetBrowserController& ioBrowser)
 
 std::array<SmartFilledController*, 7> Filters(PresetBrowserController& ioBrowser)
 {
-    return {&ioBrowser.mCharacteristicsFilter, &ioBrowser.mTypesFilter, &ioBrowser.mSubtypesFilter,
-            &ioBrowser.mVariationsFilter,      &ioBrowser.mArtistsFilter, &ioBrowser.mDesignersFilter,
+    return {&ioBrowser.mCharacteristicsFilter,
+            &ioBrowser.mTypesFilter,
+            &ioBrowser.mSubtypesFilter,
+            &ioBrowser.mVariationsFilter,
+            &ioBrowser.mArtistsFilter,
+            &ioBrowser.mDesignersFilter,
             &ioBrowser.mBanksFilter};
 }
 
@@ -230,8 +234,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     for (const uint8_t choice : kKeptTemplates)
     {
         Files().Restore(choice);
-        Browser(choice) = std::make_unique<PresetBrowserController>(Files().Path(), nullptr,
-                                                                      std::vector<std::string>{"Tessary V2"});
+        Browser(choice) =
+            std::make_unique<PresetBrowserController>(Files().Path(), nullptr, std::vector<std::string>{"Tessary V2"});
         Browser(choice)->Initialize(false, false, false);
         Browser(choice)->CheckInitializationDone();
         Check(Browser(choice)->GetModel() != nullptr);

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     // Made after JUCE, so destroyed before its shutdown at exit.
     static EditorConsoleController fake;
-    static EditorConsoleController* const controller = [] {
+    static EditorConsoleController* const controller = []
+    {
         fake.mMappings[kMacro] = {kCutoff, 1'000'000};
         fake.mMappings[kCutoff] = {kMacro};
         fake.mMappings[1'000'000] = {1'000'001};

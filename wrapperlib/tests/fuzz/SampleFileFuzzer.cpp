@@ -8,6 +8,7 @@
 
 #include "basictools/CLog.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,13 +16,13 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "FuzzCheck.h"
 
 using namespace Velmora::JuceVelmoraLib;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         CLog::GetInstance().SetConsoleOutput(false);
         return (Velmora::Fuzz::ScratchFolder("samplefuzz") / "sample.wav").string();
     }();

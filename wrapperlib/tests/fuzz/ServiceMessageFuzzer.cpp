@@ -4,12 +4,12 @@
 
 #include "ipc/ServiceMessage.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
-#include "FuzzCheck.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
+#include "basictools/CLog.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
-#include "basictools/CLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -11,10 +11,10 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
-#include "wrapperlib/tests/fuzz/FuzzCheck.h"
-#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
+#include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 
 #include "wrapperlib/src/Params/FeedbackStream.h"
 
@@ -50,7 +50,8 @@ Testing::FakeParameterGenerator& Generator()
         Testing::FakeParameterGenerator fakes;
         fakes.mStoreWrites = true;
         for (uint32_t id = 0; id < 12; ++id)
-            fakes.mParams[id] = {"p" + std::to_string(id), {"none", "a", "b"}, 0.1f * static_cast<float>(id % 10), 0.5f};
+            fakes.mParams[id] = {
+                "p" + std::to_string(id), {"none", "a", "b"}, 0.1f * static_cast<float>(id % 10), 0.5f};
         const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&Stream()));
         for (uint32_t id = 0; id < 4; ++id)
         {
@@ -97,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
                                         const juce::Point<float> press(60.0f, 40.0f);
                                         const auto event = [&](juce::Point<float> inAt, int inClicks)
                                         {
-                                            return juce::MouseEvent(source, inAt, juce::ModifierKeys::leftButtonModifier,
-                                                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &ioWidget, &ioWidget,
-                                                                    juce::Time(), press, juce::Time(), inClicks,
-                                                                    inAt != press);
+                                            return juce::MouseEvent(
+                                                source, inAt, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                                                0.0f, 0.0f, &ioWidget, &ioWidget, juce::Time(), press, juce::Time(),
+                                                inClicks, inAt != press);
                                         };
                                         ioWidget.mouseDown(event(press, 1));
                                         ioWidget.mouseDrag(event({200.0f, -90.0f}, 1));

@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     PresetData record;
     const Steinberg::tresult result = Read(inData, inSize, record);
-    Check(result == Steinberg::kResultOk || result == Steinberg::kResultFalse ||
-          result == Steinberg::kInvalidArgument);
+    Check(result == Steinberg::kResultOk || result == Steinberg::kResultFalse || result == Steinberg::kInvalidArgument);
     if (result != Steinberg::kResultOk)
     {
         Check(record == PresetData());

@@ -34,7 +34,8 @@ int CountRows(void* ioContext, int, char** inTexts, char**)
 PresetBrowserController& Browser()
 {
     static const fs::path folder = Velmora::Fuzz::ScratchFolder("storecataloguefuzz");
-    static std::unique_ptr<PresetBrowserController> browser = [] {
+    static std::unique_ptr<PresetBrowserController> browser = []
+    {
         fs::create_directories(folder);
         CLog::GetInstance().SetConsoleOutput(false);
         Velmora::Fuzz::KeepSqliteLoaded();

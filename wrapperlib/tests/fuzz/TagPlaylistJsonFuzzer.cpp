@@ -8,11 +8,11 @@
 
 #include "basictools/CLog.h"
 
+#include "FuzzCheck.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "FuzzCheck.h"
 
 namespace {
 
@@ -21,8 +21,7 @@ using Velmora::Fuzz::Check;
 
 constexpr std::string_view kLibrary = "/library";
 
-template <class Record>
-void RoundTrip(const Record& inRecord)
+template <class Record> void RoundTrip(const Record& inRecord)
 {
     std::string text;
     try

@@ -22,7 +22,8 @@ using namespace Velmora;
 // The reader's folders and the one preset a step may name.
 const std::filesystem::path& GetFolder()
 {
-    static const std::filesystem::path& folder = [] () -> const std::filesystem::path& {
+    static const std::filesystem::path& folder = []() -> const std::filesystem::path&
+    {
         CLog::GetInstance().SetConsoleOutput(false);
         const std::filesystem::path& made = Fuzz::ScratchFolder("tutofuzz");
         std::filesystem::create_directories(made / "tutorials");
@@ -43,17 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
     }
-    DeclarativeUI::SShared shared(nullptr, 0, nullptr, [](std::string_view, std::string_view inName, bool&) {
-        return inName == "cutoff" ? 7u : inName == "res" ? 8u : DeclarativeUI::SShared::kUnknownParamId;
-    });
+    DeclarativeUI::SShared shared(
+        nullptr, 0, nullptr,
+        [](std::string_view, std::string_view inName, bool&) {
+            return inName == "cutoff" ? 7u : inName == "res" ? 8u : DeclarativeUI::SShared::kUnknownParamId;
+        });
     shared.GetStringConstants()["NAME"] = "Value";
     Tutorials::TutoFileList files{{"01_Fuzz", path.string()}};
     std::vector<Tutorials::Tutorial> tutorials;
     std::vector<uint32_t> params;
     std::string news;
     bool hasCategories = false;
-    Tutorials::GetTutosAndParams(files, tutorials, hasCategories, params, news, shared,
-                                 (folder / "presets").string());
+    Tutorials::GetTutosAndParams(files, tutorials, hasCategories, params, news, shared, (folder / "presets").string());
     Fuzz::Check(tutorials.size() <= 1);
     for (const auto& tutorial : tutorials)
     {

@@ -21,7 +21,8 @@ using namespace Velmora;
 
 const std::filesystem::path& GetFolder()
 {
-    static const std::filesystem::path& folder = [] () -> const std::filesystem::path& {
+    static const std::filesystem::path& folder = []() -> const std::filesystem::path&
+    {
         CLog::GetInstance().SetConsoleOutput(false);
         return Fuzz::ScratchFolder("tutowritefuzz");
     }();

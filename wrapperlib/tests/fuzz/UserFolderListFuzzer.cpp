@@ -9,9 +9,9 @@
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         Check(JuceVelmoraLib::SampleFolders::IsAcceptableUserFolder(folder));
 
     const std::string file = Root() + "/folder_explorer_path.xml";
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(text.data(), static_cast<std::streamsize>(text.size()));
     UserFolderList list(Root());
     Check(list.GetFolders() == parsed);
     if (list.GetState() == UserFolderList::State::kRead && inSize < 4096)

@@ -18,8 +18,7 @@
 #include <filesystem>
 #include <string>
 
-namespace
-{
+namespace {
 
 using namespace Velmora;
 namespace Files = JuceVelmoraLib::VelocityCurveFiles;
@@ -110,10 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     const std::string text(reinterpret_cast<const char*>(inData) + 1, inSize - 1);
     switch (inData[0] % 4)
     {
-    case 0: FuzzCurve(text); break;
-    case 1: FuzzCurveName(text); break;
-    case 2: FuzzPictureNames(text, false); break;
-    default: FuzzPictureNames(text, true); break;
+    case 0:
+        FuzzCurve(text);
+        break;
+    case 1:
+        FuzzCurveName(text);
+        break;
+    case 2:
+        FuzzPictureNames(text, false);
+        break;
+    default:
+        FuzzPictureNames(text, true);
+        break;
     }
     return 0;
 }

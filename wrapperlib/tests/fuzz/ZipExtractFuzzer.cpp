@@ -12,8 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 using Velmora::Fuzz::Check;

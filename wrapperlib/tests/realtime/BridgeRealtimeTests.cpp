@@ -33,7 +33,9 @@ TEST(BridgeRealtime, SetUpAndTearDownNeitherAllocateLockNorWrite)
     RealtimeLogCapture capture;
     // Every block the engine reports two 8 KB messages (the payload ring's largest) and more
     // output parameters than the queue takes.
-    BridgeHost host(BridgeOptions{false, {}, [](Config& ioConfig)
+    BridgeHost host(BridgeOptions{false,
+                                  {},
+                                  [](Config& ioConfig)
                                   {
                                       ioConfig.mOutputMessageBurst = 2;
                                       ioConfig.mOutputMessageSize = 8192;
@@ -155,6 +157,7 @@ TEST(BridgeRealtime, ABlockWakesTheSleepingDrainWithoutAllocatingLockingOrWritin
     EXPECT_EQ(counts.mLocks, 0u);
     EXPECT_EQ(counts.mWrites, 0u);
 
-    EXPECT_TRUE(pumpUntil([&] { return host.mController.mStreamUpdates > updates && bridge.GetQueueSizes(0).mParamOutput == 0; }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return host.mController.mStreamUpdates > updates && bridge.GetQueueSizes(0).mParamOutput == 0; }));
     bridge.SetActive(false);
 }

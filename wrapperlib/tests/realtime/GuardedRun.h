@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // What the guard counted over several runs.
 struct GuardCounts

@@ -22,8 +22,13 @@ TEST(MappingRealtime, PropagationWithEnvelopesNeitherAllocatesLocksNorWrites)
     SnapshotBuilder builder;
     builder.Value(kAmount, 0.8f);
     // Envelope parameters 100..106: count, positions 0, 0.5, 1, points 0, 1, 0.
-    for (const auto& [id, value] : {std::pair<ParamId, float>{100, 1.0f}, {101, 0.0f}, {102, 0.5f}, {103, 1.0f},
-                                    {104, 0.0f}, {105, 1.0f}, {106, 0.0f}})
+    for (const auto& [id, value] : {std::pair<ParamId, float>{100, 1.0f},
+                                    {101, 0.0f},
+                                    {102, 0.5f},
+                                    {103, 1.0f},
+                                    {104, 0.0f},
+                                    {105, 1.0f},
+                                    {106, 0.0f}})
         builder.Value(id, value);
     const EnvStep envelope = MakeEnvelope(100, 3);
     for (ParamId target = 1000; target < 1000 + kMaxTargetsPerSource; ++target)

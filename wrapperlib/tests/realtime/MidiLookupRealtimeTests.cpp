@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 using namespace Velmora::JuceVelmoraLib;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
 using Velmora::Testing::RealtimeGuard;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::WrapperLib::RealtimeThreadScope;
-using ::testing::ElementsAre;
-using ::testing::StartsWith;
 
 TEST(MidiLookupRealtime, LookupAndTakeoverNeitherAllocateLockNorWrite)
 {

@@ -20,8 +20,7 @@ using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::RunGuarded;
 using Velmora::WrapperLib::EngineTransitionRecord;
 
-namespace
-{
+namespace {
 
 // The guard of one "Slot B" run; the worker is the only thread that touches it.
 struct WorkerGuard
@@ -48,7 +47,9 @@ struct WorkerGuard
 TEST(MixerRealtime, ThreeSlotsWithSlotBNeitherAllocateLockNorWrite)
 {
     RealtimeLogCapture capture({"timing"});
-    MixerHost host(BridgeOptions{true, {}, [](Config& ioConfig)
+    MixerHost host(BridgeOptions{true,
+                                 {},
+                                 [](Config& ioConfig)
                                  {
                                      ioConfig.mInputChannels = 4;
                                      ioConfig.mOutputMessageBurst = 1;

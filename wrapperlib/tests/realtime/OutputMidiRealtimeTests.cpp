@@ -12,11 +12,11 @@
 #include <thread>
 
 using namespace Velmora::WrapperLib;
+using ::testing::EndsWith;
 using Velmora::Testing::GuardCounts;
 using Velmora::Testing::RealtimeGuard;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::RunGuarded;
-using ::testing::EndsWith;
 
 TEST(OutputMidiRealtime, PushesAndTheirDropsNeitherAllocateLockNorWrite)
 {

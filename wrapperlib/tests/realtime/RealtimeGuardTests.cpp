@@ -31,8 +31,7 @@ using Velmora::WrapperLib::ItemList;
 using Velmora::WrapperLib::ParamDescriptor;
 using Velmora::WrapperLib::PlugInHandler;
 
-namespace
-{
+namespace {
 
 // Reached through volatile pointers, so that the compiler can neither pair nor drop the calls.
 void* (*volatile gAllocate)(size_t) = &malloc;
@@ -91,8 +90,7 @@ TEST(RealtimeGuard, CountsJuceLocksAndAllocations)
     EXPECT_GE(guard.GetAllocations(), 1u);
 }
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kBlocks = 1000;
 

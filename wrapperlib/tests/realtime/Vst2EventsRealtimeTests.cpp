@@ -38,9 +38,17 @@ struct Mapping final : Vst::IMidiMapping
 
 VstMidiEvent Midi(int32_t inOffset, uint8_t inStatus, uint8_t inData1, uint8_t inData2, int32_t inSize = 32)
 {
-    return VstMidiEvent{kMidiType, inSize, inOffset, 0, 0, 0,
+    return VstMidiEvent{kMidiType,
+                        inSize,
+                        inOffset,
+                        0,
+                        0,
+                        0,
                         {static_cast<char>(inStatus), static_cast<char>(inData1), static_cast<char>(inData2), 0},
-                        0, 0, 0, 0};
+                        0,
+                        0,
+                        0,
+                        0};
 }
 
 // A host's block of these events. VstEvents ends in a flexible array: the storage has room for
@@ -135,8 +143,8 @@ TEST(Vst2EventsRealtime, NotesAndControllersConvertWithoutAllocatingLockingOrWri
     EXPECT_EQ(event.noteOn.pitch, 63);
     EXPECT_EQ(event.sampleOffset, 511);
 
-    EXPECT_THAT(Points(changes), testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0},
-                                                       Point{102, 70, 1.0}));
+    EXPECT_THAT(Points(changes),
+                testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0}, Point{102, 70, 1.0}));
 }
 
 // The audio thread maps controllers through a table filled from the mapping beforehand.
@@ -154,8 +162,8 @@ TEST(Vst2EventsRealtime, TheTableOfAMappingMapsAsTheMappingDoesWithoutLocks)
     GuardCounts counts;
     RunGuarded(counts, [&] { ConvertEvents(events, 512, &table, list, changes); });
     EXPECT_EQ(counts.mAllocations + counts.mLocks + counts.mWrites, 0u);
-    EXPECT_THAT(Points(changes), testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0},
-                                                       Point{102, 70, 1.0}));
+    EXPECT_THAT(Points(changes),
+                testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0}, Point{102, 70, 1.0}));
 
     // Other buses and numbers out of range are never mapped; a table without a mapping maps nothing.
     Vst::ParamID id = 0;
@@ -178,10 +186,12 @@ TEST(Vst2EventsRealtime, FullListsDropWhatDoesNotFitAndNoMappingDropsControllers
     FixedEventList list;
     FixedParameterChanges changes;
     GuardCounts counts;
-    RunGuarded(counts, [&] {
-        ConvertEvents(events, 512, nullptr, list, changes);
-        ConvertEvents(nullptr, 512, nullptr, list, changes);
-    });
+    RunGuarded(counts,
+               [&]
+               {
+                   ConvertEvents(events, 512, nullptr, list, changes);
+                   ConvertEvents(nullptr, 512, nullptr, list, changes);
+               });
     EXPECT_EQ(counts.mAllocations + counts.mLocks + counts.mWrites, 0u);
     EXPECT_EQ(list.getEventCount(), FixedEventList::kCapacity);
     EXPECT_EQ(changes.getParameterCount(), 0);

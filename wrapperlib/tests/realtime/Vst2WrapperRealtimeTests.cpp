@@ -26,9 +26,17 @@ intptr_t QuietHost(Vst2::AEffect*, int32_t inOpcode, int32_t, intptr_t, void*, f
 
 Vst2::VstMidiEvent Midi(int32_t inOffset, uint8_t inStatus, uint8_t inData1, uint8_t inData2)
 {
-    return Vst2::VstMidiEvent{Vst2::kMidiType, sizeof(Vst2::VstMidiEvent), inOffset, 0, 0, 0,
+    return Vst2::VstMidiEvent{Vst2::kMidiType,
+                              sizeof(Vst2::VstMidiEvent),
+                              inOffset,
+                              0,
+                              0,
+                              0,
                               {static_cast<char>(inStatus), static_cast<char>(inData1), static_cast<char>(inData2), 0},
-                              0, 0, 0, 0};
+                              0,
+                              0,
+                              0,
+                              0};
 }
 
 TEST(Vst2WrapperRealtime, ProcessReplacingWithEventsAndEditsNeitherAllocatesLocksNorWrites)
@@ -37,8 +45,8 @@ TEST(Vst2WrapperRealtime, ProcessReplacingWithEventsAndEditsNeitherAllocatesLock
     EngineControllerHost host;
     ASSERT_TRUE(host.Start());
     EngineController& controller = host.Controller();
-    Vst2Wrapper* wrapper =
-        Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&controller), 1, &QuietHost, {"Test Synth", "Velmora", 1});
+    Vst2Wrapper* wrapper = Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&controller), 1, &QuietHost,
+                                                   {"Test Synth", "Velmora", 1});
     ASSERT_NE(wrapper, nullptr);
     Vst2::AEffect* effect = wrapper->GetEffect();
     constexpr int32_t kBlock = 256;

@@ -40,9 +40,8 @@ std::string Mapping(const MappingTools::PotardMappingVariant& inMapping)
 {
     return "kind " + std::to_string(inMapping.Kind()) + " range " + Exact(inMapping.GetMin()) + ".." +
            Exact(inMapping.GetMax()) + " own " + std::to_string(inMapping.HasOwnRange()) + " precision " +
-           std::to_string(inMapping.GetPrecision()) + "/" + std::to_string(inMapping.GetFinePrecision()) +
-           " flipped " + std::to_string(inMapping.IsFlipped()) + " at 0.25 " +
-           Exact(inMapping.GetMapping().Map(0.25f));
+           std::to_string(inMapping.GetPrecision()) + "/" + std::to_string(inMapping.GetFinePrecision()) + " flipped " +
+           std::to_string(inMapping.IsFlipped()) + " at 0.25 " + Exact(inMapping.GetMapping().Map(0.25f));
 }
 
 std::string Items(const ItemList* inList)
@@ -79,9 +78,8 @@ void Dump(std::ostringstream& ioOut, ParamId inId, const ParamDescriptor& inDesc
           << "  engine " << d.mProcessorIndex << " '" << d.GetEngineParamName() << "' mode "
           << d.mTransmissionMode.Load() << " prepro " << d.GetPreProcessorParamId().value_or(-1) << " bound "
           << d.mProcessorParamId.Load() << " transition " << d.mSendToPreProcessorDuringTransition << "/"
-          << d.mTriggerTransition << " update " << d.mUpdatePresetChangeFromEngine << " partner "
-          << d.mPartnerParamId << " slot0 " << d.mSlot0Only << " tooltip " << d.mTooltipItem << " proxy "
-          << d.mIsMappingProxy << "\n";
+          << d.mTriggerTransition << " update " << d.mUpdatePresetChangeFromEngine << " partner " << d.mPartnerParamId
+          << " slot0 " << d.mSlot0Only << " tooltip " << d.mTooltipItem << " proxy " << d.mIsMappingProxy << "\n";
 }
 
 } // namespace

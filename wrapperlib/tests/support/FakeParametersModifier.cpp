@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 void FakeParam::SetValue(const void* inBytes, size_t inSize, ParamChangeSource /*inSource*/)
 {

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 // A parameter object as the controller keeps one: a value with its two marks.
 class FakeParam : public ParamInterface

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 CCAssignment FakeMidiAssignments::FindAssignmentByCC(int32_t inController, int32_t inChannel) const noexcept
 {
@@ -54,7 +53,8 @@ std::optional<ParamId> FakeMacroTargets::GetMappedParamTarget(ParamId inSource) 
     return found != mSingleTargets.end() ? std::optional<ParamId>(found->second) : std::nullopt;
 }
 
-float FakeMacroTargets::GetTargetContribution(ParamId /*inTarget*/, const ParamShadowTables& /*inShadows*/) const noexcept
+float FakeMacroTargets::GetTargetContribution(ParamId /*inTarget*/,
+                                              const ParamShadowTables& /*inShadows*/) const noexcept
 {
     return mContribution;
 }

@@ -16,8 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 // Assignments by (controller, channel). The takeover lets every value through but those of a
 // refused mode; the legacy relative mode turns the control's value into a step around 64 / 127.
@@ -30,8 +29,8 @@ public:
     std::atomic<int> mComputeCalls{0};
 
     CCAssignment FindAssignmentByCC(int32_t inController, int32_t inChannel) const noexcept override;
-    bool ComputeValueFromCC(int32_t inContext, int32_t inController, int32_t inChannel, int32_t inMode,
-                            float& ioValue, float inScaled) noexcept override;
+    bool ComputeValueFromCC(int32_t inContext, int32_t inController, int32_t inChannel, int32_t inMode, float& ioValue,
+                            float inScaled) noexcept override;
 };
 
 // Macros as tables: a source's targets with gains (value x gain), single mappings, a fixed

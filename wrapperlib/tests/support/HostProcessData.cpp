@@ -1,7 +1,6 @@
 #include "HostProcessData.h"
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 using namespace Steinberg;
 

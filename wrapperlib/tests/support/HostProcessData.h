@@ -14,8 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::WrapperLib::Testing
-{
+namespace Velmora::WrapperLib::Testing {
 
 class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
@@ -117,7 +116,10 @@ public:
     HostEventList& Input() { return mInput; }
     HostEventList& Output() { return mOutput; }
     std::vector<float>& OutputChannel(size_t inChannel) { return mChannels[inChannel]; }
-    std::vector<float>& InputChannel(size_t inBus, size_t inChannel) { return mChannels[mFirstInput[inBus] + inChannel]; }
+    std::vector<float>& InputChannel(size_t inBus, size_t inChannel)
+    {
+        return mChannels[mFirstInput[inBus] + inChannel];
+    }
 
 private:
     Steinberg::Vst::ProcessData mData{};

@@ -489,8 +489,7 @@ struct TestProcessor final : public IProcessor_V4
 
     bool IsRouting(uint32_t inId) const noexcept { return mPreProcessor == 0 && inId == kRouting; }
 
-    template <class Record>
-    void FillRecord(Record& outRecord) const noexcept
+    template <class Record> void FillRecord(Record& outRecord) const noexcept
     {
         outRecord.mParameterNumber = ParameterCount();
         outRecord.mOutputChannelNumber = kOutputChannels;
@@ -604,9 +603,9 @@ struct TestProcessor final : public IProcessor_V4
 
     uint32_t ActiveVoices() const noexcept
     {
-        return static_cast<uint32_t>(
-            std::count_if(std::begin(mVoices), std::end(mVoices), [](const Voice& inVoice)
-                          { return inVoice.mStage != EnvelopeStage::Off; }));
+        return static_cast<uint32_t>(std::count_if(std::begin(mVoices), std::end(mVoices),
+                                                   [](const Voice& inVoice)
+                                                   { return inVoice.mStage != EnvelopeStage::Off; }));
     }
 
     void StartRelease(Voice& ioVoice) const noexcept
@@ -633,8 +632,8 @@ struct TestProcessor final : public IProcessor_V4
                 break;
             }
         if (target == nullptr) // steal the oldest
-            target = &*std::min_element(std::begin(mVoices), std::end(mVoices), [](const Voice& a, const Voice& b)
-                                        { return a.mStartOrder < b.mStartOrder; });
+            target = &*std::min_element(std::begin(mVoices), std::end(mVoices),
+                                        [](const Voice& a, const Voice& b) { return a.mStartOrder < b.mStartOrder; });
         Voice& voice = *target;
         voice = Voice();
         voice.mNote = inNote;
@@ -755,9 +754,8 @@ struct TestProcessor final : public IProcessor_V4
         const uint32_t outputs = ioData.mOutputs != nullptr ? ioData.mNumOutputs : 0;
         float* left = outputs > 0 ? ioData.mOutputs[0] : nullptr;
         float* right = outputs > 1 ? ioData.mOutputs[1] : nullptr;
-        float* feedback = ioData.mFeedbackStreams != nullptr && ioData.mNumFeedbackStreams > 0
-                              ? ioData.mFeedbackStreams[0]
-                              : nullptr;
+        float* feedback =
+            ioData.mFeedbackStreams != nullptr && ioData.mNumFeedbackStreams > 0 ? ioData.mFeedbackStreams[0] : nullptr;
         const bool probe = mPreProcessor == 0 && mValues[kProbe] >= 0.5f;
         const auto wave = static_cast<uint32_t>(std::lround(mValues[kWave] * 4.0f));
         const float cutoff = std::min(20.0f + mValues[kCutoff] * 19980.0f, 0.49f * mSampleRate);
@@ -882,15 +880,15 @@ struct TestProcessor final : public IProcessor_V4
 
     // --- data; the head is placed for the information write-back --------------------------------
 
-    uint32_t mSerial;                   // 8
-    uint32_t mInfoVersion;              // 12
-    uint32_t mPreProcessor;             // 16
-    std::atomic<int32_t> mInside{0};    // 20
-    uint64_t mHeadReserved[2] = {};     // 24
-    Info_V3 mRecordV3;                  // 40: the record of versions up to 4
-    Info_V4 mRecordV4;                  // 68: the record of version 5 (and GetInfo from 6 on)
-    uint32_t mRecordPad = 0;            // 100
-    Info_V5* mRecordV5 = nullptr;       // 104: the extended record of versions 6 to 9
+    uint32_t mSerial;                // 8
+    uint32_t mInfoVersion;           // 12
+    uint32_t mPreProcessor;          // 16
+    std::atomic<int32_t> mInside{0}; // 20
+    uint64_t mHeadReserved[2] = {};  // 24
+    Info_V3 mRecordV3;               // 40: the record of versions up to 4
+    Info_V4 mRecordV4;               // 68: the record of version 5 (and GetInfo from 6 on)
+    uint32_t mRecordPad = 0;         // 100
+    Info_V5* mRecordV5 = nullptr;    // 104: the extended record of versions 6 to 9
     Info_V6 mRecordV6;
 
     Config mConfig;

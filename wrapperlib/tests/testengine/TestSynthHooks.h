@@ -71,18 +71,18 @@ inline constexpr uint32_t kMaxOutputMessageSize = 16384;
 // Settings read when a processor is created.
 struct Config
 {
-    uint32_t mBlockSize = 64;          // what SetSampleRate answers
-    uint32_t mInputChannels = 2;       // 0, 2 or 4; pairs are mixed onto the two outputs
+    uint32_t mBlockSize = 64;    // what SetSampleRate answers
+    uint32_t mInputChannels = 2; // 0, 2 or 4; pairs are mixed onto the two outputs
     uint32_t mSideChainChannels = 0;
-    bool mHasMidiOutput = false;       // MIDI echo goes into the record itself instead
+    bool mHasMidiOutput = false; // MIDI echo goes into the record itself instead
     uint32_t mSlotMidiOutputs = 0;
-    float mMinSampleRate = 22050.0f;   // reported by version 9 only
+    float mMinSampleRate = 22050.0f; // reported by version 9 only
     float mMaxSampleRate = 192000.0f;
     uint32_t mInitDelayMs = 0;
     // Init first waits (at most 5 s) until this many Init calls run at once: a test of parallel
     // creation then sees its overlap however late a loaded machine starts a thread.
     uint32_t mInitWaitForRunning = 0;
-    uint32_t mAsyncLoadSteps = 0;      // version 7 and later: loading until this many steps
+    uint32_t mAsyncLoadSteps = 0; // version 7 and later: loading until this many steps
     bool mInitResult = true;
     bool mTerminateResult = true;
     bool mProcessorFactoryFails = false; // "GetProcessorFactory" gives null
@@ -100,7 +100,7 @@ struct Config
     uint32_t mExtraParameters = 0;
     uint32_t mExtraPreParameters = 0;
     bool mUnnamedExtraParameters = false; // their names stay empty (two of them share a name)
-    bool mInitThrows = false;              // a processor's (not a pre-processor's) Init throws std::runtime_error
+    bool mInitThrows = false;             // a processor's (not a pre-processor's) Init throws std::runtime_error
     // False: the processor's calls are neither counted, traced nor checked for concurrent entry.
     // That bookkeeping (three atomic read-modify-writes a call) is the tests' own, which no product
     // engine has: the benches turn it off so as not to charge the host's calls with it.

@@ -208,9 +208,15 @@ void TemplateInstance::Define(BasicShared& ioShared, Kind inKind, const std::str
     }
     switch (inKind)
     {
-    case Kind::kDouble: ioShared.GetDoubleConstants()[inKey] = inDouble; break;
-    case Kind::kString: ioShared.GetStringConstants()[inKey] = std::move(inText); break;
-    case Kind::kColour: ioShared.GetColourConstants()[inKey] = inColour; break;
+    case Kind::kDouble:
+        ioShared.GetDoubleConstants()[inKey] = inDouble;
+        break;
+    case Kind::kString:
+        ioShared.GetStringConstants()[inKey] = std::move(inText);
+        break;
+    case Kind::kColour:
+        ioShared.GetColourConstants()[inKey] = inColour;
+        break;
     }
 }
 
@@ -267,7 +273,9 @@ void TemplateInstance::RestoreConstants(BasicShared& ioShared, const std::vector
         const std::string stringKey = StringKey(ioShared, declaration.mName);
         switch (declaration.mType)
         {
-        case TemplateAttributeType::kDouble: ioShared.GetDoubleConstants().erase(declaration.mName); break;
+        case TemplateAttributeType::kDouble:
+            ioShared.GetDoubleConstants().erase(declaration.mName);
+            break;
         case TemplateAttributeType::kColour:
             if (const auto found = ioShared.GetColourConstants().find(declaration.mName);
                 found != ioShared.GetColourConstants().end())
@@ -287,9 +295,15 @@ void TemplateInstance::RestoreConstants(BasicShared& ioShared, const std::vector
     {
         switch (saved.mKind)
         {
-        case Kind::kDouble: ioShared.GetDoubleConstants()[saved.mKey] = saved.mDouble; break;
-        case Kind::kString: ioShared.GetStringConstants().try_emplace(saved.mKey, std::move(saved.mText)); break;
-        case Kind::kColour: ioShared.GetColourConstants().try_emplace(saved.mKey, saved.mColour); break;
+        case Kind::kDouble:
+            ioShared.GetDoubleConstants()[saved.mKey] = saved.mDouble;
+            break;
+        case Kind::kString:
+            ioShared.GetStringConstants().try_emplace(saved.mKey, std::move(saved.mText));
+            break;
+        case Kind::kColour:
+            ioShared.GetColourConstants().try_emplace(saved.mKey, saved.mColour);
+            break;
         }
     }
     mSaved.clear();

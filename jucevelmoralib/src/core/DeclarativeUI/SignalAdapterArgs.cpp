@@ -56,8 +56,9 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
             const NumberText<T> read = ReadNumberText<T>(inToken);
             if (!read)
             {
-                SignalConnector::LogBadArgumentValue(inToken, inIndex, inSlot, kTypeWord<T>,
-                                                     DescribeNumberError<T>(inToken, "argument " + std::to_string(inIndex), read.mError));
+                SignalConnector::LogBadArgumentValue(
+                    inToken, inIndex, inSlot, kTypeWord<T>,
+                    DescribeNumberError<T>(inToken, "argument " + std::to_string(inIndex), read.mError));
                 return false;
             }
             outValue = read.mValue;

@@ -21,8 +21,7 @@ enum class ArgType : uint8_t
     String,
 };
 
-template <class T>
-constexpr ArgType ArgTypeOf() noexcept
+template <class T> constexpr ArgType ArgTypeOf() noexcept
 {
     static_assert(std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
                   std::is_same_v<T, std::string>);
@@ -36,10 +35,8 @@ constexpr ArgType ArgTypeOf() noexcept
         return ArgType::String;
 }
 
-template <class Signature>
-struct SignalArgTypes;
-template <class... Args>
-struct SignalArgTypes<void(Args...)>
+template <class Signature> struct SignalArgTypes;
+template <class... Args> struct SignalArgTypes<void(Args...)>
 {
     static constexpr std::array<ArgType, sizeof...(Args)> kTypes{ArgTypeOf<std::remove_cvref_t<Args>>()...};
 };
@@ -57,10 +54,8 @@ bool ParseArgument(std::string_view inToken, T& outValue, int32_t& outSource, in
 // the slot with, per slot argument, the signal argument its source names or its constant. It is never
 // changed after construction; strings reach the slot by reference (the emitted one or the constant),
 // numbers by value, and nothing is allocated per emission.
-template <class SignalSignature, class SlotSignature>
-class Adapter;
-template <class... SignalArgs, class... SlotArgs>
-class Adapter<void(SignalArgs...), void(SlotArgs...)>
+template <class SignalSignature, class SlotSignature> class Adapter;
+template <class... SignalArgs, class... SlotArgs> class Adapter<void(SignalArgs...), void(SlotArgs...)>
 {
 public:
     using Arguments = typename AdapterArguments<void(SlotArgs...)>::Type;
@@ -74,13 +69,13 @@ public:
 
 private:
     template <size_t... Index>
-    void Call(std::index_sequence<Index...>, [[maybe_unused]] const std::remove_cvref_t<SignalArgs>&... inSignalArgs) const
+    void Call(std::index_sequence<Index...>,
+              [[maybe_unused]] const std::remove_cvref_t<SignalArgs>&... inSignalArgs) const
     {
         mSlot(Value<Index>(inSignalArgs...)...);
     }
 
-    template <size_t Index>
-    const auto& Value(const std::remove_cvref_t<SignalArgs>&... inSignalArgs) const noexcept
+    template <size_t Index> const auto& Value(const std::remove_cvref_t<SignalArgs>&... inSignalArgs) const noexcept
     {
         const auto& argument = std::get<Index>(mArguments);
         const auto* chosen = &argument.value;
@@ -124,12 +119,14 @@ bool SignalConnector::ParseAdapterArgs(const std::vector<std::string_view>& inTo
         return false;
     }
     // In slot-argument order; the first refusal ends the parsing.
-    return [&]<size_t... Index>(std::index_sequence<Index...>) {
+    return [&]<size_t... Index>(std::index_sequence<Index...>)
+    {
         return (ParseAdapterArg<SignalSignature>(inTokens[Index], std::get<Index>(outArguments).value,
                                                  std::get<Index>(outArguments).source, static_cast<int>(Index) + 1,
                                                  inSignal, inSlot) &&
                 ...);
-    }(std::make_index_sequence<kArity>{});
+    }
+    (std::make_index_sequence<kArity>{});
 }
 
 template <class SignalSignature, class SlotSignature>
@@ -152,22 +149,22 @@ bool SignalConnector::ConnectWithAdapter(Signals& ioSource, Slots& ioDestination
 
 } // namespace Velmora::DeclarativeUI
 
-#define VELMORA_ADAPTER_FROM_TO(SignalKind, SlotKind)                                                              \
-    template bool SignalConnector::ConnectWithAdapter<SignatureOf<SignalKind>, SignatureOf<SlotKind>>(            \
+#define VELMORA_ADAPTER_FROM_TO(SignalKind, SlotKind)                                                                  \
+    template bool SignalConnector::ConnectWithAdapter<SignatureOf<SignalKind>, SignatureOf<SlotKind>>(                 \
         Signals&, Slots&, const SignalInfo&, const SignalInfo&, std::string_view);
 
 // The thirteen members of one signal kind's row; used inside namespace Velmora::DeclarativeUI.
-#define VELMORA_ADAPTERS_FROM(SignalKind)                    \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_void)           \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int)            \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_int)        \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_int_int)    \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_float)      \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string)         \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_string)  \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_int)     \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_int_int) \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double)         \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double_double)  \
-    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double_int)     \
+#define VELMORA_ADAPTERS_FROM(SignalKind)                                                                              \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_void)                                                                   \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int)                                                                    \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_int)                                                                \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_int_int)                                                            \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_int_float)                                                              \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string)                                                                 \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_string)                                                          \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_int)                                                             \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_int_int)                                                         \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double)                                                                 \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double_double)                                                          \
+    VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_double_int)                                                             \
     VELMORA_ADAPTER_FROM_TO(SignalKind, e_void_string_double)

@@ -42,10 +42,9 @@ enum SignalType : int32_t
 };
 
 inline constexpr std::array<std::string_view, 14> kSignalTypeNames = {
-    "e_void_void",          "e_void_int",           "e_void_int_int",        "e_void_int_int_int",
-    "e_void_int_float",     "e_void_string",        "e_void_string_string",  "e_void_string_int",
-    "e_void_string_int_int", "e_void_double",       "e_void_double_double",  "e_void_double_int",
-    "e_void_string_double", "e_void_bytes",
+    "e_void_void",          "e_void_int",           "e_void_int_int",       "e_void_int_int_int",    "e_void_int_float",
+    "e_void_string",        "e_void_string_string", "e_void_string_int",    "e_void_string_int_int", "e_void_double",
+    "e_void_double_double", "e_void_double_int",    "e_void_string_double", "e_void_bytes",
 };
 
 // The enumerator's name as messages print it; "?" for a value outside the enumeration.
@@ -55,36 +54,31 @@ constexpr std::string_view SignalTypeName(SignalType inType) noexcept
     return index < kSignalTypeNames.size() ? kSignalTypeNames[index] : std::string_view("?");
 }
 
-template <class... Signatures>
-struct SignatureList
+template <class... Signatures> struct SignatureList
 {
     static constexpr size_t kCount = sizeof...(Signatures);
 };
 
 // The usable signatures in the order of their kinds (0 to 12).
-using UsableSignatures =
-    SignatureList<void(), void(int), void(int, int), void(int, int, int), void(int, float), void(const std::string&),
-                  void(const std::string&, const std::string&), void(const std::string&, int),
-                  void(const std::string&, int, int), void(double), void(double, double), void(double, int),
-                  void(const std::string&, double)>;
+using UsableSignatures = SignatureList<void(), void(int), void(int, int), void(int, int, int), void(int, float),
+                                       void(const std::string&), void(const std::string&, const std::string&),
+                                       void(const std::string&, int), void(const std::string&, int, int), void(double),
+                                       void(double, double), void(double, int), void(const std::string&, double)>;
 inline constexpr uint32_t kUsableSignalTypeCount = UsableSignatures::kCount;
 
 namespace SignatureDetail {
 
-template <size_t Index, class List>
-struct At;
+template <size_t Index, class List> struct At;
 template <size_t Index, class First, class... Rest>
 struct At<Index, SignatureList<First, Rest...>> : At<Index - 1, SignatureList<Rest...>>
 {
 };
-template <class First, class... Rest>
-struct At<0, SignatureList<First, Rest...>>
+template <class First, class... Rest> struct At<0, SignatureList<First, Rest...>>
 {
     using Type = First;
 };
 
-template <class Signature, class... Signatures>
-constexpr int IndexOf(SignatureList<Signatures...>) noexcept
+template <class Signature, class... Signatures> constexpr int IndexOf(SignatureList<Signatures...>) noexcept
 {
     int index = -1;
     int position = 0;
@@ -95,7 +89,8 @@ constexpr int IndexOf(SignatureList<Signatures...>) noexcept
 } // namespace SignatureDetail
 
 template <class Signature>
-concept UsableSignature = SignatureDetail::IndexOf<Signature>(UsableSignatures{}) >= 0;
+concept UsableSignature = SignatureDetail::IndexOf<Signature>(UsableSignatures{})
+>= 0;
 
 // The signature of a usable kind, and the kind of a usable signature.
 template <SignalType Type>
@@ -105,8 +100,7 @@ inline constexpr SignalType SignalTypeOf =
     static_cast<SignalType>(SignatureDetail::IndexOf<Signature>(UsableSignatures{}));
 
 // What CallWithSignature hands to its function: a kind known at run time as a type.
-template <class Signature>
-struct SignatureTag
+template <class Signature> struct SignatureTag
 {
     using Type = Signature;
 };
@@ -123,17 +117,14 @@ struct SignalInfo
 
 // One slot argument of an adapter: a constant, or the signal argument named by source (1 to 3; 0 is
 // the constant).
-template <class T>
-struct AdapterArgument
+template <class T> struct AdapterArgument
 {
     T value{};
     int32_t source = 0;
 };
 
-template <class SlotSignature>
-struct AdapterArguments;
-template <class... SlotArgs>
-struct AdapterArguments<void(SlotArgs...)>
+template <class SlotSignature> struct AdapterArguments;
+template <class... SlotArgs> struct AdapterArguments<void(SlotArgs...)>
 {
     using Type = std::tuple<AdapterArgument<std::remove_cvref_t<SlotArgs>>...>;
 };
@@ -161,8 +152,7 @@ public:
 
     // Calls inFunction with the SignatureTag of a usable kind and returns its answer; any other kind
     // logs "This signal type does not exist" and answers false.
-    template <class Function>
-    static bool CallWithSignature(SignalType inType, Function&& inFunction);
+    template <class Function> static bool CallWithSignature(SignalType inType, Function&& inFunction);
 
     // The adapter from SignalSignature to SlotSignature over the argument text between the slot name's
     // parentheses. Defined in SignalAdapters.h and instantiated there, one unit per signal kind.
@@ -227,8 +217,7 @@ private:
     Slots& mDestination;
 };
 
-template <class Function>
-bool SignalConnector::CallWithSignature(SignalType inType, Function&& inFunction)
+template <class Function> bool SignalConnector::CallWithSignature(SignalType inType, Function&& inFunction)
 {
     // Compared as unsigned, so that a negative value fails too.
     const auto index = static_cast<uint32_t>(inType);

@@ -39,10 +39,10 @@ struct LookupTexts
     std::string_view mNotCreated;
     std::string_view mNotRegistered;
 };
-constexpr LookupTexts kSignalLookup{"GetSignal", "this signal has not been created: ",
-                                    "SHOULD NEVER HAPPEN - this signal is not registered: "};
-constexpr LookupTexts kSlotLookup{"GetSlot", "this slot has not been created: ",
-                                  "SHOULD NEVER HAPPEN - this slot is not registered: "};
+constexpr LookupTexts kSignalLookup{
+    "GetSignal", "this signal has not been created: ", "SHOULD NEVER HAPPEN - this signal is not registered: "};
+constexpr LookupTexts kSlotLookup{
+    "GetSlot", "this slot has not been created: ", "SHOULD NEVER HAPPEN - this slot is not registered: "};
 
 // Finds the name, asking the owner's hook once when it is unknown.
 template <class Hook>
@@ -246,10 +246,10 @@ bool SignalConnector::TakeSlotFunction(const SignalInfo& inSlot, std::function<S
     return false;
 }
 
-#define VELMORA_INSTANTIATE_CONNECT(Kind)                                                                     \
-    template bool SignalConnector::Connect<SignatureOf<Kind>>(Signals&, Slots&, const SignalInfo&,             \
-                                                              const SignalInfo&, std::function<SignatureOf<Kind>>); \
-    template bool SignalConnector::TakeSlotFunction<SignatureOf<Kind>>(const SignalInfo&,                      \
+#define VELMORA_INSTANTIATE_CONNECT(Kind)                                                                              \
+    template bool SignalConnector::Connect<SignatureOf<Kind>>(Signals&, Slots&, const SignalInfo&, const SignalInfo&,  \
+                                                              std::function<SignatureOf<Kind>>);                       \
+    template bool SignalConnector::TakeSlotFunction<SignatureOf<Kind>>(const SignalInfo&,                              \
                                                                        std::function<SignatureOf<Kind>>&);
 VELMORA_INSTANTIATE_CONNECT(e_void_void)
 VELMORA_INSTANTIATE_CONNECT(e_void_int)
@@ -297,11 +297,13 @@ bool SignalConnector::CheckConnection(const std::string& inSignalName, const std
                                SignalTypeName(slot.type));
         return false;
     }
-    return CallWithSignature(signal.type, [&]<class Signature>(SignatureTag<Signature>) {
-        std::function<Signature> callable;
-        return TakeSlotFunction(slot, callable) &&
-               Connect<Signature>(mSource, mDestination, signal, slot, std::move(callable));
-    });
+    return CallWithSignature(signal.type,
+                             [&]<class Signature>(SignatureTag<Signature>)
+                             {
+                                 std::function<Signature> callable;
+                                 return TakeSlotFunction(slot, callable) &&
+                                        Connect<Signature>(mSource, mDestination, signal, slot, std::move(callable));
+                             });
 }
 
 bool SignalConnector::ConnectThroughAdapter(const std::string& inSignalName, const std::string& inSlotText)
@@ -330,11 +332,15 @@ bool SignalConnector::ConnectThroughAdapter(const std::string& inSignalName, con
         return false;
     }
     // The members are instantiated in the adapter units, one per signal kind.
-    return CallWithSignature(signal.type, [&]<class SignalSignature>(SignatureTag<SignalSignature>) {
-        return CallWithSignature(slot.type, [&]<class SlotSignature>(SignatureTag<SlotSignature>) {
-            return ConnectWithAdapter<SignalSignature, SlotSignature>(mSource, mDestination, signal, slot, arguments);
-        });
-    });
+    return CallWithSignature(signal.type,
+                             [&]<class SignalSignature>(SignatureTag<SignalSignature>)
+                             {
+                                 return CallWithSignature(slot.type,
+                                                          [&]<class SlotSignature>(SignatureTag<SlotSignature>) {
+                                                              return ConnectWithAdapter<SignalSignature, SlotSignature>(
+                                                                  mSource, mDestination, signal, slot, arguments);
+                                                          });
+                             });
 }
 
 bool SignalConnector::Disconnect(const std::string& inSignalName, const std::string& inSlotText)
@@ -354,7 +360,8 @@ bool SignalConnector::Disconnect(const std::string& inSignalName, const std::str
         LogMissingName("operator()", "The slot ", slotName);
         return false;
     }
-    const auto entry = mSource.mConnections.find(Signals::ConnectionKey{&mSource, signal.name, &mDestination, slot.name});
+    const auto entry =
+        mSource.mConnections.find(Signals::ConnectionKey{&mSource, signal.name, &mDestination, slot.name});
     if (entry == mSource.mConnections.end())
     {
         CLog::GetInstance().Log(kInternal, CLog::kError, "[SignalConnector::Disconnect] connection does not exist ",

@@ -25,7 +25,8 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
 constexpr std::string_view kTemplatePrefix = "template:";
-constexpr const char* kArraysRefused = "<array> and <replace> nodes are not supported in this context. Use <for> instead.";
+constexpr const char* kArraysRefused =
+    "<array> and <replace> nodes are not supported in this context. Use <for> instead.";
 
 const rapidxml::xml_attribute<>* Find(const rapidxml::xml_node<>& inNode, std::string_view inName)
 {
@@ -67,7 +68,8 @@ void LogMessage(const rapidxml::xml_node<>& inNode, const DeclarativeUI::BasicSh
                                  : (inShared.UsesDollarBraceSyntax()
                                         ? ExpandVariables(ValueOf(*textAttribute), inShared.GetStringConstants())
                                         : ResolveConstant(ValueOf(*textAttribute), inShared.GetStringConstants()));
-    std::string line = "[XML][DEBUG] Message node " + std::string(title == nullptr ? "" : ValueOf(*title)) + ": " + text;
+    std::string line =
+        "[XML][DEBUG] Message node " + std::string(title == nullptr ? "" : ValueOf(*title)) + ": " + text;
     if (Find(inNode, "eval") != nullptr)
     {
         try

@@ -18,14 +18,12 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Json/JsonFile.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "preset";
 
@@ -35,8 +33,7 @@ constexpr std::string_view kCategory = "preset";
 }
 
 // A double becomes an integer only when finite and inside the target's range, truncated toward zero.
-template <class Int>
-Int IntegerOf(const json& inValue, std::string_view inKey, bool inAcceptBoolean)
+template <class Int> Int IntegerOf(const json& inValue, std::string_view inKey, bool inAcceptBoolean)
 {
     using Limits = std::numeric_limits<Int>;
     if (inValue.is_number_unsigned())
@@ -126,8 +123,7 @@ void CheckContainedPath(std::string_view inLibraryFolder, const std::string& inP
 
 } // namespace
 
-namespace JsonData
-{
+namespace JsonData {
 
 void FromJson(const json& inJson, Tag& outTag)
 {
@@ -174,9 +170,8 @@ json ToJson(const Tag& inTag)
 {
     json presets = json::array();
     for (const TagPreset& entry : inTag.presets)
-        presets.push_back({{JsonKeys::kName, entry.name},
-                           {JsonKeys::kPath, entry.path},
-                           {JsonKeys::kDateAdded, entry.date_added}});
+        presets.push_back(
+            {{JsonKeys::kName, entry.name}, {JsonKeys::kPath, entry.path}, {JsonKeys::kDateAdded, entry.date_added}});
     return {{JsonKeys::kVersion, 1},
             {JsonKeys::kIdx, inTag.idx},
             {JsonKeys::kName, inTag.name},
@@ -214,10 +209,10 @@ json ParseJsonText(std::string_view inText)
     if (inText.size() > kMaxJsonFileBytes)
         throw std::runtime_error("the document is larger than " + std::to_string(kMaxJsonFileBytes) + " bytes");
     // Refused while parsing: a deep document would be built before any later check could see it.
-    const json::parser_callback_t depthLimit = [](int inDepth, json::parse_event_t, json&) {
+    const json::parser_callback_t depthLimit = [](int inDepth, json::parse_event_t, json&)
+    {
         if (inDepth > kMaxJsonDepth)
-            throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) +
-                                     " levels");
+            throw std::runtime_error("the document is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         return true;
     };
     return json::parse(inText.begin(), inText.end(), depthLimit, true, false);
@@ -272,8 +267,7 @@ std::string GetLibraryFolder(const PresetBrowserModel* inModel)
     return DataFolderPath::From(folder) ? folder : std::string();
 }
 
-template <class T>
-JsonReadState JsonFile<T>::ReadDocument(json& outJson) const
+template <class T> JsonReadState JsonFile<T>::ReadDocument(json& outJson) const
 {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(mPath, error);
@@ -293,15 +287,13 @@ JsonReadState JsonFile<T>::ReadDocument(json& outJson) const
     }
 }
 
-template <class T>
-void JsonFile<T>::LogInvalid(std::string_view inWhy) const
+template <class T> void JsonFile<T>::LogInvalid(std::string_view inWhy) const
 {
     CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "ParseJsonFile",
                               "[INVALID JSON] The json file is not valid ", mPath, ": ", inWhy);
 }
 
-template <class T>
-bool JsonFile<T>::PreserveInvalidFile()
+template <class T> bool JsonFile<T>::PreserveInvalidFile()
 {
     if (mReadState != JsonReadState::kUnreadable && mReadState != JsonReadState::kInvalid)
         return true;
@@ -320,8 +312,7 @@ bool JsonFile<T>::PreserveInvalidFile()
     return true;
 }
 
-template <class T>
-std::string JsonFile<T>::StemOf(const std::string& inPath)
+template <class T> std::string JsonFile<T>::StemOf(const std::string& inPath)
 {
     std::string name = fs::path(inPath).filename().string();
     const size_t dot = name.rfind('.');
@@ -330,8 +321,7 @@ std::string JsonFile<T>::StemOf(const std::string& inPath)
     return name;
 }
 
-template <class T>
-std::string JsonFile<T>::CanonicalOf(const std::string& inPath)
+template <class T> std::string JsonFile<T>::CanonicalOf(const std::string& inPath)
 {
     return GetCanonicalPath(inPath, false);
 }

@@ -11,16 +11,14 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class Database;
 class PresetBrowserController;
 class PresetBrowserModel;
 
 // The keys of tag and playlist files, and the texts kept beside them.
-namespace JsonKeys
-{
+namespace JsonKeys {
 inline constexpr const char* kVersion = "version";
 inline constexpr const char* kName = "name";
 inline constexpr const char* kDisplayName = "display_name";
@@ -39,13 +37,12 @@ inline constexpr std::string_view kPlaylistsFolderName = "Playlists";
 inline constexpr std::string_view kPlaylistLabel = "Playlist";
 inline constexpr std::string_view kLikedTagName = "Liked";
 
-namespace JsonData
-{
+namespace JsonData {
 
 struct TagPreset
 {
     std::string name;
-    std::string path; // below the library folder, beginning with "/"
+    std::string path;        // below the library folder, beginning with "/"
     uint64_t date_added = 0; // seconds since 1970
     bool operator==(const TagPreset&) const = default;
 };
@@ -130,12 +127,14 @@ std::optional<int64_t> ParseDatabaseKey(const std::string& inKey);
 std::string GetLibraryFolder(const PresetBrowserModel* inModel);
 
 // The record of one tag or playlist file. Made, changed, saved and dropped within one operation.
-template <class T>
-class JsonFile
+template <class T> class JsonFile
 {
 public:
     JsonFile(PresetBrowserController* inController, PresetBrowserModel* inModel, const std::string& inPath)
-        : mController(inController), mModel(inModel), mName(StemOf(inPath)), mPath(CanonicalOf(inPath)),
+        : mController(inController),
+          mModel(inModel),
+          mName(StemOf(inPath)),
+          mPath(CanonicalOf(inPath)),
           mLibraryFolder(GetLibraryFolder(inModel))
     {
         ParseJsonFile();

@@ -21,13 +21,11 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Json/PlaylistFile.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = "playlists";
 constexpr std::string_view kUuidTemplate = "%%%%-%%%%-%%%%-%%%%";
@@ -44,8 +42,8 @@ std::string PlaylistFilePath(const std::string& inName, const std::string& inIns
 {
     RequireSafeName(inName, "playlist");
     RequireSafeName(inInstrument, "instrument");
-    return JoinBelowDataFolder(GetLibraryFolder(inModel), inInstrument + "/" + std::string(kPlaylistsFolderName) +
-                                                              "/" + inName + "/" + inName + ".json");
+    return JoinBelowDataFolder(GetLibraryFolder(inModel), inInstrument + "/" + std::string(kPlaylistsFolderName) + "/" +
+                                                              inName + "/" + inName + ".json");
 }
 
 // Lexically, after "." and ".." are resolved: links are never followed, as nothing below is removed
@@ -62,7 +60,6 @@ size_t Depth(const fs::path& inPath, const fs::path& inRoot)
     return static_cast<size_t>(std::distance(relative.begin(), relative.end()));
 }
 
-
 std::string FileNameOf(const std::string& inPath)
 {
     return fs::path(inPath).filename().string();
@@ -73,8 +70,10 @@ std::string FileNameOf(const std::string& inPath)
 PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstrument,
                            PresetBrowserController* inController, PresetBrowserModel* inModel, bool inIsLocal,
                            bool inKeepIndexes)
-    : JsonFile(inController, inModel, PlaylistFilePath(inName, inInstrument, inModel)), mInstrument(inInstrument),
-      mIsLocal(inIsLocal), mKeepIndexes(inKeepIndexes)
+    : JsonFile(inController, inModel, PlaylistFilePath(inName, inInstrument, inModel)),
+      mInstrument(inInstrument),
+      mIsLocal(inIsLocal),
+      mKeepIndexes(inKeepIndexes)
 {
     mPresetRoot = mLibraryFolder;
     Open();
@@ -145,21 +144,24 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     for (JsonData::Song& song : mData.songs)
     {
         const size_t before = song.presets.size();
-        std::erase_if(song.presets, [&](const JsonData::SongPreset& inEntry) {
-            const std::string fullPath = GetFullPath(inEntry.path);
-            const std::string key = mModel->GetPresetKeyFromPath(fullPath);
-            std::error_code error;
-            if (!key.empty() && (!mIsLocal || fs::exists(fs::symlink_status(fullPath, error))))
-            {
-                keys[inEntry.path] = key;
-                return false;
-            }
-            CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
-                                      "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
-            if (!key.empty() && mController != nullptr)
-                mController->DeletePreset(key, fullPath);
-            return true;
-        });
+        std::erase_if(song.presets,
+                      [&](const JsonData::SongPreset& inEntry)
+                      {
+                          const std::string fullPath = GetFullPath(inEntry.path);
+                          const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+                          std::error_code error;
+                          if (!key.empty() && (!mIsLocal || fs::exists(fs::symlink_status(fullPath, error))))
+                          {
+                              keys[inEntry.path] = key;
+                              return false;
+                          }
+                          CLog::GetInstance().LogAt(
+                              kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                              "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
+                          if (!key.empty() && mController != nullptr)
+                              mController->DeletePreset(key, fullPath);
+                          return true;
+                      });
         if (song.presets.size() != before && !mKeepIndexes)
             for (size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<int>(i);
@@ -257,7 +259,7 @@ bool PlaylistFile::RemoveTreeBelow(const std::string& inPath, const std::string&
     if (!IsStrictlyBelow(inPath, inRoot))
     {
         VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::", inOperation, "] Not removed, not inside ", inRoot, ": ",
-             inPath);
+                inPath);
         return false;
     }
     fs::remove_all(inPath);
@@ -351,15 +353,18 @@ void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
     {
         if (!IsSafePathComponent(uuid) || !IsStrictlyBelow(fullPath, GetPlaylistFolder()))
         {
-            VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ",
-                 fullPath);
+            VLOG_AT(kCategory, CLog::kError,
+                    "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ", fullPath);
             continue;
         }
         const std::string stored = GetStoredPath(fullPath);
-        const bool known = std::any_of(mData.songs.begin(), mData.songs.end(), [&](const JsonData::Song& inSong) {
-            return std::any_of(inSong.presets.begin(), inSong.presets.end(),
-                               [&](const JsonData::SongPreset& inEntry) { return inEntry.path == stored; });
-        });
+        const bool known = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                       [&](const JsonData::Song& inSong)
+                                       {
+                                           return std::any_of(inSong.presets.begin(), inSong.presets.end(),
+                                                              [&](const JsonData::SongPreset& inEntry)
+                                                              { return inEntry.path == stored; });
+                                       });
         PresetData preset;
         if (known || (mIsLocal && !ConvertPresetToPlaylistPreset(preset, fullPath, fullPath)))
         {
@@ -532,8 +537,7 @@ bool PlaylistFile::HasPresetEntry(const std::string& inUuid) const
     return false;
 }
 
-bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid,
-                              const std::string& inNewUuid)
+bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid)
 {
     for (JsonData::Song& song : mData.songs)
         for (JsonData::SongPreset& entry : song.presets)
@@ -543,7 +547,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             if (!IsSafePathComponent(inSongName) || !IsSafePathComponent(inNewUuid))
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Invalid name : ", inSongName, " ",
-                     inNewUuid);
+                        inNewUuid);
                 return false;
             }
             const std::string oldFolder = GetSongFolder(inSongName) + "/" + inOldUuid;
@@ -553,7 +557,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             if (error)
             {
                 VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
-                     newFolder, " ", error.message());
+                        newFolder, " ", error.message());
                 return false;
             }
             const std::string oldFile = oldFolder + "/" + entry.name;
@@ -572,10 +576,13 @@ void PlaylistFile::RemovePresets(const std::vector<PlaylistPresetEntry>& inEntri
 {
     for (JsonData::Song& song : mData.songs)
     {
-        std::erase_if(song.presets, [&](const JsonData::SongPreset& inEntry) {
-            return std::any_of(inEntries.begin(), inEntries.end(),
-                               [&](const PlaylistPresetEntry& inGiven) { return inGiven.uuid == inEntry.uuid; });
-        });
+        std::erase_if(song.presets,
+                      [&](const JsonData::SongPreset& inEntry)
+                      {
+                          return std::any_of(inEntries.begin(), inEntries.end(),
+                                             [&](const PlaylistPresetEntry& inGiven)
+                                             { return inGiven.uuid == inEntry.uuid; });
+                      });
         if (!mKeepIndexes)
             for (size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<int>(i);
@@ -618,8 +625,8 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         {
             if (!IsStrictlyBelow(current, GetPlaylistFolder()))
             {
-                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ",
-                     row.entry.path);
+                VLOG_AT(kCategory, CLog::kError,
+                        "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ", row.entry.path);
                 moved = false;
             }
             else

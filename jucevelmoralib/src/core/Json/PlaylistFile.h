@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct PresetData;
 

@@ -14,8 +14,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/Json/TagFile.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
@@ -29,8 +28,7 @@ const std::array<JsonData::Tag, 7> kDefaultTags{{
     {1, 6, "Gray", "Gray", "888888", false, {}},
 }};
 
-namespace
-{
+namespace {
 
 const JsonData::Tag* FindDefaultTag(const std::string& inName)
 {
@@ -60,7 +58,6 @@ std::string TagFilePath(const std::string& inName, PresetBrowserController* inCo
     return JoinBelowDataFolder(TagFile::GetTagsFolder(ModelOf(inController)), inName + ".json");
 }
 
-
 } // namespace
 
 std::string TagFile::GetTagsFolder(const PresetBrowserModel* inModel)
@@ -77,8 +74,7 @@ TagFile::TagFile(const std::string& inName, PresetBrowserController* inControlle
 void TagFile::Init()
 {
     const JsonData::Tag& builtIn = RequireDefaultTag(mName);
-    if (mReadState != JsonReadState::kRead || mData.name != mName || mData.display_name.empty() ||
-        mData.color.empty())
+    if (mReadState != JsonReadState::kRead || mData.name != mName || mData.display_name.empty() || mData.color.empty())
         mData = builtIn;
     mData.version = 1;
     mData.color = builtIn.color;
@@ -129,22 +125,24 @@ void TagFile::RemovePreset(const std::string& inFullPath)
 std::unordered_map<std::string, std::string> TagFile::CheckPresets()
 {
     std::unordered_map<std::string, std::string> keys;
-    std::erase_if(mData.presets, [&](const JsonData::TagPreset& inEntry) {
-        const std::string fullPath =
-            mLibraryFolder + (inEntry.path.starts_with('/') ? "" : "/") + inEntry.path;
-        const std::string key = mModel->GetPresetKeyFromPath(fullPath);
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(fullPath, error)))
+    std::erase_if(
+        mData.presets,
+        [&](const JsonData::TagPreset& inEntry)
         {
-            keys[inEntry.path] = key;
-            return false;
-        }
-        CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
-                                  "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
-        if (!key.empty() && mController != nullptr)
-            mController->DeletePreset(key, fullPath);
-        return true;
-    });
+            const std::string fullPath = mLibraryFolder + (inEntry.path.starts_with('/') ? "" : "/") + inEntry.path;
+            const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(fullPath, error)))
+            {
+                keys[inEntry.path] = key;
+                return false;
+            }
+            CLog::GetInstance().LogAt("GUI", CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                                      "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
+            if (!key.empty() && mController != nullptr)
+                mController->DeletePreset(key, fullPath);
+            return true;
+        });
     return keys;
 }
 

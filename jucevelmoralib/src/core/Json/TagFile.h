@@ -3,11 +3,10 @@
 #include "jucevelmoralib/src/core/Json/JsonFile.h"
 
 #include <array>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The seven built-in tags, Red to Gray, in display order.
 extern const std::array<JsonData::Tag, 7> kDefaultTags;

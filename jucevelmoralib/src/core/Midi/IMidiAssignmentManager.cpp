@@ -12,14 +12,27 @@ namespace {
 constexpr std::string_view kCategory = "midi";
 
 constexpr std::array<std::string_view, MidiConfigManager::kNbMidiControllerNames> kControllerNames = {
-    "Generic MIDI Controller", "Generic 9 Knobs", "Generic 9 Knobs + 9 Faders", "Quorvane",
-    "Harrowmax VST",           "SorVik mk3",      "SorVik mkII",                "SorVik",
-    "SorVik Nano mk3",         "SorVik Nano",     "PemBrin 3",                  "PemBrin mkII",
-    "PemBrin",                 "DrovaNex",        "Factory",                    "Orbelline"};
+    "Generic MIDI Controller",
+    "Generic 9 Knobs",
+    "Generic 9 Knobs + 9 Faders",
+    "Quorvane",
+    "Harrowmax VST",
+    "SorVik mk3",
+    "SorVik mkII",
+    "SorVik",
+    "SorVik Nano mk3",
+    "SorVik Nano",
+    "PemBrin 3",
+    "PemBrin mkII",
+    "PemBrin",
+    "DrovaNex",
+    "Factory",
+    "Orbelline"};
 
 constexpr std::array<std::string_view, 3> kFamilyDefaultConfigNames = {"Generic", "PemBrin 3", "SorVik"};
 
-constexpr int kNbTakeoverStates = MidiConfigManager::kNbTakeoverContexts * MidiAssignmentConfig::kNbAssignableControllers;
+constexpr int kNbTakeoverStates =
+    MidiConfigManager::kNbTakeoverContexts * MidiAssignmentConfig::kNbAssignableControllers;
 
 bool IsValidController(int inCC, int inChannel) noexcept
 {
@@ -92,8 +105,8 @@ MidiConfigManager::~MidiConfigManager()
 void MidiConfigManager::PublishLookup()
 {
     auto tables = std::make_unique<LookupTables>();
-    for (const auto& [source, target] : {std::pair{&mCurrentConfig, &tables->mCurrent},
-                                         std::pair{&mCurrentFallbackConfig, &tables->mFallback}})
+    for (const auto& [source, target] :
+         {std::pair{&mCurrentConfig, &tables->mCurrent}, std::pair{&mCurrentFallbackConfig, &tables->mFallback}})
     {
         target->mName = source->mName;
         target->mReadOnly = source->mReadOnly;
@@ -125,7 +138,8 @@ bool MidiConfigManager::IsKnownParamId(uint32_t) const
 
 int MidiConfigManager::FindMidiConfig(const MidiConfigId& inId, const ConfigList& inList) const
 {
-    const auto found = std::find_if(inList.begin(), inList.end(), [&inId](const MidiConfig& inConfig)
+    const auto found = std::find_if(inList.begin(), inList.end(),
+                                    [&inId](const MidiConfig& inConfig)
                                     { return inConfig.mName == inId.mName && inConfig.mFactory == inId.mFactory; });
     return found == inList.end() ? -1 : static_cast<int>(found - inList.begin());
 }
@@ -147,8 +161,7 @@ void MidiConfigManager::StoreMidiConfigInList(const MidiConfigId& inId, const Mi
         ioList[static_cast<size_t>(index)] = std::move(copy);
 }
 
-int MidiConfigManager::UpdateEditableAssignmentsInList(const MidiConfigId& inId, MidiConfig& ioFrom,
-                                                       ConfigList& ioList)
+int MidiConfigManager::UpdateEditableAssignmentsInList(const MidiConfigId& inId, MidiConfig& ioFrom, ConfigList& ioList)
 {
     const int index = FindMidiConfig(inId, ioList);
     if (index == -1)
@@ -329,8 +342,8 @@ void MidiConfigManager::CommitCurrentConfig(bool inFallback)
     MidiConfig& current = WorkingCopy(inFallback);
     if (!current.mModified)
         return;
-    const MidiConfigId id = inFallback ? MidiConfigId{mCurrentFallbackConfigName, true}
-                                       : MidiConfigId{mCurrentConfigName, false};
+    const MidiConfigId id =
+        inFallback ? MidiConfigId{mCurrentFallbackConfigName, true} : MidiConfigId{mCurrentConfigName, false};
     ConfigList& list = List(inFallback);
     const int index = FindMidiConfig(id, list);
     current.mModified = false;
@@ -433,8 +446,7 @@ bool MidiConfigManager::SetNrpnEditable(bool inValue, int inNumber, int inChanne
     return SetNrpnFlag(&NrpnAssignment::mEditable, inValue, inNumber, inChannel, inIsNrpn, inFallback);
 }
 
-bool MidiConfigManager::SetNrpnNonExclusive(bool inValue, int inNumber, int inChannel, bool inIsNrpn,
-                                            bool inFallback)
+bool MidiConfigManager::SetNrpnNonExclusive(bool inValue, int inNumber, int inChannel, bool inIsNrpn, bool inFallback)
 {
     return SetNrpnFlag(&NrpnAssignment::mNonExclusive, inValue, inNumber, inChannel, inIsNrpn, inFallback);
 }
@@ -616,11 +628,14 @@ int MidiConfigManager::GetAssignableControllerIndex(int inMidiCC, int channel)
     const bool channelValid = channel < MidiAssignmentConfig::kNbChannels;
     VLOG_ASSERT(channel < MidiAssignmentConfig::kNbChannels, "internal", "out of range channel");
     // Computed in 64 bits so that no input overflows; what does not fit an index fails the last check.
-    const int64_t wide = static_cast<int64_t>(inMidiCC) +
-                         static_cast<int64_t>(channel) * MidiAssignmentConfig::kNbControllersPerChannel;
+    const int64_t wide =
+        static_cast<int64_t>(inMidiCC) + static_cast<int64_t>(channel) * MidiAssignmentConfig::kNbControllersPerChannel;
     const int result = wide < 0 || wide >= MidiAssignmentConfig::kNbAssignableControllers ? -1 : static_cast<int>(wide);
+    // The condition's text is what the log says; the formatter would space it.
+    // clang-format off
     VLOG_ASSERT(result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers, "internal",
                 "out of range controller index");
+    // clang-format on
     // CC 130 on channel 0 passes the last check but is channel 1's CC 0: no index for it either.
     return ccValid && channelValid ? result : -1;
 }

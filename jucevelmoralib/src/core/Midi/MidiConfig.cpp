@@ -8,8 +8,8 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kTakeoverNames = {"none", "hook", "scale", "legacy_relative", "knob",
-                                                            "global"};
+constexpr std::array<std::string_view, 6> kTakeoverNames = {"none", "hook",  "scale", "legacy_relative",
+                                                            "knob", "global"};
 
 constexpr ParamAssignmentRef CCRef(int inCC, int inChannel)
 {
@@ -18,8 +18,7 @@ constexpr ParamAssignmentRef CCRef(int inCC, int inChannel)
 
 // Erases an entry, or blanks it when the layout keeps the slot (editable or non-exclusive); gives the
 // parameter the entry drove.
-template <class Table>
-uint32_t EraseOrBlank(Table& ioTable, typename Table::iterator inEntry)
+template <class Table> uint32_t EraseOrBlank(Table& ioTable, typename Table::iterator inEntry)
 {
     const uint32_t paramId = inEntry->second.mParamId;
     if (inEntry->second.mEditable || inEntry->second.mNonExclusive)
@@ -124,8 +123,7 @@ void MidiConfig::RemoveNrpnAssignment(int inNumber, int inChannel, bool inIsNrpn
     EraseReference(EraseOrBlank(table, found), {inNumber, inChannel, kind});
 }
 
-void MidiConfig::RemoveOtherAssignmentsOfParam(uint32_t inParamId, int inChannel, int inNumber,
-                                               AssignmentKind inKind)
+void MidiConfig::RemoveOtherAssignmentsOfParam(uint32_t inParamId, int inChannel, int inNumber, AssignmentKind inKind)
 {
     bool newNonExclusive = false;
     if (inKind == AssignmentKind::kCC)

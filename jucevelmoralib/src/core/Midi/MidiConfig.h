@@ -60,7 +60,7 @@ struct CCAssignment
 {
     uint32_t mParamId = kNoMidiParamId;
     int32_t mRelative = 0;
-    uint8_t mMin = 0;   // 0..127 for 0.0..1.0
+    uint8_t mMin = 0; // 0..127 for 0.0..1.0
     uint8_t mMax = 127;
     int32_t mTakeover = kTakeoverNone;
     bool mIgnore = false;        // a reserved control: cannot be removed; a fallback entry so marked hides it

@@ -39,8 +39,7 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
 // An error line in "midi" naming the operation it comes from.
-template <class... Pieces>
-void LogError(std::string_view inFunction, int inLine, const Pieces&... inPieces)
+template <class... Pieces> void LogError(std::string_view inFunction, int inLine, const Pieces&... inPieces)
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled(kCategory, CLog::kError))
@@ -126,8 +125,8 @@ void ReadAssignment(MidiConfig& ioConfig, const XmlNode& inNode, const MidiConfi
 
     const int64_t controller = ReadInteger(Attribute(inNode, "controller"), -1);
     const AssignmentKind kind = nrpnAttribute != nullptr ? AssignmentKind::kNrpn : AssignmentKind::kRpn;
-    const int64_t number = nrpnAttribute != nullptr ? ReadInteger(nrpnAttribute, -1)
-                                                    : ReadInteger(Attribute(inNode, "rpn"), -1);
+    const int64_t number =
+        nrpnAttribute != nullptr ? ReadInteger(nrpnAttribute, -1) : ReadInteger(Attribute(inNode, "rpn"), -1);
     const int64_t channel = ReadInteger(Attribute(inNode, "channel"), -1);
     const XmlAttribute* minAttribute = Attribute(inNode, "min");
     const XmlAttribute* maxAttribute = Attribute(inNode, "max");
@@ -283,7 +282,8 @@ bool WriteDocument(std::string_view inFunction, const std::string& inPath,
 bool SameWrittenCCAssignments(const MidiConfig::CCTable& inStored, const MidiConfig::CCTable& inRead)
 {
     const auto assigned = [](const auto& inEntry) { return inEntry.second.mParamId != kNoMidiParamId; };
-    if (std::count_if(inStored.begin(), inStored.end(), assigned) != std::count_if(inRead.begin(), inRead.end(), assigned))
+    if (std::count_if(inStored.begin(), inStored.end(), assigned) !=
+        std::count_if(inRead.begin(), inRead.end(), assigned))
         return false;
     for (const auto& [key, stored] : inStored)
     {
@@ -379,7 +379,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
         const std::string folder(GetParentFolder(inPath));
         for (const XmlNode* include : xml_tools::ChildElements(*root, "include"))
         {
-            const std::string included = JoinPath(folder, xml_tools::GetRequiredAttributeString(*include, "controllers"));
+            const std::string included =
+                JoinPath(folder, xml_tools::GetRequiredAttributeString(*include, "controllers"));
             xml_tools::XmlDocumentHolder includedHolder;
             if (const XmlNode* includedRoot = ReadRootNode(included, includedHolder))
                 GetMidiConfigsFromXmlDocument(records, includedRoot->first_node(), inResolver);
@@ -446,7 +447,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& inPath, bool inFallba
         }
         for (const XmlNode* controllerDefault : xml_tools::ChildElements(*root, "defaultconfigcontrollers"))
         {
-            const std::string controller = xml_tools::GetRequiredAttributeString(*controllerDefault, "midicontrollername");
+            const std::string controller =
+                xml_tools::GetRequiredAttributeString(*controllerDefault, "midicontrollername");
             const std::string config = xml_tools::GetRequiredAttributeString(*controllerDefault, "config");
             mUserDefaultConfigNames[static_cast<size_t>(GetMidiControllerIndex(controller))] = config;
         }
@@ -552,7 +554,8 @@ bool MidiConfigManager::SetCurrentMidiConfigFromXml(std::string_view inText)
         return false;
     MidiConfig& read = records.front();
     const int index = FindMidiConfig({read.mName, read.mFactory}, mConfigs);
-    if (index != -1 && SameWrittenCCAssignments(mConfigs[static_cast<size_t>(index)].mCCAssignments, read.mCCAssignments))
+    if (index != -1 &&
+        SameWrittenCCAssignments(mConfigs[static_cast<size_t>(index)].mCCAssignments, read.mCCAssignments))
     {
         SetCurrentMidiConfigName({read.mName, read.mFactory});
     }
@@ -612,31 +615,30 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallba
     std::error_code ignored;
     if (const std::string_view folder = GetParentFolder(inPath); !folder.empty())
         std::filesystem::create_directories(std::string(folder), ignored);
-    return WriteDocument("SaveMIDIConfigs", inPath,
-                         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
-                         {
-                             xml_tools::AddAttribute(ioDocument, ioRoot, "version", "2");
-                             if (!inFallback)
-                             {
-                                 XmlNode& defaultConfig = AppendElement(ioDocument, ioRoot, "defaultmidiconfig");
-                                 xml_tools::AddAttribute(ioDocument, defaultConfig, "deprecated", "1");
-                                 AddNameAndFactory(ioDocument, defaultConfig, mDefaultMidiConfig.mName,
-                                                   mDefaultMidiConfig.mFactory);
-                                 for (int index = 0; index < kNbMidiControllerNames; ++index)
-                                 {
-                                     const std::string& config = mUserDefaultConfigNames[static_cast<size_t>(index)];
-                                     if (config.empty())
-                                         continue;
-                                     XmlNode& node = AppendElement(ioDocument, ioRoot, "defaultconfigcontrollers");
-                                     xml_tools::AddAttribute(ioDocument, node, "midicontrollername",
-                                                             GetMidiControllerName(index));
-                                     xml_tools::AddAttribute(ioDocument, node, "config", config);
-                                 }
-                             }
-                             for (const MidiConfig& config : inFallback ? mFallbackConfigs : mConfigs)
-                                 if (inFallback || !config.mFactory)
-                                     WriteMidiConfigNode(ioDocument, ioRoot, config, inFallback);
-                         });
+    return WriteDocument(
+        "SaveMIDIConfigs", inPath,
+        [&](XmlDocument& ioDocument, XmlNode& ioRoot)
+        {
+            xml_tools::AddAttribute(ioDocument, ioRoot, "version", "2");
+            if (!inFallback)
+            {
+                XmlNode& defaultConfig = AppendElement(ioDocument, ioRoot, "defaultmidiconfig");
+                xml_tools::AddAttribute(ioDocument, defaultConfig, "deprecated", "1");
+                AddNameAndFactory(ioDocument, defaultConfig, mDefaultMidiConfig.mName, mDefaultMidiConfig.mFactory);
+                for (int index = 0; index < kNbMidiControllerNames; ++index)
+                {
+                    const std::string& config = mUserDefaultConfigNames[static_cast<size_t>(index)];
+                    if (config.empty())
+                        continue;
+                    XmlNode& node = AppendElement(ioDocument, ioRoot, "defaultconfigcontrollers");
+                    xml_tools::AddAttribute(ioDocument, node, "midicontrollername", GetMidiControllerName(index));
+                    xml_tools::AddAttribute(ioDocument, node, "config", config);
+                }
+            }
+            for (const MidiConfig& config : inFallback ? mFallbackConfigs : mConfigs)
+                if (inFallback || !config.mFactory)
+                    WriteMidiConfigNode(ioDocument, ioRoot, config, inFallback);
+        });
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()

@@ -18,7 +18,10 @@ void LogIllFormed(const std::string& inPath, std::string_view inLine)
     VLOG("gui", CLog::kWarning, "File ", inPath, " has an ill-formed line: ", inLine);
 }
 
-bool TooDeep(std::string_view inPath) { return SplitStringView(inPath, "/", SplitMode::AnyCharacter).size() > kMaxPathDepth; }
+bool TooDeep(std::string_view inPath)
+{
+    return SplitStringView(inPath, "/", SplitMode::AnyCharacter).size() > kMaxPathDepth;
+}
 
 // Groups keyed by node path, in the order their path is first met.
 class GroupCollector
@@ -77,8 +80,7 @@ void ReadTextLines(std::string_view inText, const std::string& inPath,
         const size_t end = std::min(inText.find('\n', start), inText.size());
         const std::string_view line = inText.substr(start, end - start);
         if (line.size() > kMaxLineBytes)
-            VLOG("gui", CLog::kWarning, "File ", inPath, " has a line longer than ", kMaxLineBytes,
-                 " bytes, skipped");
+            VLOG("gui", CLog::kWarning, "File ", inPath, " has a line longer than ", kMaxLineBytes, " bytes, skipped");
         else
             inLine(line);
         start = end + 1;
@@ -98,17 +100,19 @@ bool ReadFileLines(const std::string& inPath, const std::function<void(std::stri
 MCBTreeNode::Rules ParseReorderLeaves(std::string_view inText, const std::string& inPath, bool inLegacyActivated)
 {
     GroupCollector groups;
-    ReadTextLines(inText, inPath, [&](std::string_view inLine) {
-        auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
-        if (fields.size() < 3 || TooDeep(fields[0]) || TooDeep(fields[1]) || TooDeep(fields[2]))
-        {
-            LogIllFormed(inPath, inLine);
-            return;
-        }
-        if (inLegacyActivated && fields[2] == MCBTreeNode::kLegacyDestination)
-            return;
-        groups.Add(fields[1], std::move(fields[0]), std::move(fields[2]));
-    });
+    ReadTextLines(inText, inPath,
+                  [&](std::string_view inLine)
+                  {
+                      auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
+                      if (fields.size() < 3 || TooDeep(fields[0]) || TooDeep(fields[1]) || TooDeep(fields[2]))
+                      {
+                          LogIllFormed(inPath, inLine);
+                          return;
+                      }
+                      if (inLegacyActivated && fields[2] == MCBTreeNode::kLegacyDestination)
+                          return;
+                      groups.Add(fields[1], std::move(fields[0]), std::move(fields[2]));
+                  });
     return groups.Take();
 }
 
@@ -122,15 +126,17 @@ std::vector<std::string> ParseUnlistedCategories(std::string_view inText, const 
 MCBTreeNode::Rules ParseRegroupAndRename(std::string_view inText, const std::string& inPath)
 {
     GroupCollector groups;
-    ReadTextLines(inText, inPath, [&](std::string_view inLine) {
-        auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
-        if (fields.size() != 3 || TooDeep(fields[0]) || TooDeep(fields[1]))
-        {
-            LogIllFormed(inPath, inLine);
-            return;
-        }
-        groups.Add(fields[0], std::move(fields[1]), std::move(fields[2]));
-    });
+    ReadTextLines(inText, inPath,
+                  [&](std::string_view inLine)
+                  {
+                      auto fields = SplitString(inLine, ";", SplitMode::AnyCharacter);
+                      if (fields.size() != 3 || TooDeep(fields[0]) || TooDeep(fields[1]))
+                      {
+                          LogIllFormed(inPath, inLine);
+                          return;
+                      }
+                      groups.Add(fields[0], std::move(fields[1]), std::move(fields[2]));
+                  });
     return groups.Take();
 }
 
@@ -158,7 +164,8 @@ auto ReadAndParse(const std::string& inPath, Parse inParse) -> decltype(inParse(
 
 MCBTreeNode::Rules ReadReorderLeavesFile(const std::string& inPath, bool inLegacyActivated)
 {
-    return ReadAndParse(inPath, [&](std::string_view inText) { return ParseReorderLeaves(inText, inPath, inLegacyActivated); });
+    return ReadAndParse(inPath,
+                        [&](std::string_view inText) { return ParseReorderLeaves(inText, inPath, inLegacyActivated); });
 }
 
 std::vector<std::string> ReadReorderUnlistedCategoriesFile(const std::string& inPath)
@@ -178,18 +185,20 @@ std::vector<std::vector<std::string>> ReadRandomRestrictionFile(const std::strin
 
 void ParseItemConversion(std::string_view inText, const std::string& inPath, ItemConversion& ioConversion)
 {
-    ReadTextLines(inText, inPath, [&](std::string_view inLine) {
-        // Empty fields count, but a trailing ';' adds none.
-        if (inLine.ends_with(';'))
-            inLine.remove_suffix(1);
-        if (inLine.empty() || inLine.front() == ';') // no field, or an empty key
-            return;
-        const auto fields = SplitString(inLine, ";", SplitMode::WholeSeparator);
-        if (fields.size() < 3)
-            return;
-        ioConversion.mImageNameByKey.try_emplace(fields[0], fields[1]);
-        ioConversion.mIconNameByKey.try_emplace(fields[0], fields[2]);
-    });
+    ReadTextLines(inText, inPath,
+                  [&](std::string_view inLine)
+                  {
+                      // Empty fields count, but a trailing ';' adds none.
+                      if (inLine.ends_with(';'))
+                          inLine.remove_suffix(1);
+                      if (inLine.empty() || inLine.front() == ';') // no field, or an empty key
+                          return;
+                      const auto fields = SplitString(inLine, ";", SplitMode::WholeSeparator);
+                      if (fields.size() < 3)
+                          return;
+                      ioConversion.mImageNameByKey.try_emplace(fields[0], fields[1]);
+                      ioConversion.mIconNameByKey.try_emplace(fields[0], fields[2]);
+                  });
 }
 
 void ReadItemConversionFile(const std::string& inPath, ItemConversion& ioConversion)
@@ -217,12 +226,12 @@ std::string ResourcePath(const std::string& inResourcesFolder, const std::string
 void ApplyCustomisation(MCBTreeNode& ioRoot, const Customisation& inCustomisation)
 {
     if (!inCustomisation.mMergeSimilarNodeDelimiter.empty())
-        ioRoot.ForEach([&](MCBTreeNode& inNode) {
-            inNode.RegroupByNameSeparator(inCustomisation.mMergeSimilarNodeDelimiter, ioRoot);
-        });
+        ioRoot.ForEach([&](MCBTreeNode& inNode)
+                       { inNode.RegroupByNameSeparator(inCustomisation.mMergeSimilarNodeDelimiter, ioRoot); });
     if (!inCustomisation.mReorderFile.empty())
-        ioRoot.ApplyReorder(ReadReorderLeavesFile(ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mReorderFile),
-                                                  inCustomisation.mIsLegacyActivated));
+        ioRoot.ApplyReorder(
+            ReadReorderLeavesFile(ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mReorderFile),
+                                  inCustomisation.mIsLegacyActivated));
     if (!inCustomisation.mReorderUnlistedContent.empty())
     {
         const auto listed = ReadReorderUnlistedCategoriesFile(
@@ -234,8 +243,8 @@ void ApplyCustomisation(MCBTreeNode& ioRoot, const Customisation& inCustomisatio
         ioRoot.ApplyReorder({group});
     }
     if (!inCustomisation.mRegroupAndRenameFile.empty())
-        ioRoot.ApplyRegroupAndRename(
-            ReadRegroupAndRenameFile(ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mRegroupAndRenameFile)));
+        ioRoot.ApplyRegroupAndRename(ReadRegroupAndRenameFile(
+            ResourcePath(inCustomisation.mResourcesFolder, inCustomisation.mRegroupAndRenameFile)));
 }
 
 std::vector<MCBTreeNode*> RandomCandidates(MCBTreeNode& inRoot, const MCBTreeNode* inSelected,

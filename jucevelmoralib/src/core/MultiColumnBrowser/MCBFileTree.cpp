@@ -52,7 +52,6 @@ std::string JoinPath(const std::string& inLeft, const std::string& inRight)
     return inLeft + "/" + inRight;
 }
 
-
 std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent, const std::string& inFolder,
                                                 bool inWholePath, uint64_t inFirstIndex, const Filter& inFilter)
 {
@@ -68,14 +67,13 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
         std::error_code statusError;
         const bool isLink = it->is_symlink(statusError);
         const bool isFolder = it->is_directory(statusError);
-        const bool folderAccepted =
-            isFolder && !name.starts_with('.') &&
-            std::find(inFilter.mIgnoredFolders.begin(), inFilter.mIgnoredFolders.end(), name) ==
-                inFilter.mIgnoredFolders.end() &&
-            (!inFilter.mIgnoreAllFolders || ioParent.mParent == nullptr);
-        const bool keep = (inFilter.mExtensions.empty() || folderAccepted ||
-                           HasAcceptedExtension(name, inFilter.mExtensions)) &&
-                          !isLink;
+        const bool folderAccepted = isFolder && !name.starts_with('.') &&
+                                    std::find(inFilter.mIgnoredFolders.begin(), inFilter.mIgnoredFolders.end(), name) ==
+                                        inFilter.mIgnoredFolders.end() &&
+                                    (!inFilter.mIgnoreAllFolders || ioParent.mParent == nullptr);
+        const bool keep =
+            (inFilter.mExtensions.empty() || folderAccepted || HasAcceptedExtension(name, inFilter.mExtensions)) &&
+            !isLink;
         if (!keep)
             continue;
         auto node = std::make_unique<MCBFileBrowserTreeNode>(name, inWholePath ? entry.string() : name, !isFolder);
@@ -155,7 +153,8 @@ Filter MakeFilter(std::vector<std::string> inExtensions, const std::string& inIg
 bool HasAcceptedExtension(std::string_view inFileName, const std::vector<std::string>& inExtensions)
 {
     const auto dot = inFileName.rfind('.');
-    const std::string extension = ToUpperAscii(dot == std::string_view::npos ? std::string_view() : inFileName.substr(dot));
+    const std::string extension =
+        ToUpperAscii(dot == std::string_view::npos ? std::string_view() : inFileName.substr(dot));
     return std::any_of(inExtensions.begin(), inExtensions.end(),
                        [&](const std::string& inAccepted) { return ToUpperAscii(inAccepted) == extension; });
 }
@@ -167,8 +166,7 @@ std::vector<std::string> RootFolders(const std::string& inRootFolder, bool inUse
         return {inRootFolder};
     std::vector<std::string> folders;
     for (const char* kind : {"Factory", "User"})
-        folders.push_back(inUsesSampleFolder ? std::string(kind) + "/" + inRootFolder
-                                             : inRootFolder + "/" + kind);
+        folders.push_back(inUsesSampleFolder ? std::string(kind) + "/" + inRootFolder : inRootFolder + "/" + kind);
     return folders;
 }
 
@@ -256,13 +254,15 @@ void SortTree(MCBTreeNode& ioRoot)
             const bool leaf = child->IsLeaf();
             entries.push_back({rank, leaf, std::move(name), std::move(child)});
         }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& inA, const Entry& inB) {
-        if (inA.mRank != inB.mRank)
-            return inA.mRank < inB.mRank;
-        if (inA.mIsLeaf != inB.mIsLeaf)
-            return !inA.mIsLeaf;
-        return StringNaturalLess(inA.mName, inB.mName);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& inA, const Entry& inB)
+                     {
+                         if (inA.mRank != inB.mRank)
+                             return inA.mRank < inB.mRank;
+                         if (inA.mIsLeaf != inB.mIsLeaf)
+                             return !inA.mIsLeaf;
+                         return StringNaturalLess(inA.mName, inB.mName);
+                     });
     ioRoot.mChildren.clear();
     uint64_t index = 0;
     for (auto& entry : entries)
@@ -320,7 +320,8 @@ bool SaveUserFolders(const std::string& inPath, const std::list<std::string>& in
             json["user-folders"].push_back(folder);
         try
         {
-            saved = WriteFileThroughTemporary(inPath, json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+            saved =
+                WriteFileThroughTemporary(inPath, json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
         }
         catch (const std::exception&)
         {
@@ -337,9 +338,8 @@ std::string UserFoldersFilePath(const std::string& inName)
     if (inName.empty())
         return {};
     const fs::path name(inName);
-    if (name.is_absolute() || std::any_of(name.begin(), name.end(), [](const fs::path& inPart) {
-            return inPart == ".." || inPart == ".";
-        }))
+    if (name.is_absolute() ||
+        std::any_of(name.begin(), name.end(), [](const fs::path& inPart) { return inPart == ".." || inPart == "."; }))
         return {};
     const std::string folder = Resources::GetInstance().GetUserDataFolder();
     return folder.empty() ? std::string() : JoinPath(folder, inName);
@@ -410,8 +410,8 @@ bool DeleteEntry(const std::string& inPath, const std::vector<std::string>& inAl
         }
     if (!allowed)
     {
-        VLOG("MCBFileBrowser", CLog::kError, "Failed to remove file", inPath, "Error code:",
-             "the entry lies outside the browser's folders");
+        VLOG("MCBFileBrowser", CLog::kError, "Failed to remove file", inPath,
+             "Error code:", "the entry lies outside the browser's folders");
         return false;
     }
     error.clear();
@@ -513,9 +513,9 @@ MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::strin
     }
     else if (inSelectedItemName)
     {
-        if (auto* named = inRoot.FindFirstBelow([&](const MCBTreeNode& inNode) {
-                return inNode.IsLeaf() && inNode.GetDisplayName() == *inSelectedItemName;
-            }))
+        if (auto* named =
+                inRoot.FindFirstBelow([&](const MCBTreeNode& inNode)
+                                      { return inNode.IsLeaf() && inNode.GetDisplayName() == *inSelectedItemName; }))
             return named;
         return inRoot.FindFirstLeaf();
     }

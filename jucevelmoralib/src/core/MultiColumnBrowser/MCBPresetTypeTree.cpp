@@ -10,7 +10,10 @@ namespace Velmora::JuceVelmoraLib::MCBPresetTypes {
 
 namespace {
 
-bool HoldsParts(int32_t inKey) { return inKey == 1 || inKey == 50 || inKey == 60; }
+bool HoldsParts(int32_t inKey)
+{
+    return inKey == 1 || inKey == 50 || inKey == 60;
+}
 
 std::unique_ptr<MCBTreeNode> LeafGroup(std::string_view inName, const std::vector<PresetDataId>& inRows)
 {

@@ -33,13 +33,17 @@ struct CaseInsensitiveLess
 {
     bool operator()(const std::string& inA, const std::string& inB) const
     {
-        return std::lexicographical_compare(inA.begin(), inA.end(), inB.begin(), inB.end(), [](char inX, char inY) {
-            return std::tolower(static_cast<unsigned char>(inX)) < std::tolower(static_cast<unsigned char>(inY));
-        });
+        return std::lexicographical_compare(
+            inA.begin(), inA.end(), inB.begin(), inB.end(),
+            [](char inX, char inY)
+            { return std::tolower(static_cast<unsigned char>(inX)) < std::tolower(static_cast<unsigned char>(inY)); });
     }
 };
 
-bool IsEmptyFolder(const MCBTreeNode& inNode) { return !inNode.IsLeaf() && !inNode.HasChildren(); }
+bool IsEmptyFolder(const MCBTreeNode& inNode)
+{
+    return !inNode.IsLeaf() && !inNode.HasChildren();
+}
 
 } // namespace
 
@@ -275,7 +279,8 @@ MCBTreeNode* MCBTreeNode::Neighbour(bool inForward, bool inLoopInParent)
             top = top->mParent;
             ++level;
         }
-        const std::function<void(MCBTreeNode&, size_t)> walk = [&](MCBTreeNode& inNode, size_t inLevel) {
+        const std::function<void(MCBTreeNode&, size_t)> walk = [&](MCBTreeNode& inNode, size_t inLevel)
+        {
             if (&inNode == this)
                 own = sequence.size();
             if (inLevel == level || inNode.IsLeaf())
@@ -303,9 +308,15 @@ MCBTreeNode* MCBTreeNode::Neighbour(bool inForward, bool inLoopInParent)
     return nullptr;
 }
 
-MCBTreeNode* MCBTreeNode::GetNext(bool inLoopInParent) { return Neighbour(true, inLoopInParent); }
+MCBTreeNode* MCBTreeNode::GetNext(bool inLoopInParent)
+{
+    return Neighbour(true, inLoopInParent);
+}
 
-MCBTreeNode* MCBTreeNode::GetPrevious(bool inLoopInParent) { return Neighbour(false, inLoopInParent); }
+MCBTreeNode* MCBTreeNode::GetPrevious(bool inLoopInParent)
+{
+    return Neighbour(false, inLoopInParent);
+}
 
 MCBTreeNode* MCBTreeNode::GetNodeAtOffset(MCBTreeNode* inStart, size_t inSteps, bool inForward, bool inLoopInParent,
                                           bool inToLeaf)

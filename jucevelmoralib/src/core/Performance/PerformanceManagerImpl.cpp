@@ -17,8 +17,7 @@ namespace {
 const std::chrono::steady_clock::time_point kLoadTime = std::chrono::steady_clock::now();
 constexpr std::string_view kThreadName = "PerformanceManagers";
 
-template <size_t N>
-void CopyCut(std::string_view inText, std::array<char, N>& outText) noexcept
+template <size_t N> void CopyCut(std::string_view inText, std::array<char, N>& outText) noexcept
 {
     const size_t length = std::min(inText.size(), N - 1);
     std::copy_n(inText.data(), length, outText.data());
@@ -137,9 +136,18 @@ PriorityInheritingMutex::PriorityInheritingMutex()
     pthread_mutexattr_destroy(&attributes);
 }
 
-PriorityInheritingMutex::~PriorityInheritingMutex() { pthread_mutex_destroy(&mMutex); }
-void PriorityInheritingMutex::lock() { pthread_mutex_lock(&mMutex); }
-void PriorityInheritingMutex::unlock() { pthread_mutex_unlock(&mMutex); }
+PriorityInheritingMutex::~PriorityInheritingMutex()
+{
+    pthread_mutex_destroy(&mMutex);
+}
+void PriorityInheritingMutex::lock()
+{
+    pthread_mutex_lock(&mMutex);
+}
+void PriorityInheritingMutex::unlock()
+{
+    pthread_mutex_unlock(&mMutex);
+}
 
 //--- PerformanceManagerImpl
 
@@ -150,7 +158,10 @@ PerformanceManagerImpl::PerformanceManagerImpl() : mDateSource(LocalDate)
     PerformanceManagersThread::Register(this);
 }
 
-PerformanceManagerImpl::~PerformanceManagerImpl() { PerformanceManagersThread::Unregister(this); }
+PerformanceManagerImpl::~PerformanceManagerImpl()
+{
+    PerformanceManagersThread::Unregister(this);
+}
 
 bool PerformanceManagerImpl::IsAudioCaptureEnabled() const noexcept
 {
@@ -197,7 +208,10 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inReco
     return pushed;
 }
 
-bool PerformanceManagerImpl::IsRunning() const noexcept { return PerformanceManagersThread::IsRunning(); }
+bool PerformanceManagerImpl::IsRunning() const noexcept
+{
+    return PerformanceManagersThread::IsRunning();
+}
 
 StatisticsSummary PerformanceManagerImpl::GetAudioStatistics() const
 {
@@ -342,13 +356,15 @@ void PerformanceManagerImpl::Flush()
         mAudioRecording.reserve(kRecordingReserve);
     const AudioStatistics* newest = nullptr;
     AudioStatistics newestRecord;
-    const size_t audioTaken = mAudioQueue.Drain([&](const AudioStatistics& inRecord) {
-        if (recording)
-            mAudioRecording.push_back(inRecord);
-        mAudioHistory.Push(inRecord);
-        newestRecord = inRecord;
-        newest = &newestRecord;
-    });
+    const size_t audioTaken = mAudioQueue.Drain(
+        [&](const AudioStatistics& inRecord)
+        {
+            if (recording)
+                mAudioRecording.push_back(inRecord);
+            mAudioHistory.Push(inRecord);
+            newestRecord = inRecord;
+            newest = &newestRecord;
+        });
     if (recording && audioTaken > 0 && mAudioRecording.size() >= kRecordingReserve)
         VLOG("performance", CLog::kWarning,
              "Reserve size was reached for recording. Recording is too long and will cause a reallocation.");
@@ -361,11 +377,13 @@ void PerformanceManagerImpl::Flush()
 
     if (recording && mRenderRecording.capacity() == 0)
         mRenderRecording.reserve(kRecordingReserve);
-    const size_t renderTaken = mRenderQueue.Drain([&](const RenderStatistics& inRecord) {
-        if (recording)
-            mRenderRecording.push_back(inRecord);
-        mRenderHistory.Push(inRecord);
-    });
+    const size_t renderTaken = mRenderQueue.Drain(
+        [&](const RenderStatistics& inRecord)
+        {
+            if (recording)
+                mRenderRecording.push_back(inRecord);
+            mRenderHistory.Push(inRecord);
+        });
     if (recording && renderTaken > 0 && mRenderRecording.size() >= kRecordingReserve)
         VLOG("performance", CLog::kWarning,
              "Reserve size was reached for recording. Recording is too long and will cause a reallocation.");
@@ -379,8 +397,7 @@ void PerformanceManagerImpl::UpdateStatistics()
     Summarise(mAudioHistory, 5, AudioColumn, mAudioSummary);
     Summarise(
         mRenderHistory, RenderStatistics::kColumns,
-        [](const RenderStatistics& inRecord, size_t inColumn) { return inRecord.mColumns[inColumn]; },
-        mRenderSummary);
+        [](const RenderStatistics& inRecord, size_t inColumn) { return inRecord.mColumns[inColumn]; }, mRenderSummary);
 }
 
 void PerformanceManagerImpl::SetDateSource(DateSource inSource)
@@ -424,36 +441,48 @@ std::string PerformanceManagerImpl::BuildDocument(uint64_t inOptions) const
                             [&point = point](std::string& ioText) { AppendFloat(ioText, point.mValue); });
     if ((inOptions & kDumpAudio) != 0 && !audio.empty())
     {
-        AppendDataPoint(text, first, "AudioProcessing:total time", "ms", [&](std::string& ioText) {
-            AppendColumn(ioText, audio, [](const AudioStatistics& inRecord) { return inRecord.mProcessMs; });
-        });
-        AppendDataPoint(text, first, "AudioProcessing:NumSamples", "count", [&](std::string& ioText) {
-            const bool same = std::all_of(audio.begin(), audio.end(), [&](const AudioStatistics* inRecord) {
-                return inRecord->mSamples == audio.front()->mSamples;
-            });
-            for (size_t index = 0; index < (same ? 1 : audio.size()); ++index)
-            {
-                if (index > 0)
-                    ioText += ',';
-                ioText += std::to_string(audio[index]->mSamples);
-            }
-        });
+        AppendDataPoint(
+            text, first, "AudioProcessing:total time", "ms",
+            [&](std::string& ioText)
+            { AppendColumn(ioText, audio, [](const AudioStatistics& inRecord) { return inRecord.mProcessMs; }); });
+        AppendDataPoint(text, first, "AudioProcessing:NumSamples", "count",
+                        [&](std::string& ioText)
+                        {
+                            const bool same = std::all_of(audio.begin(), audio.end(),
+                                                          [&](const AudioStatistics* inRecord)
+                                                          { return inRecord->mSamples == audio.front()->mSamples; });
+                            for (size_t index = 0; index < (same ? 1 : audio.size()); ++index)
+                            {
+                                if (index > 0)
+                                    ioText += ',';
+                                ioText += std::to_string(audio[index]->mSamples);
+                            }
+                        });
         static constexpr const char* kSlots[] = {"AudioProcessing:MainSlot", "AudioProcessing:SlotA",
                                                  "AudioProcessing:SlotB"};
         for (size_t slot = 0; slot < 3; ++slot)
-            AppendDataPoint(text, first, kSlots[slot], "us/sample", [&](std::string& ioText) {
-                AppendColumn(ioText, audio, [slot](const AudioStatistics& inRecord) { return inRecord.mJobCosts[slot]; });
-            });
+            AppendDataPoint(text, first, kSlots[slot], "us/sample",
+                            [&](std::string& ioText) {
+                                AppendColumn(ioText, audio,
+                                             [slot](const AudioStatistics& inRecord)
+                                             { return inRecord.mJobCosts[slot]; });
+                            });
     }
     if ((inOptions & kDumpRender) != 0)
     {
-        static constexpr const char* kColumns[] = {"RenderFrame",          "RenderFrame::MessageManagerLock",
-                                                   "RenderFrame::Repaint", "RenderFrame::RenderOpenGL",
-                                                   "RenderFrame::SwapBuffers", "GPU"};
+        static constexpr const char* kColumns[] = {"RenderFrame",
+                                                   "RenderFrame::MessageManagerLock",
+                                                   "RenderFrame::Repaint",
+                                                   "RenderFrame::RenderOpenGL",
+                                                   "RenderFrame::SwapBuffers",
+                                                   "GPU"};
         for (size_t column = 1; column < RenderStatistics::kColumns; ++column)
-            AppendDataPoint(text, first, kColumns[column - 1], "ms", [&](std::string& ioText) {
-                AppendColumn(ioText, render, [column](const RenderStatistics& inRecord) { return inRecord.mColumns[column]; });
-            });
+            AppendDataPoint(text, first, kColumns[column - 1], "ms",
+                            [&](std::string& ioText) {
+                                AppendColumn(ioText, render,
+                                             [column](const RenderStatistics& inRecord)
+                                             { return inRecord.mColumns[column]; });
+                            });
     }
     text += "          ]\n        }\n      ]\n    }\n  ]\n}\n";
     return text;
@@ -486,7 +515,10 @@ bool PerformanceManagerImpl::Dump(const char* inPath, uint64_t inOptions)
     return written;
 }
 
-void PerformanceManagerImpl::DumpStatistics(const char* inPath, uint64_t inOptions) { Dump(inPath, inOptions); }
+void PerformanceManagerImpl::DumpStatistics(const char* inPath, uint64_t inOptions)
+{
+    Dump(inPath, inOptions);
+}
 
 bool PerformanceManagerImpl::DumpStatisticsToFile(const std::string& inPath, uint64_t inOptions)
 {
@@ -533,9 +565,15 @@ float PerformanceManagersThread::SecondsSinceLoad() noexcept
     return std::chrono::duration<float>(std::chrono::steady_clock::now() - kLoadTime).count();
 }
 
-bool PerformanceManagersThread::IsRunning() noexcept { return Instance().mRunning.load(); }
+bool PerformanceManagersThread::IsRunning() noexcept
+{
+    return Instance().mRunning.load();
+}
 
-uint64_t PerformanceManagersThread::GetPassCount() noexcept { return Instance().mPasses.load(); }
+uint64_t PerformanceManagersThread::GetPassCount() noexcept
+{
+    return Instance().mPasses.load();
+}
 
 void PerformanceManagersThread::WakeUp() noexcept
 {

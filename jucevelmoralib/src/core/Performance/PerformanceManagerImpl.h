@@ -38,8 +38,7 @@ private:
 };
 
 // A bounded ring with one producer and one consumer; one slot always stays free.
-template <typename T, size_t kSlots>
-class SpscRing
+template <typename T, size_t kSlots> class SpscRing
 {
 public:
     bool TryPush(const T& inRecord) noexcept
@@ -57,8 +56,7 @@ public:
         return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
     }
     // Hands every record now queued to the visitor, oldest first; returns how many.
-    template <typename Visitor>
-    size_t Drain(Visitor&& inVisitor)
+    template <typename Visitor> size_t Drain(Visitor&& inVisitor)
     {
         size_t read = mRead.load(std::memory_order_relaxed);
         const size_t write = mWrite.load(std::memory_order_acquire);
@@ -76,8 +74,7 @@ private:
 };
 
 // A fixed-capacity history that overwrites its oldest record.
-template <typename T>
-class CircularHistory
+template <typename T> class CircularHistory
 {
 public:
     explicit CircularHistory(size_t inCapacity) : mStorage(inCapacity) {}

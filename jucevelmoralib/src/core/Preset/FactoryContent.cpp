@@ -46,7 +46,9 @@ struct FileFacts
 
 FileFacts ReadFacts(const fs::path& inPath, std::error_code& outError)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(inPath.c_str(), &status) != 0)
     {
         // As the standard library's status: a missing path, or one under a file, is not found.
@@ -170,7 +172,7 @@ bool ReinstallFactoryPreset(const std::string& inFactoryFolder, const std::strin
 }
 
 std::string GetInstalledFactoryFile(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
-                                   const std::string& inRelative)
+                                    const std::string& inRelative)
 {
     const fs::path relative(inRelative);
     const fs::path target = fs::path(inPresetsFolder) / relative;

@@ -15,8 +15,8 @@ std::string GetFactoryContentFolder();
 
 struct FactoryInstallResult
 {
-    size_t mCopied = 0; // files written into the presets folder
-    size_t mFailed = 0; // files that could not be
+    size_t mCopied = 0;       // files written into the presets folder
+    size_t mFailed = 0;       // files that could not be
     bool mOutOfSpace = false; // a copy failed for want of space
 };
 
@@ -34,7 +34,7 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
 // copy's path. So a reader need not wait for the install, which may still be running on another
 // thread or in another instance: it reads the same bytes either way.
 std::string GetInstalledFactoryFile(const std::string& inFactoryFolder, const std::string& inPresetsFolder,
-                                   const std::string& inRelative);
+                                    const std::string& inRelative);
 
 // The installed copy at inPath (a preset of a factory bank, "<instrument>/Factory/<bank>/<name>"
 // below inPresetsFolder) is copied again from inFactoryFolder when its bytes differ from the

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct PresetData;
 

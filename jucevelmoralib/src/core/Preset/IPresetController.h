@@ -123,10 +123,7 @@ public:
     virtual std::optional<std::string> GetParamBytes(uint32_t /*inId*/) const { return std::nullopt; }
     // Store the value and tell the parameter's listeners with the source; false when refused.
     virtual bool SetParamFloat(uint32_t /*inId*/, float /*inValue*/, int32_t /*inSource*/) { return false; }
-    virtual bool SetParamBytes(uint32_t /*inId*/, std::string_view /*inBytes*/, int32_t /*inSource*/)
-    {
-        return false;
-    }
+    virtual bool SetParamBytes(uint32_t /*inId*/, std::string_view /*inBytes*/, int32_t /*inSource*/) { return false; }
     // Whether a mapping source or a macro name changed since the mappings were loaded.
     virtual bool IsMappingChanged() const { return false; }
 
@@ -165,7 +162,8 @@ public:
     // instrument's parameter description (the version picks among versioned value lists); none when
     // the description does not hold the parameter.
     virtual std::optional<std::pair<std::string, std::string>> GetParameterDisplayNameAndValue(
-        int32_t /*inInstrumentKey*/, std::string_view /*inName*/, float /*inValue*/, std::string_view /*inVersion*/) const
+        int32_t /*inInstrumentKey*/, std::string_view /*inName*/, float /*inValue*/,
+        std::string_view /*inVersion*/) const
     {
         return std::nullopt;
     }

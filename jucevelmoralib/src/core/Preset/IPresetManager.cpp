@@ -84,10 +84,12 @@ void IPresetManager::Post(Task inTask)
         inTask();
         return;
     }
-    mPoster([alive = std::weak_ptr<int>(mAlive), task = std::move(inTask)] {
-        if (alive.lock())
-            task();
-    });
+    mPoster(
+        [alive = std::weak_ptr<int>(mAlive), task = std::move(inTask)]
+        {
+            if (alive.lock())
+                task();
+        });
 }
 
 void IPresetManager::NotifyListeners(int inEvent)
@@ -274,7 +276,8 @@ void IPresetManager::ConvertPresetChildXToChildY(PresetData& ioPreset, int inFro
     const int32_t instrument = ioPreset.mId.mInstrumentKey;
     const auto ofSource = [&](const std::string& inName) { return IsOfPart(inName, inFrom, instrument); };
     const auto ofTarget = [&](const std::string& inName) { return IsOfPart(inName, inTo, instrument); };
-    const auto move = [&](auto& ioValues) {
+    const auto move = [&](auto& ioValues)
+    {
         std::remove_reference_t<decltype(ioValues)> moved;
         for (auto it = ioValues.begin(); it != ioValues.end();)
         {
@@ -298,7 +301,8 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     const PresetDataId& id = inPreset.mId;
     if (id.mBank.empty() || id.mName.empty())
     {
-        VLOG("preset", CLog::kError, "can not save a preset that has no pack nor preset name : ", PresetDataIdToShortString(id));
+        VLOG("preset", CLog::kError,
+             "can not save a preset that has no pack nor preset name : ", PresetDataIdToShortString(id));
         return std::nullopt;
     }
     const std::string path = GetPresetFilePathOfId(id);
@@ -340,9 +344,9 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
                              .mInternalName;
     // In the slot form the child's values sit under the slot's prefix as well.
     if (ConvertPresetToQuillBaySlot(*preset, mCurrentSlot, true))
-        prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(mCurrentSlot), kPresetPlayerInstrumentKey)
-                     .mInternalName +
-                 prefix;
+        prefix =
+            GetSlotNamesForInstrument(static_cast<uint32_t>(mCurrentSlot), kPresetPlayerInstrumentKey).mInternalName +
+            prefix;
     for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(mCurrentSlot, 0))))
         if (wrapper.GetParamName(id).starts_with(prefix))
             wrapper.ApplyParamFromPreset(*preset, id);
@@ -401,9 +405,10 @@ bool IPresetManager::ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlo
         converted.mChildLists[part] = std::move(ioPreset.mChildren);
     }
     converted.mChildren[part].mMode = 0;
-    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inSlot), kPresetPlayerInstrumentKey)
-                                   .mInternalName;
-    const auto give = [&](auto& ioValues, auto& outValues) {
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(inSlot), kPresetPlayerInstrumentKey).mInternalName;
+    const auto give = [&](auto& ioValues, auto& outValues)
+    {
         if (!multiPartKey)
         {
             for (auto& [name, value] : ioValues)
@@ -425,10 +430,8 @@ bool IPresetManager::ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlo
     return true;
 }
 
-std::pair<std::string, std::string> IPresetManager::GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
-                                                                                    std::string_view inName,
-                                                                                    float inValue,
-                                                                                    std::string_view /*inVersion*/) const
+std::pair<std::string, std::string> IPresetManager::GetParameterDisplayNameAndValue(
+    int32_t inInstrumentKey, std::string_view inName, float inValue, std::string_view /*inVersion*/) const
 {
     std::string display = GetParameterDisplayName(inInstrumentKey, inName);
     if (display.empty())
@@ -464,9 +467,10 @@ bool IPresetManager::ConvertQuillBaySlotToPluginSingle(PresetData& ioPreset, int
     if (part < ioPreset.mChildLists.size())
         converted.mChildren = ioPreset.mChildLists[part];
     // The slot's prefix is the multi-part products' one, whatever the record's instrument.
-    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey)
-                                   .mInternalName;
-    const auto take = [&](const auto& inValues, auto& outValues) {
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey).mInternalName;
+    const auto take = [&](const auto& inValues, auto& outValues)
+    {
         // In single mode the part lives in the main slot; values kept under its prefix take over.
         if (single)
             for (const auto& [name, value] : inValues)
@@ -501,9 +505,10 @@ bool ReplaceQuillBaySlotWithPluginSingle(PresetData& ioMulti, const PresetData& 
         return false;
     }
     const size_t part = static_cast<size_t>(inPart) - 1;
-    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey)
-                                   .mInternalName;
-    const auto replace = [&](auto& ioValues, const auto& inValues) {
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey).mInternalName;
+    const auto replace = [&](auto& ioValues, const auto& inValues)
+    {
         std::erase_if(ioValues, [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); });
         for (const auto& [name, value] : inValues)
             ioValues.insert_or_assign(prefix + name, value);
@@ -523,8 +528,8 @@ bool ReplaceQuillBaySlotWithPluginSingle(PresetData& ioMulti, const PresetData& 
     return true;
 }
 
-bool IPresetManager::LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int inSource, int inDestination,
-                                            int inSlot, int /*inFlag*/)
+bool IPresetManager::LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int inSource, int inDestination, int inSlot,
+                                            int /*inFlag*/)
 {
     const uint32_t slot = static_cast<uint32_t>(std::max(inSlot, 0));
     const int32_t currentKey = mCurrentPresetId.mInstrumentKey;
@@ -624,7 +629,8 @@ nlohmann::json IPresetManager::GetPresetInfoAsJson(const PresetDataId& inId, boo
     {
         info["preset_name"] = inId.mName;
         info["type_name"] = inId.mType;
-        info["instrument_name"] = GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
+        info["instrument_name"] =
+            GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
     }
     if (inModifiedMark)
         info["preset_modified"] = "1";
@@ -640,7 +646,8 @@ bool IPresetManager::PresetFileExists(const PresetDataId& inId) const
     const std::filesystem::path target(path);
     if (std::filesystem::exists(target, error))
         return true;
-    const auto lower = [](std::string inText) {
+    const auto lower = [](std::string inText)
+    {
         std::transform(inText.begin(), inText.end(), inText.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         return inText;

@@ -412,7 +412,10 @@ public:
 
     // Names other subsystems use for the operations above.
     bool GetProductInfo(nlohmann::json& outInfo, int32_t inRecord) { return GetProductInformation(outInfo, inRecord); }
-    bool GetInstrumentInformation(nlohmann::json& outInfo, int32_t inKey) { return GetProductInformation(outInfo, inKey); }
+    bool GetInstrumentInformation(nlohmann::json& outInfo, int32_t inKey)
+    {
+        return GetProductInformation(outInfo, inKey);
+    }
     bool IsSoundDesignerMode() const { return IsSoundDesignMode(); }
     bool HasSoundDesignMarker() const { return IsSoundDesignModeAvailable(); }
     bool IsLoadingState() const { return IsLoading(); }

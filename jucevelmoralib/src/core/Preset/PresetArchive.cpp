@@ -145,7 +145,7 @@ void Item(Writer& ioWriter, const std::string& inText)
     ioWriter.Text(inText);
 }
 template <class T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 void Item(Writer& ioWriter, T inValue)
 {
     ioWriter.Number(inValue);
@@ -294,10 +294,7 @@ private:
         if (mPos == mText.size())
             Fail(kInputStreamError);
     }
-    static bool IsSpace(char inChar) noexcept
-    {
-        return inChar == ' ' || (inChar >= '\t' && inChar <= '\r');
-    }
+    static bool IsSpace(char inChar) noexcept { return inChar == ' ' || (inChar >= '\t' && inChar <= '\r'); }
     static bool IsDigit(char inChar) noexcept { return inChar >= '0' && inChar <= '9'; }
 
     // Decimal digits after an optional sign, none of them required to be the first of anything; a
@@ -424,7 +421,7 @@ void Item(Reader& ioReader, std::string& outText)
     ioReader.Text(outText);
 }
 template <class T>
-    requires std::is_arithmetic_v<T>
+requires std::is_arithmetic_v<T>
 void Item(Reader& ioReader, T& outValue)
 {
     ioReader.Read(outValue);
@@ -559,7 +556,8 @@ void CheckArchiveHeader(std::string_view inText)
     const std::string_view rest = inText.substr(kPresetArchiveSignature.size() + 1);
     unsigned version = 0;
     const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), version);
-    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && version > kPresetArchiveLibraryVersion))
+    if (result.ec == std::errc::result_out_of_range ||
+        (result.ec == std::errc() && version > kPresetArchiveLibraryVersion))
         Fail(kUnsupportedVersion);
     if (result.ec != std::errc())
         Fail(kInvalidSignature);

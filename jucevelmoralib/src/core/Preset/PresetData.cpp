@@ -77,11 +77,13 @@ bool PresetData::RemoveMacrosParameters(PresetData& ioPreset, int inPart, int /*
             starts.push_back(prefix + "Macro" + std::to_string(m) + "_");
             starts.push_back(prefix + "__Macro" + std::to_string(m) + "_");
         }
-    const auto isMacroKey = [&](const auto& inEntry) {
+    const auto isMacroKey = [&](const auto& inEntry)
+    {
         return std::any_of(starts.begin(), starts.end(),
                            [&](const std::string& inStart) { return inEntry.first.starts_with(inStart); });
     };
-    const size_t removed = std::erase_if(ioPreset.mFloatValues, isMacroKey) + std::erase_if(ioPreset.mStringValues, isMacroKey);
+    const size_t removed =
+        std::erase_if(ioPreset.mFloatValues, isMacroKey) + std::erase_if(ioPreset.mStringValues, isMacroKey);
     return removed != 0;
 }
 
@@ -141,9 +143,8 @@ bool PresetData::RemoveParameters(PresetData& ioPreset, const std::vector<std::s
 
 bool PresetData::RemoveReservedStateParameters(PresetData& ioPreset)
 {
-    return std::erase_if(ioPreset.mStringValues,
-                         [](const auto& inEntry) { return inEntry.first.find(kReservedStateMark) != std::string::npos; }) !=
-           0;
+    return std::erase_if(ioPreset.mStringValues, [](const auto& inEntry)
+                         { return inEntry.first.find(kReservedStateMark) != std::string::npos; }) != 0;
 }
 
 std::string PresetData::Describe() const
@@ -188,7 +189,8 @@ bool PresetData::ConvertFxSelectorsFromChildren()
 {
     if (mId.mInstrumentKey != 60 || mChildren.empty())
         return false;
-    const FxSelectors selectors = GetDefaultFxSelectors(static_cast<uint32_t>(std::max(mChildren[0].mInstrumentKey, 0)));
+    const FxSelectors selectors =
+        GetDefaultFxSelectors(static_cast<uint32_t>(std::max(mChildren[0].mInstrumentKey, 0)));
     mFloatValues["FX1_SELECTOR"] = static_cast<float>(selectors.mFirst) / 12.0f;
     mFloatValues["FX2_SELECTOR"] = static_cast<float>(selectors.mSecond) / 12.0f;
     return true;

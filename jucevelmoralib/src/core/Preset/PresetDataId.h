@@ -19,8 +19,8 @@ struct PresetDataId
     PresetDataId(std::string inName, std::string inBank, int32_t inMode);
 
     // Texts.
-    std::string mName;              // also the preset file's name
-    std::string mBank;              // the pack; also the folder of the preset file
+    std::string mName; // also the preset file's name
+    std::string mBank; // the pack; also the folder of the preset file
     std::string mLegacyType = "Unknown";
     std::string mLegacySubtype = "Custom";
     std::string mType;
@@ -45,10 +45,10 @@ struct PresetDataId
     bool mFactory = false;
     bool mLiked = false;
     uint8_t mReservedFlag = 0;
-    int32_t mPartMappingMode = 0;     // "M": how the parts' mappings are reloaded
+    int32_t mPartMappingMode = 0;        // "M": how the parts' mappings are reloaded
     uint8_t mFollowMapControllerTab = 0; // "B": the displayed part follows "MapControllerTab"
-    uint8_t mPartMappingFlag1 = 0;    // "C1"
-    uint8_t mPartMappingFlag2 = 0;    // "C2"
+    uint8_t mPartMappingFlag1 = 0;       // "C1"
+    uint8_t mPartMappingFlag2 = 0;       // "C2"
 
     // Containers.
     std::map<std::string, std::vector<std::string>> mCharacteristics; // characteristic type -> tags
@@ -57,8 +57,8 @@ struct PresetDataId
     std::map<std::string, std::string> mMetadata;
 
     // Run time.
-    bool mFromState = false;       // read from the host's state rather than a file
-    std::string mReadVersion;      // the version text of the state it was read with
+    bool mFromState = false;  // read from the host's state rather than a file
+    std::string mReadVersion; // the version text of the state it was read with
     uint8_t mReadMark1 = 0;
     uint8_t mReadMark2 = 0;
     bool mConvertedToMulti = false; // the single preset of part 1 was turned into a multi-part preset

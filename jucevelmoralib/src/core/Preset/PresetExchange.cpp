@@ -85,7 +85,8 @@ bool ReplaceFileWithCopy(const fs::path& inSource, const fs::path& inTarget)
 {
     std::error_code error;
     fs::create_directories(inTarget.parent_path(), error);
-    const fs::path temporary = inTarget.parent_path() / ("." + inTarget.filename().string() + ".part-" + UniqueSuffix());
+    const fs::path temporary =
+        inTarget.parent_path() / ("." + inTarget.filename().string() + ".part-" + UniqueSuffix());
     if (!fs::copy_file(inSource, temporary, fs::copy_options::overwrite_existing, error) || error)
     {
         fs::remove(temporary, error);
@@ -115,7 +116,8 @@ std::vector<fs::path> SortedRegularFiles(const fs::path& inFolder)
 void ImportBankImage(const fs::path& inFile, const std::string& inBank, const std::string& inPackImagesFolder)
 {
     std::error_code error;
-    if (inPackImagesFolder.empty() || !IsSafePathComponent(inBank) || fs::file_size(inFile, error) > kMaxImportedPresetSize)
+    if (inPackImagesFolder.empty() || !IsSafePathComponent(inBank) ||
+        fs::file_size(inFile, error) > kMaxImportedPresetSize)
     {
         VLOG(kLogCategory, CLog::kWarning, "Bank image skipped: ", inFile.filename().string());
         return;
@@ -234,7 +236,8 @@ std::string GetPackImagesFolderOrEmpty()
 }
 
 PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::vector<PresetData>& inPresets,
-                                         const std::string& inPackImagesFolder, const PresetFilesCollector& inCollectFiles)
+                                         const std::string& inPackImagesFolder,
+                                         const PresetFilesCollector& inCollectFiles)
 {
     if (inPresets.empty())
         return {false, "Cannot export an empty preset list"};
@@ -257,7 +260,8 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
         const std::string instrument = GetInstrumentNameFromKey(static_cast<uint32_t>(copy.mId.mInstrumentKey), true);
         const std::string& name = copy.mId.mName;
         const std::string entry = instrument + "/" + kUserFolder + "/" + copy.mId.mBank + "/" + name;
-        bool written = IsSafePathComponent(instrument) && IsSafePathComponent(copy.mId.mBank) && IsSafePathComponent(name);
+        bool written =
+            IsSafePathComponent(instrument) && IsSafePathComponent(copy.mId.mBank) && IsSafePathComponent(name);
         if (written && !entries.insert(entry).second)
         {
             VLOG(kLogCategory, CLog::kWarning, "This file ", entry, " is already in the ZipFile");
@@ -419,7 +423,8 @@ PresetExchangeResult ExportPresetList(IPresetManager& ioManager, const std::stri
         return {false, "Cannot export an empty preset list"};
     // The archive holds what the user hears, not the last saved file.
     for (PresetData& preset : inPresets)
-        if (preset.mId.mBank == ioManager.mCurrentPresetId.mBank && preset.mId.mName == ioManager.mCurrentPresetId.mName)
+        if (preset.mId.mBank == ioManager.mCurrentPresetId.mBank &&
+            preset.mId.mName == ioManager.mCurrentPresetId.mName)
         {
             preset = ioManager.GetCurrentPresetData();
             break;

@@ -38,7 +38,8 @@ inline constexpr const char* kArchiveSamplesFolder = "Samples";
 // pictures live ("" for none). inCollectFiles, when set, lists each preset's sample files (and
 // points the archived copy's records at their travelling paths); each travelling path is stored
 // once, and a file that cannot be read is left out with a log.
-PresetExchangeResult WritePresetsArchive(const std::filesystem::path& inArchive, const std::vector<PresetData>& inPresets,
+PresetExchangeResult WritePresetsArchive(const std::filesystem::path& inArchive,
+                                         const std::vector<PresetData>& inPresets,
                                          const std::string& inPackImagesFolder,
                                          const PresetFilesCollector& inCollectFiles = {});
 

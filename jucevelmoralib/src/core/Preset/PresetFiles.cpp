@@ -11,10 +11,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <vector>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -236,7 +236,8 @@ bool WritePresetFile(const std::string& inPath, const PresetData& inPreset)
             VLOG(kCategory, CLog::kNotice, "Writing preset to a file that already exists.");
         int writeError = 0;
         if (WriteFileThroughTemporary(
-                inPath, text, [&](const std::string& inTemporary) { return CheckWrittenPreset(inTemporary, text, inPath); },
+                inPath, text,
+                [&](const std::string& inTemporary) { return CheckWrittenPreset(inTemporary, text, inPath); },
                 &writeError))
             return true;
         if (writeError != 0)
@@ -278,8 +279,8 @@ bool WriteFactoryEditRecord(const std::string& inPresetPath, const PresetDataId&
     const std::string path = GetFactoryEditPath(inPresetPath);
     if (path.empty())
     {
-        VLOG(kCategory, CLog::kError, "Couldn't write the editable record of a preset outside a factory bank: ",
-             inPresetPath);
+        VLOG(kCategory, CLog::kError,
+             "Couldn't write the editable record of a preset outside a factory bank: ", inPresetPath);
         return false;
     }
     try

@@ -64,7 +64,7 @@ public:
     virtual void AddWithoutPreset(int inKind, const std::string& inMessage) = 0;
 };
 
-inline constexpr int kPresetFileNotOpened = 34;  // message: the path
+inline constexpr int kPresetFileNotOpened = 34;     // message: the path
 inline constexpr int kPresetFileForeignHeader = 38; // message: path + " : " + the first line
 
 // The record version in a preset file's header (7 for what this system writes), from the first line,

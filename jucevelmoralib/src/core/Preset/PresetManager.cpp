@@ -14,9 +14,9 @@
 
 #include <atomic>
 #include <ctime>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -163,7 +163,8 @@ bool PresetManager::Load(const PresetData& inPreset, const PresetLoader::PresetT
         return false;
 
     // A load that would only be skipped opens no loading state, so it leaves no undo step behind.
-    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(GetPresetLoader()); async && async->WouldSkip(inInfo))
+    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(GetPresetLoader());
+        async && async->WouldSkip(inInfo))
         return false;
 
     const uint32_t slot = inInfo.mSlot;
@@ -776,8 +777,7 @@ void PresetManager::CheckPresetSignature(const PresetData& /*inPreset*/)
 void PresetManager::SetSoundDesignMode(bool inOn)
 {
     mSoundDesignOn = inOn;
-    std::ofstream file(std::filesystem::path(mMarkerFolder) / kSoundDesignMarker,
-                       std::ios::binary | std::ios::trunc);
+    std::ofstream file(std::filesystem::path(mMarkerFolder) / kSoundDesignMarker, std::ios::binary | std::ios::trunc);
     if (file)
         file << (inOn ? '1' : '0');
 }
@@ -813,8 +813,8 @@ void PresetManager::RecordUsageEvent(std::string_view inCategory, std::string_vi
     RecordUsageEvent(inCategory, inEvent, nlohmann::json(), inRevision);
 }
 
-void PresetManager::RecordEvent(std::string_view inCategory, std::string_view inEvent,
-                                const nlohmann::json& inContent, bool inFlag)
+void PresetManager::RecordEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json& inContent,
+                                bool inFlag)
 {
     RecordUsageEvent(inCategory, inEvent, inContent, inFlag ? 1 : 0);
 }

@@ -131,8 +131,8 @@ public:
     //--- Look-ups.
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
     std::string GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const override;
-    std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey, std::string_view inName,
-                                                                        float inValue,
+    std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
+                                                                        std::string_view inName, float inValue,
                                                                         std::string_view inVersion) const override;
     // The controller's files for the preset (its instrument's sample helper); none without one.
     void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override;

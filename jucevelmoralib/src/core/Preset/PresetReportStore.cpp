@@ -57,9 +57,9 @@ void PresetReportStore::ApplyFix(const PresetReportEntry& inFixed)
     if (auto code = mEntries.find(inFixed.mProblemCode); code != mEntries.end())
     {
         auto& entries = code->second;
-        const auto match = std::find_if(entries.begin(), entries.end(), [&](const PresetReportEntry& inEntry) {
-            return inEntry.mKeyPath == inFixed.mKeyPath;
-        });
+        const auto match =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const PresetReportEntry& inEntry) { return inEntry.mKeyPath == inFixed.mKeyPath; });
         if (match != entries.end())
             entries.erase(match);
         if (entries.empty())

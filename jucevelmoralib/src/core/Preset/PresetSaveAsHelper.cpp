@@ -47,8 +47,7 @@ PresetDataId PresetSaveAsHelper::BuildPresetDataId()
 std::optional<PresetDataId> PresetSaveAsHelper::PrepareSave()
 {
     const PresetDataId id = BuildPresetDataId();
-    if (ReportInvalidPreset(id) || RefuseCaseOnlyOverwrite(id) || ConfirmFactoryOverwrite(id) ||
-        ConfirmOverwrite(id))
+    if (ReportInvalidPreset(id) || RefuseCaseOnlyOverwrite(id) || ConfirmFactoryOverwrite(id) || ConfirmOverwrite(id))
         return std::nullopt;
     return id;
 }

@@ -10,7 +10,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-
 ActiveFilter::Deselect ToggleOff(SmartFilledController& (*inFilter)(PresetBrowserController&))
 {
     return [inFilter](const std::string& inLabel, PresetBrowserController* inController, LumaketController*)
@@ -64,7 +63,10 @@ ISmartFilledView* FirstView(const SmartFilledController& inController)
 
 ActiveFilter::ActiveFilter(int64_t inCategory, std::string inLabel, PresetBrowserController* inController,
                            LumaketController* inStoreController)
-    : category(inCategory), label(std::move(inLabel)), deselect(DeselectFor(inCategory)), controller(inController),
+    : category(inCategory),
+      label(std::move(inLabel)),
+      deselect(DeselectFor(inCategory)),
+      controller(inController),
       storeController(inStoreController)
 {
 }
@@ -135,7 +137,8 @@ void ActiveFilterList::SyncCategory(ISmartFilledView* inView, int64_t inCategory
         RemoveAt(index, false);
     for (const std::string& label : chosen)
     {
-        const bool known = std::any_of(mFilters.begin(), mFilters.end(), [&](const ActiveFilter& inFilter)
+        const bool known = std::any_of(mFilters.begin(), mFilters.end(),
+                                       [&](const ActiveFilter& inFilter)
                                        { return inFilter.category == inCategory && inFilter.label == label; });
         if (!known)
             mFilters.emplace_back(inCategory, label, mController, mStoreController);

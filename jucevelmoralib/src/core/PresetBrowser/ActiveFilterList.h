@@ -48,8 +48,7 @@ class ActiveFilterList
 {
 public:
     // The owner, the owner as the store controller (or null), and the chip row view; null stops.
-    void Connect(PresetBrowserController* inController, LumaketController* inStoreController,
-                 ISmartFilledView* inView);
+    void Connect(PresetBrowserController* inController, LumaketController* inStoreController, ISmartFilledView* inView);
 
     // Brings the chips in line with every filter view and hands their labels to the view.
     void RefreshActiveFilters();

@@ -107,10 +107,7 @@ public:
     BrowserDisposal(const BrowserDisposal&) = delete;
     BrowserDisposal& operator=(const BrowserDisposal&) = delete;
 
-    template <class T> void Dispose(T&& ioValue)
-    {
-        Push(std::make_shared<std::decay_t<T>>(std::forward<T>(ioValue)));
-    }
+    template <class T> void Dispose(T&& ioValue) { Push(std::make_shared<std::decay_t<T>>(std::forward<T>(ioValue))); }
     // Whether everything handed over has gone.
     bool IsIdle();
 

@@ -19,11 +19,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr int kSqliteOk = 0;
 constexpr int kSqliteAbort = 4;
@@ -124,7 +122,9 @@ constexpr uint64_t kRoomNeeded = 4 * 1024 * 1024;
 bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
 {
     const std::string folder = std::filesystem::path(inDatabasePath).parent_path().string();
-    struct statvfs disk{};
+    struct statvfs disk
+    {
+    };
     if (::statvfs(folder.empty() ? "." : folder.c_str(), &disk) == 0 &&
         static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < kRoomNeeded)
         return true;
@@ -133,7 +133,9 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
         return false;
     for (const char* suffix : {"", "-wal"})
     {
-        struct stat status{};
+        struct stat status
+        {
+        };
         if (::stat((inDatabasePath + suffix).c_str(), &status) == 0 &&
             static_cast<uint64_t>(status.st_size) + 65536 >= static_cast<uint64_t>(limit.rlim_cur))
             return true;
@@ -141,14 +143,13 @@ bool LeavesNoRoom(const std::string& inDatabasePath) noexcept
     return false;
 }
 
-DatabaseFilesGuard::DatabaseFilesGuard()
-    : mLock(gHeldFiles.mMutex)
-{
-}
+DatabaseFilesGuard::DatabaseFilesGuard() : mLock(gHeldFiles.mMutex) {}
 
 bool DatabaseFilesGuard::IsOpenHere(const std::string& inPath) const
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(inPath.c_str(), &status) != 0)
         return false;
     return gHeldFiles.mUntracked > 0 || gHeldFiles.Find(status.st_dev, status.st_ino) != nullptr;
@@ -351,9 +352,8 @@ struct Database::Api
     bool Resolve(DynamicLibrary& ioLibrary)
     {
         return Find(ioLibrary, close, "sqlite3_close") && Find(ioLibrary, open, "sqlite3_open") &&
-               Find(ioLibrary, open_v2, "sqlite3_open_v2") &&
-               Find(ioLibrary, busy_timeout, "sqlite3_busy_timeout") && Find(ioLibrary, exec, "sqlite3_exec") &&
-               Find(ioLibrary, free, "sqlite3_free") &&
+               Find(ioLibrary, open_v2, "sqlite3_open_v2") && Find(ioLibrary, busy_timeout, "sqlite3_busy_timeout") &&
+               Find(ioLibrary, exec, "sqlite3_exec") && Find(ioLibrary, free, "sqlite3_free") &&
                Find(ioLibrary, wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2") &&
                Find(ioLibrary, errmsg, "sqlite3_errmsg") && Find(ioLibrary, prepare, "sqlite3_prepare") &&
                Find(ioLibrary, prepare_v2, "sqlite3_prepare_v2") && Find(ioLibrary, bind_blob, "sqlite3_bind_blob") &&
@@ -383,7 +383,9 @@ private:
 };
 
 Database::Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLibraryPath)
-    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs),
+    : mApi(std::make_unique<Api>()),
+      mPath(std::move(inPath)),
+      mBusyTimeoutMs(inBusyTimeoutMs),
       mLibraryPath(std::move(inLibraryPath))
 {
     mOpener.store(std::this_thread::get_id(), std::memory_order_relaxed);
@@ -398,7 +400,9 @@ Database::Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLi
 }
 
 Database::Database(std::string inPath, int32_t inBusyTimeoutMs, Deferred, std::string inLibraryPath)
-    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs),
+    : mApi(std::make_unique<Api>()),
+      mPath(std::move(inPath)),
+      mBusyTimeoutMs(inBusyTimeoutMs),
       mLibraryPath(std::move(inLibraryPath))
 {
 }
@@ -532,8 +536,7 @@ Database::~Database()
         }
 }
 
-sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql,
-                                           CachedStatement*& outEntry)
+sqlite3_stmt* Database::TakeCachedStatement(sqlite3* inConnection, std::string_view inSql, CachedStatement*& outEntry)
 {
     outEntry = nullptr;
     std::lock_guard lock(mStatementsMutex);
@@ -553,7 +556,8 @@ void Database::KeepStatement(sqlite3* inConnection, std::string_view inSql, sqli
                              CachedStatement* inEntry)
 {
     std::lock_guard lock(mStatementsMutex);
-    const auto keepIn = [&](CachedStatement& ioEntry) {
+    const auto keepIn = [&](CachedStatement& ioEntry)
+    {
         if (inStatement == nullptr)
             return;
         // A second copy (the text ran twice at once) is not kept.
@@ -673,10 +677,9 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     if (result != kSqliteOk)
     {
         const char* message = handle != nullptr ? mApi->errmsg(handle) : nullptr;
-        const std::string text = "Failed to open/create database : " + inPath + " : " +
-                                 (message != nullptr ? message : "out of memory");
-        const int32_t systemError =
-            handle != nullptr && mApi->system_errno != nullptr ? mApi->system_errno(handle) : 0;
+        const std::string text =
+            "Failed to open/create database : " + inPath + " : " + (message != nullptr ? message : "out of memory");
+        const int32_t systemError = handle != nullptr && mApi->system_errno != nullptr ? mApi->system_errno(handle) : 0;
         // The library hands out a handle even when opening fails; it must still be closed.
         if (handle != nullptr)
             mApi->close(handle);
@@ -823,7 +826,8 @@ int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::sp
         outError = "statement too long";
         return kSqliteMisuse;
     }
-    auto keepError = [&](int inResult) {
+    auto keepError = [&](int inResult)
+    {
         const char* message = mApi->errmsg(inConnection);
         outError = message != nullptr ? message : "";
         return inResult;

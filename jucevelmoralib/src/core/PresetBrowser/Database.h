@@ -27,8 +27,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The system's SQLite, loaded at run time by its soname.
 inline constexpr std::string_view kSqliteLibraryName = "libsqlite3.so.0";
@@ -107,10 +106,7 @@ public:
     SqlValue(std::string_view inText) : mValue(std::string(inText)) {}
     SqlValue(const char* inText) : mValue(std::string(inText)) {}
     template <class Integer>
-        requires std::is_integral_v<Integer>
-    SqlValue(Integer inNumber) : mValue(static_cast<int64_t>(inNumber))
-    {
-    }
+    requires std::is_integral_v<Integer> SqlValue(Integer inNumber) : mValue(static_cast<int64_t>(inNumber)) {}
 
     bool IsNull() const noexcept { return std::holds_alternative<std::monostate>(mValue); }
     const int64_t* GetInteger() const noexcept { return std::get_if<int64_t>(&mValue); }
@@ -188,7 +184,8 @@ public:
     struct Deferred
     {
     };
-    Database(std::string inPath, int32_t inBusyTimeoutMs, Deferred, std::string inLibraryPath = std::string(kSqliteLibraryName));
+    Database(std::string inPath, int32_t inBusyTimeoutMs, Deferred,
+             std::string inLibraryPath = std::string(kSqliteLibraryName));
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -169,8 +169,7 @@ void FilterSubtypesController::ClearViews()
 std::optional<SqlClause> FilterSubtypesController::BuildNamesLookup(const std::string& inJoins,
                                                                     const SqlClause& inWhere,
                                                                     const SqlClause& inExtraColumns,
-                                                                    const std::string& inWithPrefix,
-                                                                    NamesOrder inOrder)
+                                                                    const std::string& inWithPrefix, NamesOrder inOrder)
 {
     if (inOrder == NamesOrder::kAny)
         return SmartFilledController::BuildNamesLookup(inJoins, inWhere, inExtraColumns, inWithPrefix, inOrder);
@@ -321,9 +320,9 @@ SqlClause FilterCharacteristicsController::BuildNamesQuery(const std::string& in
     query.mText = inWithPrefix + "SELECT DISTINCT " + inAlias +
                   ".name, ct.name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey " + inExtraColumns.mText +
                   " FROM Preset_Id pi " + inJoins + inWhere.mText +
-                  ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " + inAlias +
-                  " ON pc.characteristic_key = " + inAlias + ".key_id JOIN Characteristics_Types ct ON ct.key_id = " +
-                  inAlias + ".type_key ";
+                  ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " +
+                  inAlias + " ON pc.characteristic_key = " + inAlias +
+                  ".key_id JOIN Characteristics_Types ct ON ct.key_id = " + inAlias + ".type_key ";
     query.mValues = inExtraColumns.mValues;
     query.mValues.insert(query.mValues.end(), inWhere.mValues.begin(), inWhere.mValues.end());
     return query;
@@ -340,8 +339,7 @@ std::optional<SqlClause> FilterCharacteristicsController::BuildNamesLookup(const
     const NamesLookup lookup{"", "", "Preset_Characteristics pc JOIN Preset_Id pi ON pi.key_id = pc.preset_key",
                              "pc.characteristic_key = nm.key_id", ""};
     const std::string presets = PresetsOfName(lookup, inJoins, inWhere);
-    const std::string characteristics =
-        "Characteristics nm JOIN Characteristics_Types nmt ON nmt.key_id = nm.type_key";
+    const std::string characteristics = "Characteristics nm JOIN Characteristics_Types nmt ON nmt.key_id = nm.type_key";
     SqlClause query;
     if (inOrder == NamesOrder::kAny)
     {
@@ -392,10 +390,12 @@ void FilterCharacteristicsController::AddGroupView(const GroupView& inGroupView)
 {
     const std::string& group = inGroupView.first;
     ISmartFilledView* view = inGroupView.second;
-    const auto same = std::find_if(mGroupViews.begin(), mGroupViews.end(), [&](const GroupView& inEntry) {
-        return inEntry.first == group && inEntry.second != nullptr && view != nullptr &&
-               inEntry.second->GetComponentName() == view->GetComponentName();
-    });
+    const auto same = std::find_if(mGroupViews.begin(), mGroupViews.end(),
+                                   [&](const GroupView& inEntry)
+                                   {
+                                       return inEntry.first == group && inEntry.second != nullptr && view != nullptr &&
+                                              inEntry.second->GetComponentName() == view->GetComponentName();
+                                   });
     if (same != mGroupViews.end())
     {
         // The same view attached again keeps its place; only a replaced one leaves its parent.
@@ -559,7 +559,8 @@ std::string SupersededInstrumentList()
     std::vector<std::string> superseded;
     for (const auto& row : InstrumentSuccessors)
         superseded.push_back(std::to_string(row.mKey));
-    return "('" + JoinStrings("','", superseded, [](const std::string& inKey) { return EscapeSqlString(inKey); }) + "')";
+    return "('" + JoinStrings("','", superseded, [](const std::string& inKey) { return EscapeSqlString(inKey); }) +
+           "')";
 }
 
 } // namespace
@@ -589,8 +590,7 @@ void FilterVariationsController::BuildSelectionCondition(const std::string& inSe
 {
     SmartFilledController::BuildSelectionCondition(inSeparator, outCondition, ioJoins);
     if (mSelection.size() == 1 && *mSelection.begin() == "Multi")
-        outCondition.mText = "(v.name='" +
-                             EscapeSqlString(GetInstrumentInfo(kPresetPlayerInstrumentKey).mName) +
+        outCondition.mText = "(v.name='" + EscapeSqlString(GetInstrumentInfo(kPresetPlayerInstrumentKey).mName) +
                              "' AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)";
 }
 

@@ -121,8 +121,8 @@ std::set<std::string> ReadRecord(const fs::path& inFile)
     }
     catch (const std::exception& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning, "[ImportLegacyKesh] Unreadable record of converted projects ",
-                inFile.string(), " : ", error.what());
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                "[ImportLegacyKesh] Unreadable record of converted projects ", inFile.string(), " : ", error.what());
         recorded.clear();
     }
     return recorded;
@@ -147,8 +147,8 @@ public:
         std::error_code error;
         fs::remove_all(mFolder, error);
         if (error)
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ", mFolder.string(), " : ",
-                    error.message());
+            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ",
+                    mFolder.string(), " : ", error.message());
     }
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;
@@ -181,9 +181,9 @@ void MakePlaylistNameUnique(const fs::path& inLibrary, std::string& ioName)
     }
 }
 
-ImportLegacyKesh::ImportLegacyKesh(std::string inProjectName, fs::path inPresetsFolder,
-                                   IPresetManager* inPresetManager)
-    : mProjectName(std::move(inProjectName)), mPresetsFolder(std::move(inPresetsFolder)),
+ImportLegacyKesh::ImportLegacyKesh(std::string inProjectName, fs::path inPresetsFolder, IPresetManager* inPresetManager)
+    : mProjectName(std::move(inProjectName)),
+      mPresetsFolder(std::move(inPresetsFolder)),
       mPresetManager(inPresetManager)
 {
 }
@@ -297,8 +297,8 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     recorded.insert(listed.begin(), listed.end());
     if (!WriteRecord(recordFile, recorded))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't record the converted projects in ",
-                recordFile.string());
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                "[ImportLegacyKesh] Couldn't record the converted projects in ", recordFile.string());
         for (const ImportLegacyKesh& conversion : conversions)
             conversion.RemoveCopies();
         return false;
@@ -322,14 +322,14 @@ std::vector<std::string> ImportLegacyKesh::GetAvailableProjectsKesh(const fs::pa
     for (fs::directory_iterator entry(inProjectsFolder, error), end; !error && entry != end; entry.increment(error))
     {
         const std::string name = entry->path().filename().string();
-        if (name.size() >= extension.size() && name.compare(name.size() - extension.size(), extension.size(),
-                                                            extension) == 0)
+        if (name.size() >= extension.size() &&
+            name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
             projects.push_back(name.substr(0, name.size() - extension.size()));
     }
     if (error)
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
-                " [ImportLegacyKesh::GetAvailableProjectsKesh] Failed to find/create project directory: ",
-                error.message());
+        VLOG_AT(
+            ImportLegacyKesh::kLogCategory, CLog::kError,
+            " [ImportLegacyKesh::GetAvailableProjectsKesh] Failed to find/create project directory: ", error.message());
     return projects;
 }
 
@@ -340,8 +340,9 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
     const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, inExtraction);
     if (!unpacked)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, " [ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip ",
-                inArchive.string(), " ERROR CODE : ", unpacked.error);
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                " [ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip ", inArchive.string(),
+                " ERROR CODE : ", unpacked.error);
         return false;
     }
     std::vector<fs::path> bundles;
@@ -356,8 +357,8 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
     {
         if (bundle == target)
             continue;
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice, " [ImportLegacyKesh::UnzipAndRenameProject] Renaming ", bundle.string(),
-                " To ", Quoted(target.string()));
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice, " [ImportLegacyKesh::UnzipAndRenameProject] Renaming ",
+                bundle.string(), " To ", Quoted(target.string()));
         std::error_code error;
         fs::rename(bundle, target, error);
         if (error)
@@ -374,12 +375,14 @@ bool ImportLegacyKesh::UnzipAndRenameProject(const fs::path& inArchive, const fs
 bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<LegacyPlaylistInfo>& outInfo)
 {
     outInfo.clear();
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo, " [ImportLegacyKesh::ParseFromFile] Opening playlist XML file : ", inXmlPath);
+    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo,
+            " [ImportLegacyKesh::ParseFromFile] Opening playlist XML file : ", inXmlPath);
     try
     {
         if (!ExistsOrThrow(inXmlPath))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo, " [ImportLegacyKesh::ParseFromFile] File not found : ", inXmlPath);
+            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kInfo,
+                    " [ImportLegacyKesh::ParseFromFile] File not found : ", inXmlPath);
             return false;
         }
         rapidxml::xml_document<> document;
@@ -389,13 +392,12 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
             root = document.first_node(kRootNode.data(), kRootNode.size());
         if (root == nullptr)
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, " [ImportLegacyKesh::ParseFromFile] Error on opening playlist XML file : ",
-                    inXmlPath);
+            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                    " [ImportLegacyKesh::ParseFromFile] Error on opening playlist XML file : ", inXmlPath);
             return false;
         }
-        const auto attribute = [](rapidxml::xml_node<>& inNode, std::string_view inName) {
-            return inNode.first_attribute(inName.data(), inName.size());
-        };
+        const auto attribute = [](rapidxml::xml_node<>& inNode, std::string_view inName)
+        { return inNode.first_attribute(inName.data(), inName.size()); };
         int playlistIdx = 0;
         for (rapidxml::xml_node<>* node : xml_tools::ChildElements(*root, names::kPlaylistNode))
         {
@@ -424,8 +426,9 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
                 // The name becomes the copy's file name.
                 if (!IsSafePathComponent(preset.name))
                 {
-                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning, "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ",
-                            preset.path, " could not be read: ", Quoted(preset.name), " is no file name");
+                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                            "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", preset.path,
+                            " could not be read: ", Quoted(preset.name), " is no file name");
                     continue;
                 }
                 playlist.presets.push_back(std::move(preset));
@@ -443,13 +446,13 @@ bool ImportLegacyKesh::ParseFromFile(const std::string& inXmlPath, std::vector<L
     }
     catch (const std::exception& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ",
-                inXmlPath, " : ", error.what());
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath, " : ", error.what());
     }
     catch (...)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ",
-                inXmlPath);
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                "[ImportLegacyKesh::ParseFromFile][XML] Error on parse playlist file ", inXmlPath);
     }
     outInfo.clear();
     return false;
@@ -483,8 +486,8 @@ bool ImportLegacyKesh::UpdatePathPresetToMove(std::vector<LegacyPlaylistInfo>& i
                 }
                 if (!readable)
                 {
-                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning, "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", source,
-                            " could not be read");
+                    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kWarning,
+                            "[ImportLegacyKesh::UpdatePathPresetToMove] Preset ", source, " could not be read");
                     continue;
                 }
                 plan.push_back({source, folder, destination});
@@ -512,24 +515,26 @@ bool ImportLegacyKesh::CopyPlaylists()
             fs::create_directories(move.destinationFolder, error);
             if (error)
             {
-                VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::CopyPlaylists] Couldn't create directory : ",
-                        move.destinationFolder, " ", ErrorCodeText(error));
+                VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                        "[ImportLegacyKesh::CopyPlaylists] Couldn't create directory : ", move.destinationFolder, " ",
+                        ErrorCodeText(error));
                 return false;
             }
         }
         fs::copy_file(move.source, move.destination, fs::copy_options::overwrite_existing, error);
         if (error)
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::CopyPlaylists] Couldn't copy file : \n", move.source,
-                    " to \n", move.destination, " ", ErrorCodeText(error));
+            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                    "[ImportLegacyKesh::CopyPlaylists] Couldn't copy file : \n", move.source, " to \n",
+                    move.destination, " ", ErrorCodeText(error));
             return false;
         }
     }
     for (const PresetToMove& move : mPresetsToMove)
         if (!ExistsQuietly(move.destination))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::CopyPlaylists] File doesn't exist : \n",
-                    move.destination);
+            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                    "[ImportLegacyKesh::CopyPlaylists] File doesn't exist : \n", move.destination);
             return false;
         }
     return true;
@@ -542,8 +547,8 @@ void ImportLegacyKesh::RemoveCopies() const
     std::error_code error;
     fs::remove_all(GetProjectFolder(), error);
     if (error)
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ", GetProjectFolder().string(), " : ",
-                error.message());
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Couldn't remove ",
+                GetProjectFolder().string(), " : ", error.message());
 }
 
 bool ImportLegacyKesh::BackupFolder(const fs::path& inFolder, const fs::path& inArchive, const std::string& inTopName)
@@ -551,8 +556,8 @@ bool ImportLegacyKesh::BackupFolder(const fs::path& inFolder, const fs::path& in
     const ZipTool::ZipResult written = ZipTool::WriteFolderToArchive(inFolder, inArchive, inTopName);
     if (written && ExistsQuietly(inArchive))
         return true;
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::BackupFolder] Couldn't archive : \n", inArchive.string(),
-            written ? std::string() : " : " + written.error);
+    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::BackupFolder] Couldn't archive : \n",
+            inArchive.string(), written ? std::string() : " : " + written.error);
     return false;
 }
 
@@ -565,14 +570,15 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
 {
     if (!ExistsOrThrow(inPath))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice, "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ",
-                Quoted(inPath.string()));
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice,
+                "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ", Quoted(inPath.string()));
         return true;
     }
     if (!IsInside(inPath, inPresetsFolder))
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ",
-                inPath.string(), ": not inside the presets folder");
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(),
+                ": not inside the presets folder");
         return false;
     }
     try
@@ -581,8 +587,9 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
     }
     catch (const fs::filesystem_error& error)
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ",
-                inPath.string(), ": ", error.what());
+        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+                "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", inPath.string(), ": ",
+                error.what());
         return false;
     }
     catch (...)
@@ -594,8 +601,8 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
     }
     if (!ExistsOrThrow(inPath))
         return true;
-    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ",
-            Quoted(inPath.string()));
+    VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
+            "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ", Quoted(inPath.string()));
     return false;
 }
 

@@ -61,8 +61,7 @@ public:
 
     // Copies go below <presets>/<product instrument>/"Playlists"/<project name>; the preset manager
     // (null: the plain file reader) tells which preset files can be read.
-    ImportLegacyKesh(std::string inProjectName, std::filesystem::path inPresetsFolder,
-                     IPresetManager* inPresetManager);
+    ImportLegacyKesh(std::string inProjectName, std::filesystem::path inPresetsFolder, IPresetManager* inPresetManager);
 
     // Converts the projects of the resources' "projects" folder that the record does not name yet,
     // backs the folder up and records them. True when there was nothing to do or the record was

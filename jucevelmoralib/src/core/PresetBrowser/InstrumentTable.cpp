@@ -7,11 +7,9 @@
 #include <set>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 // The maker's catalogue is supplied with the product; these rows keep its shape and every fact the
 // code relies on (the product at 13, the preset player at 1 and 60, effects at the keys with effect

@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The built-in catalogue of every instrument and effect a preset can name, indexed by instrument key,
 // and its companion tables. All are constants made at compile time; any thread reads them.

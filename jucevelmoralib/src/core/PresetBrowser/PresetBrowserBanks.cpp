@@ -17,13 +17,11 @@
 #include <iomanip>
 #include <sstream>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kProductKey = 13;
 constexpr uint32_t kPlayerKey = 60;
@@ -53,7 +51,8 @@ void RemoveFileLogged(const fs::path& inPath) noexcept
             return;
         // A folder goes only when it is empty.
         if (!fs::remove(inPath, error) || error)
-            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath.string()), "` with error:`", error.message(), "`");
+            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath.string()), "` with error:`",
+                 error.message(), "`");
     }
     catch (...)
     {

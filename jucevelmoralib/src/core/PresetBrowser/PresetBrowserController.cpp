@@ -134,16 +134,19 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             mPopulationTask.wait();
         mTaskPlaylists = mPlaylistController.get();
         mLibraryState.store(LibraryState::kPreparing);
-        mPopulationTask = std::async(std::launch::async, [this, inStartDatabaseUpdate, inMigrateFavorites] {
-            // Cleared on every path: an error that escapes still travels in the result to the timer.
-            struct ClearOnExit
-            {
-                PresetBrowserController& mController;
-                ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
-            } clear{*this};
-            StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-            AnnounceLibraryProgress(true);
-        });
+        mPopulationTask = std::async(std::launch::async,
+                                     [this, inStartDatabaseUpdate, inMigrateFavorites]
+                                     {
+                                         // Cleared on every path: an error that escapes still travels in the result to
+                                         // the timer.
+                                         struct ClearOnExit
+                                         {
+                                             PresetBrowserController& mController;
+                                             ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+                                         } clear{*this};
+                                         StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+                                         AnnounceLibraryProgress(true);
+                                     });
         StartTimer(kPopulatingIntervalMs);
     }
     else
@@ -169,8 +172,7 @@ void PresetBrowserController::MigrateFavoritesToFiles()
         return;
     std::vector<std::string> keys;
     mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
-                                  {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn,
-                                  &keys);
+                                  {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn, &keys);
     // The marker is left out while a flag could not be written, so that the next start tries again:
     // a later population reads the flag from the file and would drop it from the database.
     bool complete = true;
@@ -233,7 +235,8 @@ bool PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, 
     const int64_t stamp = static_cast<int64_t>(previousTime);
     const int64_t age = now >= stamp ? now - stamp : stamp - now;
 
-    const auto keepCurrent = [&] {
+    const auto keepCurrent = [&]
+    {
         mModel->SetStatus(kDatabaseUpdate, "0");
         SetUpdatingDatabase(false);
     };
@@ -402,7 +405,8 @@ void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
         {"Variations", "instrument_id", "key_id", "Instruments", nullptr},
     };
     // The texts are made once: every population and every edit of a preset's names purges.
-    static const std::vector<std::string> kStatements = [] {
+    static const std::vector<std::string> kStatements = []
+    {
         std::vector<std::string> statements;
         for (const Purge& purge : kPurges)
         {
@@ -457,8 +461,7 @@ void PresetBrowserController::CheckInitializationDone()
     if (mInitializationDone)
         return;
     mInitializationDone = true;
-    if (mPopulationTask.valid() &&
-        mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         RunCompletionSteps();
     else
         UpdateSmartFilledControllers(true);

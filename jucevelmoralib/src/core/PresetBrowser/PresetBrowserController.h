@@ -21,15 +21,15 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -464,7 +464,6 @@ public:
     void ImportFeaturedPresets();
     void ImportDescriptions(const std::string& inPath);
 
-
     //--- The result list (message thread).
     // The clause pieces of the result query. Values bound into the conditions stream go to
     // mConditionValues, in the order of their "?".
@@ -535,8 +534,8 @@ public:
         SqlClause mWhere;
     };
     FilterQuery BuildFilterQuery();
-    void BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions, FilterClauses& outClauses,
-                            bool inBaseOnly);
+    void BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions,
+                            FilterClauses& outClauses, bool inBaseOnly);
     // (WITH prefix, condition) restricting presets to the instrument keys; "(0=0)" for none.
     virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<std::string>& inKeys,
                                                                      bool inSkipSuperseded);
@@ -613,9 +612,8 @@ public:
     // same names by look-up in the same order where it has one (the look-up's statements run first,
     // each within kLookupMostSteps; the names statement's only when one needs more) and whether the
     // category drops selected names it no longer lists.
-    void ForEachItemsQuery(
-        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>&
-            inVisit);
+    void ForEachItemsQuery(const std::function<void(SmartFilledController&, const SqlClause&,
+                                                    const std::optional<SqlClause>&, bool)>& inVisit);
     // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category and,
     // where no other category's selection narrows the presets, the same names by look-up (which is
     // run first, within kLookupMostSteps, the names statement only when it needs more).
@@ -650,7 +648,10 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
     void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
+    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap)
+    {
+        return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
+    }
     // The filter button's release: enters or applies the highlighted entry.
     virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
@@ -1091,8 +1092,7 @@ private:
     void CancelPendingFilter();
     void CancelPendingItems();
     // The record's job will not run, or stops; the record is let go.
-    template <class Pending>
-    void CancelPending(std::shared_ptr<Pending>& ioPending)
+    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending)
     {
         if (ioPending == nullptr)
             return;
@@ -1179,7 +1179,8 @@ private:
     PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
-    BrowseNode mBrowseRoot = [] {
+    BrowseNode mBrowseRoot = []
+    {
         BrowseNode root;
         root.mName = "Root";
         return root;

@@ -18,13 +18,11 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr const char* kMultipleSelection = "Multiple Selection";
 constexpr const char* kExistingPreset = "You are trying to update to an existing preset.\nOperation not permitted.";

@@ -169,7 +169,8 @@ int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
         return -1;
     PresetBrowserModel& model = *mModel;
     const auto count = static_cast<int32_t>(model.mResultRows.size());
-    const auto makeCurrentFrom = [&](int32_t inFirst) {
+    const auto makeCurrentFrom = [&](int32_t inFirst)
+    {
         for (int32_t row = inFirst; row < count; ++row)
         {
             const ResultRow& result = model.mResultRows[static_cast<size_t>(row)];
@@ -180,7 +181,8 @@ int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
             }
         }
     };
-    int32_t row = model.mCurrentPreset.mName.empty() ? -1 : model.FindPresetRow(model.mCurrentPreset, model.mCurrentRow);
+    int32_t row =
+        model.mCurrentPreset.mName.empty() ? -1 : model.FindPresetRow(model.mCurrentPreset, model.mCurrentRow);
     if (row == -1)
     {
         if (count == 0)
@@ -207,7 +209,8 @@ int32_t PresetBrowserController::SelectPreviousPreset(bool inWrap)
         return -1;
     PresetBrowserModel& model = *mModel;
     const auto count = static_cast<int32_t>(model.mResultRows.size());
-    const auto makeFirstCurrent = [&] {
+    const auto makeFirstCurrent = [&]
+    {
         if (count > 0 && !model.mResultRows.front().mFilePath.empty())
             model.SetCurrentPreset(model.mResultRows.front().mId, model.mResultRows.front().mFilePath, 0);
     };

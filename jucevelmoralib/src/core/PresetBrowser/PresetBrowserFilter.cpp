@@ -66,8 +66,8 @@ std::string PresetBrowserController::GetVisibilityCondition(bool /*inBaseOnly*/)
     return std::string(kVisiblePresetCondition);
 }
 
-std::pair<std::string, std::string> PresetBrowserController::BuildInstrumentScope(const std::vector<std::string>& inKeys,
-                                                                                  bool inSkipSuperseded)
+std::pair<std::string, std::string> PresetBrowserController::BuildInstrumentScope(
+    const std::vector<std::string>& inKeys, bool inSkipSuperseded)
 {
     const std::pair<std::string, std::string> everything{std::string(), "(0=0)"};
     std::string anyList;
@@ -129,8 +129,10 @@ void PresetBrowserController::BuildFilterClauses(const std::string& inSearchText
         mCharacteristicsFilter.BuildSelectionCondition(" AND ", outClauses.mCharacteristicsClause,
                                                        outClauses.mExtraJoins);
         const std::pair<SmartFilledController*, std::string*> keyed[] = {
-            {&mBanksFilter, &outClauses.mBankClause},         {&mTypesFilter, &outClauses.mTypeClause},
-            {&mVariationsFilter, &outClauses.mVariationClause}, {&mArtistsFilter, &outClauses.mArtistClause},
+            {&mBanksFilter, &outClauses.mBankClause},
+            {&mTypesFilter, &outClauses.mTypeClause},
+            {&mVariationsFilter, &outClauses.mVariationClause},
+            {&mArtistsFilter, &outClauses.mArtistClause},
             {&mDesignersFilter, &outClauses.mDesignerClause}};
         for (const auto& [controller, clause] : keyed)
         {
@@ -381,7 +383,8 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     std::vector<SqlValue> whereValues = clauses.mConditionValues;
     AppendFilterClauses(where, whereValues, clauses, kEveryPart);
     // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
-    if (const size_t selected = mCharacteristicsFilter.GetSelection().size(); mCharacteristicsFilter.mEnabled && selected > 0)
+    if (const size_t selected = mCharacteristicsFilter.GetSelection().size();
+        mCharacteristicsFilter.mEnabled && selected > 0)
         where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << selected << " ";
     if (mHasVariationKey)
         AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
@@ -389,12 +392,12 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
-    built.mResults.mText = clauses.mWithPrefix + std::string(kSelectDistinctPresetResults) + searchColumn.mText +
-                           std::string(kFromPresets) + joins + where.str() +
-                           PresetBrowserModel::BuildOrderByClause(
-                               browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
-                               browsing.mPrimaryDescending, browsing.mSecondarySort, browsing.mSecondaryDescending,
-                               !searchText.empty());
+    built.mResults.mText =
+        clauses.mWithPrefix + std::string(kSelectDistinctPresetResults) + searchColumn.mText +
+        std::string(kFromPresets) + joins + where.str() +
+        PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
+                                               browsing.mPrimaryDescending, browsing.mSecondarySort,
+                                               browsing.mSecondaryDescending, !searchText.empty());
     built.mResults.mValues = searchColumn.mValues;
     built.mResults.mValues.insert(built.mResults.mValues.end(), whereValues.begin(), whereValues.end());
     built.mWhere = {where.str(), whereValues};
@@ -432,14 +435,15 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
         "instrument_key_part1 IS nmp2.p1 AND instrument_key_part2 > nmp2.p2) FROM nmp2 WHERE nmp2.p2 IS NOT NULL) "
         "SELECT v AS variation, p1 AS part1, p2 AS part2 FROM nmp2";
     if (!NarrowsPresets(clauses, kInstrumentParts))
-        built.mInstrumentsLookup = SqlClause{
-            clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
-                kDistinctVariationParts + ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
-                searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
-                (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
-                "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
-                "pi.instrument_key_part2 IS nmc.part2)",
-            built.mInstruments.mValues};
+        built.mInstrumentsLookup =
+            SqlClause{clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
+                          kDistinctVariationParts +
+                          ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
+                          searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
+                          (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
+                          "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
+                          "pi.instrument_key_part2 IS nmc.part2)",
+                      built.mInstruments.mValues};
     return built;
 }
 
@@ -512,8 +516,10 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
         std::optional<SqlClause> mLookup;
     };
     std::vector<TailStatement> tail;
-    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery,
-                                  const std::optional<SqlClause>& inLookup) { tail.push_back({inQuery, inLookup}); });
+    ForEachMatchingNamesQuery(
+        [&](SmartFilledController&, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup) {
+            tail.push_back({inQuery, inLookup});
+        });
     tail.push_back({query.mInstruments, query.mInstrumentsLookup});
     pending->mQuery = std::move(query);
     // The old list goes on a thread of its own: freeing 100,000 rows would hold the message thread
@@ -538,8 +544,8 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
             {
                 if (inJob.IsCancelled())
                     return;
-                if (statement.mLookup &&
-                    (target->mTail.FetchWithin(ioDatabase, *statement.mLookup, kLookupMostSteps) || inJob.IsCancelled()))
+                if (statement.mLookup && (target->mTail.FetchWithin(ioDatabase, *statement.mLookup, kLookupMostSteps) ||
+                                          inJob.IsCancelled()))
                     continue;
                 target->mTail.Fetch(ioDatabase, statement.mPlain);
             }

@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <iterator>
 #include <future>
+#include <iterator>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -183,8 +183,9 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
     pending->mRefilter = inRefilter;
     ForEachItemsQuery(
         [&](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
-            bool inDropStaleSelection)
-        { pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection}); });
+            bool inDropStaleSelection) {
+            pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection});
+        });
     // A newer pass replaces one still coming in.
     CancelPendingItems();
     struct Statements
@@ -287,8 +288,8 @@ void PresetBrowserController::ForEachItemsQuery(
     // instruments they read them instrument by instrument. Without a condition that picks presets
     // through an index, the characteristics' statement reads their links first.
     const bool lookUp = prefix.empty();
-    const NamesOrder order = clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset
-                                                                                          : NamesOrder::kFirstLink;
+    const NamesOrder order =
+        clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset : NamesOrder::kFirstLink;
     for (const Update& update : updates)
     {
         const std::string joins = update.mJoins + extra;
@@ -353,8 +354,9 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     RefreshHardwareBrowsing();
 }
 
-int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
-                                                      RowCallback inCallback, void* ioContext)
+int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery,
+                                                      const std::optional<SqlClause>& inLookup, RowCallback inCallback,
+                                                      void* ioContext)
 {
     if (inLookup)
     {
@@ -372,12 +374,14 @@ int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery, 
 bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
 {
     const std::pair<unsigned, const std::string*> selections[] = {
-        {kBankPart, &inClauses.mBankClause},         {kTypePart, &inClauses.mTypeClause},
+        {kBankPart, &inClauses.mBankClause},
+        {kTypePart, &inClauses.mTypeClause},
         {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
-        {kVariationPart, &inClauses.mVariationClause}, {kArtistPart, &inClauses.mArtistClause},
+        {kVariationPart, &inClauses.mVariationClause},
+        {kArtistPart, &inClauses.mArtistClause},
         {kDesignerPart, &inClauses.mDesignerClause}};
-    return std::any_of(std::begin(selections), std::end(selections), [&](const auto& inPart)
-                       { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
+    return std::any_of(std::begin(selections), std::end(selections),
+                       [&](const auto& inPart) { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
 }
 
 void PresetBrowserController::ForEachMatchingNamesQuery(
@@ -410,15 +414,16 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     // finds each one's first soon.
     const auto narrowed = [&](unsigned inParts) { return NarrowsPresets(clauses, inParts); };
     // Every category leaves out its own clause; the artists also leave out the designers'.
-    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias,
-                           bool inLookUp) {
+    const auto match =
+        [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias, bool inLookUp)
+    {
         inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
-                inLookUp ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
-                         : std::nullopt);
+                inLookUp
+                    ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
+                    : std::nullopt);
     };
-    const auto wanted = [](const SmartFilledController& inController) {
-        return inController.mEnabled && inController.mMatchingEnabled;
-    };
+    const auto wanted = [](const SmartFilledController& inController)
+    { return inController.mEnabled && inController.mMatchingEnabled; };
     if (wanted(mCharacteristicsFilter))
     {
         VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
@@ -487,12 +492,11 @@ void PresetBrowserController::SetGuiOpen(bool inOpen)
 
 void PresetBrowserController::MarkFiltersForUpdate()
 {
-    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mCharacteristicsFilter),
-                                          static_cast<SmartFilledController*>(&mVariationsFilter),
-                                          static_cast<SmartFilledController*>(&mArtistsFilter),
-                                          static_cast<SmartFilledController*>(&mTypesFilter),
-                                          static_cast<SmartFilledController*>(&mBanksFilter),
-                                          static_cast<SmartFilledController*>(&mDesignersFilter)})
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&mCharacteristicsFilter),
+          static_cast<SmartFilledController*>(&mVariationsFilter), static_cast<SmartFilledController*>(&mArtistsFilter),
+          static_cast<SmartFilledController*>(&mTypesFilter), static_cast<SmartFilledController*>(&mBanksFilter),
+          static_cast<SmartFilledController*>(&mDesignersFilter)})
         filter->mMatchingEnabled = true;
 }
 

@@ -119,21 +119,21 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     else
     {
         opening.mOutcome = IsNoSpaceError(lock.GetError()) ? PresetBrowserModel::Opening::Outcome::kNoSpace
-                                                            : PresetBrowserModel::Opening::Outcome::kUnavailable;
+                                                           : PresetBrowserModel::Opening::Outcome::kUnavailable;
         opening.mReason = lock.GetError().message();
     }
 
     using Outcome = PresetBrowserModel::Opening::Outcome;
     const bool readOnly = opening.mOutcome == Outcome::kReadOnly || opening.mOutcome == Outcome::kDamagedReadOnly;
-    const bool usable =
-        opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt || opening.mOutcome == Outcome::kReadOnly;
+    const bool usable = opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt ||
+                        opening.mOutcome == Outcome::kReadOnly;
     mLibraryWritable.store(!readOnly);
     mMadeTheDatabase.store(opening.mLayoutMade);
     if (usable)
         database.Publish();
     mLibraryState.store(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
-                        : usable                                ? LibraryState::kReady
-                                                                : LibraryState::kUnavailable);
+                        : usable                               ? LibraryState::kReady
+                                                               : LibraryState::kUnavailable);
     switch (opening.mOutcome)
     {
     case Outcome::kReady:
@@ -250,7 +250,8 @@ void PresetBrowserController::Tell(Notice inNotice)
     mNotices.Tell(std::move(inNotice));
 }
 
-std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(const std::string& inAction) const
+std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(
+    const std::string& inAction) const
 {
     const std::string folder = GetLibraryFolder();
     if (folder.empty())
@@ -286,8 +287,8 @@ bool PresetBrowserController::RepairFactoryPreset(const std::string& inPath)
 void PresetBrowserController::OnPresetUnreadable(const std::string& inPath, const std::string& inReason)
 {
     const std::string name = fs::path(inPath).filename().string();
-    Tell({"Preset Not Loaded", "The preset \"" + name + "\" could not be read: " + inReason +
-                                   ". The current sound is kept."});
+    Tell({"Preset Not Loaded",
+          "The preset \"" + name + "\" could not be read: " + inReason + ". The current sound is kept."});
     // The row that was chosen is not the sound that plays: the loaded preset's row is marked again.
     NotifyPresetLoaded(0);
 }

@@ -39,7 +39,10 @@ struct Conditions
     }
 };
 
-std::string FactoryFlag(int inSelector) { return inSelector == 1 ? "0" : "1"; }
+std::string FactoryFlag(int inSelector)
+{
+    return inSelector == 1 ? "0" : "1";
+}
 
 // The mode, variation, visibility and instrument conditions that close both preset lists.
 void AddPresetListTail(Conditions& ioWhere, int inModeSelector, std::optional<int> inVariationKey,
@@ -173,7 +176,8 @@ std::vector<PresetDataId> PresetBrowserController::ReadPresetList(const std::str
 {
     Database& database = mModel->GetDatabase();
     uint64_t count = 0;
-    database.execute(inWithPrefix + "SELECT COUNT(pi.key_id) " + inTail.mText, inTail.mValues, ReadSingleNumber, &count);
+    database.execute(inWithPrefix + "SELECT COUNT(pi.key_id) " + inTail.mText, inTail.mValues, ReadSingleNumber,
+                     &count);
     std::vector<PresetDataId> presets;
     presets.reserve(static_cast<size_t>(std::min<uint64_t>(count, PresetBrowserModel::kReservedRows * 10)));
     const SqlClause rows{inWithPrefix + std::string(kPresetInfoColumns) + inTail.mText + PresetListOrder(),
@@ -249,11 +253,10 @@ void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std
     else if (mModel)
     {
         const std::vector<std::string> effects = GetEffectInstrumentKeys();
-        const std::string sql =
-            std::string(kSelectCharacteristicNames) + std::string(kJoinCharacteristicsOfPresets) + " WHERE i.key_id " +
-            (IsEffectProduct() ? "" : " NOT") + " IN (" +
-            JoinStrings(",", effects, [](const std::string& inKey) { return inKey; }) +
-            ") ORDER BY c.name == ? DESC, LOWER(c.name) ASC";
+        const std::string sql = std::string(kSelectCharacteristicNames) + std::string(kJoinCharacteristicsOfPresets) +
+                                " WHERE i.key_id " + (IsEffectProduct() ? "" : " NOT") + " IN (" +
+                                JoinStrings(",", effects, [](const std::string& inKey) { return inKey; }) +
+                                ") ORDER BY c.name == ? DESC, LOWER(c.name) ASC";
         mModel->GetDatabase().execute(sql, {SqlValue(SecondFactoryBankName)}, AddCharacteristicRow, &outByType);
     }
     for (const auto& [type, names] : vocabulary)

@@ -65,12 +65,18 @@ CompletionSource GetCompletionSource(PresetBrowserController::NameCompletionTabl
     using Table = PresetBrowserController::NameCompletionTable;
     switch (inTable)
     {
-    case Table::kTypes: return {"Types_V2", "type_v2"};
-    case Table::kSubtypes: return {"Subtypes_V2", "subtype_v2"};
-    case Table::kBanks: return {"Packs", "pack"};
-    case Table::kSoundDesigners: return {"Sound_Designers", "sound_designer"};
-    case Table::kArtists: return {"Artists", "artist"};
-    case Table::kCharacteristics: break;
+    case Table::kTypes:
+        return {"Types_V2", "type_v2"};
+    case Table::kSubtypes:
+        return {"Subtypes_V2", "subtype_v2"};
+    case Table::kBanks:
+        return {"Packs", "pack"};
+    case Table::kSoundDesigners:
+        return {"Sound_Designers", "sound_designer"};
+    case Table::kArtists:
+        return {"Artists", "artist"};
+    case Table::kCharacteristics:
+        break;
     }
     return {"Characteristics", "characteristic_key"};
 }
@@ -263,7 +269,8 @@ void PresetBrowserController::CompleteInstrumentNames(std::vector<std::string>& 
     outNames = std::move(rows.mTexts);
 }
 
-SqlClause PresetBrowserController::BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const
+SqlClause PresetBrowserController::BuildNameCompletionQuery(NameCompletionTable inTable,
+                                                            const SqlValue& inPattern) const
 {
     const CompletionSource source = GetCompletionSource(inTable);
     std::string sql = "SELECT DISTINCT(t.name) FROM " + std::string(source.mTable) + " t ";

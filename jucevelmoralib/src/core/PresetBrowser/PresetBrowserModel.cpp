@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 constexpr int32_t kBusyTimeoutMs = 1000;
@@ -58,7 +56,8 @@ std::string GetPresetDatabasePath()
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
                                        const std::vector<std::string>& inInstrumentNames)
-    : mDatabase(inDatabasePath, kBusyTimeoutMs), mDatabasePath(inDatabasePath),
+    : mDatabase(inDatabasePath, kBusyTimeoutMs),
+      mDatabasePath(inDatabasePath),
       mPresetsFolder(CanonicalFolder(inPresetsFolder))
 {
     std::random_device device("/dev/urandom");
@@ -81,7 +80,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const 
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
                                        const std::vector<std::string>& inInstrumentNames, Deferred)
-    : mDatabase(inDatabasePath, kBusyTimeoutMs, Database::Deferred{}), mDatabasePath(inDatabasePath),
+    : mDatabase(inDatabasePath, kBusyTimeoutMs, Database::Deferred{}),
+      mDatabasePath(inDatabasePath),
       mPresetsFolder(CanonicalFolder(inPresetsFolder))
 {
     std::random_device device("/dev/urandom");
@@ -170,7 +170,8 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
 {
     namespace fs = std::filesystem;
     Opening opening;
-    const auto endWith = [&](Opening::Outcome inOutcome, std::string inReason) {
+    const auto endWith = [&](Opening::Outcome inOutcome, std::string inReason)
+    {
         opening.mOutcome = inOutcome;
         opening.mReason = std::move(inReason);
         if (inOutcome == Opening::Outcome::kUnavailable || inOutcome == Opening::Outcome::kNoSpace ||
@@ -178,15 +179,16 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
             mDatabase.Close();
         return opening;
     };
-    const auto openFailure = [&](const DatabaseError& inError) {
+    const auto openFailure = [&](const DatabaseError& inError)
+    {
         return ClassifyDatabaseFailure(inError.GetCode(), inError.GetSystemError()) == DatabaseTrouble::kOutOfSpace
                    ? endWith(Opening::Outcome::kNoSpace, inError.what())
                    : endWith(Opening::Outcome::kUnavailable, inError.what());
     };
 
     const DatabaseFileCheck check = InspectDatabaseFile(mDatabasePath);
-    const bool fileDamaged = check.mState == DatabaseFileState::kNotADatabase ||
-                             check.mState == DatabaseFileState::kTruncated;
+    const bool fileDamaged =
+        check.mState == DatabaseFileState::kNotADatabase || check.mState == DatabaseFileState::kTruncated;
     if (!inFolderWritable)
     {
         if (check.mState == DatabaseFileState::kMissing || check.mState == DatabaseFileState::kEmpty)
@@ -209,7 +211,8 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
         return opening;
     }
 
-    const auto setAside = [&](const std::string& inWhy) {
+    const auto setAside = [&](const std::string& inWhy)
+    {
         std::error_code error;
         opening.mSetAside = SetDatabaseFileAside(mDatabasePath, error);
         opening.mReason = inWhy;
@@ -275,7 +278,7 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
         std::string why;
         if (ReadLayout(why) != Layout::kCurrent)
             return endWith(mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace ? Opening::Outcome::kNoSpace
-                                                                                 : Opening::Outcome::kUnavailable,
+                                                                                  : Opening::Outcome::kUnavailable,
                            "its layout could not be made");
     }
     for (const std::string_view index : GetPresetBrowseIndexes())
@@ -322,10 +325,10 @@ void PresetBrowserModel::WriteInstruments()
         const std::string_view* overridden = FindInTable(InstrumentDisplayNames, key);
         const std::string displayName =
             overridden != nullptr ? std::string(*overridden) : GetInstrumentNameFromKey(key, false);
-        mDatabase.execute(
-            "INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, ?, ?, ?)",
-            {SqlValue(key), SqlValue(name), SqlValue(displayName), SqlValue(std::to_string(info.mVersion)),
-             SqlValue(info.mCategory)});
+        mDatabase.execute("INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) "
+                          "VALUES (?, ?, ?, ?, ?)",
+                          {SqlValue(key), SqlValue(name), SqlValue(displayName),
+                           SqlValue(std::to_string(info.mVersion)), SqlValue(info.mCategory)});
     }
     VLOG(kCategory, CLog::kNotice, "-> success");
 }
@@ -359,9 +362,8 @@ void PresetBrowserModel::CreateTables()
 
 int32_t PresetBrowserModel::FindPresetRow(const PresetDataId& inId, int32_t inHintRow) const
 {
-    auto matches = [&](const ResultRow& inRow) {
-        return inRow.mId.mName == inId.mName && inRow.mId.mBank == inId.mBank;
-    };
+    auto matches = [&](const ResultRow& inRow)
+    { return inRow.mId.mName == inId.mName && inRow.mId.mBank == inId.mBank; };
     if (inHintRow >= 0 && static_cast<size_t>(inHintRow) < mResultRows.size() &&
         matches(mResultRows[static_cast<size_t>(inHintRow)]))
         return inHintRow;

@@ -6,17 +6,16 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <utility>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The path of the preset database: "db.db3" in the per-user program-data folder (a bundle holding
 // the presets may be read-only and shared). Empty when that folder cannot be made.
@@ -79,7 +78,7 @@ struct NameTables
     std::map<std::string, int32_t> mArtists;
     std::map<std::string, int32_t> mTypes;
     std::map<std::string, int32_t> mLegacyTypes;
-    std::map<std::pair<std::string, int32_t>, int32_t> mSubtypes;         // (name, type key)
+    std::map<std::pair<std::string, int32_t>, int32_t> mSubtypes;            // (name, type key)
     std::map<std::pair<std::string, std::string>, int32_t> mCharacteristics; // (name, type name)
     // (instrument key, variation index) -> variation key; filled as rows are written.
     std::map<std::pair<uint32_t, int32_t>, int32_t> mVariations;
@@ -365,7 +364,7 @@ public:
 private:
     enum class Layout
     {
-        kNew,        // no table and no version: a file to fill
+        kNew, // no table and no version: a file to fill
         kCurrent,
         kOlder,      // a known older layout: emptied and made again
         kUnknown,    // a layout this version does not know

@@ -13,11 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
@@ -80,16 +78,17 @@ int NameKeyRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*
 int PackKeyRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns == 3 && inTexts[0] != nullptr)
-        (*static_cast<std::map<std::pair<std::string, bool>, int32_t>*>(ioContext))[{
-            inTexts[0], inTexts[1] != nullptr && std::string_view(inTexts[1]) == "1"}] = KeyOf(inTexts[2] ? inTexts[2] : "");
+        (*static_cast<std::map<std::pair<std::string, bool>, int32_t>*>(
+            ioContext))[{inTexts[0], inTexts[1] != nullptr && std::string_view(inTexts[1]) == "1"}] =
+            KeyOf(inTexts[2] ? inTexts[2] : "");
     return 0;
 }
 
 int SubtypeKeyRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
 {
     if (inColumns == 3 && inTexts[0] != nullptr)
-        (*static_cast<std::map<std::pair<std::string, int32_t>, int32_t>*>(ioContext))[{
-            inTexts[0], KeyOf(inTexts[1] ? inTexts[1] : "")}] = KeyOf(inTexts[2] ? inTexts[2] : "");
+        (*static_cast<std::map<std::pair<std::string, int32_t>, int32_t>*>(
+            ioContext))[{inTexts[0], KeyOf(inTexts[1] ? inTexts[1] : "")}] = KeyOf(inTexts[2] ? inTexts[2] : "");
     return 0;
 }
 
@@ -118,8 +117,7 @@ InstrumentRow GetInstrumentRow(uint32_t inKey)
     return row;
 }
 
-template <class Set>
-void InsertNames(Database& ioDatabase, std::string_view inTable, const Set& inNames)
+template <class Set> void InsertNames(Database& ioDatabase, std::string_view inTable, const Set& inNames)
 {
     std::vector<SqlValue> values(inNames.begin(), inNames.end());
     const std::string head = "INSERT OR IGNORE INTO " + std::string(inTable) + " (name) VALUES (";

@@ -11,11 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
@@ -91,10 +89,27 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
         "instrument_key_part2, instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
         "instrument_version, instrument_version_part1, instrument_version_part2, favorite, hide_in_browser) VALUES "
         "(?,?,?,?,?,?,?,?,?,?,?, ?, ?,?,?,?,?,?,?,?, ?, ? )",
-        {inId.mName, inKeys.mLegacyType, inKeys.mType, inKeys.mSubtype, inId.mInstrumentKey, inKeys.mSoundDesigner, inKeys.mArtist,
-         inKeys.mPack, inKeys.mVariation, inCanonicalPath, std::to_string(inSaveTime), inId.mComment, inId.mMode,
-         inId.GetInstrumentPart1(), inId.GetInstrumentPart2(), inKeys.mPart1Variation, inKeys.mPart2Variation,
-         inId.mInstrumentVersion, inId.mPart1Version, inId.mPart2Version, inId.mLiked ? 1 : 0,
+        {inId.mName,
+         inKeys.mLegacyType,
+         inKeys.mType,
+         inKeys.mSubtype,
+         inId.mInstrumentKey,
+         inKeys.mSoundDesigner,
+         inKeys.mArtist,
+         inKeys.mPack,
+         inKeys.mVariation,
+         inCanonicalPath,
+         std::to_string(inSaveTime),
+         inId.mComment,
+         inId.mMode,
+         inId.GetInstrumentPart1(),
+         inId.GetInstrumentPart2(),
+         inKeys.mPart1Variation,
+         inKeys.mPart2Variation,
+         inId.mInstrumentVersion,
+         inId.mPart1Version,
+         inId.mPart2Version,
+         inId.mLiked ? 1 : 0,
          inId.mHidden != 0 ? 1 : 0});
     std::string key;
     ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inCanonicalPath}, ReadSingleText, &key);
@@ -119,7 +134,7 @@ int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const PresetR
 }
 
 int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const std::string& inFilePath,
-                                             uint64_t inSaveTime)
+                                              uint64_t inSaveTime)
 {
     const RowKeys keys = ResolveRowKeys(*this, inId);
     // One form for the path everywhere: a second way to the same file must find the same row.
@@ -180,7 +195,8 @@ void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowU
         return;
     std::string sql = "UPDATE Preset_Id SET time_last_save=?";
     std::vector<SqlValue> values{inUpdate.mSaveTime};
-    auto setKey = [&](std::string_view inColumn, const std::string& inText) {
+    auto setKey = [&](std::string_view inColumn, const std::string& inText)
+    {
         if (inText.empty())
             return true;
         const auto number = KeyNumber(inText);
@@ -190,7 +206,8 @@ void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowU
         values.emplace_back(*number);
         return true;
     };
-    auto setText = [&](std::string_view inColumn, const std::string& inText) {
+    auto setText = [&](std::string_view inColumn, const std::string& inText)
+    {
         if (!inText.empty())
         {
             sql += ", " + std::string(inColumn) + "=?";
@@ -312,11 +329,11 @@ void PresetBrowserModel::RemovePresetFromDatabase(const std::string& inKey, bool
     if (inTransaction && !mPopulating)
         transaction.emplace(mDatabase);
     // The featured and playlist rows go too: SQLite may hand the key to the next preset.
-    for (const char* sql : {"DELETE FROM Preset_Characteristics WHERE preset_key =?",
-                            "DELETE FROM Preset_Metadata WHERE preset_key =?",
-                            "DELETE FROM Preset_ProductIds WHERE preset_key =?",
-                            "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?", "DELETE FROM Featured WHERE preset_key = ?",
-                            "DELETE FROM Playlist_Presets WHERE preset_key = ?", "DELETE FROM Preset_Id WHERE key_id =?"})
+    for (const char* sql :
+         {"DELETE FROM Preset_Characteristics WHERE preset_key =?", "DELETE FROM Preset_Metadata WHERE preset_key =?",
+          "DELETE FROM Preset_ProductIds WHERE preset_key =?", "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?",
+          "DELETE FROM Featured WHERE preset_key = ?", "DELETE FROM Playlist_Presets WHERE preset_key = ?",
+          "DELETE FROM Preset_Id WHERE key_id =?"})
         mDatabase.execute(sql, {*key});
     if (transaction)
         transaction->Commit();
@@ -363,8 +380,9 @@ std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, boo
         return {};
     // The join is kept off the bank's index ("+"): in a bank of thousands of presets the name's index
     // finds the row at once, where the bank's would read every preset of the bank.
-    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = ?  "
-                      "AND pi.instrument_key = ? AND p.name = ?  AND pi.hide_in_browser = 0";
+    std::string sql =
+        "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = ?  "
+        "AND pi.instrument_key = ? AND p.name = ?  AND pi.hide_in_browser = 0";
     std::vector<SqlValue> values{inId.mName, inId.mInstrumentKey, inId.mBank};
     if (inMatchFactory)
     {

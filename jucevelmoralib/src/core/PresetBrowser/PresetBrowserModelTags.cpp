@@ -8,11 +8,9 @@
 #include <charconv>
 #include <chrono>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
@@ -52,8 +50,7 @@ std::optional<int64_t> PresetBrowserModel::KeyNumber(std::string_view inKey)
     const auto [last, error] = std::from_chars(inKey.data(), end, number);
     if (inKey.empty() || error != std::errc() || last != end)
     {
-        VLOG(kCategory, CLog::kError, "Statement not run: a key is not a decimal number (", inKey.size(),
-             " bytes)");
+        VLOG(kCategory, CLog::kError, "Statement not run: a key is not a decimal number (", inKey.size(), " bytes)");
         return std::nullopt;
     }
     return number;
@@ -156,8 +153,7 @@ std::vector<std::string> PresetBrowserModel::GetPlaylistNames(const std::string&
     return names;
 }
 
-void PresetBrowserModel::InsertPlaylist(const std::string& inName, const std::string& inInstrumentKey,
-                                        int32_t inIndex)
+void PresetBrowserModel::InsertPlaylist(const std::string& inName, const std::string& inInstrumentKey, int32_t inIndex)
 {
     if (const auto instrument = KeyNumber(inInstrumentKey))
         mDatabase.execute("INSERT OR IGNORE INTO Playlists_V2 (name, instrument_key, idx, last_change) VALUES (?, ?, "
@@ -167,8 +163,7 @@ void PresetBrowserModel::InsertPlaylist(const std::string& inName, const std::st
 
 void PresetBrowserModel::TouchPlaylist(const std::string& inName)
 {
-    mDatabase.execute("UPDATE Playlists_V2 SET last_change = ? WHERE name = ?",
-                      {std::to_string(NowSeconds()), inName});
+    mDatabase.execute("UPDATE Playlists_V2 SET last_change = ? WHERE name = ?", {std::to_string(NowSeconds()), inName});
 }
 
 std::string PresetBrowserModel::GetPlaylistLastChange(const std::string& inKey)
@@ -254,8 +249,7 @@ std::string PresetBrowserModel::GetPlaylistSongKey(const std::string& inPlaylist
 void PresetBrowserModel::DeletePlaylistSong(const std::string& inPlaylistKey, const std::string& inSongName)
 {
     if (const auto playlist = KeyNumber(inPlaylistKey))
-        mDatabase.execute("DELETE FROM Playlist_Songs WHERE name = ?   AND playlist_key = ?",
-                          {inSongName, *playlist});
+        mDatabase.execute("DELETE FROM Playlist_Songs WHERE name = ?   AND playlist_key = ?", {inSongName, *playlist});
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -80,7 +80,8 @@ bool IsInside(const BrowseNode* inNode, const BrowseNode& inSubtree)
 }
 
 // The category buttons' instrument types, 1 to 8.
-constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ", "Pad", "Bass", "Lead", "Sequence", "Keys"};
+constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
+                                          "Bass",  "Lead",           "Sequence", "Keys"};
 constexpr uint32_t kMultiCategory = 9;
 constexpr int kUpArrowKey = 0xF700;
 constexpr int kDownArrowKey = 0xF701;
@@ -138,9 +139,9 @@ void PresetBrowserController::BuildBrowseTree()
     mBrowseRoot.mChildren.clear();
     mBrowseRoot.mItemsFromFilter = false;
     if (mVariationsFilter.mEnabled)
-        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Instruments", kNodeInstruments, &mVariationsFilter,
-                                  "Variations Filter Button"),
-                    0);
+        AddItemLeaf(
+            AddBrowseNode(mBrowseRoot, "Instruments", kNodeInstruments, &mVariationsFilter, "Variations Filter Button"),
+            0);
     if (mTypesFilter.mEnabled)
     {
         BrowseNode& types = AddBrowseNode(mBrowseRoot, "Types", kNodeTypes, &mTypesFilter, "Types Filter Button");
@@ -345,8 +346,9 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
             OpenLibraryPage();
             RefreshVisibilityFlag();
         }
-        chosen = node.mItemsFromFilter ? node.mChildren.front().get()
-                                       : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
+        chosen = node.mItemsFromFilter
+                     ? node.mChildren.front().get()
+                     : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
         if (inApply)
             ApplyBrowseSelection();
         if (!chosen->mView.empty())
@@ -394,7 +396,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
         else
         {
             if (child.mStartAtFirst)
-                child.mPosition = child.mItemsFromFilter && child.mFilter != nullptr ? FirstFilterItem(*child.mFilter) : 0;
+                child.mPosition =
+                    child.mItemsFromFilter && child.mFilter != nullptr ? FirstFilterItem(*child.mFilter) : 0;
             UpdateBrowseHover();
             if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
             {
@@ -449,8 +452,8 @@ void PresetBrowserController::BrowseBack(bool inResetScope)
     mBrowseRoot.mPosition = -1;
     UpdateBrowseHover();
     mBrowseRoot.mPosition = 0;
-    const bool enterFirst = mPresetManager == nullptr ||
-                            (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
+    const bool enterFirst =
+        mPresetManager == nullptr || (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
     // An empty tree has no category to enter: entering the root would take it for a preset list.
     if (enterFirst && !mBrowseRoot.mChildren.empty())
         EnterBrowseItem(3, true);
@@ -548,8 +551,8 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
     }
     EnterBrowseItem(1, inApply);
     BrowseDisplay display = GetBrowseDisplay();
-    if (mBrowseOptions.mLoadFirstOnValidate && mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mParent != nullptr &&
-        mCurrentBrowseNode->mParent != &mBrowseRoot)
+    if (mBrowseOptions.mLoadFirstOnValidate && mCurrentBrowseNode != nullptr &&
+        mCurrentBrowseNode->mParent != nullptr && mCurrentBrowseNode->mParent != &mBrowseRoot)
         LoadFirstResult();
     return display;
 }

@@ -57,7 +57,6 @@ int64_t SecondsSinceEpoch(fs::file_time_type inTime)
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
-
 // One file the run cannot look at is logged and passed over; the rest of the run goes on.
 void LogSkippedFile(const char* inOperation, const fs::path& inPath, const std::error_code& inError)
 {
@@ -192,9 +191,10 @@ int32_t VariationIndexOf(const PresetData& inPreset)
 
 bool EqualIgnoringCase(std::string_view inLeft, std::string_view inRight)
 {
-    return std::equal(inLeft.begin(), inLeft.end(), inRight.begin(), inRight.end(), [](char inA, char inB) {
-        return std::tolower(static_cast<unsigned char>(inA)) == std::tolower(static_cast<unsigned char>(inB));
-    });
+    return std::equal(
+        inLeft.begin(), inLeft.end(), inRight.begin(), inRight.end(),
+        [](char inA, char inB)
+        { return std::tolower(static_cast<unsigned char>(inA)) == std::tolower(static_cast<unsigned char>(inB)); });
 }
 
 // A folder met by the scan, and where it lies in canonical form.
@@ -215,8 +215,8 @@ std::vector<SubFolder> SubFolders(const fs::path& inFolder, const fs::path& inCa
         {
             const fs::path& path = entry->path();
             const bool link = entry->is_symlink(kind) || kind;
-            folders.push_back({path, link ? fs::path(GetCanonicalPath(path.string(), false))
-                                          : inCanonicalFolder / path.filename()});
+            folders.push_back(
+                {path, link ? fs::path(GetCanonicalPath(path.string(), false)) : inCanonicalFolder / path.filename()});
         }
     return folders;
 }
@@ -229,8 +229,8 @@ int ReadKnownPresetRow(void* ioKnown, int inColumns, char** inTexts, char** /*in
         return 0;
     try
     {
-        static_cast<KnownPresetRows*>(ioKnown)->try_emplace(
-            inTexts[0], inTexts[1] != nullptr ? inTexts[1] : "", inTexts[2] != nullptr ? inTexts[2] : "");
+        static_cast<KnownPresetRows*>(ioKnown)->try_emplace(inTexts[0], inTexts[1] != nullptr ? inTexts[1] : "",
+                                                            inTexts[2] != nullptr ? inTexts[2] : "");
     }
     catch (const std::bad_alloc&)
     {
@@ -307,7 +307,8 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
     std::vector<QueuedAdd> adds;
 
     // The path of a file that is a preset (unchanged, or queued), else nothing.
-    const auto classify = [&](const fs::directory_entry& inEntry, bool inPlaylist) -> std::optional<std::string> {
+    const auto classify = [&](const fs::directory_entry& inEntry, bool inPlaylist) -> std::optional<std::string>
+    {
         const std::string fileName = inEntry.path().filename().string();
         std::error_code kind;
         if (!inEntry.is_regular_file(kind) || fileName.empty() || fileName.front() == '.')
@@ -322,7 +323,8 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         int64_t time = *modified;
         const int mode = inPlaylist ? kReadPlaylistPreset : kReadPresetInPlace;
         // A factory copy that cannot be read comes again from the installation, with its own time.
-        const auto readId = [&](PresetDataId& outId) {
+        const auto readId = [&](PresetDataId& outId)
+        {
             if (mPresetManager == nullptr)
                 return false;
             if (mPresetManager->ReadPresetId(path, outId, mode))
@@ -358,8 +360,9 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         adds.push_back({std::move(id), path, time, inPlaylist});
         return path;
     };
-    const auto classifyFolder = [&](const SubFolder& inBank, bool inPlaylist,
-                                    PlaylistController::FoundCopies* outCopies) {
+    const auto classifyFolder =
+        [&](const SubFolder& inBank, bool inPlaylist, PlaylistController::FoundCopies* outCopies)
+    {
         std::error_code listError;
         for (fs::directory_iterator entry(inBank.mCanonical, listError), end;
              !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
@@ -390,7 +393,8 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
             {
                 // The folder's own name, with or without a trailing separator.
                 PlaylistController::FoundPlaylist found{(inInstrumentFolder / "").parent_path().filename().string(),
-                                                        playlist.mPath.filename().string(), {}};
+                                                        playlist.mPath.filename().string(),
+                                                        {}};
                 for (const SubFolder& song : SubFolders(playlist.mPath, playlist.mCanonical))
                 {
                     PlaylistController::FoundCopies copies;
@@ -414,7 +418,8 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         Database& database = mModel->GetDatabase();
         ScopedTransaction transaction(database);
         int written = 0;
-        const auto batch = [&] {
+        const auto batch = [&]
+        {
             StopIfOutOfSpace(database);
             if (++written % kScanBatch == 0)
                 database.CommitAndBegin();
@@ -437,9 +442,8 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
     return changed;
 }
 
-int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const std::string& inPath,
-                                               NameTables& ioNames, int64_t inModificationTime,
-                                               bool inUseTransaction, bool inHidden)
+int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameTables& ioNames,
+                                               int64_t inModificationTime, bool inUseTransaction, bool inHidden)
 {
     if (mModel == nullptr)
         return -1;
@@ -514,8 +518,9 @@ void PresetBrowserController::RemoveMissingPresetFiles()
             bound.insert(bound.end(), values.begin(), values.end());
         KeyAndPathRows rows;
         database.execute("SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
-                         "WHERE (pi.instrument_key" + in + " OR pi.instrument_key_part1" + in +
-                             " OR pi.instrument_key_part2" + in + ") ORDER BY pi.file_path",
+                         "WHERE (pi.instrument_key" +
+                             in + " OR pi.instrument_key_part1" + in + " OR pi.instrument_key_part2" + in +
+                             ") ORDER BY pi.file_path",
                          bound, ReadKeyAndPathRow, &rows);
         std::string gone;
         for (const auto& [keyText, path] : rows)
@@ -725,7 +730,8 @@ std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
     try
     {
         converted = ImportLegacyKesh::ImportProjects(projects, mModel->mPresetsFolder, mPresetManager);
-        if (PlaylistController* playlists = PopulationPlaylists(); converted && !projects.empty() && playlists != nullptr)
+        if (PlaylistController* playlists = PopulationPlaylists();
+            converted && !projects.empty() && playlists != nullptr)
         {
             playlists->WritePlaylists(projects);
             for (const auto& project : projects)
@@ -735,8 +741,8 @@ std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
     catch (const std::exception& error)
     {
         // A damaged project must not keep the presets from being filed.
-        VLOG("init", CLog::kError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists : ",
-             error.what());
+        VLOG("init", CLog::kError,
+             "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists : ", error.what());
         return written;
     }
     if (!converted)
@@ -775,7 +781,8 @@ void PresetBrowserController::RunPopulationSteps()
 
     const std::string product = ProductFolderName();
     std::vector<PlaylistController::FoundPlaylist> found;
-    const auto handOverPlaylists = [&] {
+    const auto handOverPlaylists = [&]
+    {
         if (!found.empty() && playlists != nullptr)
             playlists->AddFoundSongPresets(std::exchange(found, {}));
         found.clear();
@@ -797,8 +804,8 @@ void PresetBrowserController::RunPopulationSteps()
 
     bool changed = false;
     std::error_code listError;
-    for (fs::directory_iterator entry(folder, listError), end;
-         !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
+    for (fs::directory_iterator entry(folder, listError), end; !listError && entry != end && !mStopPopulation.load();
+         entry.increment(listError))
     {
         const std::string name = entry->path().filename().string();
         if (name == product || name == "FactoryEdit" || name == "tmp" || name == "Shared")

@@ -88,8 +88,9 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& inBankName, c
             VLOG(kLogCategory, CLog::kWarning, "[CopyPresetsToBank] ", target, " exists; ", path, " is not copied");
             continue;
         }
-        const bool written = !target.empty() && (mPresetManager != nullptr ? mPresetManager->WritePresetFile(target, copy)
-                                                                            : WritePresetFile(target, copy));
+        const bool written =
+            !target.empty() &&
+            (mPresetManager != nullptr ? mPresetManager->WritePresetFile(target, copy) : WritePresetFile(target, copy));
         if (!written)
             continue;
         mModel->AddOrUpdatePreset(copy.mId, target, static_cast<uint64_t>(NowSeconds()));
@@ -125,8 +126,7 @@ std::string PresetBrowserController::GetPresetsRoot() const
 
 std::string PresetBrowserController::GetDefaultPresetFolder() const
 {
-    const std::string bank =
-        IsEffectProduct() && !mVariationName.empty() ? mVariationName : std::string("Factory");
+    const std::string bank = IsEffectProduct() && !mVariationName.empty() ? mVariationName : std::string("Factory");
     const std::string instrumentFolder =
         JoinBelowDataFolder(GetPresetsRoot(), GetInstrumentNameFromKey(mProductInstrumentKey, true));
     if (instrumentFolder.empty())
@@ -138,7 +138,8 @@ std::string PresetBrowserController::GetPresetPathByKey(const std::string& inKey
 {
     std::string path;
     if (mModel)
-        mModel->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {inKey}, ReadSingleText, &path);
+        mModel->GetDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {inKey}, ReadSingleText,
+                                      &path);
     return path;
 }
 
@@ -157,7 +158,8 @@ int PresetBrowserController::GetInstrumentPresetCount()
     const auto [prefix, condition] = BuildInstrumentScope(mModel->mInstrumentKeys, true);
     uint64_t count = 0;
     mModel->GetDatabase().execute(
-        prefix + "SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " + condition,
+        prefix + "SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+            condition,
         ReadSingleNumber, &count);
     return static_cast<int>(count);
 }

@@ -238,7 +238,7 @@ PresetDataId PresetBrowserController::GetSelectedPresetId()
     {
         const int index = mPlaylistController->GetCurrentEntryIndex();
         return index >= 1 && index < mPlaylistController->GetEntryCount() ? mPlaylistController->GetEntryId(index)
-                                                                           : PresetDataId();
+                                                                          : PresetDataId();
     }
     if (!mModel)
         return {};

@@ -5,11 +5,9 @@
 #include <iterator>
 #include <mutex>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 using E = PresetCheckError;
 using MessageRow = KeyedRow<E, std::string_view>;

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The checks of presets and packs before they are published. The number is the check's identity:
 // findings are grouped by it, groups ordered by it. The checks below ReportOnly can be fixed.

@@ -93,7 +93,9 @@ DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
         check.mError = std::error_code(errno, std::generic_category());
         return check;
     }
-    struct stat status{};
+    struct stat status
+    {
+    };
     std::array<unsigned char, kHeaderSize> header{};
     ssize_t read = -1;
     if (::fstat(descriptor, &status) == 0)
@@ -113,10 +115,10 @@ DatabaseFileCheck InspectDatabaseFile(const std::string& inPath)
     }
     if (static_cast<size_t>(read) < kHeaderSize)
     {
-        check.mState = read >= static_cast<ssize_t>(kMagic.size()) &&
-                               std::memcmp(header.data(), kMagic.data(), kMagic.size()) == 0
-                           ? DatabaseFileState::kTruncated
-                           : DatabaseFileState::kNotADatabase;
+        check.mState =
+            read >= static_cast<ssize_t>(kMagic.size()) && std::memcmp(header.data(), kMagic.data(), kMagic.size()) == 0
+                ? DatabaseFileState::kTruncated
+                : DatabaseFileState::kNotADatabase;
         return check;
     }
     if (std::memcmp(header.data(), kMagic.data(), kMagic.size()) != 0)

@@ -2,11 +2,9 @@
 
 #include <array>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 // Column order is part of the layout: inserts without a column list rely on it. The store-front
 // catalogue and the older tags table are created without IF NOT EXISTS, as files in use have them.

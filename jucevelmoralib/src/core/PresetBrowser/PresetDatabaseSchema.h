@@ -4,8 +4,7 @@
 #include <span>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The layout of the preset database: 37 tables and 7 indexes, in creation order. A file whose user
 // version is below kPresetDatabaseVersion is emptied and created again, never migrated.

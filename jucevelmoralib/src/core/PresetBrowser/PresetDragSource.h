@@ -54,10 +54,7 @@ public:
         return GetPresets();
     }
     // Whether the source carries at least one preset.
-    bool CarriesPresets()
-    {
-        return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumPresets() >= 1;
-    }
+    bool CarriesPresets() { return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumPresets() >= 1; }
     void SetExplicitPresets(std::vector<DraggedPreset> inPresets)
     {
         mExplicitPresets = std::move(inPresets);

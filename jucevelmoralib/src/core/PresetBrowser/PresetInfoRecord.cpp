@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <charconv>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kSelectInfoOfPresetKeys =
     "SELECT pi.key_id AS pID, pi.comment, pi.name AS pName, pack AS pack_id, i.key_id AS iName, sd.name AS sdName, "
@@ -33,11 +31,10 @@ int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*in
     auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
     record.mPresetKeys.push_back(text(0));
     using F = PresetInfoRecord;
-    const std::pair<int, int32_t> columns[] = {{1, F::kComment},       {2, F::kName},        {3, F::kPackKey},
-                                               {4, F::kInstrumentKey}, {5, F::kSoundDesigner}, {6, F::kArtist},
-                                               {7, F::kTypeKey},       {8, F::kTypeName},    {9, F::kPackName},
-                                               {10, F::kFavorite},     {11, F::kFilePath},   {12, F::kSubtypeKey},
-                                               {13, F::kSubtypeName}};
+    const std::pair<int, int32_t> columns[] = {
+        {1, F::kComment},   {2, F::kName},        {3, F::kPackKey},     {4, F::kInstrumentKey}, {5, F::kSoundDesigner},
+        {6, F::kArtist},    {7, F::kTypeKey},     {8, F::kTypeName},    {9, F::kPackName},      {10, F::kFavorite},
+        {11, F::kFilePath}, {12, F::kSubtypeKey}, {13, F::kSubtypeName}};
     for (const auto& [column, field] : columns)
         record.MergeValue(field, text(column));
     if (text(14) == "1")
@@ -58,20 +55,34 @@ std::string& PresetInfoRecord::FieldText(int32_t inField)
 {
     switch (inField)
     {
-    case kName: return mName;
-    case kTypeKey: return mTypeKey;
-    case kTypeName: return mTypeName;
-    case kSubtypeKey: return mSubtypeKey;
-    case kSubtypeName: return mSubtypeName;
-    case kPackKey: return mPackKey;
-    case kPackName: return mPackName;
-    case kSoundDesigner: return mSoundDesigner;
-    case kArtist: return mArtist;
-    case kInstrumentKey: return mInstrumentKey;
-    case kFavorite: return mFavorite;
-    case kFilePath: return mFilePath;
-    case kComment: return mComment;
-    default: return mExtraText;
+    case kName:
+        return mName;
+    case kTypeKey:
+        return mTypeKey;
+    case kTypeName:
+        return mTypeName;
+    case kSubtypeKey:
+        return mSubtypeKey;
+    case kSubtypeName:
+        return mSubtypeName;
+    case kPackKey:
+        return mPackKey;
+    case kPackName:
+        return mPackName;
+    case kSoundDesigner:
+        return mSoundDesigner;
+    case kArtist:
+        return mArtist;
+    case kInstrumentKey:
+        return mInstrumentKey;
+    case kFavorite:
+        return mFavorite;
+    case kFilePath:
+        return mFilePath;
+    case kComment:
+        return mComment;
+    default:
+        return mExtraText;
     }
 }
 
@@ -161,7 +172,8 @@ void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int3
 {
     std::vector<SqlValue> values;
     std::string list = "(";
-    auto add = [&](const std::string& inKey) {
+    auto add = [&](const std::string& inKey)
+    {
         // Keys are the decimal texts the rows gave; anything else names no preset.
         int64_t key = 0;
         const auto [last, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
@@ -195,7 +207,8 @@ void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const C
 }
 
 bool PresetInfoSelection::ApplyCharacteristics(
-    const CharacteristicLists& inToWrite, const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit)
+    const CharacteristicLists& inToWrite,
+    const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit)
 {
     mModel.InsertCharacteristicsOfPreset(inToWrite);
     CharacteristicKeys keys = mModel.LoadCharacteristicKeys();

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class PresetBrowserController;
 

@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CTiming.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -265,8 +265,8 @@ bool PresetLoader::LoadPreset(const PresetData& inPreset, uint32_t inSlot, IPres
 
     if (inPreset.mId.mName.empty() || inPreset.mId.mBank.empty())
     {
-        VLOG_AT(kCategory, CLog::kError, "can not load a preset that has no bank nor preset name : ",
-                PresetDataIdToString(inPreset.mId));
+        VLOG_AT(kCategory, CLog::kError,
+                "can not load a preset that has no bank nor preset name : ", PresetDataIdToString(inPreset.mId));
         return false;
     }
     CTiming timing("PresetLoader::LoadPreset " + inPreset.Describe(), "timing", CLog::kInfo, true);

@@ -3,8 +3,7 @@
 #include "basictools/SharedConstants.h"
 #include "basictools/stlutils/utils.h"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 int32_t GetNameValidity(std::string_view inName)
 {

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // Why a name the user typed (preset, bank, tag, playlist, song) is refused.
 enum NameValidity : int32_t

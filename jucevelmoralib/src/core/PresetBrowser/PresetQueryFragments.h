@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The shared pieces of the preset browser's SQL. Every query names the same tables under the same
 // aliases: pi Preset_Id, t Types_V2, st Subtypes_V2, i Instruments, p Packs, v/v1/v2 Variations of the
@@ -13,11 +12,11 @@ namespace Velmora::JuceVelmoraLib
 // is_allowed Booleans, c Characteristics, ct Characteristics_Types, pc Preset_Characteristics,
 // metadata Preset_Metadata. The texts, spaces included, are fixed; composites are joined at compile time.
 
-namespace Detail
-{
+namespace Detail {
 template <const std::string_view&... Parts> struct JoinedText
 {
-    static constexpr auto kChars = [] {
+    static constexpr auto kChars = []
+    {
         std::array<char, (Parts.size() + ... + 0) + 1> chars{};
         size_t at = 0;
         ((Parts.copy(chars.data() + at, Parts.size()), at += Parts.size()), ...);
@@ -27,7 +26,8 @@ template <const std::string_view&... Parts> struct JoinedText
 };
 } // namespace Detail
 
-template <const std::string_view&... Parts> inline constexpr std::string_view JoinedText = Detail::JoinedText<Parts...>::kText;
+template <const std::string_view&... Parts>
+inline constexpr std::string_view JoinedText = Detail::JoinedText<Parts...>::kText;
 
 // The 26 result columns that the result-row reader reads, in this order.
 inline constexpr std::string_view kPresetResultColumns =
@@ -39,7 +39,8 @@ inline constexpr std::string_view kPresetResultColumns =
 inline constexpr std::string_view kSelectDistinctKeyHead = "SELECT DISTINCT(pi.key_id),";
 inline constexpr std::string_view kSelectKeyHead = "SELECT pi.key_id,";
 // Followed by the search-rank column, then kFromPresets: the head of the browser's result query.
-inline constexpr std::string_view kSelectDistinctPresetResults = JoinedText<kSelectDistinctKeyHead, kPresetResultColumns>;
+inline constexpr std::string_view kSelectDistinctPresetResults =
+    JoinedText<kSelectDistinctKeyHead, kPresetResultColumns>;
 inline constexpr std::string_view kSelectPresetResults = JoinedText<kSelectKeyHead, kPresetResultColumns>;
 inline constexpr std::string_view kSelectPresetInstruments =
     "SELECT v.instrument_id, pi.instrument_key_part1, pi.instrument_key_part2";
@@ -53,7 +54,8 @@ inline constexpr std::string_view kJoinVariations =
     "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id LEFT OUTER JOIN Variations v1 ON v1.key_id = "
     "pi.instrument_variation_part1_key_id LEFT OUTER JOIN Variations v2 ON v2.key_id = "
     "pi.instrument_variation_part2_key_id ";
-inline constexpr std::string_view kJoinSoundDesigners = "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
+inline constexpr std::string_view kJoinSoundDesigners =
+    "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
 inline constexpr std::string_view kJoinArtists = "LEFT JOIN Artists a ON a.key_id = pi.artist ";
 // Followed by an instrument key in decimal (or a "?" bound to one).
 inline constexpr std::string_view kJoinFeatured =
@@ -92,7 +94,8 @@ inline constexpr std::string_view kPresetInfoJoins =
     "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER "
     "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
     "INNER JOIN Packs p ON p.key_id = pi.pack LEFT JOIN Artists a ON a.key_id = pi.artist ";
-inline constexpr std::string_view kSelectPresetInfo = JoinedText<kPresetInfoColumns, kInfoFromPresets, kPresetInfoJoins>;
+inline constexpr std::string_view kSelectPresetInfo =
+    JoinedText<kPresetInfoColumns, kInfoFromPresets, kPresetInfoJoins>;
 inline constexpr std::string_view kCountPresetResultsHead = "SELECT count(DISTINCT pi.key_id) FROM Preset_Id pi ";
 inline constexpr std::string_view kCountPresetResults = JoinedText<kCountPresetResultsHead, kPresetResultJoins>;
 // Hides presets marked hidden.

@@ -5,11 +5,9 @@
 
 #include <algorithm>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 using sv = std::string_view;
 using WordRow = KeyedRow<sv, sv>;

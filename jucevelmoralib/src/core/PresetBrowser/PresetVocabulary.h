@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The built-in words of presets: types and subtypes, characteristic tags, factory banks, the maps that
 // give an older preset a subtype from its tags, and the renames of older words. The browser merges them

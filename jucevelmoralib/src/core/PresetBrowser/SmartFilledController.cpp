@@ -76,8 +76,7 @@ int32_t SmartFilledController::RunQuery(const SqlClause& inQuery, RowCallback in
     return mOwner->RunBrowserQuery(inQuery, inCallback, ioContext);
 }
 
-void SmartFilledController::Configure(const SmartFilledControllerSettings& inSettings,
-                                      PresetBrowserController* inOwner)
+void SmartFilledController::Configure(const SmartFilledControllerSettings& inSettings, PresetBrowserController* inOwner)
 {
     mTable = inSettings.mTable;
     mKeyColumn = inSettings.mKeyColumn;
@@ -182,9 +181,8 @@ void SmartFilledController::UpdateItems(const SqlClause& inQuery, bool inDropSta
     SortItems(mItems);
     ResetMatchingNames(mItems.begin(), mItems.end());
     if (inDropStaleSelection)
-        std::erase_if(mSelection, [this](const std::string& inName) {
-            return std::find(mItems.begin(), mItems.end(), inName) == mItems.end();
-        });
+        std::erase_if(mSelection, [this](const std::string& inName)
+                      { return std::find(mItems.begin(), mItems.end(), inName) == mItems.end(); });
 }
 
 void SmartFilledController::SortItems(std::vector<std::string>& ioNames)
@@ -310,8 +308,7 @@ bool SmartFilledController::IsStop(const std::string& inName) const
     return IsItemActive(inName, mEmptyNameActive) || (mOffersAll && inName == kAllItemName);
 }
 
-int SmartFilledController::StepOver(const std::vector<std::string>& inList, int inCurrent, int inStep,
-                                    bool inUnitStep)
+int SmartFilledController::StepOver(const std::vector<std::string>& inList, int inCurrent, int inStep, bool inUnitStep)
 {
     const int n = static_cast<int>(inList.size());
     if (inStep == 0 || n == 0)

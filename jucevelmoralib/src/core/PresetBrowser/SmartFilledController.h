@@ -73,7 +73,9 @@ public:
     virtual void FocusResultList() = 0;
     // The stored header choices: the third column's choice and the two toggles (the favourites' only
     // when one was stored).
-    virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, std::optional<bool> /*inFavorites*/, bool /*inFeatured*/) {}
+    virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, std::optional<bool> /*inFavorites*/, bool /*inFeatured*/)
+    {
+    }
     // Back to the explore page after browsing a category.
     virtual void ShowExplorePage() {}
 
@@ -81,8 +83,8 @@ public:
     // Makes that one row the result list's selection (-1: none) and scrolls to it.
     virtual void SelectResultRow(int32_t inRow) = 0;
     // Every shown row of that name, type and subtype shows the liked state.
-    virtual void MarkResultRowsLiked(const std::string& inName, const std::string& inType,
-                                     const std::string& inSubtype, bool inLiked) = 0;
+    virtual void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,
+                                     bool inLiked) = 0;
     virtual void ScrollResultsToTop() = 0;
     // The result list's header shows the selected rows' count and the row count again.
     virtual void RefreshResultCounts() = 0;
@@ -122,7 +124,9 @@ struct SmartFilledControllerSettings
 {
     SmartFilledControllerSettings(std::string inTable, std::string inKeyColumn, std::string inDisplayName,
                                   std::string inAlias)
-        : mTable(std::move(inTable)), mKeyColumn(std::move(inKeyColumn)), mDisplayName(std::move(inDisplayName)),
+        : mTable(std::move(inTable)),
+          mKeyColumn(std::move(inKeyColumn)),
+          mDisplayName(std::move(inDisplayName)),
           mAlias(std::move(inAlias))
     {
     }
@@ -198,8 +202,8 @@ public:
     // the names statement first meets them, and there are no extra columns. Nothing when the
     // category has no such form. For the browser's own categories, whose statements these follow.
     virtual std::optional<SqlClause> BuildNamesLookup(const std::string& inJoins, const SqlClause& inWhere,
-                                                      const SqlClause& inExtraColumns,
-                                                      const std::string& inWithPrefix, NamesOrder inOrder);
+                                                      const SqlClause& inExtraColumns, const std::string& inWithPrefix,
+                                                      NamesOrder inOrder);
     virtual void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection);
     // The statements UpdateItems runs for that names statement, in its order: the browser's worker
     // fetches their rows ahead in a large library.
@@ -226,8 +230,7 @@ public:
     virtual void OnExclusiveSelection() {}
     virtual int IndexOfItem(const std::string& inName);
     // The selection's condition; the names are bound, the keys pasted as numbers.
-    virtual void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
-                                         std::string& ioJoins);
+    virtual void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition, std::string& ioJoins);
 
     void AddView(ISmartFilledView* inView);
     void SetHomeView(ISmartFilledView* inView) { mHomeView = inView; }

@@ -77,7 +77,8 @@ std::pair<float, float> MinMaxOverview::Range(const float* inSamples, size_t inC
     while (block < endBlock)
     {
         size_t level = 0;
-        while (level + 1 < mLevels.size() && block % (size_t{2} << level) == 0 && block + (size_t{2} << level) <= endBlock)
+        while (level + 1 < mLevels.size() && block % (size_t{2} << level) == 0 &&
+               block + (size_t{2} << level) <= endBlock)
             ++level;
         const size_t span = size_t{1} << level;
         Merge(range, mLevels[level][block >> level]);
@@ -95,9 +96,9 @@ bool ReadSampleFrames(SndfileWrapper& ioFile, std::vector<float>& outFirst, std:
     int64_t frames = std::max<int64_t>(info.frames, 0);
     if (inLimitMs != 0)
     {
-        const auto limited = static_cast<int64_t>(
-            std::min<uint64_t>(static_cast<uint64_t>(info.samplerate) * inLimitMs / 1000u,
-                               static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
+        const auto limited =
+            static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(info.samplerate) * inLimitMs / 1000u,
+                                                    static_cast<uint64_t>(std::numeric_limits<int64_t>::max())));
         frames = std::min(frames, limited);
     }
     if (frames > kMaximumSampleFrames)

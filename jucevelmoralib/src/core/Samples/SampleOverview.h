@@ -21,7 +21,11 @@ public:
 
     // One pass over the samples, then one over each level.
     void Build(const float* inSamples, size_t inCount);
-    void Clear() { mLevels.clear(); mCount = 0; }
+    void Clear()
+    {
+        mLevels.clear();
+        mCount = 0;
+    }
     bool Covers(size_t inCount) const noexcept { return mCount == inCount; }
     size_t GetLevelCount() const noexcept { return mLevels.size(); }
 

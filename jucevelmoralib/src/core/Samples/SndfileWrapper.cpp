@@ -108,7 +108,8 @@ bool SndfileWrapper::Open(const char* inPath, int inMode, Sndfile::SF_INFO* inIn
         VLOG("audio_engine", CLog::kNotice, "libsndfile: Opened sample file ", inPath);
         return true;
     }
-    VLOG("audio_engine", CLog::kError, "sndfile_wrapper:", __LINE__, " [open_impl] ", "libsndfile error: ", GetErrorText());
+    VLOG("audio_engine", CLog::kError, "sndfile_wrapper:", __LINE__, " [open_impl] ",
+         "libsndfile error: ", GetErrorText());
     return false;
 }
 

@@ -25,13 +25,15 @@ float Read(const PresetData& inPreset, const std::string& inKey)
     return found != inPreset.mFloatValues.end() ? found->second : 0.0f;
 }
 
-void Set(PresetData& ioPreset, const std::string& inKey, float inValue) { ioPreset.mFloatValues[inKey] = inValue; }
+void Set(PresetData& ioPreset, const std::string& inKey, float inValue)
+{
+    ioPreset.mFloatValues[inKey] = inValue;
+}
 
 void Log(const PresetData& inPreset, const std::string& inTag, const std::string& inText)
 {
     VLOG("common", CLog::kWarning, "[", inTag, "] ", inPreset.mId.mName, inText);
 }
-
 
 void CheckModWheel(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
 {
@@ -39,7 +41,10 @@ void CheckModWheel(PresetCheckResultContainer& ioWarnings, const PresetData& inP
         AddGuidelineLine(ioWarnings, inPreset, "Mod Wheel activated " + FormatFixedSix(value));
 }
 
-bool IsTemplate(const PresetData& inPreset) { return inPreset.mId.mType == "Template"; }
+bool IsTemplate(const PresetData& inPreset)
+{
+    return inPreset.mId.mType == "Template";
+}
 
 struct FxRow
 {
@@ -52,11 +57,15 @@ constexpr std::array<FxRow, 5> kFxRows{{{0.0f, "Flanger On/Off"},
                                         {0.75f, "Delay On/Off"},
                                         {1.0f, "Overdrive On/Off"}}};
 
-std::string FxSlot(int inSlot) { return "FX " + std::to_string(inSlot); }
+std::string FxSlot(int inSlot)
+{
+    return "FX " + std::to_string(inSlot);
+}
 
 const FxRow* FindFxRow(float inValue)
 {
-    const auto row = std::find_if(kFxRows.begin(), kFxRows.end(), [&](const FxRow& inRow) { return inRow.mSelector == inValue; });
+    const auto row =
+        std::find_if(kFxRows.begin(), kFxRows.end(), [&](const FxRow& inRow) { return inRow.mSelector == inValue; });
     return row != kFxRows.end() ? &*row : nullptr;
 }
 
@@ -65,7 +74,8 @@ bool IsFxSlotActive(PresetCheckResultContainer& ioWarnings, const PresetData& in
     const FxRow* row = FindFxRow(Read(inPreset, FxSlot(inSlot)));
     if (row == nullptr)
     {
-        ioWarnings.Add(static_cast<int>(PresetCheckError::OrganConversion), "[Orlaine] " + inPreset.mId.mName, inPreset);
+        ioWarnings.Add(static_cast<int>(PresetCheckError::OrganConversion), "[Orlaine] " + inPreset.mId.mName,
+                       inPreset);
         return false;
     }
     return Read(inPreset, row->mSwitch) > 0.0f;
@@ -75,13 +85,14 @@ std::vector<std::string> ListActiveFxSlots(const PresetData& inPreset)
 {
     std::vector<std::string> active;
     for (int k = 1; k <= 5; ++k)
-        if (const FxRow* row = FindFxRow(Read(inPreset, FxSlot(k))); row != nullptr && Read(inPreset, row->mSwitch) != 0.0f)
+        if (const FxRow* row = FindFxRow(Read(inPreset, FxSlot(k)));
+            row != nullptr && Read(inPreset, row->mSwitch) != 0.0f)
             active.emplace_back(row->mSwitch);
     return active;
 }
 
-void CheckFxSlotOrder(PresetCheckResultContainer& ioIssues, PresetCheckResultContainer& ioWarnings, PresetData& ioPreset,
-                      bool& ioRunFlag)
+void CheckFxSlotOrder(PresetCheckResultContainer& ioIssues, PresetCheckResultContainer& ioWarnings,
+                      PresetData& ioPreset, bool& ioRunFlag)
 {
     const std::vector<std::string> active = ListActiveFxSlots(ioPreset);
     int slot = 1;
@@ -120,16 +131,18 @@ void CheckSectionVolumes(PresetCheckResultContainer& ioWarnings, PresetData& ioP
     const bool bass = Read(ioPreset, "Contrabass") > 0.0f || Read(ioPreset, "Cello") > 0.0f;
     if (Read(ioPreset, "Bass Volume") == 0.0f && bass)
     {
-        AddGuidelineLine(ioWarnings, ioPreset,
-                         "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set Bass "
-                         "Volume to 0.5 for QB integration");
+        AddGuidelineLine(
+            ioWarnings, ioPreset,
+            "Some Bass instrument active but Bass Volume is 0 => disable Contrabass and Cello and set Bass "
+            "Volume to 0.5 for QB integration");
         Set(ioPreset, "Bass Volume", 0.5f);
         Set(ioPreset, "Contrabass", 0.0f);
         Set(ioPreset, "Cello", 0.0f);
         ioRunFlag = true;
     }
     constexpr std::array<const char*, 5> kUpper{"Violin", "Viola", "Trumpet", "Humana", "Horn"};
-    const bool upper = std::any_of(kUpper.begin(), kUpper.end(), [&](const char* inKey) { return Read(ioPreset, inKey) > 0.0f; });
+    const bool upper =
+        std::any_of(kUpper.begin(), kUpper.end(), [&](const char* inKey) { return Read(ioPreset, inKey) > 0.0f; });
     if (Read(ioPreset, "Upper Volume") == 0.0f && upper)
     {
         AddGuidelineLine(ioWarnings, ioPreset,
@@ -258,13 +271,15 @@ void CheckEnvelopeAndLfoRouting(PresetCheckResultContainer& ioIssues, PresetChec
     const float filterFreq = 7.0f / 47.0f;
     const float filterRes = 8.0f / 47.0f;
     const float vca2 = 10.0f / 47.0f;
-    const auto isEnvelope = [&](float inValue) {
+    const auto isEnvelope = [&](float inValue)
+    {
         for (int n = 1; n <= 5; ++n)
             if (inValue == envelope(n))
                 return true;
         return false;
     };
-    const auto isLfo = [&](float inValue) {
+    const auto isLfo = [&](float inValue)
+    {
         for (int n = 1; n <= 5; ++n)
             if (inValue == lfo(n))
                 return true;
@@ -301,8 +316,9 @@ void CheckEnvelopeAndLfoRouting(PresetCheckResultContainer& ioIssues, PresetChec
             AddGuidelineFailure(ioIssues, ioPreset, "No Env mapped on Filter Freq/Res - no Env available");
         else
         {
-            Log(ioPreset, "Tessary", " (failed). Assign unused Env " + std::to_string(unused) +
-                                         " to Filter Freq on modulation slot " + std::to_string(freeSlot));
+            Log(ioPreset, "Tessary",
+                " (failed). Assign unused Env " + std::to_string(unused) + " to Filter Freq on modulation slot " +
+                    std::to_string(freeSlot));
             Set(ioPreset, slot(freeSlot, "_src"), envelope(unused));
             Set(ioPreset, slot(freeSlot, "_dest"), filterFreq);
             Set(ioPreset, slot(freeSlot, "_amount"), 0.5f);
@@ -350,8 +366,9 @@ void CheckVoiceSlots(PresetCheckResultContainer& ioWarnings, const PresetData& i
                 " (failed). There is an empty slot on the 4 first slot, but more than 4 slot defined.");
     }
     if (used > 8)
-        AddGuidelineLine(ioWarnings, inPreset,
-                         "More than 8 Voices defined, cannot access all voices level in Quill Bay (8 faders available)");
+        AddGuidelineLine(
+            ioWarnings, inPreset,
+            "More than 8 Voices defined, cannot access all voices level in Quill Bay (8 faders available)");
 }
 
 void CheckDefaultMacroNames(PresetCheckResultContainer& ioWarnings, const PresetData& inPreset)
@@ -416,7 +433,8 @@ void CheckNamedMacrosAndEffects(PresetCheckResultContainer& ioWarnings, const Pr
                              "Macro " + std::to_string(d) + " has a defined name but no assigned paramaters");
     }
     for (const char* key : {"FX1_OnOff", "FX2_OnOff", "MasterDelay_OnOff", "MasterReverb_OnOff"})
-        if (const auto found = inPreset.mFloatValues.find(key); found != inPreset.mFloatValues.end() && found->second == 0.0f)
+        if (const auto found = inPreset.mFloatValues.find(key);
+            found != inPreset.mFloatValues.end() && found->second == 0.0f)
             AddGuidelineLine(ioWarnings, inPreset, std::string(": ") + key + " is OFF");
 }
 
@@ -556,8 +574,12 @@ void CheckInstrumentRules(PresetCheckResultContainer& ioIssues, PresetCheckResul
     const bool notTemplate = !IsTemplate(ioPreset);
     switch (key)
     {
-    case 14: CheckFxSlotOrder(ioIssues, ioWarnings, ioPreset, ioRunFlag); break;
-    case 12: CheckSectionVolumes(ioWarnings, ioPreset, ioRunFlag); break;
+    case 14:
+        CheckFxSlotOrder(ioIssues, ioWarnings, ioPreset, ioRunFlag);
+        break;
+    case 12:
+        CheckSectionVolumes(ioWarnings, ioPreset, ioRunFlag);
+        break;
     case 3:
         if (notTemplate)
             CheckLfoToCutoffSlot(ioWarnings, ioPreset, ioRunFlag);
@@ -574,16 +596,35 @@ void CheckInstrumentRules(PresetCheckResultContainer& ioIssues, PresetCheckResul
         if (notTemplate)
             CheckMatrixLine1(ioWarnings, ioPreset, ioRunFlag);
         break;
-    case 4: CheckSustainAndChorus(ioWarnings, ioPreset, ioRunFlag); break;
-    case 5: CheckEnvelopeAmounts(ioWarnings, ioPreset); break;
-    case 13: CheckEnvelopeAndLfoRouting(ioIssues, ioWarnings, ioPreset, ioRunFlag); break;
-    case 26: CheckVoiceSlots(ioWarnings, ioPreset); break;
-    case 25: CheckDefaultMacroNames(ioWarnings, ioPreset); break;
-    case 28: CheckEqualizerDefaults(ioWarnings, ioPreset, ioRunFlag); break;
-    case 60: CheckNamedMacrosAndEffects(ioWarnings, ioPreset); break;
-    case 22: CheckLustraneGuidelines(ioIssues, ioWarnings, ioPreset); break;
-    case 51: CheckPolySynthGuidelines(ioIssues, ioWarnings, ioPreset); break;
-    default: break;
+    case 4:
+        CheckSustainAndChorus(ioWarnings, ioPreset, ioRunFlag);
+        break;
+    case 5:
+        CheckEnvelopeAmounts(ioWarnings, ioPreset);
+        break;
+    case 13:
+        CheckEnvelopeAndLfoRouting(ioIssues, ioWarnings, ioPreset, ioRunFlag);
+        break;
+    case 26:
+        CheckVoiceSlots(ioWarnings, ioPreset);
+        break;
+    case 25:
+        CheckDefaultMacroNames(ioWarnings, ioPreset);
+        break;
+    case 28:
+        CheckEqualizerDefaults(ioWarnings, ioPreset, ioRunFlag);
+        break;
+    case 60:
+        CheckNamedMacrosAndEffects(ioWarnings, ioPreset);
+        break;
+    case 22:
+        CheckLustraneGuidelines(ioIssues, ioWarnings, ioPreset);
+        break;
+    case 51:
+        CheckPolySynthGuidelines(ioIssues, ioWarnings, ioPreset);
+        break;
+    default:
+        break;
     }
 }
 

@@ -17,12 +17,24 @@ namespace {
 
 using Kind = PresetCheckError;
 
-bool IsDigit(char inChar) noexcept { return inChar >= '0' && inChar <= '9'; }
-bool IsUpper(char inChar) noexcept { return inChar >= 'A' && inChar <= 'Z'; }
+bool IsDigit(char inChar) noexcept
+{
+    return inChar >= '0' && inChar <= '9';
+}
+bool IsUpper(char inChar) noexcept
+{
+    return inChar >= 'A' && inChar <= 'Z';
+}
 
-char Upper(char inChar) noexcept { return inChar >= 'a' && inChar <= 'z' ? static_cast<char>(inChar - 'a' + 'A') : inChar; }
+char Upper(char inChar) noexcept
+{
+    return inChar >= 'a' && inChar <= 'z' ? static_cast<char>(inChar - 'a' + 'A') : inChar;
+}
 
-bool NeedsCapital(std::string_view inWord) { return !inWord.empty() && !IsSmallWord(inWord) && !IsDigit(inWord.front()); }
+bool NeedsCapital(std::string_view inWord)
+{
+    return !inWord.empty() && !IsSmallWord(inWord) && !IsDigit(inWord.front());
+}
 
 void RebuildPath(PresetCheckResult& ioFinding, const std::string& inRootFolder)
 {
@@ -75,7 +87,8 @@ bool FixPresetFinding(PresetCheckResult& ioFinding, const std::string& inRootFol
     PresetDataId& id = preset.mId;
     if (id.mName.empty() || id.mBank.empty())
         return false;
-    const auto renamed = [&](bool inResult) {
+    const auto renamed = [&](bool inResult)
+    {
         RebuildPath(ioFinding, inRootFolder);
         return inResult;
     };
@@ -100,7 +113,8 @@ bool FixPresetFinding(PresetCheckResult& ioFinding, const std::string& inRootFol
     case Kind::NameUnderscore:
         ReplaceAll(id.mName, "_", " ");
         return renamed(id.mName.find('_') == std::string::npos);
-    case Kind::NameWordCapitals: return renamed(CapitaliseNameWords(id.mName));
+    case Kind::NameWordCapitals:
+        return renamed(CapitaliseNameWords(id.mName));
     case Kind::PackUnderscore:
         ReplaceAll(id.mBank, "_", " ");
         TrimBoth(id.mBank);
@@ -120,9 +134,15 @@ bool FixPresetFinding(PresetCheckResult& ioFinding, const std::string& inRootFol
             RebuildPath(ioFinding, inRootFolder);
         }
         return true;
-    case Kind::FavoriteFlag: id.mLiked = false; return true;
-    case Kind::Styles: RemoveUnknownStyles(id); return true;
-    case Kind::Subtype: FixTypeFromSubtype(id); return true;
+    case Kind::FavoriteFlag:
+        id.mLiked = false;
+        return true;
+    case Kind::Styles:
+        RemoveUnknownStyles(id);
+        return true;
+    case Kind::Subtype:
+        FixTypeFromSubtype(id);
+        return true;
     case Kind::MacroRange:
     {
         if (inManager == nullptr)
@@ -135,21 +155,27 @@ bool FixPresetFinding(PresetCheckResult& ioFinding, const std::string& inRootFol
         preset.mStringValues = current.mStringValues;
         return true;
     }
-    case Kind::MainSlotMacro: RemoveMacrosParameters(preset, 0, 0, false); return true;
+    case Kind::MainSlotMacro:
+        RemoveMacrosParameters(preset, 0, 0, false);
+        return true;
     case Kind::PartsActive:
         if (id.mInstrumentKey == 60)
             for (const char* key : {"Part1_OnOff", "Part2_OnOff"})
-                if (auto found = preset.mFloatValues.find(key); found != preset.mFloatValues.end() && found->second <= 0.5f)
+                if (auto found = preset.mFloatValues.find(key);
+                    found != preset.mFloatValues.end() && found->second <= 0.5f)
                     found->second = 1.0f;
         return true;
-    case Kind::ReservedStateParameter: PresetData::RemoveReservedStateParameters(preset); return true;
-    case Kind::ControlPanelAssignments:
-        PresetData::RemoveParameters(preset,
-                                     {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"},
-                                     {});
+    case Kind::ReservedStateParameter:
+        PresetData::RemoveReservedStateParameters(preset);
         return true;
-    case Kind::PackWordCapitals: return renamed(CapitaliseNameWords(id.mBank));
-    default: return true;
+    case Kind::ControlPanelAssignments:
+        PresetData::RemoveParameters(
+            preset, {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"}, {});
+        return true;
+    case Kind::PackWordCapitals:
+        return renamed(CapitaliseNameWords(id.mBank));
+    default:
+        return true;
     }
 }
 

@@ -80,12 +80,18 @@ bool MatchesComparison(float inStored, ParameterComparison inComparison, float i
 {
     switch (inComparison)
     {
-        case Equal: return inStored == inValue;
-        case LessOrEqual: return inStored <= inValue;
-        case GreaterOrEqual: return inStored >= inValue;
-        case Less: return inStored < inValue;
-        case Greater: return inStored > inValue;
-        case NotEqual: return inStored != inValue;
+    case Equal:
+        return inStored == inValue;
+    case LessOrEqual:
+        return inStored <= inValue;
+    case GreaterOrEqual:
+        return inStored >= inValue;
+    case Less:
+        return inStored < inValue;
+    case Greater:
+        return inStored > inValue;
+    case NotEqual:
+        return inStored != inValue;
     }
     return false;
 }
@@ -101,14 +107,19 @@ std::string FloatText(float inValue)
 std::string ConversionCountsText(int32_t inCreated, int32_t inReplaced, size_t inPresetCount)
 {
     const int64_t used = static_cast<int64_t>(inCreated) + inReplaced;
-    const uint64_t left = used >= static_cast<int64_t>(inPresetCount) ? 0 : inPresetCount - static_cast<uint64_t>(std::max<int64_t>(used, 0));
+    const uint64_t left = used >= static_cast<int64_t>(inPresetCount)
+                              ? 0
+                              : inPresetCount - static_cast<uint64_t>(std::max<int64_t>(used, 0));
     return "(Presets :" + std::to_string(inCreated) + " created, " + std::to_string(inReplaced) + " replaced, " +
            std::to_string(left) + " left)";
 }
 
 namespace {
 
-bool StartsWith(std::string_view inText, std::string_view inStart) { return inText.substr(0, inStart.size()) == inStart; }
+bool StartsWith(std::string_view inText, std::string_view inStart)
+{
+    return inText.substr(0, inStart.size()) == inStart;
+}
 
 std::string Hexdump(std::string_view inBytes)
 {
@@ -152,10 +163,13 @@ std::string FormatDataBytes(std::string_view inName, std::string_view inBytes,
         return "AudioSample(\"" + sample.mSample + "\", " + std::to_string(sample.mFirst) + ", " +
                std::to_string(sample.mSecond) + ")";
     }
-    const bool raw = std::any_of(inBytes.begin(), inBytes.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte != 0 && (byte >= 128 || (std::isprint(byte) == 0 && std::isspace(byte) == 0));
-    });
+    const bool raw =
+        std::any_of(inBytes.begin(), inBytes.end(),
+                    [](char c)
+                    {
+                        const auto byte = static_cast<unsigned char>(c);
+                        return byte != 0 && (byte >= 128 || (std::isprint(byte) == 0 && std::isspace(byte) == 0));
+                    });
     if (raw)
         return Hexdump(inBytes);
     std::string text;

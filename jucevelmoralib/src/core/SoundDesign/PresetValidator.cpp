@@ -22,22 +22,25 @@ namespace {
 
 using Kind = PresetCheckError;
 
-constexpr int K(Kind inKind) noexcept { return static_cast<int>(inKind); }
+constexpr int K(Kind inKind) noexcept
+{
+    return static_cast<int>(inKind);
+}
 
 constexpr std::array<int32_t, 11> kSupersededInstruments{1, 3, 4, 6, 7, 8, 9, 16, 17, 18, 28};
 
 constexpr std::array<std::string_view, 31> kSmallWords{
-    "and", "to", "in", "of", "is", "as", "at", "a", "an", "it", "or", "on", "the", "&", "n", "for",
-    "into", "w", "with", "m7", "m9", "bpm", "la", "du", "le", "un", "les", "des", "ne", "de", "it)"};
+    "and",  "to", "in",   "of", "is", "as",  "at", "a",  "an", "it", "or",  "on",  "the", "&",  "n",  "for",
+    "into", "w",  "with", "m7", "m9", "bpm", "la", "du", "le", "un", "les", "des", "ne",  "de", "it)"};
 
 constexpr std::array<std::string_view, 32> kPacksOfInstrument26{
-    "ANALOG", "BELLS", "CYMBALS1", "DRUMS2", "EFFECTS3", "GUITARS2", "HUMANS2", "LOSTRING",
-    "MODE1", "PIANO", "STRINGS3", "ANIMALS", "BRASS1", "CYMBALS2", "EFFECTS1", "EFFECTS4",
-    "HISTRING", "KEYBOARD1", "MACHINES", "PERCUSN1", "REEDS1", "WIND", "BASS", "BRASS2",
-    "DRUMS1", "EFFECTS2", "GUITARS1", "HUMANS1", "KEYBOARD2", "MALLETS", "PERCUSN2", "REEDS2"};
+    "ANALOG",   "BELLS",     "CYMBALS1", "DRUMS2",   "EFFECTS3",  "GUITARS2", "HUMANS2",  "LOSTRING",
+    "MODE1",    "PIANO",     "STRINGS3", "ANIMALS",  "BRASS1",    "CYMBALS2", "EFFECTS1", "EFFECTS4",
+    "HISTRING", "KEYBOARD1", "MACHINES", "PERCUSN1", "REEDS1",    "WIND",     "BASS",     "BRASS2",
+    "DRUMS1",   "EFFECTS2",  "GUITARS1", "HUMANS1",  "KEYBOARD2", "MALLETS",  "PERCUSN2", "REEDS2"};
 constexpr std::array<std::string_view, 1> kPacksOfInstrument66{"Zintra 2.0"};
 constexpr std::array<std::string_view, 5> kPacksOfInstrument22{"Lustrane 2.0", "Lustrane 3.0", "Lustrane 3.5",
-                                                                "Lustrane 4.0", "Lustrane 5.0"};
+                                                               "Lustrane 4.0", "Lustrane 5.0"};
 
 constexpr std::string_view kReservedMark = "__STATE__RESERVED__";
 constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
@@ -52,11 +55,23 @@ bool IsStartCharacter(char inChar) noexcept
     return (inChar >= '0' && inChar <= '9') || inChar == '\'' || inChar == '"';
 }
 
-bool IsLower(char inChar) noexcept { return inChar >= 'a' && inChar <= 'z'; }
-bool IsUpper(char inChar) noexcept { return inChar >= 'A' && inChar <= 'Z'; }
-bool IsDigit(char inChar) noexcept { return inChar >= '0' && inChar <= '9'; }
+bool IsLower(char inChar) noexcept
+{
+    return inChar >= 'a' && inChar <= 'z';
+}
+bool IsUpper(char inChar) noexcept
+{
+    return inChar >= 'A' && inChar <= 'Z';
+}
+bool IsDigit(char inChar) noexcept
+{
+    return inChar >= '0' && inChar <= '9';
+}
 
-bool Contains(std::string_view inText, std::string_view inPart) { return inText.find(inPart) != std::string_view::npos; }
+bool Contains(std::string_view inText, std::string_view inPart)
+{
+    return inText.find(inPart) != std::string_view::npos;
+}
 
 const float* FindFloat(const PresetData& inPreset, const std::string& inKey)
 {
@@ -72,7 +87,6 @@ std::string Trim(std::string_view inText)
     const size_t last = inText.find_last_not_of(kWhiteSpace);
     return std::string(inText.substr(first, last - first + 1));
 }
-
 
 bool PackWordFails(std::string_view inWord)
 {
@@ -109,7 +123,8 @@ void CheckMacroRanges(PresetCheckResultContainer& ioWarnings, const PresetData& 
                 if (value == nullptr || std::fabs(*value) <= 1e-5f || std::fabs(*value - 1.0f) <= 1e-5f)
                     continue;
                 if (*value < 0.0f || *value > 1.0f)
-                    ioWarnings.Add(K(Kind::MacroRange), mapped + " " + FormatFixedSix(*value) + " in " + inLabel, inPreset);
+                    ioWarnings.Add(K(Kind::MacroRange), mapped + " " + FormatFixedSix(*value) + " in " + inLabel,
+                                   inPreset);
             }
         }
 }
@@ -158,7 +173,10 @@ StyleVocabulary GetStyleVocabularyFor(int32_t inInstrumentKey)
     return ToMap(GetCharacteristicsByType(static_cast<uint32_t>(std::max(inInstrumentKey, 0))));
 }
 
-bool IsSmallWord(std::string_view inWord) { return Holds(kSmallWords, inWord); }
+bool IsSmallWord(std::string_view inWord)
+{
+    return Holds(kSmallWords, inWord);
+}
 
 std::string FormatFixedSix(float inValue)
 {
@@ -200,9 +218,9 @@ void AddGuideline(PresetCheckResultContainer& ioContainer, const PresetData& inP
                   std::string_view inJoin)
 {
     const int32_t key = inPreset.mId.mInstrumentKey;
-    const std::string_view instrument =
-        key >= 0 && static_cast<uint32_t>(key) < kInstrumentCount ? GetInstrumentInfo(static_cast<uint32_t>(key)).mName
-                                                                  : std::string_view();
+    const std::string_view instrument = key >= 0 && static_cast<uint32_t>(key) < kInstrumentCount
+                                            ? GetInstrumentInfo(static_cast<uint32_t>(key)).mName
+                                            : std::string_view();
     std::string message = "[";
     message.append(instrument).append("] ").append(inPreset.mId.mName).append(inJoin).append(inText).append(".");
     VLOG("common", CLog::kWarning, message);
@@ -216,8 +234,7 @@ void AddGuidelineLine(PresetCheckResultContainer& ioContainer, const PresetData&
     AddGuideline(ioContainer, inPreset, inText, " - ");
 }
 
-void AddGuidelineFailure(PresetCheckResultContainer& ioContainer, const PresetData& inPreset,
-                         const std::string& inText)
+void AddGuidelineFailure(PresetCheckResultContainer& ioContainer, const PresetData& inPreset, const std::string& inText)
 {
     AddGuideline(ioContainer, inPreset, inText, " (failed). ");
 }
@@ -377,7 +394,8 @@ void CheckGenericPresetRules(PresetCheckResultContainer& ioIssues, PresetCheckRe
                 }
     }
 
-    for (const char* flag : {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"})
+    for (const char* flag :
+         {"HardwareMappingChanged", "_Slot1_HardwareMappingChanged", "_Slot2_HardwareMappingChanged"})
         if (const float* value = FindFloat(ioPreset, flag); value != nullptr && *value == 1.0f)
             ioIssues.Add(K(Kind::ControlPanelAssignments), "Kesh mappings changed in preset " + label, ioPreset);
 }
@@ -448,9 +466,12 @@ int32_t PartInstrument(const PresetData& inPreset, int inPart)
 {
     switch (inPart)
     {
-    case 0: return inPreset.mId.mInstrumentKey;
-    case 1: return inPreset.mId.GetInstrumentPart1();
-    default: return inPreset.mId.GetInstrumentPart2();
+    case 0:
+        return inPreset.mId.mInstrumentKey;
+    case 1:
+        return inPreset.mId.GetInstrumentPart1();
+    default:
+        return inPreset.mId.GetInstrumentPart2();
     }
 }
 
@@ -459,7 +480,10 @@ int32_t& PartVariation(PresetDataId& ioId, int inPart)
     return inPart == 0 ? ioId.mVariation : (inPart == 1 ? ioId.mPart1Variation : ioId.mPart2Variation);
 }
 
-std::string SlotPrefix(int inSlot) { return inSlot == 0 ? std::string() : "_Slot" + std::to_string(inSlot) + "_"; }
+std::string SlotPrefix(int inSlot)
+{
+    return inSlot == 0 ? std::string() : "_Slot" + std::to_string(inSlot) + "_";
+}
 
 int32_t VariationFromValue(float inValue, size_t inCount)
 {
@@ -547,9 +571,8 @@ void CheckPresetNameAndFileName(const PresetData& inPreset, PresetCheckResultCon
     }
     if (const int32_t validity = GetNameValidity(name); validity != kNameValid)
         ioContainer.AddWithoutPreset(K(Kind::FileNameCheck), GetNameValidityMessage("Preset", validity));
-    const auto outside = [](const std::string& inText) {
-        return inText.find_first_not_of(kAllowedFileNameCharacters) != std::string::npos;
-    };
+    const auto outside = [](const std::string& inText)
+    { return inText.find_first_not_of(kAllowedFileNameCharacters) != std::string::npos; };
     if (outside(name))
         ioContainer.AddWithoutPreset(K(Kind::PresetNameCharacter), name + " - [PDATA]");
     if (outside(inFileName))

@@ -44,8 +44,14 @@ std::string QuoteText(std::string_view inText)
     return quoted + "\"";
 }
 
-const std::string& LabelOf(const std::string& inKey) { return inKey; }
-const std::string& LabelOf(const std::pair<std::string, std::string>& inKey) { return inKey.first; }
+const std::string& LabelOf(const std::string& inKey)
+{
+    return inKey;
+}
+const std::string& LabelOf(const std::pair<std::string, std::string>& inKey)
+{
+    return inKey.first;
+}
 
 template <class Table>
 void WriteSection(std::ostream& ioStream, const Table& inTable, const char* inTitle, size_t inLength)
@@ -75,10 +81,19 @@ void SetCell(const size_t& inColumn, PairKeyedReportTable& ioTable, std::pair<st
     SetRowCell(inColumn, found->second, inValue, inLength);
 }
 
-void DropUniformRows(const size_t& inCount, ReportTable& ioTable) { DropUniform(inCount, ioTable); }
-void DropUniformRows(const size_t& inCount, PairKeyedReportTable& ioTable) { DropUniform(inCount, ioTable); }
+void DropUniformRows(const size_t& inCount, ReportTable& ioTable)
+{
+    DropUniform(inCount, ioTable);
+}
+void DropUniformRows(const size_t& inCount, PairKeyedReportTable& ioTable)
+{
+    DropUniform(inCount, ioTable);
+}
 
-std::string QuoteReportCell(const ReportCell& inCell) { return inCell.has_value() ? QuoteText(*inCell) : std::string(); }
+std::string QuoteReportCell(const ReportCell& inCell)
+{
+    return inCell.has_value() ? QuoteText(*inCell) : std::string();
+}
 
 std::string JoinReportCells(const ReportRow& inRow)
 {
@@ -94,9 +109,9 @@ std::string JoinReportCells(const ReportRow& inRow)
 
 std::string QuoteCsvFieldIfNeeded(std::string_view inField, char inSeparator)
 {
-    const bool needs = std::any_of(inField.begin(), inField.end(), [&](char inChar) {
-        return inChar == inSeparator || inChar == '"' || inChar == '\n' || inChar == '\r';
-    });
+    const bool needs = std::any_of(
+        inField.begin(), inField.end(),
+        [&](char inChar) { return inChar == inSeparator || inChar == '"' || inChar == '\n' || inChar == '\r'; });
     return needs ? QuoteText(inField) : std::string(inField);
 }
 
@@ -116,8 +131,8 @@ void LogMissingSamplesManagerNode(uint32_t inInstrumentKey)
     CLog& log = CLog::GetInstance();
     if (!log.IsEnabled("sample", CLog::kError))
         return;
-    const std::string_view name = inInstrumentKey < kInstrumentCount ? GetInstrumentInfo(inInstrumentKey).mName
-                                                                     : std::string_view();
+    const std::string_view name =
+        inInstrumentKey < kInstrumentCount ? GetInstrumentInfo(inInstrumentKey).mName : std::string_view();
     log.LogAt("sample", CLog::kError, "SampleHelper", __LINE__, "GetSampleHelper", "The instrument ", name,
               " has samples but no samplesmanager node defined in SamplesParameters.xml");
 }

@@ -34,7 +34,7 @@ int32_t AttributeInt(const rapidxml::xml_node<>* inNode, const char* inName)
 
 bool IsSampleBasedInstrument(uint32_t inKey) noexcept
 {
-    constexpr std::array<uint32_t, 23> kKeys{15, 22, 26, 34, 35, 52, 53, 60, 66, 67, 69, 71,
+    constexpr std::array<uint32_t, 23> kKeys{15, 22, 26, 34, 35, 52, 53, 60, 66, 67,  69, 71,
                                              75, 77, 78, 82, 84, 86, 87, 89, 96, 101, 102};
     return std::find(kKeys.begin(), kKeys.end(), inKey) != kKeys.end();
 }

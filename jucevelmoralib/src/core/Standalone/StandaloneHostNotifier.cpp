@@ -7,8 +7,7 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-template <class T>
-std::span<const uint8_t> BytesOf(const T& inValue) noexcept
+template <class T> std::span<const uint8_t> BytesOf(const T& inValue) noexcept
 {
     return {reinterpret_cast<const uint8_t*>(&inValue), sizeof(T)};
 }

@@ -42,22 +42,22 @@ class IStandaloneHostNotifier
 public:
     virtual ~IStandaloneHostNotifier() = default;
 
-    virtual void SendOpenAudioSettings() = 0;                                    // kind 0
-    virtual void SendPortName(const std::string& inPort) = 0;                    // kind 1
-    virtual void SendOutputPortName(const std::string& inPort) = 0;              // kind 2
-    virtual void SendMidiOutputEnabled(int inEnabled) = 0;                       // kind 4
-    virtual void SendExcludedInputPort(const std::string& inPort) = 0;           // kind 5
-    virtual void SendExcludedOutputPort(const std::string& inPort) = 0;          // kind 6
-    virtual void SendEvent7() = 0;                                               // kind 7
-    virtual void SendOpenAllPorts(int inAllInputs, int inAllOutputs) = 0;        // kind 8
-    virtual void SendMidiMessage(const void* inBytes, size_t inSize) = 0;        // kind 3
-    virtual void SendFloatEvent9(float inValue) = 0;                             // kind 9
-    virtual void SendIntEvent10(int32_t inValue) = 0;                            // kind 10
-    virtual void SendByteEvent12(int inValue) = 0;                               // kind 12
-    virtual void SendPointerEvent11(void* inPointer) = 0;                        // kind 11
-    virtual void SendGlobalInputMidiChannel(int inChannelItem) = 0;              // kind 14
+    virtual void SendOpenAudioSettings() = 0;                                         // kind 0
+    virtual void SendPortName(const std::string& inPort) = 0;                         // kind 1
+    virtual void SendOutputPortName(const std::string& inPort) = 0;                   // kind 2
+    virtual void SendMidiOutputEnabled(int inEnabled) = 0;                            // kind 4
+    virtual void SendExcludedInputPort(const std::string& inPort) = 0;                // kind 5
+    virtual void SendExcludedOutputPort(const std::string& inPort) = 0;               // kind 6
+    virtual void SendEvent7() = 0;                                                    // kind 7
+    virtual void SendOpenAllPorts(int inAllInputs, int inAllOutputs) = 0;             // kind 8
+    virtual void SendMidiMessage(const void* inBytes, size_t inSize) = 0;             // kind 3
+    virtual void SendFloatEvent9(float inValue) = 0;                                  // kind 9
+    virtual void SendIntEvent10(int32_t inValue) = 0;                                 // kind 10
+    virtual void SendByteEvent12(int inValue) = 0;                                    // kind 12
+    virtual void SendPointerEvent11(void* inPointer) = 0;                             // kind 11
+    virtual void SendGlobalInputMidiChannel(int inChannelItem) = 0;                   // kind 14
     virtual void SendRecords(const std::vector<StandaloneHostRecord>& inRecords) = 0; // kind 13
-    virtual void SendValues(const std::vector<uint32_t>& inValues) = 0;          // kind 16
+    virtual void SendValues(const std::vector<uint32_t>& inValues) = 0;               // kind 16
     virtual void SetListener(IStandaloneHostReceiver* inReceiver) = 0;
     virtual void ClearListener() = 0;
 };
@@ -117,8 +117,7 @@ private:
     void SendTextWithZero(int32_t inKind, const std::string& inText);
     void Keep(int32_t inKind, std::span<const uint8_t> inBytes);
     // Sends the list as a (count, first) pair, or keeps a copy of it.
-    template <class Item>
-    void SendList(int32_t inKind, const std::vector<Item>& inItems, std::vector<Item>& ioKept);
+    template <class Item> void SendList(int32_t inKind, const std::vector<Item>& inItems, std::vector<Item>& ioKept);
 
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> mPendingEvents;
     std::vector<StandaloneHostRecord> mPendingRecords;

@@ -65,8 +65,7 @@ bool NestingWithin(std::string_view inText, size_t inLimit)
 class RecordReader
 {
 public:
-    RecordReader(const nlohmann::json& inRecord, const CatalogueLimits& inLimits)
-        : mRecord(inRecord), mLimits(inLimits)
+    RecordReader(const nlohmann::json& inRecord, const CatalogueLimits& inLimits) : mRecord(inRecord), mLimits(inLimits)
     {
         if (!mRecord.is_object())
             Refuse("a pack is not an object");
@@ -223,7 +222,8 @@ PresetPackInfo ReadPack(const nlohmann::json& inRecord, const CatalogueLimits& i
             Refuse("\"issued_on\" is not a date: " + date);
         pack.issued_on = *parsed;
     }
-    pack.hash = reader.OptionalInteger("hash", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    pack.hash =
+        reader.OptionalInteger("hash", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
     if (!pack.hash)
         pack.hash = ComputePackHash(pack);
     return pack;
@@ -285,9 +285,9 @@ int64_t ComputePackHash(const PresetPackInfo& inPack)
 {
     Fnv1a hash;
     hash.AddNumber(inPack.product_id);
-    for (const std::string* text : {&inPack.name, &inPack.price, &inPack.base_price, &inPack.discount,
-                                    &inPack.icons_folder, &inPack.baseline, &inPack.sound_designer,
-                                    &inPack.description})
+    for (const std::string* text :
+         {&inPack.name, &inPack.price, &inPack.base_price, &inPack.discount, &inPack.icons_folder, &inPack.baseline,
+          &inPack.sound_designer, &inPack.description})
         hash.Add(*text);
     hash.AddNumber((inPack.is_free ? 1 : 0) | (inPack.is_currently_free ? 2 : 0) | (inPack.owned ? 4 : 0));
     hash.AddNumber(inPack.preset_count);

@@ -45,10 +45,9 @@ private:
 
 std::vector<SqlValue> PackValues(const PresetPackInfo& inPack)
 {
-    return {inPack.name,        inPack.baseline,   inPack.description,
-            FormatPackDate(inPack.issued_on), inPack.price, inPack.base_price,
-            inPack.icons_folder, FormatPackParents(inPack.parents), inPack.discount,
-            inPack.sound_designer};
+    return {inPack.name,     inPack.baseline,      inPack.description,  FormatPackDate(inPack.issued_on),
+            inPack.price,    inPack.base_price,    inPack.icons_folder, FormatPackParents(inPack.parents),
+            inPack.discount, inPack.sound_designer};
 }
 
 // A key read back from a key_id column, as the number it is.
@@ -72,8 +71,9 @@ void RewritePack(Database& ioDatabase, const std::string& inInstrument, const Pr
     const std::string text =
         "UPDATE `Purchasable_Packs` SET product_id=" + id + ",instrument_id=" + inInstrument +
         ",name=?,baseline=?,description=?,issued_on=?,price=?,base_price=?,is_free=" + Flag(inPack.is_free) +
-        ",is_currently_free=" + Flag(inPack.is_currently_free) + ",preset_count=" +
-        std::to_string(inPack.preset_count) + ",icons_folder=?,parents=?,discount=?,owned=" + Flag(inPack.owned) +
+        ",is_currently_free=" + Flag(inPack.is_currently_free) +
+        ",preset_count=" + std::to_string(inPack.preset_count) +
+        ",icons_folder=?,parents=?,discount=?,owned=" + Flag(inPack.owned) +
         ",sound_designer=?,hash=" + std::to_string(inPack.hash.value_or(0)) + " WHERE product_id=" + id +
         " AND instrument_id=" + inInstrument;
     ioDatabase.execute(SqlClause{text, PackValues(inPack)});
@@ -149,8 +149,8 @@ bool LinkPackSubgenres(Database& ioDatabase, LinkStatements& ioLinks, const Pres
             continue;
         for (const std::string& subgenre : subgenres)
         {
-            const std::string key = GetOrAddKeyId(ioDatabase, "SubGenres", "name", subgenre,
-                                                  {{"name", subgenre}, {"genre_id", genreKey}});
+            const std::string key =
+                GetOrAddKeyId(ioDatabase, "SubGenres", "name", subgenre, {{"name", subgenre}, {"genre_id", genreKey}});
             if (!IsKeyNumber(key))
                 continue;
             ioLinks.mSubgenres.Add({inPack.product_id, KeyValue(key)});
@@ -165,8 +165,8 @@ bool LinkPackDemoSongs(Database& ioDatabase, LinkStatements& ioLinks, const Pres
     const std::string id = std::to_string(inPack.product_id);
     if (inPack.demo_songs.empty())
     {
-        VLOG(kDatabaseLog, CLog::kWarning, "No demo song found for the preset pack ", inPack.name,
-             " (product ID: ", id, ")");
+        VLOG(kDatabaseLog, CLog::kWarning, "No demo song found for the preset pack ", inPack.name, " (product ID: ", id,
+             ")");
         return false;
     }
     bool added = false;
@@ -243,8 +243,8 @@ void UpdateCatalogue(Database& ioDatabase, unsigned inInstrument, const std::vec
         // A product id that comes back later must not find the links it had.
         ioDatabase.execute("DELETE FROM `Purchasable_Packs_Preview` WHERE product_id IN(" + ids +
                            ") AND instrument_id=" + instrument);
-        for (const char* table : {"Purchasable_Packs_Presets", "Purchasable_Packs_SubGenres",
-                                  "Purchasable_Packs_DemoSongs"})
+        for (const char* table :
+             {"Purchasable_Packs_Presets", "Purchasable_Packs_SubGenres", "Purchasable_Packs_DemoSongs"})
             ioDatabase.execute(std::string("DELETE FROM `") + table + "` WHERE product_id IN(" + ids +
                                ") AND product_id NOT IN (SELECT product_id FROM `Purchasable_Packs`)");
     }
@@ -301,8 +301,8 @@ void UpdateCatalogue(Database& ioDatabase, unsigned inInstrument, const std::vec
     ioDatabase.execute("DELETE FROM `Purchasable_Packs_SubGenres` WHERE product_id IN (" + JoinNumbers(changed, ", ") +
                        ")");
     links.mSubgenres.Run(ioDatabase);
-    ioDatabase.execute("DELETE FROM `Purchasable_Packs_DemoSongs` WHERE product_id IN (" +
-                       JoinNumbers(changed, ", ") + ")");
+    ioDatabase.execute("DELETE FROM `Purchasable_Packs_DemoSongs` WHERE product_id IN (" + JoinNumbers(changed, ", ") +
+                       ")");
     links.mDemoSongs.Run(ioDatabase);
     transaction.Commit();
 }

@@ -36,8 +36,7 @@ std::filesystem::path LumaketController::DefaultTemporaryBase()
 }
 
 LumaketController::LumaketController(std::string inDatabasePath, IPresetManager* inPresetManager,
-                                     std::vector<std::string> inInstrumentNames,
-                                     std::filesystem::path inTemporaryBase)
+                                     std::vector<std::string> inInstrumentNames, std::filesystem::path inTemporaryBase)
     : PresetBrowserController(std::move(inDatabasePath), inPresetManager, std::move(inInstrumentNames))
 {
     if (!inTemporaryBase.empty())
@@ -52,8 +51,8 @@ LumaketController::LumaketController(std::string inDatabasePath, IPresetManager*
         }
         catch (const std::filesystem::filesystem_error& inError)
         {
-            VLOG(kStoreLog, CLog::kError, "LumaketController: failed to get temporary directory path: ",
-                 inError.what());
+            VLOG(kStoreLog, CLog::kError,
+                 "LumaketController: failed to get temporary directory path: ", inError.what());
         }
     }
     ConfigureStoreControllers();
@@ -86,8 +85,7 @@ void LumaketController::ConfigureStoreControllers()
     for (PurchasablePacksController* list : {&mPromotionsList, &mAllPacksList, &mLibraryList, &mFreeList})
         list->Configure(packs, this);
     mGenreFilter.Configure(SmartFilledControllerSettings("Genres", "sg.genre_id", "Genres", "g"), this);
-    mSubgenreFilter.Configure(SmartFilledControllerSettings("SubGenres", "ppg.subgenre_id", "Sub-Genres", "sg"),
-                              this);
+    mSubgenreFilter.Configure(SmartFilledControllerSettings("SubGenres", "ppg.subgenre_id", "Sub-Genres", "sg"), this);
     mPromotionsList.SetListKind(kPacksOnOffer);
     mAllPacksList.SetListKind(kAllPacks);
     mLibraryList.SetListKind(kLibraryPacks);
@@ -135,8 +133,7 @@ std::string LumaketController::GetPresetComment(const std::string& inFilePath)
     const std::filesystem::path canonical = std::filesystem::canonical(inFilePath, error);
     std::string comment;
     GetModel()->GetDatabase().execute("SELECT comment FROM `Preset_Id` WHERE file_path=?",
-                                      {SqlValue(error ? std::string() : canonical.string())}, ReadSingleText,
-                                      &comment);
+                                      {SqlValue(error ? std::string() : canonical.string())}, ReadSingleText, &comment);
     return comment;
 }
 
@@ -165,8 +162,8 @@ std::vector<std::string> LumaketController::GetSubgenresOfGenre(const std::strin
 
 void LumaketController::RemoveStoreFilter(const std::string& inLabel)
 {
-    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mGenreFilter),
-                                          static_cast<SmartFilledController*>(&mSubgenreFilter)})
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&mGenreFilter), static_cast<SmartFilledController*>(&mSubgenreFilter)})
         if (filter->GetSelection().count(inLabel) > 0)
             filter->SelectItem(inLabel, true, true, true);
 }
@@ -194,7 +191,8 @@ void LumaketController::RegisterStoreView(IStoreView* inView)
     mStoreView = inView;
     if (mStoreView == nullptr)
         return;
-    const auto bind = [](SmartFilledController& ioController, ISmartFilledView* inList) {
+    const auto bind = [](SmartFilledController& ioController, ISmartFilledView* inList)
+    {
         if (inList == nullptr)
             return;
         inList->SetController(&ioController);
@@ -445,8 +443,8 @@ void LumaketController::CloseStore()
     {
         const std::string loadedPack = manager->mCurrentPresetId.mBank;
         const std::vector<std::string>& listed = mBanksFilter.GetItems();
-        const bool keep = std::find(listed.begin(), listed.end(), loadedPack) != listed.end() &&
-                          !IsExistingBank(loadedPack);
+        const bool keep =
+            std::find(listed.begin(), listed.end(), loadedPack) != listed.end() && !IsExistingBank(loadedPack);
         if (!keep)
         {
             PresetLoader::PresetToLoadInfo request;
@@ -523,8 +521,8 @@ std::string LumaketController::GetVisibilityCondition(bool inPlain)
     }
     // The folder's own name is ours; escaping keeps a quote in the user's path harmless, and the
     // wildcards of the path are matched literally.
-    return "(pi.hide_in_browser = 0 OR pi.file_path LIKE '" +
-           EscapeSqlString(EscapeLikeWildcards(canonical.string())) + "%' ESCAPE '\\')";
+    return "(pi.hide_in_browser = 0 OR pi.file_path LIKE '" + EscapeSqlString(EscapeLikeWildcards(canonical.string())) +
+           "%' ESCAPE '\\')";
 }
 
 void LumaketController::SetAllPacksNewFlag(int inValue)
@@ -557,8 +555,8 @@ void LumaketController::ResetCurrentPack()
 void LumaketController::OnFilterSelectionChanged(SmartFilledController& inController)
 {
     auto* list = dynamic_cast<PurchasablePacksController*>(&inController);
-    const bool isStoreList = list == &mPromotionsList || list == &mAllPacksList || list == &mLibraryList ||
-                             list == &mFreeList;
+    const bool isStoreList =
+        list == &mPromotionsList || list == &mAllPacksList || list == &mLibraryList || list == &mFreeList;
     if (!isStoreList)
     {
         if (&inController == &mGenreFilter || &inController == &mSubgenreFilter)

@@ -37,9 +37,9 @@ std::optional<int> ReadMonthPiece(const std::string& inPiece)
         return number;
     static constexpr std::array<const char*, 12> kShort = {"jan", "feb", "mar", "apr", "may", "jun",
                                                            "jul", "aug", "sep", "oct", "nov", "dec"};
-    static constexpr std::array<const char*, 12> kLong = {"january", "february", "march",     "april",
-                                                          "may",     "june",     "july",      "august",
-                                                          "september", "october", "november", "december"};
+    static constexpr std::array<const char*, 12> kLong = {"january",   "february", "march",    "april",
+                                                          "may",       "june",     "july",     "august",
+                                                          "september", "october",  "november", "december"};
     std::string lower = inPiece;
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,8 +86,8 @@ namespace {
 int32_t ReadInt32(const char* inText)
 {
     const int64_t value = ReadDecimal(inText);
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -207,18 +207,17 @@ int ReadPackDetailsRow(void* ioContext, int inColumns, char** inTexts, char** /*
         else
         {
             const size_t next = entry.find(',', comma + 1);
-            pack.parents.emplace_back(ReadInt32(entry.substr(0, comma).c_str()),
-                                      entry.substr(comma + 1, next == std::string::npos ? std::string::npos
-                                                                                        : next - comma - 1));
+            pack.parents.emplace_back(
+                ReadInt32(entry.substr(0, comma).c_str()),
+                entry.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1));
         }
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
     std::stable_sort(pack.parents.begin(), pack.parents.end(),
-                     [](const PresetPackInfo::Parent& inA, const PresetPackInfo::Parent& inB) {
-                         return inA.second < inB.second;
-                     });
+                     [](const PresetPackInfo::Parent& inA, const PresetPackInfo::Parent& inB)
+                     { return inA.second < inB.second; });
     return 0;
 }
 

@@ -135,8 +135,7 @@ void PurchasablePacksController::NotifySelectionChanged()
 
 //--- Genres and subgenres.
 
-void FilterStoreController::Configure(const SmartFilledControllerSettings& inSettings,
-                                      PresetBrowserController* inOwner)
+void FilterStoreController::Configure(const SmartFilledControllerSettings& inSettings, PresetBrowserController* inOwner)
 {
     SmartFilledController::Configure(inSettings, inOwner);
     mStore = dynamic_cast<LumaketController*>(inOwner);
@@ -207,11 +206,13 @@ void FilterGenresController::BuildSelectionCondition(const std::string& inSepara
     if (mStore != nullptr && !genres.empty())
     {
         const std::set<std::string>& subgenres = mStore->GetSubgenreFilter().GetSelection();
-        std::erase_if(genres, [&](const std::string& inGenre) {
-            const std::vector<std::string> own = mStore->GetSubgenresOfGenre(inGenre);
-            return std::any_of(own.begin(), own.end(),
-                               [&](const std::string& inName) { return subgenres.contains(inName); });
-        });
+        std::erase_if(genres,
+                      [&](const std::string& inGenre)
+                      {
+                          const std::vector<std::string> own = mStore->GetSubgenresOfGenre(inGenre);
+                          return std::any_of(own.begin(), own.end(),
+                                             [&](const std::string& inName) { return subgenres.contains(inName); });
+                      });
     }
     BuildKeyCondition(inSeparator, outCondition.mText, genres);
     if (mStore == nullptr)

@@ -13,8 +13,7 @@ namespace Velmora {
 // (leading blanks skipped, one optional sign, then the longest number; what follows is ignored),
 // but always in the classic notation, whatever locale the host set. Nothing when no number starts
 // there, when it does not fit the type, or, for floating types, when it is not finite.
-template <class T>
-std::optional<T> ReadLeadingNumber(std::string_view inText) noexcept
+template <class T> std::optional<T> ReadLeadingNumber(std::string_view inText) noexcept
 {
     size_t pos = 0;
     while (pos < inText.size() && (inText[pos] == ' ' || (inText[pos] >= '\t' && inText[pos] <= '\r')))

@@ -3,10 +3,10 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -137,21 +137,19 @@ std::vector<ForLoopVariable> ParseForNode(const rapidxml::xml_node<>& inForNode,
             variable.step = 0;
             // Numbers written with digits, '-' and '.' only ("1e3" or "inf" stay texts); a value such as
             // "1-2" that is made of those characters but reads as no number is no number either.
-            variable.numeric =
-                std::all_of(variable.values.begin(), variable.values.end(),
-                            [](const std::string& inValue)
-                            {
-                                return inValue.find_first_not_of("0123456789-.") == std::string::npos &&
-                                       WholeNumber(inValue).has_value();
-                            });
+            variable.numeric = std::all_of(variable.values.begin(), variable.values.end(),
+                                           [](const std::string& inValue) {
+                                               return inValue.find_first_not_of("0123456789-.") == std::string::npos &&
+                                                      WholeNumber(inValue).has_value();
+                                           });
             count = static_cast<int64_t>(variable.values.size());
         }
         else
         {
             if (fromAttribute == nullptr || toAttribute == nullptr)
                 VELMORA_THROW_FILE("<for>: " + src + " needs '" + from + "' and '" + to + "', or '" + in + "'.");
-            variable.inclusive = ActionConstants::ParseBoolAttribute(inForNode, "inclusive", "for", true,
-                                                                     ioShared.GetDoubleConstants());
+            variable.inclusive =
+                ActionConstants::ParseBoolAttribute(inForNode, "inclusive", "for", true, ioShared.GetDoubleConstants());
             variable.step = GetIntAttribute(inc, &inForNode, nullptr, 1, ioShared.GetDoubleConstants(),
                                             std::numeric_limits<int32_t>::max());
             // A step below 1 would never reach the last value.
@@ -163,8 +161,8 @@ std::vector<ForLoopVariable> ParseForNode(const rapidxml::xml_node<>& inForNode,
             if (IsSingleLetter(fromText) && IsSingleLetter(toText))
             {
                 const bool upper = fromText[0] >= 'A' && fromText[0] <= 'Z';
-                const char last = upper ? static_cast<char>(std::toupper(toText[0]))
-                                        : static_cast<char>(std::tolower(toText[0]));
+                const char last =
+                    upper ? static_cast<char>(std::toupper(toText[0])) : static_cast<char>(std::tolower(toText[0]));
                 variable.first = std::string(1, fromText[0]);
                 variable.last = std::string(1, last);
                 variable.numeric = false;
@@ -228,8 +226,10 @@ bool StepForLoopVariable(ForLoopVariable& ioVariable, DeclarativeUI::BasicShared
         // A step that jumps over the last value ends the range instead of running past it.
         const int64_t step = ioVariable.descending ? -int64_t{ioVariable.step} : int64_t{ioVariable.step};
         const bool letters = !ioVariable.numeric;
-        const int64_t current = letters ? ioVariable.current[0] : ParseNumber<int64_t>(ioVariable.current, "the loop value");
-        const int64_t last = letters ? ioVariable.last[0] : ParseNumber<int64_t>(ioVariable.last, "the loop's last value");
+        const int64_t current =
+            letters ? ioVariable.current[0] : ParseNumber<int64_t>(ioVariable.current, "the loop value");
+        const int64_t last =
+            letters ? ioVariable.last[0] : ParseNumber<int64_t>(ioVariable.last, "the loop's last value");
         const int64_t next = current + step;
         if (ioVariable.descending ? next < last : next > last)
             return End(ioVariable, ioShared, inSetNumeric);
@@ -350,8 +350,9 @@ void AddDuplicatesOfReplace(const rapidxml::xml_node<>& inBlock, const rapidxml:
                 xml_tools::CheckRequiredAttribute(dest, VELMORA_LOCATION, __LINE__, destName, "");
                 aliases[std::string(ValueOf(*further))] = SubstituteBySyntax(inShared, ValueOf(*dest));
             }
-            log.Log("gui", CLog::kNotice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
-                    ValueOf(*itemSrc), " Dest = ", ValueOf(*itemDest));
+            log.Log("gui", CLog::kNotice,
+                    "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ", ValueOf(*itemSrc),
+                    " Dest = ", ValueOf(*itemDest));
             ioDuplicates.push_back({aliases, &inBlock});
         }
     }

@@ -140,7 +140,8 @@ FoundComponentNode FindComponentNodeInXMLFiles(const std::string& inFolder, cons
     for (const bool second : {false, true})
         for (const std::string& file : files)
         {
-            result = FindComponentNodeInXMLFiles(inFolder, file, inTitle, inSection, ioHolder, ioShared, second, second);
+            result =
+                FindComponentNodeInXMLFiles(inFolder, file, inTitle, inSection, ioHolder, ioShared, second, second);
             if (result.node != nullptr)
                 return result;
         }

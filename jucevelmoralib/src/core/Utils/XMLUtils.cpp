@@ -7,11 +7,11 @@
 #include "basictools/stlutils/Md5.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <charconv>
-#include <cmath>
 #include <limits>
 
 #undef VELMORA_FILE
@@ -372,9 +372,8 @@ bool FileHasSameContent(const std::string& inPath, std::istream& ioStream, uint6
 
 double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
 {
-    const std::string text = inShared.UsesDollarBraceSyntax()
-                                 ? ExpandVariables(inText, inShared.GetStringConstants())
-                                 : ResolveConstant(inText, inShared.GetStringConstants());
+    const std::string text = inShared.UsesDollarBraceSyntax() ? ExpandVariables(inText, inShared.GetStringConstants())
+                                                              : ResolveConstant(inText, inShared.GetStringConstants());
     return ArithmeticExpression::Evaluate(text, inShared.GetDoubleConstants());
 }
 
@@ -388,8 +387,8 @@ void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
     // In name order against the table as it stands, so a value may use the ones replaced before it.
     for (const auto& [name, value] : inValues)
     {
-        std::string substituted = ioShared.UsesDollarBraceSyntax() ? ExpandVariables(value, table)
-                                                                   : ResolveConstant(value, table);
+        std::string substituted =
+            ioShared.UsesDollarBraceSyntax() ? ExpandVariables(value, table) : ResolveConstant(value, table);
         table.find(name)->second = std::move(substituted);
     }
 }

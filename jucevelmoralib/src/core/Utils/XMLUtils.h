@@ -8,8 +8,8 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <concepts>
-#include <iosfwd>
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <map>
 #include <memory>

@@ -2,7 +2,8 @@
 
 namespace Velmora::JuceVelmoraLib::Performance {
 
-RenderStatistics RenderStatisticsSink::ToRenderStatistics(const DeclarativeUI::OpenGLStatisticsRecord& inRecord) noexcept
+RenderStatistics RenderStatisticsSink::ToRenderStatistics(
+    const DeclarativeUI::OpenGLStatisticsRecord& inRecord) noexcept
 {
     const auto frame = static_cast<float>(inRecord.mFrameMs);
     RenderStatistics statistics;

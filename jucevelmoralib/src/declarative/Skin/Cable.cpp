@@ -101,9 +101,9 @@ void CableStyle::SetColour(juce::Colour inColour)
     const auto channel = [](int inLight, int inDark, int inIndex)
     { return static_cast<juce::uint8>(inLight - static_cast<int>((inLight - inDark) * (255 - inIndex) / 255.0)); };
     for (int i = 0; i < 256; ++i)
-        mRamp[size_t(i)] = juce::Colour(channel(light.getRed(), dark.getRed(), i),
-                                        channel(light.getGreen(), dark.getGreen(), i),
-                                        channel(light.getBlue(), dark.getBlue(), i), light.getAlpha());
+        mRamp[size_t(i)] =
+            juce::Colour(channel(light.getRed(), dark.getRed(), i), channel(light.getGreen(), dark.getGreen(), i),
+                         channel(light.getBlue(), dark.getBlue(), i), light.getAlpha());
 }
 
 std::vector<CableStyle::Stroke> CableStyle::GetStrokes() const
@@ -129,8 +129,8 @@ void CableStyle::PaintBackground(juce::Graphics& ioGraphics)
     for (const Stroke& stroke : GetStrokes())
     {
         ioGraphics.setColour(stroke.mColour);
-        ioGraphics.strokePath(mPath, juce::PathStrokeType(stroke.mWidth, juce::PathStrokeType::beveled,
-                                                          juce::PathStrokeType::rounded));
+        ioGraphics.strokePath(
+            mPath, juce::PathStrokeType(stroke.mWidth, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded));
     }
 }
 
@@ -252,10 +252,10 @@ void Cable::ForcePass()
             continue;
         const CablePoint& previous = mPoints[i - 1];
         const CablePoint& next = mPoints[i + 1];
-        double fx = point.mForceX + p.mSpringStrength * (previous.mX - point.mX) +
-                    p.mSpringStrength * (next.mX - point.mX);
-        double fy = point.mForceY + p.mSpringStrength * (previous.mY - point.mY) +
-                    p.mSpringStrength * (next.mY - point.mY);
+        double fx =
+            point.mForceX + p.mSpringStrength * (previous.mX - point.mX) + p.mSpringStrength * (next.mX - point.mX);
+        double fy =
+            point.mForceY + p.mSpringStrength * (previous.mY - point.mY) + p.mSpringStrength * (next.mY - point.mY);
         fx -= p.mAirDamping * point.mVelocityX;
         fy -= p.mAirDamping * point.mVelocityY;
         fy += point.mMass * p.mGravity * point.mGravityFactor;

@@ -70,8 +70,7 @@ bool ReadBool(const std::string& inName, const rapidxml::xml_node<>* inNode, con
     return XMLUtils::GetAttribute<bool>(inName, inNode, inStyle, inDefault, inShared.GetDoubleConstants());
 }
 
-template <class Effect>
-Effect* SameClass(IComponentFX& ioTarget, std::string_view inClassName)
+template <class Effect> Effect* SameClass(IComponentFX& ioTarget, std::string_view inClassName)
 {
     auto* target = dynamic_cast<Effect*>(&ioTarget);
     if (target == nullptr)
@@ -190,13 +189,12 @@ void IComponentFX::Render(juce::Graphics& ioGraphics, juce::Rectangle<int> inAre
         Paint(cacheGraphics, inArea);
     }
     if (!ioGraphics.isClipEmpty())
-        ioGraphics.drawImageTransformed(
-            mCache, juce::AffineTransform::translation(static_cast<float>(inArea.getX()),
-                                                       static_cast<float>(inArea.getY())));
+        ioGraphics.drawImageTransformed(mCache, juce::AffineTransform::translation(static_cast<float>(inArea.getX()),
+                                                                                   static_cast<float>(inArea.getY())));
 }
 
-void IComponentFX::PaintShadow(juce::Graphics& ioGraphics, const DrawableShape& inOutline,
-                               const ShadowEffect& inShadow, bool inAllowApproximation, float inScale)
+void IComponentFX::PaintShadow(juce::Graphics& ioGraphics, const DrawableShape& inOutline, const ShadowEffect& inShadow,
+                               bool inAllowApproximation, float inScale)
 {
     const int radius = TruncatedPixels(static_cast<double>(inShadow.mRadius) * inScale);
     if (!inShadow.mEnabled || inShadow.mColour.getAlpha() == 0 || radius <= 0)
@@ -316,9 +314,8 @@ std::unique_ptr<ComponentFXStack> ComponentFXStack::CreateFromXML(IComponentFXOw
         if (type.empty())
             break;
         const std::string prefix = key + "-";
-        const auto readBool = [&](const std::string& inName, bool inDefault) {
-            return ReadBool(prefix + inName, inNode, inStyle, inShared, inDefault);
-        };
+        const auto readBool = [&](const std::string& inName, bool inDefault)
+        { return ReadBool(prefix + inName, inNode, inStyle, inShared, inDefault); };
         std::unique_ptr<IComponentFX> effect;
         if (type == "drop-shadow")
         {

@@ -41,31 +41,30 @@ struct ShadowEffect
     template <class Class>
     static void AddAttributesToMapImpl(AttributesMap& ioMap, ShadowEffect Class::*inMember, const std::string& inPrefix)
     {
-        const auto shadowOf = [inMember](auto& ioHolder) -> auto& { return AttributesMap::Cast<Class>(ioHolder).*inMember; };
+        const auto shadowOf = [inMember](auto& ioHolder) -> auto&
+        {
+            return AttributesMap::Cast<Class>(ioHolder).*inMember;
+        };
         ioMap.Def(
             inPrefix + "shadow", AttributeType::Bool, false,
             [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mEnabled); },
-            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                shadowOf(ioHolder).mEnabled = AttributeCast<bool>(inValue);
-            });
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue)
+            { shadowOf(ioHolder).mEnabled = AttributeCast<bool>(inValue); });
         ioMap.Def(
             inPrefix + "shadow-color", AttributeType::Colour, juce::Colours::black,
             [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mColour); },
-            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                shadowOf(ioHolder).mColour = AttributeCast<juce::Colour>(inValue);
-            });
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue)
+            { shadowOf(ioHolder).mColour = AttributeCast<juce::Colour>(inValue); });
         ioMap.Def(
             inPrefix + "shadow-radius", AttributeType::Float, 0.0f,
             [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mRadius); },
-            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                shadowOf(ioHolder).mRadius = AttributeCast<float>(inValue);
-            });
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue)
+            { shadowOf(ioHolder).mRadius = AttributeCast<float>(inValue); });
         ioMap.Def(
             inPrefix + "shadow-offset", AttributeType::String, "",
             [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).GetOffsetText()); },
-            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
-                shadowOf(ioHolder).SetOffsetText(AttributeCast<std::string>(inValue));
-            });
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue)
+            { shadowOf(ioHolder).SetOffsetText(AttributeCast<std::string>(inValue)); });
     }
 };
 

@@ -85,7 +85,13 @@ bool IsJpegFrameMarker(uint8_t inMarker) noexcept
 {
     switch (inMarker)
     {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCB:
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
         return true;
     default:
         return false;
@@ -304,10 +310,7 @@ public:
     }
 
     // Reads one sub-block (a size byte, then that many bytes); false at the end of the data.
-    bool ReadSubBlock(uint8_t& outSize, uint8_t* outBytes)
-    {
-        return Read(&outSize, 1) && Read(outBytes, outSize);
-    }
+    bool ReadSubBlock(uint8_t& outSize, uint8_t* outBytes) { return Read(&outSize, 1) && Read(outBytes, outSize); }
 
     // Steps over sub-blocks up to the empty one that ends them.
     bool SkipSubBlocks()

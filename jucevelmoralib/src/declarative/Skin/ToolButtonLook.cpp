@@ -17,8 +17,8 @@ void DrawToolButtonBackground(juce::Graphics& ioGraphics, juce::Button& ioButton
     if (joinedLeft || joinedRight)
     {
         juce::Path path;
-        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f,
-                                 !joinedLeft, !joinedRight, !joinedLeft, !joinedRight);
+        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f, !joinedLeft,
+                                 !joinedRight, !joinedLeft, !joinedRight);
         ioGraphics.fillPath(path);
         ioGraphics.setColour(outline);
         ioGraphics.strokePath(path, juce::PathStrokeType(1.0f));

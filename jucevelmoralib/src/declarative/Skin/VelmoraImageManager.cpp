@@ -31,8 +31,7 @@ constexpr int kDrawableLine = 231;
 constexpr int kStripFrameLine = 270;
 constexpr int kStripRegisterLine = 373;
 
-template <class... Pieces>
-void LogErrorAt(int inLine, std::string_view inFunction, const Pieces&... inPieces)
+template <class... Pieces> void LogErrorAt(int inLine, std::string_view inFunction, const Pieces&... inPieces)
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled(kCategory, CLog::kError))
@@ -220,8 +219,8 @@ juce::Image VelmoraImageManager::LoadImage(const std::string& inKey)
     const size_t open = inKey.rfind('[');
     if (open == std::string::npos)
     {
-        VLOG(kCategory, CLog::kError,
-             "[VelmoraImageManager] Cannot load specific image from strip file defined as \"", inKey, "\" : missing [ ");
+        VLOG(kCategory, CLog::kError, "[VelmoraImageManager] Cannot load specific image from strip file defined as \"",
+             inKey, "\" : missing [ ");
         return {};
     }
     const auto frame = ReadLeadingNumber<int32_t>(std::string_view(inKey).substr(open + 1));
@@ -497,8 +496,8 @@ juce::Image VelmoraImageManager::ReadStripFrame(juce::InputStream& ioStream, std
         return {};
     if (inIndex >= *count)
     {
-        VLOG(kCategory, CLog::kError, "Trying to read bad strip index ", inIndex, " in file '", inPath,
-             "' containing ", *count, " images.");
+        VLOG(kCategory, CLog::kError, "Trying to read bad strip index ", inIndex, " in file '", inPath, "' containing ",
+             *count, " images.");
         return {};
     }
     const int64_t entry = kStripHeaderSize + int64_t{4} * inIndex;

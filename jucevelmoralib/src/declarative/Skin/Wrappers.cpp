@@ -180,12 +180,13 @@ juce::Path Glower::GetGlowOutline() const
     if (corners != 0)
     {
         // A corner is rounded when either of its sides is.
-        const auto rounds = [corners](ADrawable::Sides inA, ADrawable::Sides inB) { return (corners & (inA | inB)) != 0; };
+        const auto rounds = [corners](ADrawable::Sides inA, ADrawable::Sides inB)
+        { return (corners & (inA | inB)) != 0; };
         const float radius = smartChild->GetRoundedCornersSize();
-        outline.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius,
-                                    rounds(ADrawable::kTop, ADrawable::kLeft), rounds(ADrawable::kTop, ADrawable::kRight),
-                                    rounds(ADrawable::kBottom, ADrawable::kLeft),
-                                    rounds(ADrawable::kBottom, ADrawable::kRight));
+        outline.addRoundedRectangle(
+            area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius,
+            rounds(ADrawable::kTop, ADrawable::kLeft), rounds(ADrawable::kTop, ADrawable::kRight),
+            rounds(ADrawable::kBottom, ADrawable::kLeft), rounds(ADrawable::kBottom, ADrawable::kRight));
     }
     else
         outline.addRectangle(area);

@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 //--- BasicParametersDescriptors
 

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class IViewControlled;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // Parameters, presets and MIDI assignment for a component tree with no edit controller behind it
 // (the widget editor builds its components against these). Message thread only.

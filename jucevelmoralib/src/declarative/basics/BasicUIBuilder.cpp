@@ -37,14 +37,15 @@ BasicUIBuilder::~BasicUIBuilder()
     CSingleton<BasicMidiAssignmentManager>::DestroyInstance();
 }
 
-std::unique_ptr<DeclarativeUI::IParameterController>
-BasicUIBuilder::CreateParameterController(uint32_t inParamId, uint32_t, DeclarativeUI::ISmartComponentListener* inListener)
+std::unique_ptr<DeclarativeUI::IParameterController> BasicUIBuilder::CreateParameterController(
+    uint32_t inParamId, uint32_t, DeclarativeUI::ISmartComponentListener* inListener)
 {
-    return std::make_unique<BasicParameterController>(inParamId, dynamic_cast<DeclarativeUI::IViewControlled*>(inListener));
+    return std::make_unique<BasicParameterController>(inParamId,
+                                                      dynamic_cast<DeclarativeUI::IViewControlled*>(inListener));
 }
 
-std::unique_ptr<DeclarativeUI::IParameterController>
-BasicUIBuilder::CreateController(uint32_t inParamId, DeclarativeUI::SmartComponent*, DeclarativeUI::IViewControlled* inView)
+std::unique_ptr<DeclarativeUI::IParameterController> BasicUIBuilder::CreateController(
+    uint32_t inParamId, DeclarativeUI::SmartComponent*, DeclarativeUI::IViewControlled* inView)
 {
     return std::make_unique<BasicParameterController>(inParamId, inView);
 }
@@ -59,8 +60,8 @@ std::string BasicUIBuilder::ParameterLine(uint32_t inId)
 {
     const BasicParamEntry& entry = BasicParametersDescriptors::GetInstance().Resolve(inId);
     std::ostringstream line;
-    line << "Param: " << std::setw(20) << entry.mName << " - Id:" << std::setw(6) << inId << " - Val: "
-         << std::setw(6) << entry.mValue;
+    line << "Param: " << std::setw(20) << entry.mName << " - Id:" << std::setw(6) << inId << " - Val: " << std::setw(6)
+         << entry.mValue;
     return line.str();
 }
 

@@ -15,11 +15,11 @@ public:
     BasicUIBuilder(DeclarativeUI::SmartComponent* inRootView, int32_t inSlotIndex = 0);
     ~BasicUIBuilder() override;
 
-    std::unique_ptr<DeclarativeUI::IParameterController>
-    CreateParameterController(uint32_t inParamId, uint32_t inWord, DeclarativeUI::ISmartComponentListener* inListener) override;
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inParamId,
-                                                                          DeclarativeUI::SmartComponent* inComponent,
-                                                                          DeclarativeUI::IViewControlled* inView) override;
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inParamId, uint32_t inWord, DeclarativeUI::ISmartComponentListener* inListener) override;
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
+        uint32_t inParamId, DeclarativeUI::SmartComponent* inComponent,
+        DeclarativeUI::IViewControlled* inView) override;
     void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override;
     // One "gui" notice line per identifier below the number of entries.
     void DumpParameterInfos(bool inAll) override;

@@ -2,8 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // A closed circle of four cubic quarters (control distance 0.275 x the diameter), starting at the
 // top and going clockwise: the circle the skin's handles, points and markers are drawn with.

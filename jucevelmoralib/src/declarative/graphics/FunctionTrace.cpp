@@ -19,8 +19,8 @@ int DrawFunctionTrace(VelmoraContext& ioContext, const std::vector<float>& inVer
             const auto uniform = [&](const char* inName) { return gl.GetUniformLocation(inProgram, inName); };
             const auto colour4 = [&](const char* inName, juce::Colour inColour)
             {
-                gl.Uniform4f(uniform(inName), inColour.getFloatRed(), inColour.getFloatGreen(),
-                             inColour.getFloatBlue(), inColour.getFloatAlpha());
+                gl.Uniform4f(uniform(inName), inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(),
+                             inColour.getFloatAlpha());
             };
             const auto flag = [&](const char* inName, bool inOn) { gl.Uniform1i(uniform(inName), inOn ? 1 : 0); };
             gl.Uniform1f(uniform("time"), inLook.mTime);

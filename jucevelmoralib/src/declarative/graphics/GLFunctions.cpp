@@ -64,9 +64,8 @@ const GLFunctions kToolkit{
     [](int n, unsigned int* ids) { glGenFramebuffers(n, ids); },
     [](int n, const unsigned int* ids) { glDeleteFramebuffers(n, ids); },
     [](unsigned int target, unsigned int id) { glBindFramebuffer(target, id); },
-    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level) {
-        glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
-    },
+    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level)
+    { glFramebufferTexture2D(target, attachment, textureTarget, texture, level); },
     [](unsigned int target) { return static_cast<unsigned int>(glCheckFramebufferStatus(target)); },
     [](unsigned int mask) { glPushAttrib(mask); },
     [] { glPopAttrib(); },

@@ -179,7 +179,8 @@ std::pair<juce::Point<float>, juce::Point<float>> Gradient::ParseDirection(std::
         return {{0.0f, 0.0f}, {1.0f, 0.0f}};
     const auto pieces = SplitStringView(inText, ",", SplitMode::AnyCharacter);
     if (pieces.size() != 4)
-        ThrowAt("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " + inDrawableName,
+        ThrowAt("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
+                    inDrawableName,
                 kDirectionLine);
     return {{EvaluateFloat(pieces[0], NoConstants()), EvaluateFloat(pieces[1], NoConstants())},
             {EvaluateFloat(pieces[2], NoConstants()), EvaluateFloat(pieces[3], NoConstants())}};
@@ -198,7 +199,8 @@ std::vector<Gradient::Stop> Gradient::ParseColours(std::string_view inText, cons
     {
         const size_t comma = piece.find(',');
         if (comma == std::string_view::npos)
-            ThrowAt("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"", kStopSyntaxLine);
+            ThrowAt("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"",
+                    kStopSyntaxLine);
         const float position = EvaluateFloat(piece.substr(0, comma), constants);
         stops.push_back({position, ParseStopColour(piece.substr(comma + 1), inShared)});
     }

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The grid count a description gives, or one line a pixel of the span when it asks for more: such
 // lines only cover the same pixels again, and a count read from a file may run into the billions,

@@ -8,8 +8,8 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <cmath>
+#include <type_traits>
 
 namespace Velmora::JuceVelmoraLib::OpenGLGraphicalUtility {
 
@@ -167,9 +167,7 @@ void FillArcBand(int inSegments, juce::Colour inColour1, juce::Colour inColour2,
 
 void DrawEdgeFade(float inWidth, float inHeight, float inBandWidth, float inBandHeight, float inOpacity)
 {
-    const float alpha = inOpacity <= 0.0f ? 0.0f
-                        : inOpacity >= 1.0f ? 1.0f
-                                            : std::round(inOpacity * 255.0f) / 255.0f;
+    const float alpha = inOpacity <= 0.0f ? 0.0f : inOpacity >= 1.0f ? 1.0f : std::round(inOpacity * 255.0f) / 255.0f;
     const juce::Colour edge = juce::Colours::black.withAlpha(alpha);
     const juce::Colour inside = juce::Colours::transparentBlack;
     const auto& gl = GL();
@@ -236,7 +234,8 @@ void AddArcPoints(std::vector<Point>& ioPoints, int inCount, Point inCentre, flo
         return;
     for (int i = 0; i <= inCount; ++i)
     {
-        const float a = inStartAngle + static_cast<float>(i) * (inEndAngle - inStartAngle) / static_cast<float>(inCount);
+        const float a =
+            inStartAngle + static_cast<float>(i) * (inEndAngle - inStartAngle) / static_cast<float>(inCount);
         ioPoints.emplace_back(inCentre.x + inRadius * std::cos(a), inCentre.y + inRadius * std::sin(a));
     }
 }
@@ -359,8 +358,8 @@ void StencilFillPolygon(const float* inVertices, int inCount, int inFirst, int i
 void FillPath(const std::vector<float>& inVertices, juce::Rectangle<float> inArea, juce::Colour inColour,
               unsigned int inMode)
 {
-    StencilFillPolygon(inVertices.data(), static_cast<int>(inVertices.size() / 2), 0, 0,
-                       [&] { FillRect(inArea, inColour); }, inMode);
+    StencilFillPolygon(
+        inVertices.data(), static_cast<int>(inVertices.size() / 2), 0, 0, [&] { FillRect(inArea, inColour); }, inMode);
 }
 
 int DrawSegmentsWithShader(const Point* inPoints, size_t inCount, float inMargin, Point inAreaSize,

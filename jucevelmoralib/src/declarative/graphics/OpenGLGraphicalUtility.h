@@ -33,8 +33,8 @@ void DrawEdgeFade(float inWidth, float inHeight, float inBandWidth, float inBand
 // The segment count of an ellipse: max(max(rx, ry) / 2, 20).
 int EllipseSegmentCount(float inRadiusX, float inRadiusY);
 // count + 1 points from start to end angle; nothing unless start < end.
-void AddArcPoints(std::vector<juce::Point<float>>& ioPoints, int inCount, juce::Point<float> inCentre,
-                  float inRadius, float inStartAngle, float inEndAngle);
+void AddArcPoints(std::vector<juce::Point<float>>& ioPoints, int inCount, juce::Point<float> inCentre, float inRadius,
+                  float inStartAngle, float inEndAngle);
 // Cubic segments (start, control 1, control 2, end) sampled every 0.05, then the last end point.
 void SampleCubicSegments(const std::vector<std::array<juce::Point<float>, 4>>& inSegments,
                          std::vector<juce::Point<float>>& outPoints);

@@ -9,8 +9,8 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace Velmora::JuceVelmoraLib {
 

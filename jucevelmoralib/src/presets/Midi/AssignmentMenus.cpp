@@ -28,7 +28,8 @@ void ShowAssignmentMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Op
         return;
     }
     juce::PopupMenu menu(inMenu);
-    menu.showMenuAsync(inOptions, [done = std::move(inDone)](int inResult)
+    menu.showMenuAsync(inOptions,
+                       [done = std::move(inDone)](int inResult)
                        {
                            if (done)
                                done(inResult);
@@ -37,9 +38,9 @@ void ShowAssignmentMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Op
 
 void SendMouseExit(juce::Component& ioComponent)
 {
-    ioComponent.mouseExit(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
-                                           0.0f, 0.0f, 0.0f, &ioComponent, &ioComponent, juce::Time(), {},
-                                           juce::Time(), 1, false));
+    ioComponent.mouseExit(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                           0.0f, 0.0f, &ioComponent, &ioComponent, juce::Time(), {}, juce::Time(), 1,
+                                           false));
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -45,7 +45,11 @@ public:
     int32_t GetChannel() const noexcept { return mChannel; }
     // The list forgets a removed assignment's cells unless one of them is in its own edit.
     bool IsInOwnEdit() const noexcept { return mEditing; }
-    void Forget() noexcept { mCC = -1; mChannel = -1; }
+    void Forget() noexcept
+    {
+        mCC = -1;
+        mChannel = -1;
+    }
 
 protected:
     AssignmentLookup Lookup(int32_t inCC, int32_t inChannel) const;
@@ -75,8 +79,8 @@ public:
 class MidiAssignementCC : public MidiAssignementWidgetBase, public TextBox
 {
 public:
-    MidiAssignementCC(const std::string& inName, const STextBoxAttribute& inAttributes, IMidiAssignmentManager* inManager,
-                      int32_t inCC, int32_t inChannel, bool inFallback);
+    MidiAssignementCC(const std::string& inName, const STextBoxAttribute& inAttributes,
+                      IMidiAssignmentManager* inManager, int32_t inCC, int32_t inChannel, bool inFallback);
 
     void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
@@ -99,8 +103,8 @@ public:
     };
 
     MidiMinMaxSlider(const std::string& inName, IMidiAssignmentManager* inManager,
-                     DeclarativeUI::IParameterController* inController, int32_t inCC, int32_t inChannel,
-                     RangeEnd inEnd, bool inFallback);
+                     DeclarativeUI::IParameterController* inController, int32_t inCC, int32_t inChannel, RangeEnd inEnd,
+                     bool inFallback);
 
     float GetValue() override { return mValue; }
     // The drag's new value: stored as the nearest of the 128 steps.

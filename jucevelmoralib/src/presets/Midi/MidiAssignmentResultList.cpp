@@ -65,7 +65,8 @@ MidiAssignmentListLook MidiAssignmentListLook::FromXml(const rapidxml::xml_node<
                                                        DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    auto required = [&](std::string_view inName) { XMLUtils::RequireAttribute(inName, &inNode, reader.GetStyle(), reader.Tag()); };
+    auto required = [&](std::string_view inName)
+    { XMLUtils::RequireAttribute(inName, &inNode, reader.GetStyle(), reader.Tag()); };
     auto colour = [&](std::string_view inName)
     { return AColour::GetColourAttribute(inName, &inNode, reader.GetStyle(), ioShared, reader.Tag()); };
     MidiAssignmentListLook look;
@@ -186,13 +187,13 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<Declarative
     row.paramId = inController != nullptr ? inController->GetParamId() : 0xFFFFFFFFu;
     const std::string id = std::to_string(static_cast<int32_t>(row.paramId));
     const bool fallback = mLook.controllerEditMode;
-    row.minSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Min_Slider", mMidiAssignmentManager,
-                                                       inController.get(), inCC, inChannel,
-                                                       MidiMinMaxSlider::RangeEnd::kLower, fallback);
+    row.minSlider =
+        std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Min_Slider", mMidiAssignmentManager, inController.get(),
+                                           inCC, inChannel, MidiMinMaxSlider::RangeEnd::kLower, fallback);
     PlaceRangeSlider(*row.minSlider, 3, inY);
-    row.maxSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Max_Slider", mMidiAssignmentManager,
-                                                       inController.get(), inCC, inChannel,
-                                                       MidiMinMaxSlider::RangeEnd::kUpper, fallback);
+    row.maxSlider =
+        std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Max_Slider", mMidiAssignmentManager, inController.get(),
+                                           inCC, inChannel, MidiMinMaxSlider::RangeEnd::kUpper, fallback);
     PlaceRangeSlider(*row.maxSlider, 4, inY);
     row.channelSelector = std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, mMidiAssignmentManager,
                                                                    inCC, inChannel, fallback);
@@ -300,7 +301,8 @@ void MidiAssignmentResultList::ScrollToRow(int32_t inRow)
 
 void MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
 {
-    mRows.erase(std::remove_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+    mRows.erase(std::remove_if(mRows.begin(), mRows.end(),
+                               [&](const MidiAssignmentRow& inRow)
                                { return inRow.cc == -1 && (inAlsoKept || !inRow.keepWhenUnassigned); }),
                 mRows.end());
 }
@@ -368,7 +370,8 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(uint32_t inParamId, int i
         return;
     if (inParamId == 0xFFFFFFFFu)
     {
-        const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+        const auto found = std::find_if(mRows.begin(), mRows.end(),
+                                        [&](const MidiAssignmentRow& inRow)
                                         { return inRow.cc == inCC && inRow.channel == inChannel; });
         if (found != mRows.end())
         {
@@ -394,8 +397,10 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(uint32_t inParamId, int i
         LayoutChildren();
         return;
     }
-    const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
-                                    { return inRow.paramId == inParamId || (inRow.cc == inCC && inRow.channel == inChannel); });
+    const auto found =
+        std::find_if(mRows.begin(), mRows.end(),
+                     [&](const MidiAssignmentRow& inRow)
+                     { return inRow.paramId == inParamId || (inRow.cc == inCC && inRow.channel == inChannel); });
     auto controller = MakeController(inParamId);
     if (found == mRows.end())
     {
@@ -430,7 +435,8 @@ void MidiAssignmentResultList::timerCallback(int inTimerId)
     auto found = std::find_if(mRows.begin(), mRows.end(),
                               [&](const MidiAssignmentRow& inRow) { return inRow.paramId == pending.rowParamId; });
     if (found == mRows.end())
-        found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+        found = std::find_if(mRows.begin(), mRows.end(),
+                             [&](const MidiAssignmentRow& inRow)
                              { return inRow.cc == pending.cc && inRow.channel == pending.channel; });
     if (found == mRows.end())
         return;
@@ -446,8 +452,9 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inCC, int inChan
 {
     if (inFallback != mLook.controllerEditMode)
         return;
-    const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
-                                    { return inRow.cc == inCC && inRow.channel == inChannel; });
+    const auto found =
+        std::find_if(mRows.begin(), mRows.end(),
+                     [&](const MidiAssignmentRow& inRow) { return inRow.cc == inCC && inRow.channel == inChannel; });
     if (found != mRows.end())
     {
         found->min = inMin;
@@ -541,7 +548,8 @@ void MidiAssignmentResultList::NotifyVisibilityChanged(bool inShowing)
     LayoutChildren();
 }
 
-void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int inX, const juce::ModifierKeys& inModifiers)
+void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int inX,
+                                                const juce::ModifierKeys& inModifiers)
 {
     mCommandFromClick = true;
     ResultList::HandleRowCommand(inCommand, inRow, inX, inModifiers);
@@ -611,7 +619,8 @@ void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
     else if (inItem == 4)
     {
         ChooseParameterFromMenu(
-            [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](std::optional<uint32_t> inParamId)
+            [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this),
+             inRow](std::optional<uint32_t> inParamId)
             {
                 if (safe != nullptr && inParamId)
                     safe->ChangeParameter(inRow, *inParamId);
@@ -709,7 +718,8 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
 
 //--- Header and factory ----------------------------------------------------------------------------------------
 
-MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string& inName, const SResultListInfos& inInfos)
+MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string& inName,
+                                                               const SResultListInfos& inInfos)
     : ResultListHeader(inName, inInfos)
 {
     GetColumns() = MakeColumns(true);
@@ -721,7 +731,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMidiAssignmentWidget(
     DeclarativeUI::IParameterControllerGenerator* inGenerator, DeclarativeUI::SShared& ioShared)
 {
     if (inTag == "midiassignmentresultlistheader")
-        return std::make_unique<MidiAssignmentResultListHeader>(inName, SResultListInfos::FromXml(inNode, inName, ioShared));
+        return std::make_unique<MidiAssignmentResultListHeader>(inName,
+                                                                SResultListInfos::FromXml(inNode, inName, ioShared));
     if (inTag == "midiassignmentresultlist")
     {
         SResultListInfos infos = SResultListInfos::FromXml(inNode, inName, ioShared);

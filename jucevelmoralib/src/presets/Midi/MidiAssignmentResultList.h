@@ -63,9 +63,9 @@ class MidiAssignmentResultList : public ResultList,
 public:
     static constexpr int kDeferredUpdateTimer = 2;
 
-    MidiAssignmentResultList(const std::string& inName, const SResultListInfos& inInfos, IPresetManager* inPresetManager,
-                             IMidiAssignmentManager* inManager, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-                             MidiAssignmentListLook inLook);
+    MidiAssignmentResultList(const std::string& inName, const SResultListInfos& inInfos,
+                             IPresetManager* inPresetManager, IMidiAssignmentManager* inManager,
+                             DeclarativeUI::IParameterControllerGenerator* inGenerator, MidiAssignmentListLook inLook);
     ~MidiAssignmentResultList() override;
 
     //--- ISRows.

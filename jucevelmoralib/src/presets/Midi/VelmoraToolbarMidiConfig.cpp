@@ -59,11 +59,11 @@ VelmoraToolbarMidiConfig::~VelmoraToolbarMidiConfig()
 {
     if (mMidiAssignmentManager != nullptr)
         mMidiAssignmentManager->RemoveListener(this);
-    for (DeclarativeUI::SmartComponent* component :
-         {static_cast<DeclarativeUI::SmartComponent*>(mMidiMenuButton), static_cast<DeclarativeUI::SmartComponent*>(mOkButton),
-          static_cast<DeclarativeUI::SmartComponent*>(mCancelButton),
-          static_cast<DeclarativeUI::SmartComponent*>(mDiscardButton),
-          static_cast<DeclarativeUI::SmartComponent*>(mControllerSelector)})
+    for (DeclarativeUI::SmartComponent* component : {static_cast<DeclarativeUI::SmartComponent*>(mMidiMenuButton),
+                                                     static_cast<DeclarativeUI::SmartComponent*>(mOkButton),
+                                                     static_cast<DeclarativeUI::SmartComponent*>(mCancelButton),
+                                                     static_cast<DeclarativeUI::SmartComponent*>(mDiscardButton),
+                                                     static_cast<DeclarativeUI::SmartComponent*>(mControllerSelector)})
         if (component != nullptr)
             component->RemoveListener(this);
     for (DeclarativeUI::SmartComponent* component : {mNameHintLabel, mSaveTitle})
@@ -256,11 +256,12 @@ void VelmoraToolbarMidiConfig::onMidiConfigsButtonClicked()
 {
     if (mMidiAssignmentManager == nullptr)
         return;
-    ForEachAssignment([this](int inCC, int inChannel, const CCAssignmentInfo& inInfo)
-                      {
-                          VLOG(kCategoryMidi, CLog::kNotice, "[Current midi config] CC", inCC, "-Ch", inChannel, ":",
-                               mMidiAssignmentManager->GetParamName(inInfo.mParamId));
-                      });
+    ForEachAssignment(
+        [this](int inCC, int inChannel, const CCAssignmentInfo& inInfo)
+        {
+            VLOG(kCategoryMidi, CLog::kNotice, "[Current midi config] CC", inCC, "-Ch", inChannel, ":",
+                 mMidiAssignmentManager->GetParamName(inInfo.mParamId));
+        });
     auto options = juce::PopupMenu::Options();
     if (mMidiMenuButton != nullptr)
         options = options.withTargetComponent(mMidiMenuButton);
@@ -455,7 +456,8 @@ void VelmoraToolbarMidiConfig::SelectConfigAndRefresh(const MidiConfigId& inId)
     if (!inId.mName.empty())
         mMidiAssignmentManager->SetCurrentMidiConfigName(inId);
     else
-        mMidiAssignmentManager->SelectDefaultConfigForController(mMidiAssignmentManager->GetCurrentFallbackMidiConfigName());
+        mMidiAssignmentManager->SelectDefaultConfigForController(
+            mMidiAssignmentManager->GetCurrentFallbackMidiConfigName());
     UpdateConfigNameDisplay();
     SendAssignmentNotices();
 }
@@ -528,8 +530,8 @@ void VelmoraToolbarMidiConfig::SaveCurrentConfigAs()
     MidiConfig copy = manager.GetCurrentMidiConfig(false);
     // Configurations saved meanwhile by other instances are read first, so they are kept.
     manager.LoadUserMIDIConfigs(false);
-    const std::string name = MidiConfig::CutName(mNameEditor != nullptr ? mNameEditor->GetEditor().getText().toStdString()
-                                                                        : std::string());
+    const std::string name =
+        MidiConfig::CutName(mNameEditor != nullptr ? mNameEditor->GetEditor().getText().toStdString() : std::string());
     copy.mName = name;
     copy.mFactory = false;
     copy.mModified = false;
@@ -553,15 +555,15 @@ bool VelmoraToolbarMidiConfig::DeleteCurrentConfig()
 void VelmoraToolbarMidiConfig::SetPopupButton(unsigned inIndex, const std::string& inLabel,
                                               std::function<void(VelmoraToolbarMidiConfig&)> inAction)
 {
-    mMessagePopup->SetButton(inIndex, inLabel,
-                             [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this),
-                              action = std::move(inAction)]
-                             {
-                                 if (safe != nullptr && action)
-                                     action(*safe);
-                                 return true;
-                             },
-                             true, true);
+    mMessagePopup->SetButton(
+        inIndex, inLabel,
+        [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this), action = std::move(inAction)]
+        {
+            if (safe != nullptr && action)
+                action(*safe);
+            return true;
+        },
+        true, true);
 }
 
 void VelmoraToolbarMidiConfig::FocusNameEditor()
@@ -619,17 +621,17 @@ void VelmoraToolbarMidiConfig::ImportConfig()
     request.mTitle = "Import MIDI Configuration File ";
     request.mPatterns = mFileExtension.empty() ? "*" : "*." + mFileExtension;
     request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    LaunchFileChooser(request,
-                      [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](const juce::Array<juce::File>& inFiles)
-                      {
-                          if (safe == nullptr || inFiles.isEmpty())
-                              return;
-                          std::string name;
-                          safe->mMidiAssignmentManager->ImportMIDIConfigFromFile(inFiles[0].getFullPathName().toStdString(),
-                                                                                 name);
-                          if (!name.empty())
-                              safe->SelectConfigAndRefresh({name, false});
-                      });
+    LaunchFileChooser(
+        request,
+        [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](const juce::Array<juce::File>& inFiles)
+        {
+            if (safe == nullptr || inFiles.isEmpty())
+                return;
+            std::string name;
+            safe->mMidiAssignmentManager->ImportMIDIConfigFromFile(inFiles[0].getFullPathName().toStdString(), name);
+            if (!name.empty())
+                safe->SelectConfigAndRefresh({name, false});
+        });
 }
 
 void VelmoraToolbarMidiConfig::ExportCurrentConfig()
@@ -641,25 +643,26 @@ void VelmoraToolbarMidiConfig::ExportCurrentConfig()
         ChildFileOrFolder(mLastExportFolder, mMidiAssignmentManager->GetCurrentMidiConfigName() + "." + mFileExtension);
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;
-    LaunchFileChooser(request,
-                      [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](const juce::Array<juce::File>& inFiles)
-                      {
-                          if (safe == nullptr || inFiles.isEmpty())
-                              return;
-                          const juce::File file = inFiles[0];
-                          // Written through a temporary file renamed over the old one: a failed export
-                          // keeps it, and says so.
-                          const bool written = safe->mMidiAssignmentManager->ExportCurrentMIDIConfigOnFile(
-                              file.getFullPathName().toStdString(), file.getFileNameWithoutExtension().toStdString());
-                          safe->mLastExportFolder = file.getParentDirectory();
-                          if (!written && safe->PrepareMessagePopup(IMessagePopup::kErrorKind, {},
-                                                                    "The MIDI configuration could not be written to " +
-                                                                        file.getFullPathName().toStdString()))
-                          {
-                              safe->SetPopupButton(0, "Ok", {});
-                              safe->mMessagePopup->Show();
-                          }
-                      });
+    LaunchFileChooser(
+        request,
+        [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)](const juce::Array<juce::File>& inFiles)
+        {
+            if (safe == nullptr || inFiles.isEmpty())
+                return;
+            const juce::File file = inFiles[0];
+            // Written through a temporary file renamed over the old one: a failed export
+            // keeps it, and says so.
+            const bool written = safe->mMidiAssignmentManager->ExportCurrentMIDIConfigOnFile(
+                file.getFullPathName().toStdString(), file.getFileNameWithoutExtension().toStdString());
+            safe->mLastExportFolder = file.getParentDirectory();
+            if (!written && safe->PrepareMessagePopup(IMessagePopup::kErrorKind, {},
+                                                      "The MIDI configuration could not be written to " +
+                                                          file.getFullPathName().toStdString()))
+            {
+                safe->SetPopupButton(0, "Ok", {});
+                safe->mMessagePopup->Show();
+            }
+        });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -45,7 +45,8 @@ public:
         kFirstConfigItem = 100,
     };
 
-    static std::unique_ptr<VelmoraToolbarMidiConfig> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+    static std::unique_ptr<VelmoraToolbarMidiConfig> Create(const rapidxml::xml_node<>& inNode,
+                                                            const std::string& inName,
                                                             IMidiAssignmentManager* inManager,
                                                             DeclarativeUI::SShared& ioShared);
     VelmoraToolbarMidiConfig(const std::string& inName, std::string inFileExtension, IMidiAssignmentManager* inManager,

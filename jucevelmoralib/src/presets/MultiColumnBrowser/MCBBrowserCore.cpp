@@ -216,8 +216,9 @@ void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const 
 {
     ioColumn.SetBrowser(this, mColumns.size());
     ioColumn.SetItemTemplate(CloneItem(inItem));
-    ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
-                                   CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
+    ioColumn.SetSeparatorTemplates(
+        CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
+        CloneSeparator(inCellSeparator != nullptr ? inCellSeparator : mColumnSeparatorTemplate.get()));
     mColumns.push_back(&ioColumn);
 }
 
@@ -307,7 +308,8 @@ void MCBBrowserCore::SelectWithAncestors(MCBTreeNode* inNode)
 
 void MCBBrowserCore::ForgetSelectionIn(const MCBTreeNode& inGroup)
 {
-    const auto inside = [&inGroup](const MCBTreeNode* inNode) {
+    const auto inside = [&inGroup](const MCBTreeNode* inNode)
+    {
         for (const MCBTreeNode* node = inNode; node != nullptr; node = node->mParent)
             if (node == &inGroup)
                 return true;
@@ -567,8 +569,8 @@ bool MCBBrowserCore::GoToParentColumn(bool inPreSelect)
 bool MCBBrowserCore::EnterChildColumn(bool inPreSelect)
 {
     MCBTreeNode* node = inPreSelect ? mPreSelectedNode : mSelectedNode;
-    if (node == nullptr || node->IsLeaf() || mCurrentColumn + 1 >= mVisibleColumns ||
-        !IsColumnInUse(mCurrentColumn) || !IsColumnInUse(mCurrentColumn + 1))
+    if (node == nullptr || node->IsLeaf() || mCurrentColumn + 1 >= mVisibleColumns || !IsColumnInUse(mCurrentColumn) ||
+        !IsColumnInUse(mCurrentColumn + 1))
         return false;
     const std::vector<size_t> path = IndexPath(node);
     if (path.empty() || path.size() >= mVisibleColumns || !IsColumnInUse(path.size() - 1))

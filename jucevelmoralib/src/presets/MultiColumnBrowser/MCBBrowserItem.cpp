@@ -36,11 +36,11 @@ std::string ValueOr(const std::unordered_map<std::string, std::string>& inMap, c
 std::vector<std::string> ReadListNames(const rapidxml::xml_node<>& inNode, const std::string& inComponent)
 {
     const auto* names = inNode.first_attribute("list-names");
-    auto list = names != nullptr ? SplitString(names->value(), ";", SplitMode::AnyCharacter)
-                                 : std::vector<std::string>{};
+    auto list =
+        names != nullptr ? SplitString(names->value(), ";", SplitMode::AnyCharacter) : std::vector<std::string>{};
     if (list.empty())
-        VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names", " not found or is empty for component : ",
-             inComponent);
+        VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names",
+             " not found or is empty for component : ", inComponent);
     return list;
 }
 
@@ -114,10 +114,9 @@ void IMCBBrowserItem::LayoutInList(const IMCBBrowserItem& inTemplate, Gap inGap)
 {
     const float scale = GetScale();
     const auto bounds = inTemplate.getBounds();
-    const auto cell = MCBLayout::ItemCell(scale, mOwnerList != nullptr || mOwnerColumns > 1 ? mOwnerColumns : 1,
-                                          mIndex == mNoIndex ? 0 : mIndex,
-                                          {bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()},
-                                          inGap.first, inGap.second);
+    const auto cell = MCBLayout::ItemCell(
+        scale, mOwnerList != nullptr || mOwnerColumns > 1 ? mOwnerColumns : 1, mIndex == mNoIndex ? 0 : mIndex,
+        {bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight()}, inGap.first, inGap.second);
     setBounds(cell.mX, cell.mY, cell.mWidth, cell.mHeight);
     const auto placeIcon = [scale](DeclarativeUI::SmartComponent* ioIcon, const DeclarativeUI::SmartComponent* inModel)
     {
@@ -198,42 +197,42 @@ void IMCBBrowserItem::SetState(const IMCBBrowserItem& inTemplate, int inState)
         mSubMenuIcon->setVisible(false);
     switch (inState)
     {
-        case Selected:
-        case SelectedAndPreSelected:
-        {
-            // Only the colours: applying the whole toggle record while on would show its (empty)
-            // on-state text in place of the row's name.
-            SetOnStateColours(inTemplate.GetTextColour(true), inTemplate.GetBackgroundColour(true),
-                              inTemplate.GetBorderColour(true));
-            if (mSubMenuIcon != nullptr)
-                mSubMenuIcon->setVisible(inState == SelectedAndPreSelected);
-            SetSelected(true);
-            // A row pre-selected before it was chosen is on already and showed its off-state glyph.
-            ShowIconTextOf(true);
+    case Selected:
+    case SelectedAndPreSelected:
+    {
+        // Only the colours: applying the whole toggle record while on would show its (empty)
+        // on-state text in place of the row's name.
+        SetOnStateColours(inTemplate.GetTextColour(true), inTemplate.GetBackgroundColour(true),
+                          inTemplate.GetBorderColour(true));
+        if (mSubMenuIcon != nullptr)
+            mSubMenuIcon->setVisible(inState == SelectedAndPreSelected);
+        SetSelected(true);
+        // A row pre-selected before it was chosen is on already and showed its off-state glyph.
+        ShowIconTextOf(true);
+        break;
+    }
+    case Normal:
+        SetSelected(false);
+        break;
+    case PreSelected:
+    {
+        if (!inTemplate.mHasPreSelectedColours)
             break;
-        }
-        case Normal:
-            SetSelected(false);
-            break;
-        case PreSelected:
-        {
-            if (!inTemplate.mHasPreSelectedColours)
-                break;
-            const auto chosen = [](juce::Colour inPreSelected, juce::Colour inOn)
-            { return inPreSelected != NoButtonColour() ? inPreSelected : inOn; };
-            SetOnStateColours(chosen(inTemplate.mPreSelectedTextColour, mToggleAttributes.mActiveTextColour),
-                              chosen(inTemplate.mPreSelectedBgColour, mToggleAttributes.mActiveBackgroundColour),
-                              chosen(inTemplate.mPreSelectedBorderColour, mToggleAttributes.mActiveBorderColour));
-            if (mSubMenuIcon != nullptr)
-                mSubMenuIcon->setVisible(true);
-            SetToggled(true);
-            // The on-state colours with the off-state glyph: only the selection shows the active one.
-            if (!mIsSelected)
-                ShowIconTextOf(false);
-            break;
-        }
-        default:
-            break;
+        const auto chosen = [](juce::Colour inPreSelected, juce::Colour inOn)
+        { return inPreSelected != NoButtonColour() ? inPreSelected : inOn; };
+        SetOnStateColours(chosen(inTemplate.mPreSelectedTextColour, mToggleAttributes.mActiveTextColour),
+                          chosen(inTemplate.mPreSelectedBgColour, mToggleAttributes.mActiveBackgroundColour),
+                          chosen(inTemplate.mPreSelectedBorderColour, mToggleAttributes.mActiveBorderColour));
+        if (mSubMenuIcon != nullptr)
+            mSubMenuIcon->setVisible(true);
+        SetToggled(true);
+        // The on-state colours with the off-state glyph: only the selection shows the active one.
+        if (!mIsSelected)
+            ShowIconTextOf(false);
+        break;
+    }
+    default:
+        break;
     }
     repaint();
 }
@@ -302,7 +301,7 @@ void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* 
 }
 
 void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
-                                               const juce::MouseEvent& inEvent)
+                                                const juce::MouseEvent& inEvent)
 {
     if (inComponent != mDeleteIcon)
         return;
@@ -507,8 +506,8 @@ void MCBBrowserItem::CreateIcons(const IMCBBrowserItem& inTemplate, bool inIsLea
     if (!mImageFolder.empty() && mImageIsBackground)
     {
         const std::string base = mImageFolder + "/" + ValueOr(mConversion.mImageNameByKey, key, key) + "_";
-        const auto image = [this, &base](std::string_view inAttribute, const std::string& inSuffix,
-                                         const std::string& inFallback)
+        const auto image =
+            [this, &base](std::string_view inAttribute, const std::string& inSuffix, const std::string& inFallback)
         {
             if (!SetImageAttribute(inAttribute, base + inSuffix + mImageExtension, false) && !inFallback.empty())
                 SetImageAttribute(inAttribute, base + inFallback + mImageExtension, false);

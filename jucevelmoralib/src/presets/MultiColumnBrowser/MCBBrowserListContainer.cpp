@@ -40,7 +40,8 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Create(const X
                                                                          DeclarativeUI::SShared& ioShared)
 {
     auto list = std::make_unique<MCBBrowserListContainer>(inName, ioShared);
-    list->mColumnCount = static_cast<size_t>(std::max(WidgetAttributeReader(inNode, ioShared).Integer("number-of-column", 1), 0));
+    list->mColumnCount =
+        static_cast<size_t>(std::max(WidgetAttributeReader(inNode, ioShared).Integer("number-of-column", 1), 0));
     return list;
 }
 

@@ -9,16 +9,16 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 
-#include "basictools/xml_tools.h"
-#include "basictools/stlutils/utils.h"
 #include "Params/ISamplesManager.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <cstring>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -70,12 +70,17 @@ MCBBrowserAttributes MCBBrowserAttributes::Read(const rapidxml::xml_node<>& inNo
 MCBBrowserWidgetBase::MCBBrowserWidgetBase(const std::string& inName, DeclarativeUI::SShared& ioShared,
                                            const DeclarativeUI::ParamAttributesWithExpectedNames& inParams,
                                            MCBBrowserCore& ioBrowser)
-    : SmartComponent(inName), IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this),
-      ISmartComponentListener(inName), mBrowser(ioBrowser), mClock([] {
-          return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-      })
+    : SmartComponent(inName),
+      IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this),
+      ISmartComponentListener(inName),
+      mBrowser(ioBrowser),
+      mClock(
+          []
+          {
+              return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count());
+          })
 {
 }
 
@@ -165,8 +170,10 @@ void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, inQuestion.mCancel, [] { return true; }, !inQuestion.mCancel.empty(), true);
-    mMessagePopup->SetButton(2, "", [] { return true; }, false, true);
+    mMessagePopup->SetButton(
+        1, inQuestion.mCancel, [] { return true; }, !inQuestion.mCancel.empty(), true);
+    mMessagePopup->SetButton(
+        2, "", [] { return true; }, false, true);
     mMessagePopup->GetComponent()->Show();
 }
 
@@ -192,7 +199,8 @@ bool MCBFileBrowserWidget::RegisterSlotImpl(const std::string& inName)
                                     std::pair<const char*, VoidRun>{"SaveAs", &MCBFileBrowser::SaveAs}})
         if (inName == name)
         {
-            RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this, run = run] { (this->*run)(); }));
+            RegisterSlot(inName, DeclarativeUI::e_void_void,
+                         std::function<void()>([this, run = run] { (this->*run)(); }));
             return true;
         }
     if (inName == "DeletePreSelected")
@@ -408,9 +416,8 @@ void MCBBrowserWidgetBase::AddDeclaredColumns()
     {
         typename std::decay_t<decltype(inDeclared)>::value_type found = nullptr;
         for (auto* declared : inDeclared)
-            if (inKeep(*declared) &&
-                std::find(declared->GetListNames().begin(), declared->GetListNames().end(), inColumn) !=
-                    declared->GetListNames().end())
+            if (inKeep(*declared) && std::find(declared->GetListNames().begin(), declared->GetListNames().end(),
+                                               inColumn) != declared->GetListNames().end())
                 found = declared;
         return found;
     };
@@ -460,7 +467,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
                                                                           const std::string& inName,
                                                                           DeclarativeUI::SShared& ioShared)
 {
-    auto browser = std::make_unique<MCBFileBrowserWidget>(inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared));
+    auto browser =
+        std::make_unique<MCBFileBrowserWidget>(inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared));
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
     const WidgetAttributeReader reader(inNode, ioShared);
     const bool usesSamples = reader.Flag("uses-sample-folder", false);
@@ -482,8 +490,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
             return std::nullopt;
         return reader.Text(inAttribute);
     };
-    auto filter = MCBFileTree::MakeFilter(
-        MCBFileTree::ReadExtensions(optional("extensions"), optional("wildcards"), inName), reader.Text("ignore-folder"));
+    auto filter =
+        MCBFileTree::MakeFilter(MCBFileTree::ReadExtensions(optional("extensions"), optional("wildcards"), inName),
+                                reader.Text("ignore-folder"));
     const bool factoryAndUser = browser->mAttributes.mUsesFactoryUserPath;
     browser->Configure(base, MCBFileTree::RootFolders(root, factoryAndUser, usesSamples), std::move(filter),
                        MCBFileTree::UserFoldersFilePath(reader.Text("user-folders-file")));
@@ -506,9 +515,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWid
 {
     if (inTag != "MCBToolbarPresetBrowser")
         return nullptr;
-    auto browser = std::make_unique<MCBToolbarBrowserWidget>(inName, ioShared,
-                                                             ReadMCBBrowserParams(inNode, inName, ioShared),
-                                                             ioPresetManager);
+    auto browser = std::make_unique<MCBToolbarBrowserWidget>(
+        inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared), ioPresetManager);
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
     browser->SetShowSubtypesForTypes(WidgetAttributeReader(inNode, ioShared).Text("show-subtypes-for-types"));
     return browser;

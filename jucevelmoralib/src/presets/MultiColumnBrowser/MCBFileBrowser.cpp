@@ -102,7 +102,8 @@ bool MCBFileBrowser::AddUserPath(const std::string& inPath)
         Question question;
         question.mKind = 0;
         question.mTitle = "User Folder Error";
-        question.mMessage = "Hard drives cannot be added as a user folder.\nOnly folders containing audio files can be added.";
+        question.mMessage =
+            "Hard drives cannot be added as a user folder.\nOnly folders containing audio files can be added.";
         question.mCancel.clear();
         Ask(std::move(question));
         return false;

@@ -15,7 +15,10 @@ namespace {
 
 constexpr int32_t kScopeAll = 0;
 
-bool IsLimitedScope(int32_t inScope) { return inScope == 1 || inScope == 2; }
+bool IsLimitedScope(int32_t inScope)
+{
+    return inScope == 1 || inScope == 2;
+}
 
 const MCBTreeNode* FirstColumnAncestor(const MCBTreeNode* inNode)
 {
@@ -29,7 +32,8 @@ const MCBTreeNode* FirstColumnAncestor(const MCBTreeNode* inNode)
 template <class Call> void ForEachFilter(PresetBrowserController& ioController, Call&& inCall)
 {
     for (SmartFilledController* filter :
-         {static_cast<SmartFilledController*>(&ioController.mBanksFilter), static_cast<SmartFilledController*>(&ioController.mTypesFilter),
+         {static_cast<SmartFilledController*>(&ioController.mBanksFilter),
+          static_cast<SmartFilledController*>(&ioController.mTypesFilter),
           static_cast<SmartFilledController*>(&ioController.mSubtypesFilter),
           static_cast<SmartFilledController*>(&ioController.mCharacteristicsFilter),
           static_cast<SmartFilledController*>(&ioController.mVariationsFilter), &ioController.mArtistsFilter,
@@ -40,13 +44,25 @@ template <class Call> void ForEachFilter(PresetBrowserController& ioController, 
 
 } // namespace
 
-bool MCBControllerPresetSource::HasController() const { return mManager.HasPresetBrowserController(); }
+bool MCBControllerPresetSource::HasController() const
+{
+    return mManager.HasPresetBrowserController();
+}
 
-PresetBrowserController& MCBControllerPresetSource::Controller() const { return *mManager.GetPresetBrowserController(); }
+PresetBrowserController& MCBControllerPresetSource::Controller() const
+{
+    return *mManager.GetPresetBrowserController();
+}
 
-PresetDataId MCBControllerPresetSource::GetCurrentPreset() const { return Controller().GetCurrentPresetId(); }
+PresetDataId MCBControllerPresetSource::GetCurrentPreset() const
+{
+    return Controller().GetCurrentPresetId();
+}
 
-int32_t MCBControllerPresetSource::GetCurrentPart() const { return mManager.GetCurrentPart(); }
+int32_t MCBControllerPresetSource::GetCurrentPart() const
+{
+    return mManager.GetCurrentPart();
+}
 
 std::vector<PresetDataId> MCBControllerPresetSource::GetPresets(int32_t inMode, int32_t inInstrumentKey)
 {
@@ -84,7 +100,8 @@ std::vector<std::string> MCBControllerPresetSource::GetSelectedTypes() const
 bool MCBControllerPresetSource::IsFilterSelectionSimple() const
 {
     bool simple = true;
-    ForEachFilter(Controller(), [&simple](SmartFilledController& inFilter) { simple = simple && inFilter.GetSelection().size() <= 1; });
+    ForEachFilter(Controller(), [&simple](SmartFilledController& inFilter)
+                  { simple = simple && inFilter.GetSelection().size() <= 1; });
     return simple;
 }
 
@@ -92,11 +109,15 @@ bool MCBControllerPresetSource::HasActiveFilters() const
 {
     const PresetBrowserModel* model = Controller().GetModel();
     bool active = model != nullptr && !model->mSearchText.empty();
-    ForEachFilter(Controller(), [&active](SmartFilledController& inFilter) { active = active || !inFilter.GetSelection().empty(); });
+    ForEachFilter(Controller(),
+                  [&active](SmartFilledController& inFilter) { active = active || !inFilter.GetSelection().empty(); });
     return active;
 }
 
-int32_t MCBControllerPresetSource::GetBrowsingScope() const { return Controller().GetBrowsingMode(); }
+int32_t MCBControllerPresetSource::GetBrowsingScope() const
+{
+    return Controller().GetBrowsingMode();
+}
 
 std::string MCBControllerPresetSource::GetPresetFilePath(const PresetDataId& inPreset)
 {
@@ -234,7 +255,8 @@ bool MCBToolbarBrowser::TypeFilterMustFollow(const std::string& inGroup) const
     const bool simple = mSource->IsFilterSelectionSimple() || IsLimitedScope(mSource->GetBrowsingScope());
     if (inGroup != MCBPresetTypes::kAllGroup)
         // A simple or limited selection, or the type filter already on this group alone, stays.
-        return !(simple || (!mSource->HasActiveFilters() && mSource->GetSelectedTypes() == std::vector<std::string>{inGroup}));
+        return !(simple ||
+                 (!mSource->HasActiveFilters() && mSource->GetSelectedTypes() == std::vector<std::string>{inGroup}));
     const MCBTreeNode* ancestor = FirstColumnAncestor(GetPreSelectedNode());
     if (ancestor == nullptr || !ancestor->mIndex.has_value())
         return false;

@@ -44,10 +44,12 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& inEvent)
     mOpenPopupSignal(getName().toStdString());
     SmartComponent::mouseDown(inEvent);
     // The menu is a member: once this loader goes, its late pick reaches nothing.
-    mPopupMenu.ShowPopupMenu(0, true, [this](int inResult) {
-        if (inResult > 0)
-            SetSelection(PresetDataId(mPopupMenu.mSelectedPresetId), true);
-    });
+    mPopupMenu.ShowPopupMenu(0, true,
+                             [this](int inResult)
+                             {
+                                 if (inResult > 0)
+                                     SetSelection(PresetDataId(mPopupMenu.mSelectedPresetId), true);
+                             });
 }
 
 void PresetLoaderComponent::enablementChanged()

@@ -67,7 +67,8 @@ private:
 struct LoadingPhase
 {
     explicit LoadingPhase(IPresetManager& ioManager)
-        : mManager(ioManager), mWrapper((ioManager.EnsurePresetParamWrapper(), *ioManager.GetPresetParamWrapper())),
+        : mManager(ioManager),
+          mWrapper((ioManager.EnsurePresetParamWrapper(), *ioManager.GetPresetParamWrapper())),
           mSlot(ioManager.mCurrentSlot)
     {
         mManager.SetPresetLoading(true, mSlot);
@@ -86,34 +87,41 @@ struct LoadingPhase
 
 PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& inName, IPresetManager& ioManager,
                                                        const PresetMultiLoaderAttributes& inAttributes, unsigned inSlot)
-    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), PresetMultiLoaderAttributes(inAttributes),
-      mPresetManager(ioManager), mSlot(inSlot)
+    : SmartComponent(inName),
+      ISmartComponentListener(inName + "_Listener"),
+      PresetMultiLoaderAttributes(inAttributes),
+      mPresetManager(ioManager),
+      mSlot(inSlot)
 {
     mPresetManager.AddListener(this);
     RegisterSignal("Children_State_Changed", DeclarativeUI::e_void_int_int, &mChildrenStateChanged);
     RegisterSignal("CurrentGroupChanged_PresetName", DeclarativeUI::e_void_string, &mCurrentGroupNameChanged);
     RegisterSignal("CurrentGroupChanged_Id", DeclarativeUI::e_void_string, &mCurrentGroupIdChanged);
     RegisterSignal("SingleWasReset", DeclarativeUI::e_void_int, &mSingleWasReset);
-    RegisterSlot("presetchanged", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inName) { LoadPresetIntoGroup(inName); }));
-    RegisterSlot("presetmodified", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inIndex) {
-                     mPresetManager.SetPresetModified(true);
-                     if (mPresetManager.HasListeners())
+    RegisterSlot(
+        "presetchanged", DeclarativeUI::e_void_string,
+        std::function<void(const std::string&)>([this](const std::string& inName) { LoadPresetIntoGroup(inName); }));
+    RegisterSlot("presetmodified", DeclarativeUI::e_void_int,
+                 std::function<void(int)>(
+                     [this](int inIndex)
                      {
-                         mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
-                         mPresetManager.mNotifiedSlot = inIndex;
-                         mPresetManager.mNotifiedPart = -1;
-                         mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
-                     }
-                     RefreshSingleName(inIndex);
-                 }));
+                         mPresetManager.SetPresetModified(true);
+                         if (mPresetManager.HasListeners())
+                         {
+                             mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
+                             mPresetManager.mNotifiedSlot = inIndex;
+                             mPresetManager.mNotifiedPart = -1;
+                             mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+                         }
+                         RefreshSingleName(inIndex);
+                     }));
     RegisterSlot("EditPreviousGroup", DeclarativeUI::e_void_string,
                  std::function<void(const std::string&)>([this](const std::string&) { ChangeCurrentGroup(-1); }));
     RegisterSlot("EditNextGroup", DeclarativeUI::e_void_string,
                  std::function<void(const std::string&)>([this](const std::string&) { ChangeCurrentGroup(1); }));
     RegisterSlot("SetSingleName", DeclarativeUI::e_void_string_int,
-                 std::function<void(const std::string&, int)>(
-                     [this](const std::string& inName, int inSingle) { SetSingleName(inName, inSingle); }));
+                 std::function<void(const std::string&, int)>([this](const std::string& inName, int inSingle)
+                                                              { SetSingleName(inName, inSingle); }));
 }
 
 PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
@@ -153,7 +161,8 @@ void PresetMultiLoaderComponent::BuildSingleEntries()
         const std::string n = std::to_string(i + 1);
         SingleEntry single;
         single.mIndex = i;
-        const auto button = [&](const std::string& inName) {
+        const auto button = [&](const std::string& inName)
+        {
             auto* found = dynamic_cast<ButtonBase*>(GetChild(inName + n));
             if (found != nullptr)
                 found->AddListener(this);
@@ -230,13 +239,13 @@ void PresetMultiLoaderComponent::OnCurrentPresetChanged()
     const bool hasParts = !parts.empty();
     for (SingleEntry& single : mSingles)
     {
-        single.mPresetId = static_cast<size_t>(single.mIndex) < parts.size() ? parts[static_cast<size_t>(single.mIndex)]
-                                                                             : main;
+        single.mPresetId =
+            static_cast<size_t>(single.mIndex) < parts.size() ? parts[static_cast<size_t>(single.mIndex)] : main;
         single.mLoader->SetSelection(single.mPresetId, false);
         single.mLoader->setEnabled(hasParts);
-        for (SmartComponent* child : std::initializer_list<SmartComponent*>{
-                 single.mNextButton, single.mPreviousButton, single.mSaveButton, single.mResetButton,
-                 single.mGroupLabel})
+        for (SmartComponent* child :
+             std::initializer_list<SmartComponent*>{single.mNextButton, single.mPreviousButton, single.mSaveButton,
+                                                    single.mResetButton, single.mGroupLabel})
             if (child != nullptr)
                 hasParts ? child->Show() : child->Hide();
     }
@@ -250,9 +259,9 @@ void PresetMultiLoaderComponent::OnCurrentPresetChanged()
         {
             const auto first = single.mGroupLabel == nullptr
                                    ? seen.end()
-                                   : std::find_if(seen.begin(), seen.end(), [&](const SingleEntry* inOther) {
-                                         return inOther->mPresetId.mName == single.mPresetId.mName;
-                                     });
+                                   : std::find_if(seen.begin(), seen.end(),
+                                                  [&](const SingleEntry* inOther)
+                                                  { return inOther->mPresetId.mName == single.mPresetId.mName; });
             if (first != seen.end())
                 single.mGroupId = static_cast<int>(first - seen.begin());
             else
@@ -277,10 +286,11 @@ void PresetMultiLoaderComponent::SendSingleStateChanged()
     VLOG(kLog, CLog::kNotice, "PresetMultiLoaderComponent : send single state changed ");
     const bool multi = MainIdentity().mMode == 1;
     for (const SingleEntry& single : mSingles)
-        mChildrenStateChanged(single.mIndex, multi ? (single.mGroupId == mCurrentGroup ? 1 : 0)
-                                                   : (single.mIndex == 0 ? 1 : 0));
-    const auto current = std::find_if(mSingles.begin(), mSingles.end(),
-                                      [this](const SingleEntry& inSingle) { return inSingle.mGroupId == mCurrentGroup; });
+        mChildrenStateChanged(single.mIndex,
+                              multi ? (single.mGroupId == mCurrentGroup ? 1 : 0) : (single.mIndex == 0 ? 1 : 0));
+    const auto current =
+        std::find_if(mSingles.begin(), mSingles.end(),
+                     [this](const SingleEntry& inSingle) { return inSingle.mGroupId == mCurrentGroup; });
     if (current == mSingles.end())
         return;
     mCurrentGroupNameChanged(current->mPresetId.mName + (mPresetManager.IsPresetModified() ? "*" : ""));
@@ -289,9 +299,9 @@ void PresetMultiLoaderComponent::SendSingleStateChanged()
 
 void PresetMultiLoaderComponent::LoadPresetIntoGroup(const std::string& inLoaderName)
 {
-    const auto found = std::find_if(mSingles.begin(), mSingles.end(), [&](const SingleEntry& inSingle) {
-        return inSingle.mLoader->getName().toStdString() == inLoaderName;
-    });
+    const auto found = std::find_if(mSingles.begin(), mSingles.end(),
+                                    [&](const SingleEntry& inSingle)
+                                    { return inSingle.mLoader->getName().toStdString() == inLoaderName; });
     if (found == mSingles.end())
         return;
     const int group = found->mGroupId;
@@ -322,8 +332,8 @@ void PresetMultiLoaderComponent::WriteSinglesToPresetManager()
     const bool partOfPart = IsMultiPartInstrument(manager.mCurrentPresetId.mInstrumentKey) && slot >= 1 &&
                             static_cast<size_t>(slot) <= manager.mCurrentParts.size() &&
                             static_cast<size_t>(slot) <= manager.mSlotParts.size();
-    std::vector<PresetDataId>& target = partOfPart ? manager.mSlotParts[static_cast<size_t>(slot - 1)]
-                                                   : manager.mCurrentParts;
+    std::vector<PresetDataId>& target =
+        partOfPart ? manager.mSlotParts[static_cast<size_t>(slot - 1)] : manager.mCurrentParts;
     for (size_t i = 0; i < mSingles.size() && i < target.size(); ++i)
         target[i] = mSingles[i].mPresetId;
     manager.SetPresetModified(true);
@@ -355,10 +365,10 @@ std::vector<PresetMultiLoaderComponent::SingleEntry> PresetMultiLoaderComponent:
 void PresetMultiLoaderComponent::ChangeCurrentGroup(int inDirection)
 {
     const std::vector<SingleEntry> table = BuildGroupTable();
-    const auto enabled = [](const SingleEntry& inEntry) {
-        return inEntry.mGroupId != -1 && (inEntry.mSingleButton == nullptr || inEntry.mSingleButton->IsToggled());
-    };
-    const auto candidate = [&](const SingleEntry& inEntry) { return enabled(inEntry) && inEntry.mGroupId != mCurrentGroup; };
+    const auto enabled = [](const SingleEntry& inEntry)
+    { return inEntry.mGroupId != -1 && (inEntry.mSingleButton == nullptr || inEntry.mSingleButton->IsToggled()); };
+    const auto candidate = [&](const SingleEntry& inEntry)
+    { return enabled(inEntry) && inEntry.mGroupId != mCurrentGroup; };
     const auto current = std::find_if(table.begin(), table.end(),
                                       [this](const SingleEntry& inEntry) { return inEntry.mGroupId == mCurrentGroup; });
     const bool hasCurrent = current != table.end() && mCurrentGroup != -1;
@@ -369,8 +379,9 @@ void PresetMultiLoaderComponent::ChangeCurrentGroup(int inDirection)
             SendSingleStateChanged();
             return;
         }
-        VLOG(kLog, CLog::kNotice,
-             "PresetMultiLoaderComponent : No enabled voice with current group id - we have to change the active one's");
+        VLOG(
+            kLog, CLog::kNotice,
+            "PresetMultiLoaderComponent : No enabled voice with current group id - we have to change the active one's");
         inDirection = 1;
     }
     std::vector<SingleEntry>::const_iterator found = table.end();
@@ -450,9 +461,9 @@ void PresetMultiLoaderComponent::StepSingle(int inSingle, bool inNext)
     const PresetDataId& selected = menu.mSelectedPresetId;
     const bool partwise = menu.mMode == 0 && selected.mMode == 1;
     const int wantedPart = inNext ? LastPartIndex(menu.mInstrumentKey) : 0;
-    const auto current = std::find_if(menu.mRows.begin(), menu.mRows.end(), [&](const PresetPopupRow& inRow) {
-        return inRow.id == selected && (!partwise || inRow.part == wantedPart);
-    });
+    const auto current = std::find_if(menu.mRows.begin(), menu.mRows.end(),
+                                      [&](const PresetPopupRow& inRow)
+                                      { return inRow.id == selected && (!partwise || inRow.part == wantedPart); });
     if (current == menu.mRows.end())
         return;
     if (inNext ? current + 1 == menu.mRows.end() : current == menu.mRows.begin())
@@ -555,10 +566,12 @@ void PresetMultiLoaderComponent::ShowGroupMenu(int inSingle)
     if (static_cast<size_t>(inSingle) < mSingles.size() && mSingles[static_cast<size_t>(inSingle)].mGroupLabel)
         options = options.withTargetComponent(mSingles[static_cast<size_t>(inSingle)].mGroupLabel);
     juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildGroupMenu(), options, [self, inSingle](int inResult) {
-        if (self != nullptr)
-            self->AssignGroupId(inSingle, inResult - 1);
-    });
+    DeclarativeUI::ModulationManager::ShowMenu(BuildGroupMenu(), options,
+                                               [self, inSingle](int inResult)
+                                               {
+                                                   if (self != nullptr)
+                                                       self->AssignGroupId(inSingle, inResult - 1);
+                                               });
 }
 
 void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
@@ -574,8 +587,10 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
     if (IUndoSystem* undo = mPresetManager.GetUndoSystem(); undo != nullptr && !undo->IsUndoingOrRedoing())
     {
         juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-        const auto assign = [self, inSingle](int inTo) {
-            return [self, inSingle, inTo] {
+        const auto assign = [self, inSingle](int inTo)
+        {
+            return [self, inSingle, inTo]
+            {
                 if (self == nullptr)
                     return false;
                 self->AssignGroupId(inSingle, inTo);
@@ -605,9 +620,12 @@ void PresetMultiLoaderComponent::AssignGroupId(int inSingle, int inGroup)
         mPresetManager.LoadPresetPartIntoSlot(phase.mWrapper, source, inSingle, phase.mSlot, 0);
         return;
     }
-    const bool shared = std::any_of(mSingles.begin(), mSingles.end(), [&](const SingleEntry& inOther) {
-        return &inOther != &single && inOther.mPresetId.mName == single.mPresetId.mName && inOther.mGroupId != inGroup;
-    });
+    const bool shared = std::any_of(mSingles.begin(), mSingles.end(),
+                                    [&](const SingleEntry& inOther) {
+                                        return &inOther != &single &&
+                                               inOther.mPresetId.mName == single.mPresetId.mName &&
+                                               inOther.mGroupId != inGroup;
+                                    });
     if (!shared)
         return;
     std::string name = single.mPresetId.mName;
@@ -637,8 +655,10 @@ void PresetMultiLoaderComponent::SetSingleName(const std::string& inName, int in
         if (undo != nullptr && !undo->IsUndoingOrRedoing() && current != inName)
         {
             juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
-            const auto rename = [self, inSingle](std::string inTo) {
-                return [self, inSingle, inTo] {
+            const auto rename = [self, inSingle](std::string inTo)
+            {
+                return [self, inSingle, inTo]
+                {
                     if (self == nullptr)
                         return false;
                     self->SetSingleName(inTo, inSingle);
@@ -687,7 +707,8 @@ void PresetMultiLoaderComponent::ShowResetConfirmation(int inSingle)
     juce::Component::SafePointer<PresetMultiLoaderComponent> self(this);
     mMessagePopup->SetButton(
         0, "Reset", [self, inSingle] { return self == nullptr || self->ResetSingle(inSingle); }, true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 

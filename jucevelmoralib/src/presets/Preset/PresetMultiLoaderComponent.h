@@ -19,7 +19,7 @@
 namespace Velmora::DeclarativeUI {
 class ButtonBase;
 class SShared;
-}
+} // namespace Velmora::DeclarativeUI
 
 namespace Velmora::JuceVelmoraLib {
 

@@ -123,7 +123,8 @@ void PresetPopupMenu::BuildPackMenu()
     if (all.containsAnyActiveItems())
         mMenu.addSubMenu("All Packs", all);
     mMenu.addSeparator();
-    const auto addPacks = [&](const std::vector<std::string>& inPacks, int inFilter, bool inFactory) {
+    const auto addPacks = [&](const std::vector<std::string>& inPacks, int inFilter, bool inFactory)
+    {
         for (const std::string& pack : inPacks)
         {
             juce::PopupMenu menu;
@@ -153,18 +154,19 @@ int PresetPopupMenu::ShowPopupMenu(int inLayout, bool inShow, Done inDone)
 
     juce::PopupMenu::Options options;
     if (mAttachTo != nullptr)
-        options = options.withTargetComponent(mAttachTo)
-                      .withMinimumWidth(mAttachTo->getWidth())
-                      .withMaximumNumColumns(5);
+        options =
+            options.withTargetComponent(mAttachTo).withMinimumWidth(mAttachTo->getWidth()).withMaximumNumColumns(5);
     std::weak_ptr<PresetPopupMenu*> alive = mAlive;
-    DeclarativeUI::ModulationManager::ShowMenu(mMenu, options, [alive, done = std::move(inDone)](int inResult) {
-        const auto self = alive.lock();
-        if (!self)
-            return;
-        const int result = (*self)->HandleMenuResult(inResult);
-        if (done)
-            done(result);
-    });
+    DeclarativeUI::ModulationManager::ShowMenu(mMenu, options,
+                                               [alive, done = std::move(inDone)](int inResult)
+                                               {
+                                                   const auto self = alive.lock();
+                                                   if (!self)
+                                                       return;
+                                                   const int result = (*self)->HandleMenuResult(inResult);
+                                                   if (done)
+                                                       done(result);
+                                               });
     return 0;
 }
 
@@ -298,8 +300,7 @@ void PresetPopupMenu::AddPresetItems(const std::string& inPack, int inFactoryFil
 {
     PresetBrowserController* controller = mPresetManager.GetPresetBrowserController();
     std::vector<PresetDataId> rows;
-    if (inFactoryFilter != 2 || !inPack.empty() || !inType.empty() || !inSubtype.empty() ||
-        !inCharacteristics.empty())
+    if (inFactoryFilter != 2 || !inPack.empty() || !inType.empty() || !inSubtype.empty() || !inCharacteristics.empty())
         rows = controller->GetPresetsByTypesAndPacks(mQueryMode, inPack, inFactoryFilter, inType, mInstrumentKey,
                                                      inSubtype, inCharacteristics, true);
     else

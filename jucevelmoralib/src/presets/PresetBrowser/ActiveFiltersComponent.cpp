@@ -33,8 +33,7 @@ std::string DescribeActiveFilters(const ActiveFiltersComponent* inStrip)
     return text;
 }
 
-std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const XmlNode& inNode,
-                                                                       const std::string& inName,
+std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const XmlNode& inNode, const std::string& inName,
                                                                        DeclarativeUI::SShared& ioShared)
 {
     return std::make_unique<ActiveFiltersComponent>(inName, ReadFilledComponentData(inNode, ioShared));

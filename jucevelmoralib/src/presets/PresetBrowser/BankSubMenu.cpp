@@ -13,13 +13,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kProductKey = 13;
 constexpr int kMaxBankNameLength = 256;

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class MessagePopup;
 class TextInputPopup;

@@ -103,10 +103,12 @@ void BrowserToolbarPreset::ShowMenu(const juce::PopupMenu& inMenu, const juce::P
         return;
     }
     juce::PopupMenu menu(inMenu);
-    menu.showMenuAsync(inOptions, [done = std::move(inDone)](int inResult) {
-        if (done)
-            done(inResult);
-    });
+    menu.showMenuAsync(inOptions,
+                       [done = std::move(inDone)](int inResult)
+                       {
+                           if (done)
+                               done(inResult);
+                       });
 }
 
 BrowserToolbarPreset::PresetListRunner BrowserToolbarPreset::SetPresetListRunner(PresetListRunner inRunner)
@@ -154,8 +156,7 @@ BrowserToolbarPreset::Settings BrowserToolbarPreset::ReadSettings(const rapidxml
 }
 
 std::unique_ptr<BrowserToolbarPreset> BrowserToolbarPreset::Create(const rapidxml::xml_node<>& inNode,
-                                                                   const std::string& inName,
-                                                                   IPresetManager& ioManager,
+                                                                   const std::string& inName, IPresetManager& ioManager,
                                                                    DeclarativeUI::SShared& ioShared,
                                                                    DeclarativeUI::UIBuilder* inBuilder)
 {
@@ -257,21 +258,20 @@ void BrowserToolbarPreset::RegisterSignalsAndSlots()
                             [this](int inValue) { mAudioSettingsEnabled = inValue > 0; });
     RegisterSlot<void()>("ResultListChanged", e_void_void, [] {});
     RegisterSlot<void(const std::string&, int)>("NewPresetToLoad", e_void_string_int,
-                                                [this](const std::string& inPath, int inSlot) {
-                                                    LoadPresetFile(inPath, inSlot);
-                                                });
+                                                [this](const std::string& inPath, int inSlot)
+                                                { LoadPresetFile(inPath, inSlot); });
     RegisterSlot<void()>("Save", e_void_void, [this] { RequestSave(false, 0); });
     RegisterSlot<void()>("SaveAs", e_void_void, [this] { RequestSave(true, 0); });
     RegisterSlot<void()>("OpenSettingsMenu", e_void_void, [this] { ShowSettingsMenu(); });
-    RegisterSlot<void()>("ConvertSingleToMulti", e_void_void, [this] {
-        mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, true);
-    });
-    RegisterSlot<void()>("ConvertSingleToMultiWithoutDuplicatingChild", e_void_void, [this] {
-        mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, false);
-    });
-    RegisterSlot<void()>("ConvertMultiToSingle", e_void_void, [this] {
-        mPresetManager.ConvertPresetToQuillBaySlot(mPresetManager.mCurrentPreset, 0, false);
-    });
+    RegisterSlot<void()>("ConvertSingleToMulti", e_void_void,
+                         [this]
+                         { mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, true); });
+    RegisterSlot<void()>(
+        "ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
+        [this] { mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, false); });
+    RegisterSlot<void()>("ConvertMultiToSingle", e_void_void,
+                         [this]
+                         { mPresetManager.ConvertPresetToQuillBaySlot(mPresetManager.mCurrentPreset, 0, false); });
     RegisterSlot<void()>("PresetInfoMenuClicked", e_void_void, [this] { ShowPresetContextMenu(); });
     RegisterSlot<void(int)>("LoadPreviousOrNextPreset", e_void_int,
                             [this](int inNext) { inNext != 0 ? LoadNextPreset() : LoadPreviousPreset(); });
@@ -356,7 +356,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     const auto& components = ioShared.GetComponents();
-    const auto find = [&](std::string_view inName) -> DeclarativeUI::SmartComponent* {
+    const auto find = [&](std::string_view inName) -> DeclarativeUI::SmartComponent*
+    {
         const auto found = components.find(std::string(inName));
         return found != components.end() ? found->second : nullptr;
     };
@@ -504,9 +505,8 @@ void BrowserToolbarPreset::UpdatePartName(const PresetDataId& inId, int inSlot, 
     if (width <= 0.0f)
         width = static_cast<float>(mPresetButton->getWidth());
     const std::string text =
-        ShortenName(identity.mName, mPresetManager.IsPresetModified(), width, [&font](const std::string& inText) {
-            return font.getStringWidthFloat(ToJuceText(inText));
-        });
+        ShortenName(identity.mName, mPresetManager.IsPresetModified(), width,
+                    [&font](const std::string& inText) { return font.getStringWidthFloat(ToJuceText(inText)); });
     if (text != mPresetButton->GetText())
         SetButtonTitle(text, true);
     EmitCurrentPresetName();
@@ -526,8 +526,10 @@ uint32_t BrowserToolbarPreset::HashName(std::string_view inName)
 std::string BrowserToolbarPreset::GetBackgroundImagePath(const PresetDataId& inId) const
 {
     std::string subPath = std::string("Default") + "/";
-    if (const auto found = mBackgroundVariants.find(inId.mType); found != mBackgroundVariants.end() && found->second >= 1)
-        subPath = inId.mType + "/" + std::to_string(HashName(inId.mName) % static_cast<uint32_t>(found->second) + 1) + "/";
+    if (const auto found = mBackgroundVariants.find(inId.mType);
+        found != mBackgroundVariants.end() && found->second >= 1)
+        subPath =
+            inId.mType + "/" + std::to_string(HashName(inId.mName) % static_cast<uint32_t>(found->second) + 1) + "/";
     return mBackgroundTemplate + subPath + "PRESET-INFO.png";
 }
 
@@ -607,9 +609,9 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& inKey)
             const juce::Point<float> centre = mFavoriteButton->getLocalBounds().getCentre().toFloat();
             juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
             const auto now = juce::Time::getCurrentTime();
-            mFavoriteButton->mouseDown(juce::MouseEvent(source, centre, juce::ModifierKeys::leftButtonModifier,
-                                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, mFavoriteButton,
-                                                        mFavoriteButton, now, centre, now, 1, false));
+            mFavoriteButton->mouseDown(juce::MouseEvent(source, centre, juce::ModifierKeys::leftButtonModifier, 0.0f,
+                                                        0.0f, 0.0f, 0.0f, 0.0f, mFavoriteButton, mFavoriteButton, now,
+                                                        centre, now, 1, false));
             mFavoriteButton->mouseUp(juce::MouseEvent(source, centre, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f,
                                                       0.0f, mFavoriteButton, mFavoriteButton, now, centre, now, 1,
                                                       false));
@@ -689,7 +691,8 @@ void BrowserToolbarPreset::OpenPresetList()
                                  scope == PresetBrowserController::kBrowseTag;
     SetButtonToggled(mPresetButton, true);
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    const auto done = [self](const PresetListChoice& inChoice) {
+    const auto done = [self](const PresetListChoice& inChoice)
+    {
         if (self == nullptr)
             return;
         SetButtonToggled(self->mPresetButton, false);
@@ -712,14 +715,19 @@ void BrowserToolbarPreset::OpenPresetList()
     list.mAttachTo = request.mAnchor;
     list.mShowFilterSection = request.mShowFilterSection;
     list.mSelectedPresetId = request.mCurrent;
-    const bool shown = RunLoggingErrors("the preset list", [&] {
-        list.ShowPopupMenu(0, true, [self, done](int inItem) {
-            if (self == nullptr || self->mPresetPopupMenu == nullptr)
-                return;
-            const PresetPopupMenu& menu = *self->mPresetPopupMenu;
-            done({inItem, menu.mSelectedPresetId, menu.mFilterRowCount});
-        });
-    });
+    const bool shown =
+        RunLoggingErrors("the preset list",
+                         [&]
+                         {
+                             list.ShowPopupMenu(0, true,
+                                                [self, done](int inItem)
+                                                {
+                                                    if (self == nullptr || self->mPresetPopupMenu == nullptr)
+                                                        return;
+                                                    const PresetPopupMenu& menu = *self->mPresetPopupMenu;
+                                                    done({inItem, menu.mSelectedPresetId, menu.mFilterRowCount});
+                                                });
+                         });
     if (!shown)
         done({});
 }
@@ -741,8 +749,7 @@ void BrowserToolbarPreset::ApplyPresetListChoice(const PresetListChoice& inChoic
         {
             controller.mTypesFilter.SetSelectedItems({inChoice.mId.mType}, false);
             const auto& types = mSettings.mPopupShowSubtypeForTypes;
-            if (mSettings.mPopupShowSubtype ||
-                std::find(types.begin(), types.end(), inChoice.mId.mType) != types.end())
+            if (mSettings.mPopupShowSubtype || std::find(types.begin(), types.end(), inChoice.mId.mType) != types.end())
                 controller.mSubtypesFilter.SetSelectedItems({inChoice.mId.mSubtype}, false);
             controller.RefreshActiveFilters();
             controller.filterPresetList(true, true);
@@ -903,10 +910,11 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
 {
     // The first slot's toolbar saves through the shared save popup: without it the build fails.
     auto& popup = DeclarativeUI::GetRequiredComponentAs<PresetSavePopup>(ioShared, "PresetSavePopup",
-                                                                        "(in BrowserToolbarPreset)");
+                                                                         "(in BrowserToolbarPreset)");
     const juce::Component::SafePointer<PresetSavePopup> safePopup(&popup);
     mSavePopup.mIsShown = [safePopup] { return safePopup != nullptr && safePopup->isVisible(); };
-    mSavePopup.mOpen = [this, safePopup](const PresetDataId& inId, int inPart) {
+    mSavePopup.mOpen = [this, safePopup](const PresetDataId& inId, int inPart)
+    {
         if (safePopup == nullptr)
             return;
         safePopup->Open(inId, this, inPart);
@@ -917,12 +925,10 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
     mExchange->mOnImportSuccessful = [this] { mImportSuccessful(); };
     mExchange->mUpdateFiltersAfterImport = mSettings.mUpdateFiltersAfterImport;
     mTransfers.mExportPreset = [this] { RunLoggingErrors("preset export", [this] { mExchange->ExportPreset(); }); };
-    mTransfers.mExportBank = [this](const std::string& inBank) {
-        RunLoggingErrors("bank export", [this, &inBank] { mExchange->ExportBank(inBank); });
-    };
-    mTransfers.mImport = [this](const std::string& inPatterns) {
-        RunLoggingErrors("import", [this, &inPatterns] { mExchange->Import(inPatterns); });
-    };
+    mTransfers.mExportBank = [this](const std::string& inBank)
+    { RunLoggingErrors("bank export", [this, &inBank] { mExchange->ExportBank(inBank); }); };
+    mTransfers.mImport = [this](const std::string& inPatterns)
+    { RunLoggingErrors("import", [this, &inPatterns] { mExchange->Import(inPatterns); }); };
 }
 
 void BrowserToolbarPreset::onExportPreset()
@@ -951,12 +957,9 @@ void BrowserToolbarPreset::Import(const std::string& inPatterns)
 
 //--- Factory.
 
-std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetToolbarWidget(const rapidxml::xml_node<>& inNode,
-                                                                         std::string_view inTag,
-                                                                         const std::string& inName,
-                                                                         IPresetManager& ioManager,
-                                                                         DeclarativeUI::SShared& ioShared,
-                                                                         DeclarativeUI::UIBuilder* inBuilder)
+std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetToolbarWidget(
+    const rapidxml::xml_node<>& inNode, std::string_view inTag, const std::string& inName, IPresetManager& ioManager,
+    DeclarativeUI::SShared& ioShared, DeclarativeUI::UIBuilder* inBuilder)
 {
     if (inTag == "browser_toolbar_preset")
         return BrowserToolbarPreset::Create(inNode, inName, ioManager, ioShared, inBuilder);

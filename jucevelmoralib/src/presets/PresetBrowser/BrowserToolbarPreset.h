@@ -85,8 +85,8 @@ public:
         // How many entries the list's first block holds.
         int mFirstBlockCount = 0;
     };
-    using PresetListRunner =
-        std::function<void(BrowserToolbarPreset&, const PresetListRequest&, std::function<void(const PresetListChoice&)>)>;
+    using PresetListRunner = std::function<void(BrowserToolbarPreset&, const PresetListRequest&,
+                                                std::function<void(const PresetListChoice&)>)>;
     static PresetListRunner SetPresetListRunner(PresetListRunner inRunner);
 
     // The usable area of the main display; none without a display.
@@ -168,7 +168,8 @@ public:
                          unsigned inSlot);
     ~BrowserToolbarPreset() override;
     // The builder's settings and context, after construction.
-    void ApplySettings(const Settings& inSettings, DeclarativeUI::SShared& ioShared, DeclarativeUI::UIBuilder* inBuilder);
+    void ApplySettings(const Settings& inSettings, DeclarativeUI::SShared& ioShared,
+                       DeclarativeUI::UIBuilder* inBuilder);
 
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     void UpdateAfterChildrenLoading();
@@ -367,8 +368,7 @@ private:
     std::unique_ptr<PresetPopupMenu> mPresetPopupMenu;
 
     // Installs a seam's function and answers the one it replaces.
-    template <class T>
-    static T Exchange(T& ioCurrent, T inNew)
+    template <class T> static T Exchange(T& ioCurrent, T inNew)
     {
         T previous = std::move(ioCurrent);
         ioCurrent = std::move(inNew);
@@ -380,11 +380,8 @@ private:
 };
 
 // "browser_toolbar_preset" and "simple_browser_toolbar_preset"; none for any other tag.
-std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetToolbarWidget(const rapidxml::xml_node<>& inNode,
-                                                                         std::string_view inTag,
-                                                                         const std::string& inName,
-                                                                         IPresetManager& ioManager,
-                                                                         DeclarativeUI::SShared& ioShared,
-                                                                         DeclarativeUI::UIBuilder* inBuilder);
+std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetToolbarWidget(
+    const rapidxml::xml_node<>& inNode, std::string_view inTag, const std::string& inName, IPresetManager& ioManager,
+    DeclarativeUI::SShared& ioShared, DeclarativeUI::UIBuilder* inBuilder);
 
 } // namespace Velmora::JuceVelmoraLib

@@ -106,12 +106,14 @@ BrowserToolbarPreset::UrlOpener BrowserToolbarPreset::SetUrlOpener(UrlOpener inO
     return Exchange(CurrentUrlOpener(), std::move(inOpener));
 }
 
-BrowserToolbarPreset::SoundDesignWindowMaker BrowserToolbarPreset::SetSoundDesignWindowMaker(SoundDesignWindowMaker inMaker)
+BrowserToolbarPreset::SoundDesignWindowMaker BrowserToolbarPreset::SetSoundDesignWindowMaker(
+    SoundDesignWindowMaker inMaker)
 {
     return Exchange(CurrentSoundDesignMaker(), std::move(inMaker));
 }
 
-BrowserToolbarPreset::TutoEditorWindowMaker BrowserToolbarPreset::SetTutoEditorWindowMaker(TutoEditorWindowMaker inMaker)
+BrowserToolbarPreset::TutoEditorWindowMaker BrowserToolbarPreset::SetTutoEditorWindowMaker(
+    TutoEditorWindowMaker inMaker)
 {
     return Exchange(CurrentTutoEditorMaker(), std::move(inMaker));
 }
@@ -154,12 +156,14 @@ void BrowserToolbarPreset::ShowSettingsMenu()
     SetButtonToggled(mSettingsButton, true);
     mMenuShown = true;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(menu, options, [self](int) {
-        if (self == nullptr)
-            return;
-        self->mMenuShown = false;
-        SetButtonToggled(self->mSettingsButton, false);
-    });
+    ShowMenu(menu, options,
+             [self](int)
+             {
+                 if (self == nullptr)
+                     return;
+                 self->mMenuShown = false;
+                 SetButtonToggled(self->mSettingsButton, false);
+             });
 }
 
 juce::PopupMenu BrowserToolbarPreset::BuildPresetContextMenu()
@@ -190,10 +194,12 @@ void BrowserToolbarPreset::ShowPresetContextMenu()
     const juce::PopupMenu menu = BuildPresetContextMenu();
     mMenuShown = true;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(menu, juce::PopupMenu::Options(), [self](int) {
-        if (self != nullptr)
-            self->mMenuShown = false;
-    });
+    ShowMenu(menu, juce::PopupMenu::Options(),
+             [self](int)
+             {
+                 if (self != nullptr)
+                     self->mMenuShown = false;
+             });
 }
 
 //--- Preset entries.
@@ -205,14 +211,16 @@ bool BrowserToolbarPreset::BuildSettingsMenuNewPreset(juce::PopupMenu& ioMenu)
     if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
         return false;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "New Preset", true, false, [self, path] {
-        if (self == nullptr)
-            return;
-        self->BeforeNewPreset();
-        PresetBrowserController& controller = self->GetController();
-        controller.LoadPresetFromPath(false, 0, path, 3, 0);
-        controller.SetCurrentPresetLiked(false);
-    });
+    AddAction(ioMenu, "New Preset", true, false,
+              [self, path]
+              {
+                  if (self == nullptr)
+                      return;
+                  self->BeforeNewPreset();
+                  PresetBrowserController& controller = self->GetController();
+                  controller.LoadPresetFromPath(false, 0, path, 3, 0);
+                  controller.SetCurrentPresetLiked(false);
+              });
     return true;
 }
 
@@ -220,15 +228,19 @@ void BrowserToolbarPreset::BuildSettingsMenuSave(juce::PopupMenu& ioMenu)
 {
     PresetBrowserController& controller = GetController();
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, mPresetManager.IsSoundDesignMode() ? "Save (SD)" : "Save Preset", controller.CanSaveCurrentPreset(),
-                   false, [self] {
-                       if (self != nullptr)
-                           self->SaveFromMenu();
-                   });
-    AddAction(ioMenu, "Save Preset As...", controller.HasSingleSelection(), false, [self] {
-        if (self != nullptr)
-            self->RequestSave(true, 0);
-    });
+    AddAction(ioMenu, mPresetManager.IsSoundDesignMode() ? "Save (SD)" : "Save Preset",
+              controller.CanSaveCurrentPreset(), false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->SaveFromMenu();
+              });
+    AddAction(ioMenu, "Save Preset As...", controller.HasSingleSelection(), false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->RequestSave(true, 0);
+              });
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuDeletePreset(juce::PopupMenu& ioMenu)
@@ -238,14 +250,16 @@ void BrowserToolbarPreset::BuildSettingsMenuDeletePreset(juce::PopupMenu& ioMenu
         return;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const bool playlist = mPresetManager.mCurrentPresetId.GetPlaylistPreset() != 0;
-    AddAction(ioMenu, "Delete Preset", true, false, [self, playlist] {
-        if (self == nullptr)
-            return;
-        if (playlist)
-            self->mDeletePlaylistPreset();
-        else
-            self->mDeletePreset();
-    });
+    AddAction(ioMenu, "Delete Preset", true, false,
+              [self, playlist]
+              {
+                  if (self == nullptr)
+                      return;
+                  if (playlist)
+                      self->mDeletePlaylistPreset();
+                  else
+                      self->mDeletePreset();
+              });
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu& ioMenu)
@@ -254,10 +268,12 @@ void BrowserToolbarPreset::BuildSettingsMenuSaveAsOpeningPreset(juce::PopupMenu&
         return;
     PresetBrowserController& controller = GetController();
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Save as Opening Preset", controller.HasSingleSelection(), false, [self] {
-        if (self != nullptr)
-            self->ConfirmOpeningPreset();
-    });
+    AddAction(ioMenu, "Save as Opening Preset", controller.HasSingleSelection(), false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->ConfirmOpeningPreset();
+              });
 }
 
 void BrowserToolbarPreset::ConfirmOpeningPreset()
@@ -273,7 +289,8 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
     IPresetManager* manager = &mPresetManager;
     mMessagePopup->SetButton(
         0, "Overwrite",
-        [manager] {
+        [manager]
+        {
             const PresetData preset = manager->GetCurrentPresetData();
             std::string variation;
             const int32_t index = preset.mId.mVariation;
@@ -283,7 +300,8 @@ void BrowserToolbarPreset::ConfirmOpeningPreset()
             return manager->WritePresetFile(GetDefaultPresetFilePath(variation), preset);
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 
@@ -291,25 +309,31 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& ioMenu
 {
     PresetBrowserController& controller = GetController();
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Import...", true, false, [self] {
-        if (self == nullptr)
-            return;
-        PresetBrowserController& browser = self->GetController();
-        self->Import(browser.mImportFilePattern);
-        browser.RefreshActiveFilters();
-    });
+    AddAction(ioMenu, "Import...", true, false,
+              [self]
+              {
+                  if (self == nullptr)
+                      return;
+                  PresetBrowserController& browser = self->GetController();
+                  self->Import(browser.mImportFilePattern);
+                  browser.RefreshActiveFilters();
+              });
     juce::PopupMenu exportMenu;
-    AddAction(exportMenu, "Export Preset...", true, false, [self] {
-        if (self != nullptr)
-            self->onExportPreset();
-    });
+    AddAction(exportMenu, "Export Preset...", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->onExportPreset();
+              });
     juce::PopupMenu banks;
     const int factorySelector = mPresetManager.IsSoundDesignMode() ? 2 : 1;
     for (const std::string& bank : controller.GetVisibleBankNames(factorySelector, 2, kProductInstrumentKey))
-        AddAction(banks, ToJuceText(bank), true, false, [self, bank] {
-            if (self != nullptr)
-                self->onExportPack(bank);
-        });
+        AddAction(banks, ToJuceText(bank), true, false,
+                  [self, bank]
+                  {
+                      if (self != nullptr)
+                          self->onExportPack(bank);
+                  });
     exportMenu.addSubMenu("Export Bank", banks, true, nullptr, false);
     ioMenu.addSubMenu("Export", exportMenu, true);
 }
@@ -317,10 +341,12 @@ void BrowserToolbarPreset::BuildSettingsMenuImportExport(juce::PopupMenu& ioMenu
 void BrowserToolbarPreset::BuildSettingsMenuRecommendation(juce::PopupMenu& ioMenu)
 {
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Discover Similar Presets", true, false, [self] {
-        if (self != nullptr)
-            self->mDiscoverSimilarPresets();
-    });
+    AddAction(ioMenu, "Discover Similar Presets", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mDiscoverSimilarPresets();
+              });
 }
 
 std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const PresetDataId& inId)
@@ -364,18 +390,20 @@ void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& ioMenu, const 
         juce::PopupMenu::Item item(ToJuceText(tag.mDisplayName));
         item.itemID = NextActionId();
         item.setEnabled(true).setTicked(ticked).setImage(std::move(icon));
-        item.setAction([self, inId, name = tag.mName, ticked] {
-            if (self == nullptr)
-                return;
-            auto* tags = dynamic_cast<TagsController*>(self->GetController().GetTagsSide());
-            if (tags == nullptr)
-                return;
-            const std::vector<std::string> targets = self->GetTargetPresetPaths(inId);
-            if (ticked)
-                tags->RemovePresetsFromTag(targets, name);
-            else
-                tags->AddPresetsToTag(targets, name);
-        });
+        item.setAction(
+            [self, inId, name = tag.mName, ticked]
+            {
+                if (self == nullptr)
+                    return;
+                auto* tags = dynamic_cast<TagsController*>(self->GetController().GetTagsSide());
+                if (tags == nullptr)
+                    return;
+                const std::vector<std::string> targets = self->GetTargetPresetPaths(inId);
+                if (ticked)
+                    tags->RemovePresetsFromTag(targets, name);
+                else
+                    tags->AddPresetsToTag(targets, name);
+            });
         ioMenu.addItem(std::move(item));
     }
 }
@@ -392,18 +420,23 @@ void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& ioMenu, c
     juce::PopupMenu playlists;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     for (const std::string& name : names)
-        AddAction(playlists, ToJuceText(name), true, false, [self, inId, name] {
-            if (self == nullptr)
-                return;
-            if (auto* playlist = dynamic_cast<PlaylistController*>(self->GetController().GetPlaylistController()))
-                playlist->AddPresetsToPlaylist(self->GetTargetPresetPaths(inId), name);
-        });
+        AddAction(playlists, ToJuceText(name), true, false,
+                  [self, inId, name]
+                  {
+                      if (self == nullptr)
+                          return;
+                      if (auto* playlist =
+                              dynamic_cast<PlaylistController*>(self->GetController().GetPlaylistController()))
+                          playlist->AddPresetsToPlaylist(self->GetTargetPresetPaths(inId), name);
+                  });
     if (!names.empty())
         playlists.addSeparator();
-    AddAction(playlists, "+ New Playlist", true, false, [self] {
-        if (self != nullptr)
-            self->mCreateNewPlaylist();
-    });
+    AddAction(playlists, "+ New Playlist", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mCreateNewPlaylist();
+              });
     ioMenu.addSubMenu("Add To Playlist", playlists, true);
 }
 
@@ -415,23 +448,28 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& ioMenu)
     const bool shortcuts = mIsStandalone || mHost == 1;
     juce::PopupMenu sizes;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(sizes, shortcuts ? "Zoom Out (Ctrl -)" : "Zoom Out", true, false, [self] {
-        if (self != nullptr)
-            self->mZoomOut();
-    });
-    AddAction(sizes, shortcuts ? "Zoom In (Ctrl +)" : "Zoom In", true, false, [self] {
-        if (self != nullptr)
-            self->mZoomIn();
-    });
+    AddAction(sizes, shortcuts ? "Zoom Out (Ctrl -)" : "Zoom Out", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mZoomOut();
+              });
+    AddAction(sizes, shortcuts ? "Zoom In (Ctrl +)" : "Zoom In", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mZoomIn();
+              });
     if (mUIBuilder != nullptr)
     {
         const DeclarativeUI::SShared& context = mUIBuilder->GetShared();
         for (const DeclarativeUI::ResolutionRecord& resolution : context.mResolutions)
             AddAction(sizes, ToJuceText(resolution.mName), true, resolution.mName == context.mCurrentResolution,
-                          [self, name = resolution.mName] {
-                              if (self != nullptr && self->mUIBuilder != nullptr)
-                                  self->mUIBuilder->SetResolution(name);
-                          });
+                      [self, name = resolution.mName]
+                      {
+                          if (self != nullptr && self->mUIBuilder != nullptr)
+                              self->mUIBuilder->SetResolution(name);
+                      });
     }
     ioMenu.addSubMenu("Resize Window", sizes, true);
 }
@@ -444,10 +482,12 @@ void BrowserToolbarPreset::BuildSettingsMenuSkins(juce::PopupMenu& ioMenu)
     juce::PopupMenu skins;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     for (const DeclarativeUI::SkinRecord& skin : context.mSkins)
-        AddAction(skins, ToJuceText(skin.mDisplayName), true, skin.mName == context.mCurrentSkin, [self, skin] {
-            if (self != nullptr && self->mUIBuilder != nullptr)
-                self->mUIBuilder->SetSkin(skin.mName, true);
-        });
+        AddAction(skins, ToJuceText(skin.mDisplayName), true, skin.mName == context.mCurrentSkin,
+                  [self, skin]
+                  {
+                      if (self != nullptr && self->mUIBuilder != nullptr)
+                          self->mUIBuilder->SetSkin(skin.mName, true);
+                  });
     ioMenu.addSubMenu("Theme", skins, true);
 }
 
@@ -456,10 +496,12 @@ void BrowserToolbarPreset::BuildSettingsMenuMIDI(juce::PopupMenu& ioMenu)
     if (!mAudioSettingsEnabled)
         return;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Audio Midi Settings", true, false, [self] {
-        if (self != nullptr)
-            self->mOpenAudioSettings();
-    });
+    AddAction(ioMenu, "Audio Midi Settings", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mOpenAudioSettings();
+              });
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuTutos(juce::PopupMenu& ioMenu)
@@ -467,10 +509,12 @@ void BrowserToolbarPreset::BuildSettingsMenuTutos(juce::PopupMenu& ioMenu)
     if (!IsTutorialsAvailable())
         return;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "Tutorials", true, false, [self] {
-        if (self != nullptr)
-            self->mTutoClicked();
-    });
+    AddAction(ioMenu, "Tutorials", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mTutoClicked();
+              });
 }
 
 void BrowserToolbarPreset::OpenHelpAddress(const std::string& inKey)
@@ -495,24 +539,30 @@ void BrowserToolbarPreset::BuildSettingsMenuHelp(juce::PopupMenu& ioMenu)
 {
     juce::PopupMenu help;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(help, "User Manual", true, false, [self] {
-        if (self != nullptr)
-            self->OpenHelpAddress("ResourcesUrl");
-    });
-    AddAction(help, "FAQ", true, false, [self] {
-        if (self != nullptr)
-            self->OpenHelpAddress("FAQUrl");
-    });
+    AddAction(help, "User Manual", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->OpenHelpAddress("ResourcesUrl");
+              });
+    AddAction(help, "FAQ", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->OpenHelpAddress("FAQUrl");
+              });
     ioMenu.addSubMenu("Help", help, true);
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuAbout(juce::PopupMenu& ioMenu)
 {
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AddAction(ioMenu, "About", true, false, [self] {
-        if (self != nullptr)
-            self->mOpenAbout();
-    });
+    AddAction(ioMenu, "About", true, false,
+              [self]
+              {
+                  if (self != nullptr)
+                      self->mOpenAbout();
+              });
 }
 
 void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& ioMenu)
@@ -522,36 +572,46 @@ void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& ioMenu)
     {
         ioMenu.addSeparator();
         const bool on = mPresetManager.IsSoundDesignMode();
-        AddAction(ioMenu, "Sound Designer Mode ", true, on, [self, on] {
-            if (self == nullptr)
-                return;
-            self->mPresetManager.SetSoundDesignMode(!on);
-            if (self->mUIBuilder != nullptr && self->mUIBuilder->GetBaseView() != nullptr)
-                self->mUIBuilder->GetBaseView()->RequestRebuild();
-        });
+        AddAction(ioMenu, "Sound Designer Mode ", true, on,
+                  [self, on]
+                  {
+                      if (self == nullptr)
+                          return;
+                      self->mPresetManager.SetSoundDesignMode(!on);
+                      if (self->mUIBuilder != nullptr && self->mUIBuilder->GetBaseView() != nullptr)
+                          self->mUIBuilder->GetBaseView()->RequestRebuild();
+                  });
     }
     if (mPresetManager.IsSoundDesignMode() || mPresetManager.IsValidatorMode())
-        AddAction(ioMenu, "Open Sound Design Window ", true, false, [self] {
-            if (self != nullptr)
-                self->OpenSoundDesignWindow();
-        });
+        AddAction(ioMenu, "Open Sound Design Window ", true, false,
+                  [self]
+                  {
+                      if (self != nullptr)
+                          self->OpenSoundDesignWindow();
+                  });
     if (mUIBuilder == nullptr)
         return;
     if (DeclarativeUI::UIBuilder::IsModeEnabled("tutoeditor"))
-        AddAction(ioMenu, "Open Tuto Editor Window ", true, false, [self] {
-            if (self != nullptr)
-                self->OpenTutoEditorWindow();
-        });
+        AddAction(ioMenu, "Open Tuto Editor Window ", true, false,
+                  [self]
+                  {
+                      if (self != nullptr)
+                          self->OpenTutoEditorWindow();
+                  });
     if (DeclarativeUI::UIBuilder::IsModeEnabled("nks2"))
-        AddAction(ioMenu, "NKS2 Viewer ", true, false, [self] {
-            if (self != nullptr)
-                self->mPresetManager.DumpNks2Description();
-        });
+        AddAction(ioMenu, "NKS2 Viewer ", true, false,
+                  [self]
+                  {
+                      if (self != nullptr)
+                          self->mPresetManager.DumpNks2Description();
+                  });
     if (DeclarativeUI::UIBuilder::IsModeEnabled(mDebugWindowName))
-        AddAction(ioMenu, "Open Debug Window ", true, false, [self] {
-            if (self != nullptr && self->mUIBuilder != nullptr)
-                self->mUIBuilder->OpenDebugWindow(false);
-        });
+        AddAction(ioMenu, "Open Debug Window ", true, false,
+                  [self]
+                  {
+                      if (self != nullptr && self->mUIBuilder != nullptr)
+                          self->mUIBuilder->OpenDebugWindow(false);
+                  });
 }
 
 std::unique_ptr<ToolbarToolWindow> BrowserToolbarPreset::CreateSoundDesignWindow(int inWidth, int inHeight)
@@ -584,7 +644,8 @@ void BrowserToolbarPreset::OpenSoundDesignWindow()
     mSoundDesignWindow = std::move(window);
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     ToolbarToolWindow* opened = mSoundDesignWindow.get();
-    mSoundDesignWindow->mOnClose = [self, opened] {
+    mSoundDesignWindow->mOnClose = [self, opened]
+    {
         if (self != nullptr && self->mSoundDesignWindow.get() == opened)
             self->mSoundDesignWindow.reset();
     };
@@ -607,7 +668,8 @@ void BrowserToolbarPreset::OpenTutoEditorWindow()
         return;
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     ToolbarToolWindow* opened = mTutoEditorWindow.get();
-    mTutoEditorWindow->mOnClose = [self, opened] {
+    mTutoEditorWindow->mOnClose = [self, opened]
+    {
         if (self == nullptr || self->mTutoEditorWindow.get() != opened)
             return;
         if (self->mUIBuilder != nullptr)

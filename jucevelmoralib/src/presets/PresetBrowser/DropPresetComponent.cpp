@@ -49,8 +49,8 @@ bool DropPresetComponent::isInterestedInDragSource(const SourceDetails& inDetail
         return false;
     if (mDragOnly)
         return true;
-    const int count = source->HasExplicitPresets() ? static_cast<int>(source->GetExplicitPresets().size())
-                                                   : source->GetNumPresets();
+    const int count =
+        source->HasExplicitPresets() ? static_cast<int>(source->GetExplicitPresets().size()) : source->GetNumPresets();
     return count == 1;
 }
 

@@ -21,9 +21,7 @@ namespace Velmora::JuceVelmoraLib {
 
 class IPresetDragSource;
 
-class DropPresetComponent : public DeclarativeUI::SmartComponent,
-                            public juce::DragAndDropTarget,
-                            public juce::Timer
+class DropPresetComponent : public DeclarativeUI::SmartComponent, public juce::DragAndDropTarget, public juce::Timer
 {
 public:
     static constexpr juce::uint32 kUnsetColour = 0x00FFFFFFu;

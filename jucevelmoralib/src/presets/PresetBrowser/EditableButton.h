@@ -92,8 +92,7 @@ public:
     TextBox* GetEditorBox() const noexcept { return mEditor.get(); }
 
 private:
-    template <class T>
-    std::unique_ptr<T> Adopt(std::unique_ptr<T> inChild)
+    template <class T> std::unique_ptr<T> Adopt(std::unique_ptr<T> inChild)
     {
         if (inChild != nullptr)
             addChildComponent(*inChild);

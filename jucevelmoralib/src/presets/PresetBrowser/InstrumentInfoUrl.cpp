@@ -5,8 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 std::optional<juce::URL> GetInstrumentInfoUrl(IPresetManager& ioPresetManager, int32_t inInstrumentKey,
                                               std::string_view inInfoKey)

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class IPresetManager;
 

@@ -254,8 +254,7 @@ void PresetBrowser::RegisterSlots()
         {"SetArtistsFilterVisible", &mController->mArtistsFilter, &PresetBrowser::mArtistsFilterButton},
     };
     for (const auto& filter : filters)
-        onInt(filter.mSlot,
-              [this, controller = filter.mFilter, button = filter.mButton](int inVisible)
+        onInt(filter.mSlot, [this, controller = filter.mFilter, button = filter.mButton](int inVisible)
               { SetFilterVisible(*controller, button != nullptr ? this->*button : nullptr, inVisible != 0); });
     onString("SetCurrentTag", [this](const std::string& inTag) { SetCurrentTag(inTag); });
     onString("SelectMidiController",
@@ -268,13 +267,12 @@ void PresetBrowser::RegisterSlots()
 
 void PresetBrowser::ClearPendingFilterUpdates()
 {
-    for (SmartFilledController* filter :
-         {static_cast<SmartFilledController*>(&mController->mBanksFilter),
-          static_cast<SmartFilledController*>(&mController->mTypesFilter),
-          static_cast<SmartFilledController*>(&mController->mCharacteristicsFilter),
-          static_cast<SmartFilledController*>(&mController->mVariationsFilter),
-          static_cast<SmartFilledController*>(&mController->mArtistsFilter),
-          static_cast<SmartFilledController*>(&mController->mDesignersFilter)})
+    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mController->mBanksFilter),
+                                          static_cast<SmartFilledController*>(&mController->mTypesFilter),
+                                          static_cast<SmartFilledController*>(&mController->mCharacteristicsFilter),
+                                          static_cast<SmartFilledController*>(&mController->mVariationsFilter),
+                                          static_cast<SmartFilledController*>(&mController->mArtistsFilter),
+                                          static_cast<SmartFilledController*>(&mController->mDesignersFilter)})
         filter->mMatchingEnabled = false;
     mController->UpdateSmartFilledMatchingNames();
 }
@@ -331,7 +329,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mHomePageButton = FindButton("Home Page Button", false);
     mUserFilterButton = FindButton("User Filter Button", false);
     mHomePanel = GetChild("Home Panel", true);
-    for (Button* button : {mTypesFilterButton, mVariationsFilterButton, mCharacteristicsFilterButton, mPacksFilterButton})
+    for (Button* button :
+         {mTypesFilterButton, mVariationsFilterButton, mCharacteristicsFilterButton, mPacksFilterButton})
         if (button != nullptr)
             mFilterButtons.insert(button);
     if (mArtistsFilterButton != nullptr && mPresetManager.IsSoundDesignMode())
@@ -385,8 +384,9 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
     PresetBrowserModel* model = mController->GetModel();
     if (model == nullptr)
         return rows;
-    const int third =
-        mHeader != nullptr && mHeader->GetColumns().size() >= 3 ? static_cast<int>(mHeader->GetColumns()[2].mSelectedOption) : 0;
+    const int third = mHeader != nullptr && mHeader->GetColumns().size() >= 3
+                          ? static_cast<int>(mHeader->GetColumns()[2].mSelectedOption)
+                          : 0;
     rows.reserve(model->mResultRows.size());
     for (const ResultRow& result : model->mResultRows)
     {
@@ -394,7 +394,9 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
         SBrowserRow row;
         row.name = id.mName;
         row.typeText = model->FormatTypeAndSubtype(id);
-        row.thirdText = third == 1 ? id.mBank : third == 2 ? mController->GetInstrumentNameOfPreset(id) : id.mSoundDesigner;
+        row.thirdText = third == 1   ? id.mBank
+                        : third == 2 ? mController->GetInstrumentNameOfPreset(id)
+                                     : id.mSoundDesigner;
         row.isTwoPart = id.mMode == 1 && (id.mInstrumentKey == 60 || id.mInstrumentKey == 1) &&
                         id.GetInstrumentPart1() != 0 && id.GetInstrumentPart2() != 0;
         row.isFavorite = id.mLiked;
@@ -430,7 +432,8 @@ void PresetBrowser::SyncToCurrentPreset()
     if (current.GetPlaylistPreset() == 0 && !changedStatePreset && !path.empty())
     {
         const int remembered = model->mCurrentRow;
-        if (remembered >= 0 && remembered < count && model->mResultRows[static_cast<size_t>(remembered)].mFilePath == path)
+        if (remembered >= 0 && remembered < count &&
+            model->mResultRows[static_cast<size_t>(remembered)].mFilePath == path)
             row = remembered;
         else
         {
@@ -618,8 +621,8 @@ bool PresetBrowser::onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartCompone
 {
     if (inComponent == nullptr || (inComponent != mGridFilterPanel && inComponent != mAnimatedFilterPanel))
         return false;
-    for (Button* button : {mTypesFilterButton, mVariationsFilterButton, mCharacteristicsFilterButton, mPacksFilterButton,
-                           mArtistsFilterButton})
+    for (Button* button : {mTypesFilterButton, mVariationsFilterButton, mCharacteristicsFilterButton,
+                           mPacksFilterButton, mArtistsFilterButton})
         if (button != nullptr && button->IsToggled())
         {
             button->grabKeyboardFocus();
@@ -681,9 +684,8 @@ void PresetBrowser::SetFilterVisible(SmartFilledController& ioFilter, Button* in
 void PresetBrowser::ToggleUserMode(int inOn)
 {
     CloseFilterPanels();
-    mController->SetBrowsingMode(inOn != 0 ? PresetBrowserController::kBrowseUserBanks
-                                           : PresetBrowserController::kBrowseAll,
-                                 true);
+    mController->SetBrowsingMode(
+        inOn != 0 ? PresetBrowserController::kBrowseUserBanks : PresetBrowserController::kBrowseAll, true);
     if (mUserFilterButton == nullptr)
         return;
     mUserFilterButton->setTitle(
@@ -777,8 +779,10 @@ void PresetBrowser::DisplayMissingFilePopup()
     const std::string text(kMissingFilesText);
     mMissingFilesPopup->SetPopupType(IMessagePopup::kErrorKind);
     mMissingFilesPopup->SetMessage(text);
-    mMissingFilesPopup->SetButton(1, "Reinstall", [this] { return Reinstall(); }, true, true);
-    mMissingFilesPopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMissingFilesPopup->SetButton(
+        1, "Reinstall", [this] { return Reinstall(); }, true, true);
+    mMissingFilesPopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMissingFilesPopup->Show();
 }
 

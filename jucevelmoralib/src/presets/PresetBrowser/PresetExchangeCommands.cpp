@@ -28,7 +28,10 @@ namespace {
 constexpr int kMaxInstrumentKey = 104;
 constexpr const char* kImportError = "An error occured while importing ";
 
-bool IsMultiPartKey(int32_t inKey) { return inKey == 1 || inKey == 50 || inKey == 60; }
+bool IsMultiPartKey(int32_t inKey)
+{
+    return inKey == 1 || inKey == 50 || inKey == 60;
+}
 
 std::string LowerCase(std::string inText)
 {
@@ -93,7 +96,7 @@ int32_t PresetExchangeCommands::ResolveExportInstrumentKey(const PresetData& inP
         return part2;
     if (inPreset.mChildren.size() >= 2)
         return inPreset.mChildren[0].mInstrumentKey != 0 ? inPreset.mChildren[0].mInstrumentKey
-                                                          : inPreset.mChildren[1].mInstrumentKey;
+                                                         : inPreset.mChildren[1].mInstrumentKey;
     return 0;
 }
 
@@ -142,7 +145,8 @@ void PresetExchangeCommands::ShowWaitingPopup(const std::string& inTitle, const 
     if (mPopup->mTitle != nullptr)
         mPopup->mTitle->SetText(inTitle);
     mPopup->SetMessage(inMessage);
-    mPopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+    mPopup->SetButton(
+        0, "Please wait", [] { return true; }, false, true);
     mPopup->Show();
 }
 
@@ -177,17 +181,17 @@ void PresetExchangeCommands::ChooseExportFile(const std::string& inTitle, const 
     request.mPatterns = browser.mImportFilePattern;
     request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                      juce::FileBrowserComponent::warnAboutOverwriting;
-    LaunchFileChooser(request,
-                      [this, alive = std::weak_ptr<int>(mAlive), chosen = std::move(inChosen)](
-                          const juce::Array<juce::File>& inFiles)
-                      {
-                          if (alive.expired())
-                              return;
-                          if (inFiles.isEmpty())
-                              return ClosePopup();
-                          mLastFolder = inFiles.getFirst().getParentDirectory();
-                          chosen(inFiles.getFirst());
-                      });
+    LaunchFileChooser(
+        request,
+        [this, alive = std::weak_ptr<int>(mAlive), chosen = std::move(inChosen)](const juce::Array<juce::File>& inFiles)
+        {
+            if (alive.expired())
+                return;
+            if (inFiles.isEmpty())
+                return ClosePopup();
+            mLastFolder = inFiles.getFirst().getParentDirectory();
+            chosen(inFiles.getFirst());
+        });
 }
 
 void PresetExchangeCommands::ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget,
@@ -253,8 +257,8 @@ void PresetExchangeCommands::Import(const std::string& inPresetPatterns)
         if (!mDismissSwitchesOff)
             mSavedPopupFlags = mPopup->GetFlags();
         mDismissSwitchesOff = true;
-        mPopup->SetFlags(static_cast<uint8_t>(mSavedPopupFlags &
-                                              ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
+        mPopup->SetFlags(static_cast<uint8_t>(
+            mSavedPopupFlags & ~(ATopLevelComponent::kCloseOnClick | ATopLevelComponent::kCloseOnEscape)));
     }
     ShowWaitingPopup("Import", "Importing, please wait . . .");
     mImportNote.clear();
@@ -352,16 +356,16 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
             ShowError(IMessagePopup::kErrorKind, {}, kImportError + inPath);
         };
         auto* controller = dynamic_cast<PlaylistController*>(playlists);
-        const bool started = controller != nullptr &&
-                             controller->Import(path,
-                                                [alive = std::weak_ptr<int>(mAlive), fail, inDone](bool inOk)
-                                                {
-                                                    if (alive.expired())
-                                                        return;
-                                                    if (!inOk)
-                                                        fail();
-                                                    inDone(inOk);
-                                                });
+        const bool started =
+            controller != nullptr && controller->Import(path,
+                                                        [alive = std::weak_ptr<int>(mAlive), fail, inDone](bool inOk)
+                                                        {
+                                                            if (alive.expired())
+                                                                return;
+                                                            if (!inOk)
+                                                                fail();
+                                                            inDone(inOk);
+                                                        });
         if (!started)
         {
             fail();

@@ -121,8 +121,9 @@ PresetInfoViewer::~PresetInfoViewer()
     mPresetManager.RemoveListener(this);
 }
 
-std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                           IPresetManager& ioManager, DeclarativeUI::SShared& ioShared)
+std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName, IPresetManager& ioManager,
+                                                           DeclarativeUI::SShared& ioShared)
 {
     auto viewer = std::make_unique<PresetInfoViewer>(inName, ioManager);
     viewer->mEditableCharacteristics = WidgetAttributeReader(inNode, ioShared).Flag("editable-characteristics", true);
@@ -284,8 +285,7 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
         if (box != nullptr)
             box->SetEmptyText(several);
     mNameEditor->SetEmptyText(count >= 2 ? several + " (" + std::to_string(count) + ")" : std::string());
-    const CharacteristicLists characteristics =
-        count >= 2 ? DisplayedCharacteristics() : inRecord.mCharacteristics;
+    const CharacteristicLists characteristics = count >= 2 ? DisplayedCharacteristics() : inRecord.mCharacteristics;
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
 
@@ -298,9 +298,9 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
     mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
-    SetSelectorText(mTypeSelector, typeMixed                         ? std::string()
-                           : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
-                                                            : inRecord.mTypeName);
+    SetSelectorText(mTypeSelector, typeMixed                        ? std::string()
+                                   : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
+                                                                    : inRecord.mTypeName);
     const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::kPackKey)) != 0;
     SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
 }
@@ -310,9 +310,8 @@ void PresetInfoViewer::EnableEditors(bool inEditable)
     const bool playlist = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
     SetEnabledFlag(mNameEditor, inEditable && mRecord.mPresetKeys.size() == 1 && !playlist);
     SetEnabledFlag(mPackSelector, inEditable && !playlist);
-    for (DeclarativeUI::SmartComponent* component :
-         std::initializer_list<DeclarativeUI::SmartComponent*>{mCommentsEditor, mTypeSelector, mCharacteristicsView,
-                                                               mSoundDesignerEditor, mArtistEditor})
+    for (DeclarativeUI::SmartComponent* component : std::initializer_list<DeclarativeUI::SmartComponent*>{
+             mCommentsEditor, mTypeSelector, mCharacteristicsView, mSoundDesignerEditor, mArtistEditor})
         SetEnabledFlag(component, inEditable);
     if (mCharacteristicsView != nullptr && mCharacteristicsView->IsEditable() != inEditable)
     {
@@ -358,7 +357,8 @@ void PresetInfoViewer::ShowRefusal(const std::string& inError)
     if (DeclarativeUI::SmartComponent* title = mMessagePopup->GetChild("MessagePopup Title", true))
         title->SetText("Operation canceled");
     mMessagePopup->SetMessage(inError);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 
@@ -366,8 +366,8 @@ bool PresetInfoViewer::CommitEdits()
 {
     if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
         return false;
-    for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor,
-                         mCommentsEditor, mPackSelector->GetTextBox()})
+    for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor, mCommentsEditor,
+                         mPackSelector->GetTextBox()})
         if (box != nullptr && (box->IsEditing() || box->hasKeyboardFocus(true)))
             box->SetEditing(false);
 
@@ -435,17 +435,16 @@ bool PresetInfoViewer::CommitEdits()
     mArtistCleared = false;
     edit.mFavorite = mPresetManager.mCurrentPresetId.mLiked ? "1" : "0";
     // A differing field stays as each preset has it only while the edit leaves it empty.
-    const std::pair<int32_t, const std::string*> edited[] = {
-        {PresetInfoRecord::kName, &edit.mName},
-        {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
-        {PresetInfoRecord::kTypeName, &edit.mTypeName},
-        {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
-        {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
-        {PresetInfoRecord::kPackKey, &edit.mPackKey},
-        {PresetInfoRecord::kPackName, &edit.mPackName},
-        {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
-        {PresetInfoRecord::kArtist, &edit.mArtist},
-        {PresetInfoRecord::kComment, &edit.mComment}};
+    const std::pair<int32_t, const std::string*> edited[] = {{PresetInfoRecord::kName, &edit.mName},
+                                                             {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
+                                                             {PresetInfoRecord::kTypeName, &edit.mTypeName},
+                                                             {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
+                                                             {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
+                                                             {PresetInfoRecord::kPackKey, &edit.mPackKey},
+                                                             {PresetInfoRecord::kPackName, &edit.mPackName},
+                                                             {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
+                                                             {PresetInfoRecord::kArtist, &edit.mArtist},
+                                                             {PresetInfoRecord::kComment, &edit.mComment}};
     uint64_t mixed = 0;
     for (const auto& [field, text] : edited)
         if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
@@ -656,7 +655,8 @@ void PresetInfoViewer::DeletePreset()
     if (!IsSelectionEditable() || !IsCurrentPresetEditable())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         mMessagePopup->Show();
         return;
     }
@@ -669,14 +669,16 @@ void PresetInfoViewer::DeletePreset()
             paths.push_back(std::move(path));
     mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) + " preset" +
                               (count >= 2 ? "s" : "") + "?");
-    mMessagePopup->SetButton(0, "Ok",
-                             [controller = mController, paths]
-                             {
-                                 controller->DeletePresetPaths(paths);
-                                 return true;
-                             },
-                             true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [controller = mController, paths]
+        {
+            controller->DeletePresetPaths(paths);
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 

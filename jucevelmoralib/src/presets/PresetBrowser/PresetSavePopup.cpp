@@ -101,7 +101,8 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     if (ioShared.mHosted)
         return;
     const std::string name = getName().toStdString();
-    const auto child = [&]<class T>(const char* inSuffix, T*& outChild) {
+    const auto child = [&]<class T>(const char* inSuffix, T*& outChild)
+    {
         outChild = dynamic_cast<T*>(GetChild(name + inSuffix));
         return outChild != nullptr;
     };
@@ -109,8 +110,10 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     const bool found[] = {child(" Save Preset Name Editor", mPresetNameEditor),
                           child(" Save Author Name Editor", mAuthorEditor),
                           child(" Save Comment Name Editor", mCommentEditor),
-                          child(" Save Pack Selector", mBankSelector), child(" Save Type Selector", mSubtypeSelector),
-                          child(" Save Buttons Cancel", mCancelButton), child(" Save Buttons Ok", mOkButton)};
+                          child(" Save Pack Selector", mBankSelector),
+                          child(" Save Type Selector", mSubtypeSelector),
+                          child(" Save Buttons Cancel", mCancelButton),
+                          child(" Save Buttons Ok", mOkButton)};
     const bool complete = std::all_of(std::begin(found), std::end(found), [](bool inFound) { return inFound; });
     mTitle = GetChild(name + " Toolbar_Save Title");
     if (!complete || mTitle == nullptr)
@@ -119,8 +122,8 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
     mCharacteristicsViewers.clear();
     for (const char* category : {"Styles", "Genres", "Characteristics"})
-        if (auto* viewer = dynamic_cast<SmartFilledComponent*>(
-                GetChild(name + " Save Viewer Characteristics " + category)))
+        if (auto* viewer =
+                dynamic_cast<SmartFilledComponent*>(GetChild(name + " Save Viewer Characteristics " + category)))
             mCharacteristicsViewers.emplace_back(category, viewer);
 
     CloseSubtypeEditor();
@@ -133,9 +136,9 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         subtype->SetInputRestrictions(20, freeText);
     mCommentEditor->SetInputRestrictions(250, freeText);
 
-    for (SmartComponent* widget : std::initializer_list<SmartComponent*>{
-             mArtistEditor, mPresetNameEditor, mAuthorEditor, mBankSelector, mSubtypeSelector, mCommentEditor,
-             mCancelButton, mOkButton})
+    for (SmartComponent* widget :
+         std::initializer_list<SmartComponent*>{mArtistEditor, mPresetNameEditor, mAuthorEditor, mBankSelector,
+                                                mSubtypeSelector, mCommentEditor, mCancelButton, mOkButton})
         if (widget != nullptr)
             widget->AddListener(this);
     // Return and the end of an edit come from the selectors' own text boxes.
@@ -393,7 +396,8 @@ void PresetSavePopup::AskToOverwrite(const std::string& inMessage)
     juce::Component::SafePointer<PresetSavePopup> self(this);
     mMessagePopup->SetButton(
         0, "Ok",
-        [self] {
+        [self]
+        {
             if (self != nullptr)
                 self->ConfirmAndSave();
             return true;
@@ -401,7 +405,8 @@ void PresetSavePopup::AskToOverwrite(const std::string& inMessage)
         true, true);
     mMessagePopup->SetButton(
         1, "Cancel",
-        [self] {
+        [self]
+        {
             if (self != nullptr)
                 self->CancelOverwrite();
             return true;

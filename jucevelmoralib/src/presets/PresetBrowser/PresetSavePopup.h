@@ -35,10 +35,7 @@ public:
     virtual void OnSavePopupClosed() {}
 };
 
-class PresetSavePopup : public ATopLevelComponent,
-                        public PresetSaveAsHelper,
-                        public PopupsHelper,
-                        public juce::Timer
+class PresetSavePopup : public ATopLevelComponent, public PresetSaveAsHelper, public PopupsHelper, public juce::Timer
 {
 public:
     static constexpr int kFlags = kCloseOnClick | kCloseOnEscape | kDarkeningParent | kCenterOnOpening;

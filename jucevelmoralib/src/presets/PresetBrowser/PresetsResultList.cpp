@@ -236,7 +236,7 @@ void PresetsResultList::PaintBackground(juce::Graphics& ioGraphics)
     for (int r = first; r <= last && r < numRows; ++r)
     {
         const SBrowserRow& row = mRows[static_cast<size_t>(r)];
-        juce::Colour colour = IsSelected(r) ? mTextActiveColor
+        juce::Colour colour = IsSelected(r)                           ? mTextActiveColor
                               : (r == mHoveredRow || r == mMarkedRow) ? mTextHoverColor
                                                                       : GetTextColour();
         if (!CanSelectRow(r))
@@ -591,8 +591,8 @@ void PresetsResultList::HandleRightClick(const juce::MouseEvent& inEvent)
     if (browser != nullptr)
     {
         BrowserContextMenus& side = GetContextMenus(*browser);
-        TitledMenu extra = side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row),
-                                                    keptSelection ? 0 : row);
+        TitledMenu extra =
+            side.GetExtraContextMenu(keptSelection ? std::nullopt : std::optional<int>(row), keptSelection ? 0 : row);
         if (extra.mMenu.containsAnyActiveItems())
             menu.addSubMenu(ToJuceText(extra.mTitle), extra.mMenu);
         std::vector<TitledMenu> banks = side.GetBanksSubMenu(info.paths, mMessagePopup, mTextInputPopup);
@@ -648,7 +648,8 @@ void PresetsResultList::AskToDeletePresets(const std::vector<std::string>& inPat
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 
@@ -792,8 +793,8 @@ void PresetsResultListHeader::LayoutFilterButtons()
                                                 Truncate(GetScale() * static_cast<float>(mFeaturedOffset)),
                                             mFeaturedButton->getY());
     if (mFavoritesButton != nullptr)
-        mFavoritesButton->setTopLeftPosition(
-            margin + (first.mTextX - first.mX) / 2 - mFavoritesButton->getWidth() / 2, mFavoritesButton->getY());
+        mFavoritesButton->setTopLeftPosition(margin + (first.mTextX - first.mX) / 2 - mFavoritesButton->getWidth() / 2,
+                                             mFavoritesButton->getY());
 }
 
 void PresetsResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* inChild,
@@ -844,11 +845,12 @@ void PresetsResultListHeader::RestoreChoices(int inThirdChoice, std::optional<bo
     }
     const auto presets = [&](auto inCall)
     {
-        tell([&](ResultListHeader::IListener& inListener)
-             {
-                 if (auto* listener = dynamic_cast<IListener*>(&inListener))
-                     inCall(*listener);
-             });
+        tell(
+            [&](ResultListHeader::IListener& inListener)
+            {
+                if (auto* listener = dynamic_cast<IListener*>(&inListener))
+                    inCall(*listener);
+            });
     };
     if (mFavoritesButton != nullptr && inFavorites.has_value())
     {
@@ -939,9 +941,9 @@ std::unique_ptr<PresetBrowserResultList> PresetBrowserResultList::Create(const r
     PresetBrowserController* browser = ioManager.GetPresetBrowserController();
     if (browser == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    auto list = std::make_unique<PresetBrowserResultList>(
-        inName, std::make_unique<PresetsResultListController>(browser), infos, columns, juce::Colour(0xFFFFFFFFu),
-        std::string());
+    auto list =
+        std::make_unique<PresetBrowserResultList>(inName, std::make_unique<PresetsResultListController>(browser), infos,
+                                                  columns, juce::Colour(0xFFFFFFFFu), std::string());
     list->mCurrentPresetMode = ioManager.AreRecommendationsAvailable();
     list->mFavoriteX = reader.Integer("favorite-x", -1);
     const auto& constants = ioShared.GetDoubleConstants();
@@ -951,11 +953,12 @@ std::unique_ptr<PresetBrowserResultList> PresetBrowserResultList::Create(const r
     return list;
 }
 
-std::unique_ptr<PresetBrowserResultListHeader> PresetBrowserResultListHeader::Create(
-    const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+std::unique_ptr<PresetBrowserResultListHeader> PresetBrowserResultListHeader::Create(const rapidxml::xml_node<>& inNode,
+                                                                                     const std::string& inName,
+                                                                                     DeclarativeUI::SShared& ioShared)
 {
-    auto header = std::make_unique<PresetBrowserResultListHeader>(inName,
-                                                                  SResultListInfos::FromXml(inNode, inName, ioShared));
+    auto header =
+        std::make_unique<PresetBrowserResultListHeader>(inName, SResultListInfos::FromXml(inNode, inName, ioShared));
     const WidgetAttributeReader reader(inNode, ioShared);
     header->SetTwoColumns(reader.Flag("display-only-two-columns", header->IsTwoColumns()));
     header->mFeaturedOffset = reader.Integer("featured-icon-middle-offset-x", header->mFeaturedOffset);

@@ -64,10 +64,7 @@ inline constexpr juce::juce_wchar kHeartFilledGlyph = 0xEAAD;
 inline constexpr juce::juce_wchar kHeartEmptyGlyph = 0xEAAC;
 inline constexpr std::string_view kIconFontName = "Velmora.ttf";
 
-class PresetsResultList : public ResultList,
-                          public SRows<SBrowserRow>,
-                          public IPresetDragSource,
-                          public PopupsHelper
+class PresetsResultList : public ResultList, public SRows<SBrowserRow>, public IPresetDragSource, public PopupsHelper
 {
 public:
     enum ColumnsToDisplay : int

@@ -9,8 +9,8 @@ namespace SearchFilters {
 
 const char* GetDisplayName(FiltersCategories inCategory)
 {
-    static constexpr const char* kNames[] = {"Instrument",     "Type",     "Subtype", "Style", "Bank", "Store (Bank)",
-                                             "Store (Preset)", "Designer", "Artist"};
+    static constexpr const char* kNames[] = {"Instrument",   "Type",           "Subtype",  "Style", "Bank",
+                                             "Store (Bank)", "Store (Preset)", "Designer", "Artist"};
     const int index = static_cast<int>(inCategory);
     return index >= 0 && index < 9 ? kNames[index] : "";
 }
@@ -61,14 +61,29 @@ void ApplySearchSuggestion(PresetBrowserController& ioBrowser, const SearchSugge
     SmartFilledController* filter = nullptr;
     switch (inSuggestion.mCategory)
     {
-    case SearchFilters::kInstrument: filter = &ioBrowser.mVariationsFilter; break;
-    case SearchFilters::kType: filter = &ioBrowser.mTypesFilter; break;
-    case SearchFilters::kSubtype: filter = &ioBrowser.mSubtypesFilter; break;
-    case SearchFilters::kStyle: filter = &ioBrowser.mCharacteristicsFilter; break;
-    case SearchFilters::kBank: filter = &ioBrowser.mBanksFilter; break;
-    case SearchFilters::kDesigner: filter = &ioBrowser.mDesignersFilter; break;
-    case SearchFilters::kArtist: filter = &ioBrowser.mArtistsFilter; break;
-    default: return;
+    case SearchFilters::kInstrument:
+        filter = &ioBrowser.mVariationsFilter;
+        break;
+    case SearchFilters::kType:
+        filter = &ioBrowser.mTypesFilter;
+        break;
+    case SearchFilters::kSubtype:
+        filter = &ioBrowser.mSubtypesFilter;
+        break;
+    case SearchFilters::kStyle:
+        filter = &ioBrowser.mCharacteristicsFilter;
+        break;
+    case SearchFilters::kBank:
+        filter = &ioBrowser.mBanksFilter;
+        break;
+    case SearchFilters::kDesigner:
+        filter = &ioBrowser.mDesignersFilter;
+        break;
+    case SearchFilters::kArtist:
+        filter = &ioBrowser.mArtistsFilter;
+        break;
+    default:
+        return;
     }
     filter->SelectItem(inSuggestion.mName, true, true, true);
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kSectionNames[SearchResultDialog::kSectionCount] = {
     "Instrument", "Type", "Subtype", "Style", "Banks", "Lumaket", "Designer", "Artist"};
 // The word of the spoken title, by category.
-constexpr const char* kSpokenWords[] = {"instrument", "type", "sub-type", "style", "bank", "", "", "designer", "artist"};
+constexpr const char* kSpokenWords[] = {"instrument", "type", "sub-type", "style", "bank",
+                                        "",           "",     "designer", "artist"};
 constexpr int kTileHeight = 45;
 constexpr int kTileGap = 10;
 
@@ -88,8 +89,9 @@ SearchResultDialog::SearchResultDialog(const std::string& inName, PresetBrowserC
 
 void SearchResultDialog::UpdateAfterChildrenLoading()
 {
-    const auto findAll = [this](std::array<SmartComponent*, kSectionCount>& outFound, const char* inSuffix,
-                                const char* inKind) {
+    const auto findAll =
+        [this](std::array<SmartComponent*, kSectionCount>& outFound, const char* inSuffix, const char* inKind)
+    {
         for (int section = 0; section < kSectionCount; ++section)
             outFound[static_cast<size_t>(section)] = GetChild(std::string(kSectionNames[section]) + inSuffix);
         for (SmartComponent* found : outFound)
@@ -174,8 +176,8 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         if (!fits)
             continue;
 
-        const std::string name =
-            std::string(SearchFilters::GetDisplayName(suggestion.mCategory)) + " " + suggestion.mName + " Filter Result";
+        const std::string name = std::string(SearchFilters::GetDisplayName(suggestion.mCategory)) + " " +
+                                 suggestion.mName + " Filter Result";
         auto owned = std::make_unique<SearchResultComponent>(name, suggestion, mSearchBar);
         SearchResultComponent* tile = owned.get();
         tile->SetTextColour(GetTextColour());
@@ -196,8 +198,8 @@ void SearchResultDialog::ShowResults(const std::string& inText, int inX, int inY
         tile->SetIndex(static_cast<int>(mItems.size()));
         tile->setWantsKeyboardFocus(true);
         const std::string word = kSpokenWords[static_cast<int>(suggestion.mCategory)];
-        tile->setTitle(ToJuceText((sectionIndex == 5 ? std::string("Search in lumaket") : "Filter by " + word) +
-                                  " : " + suggestion.mName + ". Press Enter to add this filter"));
+        tile->setTitle(ToJuceText((sectionIndex == 5 ? std::string("Search in lumaket") : "Filter by " + word) + " : " +
+                                  suggestion.mName + ". Press Enter to add this filter"));
         mItems.push_back(tile);
         ++counts[static_cast<size_t>(sectionIndex)];
         lastTiles[static_cast<size_t>(sectionIndex)] = tile;
@@ -304,7 +306,8 @@ bool SearchResultDialog::keyPressed(const juce::KeyPress& inKey)
         return SmartComponent::keyPressed(inKey);
     const bool arrow = !inKey.getModifiers().isAnyModifierKeyDown() && mShown;
     const int count = static_cast<int>(mItems.size());
-    const auto backToBar = [this](bool inRecolour) {
+    const auto backToBar = [this](bool inRecolour)
+    {
         mHighlightActive = false;
         if (mSearchBar != nullptr)
             GrabFocusIfShowing(*mSearchBar);
@@ -357,7 +360,8 @@ bool SearchResultDialog::keyPressed(const juce::KeyPress& inKey)
             RefreshItemColours();
             return true;
         }
-        const auto inside = [this](int inIndex) {
+        const auto inside = [this](int inIndex)
+        {
             const SearchResultComponent& item = *mItems[static_cast<size_t>(inIndex)];
             return item.getX() + item.getWidth() <= getWidth();
         };

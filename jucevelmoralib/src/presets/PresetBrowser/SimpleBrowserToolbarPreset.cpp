@@ -67,13 +67,15 @@ void SimpleBrowserToolbarPreset::OpenPresetList()
                                            .withMaximumNumColumns(5);
     SetButtonToggled(mPresetButton, true);
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ShowMenu(built.mMenu, options, [self, banks = built.mBanks, types = built.mTypes](int inResult) {
-        auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(self.getComponent());
-        if (toolbar == nullptr)
-            return;
-        SetButtonToggled(toolbar->mPresetButton, false);
-        toolbar->ApplyFilterChoice(inResult, banks, types);
-    });
+    ShowMenu(built.mMenu, options,
+             [self, banks = built.mBanks, types = built.mTypes](int inResult)
+             {
+                 auto* toolbar = dynamic_cast<SimpleBrowserToolbarPreset*>(self.getComponent());
+                 if (toolbar == nullptr)
+                     return;
+                 SetButtonToggled(toolbar->mPresetButton, false);
+                 toolbar->ApplyFilterChoice(inResult, banks, types);
+             });
 }
 
 void SimpleBrowserToolbarPreset::ApplyFilterChoice(int inResult, const std::vector<std::string>& inBanks,
@@ -123,7 +125,8 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
     if (identity.mFactory && !mPresetManager.IsSoundDesignMode())
     {
         mMessagePopup->SetMessage("You are not allowed to delete the selected preset");
-        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->SetButton(
+            0, "Ok", [] { return true; }, true, true);
         mMessagePopup->Show();
         return;
     }
@@ -131,7 +134,8 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
     juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     mMessagePopup->SetButton(
         0, "Ok",
-        [self, identity] {
+        [self, identity]
+        {
             if (self == nullptr)
                 return true;
             PresetBrowserController& controller = self->GetController();
@@ -142,7 +146,8 @@ void SimpleBrowserToolbarPreset::DeleteCurrent()
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->Show();
 }
 

@@ -30,7 +30,8 @@ public:
     };
     FilterMenu BuildFilterMenu();
     // What the chosen number does (0: dismissed, negative: "Delete current").
-    void ApplyFilterChoice(int inResult, const std::vector<std::string>& inBanks, const std::vector<std::string>& inTypes);
+    void ApplyFilterChoice(int inResult, const std::vector<std::string>& inBanks,
+                           const std::vector<std::string>& inTypes);
     // The confirmation, then the deletion of the toolbar's preset as it is now.
     void DeleteCurrent();
     int GetListFilterMode() const noexcept { return mListFilterMode; }

@@ -101,9 +101,8 @@ SimpleFilledComponent::SFilledComponentData SimpleFilledComponent::ReadFilledCom
     colour("item-bg-disable-color", data.mItemBgDisableColour);
     colour("item-border-disable-color", data.mItemBorderDisableColour);
     data.mDefaultSelected = reader.Text("default-selected");
-    data.mItemHeight = XMLUtils::GetRequiredAttribute<int32_t>("item-h", &inNode, reader.GetStyle(),
-                                                               ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum,
-                                                               reader.Tag());
+    data.mItemHeight = XMLUtils::GetRequiredAttribute<int32_t>(
+        "item-h", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum, reader.Tag());
     colour("item-bg-color", data.mItemBgColour);
     colour("title-text-color", data.mTitleTextColour);
     colour("title-text-selected-color", data.mTitleTextSelectedColour);
@@ -217,34 +216,43 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& inName)
 {
     const std::string owner = getName().toStdString();
     if (inName == "FillWithNames")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string,
-                                               [this](const std::string& inText)
-                                               {
-                                                   const auto names = Split(inText);
-                                                   SetNames(names, 0, true);
-                                                   SetSelectedNames(names, false);
-                                               },
-                                               owner);
+        RegisterSlot<void(const std::string&)>(
+            inName, e_void_string,
+            [this](const std::string& inText)
+            {
+                const auto names = Split(inText);
+                SetNames(names, 0, true);
+                SetSelectedNames(names, false);
+            },
+            owner);
     else if (inName == "SelectedNames")
         RegisterSlot<void(const std::string&)>(
-            inName, e_void_string, [this](const std::string& inText) { SetSelectedNames(Split(inText), false); }, owner);
+            inName, e_void_string, [this](const std::string& inText) { SetSelectedNames(Split(inText), false); },
+            owner);
     else if (inName == "ClearSelection")
-        RegisterSlot<void()>(inName, e_void_void, [this] { ClearSelection(false); }, owner);
+        RegisterSlot<void()>(
+            inName, e_void_void, [this] { ClearSelection(false); }, owner);
     else if (inName == "ClearSelectionAndRefilter")
-        RegisterSlot<void()>(inName, e_void_void, [this] { ClearSelection(true); }, owner);
+        RegisterSlot<void()>(
+            inName, e_void_void, [this] { ClearSelection(true); }, owner);
     else if (inName == "SetTextColorActive")
         RegisterSlot<void(const std::string&)>(
             inName, e_void_string, [this](const std::string& inText) { SetTextColourActive(inText); }, owner);
     else if (inName == "ScrollPrevious")
-        RegisterSlot<void()>(inName, e_void_void, [this] { ScrollPrevious(); }, owner);
+        RegisterSlot<void()>(
+            inName, e_void_void, [this] { ScrollPrevious(); }, owner);
     else if (inName == "ScrollNext")
-        RegisterSlot<void()>(inName, e_void_void, [this] { ScrollNext(); }, owner);
+        RegisterSlot<void()>(
+            inName, e_void_void, [this] { ScrollNext(); }, owner);
     else if (inName == "ShowAll")
-        RegisterSlot<void(int)>(inName, e_void_int, [this](int inValue) { ShowAll(inValue); }, owner);
+        RegisterSlot<void(int)>(
+            inName, e_void_int, [this](int inValue) { ShowAll(inValue); }, owner);
     else if (inName == "FocusFirstButton")
-        RegisterSlot<void(int)>(inName, e_void_int, [this](int) { FocusFirstOrLastItem(true); }, owner);
+        RegisterSlot<void(int)>(
+            inName, e_void_int, [this](int) { FocusFirstOrLastItem(true); }, owner);
     else if (inName == "GrabKeyboardFocus")
-        RegisterSlot<void(int)>(inName, e_void_int, [this](int) { grabKeyboardFocus(); }, owner);
+        RegisterSlot<void(int)>(
+            inName, e_void_int, [this](int) { grabKeyboardFocus(); }, owner);
     else
         return SmartComponent::RegisterSlotImpl(inName);
     return true;
@@ -294,8 +302,7 @@ void SimpleFilledComponent::InitAfterBuild()
     const float padding = static_cast<float>(mData.mPadding) * mZoom;
     const float cellWidth = (static_cast<float>(getWidth()) - static_cast<float>(mElementsByRow - 1) * padding) /
                             static_cast<float>(mElementsByRow);
-    const juce::Rectangle<float> cell(0.0f, 0.0f, std::max(0.0f, cellWidth),
-                                      static_cast<float>(mItemHeight) * mZoom);
+    const juce::Rectangle<float> cell(0.0f, 0.0f, std::max(0.0f, cellWidth), static_cast<float>(mItemHeight) * mZoom);
     for (const auto& drawable : mTemplates)
     {
         drawable->SetParent(this);
@@ -340,7 +347,8 @@ std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
     for (size_t i = 0; i < mItemCount && i < mItems.size(); ++i)
     {
         const std::string& name = mItems[i]->GetText();
-        if (mItems[i]->IsToggled() && name != GetPlaceholderText() && !(mData.mLastElement && name == mData.mLastElementName))
+        if (mItems[i]->IsToggled() && name != GetPlaceholderText() &&
+            !(mData.mLastElement && name == mData.mLastElementName))
             names.insert(name);
     }
     return {names.begin(), names.end()};
@@ -436,8 +444,8 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
     const size_t existing = mItems.size();
     for (size_t i = existing; i < inCount; ++i)
     {
-        auto item = std::make_unique<EditableButton>(getName().toStdString() + " filters button " + std::to_string(i),
-                                                     false);
+        auto item =
+            std::make_unique<EditableButton>(getName().toStdString() + " filters button " + std::to_string(i), false);
         item->setSize(item->getWidth(), static_cast<int>(static_cast<float>(mItemHeight) * mZoom));
         ApplyItemFont(*item);
         if (mData.mPreviewPanel)
@@ -857,8 +865,8 @@ int SimpleFilledComponent::FlowLayout()
                 continue;
             item.setVisible(true);
         }
-        int w = static_cast<int>(std::ceil(item.GetTextPart().GetScaledFont().getStringWidthFloat(
-                    ToJuceText(item.GetDisplayedText())))) +
+        int w = static_cast<int>(std::ceil(
+                    item.GetTextPart().GetScaledFont().getStringWidthFloat(ToJuceText(item.GetDisplayedText())))) +
                 10;
         if (item.GetRoundedCorners() != 0)
             w += static_cast<int>(static_cast<float>(mData.mItemRoundedCornersSize) * GetScale());
@@ -874,7 +882,8 @@ int SimpleFilledComponent::FlowLayout()
         }
         if (row == 0)
             row = 1;
-        if (placedAny && !mData.mAdaptToChildrenWidth && static_cast<float>(x + w) + gap > static_cast<float>(getWidth()))
+        if (placedAny && !mData.mAdaptToChildrenWidth &&
+            static_cast<float>(x + w) + gap > static_cast<float>(getWidth()))
         {
             mRowSizes.push_back(inRow);
             inRow = 0;
@@ -958,8 +967,8 @@ void SimpleFilledComponent::PlaceItemTitle(size_t inIndex)
     DeclarativeUI::SmartComponent& title = *mTitles[inIndex];
     const auto scaled = [this](int inValue) { return static_cast<int>(static_cast<float>(inValue) * mZoom); };
     const int width = mData.mIsTitleButton
-                          ? static_cast<int>(std::ceil(title.GetTextPart().GetScaledFont().getStringWidthFloat(
-                                ToJuceText(item.GetText())))) +
+                          ? static_cast<int>(std::ceil(
+                                title.GetTextPart().GetScaledFont().getStringWidthFloat(ToJuceText(item.GetText())))) +
                                 20
                           : scaled(mTitleBounds[2]);
     title.setBounds(scaled(mTitleBounds[0]) + item.getX(), scaled(mTitleBounds[1]) + item.getY(), width,
@@ -1026,9 +1035,8 @@ void SimpleFilledComponent::LayoutChildren()
             if (mItems[i]->isVisible())
                 visible.push_back(mItems[i].get());
         const int thickness = std::max(1, static_cast<int>(mZoom * 2.0f));
-        const float offset = mData.mElementResize && mElementBounds.size() == 4
-                                 ? static_cast<float>(mElementBounds[1]) * mZoom
-                                 : 0.0f;
+        const float offset =
+            mData.mElementResize && mElementBounds.size() == 4 ? static_cast<float>(mElementBounds[1]) * mZoom : 0.0f;
         for (size_t r = 0; r < mSeparators.size(); ++r)
         {
             const size_t next = (r + 1) * static_cast<size_t>(mElementsByRow);

@@ -117,8 +117,14 @@ public:
     virtual bool IsNameDisabled(const std::string& inName) const;
     virtual void AddName(const std::string& inName);
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent) override { OnItemFocusGained(inComponent); }
-    void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override { OnItemFocusLost(inComponent); }
+    void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent) override
+    {
+        OnItemFocusGained(inComponent);
+    }
+    void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override
+    {
+        OnItemFocusLost(inComponent);
+    }
     virtual void OnItemFocusGained(DeclarativeUI::SmartComponent* inComponent);
     virtual void OnItemFocusLost(DeclarativeUI::SmartComponent* inComponent);
     virtual void SetNames(const std::vector<std::string>& inNames, int inMode, bool inClearLog);

@@ -37,8 +37,9 @@ constexpr const char* kBankSuffix =
 
 void ShowWithJuce(juce::PopupMenu inMenu, juce::Component& inTarget, std::function<void(int)> inDone)
 {
-    inMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&inTarget).withMinimumWidth(inTarget.getWidth()),
-                         std::move(inDone));
+    inMenu.showMenuAsync(
+        juce::PopupMenu::Options().withTargetComponent(&inTarget).withMinimumWidth(inTarget.getWidth()),
+        std::move(inDone));
 }
 
 BankMenuShower& Shower()
@@ -58,7 +59,10 @@ void SetUpIcon(juce::DrawableText& ioIcon, const char* inGlyph)
     ioIcon.setColour(juce::Colours::white);
 }
 
-std::unique_ptr<juce::Drawable> Copy(const juce::DrawableText& inIcon) { return inIcon.createCopy(); }
+std::unique_ptr<juce::Drawable> Copy(const juce::DrawableText& inIcon)
+{
+    return inIcon.createCopy();
+}
 
 } // namespace
 
@@ -139,17 +143,14 @@ template <class Base> juce::PopupMenu ISmartFilledBank<Base>::BuildBankMenu(cons
     const bool designer = manager != nullptr && manager->IsSoundDesignMode();
     // Deleting a bank that is not a user bank would remove shipped presets: only the sound designer may.
     if (userBank || designer)
-        menu.addItem(juce::PopupMenu::Item(ToJuceText("Delete bank " + inName))
-                         .setID(kDeleteBank)
-                         .setImage(Copy(mDeleteIcon)));
+        menu.addItem(
+            juce::PopupMenu::Item(ToJuceText("Delete bank " + inName)).setID(kDeleteBank).setImage(Copy(mDeleteIcon)));
     if (!userBank)
         return menu;
-    menu.addItem(juce::PopupMenu::Item(ToJuceText("Rename bank " + inName))
-                     .setID(kRenameBank)
-                     .setImage(Copy(mRenameIcon)));
-    menu.addItem(juce::PopupMenu::Item(ToJuceText("Export bank " + inName))
-                     .setID(kExportBank)
-                     .setImage(Copy(mExportIcon)));
+    menu.addItem(
+        juce::PopupMenu::Item(ToJuceText("Rename bank " + inName)).setID(kRenameBank).setImage(Copy(mRenameIcon)));
+    menu.addItem(
+        juce::PopupMenu::Item(ToJuceText("Export bank " + inName)).setID(kExportBank).setImage(Copy(mExportIcon)));
     menu.addItem(juce::PopupMenu::Item("Import image").setID(kImportImage).setImage(Copy(mImportImageIcon)));
     const std::string picture = GetBankPicturePath(inName);
     std::error_code error;
@@ -158,8 +159,8 @@ template <class Base> juce::PopupMenu ISmartFilledBank<Base>::BuildBankMenu(cons
     return menu;
 }
 
-template <class Base> void ISmartFilledBank<Base>::ShowMessage(int inKind, const std::string& inTitle,
-                                                               const std::string& inMessage)
+template <class Base>
+void ISmartFilledBank<Base>::ShowMessage(int inKind, const std::string& inTitle, const std::string& inMessage)
 {
     if (MessagePopup* popup = this->GetMessagePopup())
         ShowMessagePopup(*popup, inKind, inTitle, inMessage);
@@ -182,9 +183,11 @@ template <class Base> void ISmartFilledBank<Base>::RunMenuEntry(int inEntry, con
                           " ? This will delete any presets it contains. This process cannot be undone.");
         popup->SetButton(
             0, "Ok",
-            [safe = juce::Component::SafePointer<ISmartFilledBank>(this)] { return safe != nullptr && safe->ConfirmDeleteBank(); },
+            [safe = juce::Component::SafePointer<ISmartFilledBank>(this)]
+            { return safe != nullptr && safe->ConfirmDeleteBank(); },
             true, true);
-        popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        popup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
         popup->Show();
         return;
     }
@@ -221,8 +224,8 @@ template <class Base> void ISmartFilledBank<Base>::RunMenuEntry(int inEntry, con
         request.mPatterns = "*.png";
         request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         LaunchFileChooser(request,
-                          [safe = juce::Component::SafePointer<ISmartFilledBank>(this), inName](
-                              const juce::Array<juce::File>& inFiles)
+                          [safe = juce::Component::SafePointer<ISmartFilledBank>(this),
+                           inName](const juce::Array<juce::File>& inFiles)
                           {
                               if (safe != nullptr && !inFiles.isEmpty())
                                   safe->ImportBankImage(inName, inFiles.getFirst());
@@ -259,7 +262,8 @@ template <class Base> bool ISmartFilledBank<Base>::ConfirmDeleteBank()
     return true;
 }
 
-template <class Base> void ISmartFilledBank<Base>::RenameBank(const std::string& inOldName, const std::string& inNewName)
+template <class Base>
+void ISmartFilledBank<Base>::RenameBank(const std::string& inOldName, const std::string& inNewName)
 {
     PresetBrowserController* browser = GetBrowserController();
     if (browser == nullptr)
@@ -274,18 +278,20 @@ template <class Base> void ISmartFilledBank<Base>::RenameBank(const std::string&
     if (browser->CheckPresetInfoChange(edit, selection, error) && browser->RenameBank(inOldName, inNewName))
         return;
     if (error.empty())
-        error = browser->BankNameExists(inNewName) ? "A bank of this name already exists." : "This bank name is not allowed.";
+        error = browser->BankNameExists(inNewName) ? "A bank of this name already exists."
+                                                   : "This bank name is not allowed.";
     ShowMessage(IMessagePopup::kInfoKind, "Operation canceled", error);
 }
 
-template <class Base> void ISmartFilledBank<Base>::ImportBankImage(const std::string& inBankName, const juce::File& inSource)
+template <class Base>
+void ISmartFilledBank<Base>::ImportBankImage(const std::string& inBankName, const juce::File& inSource)
 {
     const std::string destination = GetBankPicturePath(inBankName);
     const juce::Image square = CropToCentredSquare(ReadBankPictureFile(inSource));
     if (destination.empty() || !square.isValid())
     {
-        VLOG("preset", CLog::kError, "could not find bank image for : ", destination, ". error : ",
-             destination.empty() ? "no pack image folder" : "unreadable picture");
+        VLOG("preset", CLog::kError, "could not find bank image for : ", destination,
+             ". error : ", destination.empty() ? "no pack image folder" : "unreadable picture");
         return;
     }
     if (!SetBankImage(inBankName, destination, square))
@@ -305,8 +311,8 @@ bool ISmartFilledBank<Base>::SetBankImage(const std::string& inBankName, const s
     {
         fs::create_directories(target.parent_path(), error);
         std::random_device random;
-        const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".part-" +
-                                                           std::to_string(random()));
+        const fs::path temporary =
+            target.parent_path() / ("." + target.filename().string() + ".part-" + std::to_string(random()));
         if (const std::optional<juce::File> file = ToJuceFile(temporary.string()))
         {
             juce::FileOutputStream stream(*file, 16384);
@@ -353,10 +359,9 @@ std::unique_ptr<SmartFilledBankImage> SmartFilledBankImage::Create(const XmlNode
                                                                    DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    auto tile = std::make_unique<SmartFilledBankImage>(inName, ReadFilledComponentData(inNode, ioShared),
-                                                       reader.Integer("image-horizontal-padding", 15),
-                                                       reader.Integer("image-top-padding", 15),
-                                                       reader.Integer("image-corner", 0));
+    auto tile = std::make_unique<SmartFilledBankImage>(
+        inName, ReadFilledComponentData(inNode, ioShared), reader.Integer("image-horizontal-padding", 15),
+        reader.Integer("image-top-padding", 15), reader.Integer("image-corner", 0));
     tile->SetAccessibilitySuffix(kBankSuffix);
     return tile;
 }
@@ -366,7 +371,8 @@ std::unique_ptr<juce::AccessibilityHandler> SmartFilledBankImage::createAccessib
     return std::make_unique<SmartFilledBankImageAH>(*this);
 }
 
-void SmartFilledBankImage::DecorateItem(EditableButton& ioItem, const std::string& inName, bool inSelected, bool inKnown)
+void SmartFilledBankImage::DecorateItem(EditableButton& ioItem, const std::string& inName, bool inSelected,
+                                        bool inKnown)
 {
     SmartFilledWithImage::DecorateItem(ioItem, inName, inSelected, inKnown);
     SetAccessibilitySuffix(kBankSuffix);

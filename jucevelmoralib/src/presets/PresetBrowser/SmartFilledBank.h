@@ -24,8 +24,7 @@ class PresetBrowserController;
 using BankMenuShower = std::function<void(juce::PopupMenu, juce::Component& inTarget, std::function<void(int)>)>;
 BankMenuShower SetBankMenuShower(BankMenuShower inShower);
 
-template <class Base>
-class ISmartFilledBank : public Base
+template <class Base> class ISmartFilledBank : public Base
 {
 public:
     // The menu entries' numbers.
@@ -39,8 +38,7 @@ public:
     };
     static constexpr int kRenameMaxLength = 24;
 
-    template <class... Args>
-    explicit ISmartFilledBank(Args&&... inArgs) : Base(std::forward<Args>(inArgs)...)
+    template <class... Args> explicit ISmartFilledBank(Args&&... inArgs) : Base(std::forward<Args>(inArgs)...)
     {
         InitIcons();
     }

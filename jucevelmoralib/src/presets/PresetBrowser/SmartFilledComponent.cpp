@@ -69,7 +69,7 @@ bool SmartFilledComponent::IsNameKnown(const std::string& inName) const
 bool SmartFilledComponent::IsNameSelected(const std::string& inName) const
 {
     return GetController() != nullptr ? GetController()->GetSelection().count(inName) != 0
-                                  : SimpleFilledComponent::IsNameSelected(inName);
+                                      : SimpleFilledComponent::IsNameSelected(inName);
 }
 
 void SmartFilledComponent::SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify)
@@ -168,7 +168,8 @@ std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Crea
     const SFilledComponentData data = ReadFilledComponentData(inNode, ioShared);
     const WidgetAttributeReader reader(inNode, ioShared);
     return std::make_unique<EditableSmartFilledComponent>(
-        inName, data, reader.Integer("edit-width", 100), reader.Colour("edit-text-color").value_or(juce::Colours::white));
+        inName, data, reader.Integer("edit-width", 100),
+        reader.Colour("edit-text-color").value_or(juce::Colours::white));
 }
 
 EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& inName,

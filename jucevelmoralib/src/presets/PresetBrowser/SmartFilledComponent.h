@@ -31,7 +31,10 @@ public:
     }
     void HighlightTile(int inIndex) override { HighlightItem(inIndex); }
     void ScrollToTile(int inIndex) override { ScrollToItem(inIndex); }
-    std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
+    std::string GetItemImagePath(const std::string& inName) override
+    {
+        return GetImagePathForName(inName, false, true);
+    }
     std::string GetImageFolder() const override;
     void SetExpanded(bool /*inExpanded*/) override {}
     void SetVisible(bool inVisible) override { setVisible(inVisible); }

@@ -71,15 +71,16 @@ std::unique_ptr<SmartFilledWithImage> SmartFilledWithImage::Create(const XmlNode
                                                                    DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    return std::make_unique<SmartFilledWithImage>(inName, ReadFilledComponentData(inNode, ioShared),
-                                                  reader.Integer("image-horizontal-padding", 15),
-                                                  reader.Integer("image-top-padding", 15),
-                                                  reader.Integer("image-corner", 0));
+    return std::make_unique<SmartFilledWithImage>(
+        inName, ReadFilledComponentData(inNode, ioShared), reader.Integer("image-horizontal-padding", 15),
+        reader.Integer("image-top-padding", 15), reader.Integer("image-corner", 0));
 }
 
 SmartFilledWithImage::SmartFilledWithImage(const std::string& inName, const SFilledComponentData& inData,
                                            int inHorizontalPadding, int inTopPadding, int inCorner)
-    : SmartFilledComponent(inName, inData), mHorizontalPadding(inHorizontalPadding), mTopPadding(inTopPadding),
+    : SmartFilledComponent(inName, inData),
+      mHorizontalPadding(inHorizontalPadding),
+      mTopPadding(inTopPadding),
       mCorner(inCorner)
 {
     mArrowKeyNavigation = false;
@@ -96,8 +97,8 @@ juce::Rectangle<int> SmartFilledWithImage::ImageBounds(const EditableButton& inI
 {
     const int horizontal = static_cast<int>(static_cast<float>(mHorizontalPadding) * mZoom);
     const int side = inItem.getWidth() - 2 * horizontal;
-    return {inItem.getX() + horizontal, inItem.getY() + static_cast<int>(static_cast<float>(mTopPadding) * mZoom),
-            side, side};
+    return {inItem.getX() + horizontal, inItem.getY() + static_cast<int>(static_cast<float>(mTopPadding) * mZoom), side,
+            side};
 }
 
 void SmartFilledWithImage::DecorateItem(EditableButton& ioItem, const std::string& inName, bool /*inSelected*/,
@@ -244,10 +245,9 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         {
             auto ownedPanel = std::make_unique<ZoomableComponent>(panelName, listName, true, false, true, true);
             ZoomableComponent* newPanel = ownedPanel.get();
-            newPanel->setBounds(title->getX(), ioItem.getY() + ioItem.getHeight() / 2,
-                                std::max(0, ioItem.getWidth() - 65),
-                                std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) -
-                                                2 * title->getHeight()));
+            newPanel->setBounds(
+                title->getX(), ioItem.getY() + ioItem.getHeight() / 2, std::max(0, ioItem.getWidth() - 65),
+                std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) - 2 * title->getHeight()));
             newPanel->addAndMakeVisible(made.get());
             newPanel->AddSmartChild(std::move(made));
             newPanel->InitAfterBuild();
@@ -303,8 +303,9 @@ void SmartFilledTypes::LayoutItem(size_t inIndex)
         panel->setBounds(title->getX(), top, std::max(0, widthBefore - 80), item.getHeight() * 4);
         return;
     }
-    panel->setBounds(title->getX(), top, static_cast<int>(kSubtypesPanelWidth * mZoom),
-                     std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) - 2 * title->getHeight()));
+    panel->setBounds(
+        title->getX(), top, static_cast<int>(kSubtypesPanelWidth * mZoom),
+        std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) - 2 * title->getHeight()));
     list->setBounds(0, 0, std::max(0, panel->getWidth() - 15), panel->getHeight());
     list->GetBorderPart().SetThickness(2.0f * mZoom);
     list->SetRoundedCornersSize(10.0f * mZoom);

@@ -23,7 +23,8 @@ SmartSearchBar::SmartSearchBar(const std::string& inName, const STextBoxAttribut
     : TextBox(inName, inAttributes)
 {
     AddEditorKeyListener(this);
-    SetEditorInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(kMaxLength, kAllowedCharacters));
+    SetEditorInputFilter(
+        std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(kMaxLength, kAllowedCharacters));
 }
 
 SmartSearchBar::~SmartSearchBar()
@@ -50,7 +51,8 @@ bool SmartSearchBar::RegisterSlotImpl(const std::string& inName)
 {
     if (inName != "ClearSearchBar")
         return TextBox::RegisterSlotImpl(inName);
-    RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, [this] { ClearSearchBar(); }, getName().toStdString());
+    RegisterSlot<void()>(
+        inName, DeclarativeUI::e_void_void, [this] { ClearSearchBar(); }, getName().toStdString());
     return true;
 }
 

@@ -67,7 +67,8 @@ void SmartSearchBarPresetBrowser::Attach(SearchResultDialog* inDialog, ActiveFil
 
 void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
-    auto& dialog = DeclarativeUI::GetRequiredComponentAs<SearchResultDialog>(ioShared, SearchResultDialog::kComponentName);
+    auto& dialog =
+        DeclarativeUI::GetRequiredComponentAs<SearchResultDialog>(ioShared, SearchResultDialog::kComponentName);
     Attach(&dialog, dynamic_cast<ActiveFiltersComponent*>(mBrowser.GetActiveFilters().GetView()));
     if (mDialogParent != nullptr)
         mDialogParent->addChildComponent(dialog);

@@ -16,10 +16,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-using DeclarativeUI::SmartComponent;
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_void;
+using DeclarativeUI::SmartComponent;
 
 std::unique_ptr<Lumaket> Lumaket::Create(const std::string& inName, IPresetManager& ioManager)
 {
@@ -43,27 +43,35 @@ Lumaket::Lumaket(const std::string& inName, LumaketController& ioController)
     RegisterSignal("ShowNoResults", e_void_int, &mShowNoResults);
     RegisterSignal("NoResultsMessage", e_void_string, &mNoResultsMessage);
 
-    RegisterSlot<void(int)>("LumaketOpened", e_void_int, [this](int inOpened) {
-        if (inOpened != 0)
-            for (SmartComponent* badge : {mLeftPanelBadge, mToolbarBadge})
-                if (badge != nullptr && badge->isVisible())
-                    badge->setVisible(false);
-        mController.SetStoreShown(inOpened != 0);
-    });
-    RegisterSlot<void()>("LumaketFreeTabOpened", e_void_void, [this] {
-        if (mFreeTabBadge != nullptr && mFreeTabBadge->isVisible())
-            mFreeTabBadge->setVisible(false);
-    });
-    RegisterSlot<void(const std::string&)>("FilterBanks", e_void_string, [this](const std::string& inText) {
-        mController.mSearchText = inText;
-        mController.ReloadPackLists(false);
-    });
+    RegisterSlot<void(int)>("LumaketOpened", e_void_int,
+                            [this](int inOpened)
+                            {
+                                if (inOpened != 0)
+                                    for (SmartComponent* badge : {mLeftPanelBadge, mToolbarBadge})
+                                        if (badge != nullptr && badge->isVisible())
+                                            badge->setVisible(false);
+                                mController.SetStoreShown(inOpened != 0);
+                            });
+    RegisterSlot<void()>("LumaketFreeTabOpened", e_void_void,
+                         [this]
+                         {
+                             if (mFreeTabBadge != nullptr && mFreeTabBadge->isVisible())
+                                 mFreeTabBadge->setVisible(false);
+                         });
+    RegisterSlot<void(const std::string&)>("FilterBanks", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               mController.mSearchText = inText;
+                                               mController.ReloadPackLists(false);
+                                           });
     RegisterSlot<void(const std::string&)>("OpenPackPage", e_void_string,
                                            [this](const std::string& inName) { mController.OpenPackByName(inName); });
-    RegisterSlot<void()>("StopPlayingAudioDemo", e_void_void, [this] {
-        if (IPresetManager* manager = mController.GetPresetManager())
-            manager->StopAudioDemo();
-    });
+    RegisterSlot<void()>("StopPlayingAudioDemo", e_void_void,
+                         [this]
+                         {
+                             if (IPresetManager* manager = mController.GetPresetManager())
+                                 manager->StopAudioDemo();
+                         });
 }
 
 Lumaket::~Lumaket()
@@ -94,7 +102,8 @@ void Lumaket::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     mLibraryPage = GetChild("Store Library Page");
     mPackPageFrame = GetChild("Store Pack Page");
     const auto& components = ioShared.GetComponents();
-    const auto named = [&](const char* inName) -> SmartComponent* {
+    const auto named = [&](const char* inName) -> SmartComponent*
+    {
         const auto found = components.find(inName);
         return found != components.end() ? found->second : nullptr;
     };

@@ -43,10 +43,12 @@ PackInfoViewer::PackInfoViewer(const std::string& inName, LumaketController& ioC
       mFonts(std::move(inFonts)),
       mColours(std::move(inColours))
 {
-    RegisterSlot<void(int)>("UpdatePackInfo", DeclarativeUI::e_void_int, [this](int) {
-        const PresetPackInfo pack = mController.GetCurrentPack();
-        SetPackInfo(pack);
-    });
+    RegisterSlot<void(int)>("UpdatePackInfo", DeclarativeUI::e_void_int,
+                            [this](int)
+                            {
+                                const PresetPackInfo pack = mController.GetCurrentPack();
+                                SetPackInfo(pack);
+                            });
     RegisterSlot<void()>("PackStateChanged", DeclarativeUI::e_void_void, [this] { UpdatePriceAndCount(); });
 }
 
@@ -107,14 +109,13 @@ void PackInfoViewer::SetPackInfo(const PresetPackInfo& inPack)
         IPresetManager* manager = mController.GetPresetManager();
         const std::filesystem::path root = mController.GetIconsRoot();
         // Pictures only from a single folder name below the catalogue's icons.
-        const bool usable = !root.empty() && IsSafePathComponent(inPack.icons_folder) &&
-                            inPack.icons_folder.front() != '.';
+        const bool usable =
+            !root.empty() && IsSafePathComponent(inPack.icons_folder) && inPack.icons_folder.front() != '.';
         for (const auto& [id, name] : inPack.parents)
         {
-            if (manager != nullptr &&
-                (manager->IsSpecialInstrument1(id) || manager->IsSpecialInstrument2(id) ||
-                 manager->IsSpecialInstrument3(id) || manager->IsSpecialInstrument4(id) ||
-                 manager->IsSpecialInstrument5(id)))
+            if (manager != nullptr && (manager->IsSpecialInstrument1(id) || manager->IsSpecialInstrument2(id) ||
+                                       manager->IsSpecialInstrument3(id) || manager->IsSpecialInstrument4(id) ||
+                                       manager->IsSpecialInstrument5(id)))
                 continue;
             if (usable)
                 icons.push_back((root / inPack.icons_folder / (std::to_string(id) + ".png")).string());

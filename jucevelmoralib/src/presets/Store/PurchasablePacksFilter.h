@@ -36,8 +36,10 @@ public:
     // A placed tile is filled again.
     void LayoutItem(size_t inIndex) override;
     void DecorateItem(EditableButton& ioItem, const std::string& inName, bool inSelected, bool inKnown) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent,
+                                    const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
 
     // Asks the attached controller for the packs whose name contains the text, newest first.
     void FilterBanks(const std::string& inText);

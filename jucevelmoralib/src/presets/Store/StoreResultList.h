@@ -19,8 +19,7 @@ enum StoreColumnKind : int
     kStorePack = 4,
 };
 
-template <>
-class SRows<StoreResultListRow> : public ISRows
+template <> class SRows<StoreResultListRow> : public ISRows
 {
 public:
     int GetNumRows() const override { return static_cast<int>(mRows.size()); }

@@ -77,8 +77,7 @@ void PresetsDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.setColour(Faded(mEntry.isEmptySlot ? mTextColour : ADrawable::GetTextColour(), f));
     ioGraphics.drawText(ToJuceText(mEntry.name), m + w, 0, third, h, justification, true);
     ioGraphics.setColour(Faded(mTextColour, f));
-    ioGraphics.drawText(ToJuceText(mEntry.typeName), m + w + third, 0, third, h, justification,
-                        true);
+    ioGraphics.drawText(ToJuceText(mEntry.typeName), m + w + third, 0, third, h, justification, true);
 }
 
 PlaylistComponent::PlaylistComponent(const std::string& inName, IPlaylistController* inController)
@@ -119,7 +118,8 @@ void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     UserPresetsViewBase::InitAfterAllGUILoaded(ioShared);
     setVisible(true);
     const std::string name = getName().toStdString();
-    SmartComponent& zoomable = DeclarativeUI::GetRequiredComponent(ioShared, name + " Zoomable", "playlistcomponent", "");
+    SmartComponent& zoomable =
+        DeclarativeUI::GetRequiredComponent(ioShared, name + " Zoomable", "playlistcomponent", "");
     mZoomable = dynamic_cast<ZoomableComponent*>(&zoomable);
     if (mZoomable == nullptr)
         throw CException("[playlistcomponent] Mandatory component " + name + " Zoomable has wrong type.",
@@ -385,9 +385,8 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& inKey)
     }
     if (!mods.isCommandDown())
         return false;
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(inKey.getTextCharacter() != 0
-                                                                         ? inKey.getTextCharacter()
-                                                                         : static_cast<juce::juce_wchar>(inKey.getKeyCode()));
+    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(
+        inKey.getTextCharacter() != 0 ? inKey.getTextCharacter() : static_cast<juce::juce_wchar>(inKey.getKeyCode()));
     if (c == 'c')
         CopyCurrentSelection();
     else if (c == 'd')
@@ -435,20 +434,28 @@ void PlaylistComponent::OnItemRightClicked(const SmartComponent* inRow)
                                     : nullptr;
                             switch (inResult)
                             {
-                            case 1: view.CopyCurrentSelection(); break;
+                            case 1:
+                                view.CopyCurrentSelection();
+                                break;
                             case 2:
                                 if (const auto* song = dynamic_cast<const SongDetailComponent*>(row))
                                     view.OpenPopupRenameSong(song);
                                 else if (const auto* entry = dynamic_cast<const PresetsDetailComponent*>(row))
                                     view.OpenPopupRenamePreset(entry);
                                 break;
-                            case 3: view.PasteItems(paste); break;
-                            case 4: view.OpenPopupDeleteCurrentSelection(); break;
+                            case 3:
+                                view.PasteItems(paste);
+                                break;
+                            case 4:
+                                view.OpenPopupDeleteCurrentSelection();
+                                break;
                             case 5:
                                 if (!view.mSelectedIndices.empty())
                                     view.DuplicateCurrentSelection();
                                 break;
-                            default: view.RefreshItemStates(); break;
+                            default:
+                                view.RefreshItemStates();
+                                break;
                             }
                         });
 }
@@ -471,11 +478,20 @@ void PlaylistComponent::OpenPlaylistMenu()
                                 return;
                             switch (inResult)
                             {
-                            case 1: safe->mRenamePlaylist(); break;
-                            case 2: safe->OpenPopupDuplicatePlaylist(); break;
-                            case 3: safe->mExportPlaylist(); break;
-                            case 4: safe->mDeletePlaylist(); break;
-                            default: break;
+                            case 1:
+                                safe->mRenamePlaylist();
+                                break;
+                            case 2:
+                                safe->OpenPopupDuplicatePlaylist();
+                                break;
+                            case 3:
+                                safe->mExportPlaylist();
+                                break;
+                            case 4:
+                                safe->mDeletePlaylist();
+                                break;
+                            default:
+                                break;
                             }
                         });
 }
@@ -615,7 +631,7 @@ void PlaylistComponent::CopyCurrentSelection()
     if (mController == nullptr)
         return;
     mController->CopyRowsToClipboard(mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices
-                                                                               : std::set<int>{mFocusedIndex});
+                                                                              : std::set<int>{mFocusedIndex});
 }
 
 void PlaylistComponent::PasteItems(int inAfterRow)
@@ -675,7 +691,8 @@ void PlaylistComponent::onSmartComponentDoubleClicked(SmartComponent* inComponen
 void PlaylistComponent::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
 {
     if (dynamic_cast<SongDetailComponent*>(inComponent) != nullptr)
-        Emit(DeclarativeUI::StandardSignal::NewTooltipMessage, std::string("Drag & Drop presets from the presets list"));
+        Emit(DeclarativeUI::StandardSignal::NewTooltipMessage,
+             std::string("Drag & Drop presets from the presets list"));
 }
 
 void PlaylistComponent::onSmartComponentMouseExit(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
@@ -732,7 +749,8 @@ int PlaylistComponent::GetDropIndex(const SourceDetails& inDetails)
         int b = SongRowOf(r);
         if (b < 0)
         {
-            const auto first = std::find_if(rows.begin(), rows.end(), [](const PlaylistRow& inRow) { return inRow.isSong; });
+            const auto first =
+                std::find_if(rows.begin(), rows.end(), [](const PlaylistRow& inRow) { return inRow.isSong; });
             b = first != rows.end() ? static_cast<int>(first - rows.begin()) : 0;
         }
         int n = b;
@@ -742,8 +760,10 @@ int PlaylistComponent::GetDropIndex(const SourceDetails& inDetails)
                 n = static_cast<int>(i);
                 break;
             }
-        const auto top = [&](int inRow)
-        { return inRow >= 0 && static_cast<size_t>(inRow) < mItems.size() ? mItems[static_cast<size_t>(inRow)]->getY() : 0; };
+        const auto top = [&](int inRow) {
+            return inRow >= 0 && static_cast<size_t>(inRow) < mItems.size() ? mItems[static_cast<size_t>(inRow)]->getY()
+                                                                            : 0;
+        };
         const int y = inDetails.localPosition.y;
         return y - top(b) < top(n) - y ? b - 1 : n - 1;
     }
@@ -807,9 +827,9 @@ std::vector<DraggedPreset> PlaylistComponent::GetPresets()
         manager = browser->GetPresetManager();
     for (int index : mSelectedIndices)
     {
-        const PlaylistPresetEntry entry =
-            index > 0 && static_cast<size_t>(index) < rows.size() ? rows[static_cast<size_t>(index)].entry
-                                                                  : PlaylistPresetEntry{};
+        const PlaylistPresetEntry entry = index > 0 && static_cast<size_t>(index) < rows.size()
+                                              ? rows[static_cast<size_t>(index)].entry
+                                              : PlaylistPresetEntry{};
         DraggedPreset preset;
         preset.path = entry.path;
         if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, 3))

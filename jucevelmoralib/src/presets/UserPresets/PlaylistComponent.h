@@ -55,9 +55,12 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inComponent,
                                        const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent,
+                                    const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
 
     // Drag and drop.
     bool isInterestedInDragSource(const SourceDetails& inDetails) override;

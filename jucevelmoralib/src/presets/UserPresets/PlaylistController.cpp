@@ -23,13 +23,11 @@
 #include <span>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 // Beyond the listed refusals: "This ... name is not allowed."
 constexpr int32_t kNameNotAllowed = 100;
@@ -327,7 +325,7 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     catch (const std::exception& error)
     {
         VLOG_AT(kLogCategory, CLog::kError,
-             "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ", error.what());
+                "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ", error.what());
     }
     return info;
 }
@@ -337,7 +335,7 @@ PlaylistInfo IPlaylistController::GetPlaylist(int inIndex) const
     if (inIndex >= 0 && inIndex < static_cast<int>(mPlaylists.size()))
         return mPlaylists[static_cast<size_t>(inIndex)];
     VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inIndex,
-         " when there is only ", mPlaylists.size(), " playlists.");
+            " when there is only ", mPlaylists.size(), " playlists.");
     return {};
 }
 
@@ -473,7 +471,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
         deleted = *found;
     else
         VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inName,
-             " which does not exist.");
+                " which does not exist.");
     if (deleted.name.empty() && deleted.idx == -1)
     {
         VLOG_AT(kLogCategory, CLog::kWarning, "Error: ", "The playlist ", inName, " does not exist");
@@ -657,7 +655,7 @@ void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::
 }
 
 std::vector<std::string> IPlaylistController::AppendPresets(const std::vector<DraggedPreset>& inPresets,
-                                                             const std::string& inPlaylist, int /*inPosition*/)
+                                                            const std::string& inPlaylist, int /*inPosition*/)
 {
     std::vector<std::string> added;
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
@@ -967,7 +965,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
         if (!IsSafePathComponent(row.entry.songName) || !IsSafePathComponent(fileName))
         {
             VLOG_AT(kLogCategory, CLog::kError,
-                 "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
+                    "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
             return false;
         }
         const std::string uuid = GenerateUuid(kEntryUuidTemplate);
@@ -979,8 +977,8 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
         if (error)
         {
             VLOG_AT(kLogCategory, CLog::kError,
-                 "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
-                 destination, " : ", error.message());
+                    "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
+                    destination, " : ", error.message());
             std::error_code ignored;
             fs::remove(destination, ignored);
             return false;

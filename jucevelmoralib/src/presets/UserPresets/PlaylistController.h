@@ -19,8 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class IPresetManager;
 class PopupsHelper;

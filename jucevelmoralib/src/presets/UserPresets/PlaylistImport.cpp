@@ -27,13 +27,11 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/UserPresets/PlaylistImport.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 
 constexpr int kImportPollMs = 100;
 
@@ -263,8 +261,7 @@ void PlaylistController::SaveFoundPlaylists()
         catch (const std::exception& error)
         {
             VLOG(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName, " : ",
-                 error.what());
+                 "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName, " : ", error.what());
         }
     }
 }
@@ -284,8 +281,8 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     };
     if (!IsSafePathComponent(inName))
     {
-        VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] Invalid name : ",
-             inName);
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
+                "[PlaylistController::ImportLegacy] Invalid name : ", inName);
         return fail(nullptr);
     }
     std::vector<LegacyPlaylistInfo> songs;
@@ -331,7 +328,7 @@ bool PlaylistController::ProcessPresetsFromImport()
     catch (const fs::filesystem_error& error)
     {
         VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-             "[PlaylistController::Import] Failed to processPresetsFiles : ", error.what());
+                "[PlaylistController::Import] Failed to processPresetsFiles : ", error.what());
         return false;
     }
 }
@@ -341,7 +338,8 @@ void PlaylistController::RegisterImportedPlaylist(const std::string& inName)
     PlaylistFile file = OpenPlaylistFile(inName);
     int64_t count = 0;
     mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
-                                  {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")}, ReadSingleNumber, &count);
+                                  {ParseNumber<int64_t>(mInstrumentKeyText, "the instrument key")}, ReadSingleNumber,
+                                  &count);
     file.mData.idx = static_cast<int>(count) - 1;
     mModel->SetPlaylistIndex(file.GetPlaylistKey(), file.mData.idx);
     file.Save(true);
@@ -367,8 +365,8 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         if (!unpacked)
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] Couldn't unzip : ", inArchive, " to ", temporary.string(), " : ",
-                 unpacked.error);
+                    "[PlaylistController::Import] Couldn't unzip : ", inArchive, " to ", temporary.string(), " : ",
+                    unpacked.error);
             return false;
         }
         // The root is the first component of the first entry: one name, directly in the folder.
@@ -388,11 +386,11 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
             if (!isRoot(first))
             {
                 VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                     "[PlaylistController::Import] Couldn't unzip to : ", Quoted(folder));
+                        "[PlaylistController::Import] Couldn't unzip to : ", Quoted(folder));
                 return false;
             }
             VLOG_AT(PlaylistController::kLogCategory, CLog::kWarning,
-                 "[PlaylistController::Import] Playlist filename has been changed from ", first, " to ", stem);
+                    "[PlaylistController::Import] Playlist filename has been changed from ", first, " to ", stem);
             stem = first;
             if (fs::path(first).extension() == GetPlaylistExtension())
                 return ImportLegacy(fs::path(first).stem().string(), folder.string());
@@ -401,7 +399,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         if (!fs::is_regular_file(fs::symlink_status(json)))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] The playlist doesn't contain any JSON file : ", Quoted(json));
+                    "[PlaylistController::Import] The playlist doesn't contain any JSON file : ", Quoted(json));
             return false;
         }
 
@@ -420,8 +418,8 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         if (error || !fs::is_directory(target))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] Failed to rename  : ", folder.string(), " to ", target.string(),
-                 error ? " : " + error.message() : std::string());
+                    "[PlaylistController::Import] Failed to rename  : ", folder.string(), " to ", target.string(),
+                    error ? " : " + error.message() : std::string());
             return false;
         }
         FolderRemover removeTarget(target);
@@ -430,8 +428,8 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         if (error || !fs::exists(targetJson))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] Failed to rename  : ", (target / (stem + ".json")).string(), " to ",
-                 targetJson.string(), error ? " : " + error.message() : std::string());
+                    "[PlaylistController::Import] Failed to rename  : ", (target / (stem + ".json")).string(), " to ",
+                    targetJson.string(), error ? " : " + error.message() : std::string());
             return false;
         }
 
@@ -443,20 +441,20 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         catch (const std::exception& parseError)
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] Failed to load : ", targetJson.string(), " : ", parseError.what());
+                    "[PlaylistController::Import] Failed to load : ", targetJson.string(), " : ", parseError.what());
             return false;
         }
         if (!document.is_object() || !document.contains("instrument"))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistController::Import] Invalid Json file : ", Quoted(targetJson));
+                    "[PlaylistController::Import] Invalid Json file : ", Quoted(targetJson));
             return false;
         }
         if (document["instrument"] != mInstrumentName)
         {
             const nlohmann::json& instrument = document["instrument"];
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Wrong instrument : ",
-                 instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ", mInstrumentName);
+                    instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ", mInstrumentName);
             return false;
         }
 
@@ -471,8 +469,8 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
                     if (!file.HasPresetEntry(entry))
                     {
                         VLOG_AT(PlaylistController::kLogCategory, CLog::kWarning,
-                             "[PlaylistController::Import] Not an entry of the playlist, kept as it is : ", song, "/",
-                             entry);
+                                "[PlaylistController::Import] Not an entry of the playlist, kept as it is : ", song,
+                                "/", entry);
                         continue;
                     }
                     if (!file.UpdateUUID(song, entry, uuid))
@@ -507,14 +505,14 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
         if (!IsSafePathComponent(inRootName))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : invalid root name ", inRootName);
+                    "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : invalid root name ", inRootName);
             return false;
         }
         // Opening a playlist that has no row would make one: export only what exists.
         if (!PlaylistExists(inPlaylist))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : no playlist ", inPlaylist);
+                    "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : no playlist ", inPlaylist);
             return false;
         }
         PlaylistFile file = OpenPlaylistFile(inPlaylist);
@@ -523,13 +521,13 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
         if (!written)
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", written.error);
+                    "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", written.error);
             return false;
         }
         if (!fs::exists(inArchive))
         {
             VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string());
+                    "[PlaylistFile::Export] Couldn't zip : ", inArchive.string());
             return false;
         }
         return true;
@@ -537,7 +535,7 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
     catch (const std::exception& error)
     {
         VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
-             "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", error.what());
+                "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", error.what());
         return false;
     }
 }

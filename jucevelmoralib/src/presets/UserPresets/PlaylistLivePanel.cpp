@@ -39,8 +39,8 @@ void ScrollIntoView(ZoomableComponent& ioViewport, const juce::Component& inItem
     const juce::Rectangle<int> visible = viewport.getViewArea();
     if (visible.getY() <= inItem.getY() && inItem.getBottom() <= visible.getBottom())
         return;
-    viewport.setViewPosition(visible.getX(), std::max(0, inItem.getY() + inItem.getHeight() / 2 -
-                                                             viewport.getViewHeight() / 2));
+    viewport.setViewPosition(visible.getX(),
+                             std::max(0, inItem.getY() + inItem.getHeight() / 2 - viewport.getViewHeight() / 2));
 }
 
 } // namespace
@@ -55,10 +55,10 @@ void PlaylistLiveItemAttributes::InitFromXML(const rapidxml::xml_node<>& inNode,
     colour("item-bg-color-active", mBackgroundColourActive);
     colour("item-hover-color", mHoverColour);
     const auto& constants = ioShared.GetDoubleConstants();
-    mItemHeight = XMLUtils::GetIntAttribute("item-height", &inNode, style, 60, constants,
-                                            std::numeric_limits<int32_t>::max());
-    mTextX = XMLUtils::GetIntAttribute("item-text-x-pos", &inNode, style, 0, constants,
-                                       std::numeric_limits<int32_t>::max());
+    mItemHeight =
+        XMLUtils::GetIntAttribute("item-height", &inNode, style, 60, constants, std::numeric_limits<int32_t>::max());
+    mTextX =
+        XMLUtils::GetIntAttribute("item-text-x-pos", &inNode, style, 0, constants, std::numeric_limits<int32_t>::max());
 }
 
 void PlaylistLiveItemAttributes::ApplyToItem(Button& ioItem, float inScale) const
@@ -290,8 +290,8 @@ void PlaylistLivePanel::OnCurrentRowChanged(int /*inRow*/)
     const int current = mController->GetCurrentRow();
     const auto& rows = mController->GetRows();
     const int songOfRow = mController->GetSongOfRow(current).idx;
-    const bool presetRow = current >= 0 && static_cast<size_t>(current) < rows.size() &&
-                           !rows[static_cast<size_t>(current)].isSong;
+    const bool presetRow =
+        current >= 0 && static_cast<size_t>(current) < rows.size() && !rows[static_cast<size_t>(current)].isSong;
     const int presetIdx = presetRow ? rows[static_cast<size_t>(current)].entry.idx : -1;
     std::string presetName;
     if (mLiveComponent != nullptr)
@@ -403,8 +403,8 @@ void PlaylistLivePanel::SelectSong(int inSongIndex)
     if (inSongIndex != current && inSongIndex >= 0)
     {
         const int row = SongRowOf(inSongIndex);
-        if (static_cast<size_t>(inSongIndex) < songs.size() && !songs[static_cast<size_t>(inSongIndex)].presets.empty() &&
-            row >= 0)
+        if (static_cast<size_t>(inSongIndex) < songs.size() &&
+            !songs[static_cast<size_t>(inSongIndex)].presets.empty() && row >= 0)
             mController->SelectRow(row + 1, false);
     }
     if (inSongIndex != mSelectedSong)

@@ -236,11 +236,21 @@ void PlaylistsMenu::OnItemRightClicked(const SmartComponent* inItem)
                                 return;
                             switch (inResult)
                             {
-                            case 1: safe->OpenPopupRenamePlaylist(name); break;
-                            case 2: safe->OpenPopupDuplicatePlaylist(name); break;
-                            case 3: safe->OpenPopupDeletePlaylist(name); break;
-                            case 4: safe->ExportPlaylist(name); break;
-                            default: safe->RefreshItemStates(); break;
+                            case 1:
+                                safe->OpenPopupRenamePlaylist(name);
+                                break;
+                            case 2:
+                                safe->OpenPopupDuplicatePlaylist(name);
+                                break;
+                            case 3:
+                                safe->OpenPopupDeletePlaylist(name);
+                                break;
+                            case 4:
+                                safe->ExportPlaylist(name);
+                                break;
+                            default:
+                                safe->RefreshItemStates();
+                                break;
                             }
                         });
 }
@@ -320,7 +330,8 @@ void PlaylistsMenu::ExportPlaylist(const std::string& inName)
         if (mMessagePopup->mTitle != nullptr)
             mMessagePopup->mTitle->SetText("Export " + label);
         mMessagePopup->SetMessage("Exporting, please wait . . .");
-        mMessagePopup->SetButton(0, "Please wait", [] { return true; }, false, true);
+        mMessagePopup->SetButton(
+            0, "Please wait", [] { return true; }, false, true);
         mMessagePopup->Show();
     }
     FileChooserRequest request;
@@ -523,7 +534,9 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
 
 NewPlaylistButton::NewPlaylistButton(const std::string& inName, IPresetManager& inPresetManager,
                                      IPlaylistController* inController)
-    : Button(inName, false), ISmartComponentListener(inName + "_Listener"), mPresetManager(inPresetManager),
+    : Button(inName, false),
+      ISmartComponentListener(inName + "_Listener"),
+      mPresetManager(inPresetManager),
       mController(inController)
 {
     AddListener(this);

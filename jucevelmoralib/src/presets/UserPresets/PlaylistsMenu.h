@@ -48,7 +48,8 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     bool IsItemSelected(int inIndex) const override;
     bool isInterestedInDragSource(const SourceDetails& inDetails) override;
     void itemDragEnter(const SourceDetails& inDetails) override;

@@ -16,11 +16,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/UserPresets/TagsController.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr int kBrowseByTag = PresetBrowserController::kBrowseTag;
 
@@ -37,18 +35,17 @@ int CollectTag(void* ioTags, int inColumns, char** inTexts, char** /*inNames*/)
 
 } // namespace
 
-TagsController::TagsController(PresetBrowserController* inBrowserController)
-    : mBrowserController(inBrowserController)
+TagsController::TagsController(PresetBrowserController* inBrowserController) : mBrowserController(inBrowserController)
 {
 }
 
 TagsController::~TagsController() = default;
 
-template <class Step>
-void TagsController::PostToView(Step&& inStep)
+template <class Step> void TagsController::PostToView(Step&& inStep)
 {
     juce::MessageManager::callAsync(
-        [this, alive = std::weak_ptr<bool>(mAlive), step = std::forward<Step>(inStep)]() mutable {
+        [this, alive = std::weak_ptr<bool>(mAlive), step = std::forward<Step>(inStep)]() mutable
+        {
             if (alive.lock() != nullptr && mView != nullptr)
                 step(*mView);
         });
@@ -79,12 +76,14 @@ void TagsController::SetCurrentTag(const std::string& inTag, bool inGrabFocus)
 {
     mCurrentTag = inTag;
     if (mView != nullptr)
-        PostToView([this, inGrabFocus](IView& ioView) {
-            ioView.Refresh(false);
-            if (inGrabFocus && mBrowserController != nullptr)
-                if (IPresetBrowserView* browser = mBrowserController->GetBrowserView())
-                    browser->FocusResultList();
-        });
+        PostToView(
+            [this, inGrabFocus](IView& ioView)
+            {
+                ioView.Refresh(false);
+                if (inGrabFocus && mBrowserController != nullptr)
+                    if (IPresetBrowserView* browser = mBrowserController->GetBrowserView())
+                        browser->FocusResultList();
+            });
 }
 
 void TagsController::RefreshViews()
@@ -105,14 +104,16 @@ void TagsController::HighlightTag(const std::string& inName)
 {
     if (mView == nullptr)
         return;
-    const auto found = std::find_if(mTags.begin(), mTags.end(), [&](const TagInfo& inTag) { return inTag.name == inName; });
+    const auto found =
+        std::find_if(mTags.begin(), mTags.end(), [&](const TagInfo& inTag) { return inTag.name == inName; });
     mView->SetHighlightedIndex(found != mTags.end() ? static_cast<int>(found - mTags.begin()) : -1);
     mView->RefreshItemStates();
 }
 
 void TagsController::SetListedTagShownInMenu(const std::string& inName, bool inShown)
 {
-    const auto found = std::find_if(mTags.begin(), mTags.end(), [&](const TagInfo& inTag) { return inTag.name == inName; });
+    const auto found =
+        std::find_if(mTags.begin(), mTags.end(), [&](const TagInfo& inTag) { return inTag.name == inName; });
     if (found != mTags.end())
         found->show_in_menu = inShown;
 }
@@ -127,8 +128,7 @@ std::string TagsController::GetCurrentTagDisplayName() const
 }
 
 // The tag names come from Tags_V2, but a caller's slip (such as "Liked") must not throw into a click.
-template <class Edit>
-void TagsController::EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit)
+template <class Edit> void TagsController::EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit)
 {
     try
     {
@@ -156,12 +156,14 @@ bool TagsController::TagPresets(const std::vector<std::string>& inPresetPaths, c
     if (mBrowserController != nullptr && mBrowserController->RefuseWrite("The preset cannot be tagged"))
         return false;
     bool shownNow = false;
-    EditTag(inTag, inOperation, [&](TagFile& ioTag) {
-        const bool shownBefore = ioTag.mData.show_in_menu;
-        for (const std::string& path : inPresetPaths)
-            ioTag.AddPreset(path);
-        shownNow = !shownBefore && ioTag.mData.show_in_menu;
-    });
+    EditTag(inTag, inOperation,
+            [&](TagFile& ioTag)
+            {
+                const bool shownBefore = ioTag.mData.show_in_menu;
+                for (const std::string& path : inPresetPaths)
+                    ioTag.AddPreset(path);
+                shownNow = !shownBefore && ioTag.mData.show_in_menu;
+            });
     return shownNow;
 }
 
@@ -181,10 +183,12 @@ void TagsController::RemovePresetsFromTag(const std::vector<std::string>& inPres
 {
     if (mBrowserController != nullptr && mBrowserController->RefuseWrite("The tag cannot be removed"))
         return;
-    EditTag(inTag, "RemovePresetsFromTag", [&](TagFile& ioTag) {
-        for (const std::string& path : inPresetPaths)
-            ioTag.RemovePreset(path);
-    });
+    EditTag(inTag, "RemovePresetsFromTag",
+            [&](TagFile& ioTag)
+            {
+                for (const std::string& path : inPresetPaths)
+                    ioTag.RemovePreset(path);
+            });
     RefilterWhenBrowsingTags();
 }
 
@@ -194,21 +198,24 @@ void TagsController::RenamePresetInTag(const std::string& inOldPath, const std::
     PresetBrowserModel* model = mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;
     if (model == nullptr)
         return;
-    EditTag(inTag, "RenamePresetInTag", [&](TagFile& ioTag) {
-        const std::string newPath = model->ToRelativePresetPath(inNewPath, true);
-        const std::string oldPath = model->ToRelativePresetPath(inOldPath, true);
-        if (newPath.empty())
-            return; // not a preset of the library: nothing to point at
-        auto& presets = ioTag.mData.presets;
-        if (std::any_of(presets.begin(), presets.end(), [&](const auto& inEntry) { return inEntry.path == newPath; }))
-        {
-            ioTag.RemovePreset(inOldPath);
-            return;
-        }
-        for (auto& entry : presets)
-            if (entry.path == oldPath)
-                entry.path = newPath;
-    });
+    EditTag(inTag, "RenamePresetInTag",
+            [&](TagFile& ioTag)
+            {
+                const std::string newPath = model->ToRelativePresetPath(inNewPath, true);
+                const std::string oldPath = model->ToRelativePresetPath(inOldPath, true);
+                if (newPath.empty())
+                    return; // not a preset of the library: nothing to point at
+                auto& presets = ioTag.mData.presets;
+                if (std::any_of(presets.begin(), presets.end(),
+                                [&](const auto& inEntry) { return inEntry.path == newPath; }))
+                {
+                    ioTag.RemovePreset(inOldPath);
+                    return;
+                }
+                for (auto& entry : presets)
+                    if (entry.path == oldPath)
+                        entry.path = newPath;
+            });
 }
 
 juce::Image TagsController::CreateTagIcon(const std::string& inColour, bool inFilled)

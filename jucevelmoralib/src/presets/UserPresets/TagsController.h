@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The model of the browser's tag list: the tags as Tags_V2 lists them, the tag being browsed and the
 // edit mode. It tags presets by editing the tag files, and draws the round icons of the tag menus.
@@ -83,14 +82,12 @@ public:
     PresetBrowserController* GetBrowserController() const noexcept { return mBrowserController; }
 
 private:
-    template <class Edit>
-    void EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
+    template <class Edit> void EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
     // Adds the presets and saves the tag; true when that made a hidden tag shown.
     bool TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag, const char* inOperation);
     void RefilterWhenBrowsingTags();
     // Runs on the message thread later, only while this controller and a view exist.
-    template <class Step>
-    void PostToView(Step&& inStep);
+    template <class Step> void PostToView(Step&& inStep);
 
     bool mEditMode = false;
     PresetBrowserController* mBrowserController;

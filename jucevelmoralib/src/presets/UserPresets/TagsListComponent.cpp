@@ -141,9 +141,8 @@ void TagsListComponent::Refresh(bool inRebuild)
     {
         ClearItems();
         for (const TagsController::TagInfo& tag : mController.GetTags())
-            AddItem(std::make_unique<TagDetailComponent>(getName().toStdString() + "_Item_" +
-                                                             std::to_string(mItems.size()),
-                                                         tag));
+            AddItem(std::make_unique<TagDetailComponent>(
+                getName().toStdString() + "_Item_" + std::to_string(mItems.size()), tag));
     }
     const std::string display = mController.GetCurrentTagDisplayName();
     if (!display.empty())

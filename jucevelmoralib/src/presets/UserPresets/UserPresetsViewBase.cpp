@@ -19,8 +19,8 @@ namespace {
 
 UserPresetsMenuShower& Shower()
 {
-    static UserPresetsMenuShower shower = [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                                             std::function<void(int)> inDone)
+    static UserPresetsMenuShower shower =
+        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
     { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
     return shower;
 }
@@ -86,8 +86,9 @@ void SetDragSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails
         source->setMouseCursor(inType);
 }
 
-void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
-                        const DeclarativeUI::SShared& inShared, juce::Colour& ioColour)
+void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode,
+                        const rapidxml::xml_node<>* inStyle, const DeclarativeUI::SShared& inShared,
+                        juce::Colour& ioColour)
 {
     if (const auto colour = AColour::GetOptionalColourAttribute(inName, &inNode, inStyle, inShared))
         ioColour = *colour;
@@ -134,7 +135,8 @@ void AskBeforeDeleting(PopupsHelper& ioPopups, const std::string& inMessage, std
         return;
     popup->SetPopupType(IMessagePopup::kDeleteKind);
     popup->SetMessage(inMessage);
-    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     popup->SetButton(
         0, "Ok",
         [action = std::move(inDelete)]
@@ -175,17 +177,17 @@ void UserPresetsViewBase::InitFromXML(const XmlNode& inNode, DeclarativeUI::SSha
     colour("text-color-active", mTextColourActive);
     colour("text-color-grey", mTextColourGrey);
     colour("separator-color", mSeparatorColour);
-    mItemHeight = static_cast<int>(XMLUtils::GetFloatAttribute("item-h", &inNode, style, 85.0f, constants,
-                                                               std::numeric_limits<float>::max()));
+    mItemHeight = static_cast<int>(
+        XMLUtils::GetFloatAttribute("item-h", &inNode, style, 85.0f, constants, std::numeric_limits<float>::max()));
     if (const auto* attribute = XMLUtils::GetAttribute("dragging-line-color", &inNode, style))
     {
         const juce::Colour line = AColour::GetColourFromAttribute(attribute, ioShared);
         if (mDraggingLine.GetBackground().GetColour() != line)
             mDraggingLine.GetBackground().SetColour(line);
     }
-    mItemRoundedCornersSize = XMLUtils::GetFloatAttribute("item-rounded-corners-size", &inNode, style,
-                                                          mItemRoundedCornersSize, constants,
-                                                          std::numeric_limits<float>::max());
+    mItemRoundedCornersSize =
+        XMLUtils::GetFloatAttribute("item-rounded-corners-size", &inNode, style, mItemRoundedCornersSize, constants,
+                                    std::numeric_limits<float>::max());
     mItemSpacing = XMLUtils::GetFloatAttribute("item-spacing", &inNode, style, mItemSpacing, constants,
                                                std::numeric_limits<float>::max());
 }
@@ -193,8 +195,8 @@ void UserPresetsViewBase::InitFromXML(const XmlNode& inNode, DeclarativeUI::SSha
 void UserPresetsViewBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     const auto& components = ioShared.GetComponents();
-    const auto found = mMinimumHeightComponentName.empty() ? components.end()
-                                                           : components.find(mMinimumHeightComponentName);
+    const auto found =
+        mMinimumHeightComponentName.empty() ? components.end() : components.find(mMinimumHeightComponentName);
     mMinimumHeightComponent = found == components.end() ? nullptr : found->second;
     InitPopups(ioShared);
 }
@@ -216,8 +218,8 @@ void UserPresetsViewBase::StyleItem(Button& ioItem)
     if (ioItem.GetTextPart().GetJustification() != justification)
         ioItem.GetTextPart().SetJustification(justification);
     ioItem.GetDisableDrawable().SetTextColour(GetDisableDrawable().GetTextColour());
-    ApplyItemColours(ioItem, {GetTextColour(), mTextColourActive, mItemActiveColour, mTextColourHover, mTextColourActive,
-                              mItemHoverColour});
+    ApplyItemColours(ioItem, {GetTextColour(), mTextColourActive, mItemActiveColour, mTextColourHover,
+                              mTextColourActive, mItemHoverColour});
     if (mItemRoundedCornersSize > 0.0f)
     {
         ioItem.SetRoundedCorners(ADrawable::kAllSides);
@@ -236,8 +238,8 @@ void UserPresetsViewBase::ClearItems()
     if (buttonDown && mPressedItem == nullptr)
     {
         juce::Component* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-        const auto pressed = std::find_if(mItems.begin(), mItems.end(),
-                                          [&](const auto& inItem) { return inItem.get() == under; });
+        const auto pressed =
+            std::find_if(mItems.begin(), mItems.end(), [&](const auto& inItem) { return inItem.get() == under; });
         if (pressed != mItems.end())
         {
             mPressedItem = std::move(*pressed);
@@ -290,7 +292,8 @@ int UserPresetsViewBase::FindItemInStretchedAreas(juce::Point<int> inPoint) cons
             continue;
         juce::Rectangle<int> area = item->getBounds();
         if (previous != nullptr)
-            area = area.withTop(previous->getBottom()).withHeight(std::max(0, item->getBottom() - previous->getBottom()));
+            area =
+                area.withTop(previous->getBottom()).withHeight(std::max(0, item->getBottom() - previous->getBottom()));
         previous = item;
         if (area.contains(inPoint))
             return static_cast<int>(i);

@@ -42,8 +42,9 @@ juce::Image MakeRowsDragImage(const std::vector<DeclarativeUI::SmartComponent*>&
 void SetDragSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails,
                          juce::MouseCursor::StandardCursorType inType);
 // The colour attribute of the node or its style, when present.
-void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
-                        const DeclarativeUI::SShared& inShared, juce::Colour& ioColour);
+void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode,
+                        const rapidxml::xml_node<>* inStyle, const DeclarativeUI::SShared& inShared,
+                        juce::Colour& ioColour);
 // A list's own height: the content's when there is some (shown), else one pixel of the parent's
 // width (hidden).
 void SizeToContent(juce::Component& ioComponent, int inContentHeight);
@@ -92,7 +93,8 @@ public:
     // visible item's bottom (gaps belong to the item below); -1 for none.
     int FindItemInStretchedAreas(juce::Point<int> inPoint) const;
     // The first item passing the test whose own bounds hold the point; -1 for none.
-    int FindItemAt(juce::Point<int> inPoint, const std::function<bool(const DeclarativeUI::SmartComponent&)>& inTest) const;
+    int FindItemAt(juce::Point<int> inPoint,
+                   const std::function<bool(const DeclarativeUI::SmartComponent&)>& inTest) const;
     // The bottom of the last visible item; none without one.
     std::optional<int> LastVisibleBottom() const;
     // Shows the dragging line at y: three pixels high, kept inside the view.

@@ -36,9 +36,8 @@ IPlaylistController& GetPlaylistController(IPresetManager& ioPresetManager, Pres
 void InstallBrowserSides(PresetBrowserController& ioBrowser, IPresetManager& ioPresetManager)
 {
     GetTagsController(ioBrowser);
-    ioBrowser.SetPlaylistControllerMaker(
-        [manager = &ioPresetManager](PresetBrowserController& ioOwner)
-        { return std::make_unique<PlaylistController>(manager, &ioOwner, true); });
+    ioBrowser.SetPlaylistControllerMaker([manager = &ioPresetManager](PresetBrowserController& ioOwner)
+                                         { return std::make_unique<PlaylistController>(manager, &ioOwner, true); });
     ioBrowser.SetImageForgetter(
         [](const std::string& inPath)
         {

@@ -17,7 +17,10 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-juce::Colour ToolColour(const char* inName) { return CSingleton<AColour>::GetInstance().GetColour(inName); }
+juce::Colour ToolColour(const char* inName)
+{
+    return CSingleton<AColour>::GetInstance().GetColour(inName);
+}
 
 // The selection overlay is the component's own protected flag; the tool switches it from outside.
 struct SelectionAccess : SmartComponent
@@ -43,7 +46,10 @@ void SetShiftCaptured(SmartComponent& ioComponent, bool inOn)
         legacy->SetShiftDragCaptured(inOn);
 }
 
-float ScaledFont(const SmartComponent& inComponent, float inHeight) { return inHeight / inComponent.GetScale(); }
+float ScaledFont(const SmartComponent& inComponent, float inHeight)
+{
+    return inHeight / inComponent.GetScale();
+}
 
 } // namespace
 
@@ -257,8 +263,8 @@ void DebugController::onSmartComponentDeleted(SmartComponent* inComponent)
     if (inComponent == nullptr || inComponent != mSelected)
         return;
     // The dying component keeps its flags; the editors only let it go.
-    for (DebugComponentEditor* editor : {static_cast<DebugComponentEditor*>(mParamEditor.get()),
-                                         static_cast<DebugComponentEditor*>(mMover.get())})
+    for (DebugComponentEditor* editor :
+         {static_cast<DebugComponentEditor*>(mParamEditor.get()), static_cast<DebugComponentEditor*>(mMover.get())})
     {
         editor->SetTarget(nullptr);
         editor->Refresh();

@@ -29,7 +29,8 @@ public:
     explicit LogLevelEditor(const std::string& inName);
     ~LogLevelEditor() override;
 
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void LayoutChildren() override;
 
     ComponentAttributeEditor& GetCategoryRow() noexcept { return mCategory; }

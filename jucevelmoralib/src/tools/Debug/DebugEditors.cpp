@@ -19,10 +19,16 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-juce::Colour ToolTextColour() { return CSingleton<AColour>::GetInstance().GetColour("popupmenu-text"); }
+juce::Colour ToolTextColour()
+{
+    return CSingleton<AColour>::GetInstance().GetColour("popupmenu-text");
+}
 
 // Keeps the target inside its parent: at most parent − size, then at least 0.
-int Clamp(int inValue, int inParentSize, int inSize) { return std::max(std::min(inValue, inParentSize - inSize), 0); }
+int Clamp(int inValue, int inParentSize, int inSize)
+{
+    return std::max(std::min(inValue, inParentSize - inSize), 0);
+}
 
 juce::Rectangle<int> ParentArea(const juce::Component& inTarget)
 {
@@ -147,7 +153,10 @@ void SmartComponentMover::Refresh()
     SetRowText("h", std::to_string(mTarget->getHeight()));
 }
 
-void SmartComponentMover::LayoutChildren() { LayoutHeaderAndRows(mHeader); }
+void SmartComponentMover::LayoutChildren()
+{
+    LayoutHeaderAndRows(mHeader);
+}
 
 void SmartComponentMover::onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent& inEvent)
 {

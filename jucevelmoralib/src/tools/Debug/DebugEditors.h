@@ -77,8 +77,10 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     void textEditorReturnKeyPressed(juce::TextEditor& ioEditor) override;
     void LayoutChildren() override;
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
 
 private:
     DeclarativeUI::SmartComponent mHeader;

@@ -13,7 +13,10 @@ DebugWindow::DebugWindow(JuceVelmoraLib::IPresetManager& inPresetManager, bool i
     setAlwaysOnTop(false);
 }
 
-DebugWindow::~DebugWindow() { clearContentComponent(); }
+DebugWindow::~DebugWindow()
+{
+    clearContentComponent();
+}
 
 void DebugWindow::closeButtonPressed()
 {

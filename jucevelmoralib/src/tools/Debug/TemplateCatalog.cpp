@@ -91,11 +91,11 @@ TemplateCatalog TemplateCatalog::Read(const fs::path& inBaseFolder)
                                         TemplateEntry{0, folder, xml, fragments, at});
                 ++catalog.mCounts[0];
             }
-            const auto at = static_cast<size_t>(
-                std::accumulate(catalog.mCounts.begin(), catalog.mCounts.begin() + static_cast<std::ptrdiff_t>(category) + 1, 0));
-            catalog.mEntries.insert(catalog.mEntries.begin() + static_cast<std::ptrdiff_t>(at),
-                                    TemplateEntry{category, file.substr(0, file.size() - 4), std::move(xml),
-                                                  std::move(fragments), at});
+            const auto at = static_cast<size_t>(std::accumulate(
+                catalog.mCounts.begin(), catalog.mCounts.begin() + static_cast<std::ptrdiff_t>(category) + 1, 0));
+            catalog.mEntries.insert(
+                catalog.mEntries.begin() + static_cast<std::ptrdiff_t>(at),
+                TemplateEntry{category, file.substr(0, file.size() - 4), std::move(xml), std::move(fragments), at});
             ++catalog.mCounts[category];
         }
     }
@@ -110,7 +110,8 @@ CatalogPage TemplateCatalog::Page(uint64_t inCategory, size_t inPage, int inCont
     if (page.mItemCount != 0)
         page.mSide = inContainerWidth / static_cast<int>(std::min(page.mItemCount, kColumns)) - kGap;
     const size_t categoryFirst = static_cast<size_t>(std::accumulate(
-        mCounts.begin(), mCounts.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(inCategory, mCounts.size())), 0));
+        mCounts.begin(), mCounts.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(inCategory, mCounts.size())),
+        0));
     page.mFirst = categoryFirst + kItemsPerPage * inPage;
     page.mEnd = inPage + 1 == page.mPageCount ? categoryFirst + page.mItemCount : page.mFirst + kItemsPerPage;
     page.mEnd = std::min(page.mEnd, mEntries.size());

@@ -37,8 +37,10 @@ bool RunGuarded(const char* inWhat, const std::function<void()>& inCallback)
 //--- WidgetEditor
 
 WidgetEditor::WidgetEditor(WidgetEditorWindow* inWindow, WidgetEditorHost inHost)
-    : SmartComponent("Widget Editor Panel"), ISmartComponentListener("Widget Editor Panel Listener"),
-      mWindow(inWindow), mHost(std::move(inHost))
+    : SmartComponent("Widget Editor Panel"),
+      ISmartComponentListener("Widget Editor Panel Listener"),
+      mWindow(inWindow),
+      mHost(std::move(inHost))
 {
 }
 

@@ -18,7 +18,8 @@ using DeclarativeUI::SmartComponent;
 //--- WidgetTemplateComponent
 
 WidgetTemplateComponent::WidgetTemplateComponent(const TemplateEntry& inEntry, const WidgetEditorHost& inHost)
-    : SmartComponent("Widget Template Component"), ISmartComponentListener("Widget Template Component Listener"),
+    : SmartComponent("Widget Template Component"),
+      ISmartComponentListener("Widget Template Component Listener"),
       mEntry(inEntry)
 {
     AddListener(this);

@@ -27,8 +27,10 @@ public:
     // Each channel 2/7 of the way to 255; alpha kept.
     static juce::Colour Lighten(juce::Colour inColour);
 
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent,
+                                    const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
 
     // Sizes the tile, rebuilds its preview and shows the entry's name.
     void ShowEntry(int inSide);

@@ -35,11 +35,20 @@ constexpr std::string_view kMessageBody =
     R"(font-size="20" text="No widget to show"/>)";
 constexpr std::array<std::string_view, 5> kLayoutNames{"PW", "PH", "PXE", "PYE", "FILL"};
 
-std::string ResourcesFolder() { return Resources::GetInstance().GetResourcesFolder(); }
+std::string ResourcesFolder()
+{
+    return Resources::GetInstance().GetResourcesFolder();
+}
 
-std::string EditorText(CodeBox* inBox) { return inBox->GetEditor().getText().toStdString(); }
+std::string EditorText(CodeBox* inBox)
+{
+    return inBox->GetEditor().getText().toStdString();
+}
 
-void ShowText(CodeBox* ioBox, const std::string& inText) { ioBox->SetColouredText(inText); }
+void ShowText(CodeBox* ioBox, const std::string& inText)
+{
+    ioBox->SetColouredText(inText);
+}
 
 void SetLabel(SmartComponent* ioLabel, std::string_view inText)
 {
@@ -72,7 +81,10 @@ WidgetPreviewer::WidgetPreviewer(WidgetEditorHost inHost, SmartComponent* inTarg
 {
 }
 
-WidgetPreviewer::~WidgetPreviewer() { ClearPreview(); }
+WidgetPreviewer::~WidgetPreviewer()
+{
+    ClearPreview();
+}
 
 void WidgetPreviewer::ClearPreview()
 {
@@ -164,7 +176,8 @@ void WidgetPreviewer::BuildPreview(const std::string& inComponent, const std::ve
     std::string wrapped;
     try
     {
-        wrapped = ComposeText(inComponent, inStyles, inLoopValues, context != nullptr ? &context->GetShared() : nullptr);
+        wrapped =
+            ComposeText(inComponent, inStyles, inLoopValues, context != nullptr ? &context->GetShared() : nullptr);
         mDocument = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(wrapped));
     }
     catch (const std::exception& inError)
@@ -220,7 +233,10 @@ void WidgetEditorPanel::RequireComponent(const void* inComponent, std::string_vi
         VELMORA_THROW_FILE(NotFoundText(inName));
 }
 
-void WidgetEditorPanel::Init() { mSidePanel = FindComponent("side-panel"); }
+void WidgetEditorPanel::Init()
+{
+    mSidePanel = FindComponent("side-panel");
+}
 
 void WidgetEditorPanel::SetShown(bool inShown)
 {
@@ -274,9 +290,8 @@ void WidgetEditorAdvancedPanel::Clear()
     ShowText(mStyleEditor, "");
     SetLabel(mComponentFileLabel, "");
     SetLabel(mStyleFileLabel, "");
-    for (SmartComponent* hidden :
-         std::initializer_list<SmartComponent*>{mStyleCountLabel, mPreviousStyle, mNextStyle, mComponentSave,
-                                                mStyleSave, mEraseAll})
+    for (SmartComponent* hidden : std::initializer_list<SmartComponent*>{mStyleCountLabel, mPreviousStyle, mNextStyle,
+                                                                         mComponentSave, mStyleSave, mEraseAll})
         hidden->setVisible(false);
     mStyleTexts.clear();
     mStyleRecords.clear();
@@ -331,9 +346,9 @@ void WidgetEditorAdvancedPanel::CollectStyles(const rapidxml::xml_node<>& inNode
             seen.push_back(name);
             xml_tools::XmlDocumentHolder holder;
             auto& shared = const_cast<DeclarativeUI::BasicShared&>(inContext);
-            const XMLUtils::FoundComponentNode style = XMLUtils::FindComponentNodeInXMLFiles(
-                ResourcesFolder(), mHost.PluginName() + "_gui.xml", name, "predefined-styles", holder, shared, false,
-                true);
+            const XMLUtils::FoundComponentNode style =
+                XMLUtils::FindComponentNodeInXMLFiles(ResourcesFolder(), mHost.PluginName() + "_gui.xml", name,
+                                                      "predefined-styles", holder, shared, false, true);
             if (style.node == nullptr)
                 break;
             mStyleTexts.push_back(xml_tools::PrintNode(*style.node, 0));
@@ -389,7 +404,10 @@ void WidgetEditorAdvancedPanel::SetXml(const std::string& inComponent, const std
     mPreviewer->BuildPreview(mComponentText, mStyleTexts, {});
 }
 
-void WidgetEditorAdvancedPanel::Preview() { mPreviewer->BuildPreview(mComponentText, mStyleTexts, mLoopValues); }
+void WidgetEditorAdvancedPanel::Preview()
+{
+    mPreviewer->BuildPreview(mComponentText, mStyleTexts, mLoopValues);
+}
 
 void WidgetEditorAdvancedPanel::ShowStyle(size_t inIndex)
 {

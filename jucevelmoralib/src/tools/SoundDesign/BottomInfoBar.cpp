@@ -13,8 +13,7 @@ namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 BottomInfoBar::BottomInfoBar(SoundDesignerModeController& inController, std::atomic<double>& inProgress,
                              std::atomic<int>& inTaskState)
-    : mLabel(juce::String(), juce::String()), mController(inController), mProgress(inProgress),
-      mTaskState(inTaskState)
+    : mLabel(juce::String(), juce::String()), mController(inController), mProgress(inProgress), mTaskState(inTaskState)
 {
     mLabel.setText("Please select a Pack and press Validate", juce::dontSendNotification);
     mLabel.setJustificationType(juce::Justification::centred);
@@ -42,11 +41,16 @@ juce::Colour BottomInfoBar::LevelColour(int inLevel)
 {
     switch (inLevel)
     {
-    case 0: return juce::Colour(0xFFFF0000);
-    case 1: return juce::Colour(0xFF008000);
-    case 2: return juce::Colour(0xFFFF8C00);
-    case 3: return juce::Colour(0xFF0000FF);
-    default: return juce::Colour(0xFFDAA520);
+    case 0:
+        return juce::Colour(0xFFFF0000);
+    case 1:
+        return juce::Colour(0xFF008000);
+    case 2:
+        return juce::Colour(0xFFFF8C00);
+    case 3:
+        return juce::Colour(0xFF0000FF);
+    default:
+        return juce::Colour(0xFFDAA520);
     }
 }
 

@@ -166,19 +166,21 @@ void FillComparisonTable(const ComparisonContext& inContext, PresetComparisonTab
     const SoundDesignerModeController& controller = *inContext.mController;
     const IPresetManager& manager = controller.GetPresetManager();
     ForPartValues(inContext, inContext.mPreset->mFloatValues, inPart,
-                  [&](const std::string& inFull, const std::string& inName, float inValue) {
-                      auto [display, text] = manager.GetParameterDisplayNameAndValue(inId.mInstrumentKey, inName, inValue,
-                                                                                     inId.mInstrumentVersion);
+                  [&](const std::string& inFull, const std::string& inName, float inValue)
+                  {
+                      auto [display, text] = manager.GetParameterDisplayNameAndValue(inId.mInstrumentKey, inName,
+                                                                                     inValue, inId.mInstrumentVersion);
                       Put(ioTable.mParameters[{display, inFull}], k, std::move(text));
                   });
-    ForPartValues(inContext, inContext.mPreset->mStringValues, inPart,
-                  [&](const std::string& inFull, const std::string& inName, const std::string& inBytes) {
-                      std::string display = manager.GetParameterDisplayName(inId.mInstrumentKey, inName);
-                      if (display.empty())
-                          display = inName;
-                      Put(ioTable.mDataParameters[{display, inFull}], k,
-                          controller.FormatDataParameterValue(inName, inBytes));
-                  });
+    ForPartValues(
+        inContext, inContext.mPreset->mStringValues, inPart,
+        [&](const std::string& inFull, const std::string& inName, const std::string& inBytes)
+        {
+            std::string display = manager.GetParameterDisplayName(inId.mInstrumentKey, inName);
+            if (display.empty())
+                display = inName;
+            Put(ioTable.mDataParameters[{display, inFull}], k, controller.FormatDataParameterValue(inName, inBytes));
+        });
 }
 
 void ReduceComparisonTable(const std::vector<std::string>& inNames, bool inTwoOnly, PresetComparisonTable& ioTable)
@@ -225,13 +227,15 @@ void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, 
     // The view, the rows and the selection belong to the message thread: read under its lock.
     bool hasList = false;
     std::vector<std::string> paths;
-    WithMessageLock([&] {
-        IPresetBrowserView* view = browser->GetBrowserView();
-        PresetBrowserModel* model = browser->GetModel();
-        hasList = view != nullptr && view->HasResultList() && model != nullptr;
-        if (hasList)
-            paths = model->GetPresetPaths(browser->GetSelectedResultRows());
-    });
+    WithMessageLock(
+        [&]
+        {
+            IPresetBrowserView* view = browser->GetBrowserView();
+            PresetBrowserModel* model = browser->GetModel();
+            hasList = view != nullptr && view->HasResultList() && model != nullptr;
+            if (hasList)
+                paths = model->GetPresetPaths(browser->GetSelectedResultRows());
+        });
     if (!hasList)
     {
         SetStatus("Unable to get presets from the result list selection", kStatusError);

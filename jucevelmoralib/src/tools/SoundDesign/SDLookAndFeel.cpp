@@ -16,8 +16,8 @@ SDLookAndFeel::SDLookAndFeel() : BaseLookAndFeel("SDLookAndFeel") {}
 
 SDLookAndFeel::~SDLookAndFeel() = default;
 
-void SDLookAndFeel::drawScrollbar(juce::Graphics& ioGraphics, juce::ScrollBar& /*ioBar*/, int inX, int inY,
-                                  int inWidth, int inHeight, bool inVertical, int inThumbStart, int inThumbSize,
+void SDLookAndFeel::drawScrollbar(juce::Graphics& ioGraphics, juce::ScrollBar& /*ioBar*/, int inX, int inY, int inWidth,
+                                  int inHeight, bool inVertical, int inThumbStart, int inThumbSize,
                                   bool /*inMouseOver*/, bool /*inMouseDown*/)
 {
     ioGraphics.fillAll(juce::Colours::white);
@@ -48,7 +48,8 @@ void SDLookAndFeel::drawScrollbar(juce::Graphics& ioGraphics, juce::ScrollBar& /
     else
         ioGraphics.setGradientFill(juce::ColourGradient(track, 0, y, track, 0, y + h * 0.7f, false));
     ioGraphics.fillPath(slot);
-    const auto shade = [&](juce::Colour inFrom, juce::Colour inTo) {
+    const auto shade = [&](juce::Colour inFrom, juce::Colour inTo)
+    {
         if (inVertical)
             return juce::ColourGradient(inFrom, x + w * 0.6f, 0, inTo, x + w, 0, false);
         return juce::ColourGradient(inFrom, 0, y + h * 0.6f, inTo, 0, y + h, false);

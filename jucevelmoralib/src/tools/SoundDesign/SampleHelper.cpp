@@ -81,7 +81,7 @@ std::string SampleHelper::GetDescriptionPath() const
 }
 
 std::optional<SampleHelper::SamplesParameters> SampleHelper::GetSamplesParameters(uint32_t inKey,
-                                                                                 std::string* outError) const
+                                                                                  std::string* outError) const
 {
     const std::string path = GetDescriptionPath();
     if (!IsRegularFile(path))
@@ -189,8 +189,8 @@ void SampleHelper::CheckPresetSamples(std::string& outReport, PresetData& ioPres
         const auto factorySize = sizeError ? 0 : fs::file_size(factoryFolder + relative, sizeError);
         if (sizeError || resourcesSize != factorySize)
         {
-            outReport += "Sample " + path + " found but file not corresponding to the one in Factory for preset " +
-                         name + "\n";
+            outReport +=
+                "Sample " + path + " found but file not corresponding to the one in Factory for preset " + name + "\n";
             continue;
         }
         VLOG("sample", CLog::kNotice, "Found User sample in Factory for preset ", name, ", changing path : ", path,

@@ -32,11 +32,20 @@ namespace {
 constexpr const char* kOpenFileError = "Error when trying to open file";
 constexpr int kPresetDataKind = static_cast<int>(PresetCheckError::PresetData);
 
-uint32_t KeyOf(int32_t inKey) { return static_cast<uint32_t>(std::max(inKey, 0)); }
+uint32_t KeyOf(int32_t inKey)
+{
+    return static_cast<uint32_t>(std::max(inKey, 0));
+}
 
-std::string SlugOf(int32_t inKey) { return std::string(GetInstrumentInfo(KeyOf(inKey)).mSlug); }
+std::string SlugOf(int32_t inKey)
+{
+    return std::string(GetInstrumentInfo(KeyOf(inKey)).mSlug);
+}
 
-uint32_t VersionOf(int32_t inKey) { return GetInstrumentInfo(KeyOf(inKey)).mVersion; }
+uint32_t VersionOf(int32_t inKey)
+{
+    return GetInstrumentInfo(KeyOf(inKey)).mVersion;
+}
 
 // Whether a text written as it is would read back as another YAML value: a leading indicator, an
 // outer blank, a colon or hash that starts a mapping or a comment, a quote or a control character.
@@ -50,9 +59,11 @@ bool NeedsYamlQuotes(std::string_view inText)
         return true;
     if (inText.find(": ") != std::string_view::npos || inText.find(" #") != std::string_view::npos)
         return true;
-    return std::any_of(inText.begin(), inText.end(), [](char inChar) {
-        return inChar == '"' || inChar == '\\' || static_cast<unsigned char>(inChar) < 0x20 || inChar == 0x7f;
-    });
+    return std::any_of(inText.begin(), inText.end(),
+                       [](char inChar) {
+                           return inChar == '"' || inChar == '\\' || static_cast<unsigned char>(inChar) < 0x20 ||
+                                  inChar == 0x7f;
+                       });
 }
 
 // Texts are written as they are; one that YAML would misread becomes a double-quoted scalar.
@@ -80,7 +91,10 @@ std::string QuoteYaml(std::string_view inText)
     return quoted + "\"";
 }
 
-std::string TwoDigits(int inValue) { return (inValue < 10 ? "0" : "") + std::to_string(inValue); }
+std::string TwoDigits(int inValue)
+{
+    return (inValue < 10 ? "0" : "") + std::to_string(inValue);
+}
 
 std::string DatedFolderName(const std::tm& inTime)
 {
@@ -158,7 +172,11 @@ void SoundDesignerModeController::ExportPackToYaml()
          << p << "previewable: \n";
     for (int item = 0; item < 5; ++item)
         file << p << "  - \n";
-    file << "\n" << p << "subgenres: \n" << p << "  - genre: TBD\n" << p << "    subgenre: TBD\n\n" << p << "all_presets: \n";
+    file << "\n"
+         << p << "subgenres: \n"
+         << p << "  - genre: TBD\n"
+         << p << "    subgenre: TBD\n\n"
+         << p << "all_presets: \n";
     for (const PresetDataId& id : ids)
     {
         file << p << "  - " << QuoteYaml(id.mName) << "\n";
@@ -191,7 +209,8 @@ void SoundDesignerModeController::ExportPackToYaml()
              << p << "    nb: " << count << "\n";
 
     const auto all = [&](int32_t inKey) {
-        return std::all_of(ids.begin(), ids.end(), [&](const PresetDataId& inId) { return inId.mInstrumentKey == inKey; });
+        return std::all_of(ids.begin(), ids.end(),
+                           [&](const PresetDataId& inId) { return inId.mInstrumentKey == inKey; });
     };
     std::vector<int32_t> hosts{60};
     if (all(22))
@@ -209,10 +228,12 @@ void SoundDesignerModeController::ExportPackToYaml()
     host("quillbay-intro", VersionOf(60));
     host("quillbay-play", VersionOf(60));
     constexpr int32_t kKeyboardOnly[] = {4, 6, 7, 16, 17, 18, 28, 35, 92};
-    const bool keyboardOnly = std::any_of(ids.begin(), ids.end(), [&](const PresetDataId& inId) {
-        return std::find(std::begin(kKeyboardOnly), std::end(kKeyboardOnly), inId.mInstrumentKey) !=
-               std::end(kKeyboardOnly);
-    });
+    const bool keyboardOnly = std::any_of(ids.begin(), ids.end(),
+                                          [&](const PresetDataId& inId)
+                                          {
+                                              return std::find(std::begin(kKeyboardOnly), std::end(kKeyboardOnly),
+                                                               inId.mInstrumentKey) != std::end(kKeyboardOnly);
+                                          });
     if (!keyboardOnly)
         host("orbideck-61", VersionOf(60));
     file << "\n" << p << "demo_songs: \n" << p << "  - title:\n" << p << "    file:\n";
@@ -226,7 +247,8 @@ void SoundDesignerModeController::ExportPackToYaml()
 
 PresetFilesCollector SoundDesignerModeController::MakeFilesCollector()
 {
-    return [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles) {
+    return [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
+    {
         if (mCollectFilesToExport)
             mCollectFilesToExport(ioPreset, ioFiles, true);
     };
@@ -430,7 +452,8 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         std::vector<PresetFileToExport> files;
         collector(preset, files);
     }
-    const bool archived = mPresetManager.ExportPresets((dated / (pack + "." + extension)).string(), exported, archiveError);
+    const bool archived =
+        mPresetManager.ExportPresets((dated / (pack + "." + extension)).string(), exported, archiveError);
     AddProgress(0.25);
     if (ShouldStop())
     {

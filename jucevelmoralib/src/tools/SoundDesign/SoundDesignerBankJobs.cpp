@@ -12,8 +12,8 @@
 
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,11 +36,14 @@ constexpr int kCommentSpellingKind = 44;
 std::string PresetsRoot(const IPresetManager& inManager)
 {
     std::string folder;
-    SoundDesignerModeController::WithMessageLock([&] {
-        if (inManager.HasPresetBrowserController())
-            if (const PresetBrowserModel* model = inManager.GetPresetBrowserController()->GetModel(); model != nullptr)
-                folder = model->mPresetsFolder;
-    });
+    SoundDesignerModeController::WithMessageLock(
+        [&]
+        {
+            if (inManager.HasPresetBrowserController())
+                if (const PresetBrowserModel* model = inManager.GetPresetBrowserController()->GetModel();
+                    model != nullptr)
+                    folder = model->mPresetsFolder;
+        });
     return folder.empty() ? GetPresetsFolder() : folder;
 }
 
@@ -66,11 +69,13 @@ bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::st
     IPresetManager& manager = ioController.GetPresetManager();
     std::vector<PresetDataId> ids;
     bool imported = false;
-    if (!SoundDesignerModeController::WithMessageLock([&] {
-            imported = manager.Import(inPath, outPresets, ids);
-            if (imported)
-                manager.AddPresetsToDataBase(outPresets, true);
-        }))
+    if (!SoundDesignerModeController::WithMessageLock(
+            [&]
+            {
+                imported = manager.Import(inPath, outPresets, ids);
+                if (imported)
+                    manager.AddPresetsToDataBase(outPresets, true);
+            }))
         return false;
     if (!imported)
         ioController.SetStatus(kOpenError, kStatusError);
@@ -118,7 +123,8 @@ void SoundDesignerModeController::ExportPackToCsv()
     const std::vector<std::string> paths = GetPresetFilePaths(ids);
     const std::string path = RefreshExportFolder() + "/" + pack + ".csv";
     std::string text = "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n";
-    const auto finish = [&](const char* inMessage, int inLevel) {
+    const auto finish = [&](const char* inMessage, int inLevel)
+    {
         if (WriteFileThroughTemporary(path, text))
             SetStatus(inMessage, inLevel);
         else
@@ -141,8 +147,8 @@ void SoundDesignerModeController::ExportPackToCsv()
             finish("Export cancelled", kStatusNotice);
             return;
         }
-        text += SemicolonLine({id.mName, id.mSoundDesigner, id.mBank, InstrumentDisplayName(id.mInstrumentKey), id.mType,
-                               id.mSubtype, id.mArtist, id.mComment});
+        text += SemicolonLine({id.mName, id.mSoundDesigner, id.mBank, InstrumentDisplayName(id.mInstrumentKey),
+                               id.mType, id.mSubtype, id.mArtist, id.mComment});
         AddProgress(1.0 / static_cast<double>(ids.size()));
     }
     finish("Successfully exported to CSV", kStatusSuccess);
@@ -197,7 +203,8 @@ void SoundDesignerModeController::ImportAsFactoryBank()
                 PresetData single = preset;
                 if (!mPresetManager.ConvertQuillBaySlotToPluginSingle(single, part, false))
                 {
-                    SetStatus("Invalid Slot " + std::to_string(part) + "  for preset " + preset.mId.mName, kStatusError);
+                    SetStatus("Invalid Slot " + std::to_string(part) + "  for preset " + preset.mId.mName,
+                              kStatusError);
                     return;
                 }
                 bool changed = false;
@@ -215,7 +222,8 @@ void SoundDesignerModeController::ImportAsFactoryBank()
         preset.mId.mLiked = false;
         preset.mId.mBank = bank;
         // The name becomes a file name; the write goes through a temporary and a rename.
-        if (!IsSafePathComponent(preset.mId.mName) || !mPresetManager.WritePresetFile(FactoryPathOf(mPresetManager, preset.mId), preset))
+        if (!IsSafePathComponent(preset.mId.mName) ||
+            !mPresetManager.WritePresetFile(FactoryPathOf(mPresetManager, preset.mId), preset))
         {
             VLOG("preset", CLog::kError, "Cannot write imported factory preset ", preset.mId.mName);
             ++failed;
@@ -228,10 +236,11 @@ void SoundDesignerModeController::ImportAsFactoryBank()
         }
         AddProgress(1.0 / static_cast<double>(presets.size()));
     }
-    std::string message = missing ? "Samples not found in imported presets, please check the logs"
-                                  : "Successfully imported as Factory";
+    std::string message =
+        missing ? "Samples not found in imported presets, please check the logs" : "Successfully imported as Factory";
     if (failed != 0)
-        message += " for " + std::to_string(presets.size() - failed) + " of " + std::to_string(presets.size()) + " presets";
+        message +=
+            " for " + std::to_string(presets.size() - failed) + " of " + std::to_string(presets.size()) + " presets";
     SetStatus(message, missing || failed != 0 ? kStatusNotice : kStatusSuccess);
 }
 
@@ -356,15 +365,18 @@ std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
                         ? PresetBrowserController::kAllInstruments
                         : mInstrumentKey;
     std::vector<PresetDataId> all;
-    WithMessageLock([&] {
-        std::vector<std::string> packs = browser->GetVisibleBankNames(2, 2, static_cast<int>(kProductInstrumentKey));
-        std::sort(packs.begin(), packs.end());
-        for (const std::string& pack : packs)
+    WithMessageLock(
+        [&]
         {
-            std::vector<PresetDataId> ids = browser->GetPresetsByTypesAndPacks(2, pack, 0, "", key, "", {}, false);
-            all.insert(all.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
-        }
-    });
+            std::vector<std::string> packs =
+                browser->GetVisibleBankNames(2, 2, static_cast<int>(kProductInstrumentKey));
+            std::sort(packs.begin(), packs.end());
+            for (const std::string& pack : packs)
+            {
+                std::vector<PresetDataId> ids = browser->GetPresetsByTypesAndPacks(2, pack, 0, "", key, "", {}, false);
+                all.insert(all.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+            }
+        });
     return all;
 }
 
@@ -404,29 +416,33 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
         SetStatus("No preset match", kStatusNotice);
         return;
     }
-    WithMessageLock([&] {
-        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
-            for (Match& match : matches)
-                // The database's key, "" (0) when the file is not in it.
-                match.mRow.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(match.mRow.mFilePath)).value_or(0);
-        std::string text = "Preset,Value\n";
-        for (const Match& match : matches)
-            text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";
-        // The typed name becomes a file name.
-        const bool written = IsSafePathComponent(name + ".csv") && WriteFileThroughTemporary(RefreshExportFolder() + "/" + name + ".csv", text);
-        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+    WithMessageLock(
+        [&]
         {
-            model->mResultRows.clear();
-            model->mCurrentRow = -1;
+            if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+                for (Match& match : matches)
+                    // The database's key, "" (0) when the file is not in it.
+                    match.mRow.mPresetKey =
+                        ReadNumber<int>(model->GetPresetKeyFromPath(match.mRow.mFilePath)).value_or(0);
+            std::string text = "Preset,Value\n";
             for (const Match& match : matches)
-                model->mResultRows.push_back(match.mRow);
-        }
-        if (written)
-            SetStatus(std::to_string(matches.size()) + " presets match. See the result list", kStatusSuccess);
-        else
-            SetStatus(kOpenError, kStatusError);
-        browser->filterPresetList(false, false);
-    });
+                text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";
+            // The typed name becomes a file name.
+            const bool written = IsSafePathComponent(name + ".csv") &&
+                                 WriteFileThroughTemporary(RefreshExportFolder() + "/" + name + ".csv", text);
+            if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+            {
+                model->mResultRows.clear();
+                model->mCurrentRow = -1;
+                for (const Match& match : matches)
+                    model->mResultRows.push_back(match.mRow);
+            }
+            if (written)
+                SetStatus(std::to_string(matches.size()) + " presets match. See the result list", kStatusSuccess);
+            else
+                SetStatus(kOpenError, kStatusError);
+            browser->filterPresetList(false, false);
+        });
 }
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager

@@ -46,7 +46,8 @@ private:
 
 std::unique_ptr<ISpellDictionary> LoadDictionary()
 {
-    const auto find = [](const char* inName) {
+    const auto find = [](const char* inName)
+    {
         std::string path;
         Resources::GetInstance().FindFile(inName, path, false, true);
         return path;
@@ -109,17 +110,22 @@ private:
 };
 
 SoundDesignerModeController::SoundDesignerModeController(IPresetManager& inPresetManager, int32_t inInstrumentKey)
-    : mPresetManager(inPresetManager), mInstrumentKey(inInstrumentKey), mIssues(GetPresetsFolder()),
-      mWarnings(mIssues.GetRootFolder()), mSpellChecker(LoadDictionary())
+    : mPresetManager(inPresetManager),
+      mInstrumentKey(inInstrumentKey),
+      mIssues(GetPresetsFolder()),
+      mWarnings(mIssues.GetRootFolder()),
+      mSpellChecker(LoadDictionary())
 {
     mResourcesFolder = Resources::GetInstance().GetResourcesFolder();
     mAllPresetsSource = [this] { return GetAllPresets(); };
-    mCollectFilesToExport = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) {
-        mPresetManager.CollectFilesToExport(ioPreset, ioFiles, inInApp);
-    };
+    mCollectFilesToExport = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
+    { mPresetManager.CollectFilesToExport(ioPreset, ioFiles, inInApp); };
 }
 
-SoundDesignerModeController::~SoundDesignerModeController() { StopWorker(); }
+SoundDesignerModeController::~SoundDesignerModeController()
+{
+    StopWorker();
+}
 
 void SoundDesignerModeController::StopWorker()
 {
@@ -132,9 +138,15 @@ void SoundDesignerModeController::StopWorker()
     }
 }
 
-void SoundDesignerModeController::AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
+void SoundDesignerModeController::AddObserver(ObserverSoundDesigner* inObserver)
+{
+    mObservers.push_back(inObserver);
+}
 
-void SoundDesignerModeController::RemoveObserver(ObserverSoundDesigner* inObserver) { std::erase(mObservers, inObserver); }
+void SoundDesignerModeController::RemoveObserver(ObserverSoundDesigner* inObserver)
+{
+    std::erase(mObservers, inObserver);
+}
 
 void SoundDesignerModeController::NotifyTaskEnded()
 {
@@ -203,7 +215,10 @@ void SoundDesignerModeController::RefreshInfoBar()
         mInfoBar->Wake();
 }
 
-bool SoundDesignerModeController::ShouldStop() const { return mTaskState.load() == Stopped || IsWorkerExiting(); }
+bool SoundDesignerModeController::ShouldStop() const
+{
+    return mTaskState.load() == Stopped || IsWorkerExiting();
+}
 
 bool SoundDesignerModeController::IsWorkerExiting() const
 {
@@ -260,10 +275,12 @@ std::vector<std::string> SoundDesignerModeController::GetPresetFilePaths(const s
 {
     std::vector<std::string> paths(inIds.size());
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
-    WithMessageLock([&] {
-        for (size_t i = 0; i < inIds.size(); ++i)
-            paths[i] = browser->GetPresetFilePath(inIds[i], true);
-    });
+    WithMessageLock(
+        [&]
+        {
+            for (size_t i = 0; i < inIds.size(); ++i)
+                paths[i] = browser->GetPresetFilePath(inIds[i], true);
+        });
     return paths;
 }
 
@@ -279,7 +296,8 @@ std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const 
     std::error_code error;
     if (saved && !oldPath.empty() && Canonical(*saved) != oldPath && fs::exists(oldPath, error))
     {
-        const std::string key = browser->GetModel() != nullptr ? browser->GetModel()->GetPresetKeyFromPath(oldPath) : "";
+        const std::string key =
+            browser->GetModel() != nullptr ? browser->GetModel()->GetPresetKeyFromPath(oldPath) : "";
         browser->DeletePreset(key, oldPath);
         const fs::path folder = fs::path(oldPath).parent_path();
         if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
@@ -340,17 +358,19 @@ std::vector<PresetDataId> SoundDesignerModeController::GetWorkingSet()
         // The rows and the selection belong to the message thread: a job copies the paths under its lock.
         bool hasModel = false;
         std::vector<std::string> paths;
-        if (!WithMessageLock([&] {
-                const PresetBrowserModel* model = browser->GetModel();
-                hasModel = model != nullptr;
-                if (!hasModel)
-                    return;
-                if (selectionOnly)
-                    paths = model->GetPresetPaths(browser->GetSelectedResultRows());
-                else
-                    for (const ResultRow& row : model->mResultRows)
-                        paths.push_back(row.mFilePath);
-            }))
+        if (!WithMessageLock(
+                [&]
+                {
+                    const PresetBrowserModel* model = browser->GetModel();
+                    hasModel = model != nullptr;
+                    if (!hasModel)
+                        return;
+                    if (selectionOnly)
+                        paths = model->GetPresetPaths(browser->GetSelectedResultRows());
+                    else
+                        for (const ResultRow& row : model->mResultRows)
+                            paths.push_back(row.mFilePath);
+                }))
             return {};
         if (!hasModel)
         {
@@ -389,10 +409,12 @@ void SoundDesignerModeController::ValidatePack()
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
     // Findings name the files where the browser keeps them.
     std::string presetsFolder;
-    WithMessageLock([&] {
-        if (const PresetBrowserModel* model = browser->GetModel(); model != nullptr)
-            presetsFolder = model->mPresetsFolder;
-    });
+    WithMessageLock(
+        [&]
+        {
+            if (const PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+                presetsFolder = model->mPresetsFolder;
+        });
     if (!presetsFolder.empty())
     {
         const std::lock_guard lock(mJobMutex);

@@ -17,7 +17,8 @@ Tab::Tab(SoundDesignerModeController& inController, ToolbarSoundDesigner& inTool
 
 void Tab::currentTabChanged(int /*inIndex*/, const juce::String& inName)
 {
-    static constexpr std::pair<const char*, int> kTabs[] = {{"Validation", 0}, {"Utilities", 1}, {"Export", 2}, {"Reco", 3}};
+    static constexpr std::pair<const char*, int> kTabs[] = {
+        {"Validation", 0}, {"Utilities", 1}, {"Export", 2}, {"Reco", 3}};
     for (const auto& [name, index] : kTabs)
         if (inName == name)
         {
@@ -37,7 +38,10 @@ ContentWindow::ContentWindow(juce::Component& inToolbar, juce::Component& inInfo
     addAndMakeVisible(mInfoBar);
 }
 
-void ContentWindow::paint(juce::Graphics& ioGraphics) { ioGraphics.fillAll(mBackground); }
+void ContentWindow::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(mBackground);
+}
 
 void ContentWindow::resized()
 {
@@ -52,8 +56,11 @@ void ContentWindow::resized()
 
 SoundDesignerWindow::SoundDesignerWindow(IPresetManager& inPresetManager, bool inStartHidden, float inWidth,
                                          float inHeight)
-    : ToolbarToolWindow("Sound Design Manager"), mPresetManager(inPresetManager), mStartHidden(inStartHidden),
-      mWidth(inWidth), mHeight(inHeight)
+    : ToolbarToolWindow("Sound Design Manager"),
+      mPresetManager(inPresetManager),
+      mStartHidden(inStartHidden),
+      mWidth(inWidth),
+      mHeight(inHeight)
 {
     setBackgroundColour(juce::Colour(0xFFF0F0F0));
     setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);

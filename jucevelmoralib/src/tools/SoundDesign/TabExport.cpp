@@ -39,7 +39,8 @@ juce::File FolderFile(const std::string& inFolder)
 
 TabExport::TabExport(SoundDesignerModeController& inController) : mController(&inController)
 {
-    mRunTask = [controller = mController](std::function<void()> inTask) { controller->RunTask(std::move(inTask), true); };
+    mRunTask = [controller = mController](std::function<void()> inTask)
+    { controller->RunTask(std::move(inTask), true); };
     for (juce::Button* button : Buttons())
     {
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(kButtonColour));
@@ -55,8 +56,7 @@ TabExport::TabExport(SoundDesignerModeController& inController) : mController(&i
     mSelectionLabel.setLookAndFeel(&mLookAndFeel);
     addAndMakeVisible(mSelectionLabel);
     mExportFolderLabel.setJustificationType(juce::Justification::centred);
-    mExportFolderLabel.setText(juce::String(kFolderPrefix) +
-                                   ToJuceText(mController->RefreshExportFolder()),
+    mExportFolderLabel.setText(juce::String(kFolderPrefix) + ToJuceText(mController->RefreshExportFolder()),
                                juce::dontSendNotification);
     addAndMakeVisible(mExportFolderLabel);
 }
@@ -73,12 +73,15 @@ TabExport::~TabExport()
 
 std::vector<juce::Button*> TabExport::Buttons()
 {
-    return {&mExportYamlButton,       &mExportInAppButton,    &mExportCsvButton,       &mExportCommentsButton,
-            &mExportArtistsButton,    &mSpellIssuesButton,    &mImportFactoryButton,   &mImportDefaultButton,
-            &mImportCommentsButton,   &mExportParametersButton, &mExportDifferencesButton, &mSelectFolderButton};
+    return {&mExportYamlButton,     &mExportInAppButton,      &mExportCsvButton,         &mExportCommentsButton,
+            &mExportArtistsButton,  &mSpellIssuesButton,      &mImportFactoryButton,     &mImportDefaultButton,
+            &mImportCommentsButton, &mExportParametersButton, &mExportDifferencesButton, &mSelectFolderButton};
 }
 
-void TabExport::paint(juce::Graphics& ioGraphics) { ioGraphics.fillAll(mBackground); }
+void TabExport::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(mBackground);
+}
 
 void TabExport::resized()
 {
@@ -88,7 +91,7 @@ void TabExport::resized()
     const int d = w / 6;
     mExportFolderLabel.setBounds(0, 0, w / 2, h / 32);
     mSelectFolderButton.setBounds(w / 2, 0, w / 2, h / 32);
-    juce::Button* firstRow[] = {&mExportYamlButton,    &mExportInAppButton,   &mExportCsvButton,
+    juce::Button* firstRow[] = {&mExportYamlButton,     &mExportInAppButton,   &mExportCsvButton,
                                 &mExportCommentsButton, &mExportArtistsButton, &mSpellIssuesButton};
     for (int i = 0; i < 6; ++i)
         firstRow[i]->setBounds(i * d, c, d, c);
@@ -119,19 +122,25 @@ void TabExport::ImportFile(const std::string& inTitle, std::string inBank,
 {
     juce::Component::SafePointer<TabExport> self(this);
     SoundDesignerDialogs::ChooseFileToOpen(
-        inTitle, "*", [self, bank = std::move(inBank), inOperation](std::optional<std::string> inPath) {
+        inTitle, "*",
+        [self, bank = std::move(inBank), inOperation](std::optional<std::string> inPath)
+        {
             if (self == nullptr || !inPath)
                 return;
-            Guarded(*self->mController, [&] {
-                // The choice reaches the controller with its job: a refused job leaves the running one's
-                // path and bank alone.
-                self->Run([path = *inPath, bank, inOperation](SoundDesignerModeController& ioController) {
-                    ioController.mImportFilePath = path;
-                    if (!bank.empty())
-                        ioController.mImportBankName = bank;
-                    (ioController.*inOperation)();
-                });
-            });
+            Guarded(*self->mController,
+                    [&]
+                    {
+                        // The choice reaches the controller with its job: a refused job leaves the running one's
+                        // path and bank alone.
+                        self->Run(
+                            [path = *inPath, bank, inOperation](SoundDesignerModeController& ioController)
+                            {
+                                ioController.mImportFilePath = path;
+                                if (!bank.empty())
+                                    ioController.mImportBankName = bank;
+                                (ioController.*inOperation)();
+                            });
+                    });
         });
 }
 
@@ -140,77 +149,92 @@ void TabExport::ExportParameters(const char* inFileName, bool inDifferencesOnly)
     const juce::File start = FolderFile(mController->RefreshExportFolder()).getChildFile(inFileName);
     juce::Component::SafePointer<TabExport> self(this);
     SoundDesignerDialogs::ChooseFileToSave(
-        "Export params to...", "*.csv", start, [self, inDifferencesOnly](std::optional<std::string> inPath) {
+        "Export params to...", "*.csv", start,
+        [self, inDifferencesOnly](std::optional<std::string> inPath)
+        {
             if (self == nullptr || !inPath)
                 return;
-            Guarded(*self->mController, [&] {
-                self->Run([path = *inPath, inDifferencesOnly](SoundDesignerModeController& ioController) {
-                    ioController.ExportPresetsToCsv(path, inDifferencesOnly);
-                });
-            });
+            Guarded(*self->mController,
+                    [&]
+                    {
+                        self->Run([path = *inPath, inDifferencesOnly](SoundDesignerModeController& ioController)
+                                  { ioController.ExportPresetsToCsv(path, inDifferencesOnly); });
+                    });
         });
 }
 
 void TabExport::buttonClicked(juce::Button* inButton)
 {
-    Guarded(*mController, [&] {
-        using Operation = void (SoundDesignerModeController::*)();
-        const std::pair<juce::Button*, Operation> direct[] = {
-            {&mExportYamlButton, &SoundDesignerModeController::ExportPackToYaml},
-            {&mExportInAppButton, &SoundDesignerModeController::ExportPackToInAppFormat},
-            {&mExportCsvButton, &SoundDesignerModeController::ExportPackToCsv},
-            {&mExportCommentsButton, &SoundDesignerModeController::ExportCommentsToText},
-            {&mExportArtistsButton, &SoundDesignerModeController::ExportArtistsToCsv},
-            {&mSpellIssuesButton, &SoundDesignerModeController::ExportSpellIssuesToText}};
-        for (const auto& [button, operation] : direct)
-            if (inButton == button)
-            {
-                // A copy, not the structured binding itself: clang before 16 refuses to capture a binding.
-                Run([chosen = operation](SoundDesignerModeController& ioController) { (ioController.*chosen)(); });
-                return;
-            }
-        if (inButton == &mImportDefaultButton)
-            ImportFile("Choose a exported file...", {}, &SoundDesignerModeController::ImportAsDefaultBank);
-        else if (inButton == &mImportCommentsButton)
-            ImportFile("Choose the comments file...", {}, &SoundDesignerModeController::ImportCommentsIntoPresets);
-        else if (inButton == &mImportFactoryButton)
+    Guarded(
+        *mController,
+        [&]
         {
-            const std::vector<std::string> banks = GetFactoryBankNames();
-            juce::PopupMenu menu;
-            for (size_t i = 0; i < banks.size(); ++i)
-                menu.addItem(static_cast<int>(i) + 1, ToJuceText(banks[i]));
-            juce::Component::SafePointer<TabExport> self(this);
-            SoundDesignerDialogs::ShowMenu(
-                menu, juce::PopupMenu::Options().withTargetComponent(&mImportFactoryButton),
-                [self, banks](int inResult) {
-                    // Dismissed (0): the click ends here.
-                    if (self == nullptr || inResult < 1 || static_cast<size_t>(inResult) > banks.size())
-                        return;
-                    Guarded(*self->mController, [&] {
-                        self->ImportFile("Choose an exported file...", banks[static_cast<size_t>(inResult) - 1],
-                                         &SoundDesignerModeController::ImportAsFactoryBank);
-                    });
-                });
-        }
-        else if (inButton == &mSelectFolderButton)
-        {
-            juce::Component::SafePointer<TabExport> self(this);
-            SoundDesignerDialogs::ChooseFolder("Choose a directory...", [self](std::optional<std::string> inPath) {
-                if (self == nullptr || !inPath)
+            using Operation = void (SoundDesignerModeController::*)();
+            const std::pair<juce::Button*, Operation> direct[] = {
+                {&mExportYamlButton, &SoundDesignerModeController::ExportPackToYaml},
+                {&mExportInAppButton, &SoundDesignerModeController::ExportPackToInAppFormat},
+                {&mExportCsvButton, &SoundDesignerModeController::ExportPackToCsv},
+                {&mExportCommentsButton, &SoundDesignerModeController::ExportCommentsToText},
+                {&mExportArtistsButton, &SoundDesignerModeController::ExportArtistsToCsv},
+                {&mSpellIssuesButton, &SoundDesignerModeController::ExportSpellIssuesToText}};
+            for (const auto& [button, operation] : direct)
+                if (inButton == button)
+                {
+                    // A copy, not the structured binding itself: clang before 16 refuses to capture a binding.
+                    Run([chosen = operation](SoundDesignerModeController& ioController) { (ioController.*chosen)(); });
                     return;
-                Guarded(*self->mController, [&] {
-                    self->mExportFolderLabel.setText(juce::String(kChosenFolderPrefix) +
-                                                         ToJuceText(*inPath),
-                                                     juce::dontSendNotification);
-                    self->mController->SetExportFolder(*inPath);
-                });
-            });
-        }
-        else if (inButton == &mExportParametersButton)
-            ExportParameters("presets.csv", false);
-        else if (inButton == &mExportDifferencesButton)
-            ExportParameters("presets_diff.csv", true);
-    });
+                }
+            if (inButton == &mImportDefaultButton)
+                ImportFile("Choose a exported file...", {}, &SoundDesignerModeController::ImportAsDefaultBank);
+            else if (inButton == &mImportCommentsButton)
+                ImportFile("Choose the comments file...", {}, &SoundDesignerModeController::ImportCommentsIntoPresets);
+            else if (inButton == &mImportFactoryButton)
+            {
+                const std::vector<std::string> banks = GetFactoryBankNames();
+                juce::PopupMenu menu;
+                for (size_t i = 0; i < banks.size(); ++i)
+                    menu.addItem(static_cast<int>(i) + 1, ToJuceText(banks[i]));
+                juce::Component::SafePointer<TabExport> self(this);
+                SoundDesignerDialogs::ShowMenu(
+                    menu, juce::PopupMenu::Options().withTargetComponent(&mImportFactoryButton),
+                    [self, banks](int inResult)
+                    {
+                        // Dismissed (0): the click ends here.
+                        if (self == nullptr || inResult < 1 || static_cast<size_t>(inResult) > banks.size())
+                            return;
+                        Guarded(*self->mController,
+                                [&]
+                                {
+                                    self->ImportFile("Choose an exported file...",
+                                                     banks[static_cast<size_t>(inResult) - 1],
+                                                     &SoundDesignerModeController::ImportAsFactoryBank);
+                                });
+                    });
+            }
+            else if (inButton == &mSelectFolderButton)
+            {
+                juce::Component::SafePointer<TabExport> self(this);
+                SoundDesignerDialogs::ChooseFolder("Choose a directory...",
+                                                   [self](std::optional<std::string> inPath)
+                                                   {
+                                                       if (self == nullptr || !inPath)
+                                                           return;
+                                                       Guarded(*self->mController,
+                                                               [&]
+                                                               {
+                                                                   self->mExportFolderLabel.setText(
+                                                                       juce::String(kChosenFolderPrefix) +
+                                                                           ToJuceText(*inPath),
+                                                                       juce::dontSendNotification);
+                                                                   self->mController->SetExportFolder(*inPath);
+                                                               });
+                                                   });
+            }
+            else if (inButton == &mExportParametersButton)
+                ExportParameters("presets.csv", false);
+            else if (inButton == &mExportDifferencesButton)
+                ExportParameters("presets_diff.csv", true);
+        });
 }
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager

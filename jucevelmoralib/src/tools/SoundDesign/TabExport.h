@@ -57,8 +57,7 @@ private:
     std::vector<juce::Button*> Buttons();
     // Runs the operation on the worker; the controller is reached directly, never through the tab.
     void Run(std::function<void(SoundDesignerModeController&)> inOperation);
-    void ImportFile(const std::string& inTitle, std::string inBank,
-                    void (SoundDesignerModeController::*inOperation)());
+    void ImportFile(const std::string& inTitle, std::string inBank, void (SoundDesignerModeController::*inOperation)());
     void ExportParameters(const char* inFileName, bool inDifferencesOnly);
 
     SoundDesignerModeController* mController = nullptr;

@@ -55,12 +55,14 @@ namespace {
 // The first chosen path; none when cancelled or empty.
 void LaunchForOnePath(FileChooserRequest inRequest, std::function<void(std::optional<std::string>)> inDone)
 {
-    LaunchFileChooser(inRequest, [done = std::move(inDone)](const juce::Array<juce::File>& inFiles) {
-        if (inFiles.isEmpty() || inFiles.getFirst().getFullPathName().isEmpty())
-            done(std::nullopt);
-        else
-            done(inFiles.getFirst().getFullPathName().toStdString());
-    });
+    LaunchFileChooser(inRequest,
+                      [done = std::move(inDone)](const juce::Array<juce::File>& inFiles)
+                      {
+                          if (inFiles.isEmpty() || inFiles.getFirst().getFullPathName().isEmpty())
+                              done(std::nullopt);
+                          else
+                              done(inFiles.getFirst().getFullPathName().toStdString());
+                      });
 }
 
 } // namespace
@@ -161,7 +163,10 @@ LinePresetToValidate::LinePresetToValidate(GroupPresetToValidate& inGroup, const
     mFixButton.setLookAndFeel(&mLookAndFeel);
 }
 
-LinePresetToValidate::~LinePresetToValidate() { mFixButton.setLookAndFeel(nullptr); }
+LinePresetToValidate::~LinePresetToValidate()
+{
+    mFixButton.setLookAndFeel(nullptr);
+}
 
 void LinePresetToValidate::resized()
 {
@@ -186,11 +191,16 @@ void LinePresetToValidate::buttonClicked(juce::Button* inButton)
 GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<PresetCheckResult>& inResults,
                                              bool inFixCandidate, SoundDesignerModeController& inController,
                                              TabPresetValidator& inTab, float inWidth, float inMaximumHeight)
-    : mList(juce::String(), this), mTitle(juce::String(), juce::String()), mTab(inTab), mController(inController),
-      mResults(inResults), mKind(inKind)
+    : mList(juce::String(), this),
+      mTitle(juce::String(), juce::String()),
+      mTab(inTab),
+      mController(inController),
+      mResults(inResults),
+      mKind(inKind)
 {
     const std::string name = GetKindDisplayName(inKind);
-    if (const std::string_view help = GetPresetCheckFixDescription(static_cast<PresetCheckError>(inKind)); !help.empty())
+    if (const std::string_view help = GetPresetCheckFixDescription(static_cast<PresetCheckError>(inKind));
+        !help.empty())
         mHelpText = "[HELP] " + std::string(help);
     mFixable = inFixCandidate && mController.GetPresetManager().IsSoundDesignerMode();
     if (mFixable && !mResults.empty())
@@ -209,8 +219,7 @@ GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<Prese
     addAndMakeVisible(mFoldToggle);
     mTitle.setFont(juce::Font(20.0f));
     mTitle.setColour(juce::Label::textColourId, juce::Colour(0xFFFFFFFF));
-    mTitle.setText(ToJuceText(name + " (" + std::to_string(mResults.size()) + ") "),
-                   juce::dontSendNotification);
+    mTitle.setText(ToJuceText(name + " (" + std::to_string(mResults.size()) + ") "), juce::dontSendNotification);
     addAndMakeVisible(mTitle);
     addAndMakeVisible(mList);
     mList.setColour(juce::ListBox::outlineColourId, juce::Colour(0xFF808080));
@@ -223,7 +232,7 @@ GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<Prese
     mList.getViewport()->setScrollBarThickness(10);
     const int rows = getNumRows();
     const int height = rows * kRowHeight < inMaximumHeight ? rows * kRowHeight + kRowHeight
-                                                            : static_cast<int>(inMaximumHeight * 0.5f) + kBottomMargin;
+                                                           : static_cast<int>(inMaximumHeight * 0.5f) + kBottomMargin;
     setSize(static_cast<int>(inWidth) - 20, height);
 }
 
@@ -351,8 +360,8 @@ TabPresetValidator::TabPresetValidator(SoundDesignerModeController& inController
     mExportButton.addListener(this);
     addAndMakeVisible(mExportButton);
     setSize(static_cast<int>(inWidth), static_cast<int>(inHeight));
-    for (auto [viewport, container] : {std::pair{&mErrorsViewport, &mErrorsContainer},
-                                       std::pair{&mWarningsViewport, &mWarningsContainer}})
+    for (auto [viewport, container] :
+         {std::pair{&mErrorsViewport, &mErrorsContainer}, std::pair{&mWarningsViewport, &mWarningsContainer}})
     {
         viewport->setViewedComponent(container, false);
         viewport->setLookAndFeel(&mLookAndFeel);
@@ -375,7 +384,10 @@ TabPresetValidator::~TabPresetValidator()
     mWarningsViewport.setLookAndFeel(nullptr);
 }
 
-void TabPresetValidator::paint(juce::Graphics& ioGraphics) { ioGraphics.fillAll(mBackground); }
+void TabPresetValidator::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(mBackground);
+}
 
 void TabPresetValidator::resized()
 {
@@ -384,12 +396,13 @@ void TabPresetValidator::resized()
     const bool wide = display.has_value() && width >= *display / 2;
     const bool errors = !mErrorsContainer.mGroups.empty();
     const bool warnings = !mWarningsContainer.mGroups.empty();
-    for (juce::Component* part : {static_cast<juce::Component*>(&mErrorsGroup), static_cast<juce::Component*>(&mErrorsViewport),
-                                  static_cast<juce::Component*>(&mErrorsContainer)})
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(&mErrorsGroup), static_cast<juce::Component*>(&mErrorsViewport),
+          static_cast<juce::Component*>(&mErrorsContainer)})
         part->setVisible(errors);
-    for (juce::Component* part : {static_cast<juce::Component*>(&mWarningsGroup),
-                                  static_cast<juce::Component*>(&mWarningsViewport),
-                                  static_cast<juce::Component*>(&mWarningsContainer)})
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(&mWarningsGroup), static_cast<juce::Component*>(&mWarningsViewport),
+          static_cast<juce::Component*>(&mWarningsContainer)})
         part->setVisible(warnings);
     if (errors)
         LayOutPanel(true, !warnings, wide);
@@ -406,7 +419,8 @@ void TabPresetValidator::LayOutPanel(bool inErrorsPanel, bool inAlone, bool inWi
     if (inAlone)
         panel = {0, 0, W, H - 40};
     else if (inWide)
-        panel = inErrorsPanel ? juce::Rectangle<int>(0, 0, W / 2, H - 40) : juce::Rectangle<int>(W / 2, 0, W / 2, H - 40);
+        panel =
+            inErrorsPanel ? juce::Rectangle<int>(0, 0, W / 2, H - 40) : juce::Rectangle<int>(W / 2, 0, W / 2, H - 40);
     else
         panel = inErrorsPanel ? juce::Rectangle<int>(0, 0, W, H / 2 - 20)
                               : juce::Rectangle<int>(0, H / 2 - 20, W, H / 2 - 20);
@@ -435,7 +449,8 @@ void TabPresetValidator::FillContainerComponent(PresetValidatorContainer& ioCont
                                                              static_cast<float>(W - 30), static_cast<float>(H) * 0.5f);
         group->setBounds(0, y, W - 30, group->getHeight());
         juce::Component::SafePointer<TabPresetValidator> self(this);
-        group->mOnResize = [self] {
+        group->mOnResize = [self]
+        {
             if (self != nullptr)
                 self->resized();
         };
@@ -495,10 +510,12 @@ void TabPresetValidator::RequestLineFix(const PresetCheckResult& inResult)
     if (mController.mTaskState.load() == Running || mFixAll.has_value())
         return;
     juce::Component::SafePointer<TabPresetValidator> self(this);
-    juce::MessageManager::callAsync([self, inResult] {
-        if (self != nullptr)
-            self->FixLine(inResult);
-    });
+    juce::MessageManager::callAsync(
+        [self, inResult]
+        {
+            if (self != nullptr)
+                self->FixLine(inResult);
+        });
 }
 
 void TabPresetValidator::FixLine(PresetCheckResult inResult)
@@ -521,7 +538,8 @@ void TabPresetValidator::FixLine(PresetCheckResult inResult)
 void TabPresetValidator::StartFixAll(const std::vector<PresetCheckResult>& inResults)
 {
     int idle = Idle;
-    if (mFixAll.has_value() || mController.IsWorkerBusy() || !mController.mTaskState.compare_exchange_strong(idle, Running))
+    if (mFixAll.has_value() || mController.IsWorkerBusy() ||
+        !mController.mTaskState.compare_exchange_strong(idle, Running))
     {
         mController.SetStatus(kTaskRunningText, kStatusNotice);
         mController.RefreshInfoBar();
@@ -591,7 +609,8 @@ void TabPresetValidator::ExportValidationResults()
     }
     juce::Component::SafePointer<TabPresetValidator> self(this);
     SoundDesignerDialogs::ChooseFileToSave("Export validation results", "*.csv",
-                                           [self](std::optional<std::string> inPath) {
+                                           [self](std::optional<std::string> inPath)
+                                           {
                                                if (self != nullptr && inPath)
                                                    self->WriteValidationReport(*inPath);
                                            });
@@ -601,18 +620,19 @@ bool TabPresetValidator::WriteValidationReport(const std::string& inPath)
 {
     const auto field = [](const std::string& inText) { return QuoteCsvFieldIfNeeded(inText); };
     std::ostringstream text;
-    text << "Validation of bank " << mController.GetPackName() << " on " << (mClock ? mClock() : std::string()) << "\n\n";
+    text << "Validation of bank " << mController.GetPackName() << " on " << (mClock ? mClock() : std::string())
+         << "\n\n";
     text << "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles\n";
-    const auto rows = [&](const PresetCheckResultContainer& inResults) {
+    const auto rows = [&](const PresetCheckResultContainer& inResults)
+    {
         for (const auto& [kind, list] : inResults.GetEntries())
             for (const PresetCheckResult& result : list)
             {
                 const PresetDataId& id = result.mPreset.mId;
                 const int32_t key = id.mInstrumentKey;
-                const std::string instrument =
-                    key >= 0 && static_cast<uint32_t>(key) < kInstrumentCount
-                        ? std::string(GetInstrumentInfo(static_cast<uint32_t>(key)).mName)
-                        : std::string();
+                const std::string instrument = key >= 0 && static_cast<uint32_t>(key) < kInstrumentCount
+                                                   ? std::string(GetInstrumentInfo(static_cast<uint32_t>(key)).mName)
+                                                   : std::string();
                 text << field(id.mName) << ',' << field(id.mSoundDesigner) << ',' << field(id.mBank) << ','
                      << field(instrument) << ',' << field(id.mType) << ',' << field(WithoutCommas(id.mComment)) << ','
                      << field(WithoutCommas(GetKindDisplayName(kind))) << ',' << field(WithoutCommas(result.mMessage));

@@ -39,15 +39,18 @@ const InstrumentVariationInfo* HiddenProductVariations(int32_t inProductKey)
 
 TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(inController), mController(inController)
 {
-    const auto label = [this](juce::Label& ioLabel, const char* inText) {
+    const auto label = [this](juce::Label& ioLabel, const char* inText)
+    {
         ioLabel.setText(inText, juce::dontSendNotification);
         addAndMakeVisible(ioLabel);
     };
-    const auto centred = [this](juce::ComboBox& ioBox) {
+    const auto centred = [this](juce::ComboBox& ioBox)
+    {
         ioBox.setJustificationType(juce::Justification::centred);
         addAndMakeVisible(ioBox);
     };
-    const auto button = [this](juce::TextButton& ioButton) {
+    const auto button = [this](juce::TextButton& ioButton)
+    {
         addAndMakeVisible(ioButton);
         ioButton.addListener(this);
     };
@@ -150,9 +153,8 @@ TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(i
     addAndMakeVisible(mDesigners);
     mDesigners.addListener(this);
 
-    mStartOperation = [this](const UtilityOperation& inOperation, bool inOnWorker) {
-        StartOnController(inOperation, inOnWorker);
-    };
+    mStartOperation = [this](const UtilityOperation& inOperation, bool inOnWorker)
+    { StartOnController(inOperation, inOnWorker); };
     mController.AddObserver(this);
 }
 
@@ -178,7 +180,8 @@ void TabUtils::resized()
     const int r = h / 32;
     // Every box keeps to what remains of the tab.
     const auto place = [w, h](juce::Component& ioComponent, int inX, int inY, int inWidth, int inHeight) {
-        ioComponent.setBounds(inX, inY, std::max(0, std::min(inWidth, w - inX)), std::max(0, std::min(inHeight, h - inY)));
+        ioComponent.setBounds(inX, inY, std::max(0, std::min(inWidth, w - inX)),
+                              std::max(0, std::min(inHeight, h - inY)));
     };
     const int fifth = w / 5;
     const int tenth = w / 10;
@@ -199,8 +202,8 @@ void TabUtils::resized()
 
     const int quarter = w / 4;
     const int macroX[] = {quarter, quarter + w / 20, quarter + tenth, quarter + (3 * tenth) / 2, quarter + 2 * tenth};
-    for (const auto& [row, labelComponent, buttons] :
-         {std::tuple{8, &mResetMacrosLabel, &mResetMacrosButtons}, std::tuple{10, &mRenameMacrosLabel, &mRenameMacrosButtons}})
+    for (const auto& [row, labelComponent, buttons] : {std::tuple{8, &mResetMacrosLabel, &mResetMacrosButtons},
+                                                       std::tuple{10, &mRenameMacrosLabel, &mRenameMacrosButtons}})
     {
         place(*labelComponent, 10, row * r, quarter, r);
         for (size_t i = 0; i < buttons->size(); ++i)
@@ -295,8 +298,9 @@ void TabUtils::Click(juce::Button* inButton)
 {
     using Kind = UtilityOperationKind;
     for (size_t i = 0; i < mResetMacrosButtons.size(); ++i)
-        for (const auto& [macroButton, kind, onWorker] : {std::tuple{&mResetMacrosButtons[i], Kind::ResetMacros, false},
-                                                          std::tuple{&mRenameMacrosButtons[i], Kind::RenameMacros, true}})
+        for (const auto& [macroButton, kind, onWorker] :
+             {std::tuple{&mResetMacrosButtons[i], Kind::ResetMacros, false},
+              std::tuple{&mRenameMacrosButtons[i], Kind::RenameMacros, true}})
             if (inButton == macroButton)
             {
                 UtilityOperation operation = MakeOperation(kind);

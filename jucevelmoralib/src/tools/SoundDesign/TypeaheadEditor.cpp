@@ -16,9 +16,15 @@ TypeaheadPopupMenu::TypeaheadPopupMenu(std::string inHintText) : mList({}, this)
     addAndMakeVisible(mList);
 }
 
-TypeaheadPopupMenu::~TypeaheadPopupMenu() { mList.setModel(nullptr); }
+TypeaheadPopupMenu::~TypeaheadPopupMenu()
+{
+    mList.setModel(nullptr);
+}
 
-void TypeaheadPopupMenu::resized() { mList.setBounds(getLocalBounds()); }
+void TypeaheadPopupMenu::resized()
+{
+    mList.setBounds(getLocalBounds());
+}
 
 void TypeaheadPopupMenu::paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int inWidth, int inHeight,
                                           bool inSelected)
@@ -83,10 +89,12 @@ void TypeaheadEditor::DropPopup()
     // once they have returned.
     mPopup->setVisible(false);
     mClosedPopups.push_back(std::move(mPopup));
-    juce::MessageManager::callAsync([editor = juce::Component::SafePointer<TypeaheadEditor>(this)] {
-        if (editor != nullptr)
-            editor->mClosedPopups.clear();
-    });
+    juce::MessageManager::callAsync(
+        [editor = juce::Component::SafePointer<TypeaheadEditor>(this)]
+        {
+            if (editor != nullptr)
+                editor->mClosedPopups.clear();
+        });
 }
 
 void TypeaheadEditor::ClosePopup()
@@ -102,7 +110,10 @@ void TypeaheadEditor::Choose(std::string inItem)
     DropPopup();
 }
 
-void TypeaheadEditor::resized() { mTextField.setBounds(getLocalBounds()); }
+void TypeaheadEditor::resized()
+{
+    mTextField.setBounds(getLocalBounds());
+}
 
 void TypeaheadEditor::mouseDown(const juce::MouseEvent& inEvent)
 {
@@ -126,7 +137,10 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& inEvent)
         ClosePopup();
 }
 
-void TypeaheadEditor::textEditorTextChanged(juce::TextEditor& /*inEditor*/) { ShowMenu(); }
+void TypeaheadEditor::textEditorTextChanged(juce::TextEditor& /*inEditor*/)
+{
+    ShowMenu();
+}
 
 void TypeaheadEditor::ShowMenu()
 {

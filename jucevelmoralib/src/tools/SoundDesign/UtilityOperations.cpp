@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
-#include "basictools/stlutils/utils.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <array>
@@ -50,12 +50,12 @@ std::string UtilityPresetsRoot(IPresetManager& inManager)
 // What an operation did to one preset it read.
 enum class Change
 {
-    Rewrite, // the walk saves it (a new file first, then the old one goes)
-    Written, // the operation wrote it back itself
-    Failed,  // left alone; the operation said why
+    Rewrite,       // the walk saves it (a new file first, then the old one goes)
+    Written,       // the operation wrote it back itself
+    Failed,        // left alone; the operation said why
     RewriteFailed, // saved all the same, but counted as failed; the operation said why
-    Stop,    // left alone and the walk ends; the operation said why
-    Skip,    // not the operation's: left alone, not counted
+    Stop,          // left alone and the walk ends; the operation said why
+    Skip,          // not the operation's: left alone, not counted
 };
 
 struct WalkRules
@@ -85,7 +85,8 @@ std::string ReadName(const PresetData& inPreset, const PresetDataId& inListed)
     return inPreset.mId.mName.empty() ? inListed.mName : inPreset.mId.mName;
 }
 
-WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRules& inRules, const PresetChange& inChange)
+WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRules& inRules,
+                       const PresetChange& inChange)
 {
     if (!inRules.mRunningText.empty())
         ioController.SetStatus(inRules.mRunningText, kStatusNotice);
@@ -146,10 +147,18 @@ WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRule
             else
                 counted = true;
             break;
-        case Change::Written: counted = true; break;
-        case Change::Failed: ++result.mFailed; break;
-        case Change::Stop: ++result.mFailed; return result;
-        case Change::Skip: counted = false; break;
+        case Change::Written:
+            counted = true;
+            break;
+        case Change::Failed:
+            ++result.mFailed;
+            break;
+        case Change::Stop:
+            ++result.mFailed;
+            return result;
+        case Change::Skip:
+            counted = false;
+            break;
         }
         if (counted)
             ioController.AddProgress(step);
@@ -201,10 +210,13 @@ void RunRename(SoundDesignerModeController& ioController, const std::string& inR
     rules.mRunningText = inRunning;
     rules.mCancellable = true;
     rules.mProgressEveryPreset = true;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string& inPath) {
-        ioPreset.mId.mName = inRename(ioPreset.mId.mName);
-        return CanRename(ioController, ioPreset, inPath) ? Change::Rewrite : Change::Failed;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string& inPath)
+                    {
+                        ioPreset.mId.mName = inRename(ioPreset.mId.mName);
+                        return CanRename(ioController, ioPreset, inPath) ? Change::Rewrite : Change::Failed;
+                    });
     Finish(ioController, result, inFinal);
 }
 
@@ -214,64 +226,70 @@ void RunResetMacros(SoundDesignerModeController& ioController, int inMacro, bool
     WalkRules rules;
     rules.mRunningText = "Reseting Macros";
     rules.mStopOnReadFailure = true;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
-        bool converted = false;
-        if (inSingle && ioPreset.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
-            converted = manager.ConvertPresetToQuillBaySlot(ioPreset, 1, false);
-        const bool multi = IsCompleteMultiPreset(ioPreset);
-        RemoveMacrosParameters(ioPreset, 0, inMacro, inSingle);
-        if (!(multi && inSingle))
-        {
-            RemoveMacrosParameters(ioPreset, 1, inMacro, inSingle);
-            RemoveMacrosParameters(ioPreset, 2, inMacro, inSingle);
-        }
-        if (!multi && !inSingle)
-            return Change::Rewrite;
-        if (!manager.ApplyPresetAsState(ioPreset))
-        {
-            // Still rewritten with its macro parameters removed, and counted as failed; as the preset it
-            // was, not as the multi-part record made for the instrument.
-            ioController.SetStatus("Error when loading preset " + ioPreset.mId.mName, kStatusError);
-            if (converted)
-                manager.ConvertQuillBaySlotToPluginSingle(ioPreset, 1, false);
-            return Change::RewriteFailed;
-        }
-        if (multi)
-        {
-            manager.GenerateMacrosForPart(1, inMacro, inSingle);
-            manager.GenerateMacrosForPart(2, inMacro, inSingle);
-        }
-        else
-            for (int part = 0; part <= 2; ++part)
-                manager.ReloadMacrosForPart(part, inMacro, inSingle);
-        PresetData state = manager.GetStatePresetData();
-        if (multi && !inSingle)
-        {
-            RemoveMacrosParameters(state, 1, inMacro, false);
-            RemoveMacrosParameters(state, 2, inMacro, false);
-        }
-        if (converted)
-            manager.ConvertQuillBaySlotToPluginSingle(state, 1, false);
-        ioPreset = std::move(state);
-        return Change::Rewrite;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string&)
+                    {
+                        bool converted = false;
+                        if (inSingle && ioPreset.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
+                            converted = manager.ConvertPresetToQuillBaySlot(ioPreset, 1, false);
+                        const bool multi = IsCompleteMultiPreset(ioPreset);
+                        RemoveMacrosParameters(ioPreset, 0, inMacro, inSingle);
+                        if (!(multi && inSingle))
+                        {
+                            RemoveMacrosParameters(ioPreset, 1, inMacro, inSingle);
+                            RemoveMacrosParameters(ioPreset, 2, inMacro, inSingle);
+                        }
+                        if (!multi && !inSingle)
+                            return Change::Rewrite;
+                        if (!manager.ApplyPresetAsState(ioPreset))
+                        {
+                            // Still rewritten with its macro parameters removed, and counted as failed; as the preset
+                            // it was, not as the multi-part record made for the instrument.
+                            ioController.SetStatus("Error when loading preset " + ioPreset.mId.mName, kStatusError);
+                            if (converted)
+                                manager.ConvertQuillBaySlotToPluginSingle(ioPreset, 1, false);
+                            return Change::RewriteFailed;
+                        }
+                        if (multi)
+                        {
+                            manager.GenerateMacrosForPart(1, inMacro, inSingle);
+                            manager.GenerateMacrosForPart(2, inMacro, inSingle);
+                        }
+                        else
+                            for (int part = 0; part <= 2; ++part)
+                                manager.ReloadMacrosForPart(part, inMacro, inSingle);
+                        PresetData state = manager.GetStatePresetData();
+                        if (multi && !inSingle)
+                        {
+                            RemoveMacrosParameters(state, 1, inMacro, false);
+                            RemoveMacrosParameters(state, 2, inMacro, false);
+                        }
+                        if (converted)
+                            manager.ConvertQuillBaySlotToPluginSingle(state, 1, false);
+                        ioPreset = std::move(state);
+                        return Change::Rewrite;
+                    });
     Finish(ioController, result, "Reset Macros Done");
 }
 
-void RunMacroNameEdit(SoundDesignerModeController& ioController, const std::string& inRunning, const std::string& inFinal,
-                      const std::function<void(PresetData&)>& inEdit)
+void RunMacroNameEdit(SoundDesignerModeController& ioController, const std::string& inRunning,
+                      const std::string& inFinal, const std::function<void(PresetData&)>& inEdit)
 {
     IPresetManager& manager = ioController.GetPresetManager();
     WalkRules rules;
     rules.mRunningText = inRunning;
     rules.mStopOnReadFailure = true;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string& inPath) {
-        inEdit(ioPreset);
-        if (manager.WritePresetFile(inPath, ioPreset))
-            return Change::Written;
-        ioController.SetStatus("Error when saving preset " + ioPreset.mId.mName, kStatusError);
-        return Change::Stop;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string& inPath)
+                    {
+                        inEdit(ioPreset);
+                        if (manager.WritePresetFile(inPath, ioPreset))
+                            return Change::Written;
+                        ioController.SetStatus("Error when saving preset " + ioPreset.mId.mName, kStatusError);
+                        return Change::Stop;
+                    });
     Finish(ioController, result, inFinal);
 }
 
@@ -286,10 +304,12 @@ void RunSetInstrumentId(SoundDesignerModeController& ioController, const std::st
         }
     const std::string text =
         "Instrument ID changed to " + std::string(InstrumentTable[key].mName) + " - Please reload the bank";
-    const WalkResult result = WalkPresets(ioController, {}, [&](PresetData& ioPreset, const std::string&) {
-        ioPreset.mId.mInstrumentKey = static_cast<int32_t>(key);
-        return Change::Rewrite;
-    });
+    const WalkResult result = WalkPresets(ioController, {},
+                                          [&](PresetData& ioPreset, const std::string&)
+                                          {
+                                              ioPreset.mId.mInstrumentKey = static_cast<int32_t>(key);
+                                              return Change::Rewrite;
+                                          });
     if (result.mTotal != 0)
         Finish(ioController, result, text);
 }
@@ -304,35 +324,38 @@ void RunSetParameterValue(SoundDesignerModeController& ioController, const Utili
     const std::string cannotSet = "Can't set the value : " + valueText + " to parameter: " + name;
     WalkRules rules;
     rules.mRunningText = "Setting all the presets for the parameter " + name;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
-        if (!isNumber)
-        {
-            const auto found = ioPreset.mStringValues.find(name);
-            if (found == ioPreset.mStringValues.end())
-            {
-                ioController.SetStatus(cannotSet, kStatusError);
-                return Change::Failed;
-            }
-            found->second = valueText;
-            return Change::Rewrite;
-        }
-        if (value < 0.0f || value > 1.0f)
-        {
-            ioController.SetStatus("The value must be between 0 and 1", kStatusError);
-            return Change::Failed;
-        }
-        const auto found = ioPreset.mFloatValues.find(name);
-        if (found != ioPreset.mFloatValues.end())
-            found->second = value;
-        else if (addMissing)
-            ioPreset.mFloatValues[name] = value;
-        else
-        {
-            ioController.SetStatus(cannotSet, kStatusError);
-            return Change::Failed;
-        }
-        return Change::Rewrite;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string&)
+                    {
+                        if (!isNumber)
+                        {
+                            const auto found = ioPreset.mStringValues.find(name);
+                            if (found == ioPreset.mStringValues.end())
+                            {
+                                ioController.SetStatus(cannotSet, kStatusError);
+                                return Change::Failed;
+                            }
+                            found->second = valueText;
+                            return Change::Rewrite;
+                        }
+                        if (value < 0.0f || value > 1.0f)
+                        {
+                            ioController.SetStatus("The value must be between 0 and 1", kStatusError);
+                            return Change::Failed;
+                        }
+                        const auto found = ioPreset.mFloatValues.find(name);
+                        if (found != ioPreset.mFloatValues.end())
+                            found->second = value;
+                        else if (addMissing)
+                            ioPreset.mFloatValues[name] = value;
+                        else
+                        {
+                            ioController.SetStatus(cannotSet, kStatusError);
+                            return Change::Failed;
+                        }
+                        return Change::Rewrite;
+                    });
     Finish(ioController, result, name + "  changed to " + valueText,
            " for " + std::to_string(result.mTotal) + " presets");
 }
@@ -367,23 +390,25 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
         ioController.SetStatus("No preset match", kStatusNotice);
         return;
     }
-    SoundDesignerModeController::WithMessageLock([&] {
-        PresetBrowserModel* model = browser->GetModel();
-        for (ResultRow& row : rows)
+    SoundDesignerModeController::WithMessageLock(
+        [&]
         {
-            row.mFilePath = browser->GetPresetFilePath(row.mId, true);
+            PresetBrowserModel* model = browser->GetModel();
+            for (ResultRow& row : rows)
+            {
+                row.mFilePath = browser->GetPresetFilePath(row.mId, true);
+                if (model != nullptr)
+                    // The database's key, "" (0) when the file is not in it.
+                    row.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(row.mFilePath)).value_or(0);
+            }
             if (model != nullptr)
-                // The database's key, "" (0) when the file is not in it.
-                row.mPresetKey = ReadNumber<int>(model->GetPresetKeyFromPath(row.mFilePath)).value_or(0);
-        }
-        if (model != nullptr)
-        {
-            model->mResultRows = rows;
-            model->mCurrentRow = -1;
-        }
-        ioController.SetStatus(std::to_string(rows.size()) + " presets match. See the result list", kStatusSuccess);
-        browser->filterPresetList(false, false);
-    });
+            {
+                model->mResultRows = rows;
+                model->mCurrentRow = -1;
+            }
+            ioController.SetStatus(std::to_string(rows.size()) + " presets match. See the result list", kStatusSuccess);
+            browser->filterPresetList(false, false);
+        });
 }
 
 void RunConvertToVariation(SoundDesignerModeController& ioController, const std::string& inVariation)
@@ -427,24 +452,29 @@ void RunConvertToVariation(SoundDesignerModeController& ioController, const std:
     rules.mRunningText = "Converting to variation " + inVariation;
     rules.mCancellable = true;
     rules.mStopOnReadFailure = true;
-    rules.mReadFailureText = [&](const std::string& inPath) { return "Error when loading preset " + inPath + ". " + summary(); };
+    rules.mReadFailureText = [&](const std::string& inPath)
+    { return "Error when loading preset " + inPath + ". " + summary(); };
     rules.mOnList = [&](size_t inCount) { total = inCount; };
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
-        ioPreset.mId.mVariation = index;
-        ioPreset.mId.mBank = inVariation;
-        ioPreset.mFloatValues[std::string(variations->mParamName)] = value;
-        // The preset's own file stays; a preset already at the place is replaced once the save succeeded.
-        const std::string target = GetPresetPath(ioPreset.mId, folder, ioPreset.mId.mFactory);
-        std::error_code error;
-        const bool exists = fs::exists(target, error);
-        if (!ioController.ReplacePresetFile(ioPreset, exists ? target : std::string()))
-        {
-            ioController.SetStatus("Error when saving preset " + ioPreset.mId.mName, kStatusError);
-            return Change::Failed;
-        }
-        ++(exists ? replaced : created);
-        return Change::Written;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string&)
+                    {
+                        ioPreset.mId.mVariation = index;
+                        ioPreset.mId.mBank = inVariation;
+                        ioPreset.mFloatValues[std::string(variations->mParamName)] = value;
+                        // The preset's own file stays; a preset already at the place is replaced once the save
+                        // succeeded.
+                        const std::string target = GetPresetPath(ioPreset.mId, folder, ioPreset.mId.mFactory);
+                        std::error_code error;
+                        const bool exists = fs::exists(target, error);
+                        if (!ioController.ReplacePresetFile(ioPreset, exists ? target : std::string()))
+                        {
+                            ioController.SetStatus("Error when saving preset " + ioPreset.mId.mName, kStatusError);
+                            return Change::Failed;
+                        }
+                        ++(exists ? replaced : created);
+                        return Change::Written;
+                    });
     if (result.mCancelled && !ioController.IsWorkerExiting())
         ioController.SetStatus("Convertion cancelled " + summary(), kStatusNotice);
     Finish(ioController, result, "Convert to Variation" + inVariation + ": OK " + summary());
@@ -500,12 +530,15 @@ void RunConvertToMulti(SoundDesignerModeController& ioController)
     rules.mRunningText = "Converting to Multi";
     rules.mCancellable = true;
     rules.mStopOnReadFailure = true;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
-        if (ioPreset.mId.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey))
-            return Change::Skip;
-        manager.ConvertPresetToQuillBaySlot(ioPreset, 1, true);
-        return Change::Rewrite;
-    });
+    const WalkResult result =
+        WalkPresets(ioController, rules,
+                    [&](PresetData& ioPreset, const std::string&)
+                    {
+                        if (ioPreset.mId.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey))
+                            return Change::Skip;
+                        manager.ConvertPresetToQuillBaySlot(ioPreset, 1, true);
+                        return Change::Rewrite;
+                    });
     Finish(ioController, result, "Conversion Done");
 }
 
@@ -534,19 +567,22 @@ void RunDuplicateFx(SoundDesignerModeController& ioController, const std::string
     rules.mRunningText = running;
     rules.mCancellable = true;
     rules.mStopOnReadFailure = true;
-    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
-        if (ioPreset.mId.mName == inBaseName)
-            return Change::Skip;
-        if (ioPreset.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
+    const WalkResult result = WalkPresets(
+        ioController, rules,
+        [&](PresetData& ioPreset, const std::string&)
         {
-            ioController.SetStatus("Preset " + ioPreset.mId.mName + " must be an Quill Bay preset", kStatusError);
-            return Change::Failed;
-        }
-        for (const auto& [name, value] : base.mFloatValues)
-            if (name.starts_with("FXBus"))
-                ioPreset.mFloatValues[name] = value;
-        return Change::Rewrite;
-    });
+            if (ioPreset.mId.mName == inBaseName)
+                return Change::Skip;
+            if (ioPreset.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
+            {
+                ioController.SetStatus("Preset " + ioPreset.mId.mName + " must be an Quill Bay preset", kStatusError);
+                return Change::Failed;
+            }
+            for (const auto& [name, value] : base.mFloatValues)
+                if (name.starts_with("FXBus"))
+                    ioPreset.mFloatValues[name] = value;
+            return Change::Rewrite;
+        });
     Finish(ioController, result, running + ": OK");
 }
 
@@ -556,34 +592,50 @@ void RunUtilityOperation(SoundDesignerModeController& ioController, const Utilit
     switch (inOperation.mKind)
     {
     case Kind::AddOrRemoveNameAffix:
-        RunRename(ioController, "Setting Affix", "Affix Changed", [&](const std::string& inName) {
-            return ApplyNameAffix(inName, inOperation.mAffix, inOperation.mPrefix, inOperation.mAdd);
-        });
+        RunRename(ioController, "Setting Affix", "Affix Changed",
+                  [&](const std::string& inName)
+                  { return ApplyNameAffix(inName, inOperation.mAffix, inOperation.mPrefix, inOperation.mAdd); });
         break;
     case Kind::FormatNameCase:
         RunRename(ioController, "Setting AAA -> Aaa", "Conversion Done",
                   [](const std::string& inName) { return FormatNameCase(inName); });
         break;
-    case Kind::ResetMacros: RunResetMacros(ioController, inOperation.mMacroIndex, inOperation.mSingle); break;
+    case Kind::ResetMacros:
+        RunResetMacros(ioController, inOperation.mMacroIndex, inOperation.mSingle);
+        break;
     case Kind::RenameMacros:
         RunMacroNameEdit(ioController,
                          "Renaming Macros " +
                              (inOperation.mSingle ? std::to_string(inOperation.mMacroIndex + 1) : std::string("All")),
-                         "Rename Macros Done", [&](PresetData& ioPreset) {
-                             PresetData::ResetMacroNames(ioPreset, inOperation.mMacroIndex, inOperation.mSingle);
-                         });
+                         "Rename Macros Done",
+                         [&](PresetData& ioPreset)
+                         { PresetData::ResetMacroNames(ioPreset, inOperation.mMacroIndex, inOperation.mSingle); });
         break;
     case Kind::ReformatMacroNames:
         RunMacroNameEdit(ioController, "Reformat Macros Name", "Reformat Macros Done",
                          [](PresetData& ioPreset) { PresetData::ReformatMacroNames(ioPreset); });
         break;
-    case Kind::ConvertToVariation: RunConvertToVariation(ioController, inOperation.mVariationText); break;
-    case Kind::SetInstrumentId: RunSetInstrumentId(ioController, inOperation.mInstrumentText); break;
-    case Kind::SetParameterValue: RunSetParameterValue(ioController, inOperation); break;
-    case Kind::FilterByParameter: RunFilterByParameter(ioController, inOperation); break;
-    case Kind::FilterByDesigner: RunFilterByDesigner(ioController, inOperation.mDesignerText); break;
-    case Kind::ConvertToMulti: RunConvertToMulti(ioController); break;
-    case Kind::DuplicateFx: RunDuplicateFx(ioController, inOperation.mBaseName); break;
+    case Kind::ConvertToVariation:
+        RunConvertToVariation(ioController, inOperation.mVariationText);
+        break;
+    case Kind::SetInstrumentId:
+        RunSetInstrumentId(ioController, inOperation.mInstrumentText);
+        break;
+    case Kind::SetParameterValue:
+        RunSetParameterValue(ioController, inOperation);
+        break;
+    case Kind::FilterByParameter:
+        RunFilterByParameter(ioController, inOperation);
+        break;
+    case Kind::FilterByDesigner:
+        RunFilterByDesigner(ioController, inOperation.mDesignerText);
+        break;
+    case Kind::ConvertToMulti:
+        RunConvertToMulti(ioController);
+        break;
+    case Kind::DuplicateFx:
+        RunDuplicateFx(ioController, inOperation.mBaseName);
+        break;
     }
 }
 

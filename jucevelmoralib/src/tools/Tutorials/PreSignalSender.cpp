@@ -84,7 +84,8 @@ template <class... Args> struct Emitter<void(Args...)>
 // naming the piece and the value (the sender logs it and sends nothing).
 template <class T> T Argument(const std::vector<std::string>& inPieces, size_t inIndex, const std::string& inWhole)
 {
-    return ParseNumber<T>(inPieces[inIndex], "piece " + std::to_string(inIndex + 1) + " of the pre-signal value \"" + inWhole + "\"");
+    return ParseNumber<T>(inPieces[inIndex],
+                          "piece " + std::to_string(inIndex + 1) + " of the pre-signal value \"" + inWhole + "\"");
 }
 
 // The arguments of one kind from the pieces.
@@ -97,24 +98,41 @@ void EmitWithPieces(SignalType inType, void* inSignal, const std::vector<std::st
     const auto real = [&](size_t i) { return Argument<double>(inPieces, i, inWhole); };
     switch (inType)
     {
-    case e_void_void: Emitter<void()>::Emit(inSignal); break;
-    case e_void_int: Emitter<void(int)>::Emit(inSignal, integer(0)); break;
-    case e_void_int_int: Emitter<void(int, int)>::Emit(inSignal, integer(0), integer(1)); break;
+    case e_void_void:
+        Emitter<void()>::Emit(inSignal);
+        break;
+    case e_void_int:
+        Emitter<void(int)>::Emit(inSignal, integer(0));
+        break;
+    case e_void_int_int:
+        Emitter<void(int, int)>::Emit(inSignal, integer(0), integer(1));
+        break;
     case e_void_int_float:
         Emitter<void(int, float)>::Emit(inSignal, integer(0), Argument<float>(inPieces, 1, inWhole));
         break;
-    case e_void_string: Emitter<void(const std::string&)>::Emit(inSignal, inWhole); break;
+    case e_void_string:
+        Emitter<void(const std::string&)>::Emit(inSignal, inWhole);
+        break;
     case e_void_string_string:
         Emitter<void(const std::string&, const std::string&)>::Emit(inSignal, p[0], p[1]);
         break;
-    case e_void_string_int: Emitter<void(const std::string&, int)>::Emit(inSignal, p[0], integer(1)); break;
+    case e_void_string_int:
+        Emitter<void(const std::string&, int)>::Emit(inSignal, p[0], integer(1));
+        break;
     case e_void_string_int_int:
         Emitter<void(const std::string&, int, int)>::Emit(inSignal, p[0], integer(1), integer(2));
         break;
-    case e_void_double: Emitter<void(double)>::Emit(inSignal, real(0)); break;
-    case e_void_double_double: Emitter<void(double, double)>::Emit(inSignal, real(0), real(1)); break;
-    case e_void_double_int: Emitter<void(double, int)>::Emit(inSignal, real(0), integer(1)); break;
-    default: break;
+    case e_void_double:
+        Emitter<void(double)>::Emit(inSignal, real(0));
+        break;
+    case e_void_double_double:
+        Emitter<void(double, double)>::Emit(inSignal, real(0), real(1));
+        break;
+    case e_void_double_int:
+        Emitter<void(double, int)>::Emit(inSignal, real(0), integer(1));
+        break;
+    default:
+        break;
     }
 }
 
@@ -126,20 +144,37 @@ void CheckConversions(SignalType inType, const std::vector<std::string>& inPiece
     const auto real = [&](size_t i) { std::ignore = Argument<double>(inPieces, i, inWhole); };
     switch (inType)
     {
-    case e_void_int: integer(0); break;
-    case e_void_int_int: integer(0), integer(1); break;
-    case e_void_int_float: integer(0), std::ignore = Argument<float>(inPieces, 1, inWhole); break;
-    case e_void_string_int: integer(1); break;
-    case e_void_string_int_int: integer(1), integer(2); break;
-    case e_void_double: real(0); break;
-    case e_void_double_double: real(0), real(1); break;
-    case e_void_double_int: real(0), integer(1); break;
-    default: break;
+    case e_void_int:
+        integer(0);
+        break;
+    case e_void_int_int:
+        integer(0), integer(1);
+        break;
+    case e_void_int_float:
+        integer(0), std::ignore = Argument<float>(inPieces, 1, inWhole);
+        break;
+    case e_void_string_int:
+        integer(1);
+        break;
+    case e_void_string_int_int:
+        integer(1), integer(2);
+        break;
+    case e_void_double:
+        real(0);
+        break;
+    case e_void_double_double:
+        real(0), real(1);
+        break;
+    case e_void_double_int:
+        real(0), integer(1);
+        break;
+    default:
+        break;
     }
 }
 
-template <class Signature> std::shared_ptr<void> MakeSignal(PreSignalSender& ioOwner, const std::string& inName,
-                                                            SignalType inType)
+template <class Signature>
+std::shared_ptr<void> MakeSignal(PreSignalSender& ioOwner, const std::string& inName, SignalType inType)
 {
     auto signal = std::make_shared<boost::signals2::signal<Signature>>();
     ioOwner.RegisterSignal<Signature>(inName, inType, signal.get());
@@ -162,11 +197,21 @@ bool PreSignalSender::CreateMissingSignal(const std::string& inName)
         std::shared_ptr<void> made;
         switch (kKinds[i].mType)
         {
-        case e_void_void: made = MakeSignal<void()>(*this, inName, e_void_void); break;
-        case e_void_int: made = MakeSignal<void(int)>(*this, inName, e_void_int); break;
-        case e_void_int_int: made = MakeSignal<void(int, int)>(*this, inName, e_void_int_int); break;
-        case e_void_int_float: made = MakeSignal<void(int, float)>(*this, inName, e_void_int_float); break;
-        case e_void_string: made = MakeSignal<void(const std::string&)>(*this, inName, e_void_string); break;
+        case e_void_void:
+            made = MakeSignal<void()>(*this, inName, e_void_void);
+            break;
+        case e_void_int:
+            made = MakeSignal<void(int)>(*this, inName, e_void_int);
+            break;
+        case e_void_int_int:
+            made = MakeSignal<void(int, int)>(*this, inName, e_void_int_int);
+            break;
+        case e_void_int_float:
+            made = MakeSignal<void(int, float)>(*this, inName, e_void_int_float);
+            break;
+        case e_void_string:
+            made = MakeSignal<void(const std::string&)>(*this, inName, e_void_string);
+            break;
         case e_void_string_string:
             made = MakeSignal<void(const std::string&, const std::string&)>(*this, inName, e_void_string_string);
             break;
@@ -176,10 +221,17 @@ bool PreSignalSender::CreateMissingSignal(const std::string& inName)
         case e_void_string_int_int:
             made = MakeSignal<void(const std::string&, int, int)>(*this, inName, e_void_string_int_int);
             break;
-        case e_void_double: made = MakeSignal<void(double)>(*this, inName, e_void_double); break;
-        case e_void_double_double: made = MakeSignal<void(double, double)>(*this, inName, e_void_double_double); break;
-        case e_void_double_int: made = MakeSignal<void(double, int)>(*this, inName, e_void_double_int); break;
-        default: return false;
+        case e_void_double:
+            made = MakeSignal<void(double)>(*this, inName, e_void_double);
+            break;
+        case e_void_double_double:
+            made = MakeSignal<void(double, double)>(*this, inName, e_void_double_double);
+            break;
+        case e_void_double_int:
+            made = MakeSignal<void(double, int)>(*this, inName, e_void_double_int);
+            break;
+        default:
+            return false;
         }
         mPreActionSignals[i] = std::move(made);
         return true;
@@ -187,7 +239,8 @@ bool PreSignalSender::CreateMissingSignal(const std::string& inName)
     return false;
 }
 
-bool PreSignalSender::SendPreSignal(const std::vector<TutoPreSignal>& inSignals, const DeclarativeUI::BasicShared& inShared)
+bool PreSignalSender::SendPreSignal(const std::vector<TutoPreSignal>& inSignals,
+                                    const DeclarativeUI::BasicShared& inShared)
 {
     for (const auto& signal : inSignals)
         if (!SendOne(signal, inShared))

@@ -59,7 +59,8 @@ int32_t StyleIdOf(std::string_view inName)
 
 } // namespace
 
-StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale) : mIndex(inIndex), mScreenNode(inScreen)
+StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
+    : mIndex(inIndex), mScreenNode(inScreen)
 {
     XmlNode& screen = *inScreen;
     if (const auto* listeners = Attribute(screen, "listeners"))
@@ -108,7 +109,8 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
             continue;
         TutoZone read;
         using xml_tools::AttributeNumber;
-        read.mRect = {AttributeNumber<int>(*x), AttributeNumber<int>(*y), AttributeNumber<int>(*w), AttributeNumber<int>(*h)};
+        read.mRect = {AttributeNumber<int>(*x), AttributeNumber<int>(*y), AttributeNumber<int>(*w),
+                      AttributeNumber<int>(*h)};
         read.mId = Value(Attribute(*zone, "id"));
         if (const auto* parent = Attribute(*zone, "parent"))
         {
@@ -120,7 +122,8 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
     }
     for (auto& zone : mZones)
         zone.mScaledRect = TutoFocusComponent::ScaleRect(zone.mRect, inScale);
-    for (const XmlNode* signal = screen.first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
+    for (const XmlNode* signal = screen.first_node("signal"); signal != nullptr;
+         signal = signal->next_sibling("signal"))
     {
         const auto* dest = Attribute(*signal, "dest");
         const auto* slot = Attribute(*signal, "slot");
@@ -214,10 +217,10 @@ bool TutoEditorController::SaveCurrentStateAsStepPreset()
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path folder(mTutorialPresetFolder);
-    const std::string name =
-        fs::path(mTutoPath).stem().string() + "_Step" + std::to_string(*mCurrentStep + 1);
+    const std::string name = fs::path(mTutoPath).stem().string() + "_Step" + std::to_string(*mCurrentStep + 1);
     const fs::path target = folder / name;
-    const auto fail = [&](const char* inWhat) {
+    const auto fail = [&](const char* inWhat)
+    {
         VLOG("gui", CLog::kError, "[SaveCurrentStateAsStepPreset] Saving the preset failed: ", inWhat, " ",
              target.string(), " : ", error.message());
         fs::remove(saved, error);
@@ -264,8 +267,9 @@ void TutoEditorController::RefreshCurrentComponents()
     if (auto* step = CurrentStep())
         for (const auto* names : {&step->mComponents, &step->mListeners})
             for (const auto& name : *names)
-                if (auto* component = FindNamed(name); component != nullptr &&
-                    std::find(mCurrentComponents.begin(), mCurrentComponents.end(), component) == mCurrentComponents.end())
+                if (auto* component = FindNamed(name);
+                    component != nullptr && std::find(mCurrentComponents.begin(), mCurrentComponents.end(),
+                                                      component) == mCurrentComponents.end())
                     mCurrentComponents.push_back(component);
     RefreshSignalRows();
 }
@@ -273,28 +277,30 @@ void TutoEditorController::RefreshCurrentComponents()
 void TutoEditorController::UpdateHighlights()
 {
     ForgetAGoneBuild();
-    const auto rows = [&](auto&& inOn) {
+    const auto rows = [&](auto&& inOn)
+    {
         for (auto& [row, record] : mSignalRows)
             Highlight(record.mComponent, inOn(row));
     };
-    const auto components = [&](bool inOn) {
+    const auto components = [&](bool inOn)
+    {
         for (auto* component : mCurrentComponents)
             Highlight(component, inOn);
     };
     switch (mEditMode)
     {
-        case 0:
-        case 1:
-        case 2:
-            rows([](int) { return false; });
-            components(mEditMode == 1);
-            break;
-        case 3:
-            rows([&](int inRow) { return inRow == mSelectedSignalRow; });
-            components(false);
-            break;
-        default:
-            return;
+    case 0:
+    case 1:
+    case 2:
+        rows([](int) { return false; });
+        components(mEditMode == 1);
+        break;
+    case 3:
+        rows([&](int inRow) { return inRow == mSelectedSignalRow; });
+        components(false);
+        break;
+    default:
+        return;
     }
     if (mZoneSelection != nullptr)
         mZoneSelection->setVisible(mEditMode == 2);
@@ -309,7 +315,8 @@ void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inC
     if (mEditMode == 1 && step != nullptr)
     {
         const auto known = std::find(mCurrentComponents.begin(), mCurrentComponents.end(), inComponent);
-        const auto eraseFirst = [&](std::vector<std::string>& ioNames) {
+        const auto eraseFirst = [&](std::vector<std::string>& ioNames)
+        {
             if (const auto found = std::find(ioNames.begin(), ioNames.end(), name); found != ioNames.end())
                 ioNames.erase(found);
         };
@@ -347,9 +354,9 @@ void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inC
                 removed = true;
             }
         }
-        const bool inSomeRow = std::any_of(mSignalRows.begin(), mSignalRows.end(), [&](const auto& inEntry) {
-            return inEntry.second.mComponent == inComponent;
-        });
+        const bool inSomeRow =
+            std::any_of(mSignalRows.begin(), mSignalRows.end(),
+                        [&](const auto& inEntry) { return inEntry.second.mComponent == inComponent; });
         if (!removed && !inSomeRow)
         {
             mSignalRows[row] = TutoEditor::SignalRow{name, TutoEditor::kSwitchOnSlot, inComponent};
@@ -360,7 +367,8 @@ void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inC
     TellObservers();
 }
 
-void TutoEditorController::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
+void TutoEditorController::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent,
+                                                     const juce::MouseEvent&)
 {
     OnComponentClicked(inComponent);
 }
@@ -393,9 +401,8 @@ void TutoEditorController::ResolveZoneParents()
     const float scale = mRootComponent->GetScale();
     const float margin = 10.0f * scale;
     const double inverse = scale != 0.0f ? 1.0 / static_cast<double>(scale) : 1.0;
-    const auto boundsOf = [](const juce::Component& inComponent) {
-        return inComponent.getBounds().toFloat().transformedBy(inComponent.getTransform());
-    };
+    const auto boundsOf = [](const juce::Component& inComponent)
+    { return inComponent.getBounds().toFloat().transformedBy(inComponent.getTransform()); };
     const juce::Rectangle<float> root = boundsOf(*mRootComponent);
     auto zones = mZoneSelection->GetZones();
     for (auto& zone : zones)
@@ -438,7 +445,8 @@ void TutoEditorController::ResolveZoneParents()
 
 void TutoEditorController::LoadSpellChecker()
 {
-    const auto find = [](const char* inName) {
+    const auto find = [](const char* inName)
+    {
         std::string path;
         Resources::GetInstance().FindFile(inName, path, true);
         return path;
@@ -633,16 +641,18 @@ void TutoEditorController::SetBodyItemStyle(int32_t inIndex, int32_t inStyleId)
 
 void TutoEditorController::SelectStepNumber(size_t inNumber)
 {
-    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
-                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    const auto found =
+        std::find_if(mSteps.begin(), mSteps.end(),
+                     [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
     if (found != mSteps.end())
         SelectStep(static_cast<size_t>(found - mSteps.begin()));
 }
 
 void TutoEditorController::RemoveStep(size_t inNumber)
 {
-    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
-                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    const auto found =
+        std::find_if(mSteps.begin(), mSteps.end(),
+                     [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
     if (found == mSteps.end())
         return;
     const auto position = static_cast<size_t>(found - mSteps.begin());

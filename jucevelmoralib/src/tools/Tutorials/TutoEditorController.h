@@ -115,7 +115,10 @@ public:
 
     // The current step's components and listeners found in the edited GUI, and its signal rows.
     void RefreshCurrentComponents();
-    const std::vector<DeclarativeUI::SmartComponent*>& GetCurrentComponents() const noexcept { return mCurrentComponents; }
+    const std::vector<DeclarativeUI::SmartComponent*>& GetCurrentComponents() const noexcept
+    {
+        return mCurrentComponents;
+    }
     // Selection overlays and the zone tool as the edit mode wants them.
     void UpdateHighlights();
     void OnComponentClicked(DeclarativeUI::SmartComponent* inComponent);
@@ -125,7 +128,8 @@ public:
     void StoreZonesOfSelection();
     TutoZoneSelection* GetZoneSelection() const noexcept { return mZoneSelection; }
 
-    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
 
     void SelectStep(size_t inPosition);

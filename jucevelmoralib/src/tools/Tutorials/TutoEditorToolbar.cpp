@@ -69,8 +69,8 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController& ioController, Content
              &mYesButton, &mNoButton, &mDeletePromptLabel})
         addChildComponent(child);
     mTitleEditor.setMultiLine(false);
-    for (auto* button : {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton, &mCancelButton, &mYesButton,
-                         &mNoButton})
+    for (auto* button :
+         {&mMenuButton, &mMigrationButton, &mSaveButton, &mConfirmSaveButton, &mCancelButton, &mYesButton, &mNoButton})
         button->addListener(this);
 }
 
@@ -114,7 +114,7 @@ void TutoEditorToolbar::SetMode(int inMode)
     for (juce::Component* child : std::initializer_list<juce::Component*>{&mMenuButton, &mTitleLabel, &mSaveButton})
         child->setVisible(main);
     for (juce::Component* child : std::initializer_list<juce::Component*>{&mTitlePromptLabel, &mTitleEditor,
-                                                                         &mConfirmSaveButton, &mCancelButton})
+                                                                          &mConfirmSaveButton, &mCancelButton})
         child->setVisible(title);
     for (juce::Component* child : std::initializer_list<juce::Component*>{&mYesButton, &mNoButton, &mDeletePromptLabel})
         child->setVisible(remove);
@@ -153,10 +153,12 @@ void TutoEditorToolbar::ShowMenu()
     const auto options =
         juce::PopupMenu::Options().withTargetComponent(&mMenuButton).withMinimumWidth(mMenuButton.getWidth());
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(BuildMenu(), options, [self](int inResult) {
-        if (self != nullptr)
-            self->HandleMenuResult(inResult);
-    });
+    DeclarativeUI::ModulationManager::ShowMenu(BuildMenu(), options,
+                                               [self](int inResult)
+                                               {
+                                                   if (self != nullptr)
+                                                       self->HandleMenuResult(inResult);
+                                               });
 }
 
 void TutoEditorToolbar::HandleMenuResult(int inResult)
@@ -293,22 +295,26 @@ void TutoEditorToolbar::ChooseExportFolder(bool inAll)
     request.mPatterns = "*";
     request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    JuceVelmoraLib::LaunchFileChooser(request, [self, inAll](const juce::Array<juce::File>& inChosen) {
-        if (self == nullptr || inChosen.isEmpty())
-            return;
-        const std::string folder = inChosen.getFirst().getFullPathName().toStdString();
-        if (inAll)
-            self->ExportAllInto(folder);
-        else
-            self->ExportCurrentInto(folder);
-    });
+    JuceVelmoraLib::LaunchFileChooser(request,
+                                      [self, inAll](const juce::Array<juce::File>& inChosen)
+                                      {
+                                          if (self == nullptr || inChosen.isEmpty())
+                                              return;
+                                          const std::string folder =
+                                              inChosen.getFirst().getFullPathName().toStdString();
+                                          if (inAll)
+                                              self->ExportAllInto(folder);
+                                          else
+                                              self->ExportCurrentInto(folder);
+                                      });
 }
 
 bool TutoEditorToolbar::ExportCurrentInto(const std::string& inFolder)
 {
     const TutorialAction* action = mController->GetTutoAction();
     const auto index = mController->GetTutoIndex();
-    const auto files = action != nullptr ? action->GetTutorialFiles() : std::vector<std::pair<std::string, std::string>>();
+    const auto files =
+        action != nullptr ? action->GetTutorialFiles() : std::vector<std::pair<std::string, std::string>>();
     // Exported under the name the tutorial action knows; a file it does not hold has none.
     if (!mController->IsLoaded() || !index || *index >= files.size())
     {
@@ -332,7 +338,8 @@ std::string TutoEditorToolbar::ExportAllInto(const std::string& inFolder)
     const std::string folder =
         CreateUniqueFolder(inFolder + "/" + "export_tutorials_" + mController->MakeDateStamp(), ".zip");
     std::error_code error;
-    const auto fail = [&](const std::string& inWhat) {
+    const auto fail = [&](const std::string& inWhat)
+    {
         VLOG("gui", CLog::kError, "[TutoEditorToolbar] Export All failed: ", inWhat, " ", error.message());
         return std::string();
     };
@@ -371,7 +378,8 @@ void TutoEditorToolbar::RunMigration()
         const auto files = action->GetTutorialFiles();
         if (files.empty())
             break;
-        mController->LoadTutoFromPath(files[id >= 0 && static_cast<size_t>(id) < files.size() ? static_cast<size_t>(id) : 0].first);
+        mController->LoadTutoFromPath(
+            files[id >= 0 && static_cast<size_t>(id) < files.size() ? static_cast<size_t>(id) : 0].first);
         std::string text = ReadFileToString(mController->GetTutoPath());
         if (text.empty())
         {
@@ -410,12 +418,11 @@ JuceVelmoraLib::VelmoraDialog* TutoEditorToolbar::CreateParseDialog()
     mParseDialog->SetDescription("WARNING ! Parsing tutorials from Google Docs will erase the current ones, hence "
                                  "deleting zones and linked presets. A backup will be created in the tutorial root "
                                  "folder.");
-    mParseDialog->AddTextField("tuto_id", "Tuto ID", "Tuto ID", 75, 150,
-                               [](JuceVelmoraLib::VelmoraDialog*) { return true; }, true);
+    mParseDialog->AddTextField(
+        "tuto_id", "Tuto ID", "Tuto ID", 75, 150, [](JuceVelmoraLib::VelmoraDialog*) { return true; }, true);
     juce::Component::SafePointer<TutoEditorToolbar> self(this);
-    mParseDialog->AddButton("Parse", [self](JuceVelmoraLib::VelmoraDialog* inDialog) {
-        return self != nullptr && self->ParseTutorials(inDialog);
-    });
+    mParseDialog->AddButton("Parse", [self](JuceVelmoraLib::VelmoraDialog* inDialog)
+                            { return self != nullptr && self->ParseTutorials(inDialog); });
     return mParseDialog.get();
 }
 
@@ -429,9 +436,8 @@ bool TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog)
 {
     if (inDialog == nullptr)
         return false;
-    const auto say = [inDialog](const std::string& inText) {
-        inDialog->SetDescription(JuceVelmoraLib::ToJuceText(inText), inDialog->getHeight() - 70);
-    };
+    const auto say = [inDialog](const std::string& inText)
+    { inDialog->SetDescription(JuceVelmoraLib::ToJuceText(inText), inDialog->getHeight() - 70); };
     if (mImport != nullptr)
     {
         say(TutoParserImport::kRunning);
@@ -444,7 +450,8 @@ bool TutoEditorToolbar::ParseTutorials(JuceVelmoraLib::VelmoraDialog* inDialog)
         settings = *mParserSettings;
     else
         settings.mPaths = TutoParserPaths::FromResources();
-    if (const TutorialAction* action = mController->GetTutoAction(); action != nullptr && settings.mTutorialsFolder.empty())
+    if (const TutorialAction* action = mController->GetTutoAction();
+        action != nullptr && settings.mTutorialsFolder.empty())
         settings.mTutorialsFolder = action->GetTutorialsFolder();
     settings.mDateStamp = [controller = mController] { return controller->MakeDateStamp(); };
     // The open tutorial is written before its file goes into the backup, not over the parser's files.

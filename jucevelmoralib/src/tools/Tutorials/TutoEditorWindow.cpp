@@ -104,8 +104,8 @@ void ContentWindow::buttonClicked(juce::Button* inButton)
 }
 
 TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager, TutorialAction* inTutoAction,
-                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared, bool inNotAlwaysOnTop,
-                                   bool inDebugMode)
+                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared,
+                                   bool inNotAlwaysOnTop, bool inDebugMode)
     : JuceVelmoraLib::ToolbarToolWindow("Tutorial Editor"),
       mController(std::make_unique<TutoEditorController>()),
       mDebugMode(inDebugMode)
@@ -153,8 +153,8 @@ std::unique_ptr<TutoEditorWindow> OpenTutoEditorWindow(JuceVelmoraLib::IPresetMa
                                                        TutorialAction* inTutoAction, TutoZoneSelection* inZoneSelection,
                                                        DeclarativeUI::SShared* inShared, bool inDebugMode)
 {
-    auto window = std::make_unique<TutoEditorWindow>(inPresetManager, inTutoAction, inZoneSelection, inShared, true,
-                                                     inDebugMode);
+    auto window =
+        std::make_unique<TutoEditorWindow>(inPresetManager, inTutoAction, inZoneSelection, inShared, true, inDebugMode);
     juce::Rectangle<int> area(0, 0, 1280, 1024);
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         area = display->userArea;
@@ -164,9 +164,8 @@ std::unique_ptr<TutoEditorWindow> OpenTutoEditorWindow(JuceVelmoraLib::IPresetMa
     return window;
 }
 
-std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(JuceVelmoraLib::IPresetManager& ioManager,
-                                                                               DeclarativeUI::UIBuilder* inBuilder,
-                                                                               bool inDebugMode)
+std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(
+    JuceVelmoraLib::IPresetManager& ioManager, DeclarativeUI::UIBuilder* inBuilder, bool inDebugMode)
 {
     TutorialAction* action = inBuilder != nullptr ? inBuilder->GetTutorialAction() : nullptr;
     TutoZoneSelection* zones = nullptr;

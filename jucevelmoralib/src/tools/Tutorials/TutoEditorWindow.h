@@ -93,9 +93,8 @@ private:
 
 // The preset toolbar's tutorial-window hook: the window over the builder's GUI, with the builder's
 // tutorial action and zone tool (none when the GUI has them not). The toolbar places and shows it.
-std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(JuceVelmoraLib::IPresetManager& ioManager,
-                                                                               DeclarativeUI::UIBuilder* inBuilder,
-                                                                               bool inDebugMode);
+std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(
+    JuceVelmoraLib::IPresetManager& ioManager, DeclarativeUI::UIBuilder* inBuilder, bool inDebugMode);
 
 // The toolbar's entry point: the window placed on the main display, visible, with a native title bar.
 // The caller keeps it and sets mOnClose (which should delete it).

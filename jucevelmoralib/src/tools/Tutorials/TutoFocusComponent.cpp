@@ -51,7 +51,8 @@ void SetGlColour(uint32_t inArgb)
 TutoFocusComponent::TutoFocusComponent(const std::string& inName, const DeclarativeUI::SShared* inShared)
     : OpenGLRenderedSmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mShared(inShared)
 {
-    RegisterSlot("ViewportScrolled", DeclarativeUI::e_void_int, std::function<void(int)>([this](int) { UpdateFocus(); }));
+    RegisterSlot("ViewportScrolled", DeclarativeUI::e_void_int,
+                 std::function<void(int)>([this](int) { UpdateFocus(); }));
     mDimColour = kDimColour;
     mFocusColour = kDefaultFocusColour;
     mLabelTextColour = LabelTextColourFor(mFocusColour);
@@ -192,7 +193,8 @@ juce::Rectangle<int> TutoFocusComponent::ScaleRect(const juce::Rectangle<int>& i
 {
     const float left = std::floor(static_cast<float>(inRect.getX()) * inScale);
     const float top = std::floor(static_cast<float>(inRect.getY()) * inScale);
-    const float right = std::ceil((static_cast<float>(inRect.getX()) + static_cast<float>(inRect.getWidth())) * inScale);
+    const float right =
+        std::ceil((static_cast<float>(inRect.getX()) + static_cast<float>(inRect.getWidth())) * inScale);
     const float bottom =
         std::ceil((static_cast<float>(inRect.getY()) + static_cast<float>(inRect.getHeight())) * inScale);
     const int x = SaturatingInt(left);
@@ -315,7 +317,8 @@ void TutoFocusComponent::ClipZonesToContainers(std::vector<TutoZone>& ioZones, b
             auto& box = tooltip.mZone.mScaledRect;
             if (!tooltip.mHasNoCoords)
             {
-                const int d = juce::roundToInt(scale * static_cast<float>(zone.mRect.getY() - tooltip.mZone.mRect.getY()));
+                const int d =
+                    juce::roundToInt(scale * static_cast<float>(zone.mRect.getY() - tooltip.mZone.mRect.getY()));
                 if (d < 0)
                     box.setY(clipped.getY() + clipped.getHeight() - zone.mScaledRect.getHeight() - d);
                 else
@@ -342,9 +345,8 @@ void TutoFocusComponent::UpdateFocus()
     mOpenZones.clear();
     const int width = getWidth();
     const int height = getHeight();
-    const auto addOpen = [&](const juce::Rectangle<int>& inRect) {
-        mOpenZones.addWithoutMerging(ApplyMarginRule(inRect, width, height));
-    };
+    const auto addOpen = [&](const juce::Rectangle<int>& inRect)
+    { mOpenZones.addWithoutMerging(ApplyMarginRule(inRect, width, height)); };
 
     std::vector<TutoZone> focused;
     for (SmartComponent* component : mFocusedComponents)
@@ -617,8 +619,8 @@ void TutoFocusComponent::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.fillRoundedRectangle(square, 4.0f);
         ioGraphics.setColour(juce::Colour(mLabelTextColour));
         ioGraphics.setFont(badgeFont);
-        ioGraphics.drawFittedText(JuceVelmoraLib::ToJuceText(zone.mId), square.toNearestInt(),
-                                  juce::Justification(36), 1, 0.0f);
+        ioGraphics.drawFittedText(JuceVelmoraLib::ToJuceText(zone.mId), square.toNearestInt(), juce::Justification(36),
+                                  1, 0.0f);
     }
     if (!mTooltipsShown)
         return;

@@ -52,15 +52,20 @@ void ShowStartPopup(DeclarativeUI::SShared& ioShared, int inKind, const std::str
     popup->SetMessage(inMessage);
     // The toolbar button may go with a rebuild while the popup is open.
     juce::Component::SafePointer<JuceVelmoraLib::Button> safeToolbar(toolbarButton);
-    popup->SetButton(0, "Ok", [safeToolbar, inOk] {
-        if (safeToolbar != nullptr)
-            safeToolbar->SetToggled(false);
-        if (inOk)
-            inOk();
-        return true;
-    }, true, true);
+    popup->SetButton(
+        0, "Ok",
+        [safeToolbar, inOk]
+        {
+            if (safeToolbar != nullptr)
+                safeToolbar->SetToggled(false);
+            if (inOk)
+                inOk();
+            return true;
+        },
+        true, true);
     if (inCancel)
-        popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+        popup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
     popup->Show();
 }
 
@@ -95,7 +100,8 @@ void TutoListComponent::StopListening()
 }
 
 std::unique_ptr<TutoListComponent> TutoListComponent::Create(const rapidxml::xml_node<>& inNode,
-                                                             const std::string& inName, DeclarativeUI::SShared& ioShared)
+                                                             const std::string& inName,
+                                                             DeclarativeUI::SShared& ioShared)
 {
     auto list = std::make_unique<TutoListComponent>(inName);
     list->mTextStyles = ReadTutoTextStyles(inNode, ioShared, true);
@@ -114,17 +120,17 @@ void TutoListComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         return;
     }
     mStepBox = &DeclarativeUI::GetRequiredComponent(ioShared, "tuto_TextBox", "gui-tuto.xml", {});
-    const auto child = [this](const char* inName, const char* inMessage) {
+    const auto child = [this](const char* inName, const char* inMessage)
+    {
         auto* found = mStepBox->GetChild(inName, true);
         if (found == nullptr)
             VELMORA_THROW_FILE(std::string(inMessage) + " in gui-tuto.xml not found .");
         return found;
     };
     mStepsLabel = child("tuto_TextBox_Steps", "tuto_TextBox_Steps");
-    for (auto [member, name, message] :
-         {std::tuple{&mCloseButton, "tuto_TextBox_Close", "mTuto_TextBox_Close"},
-          std::tuple{&mNextButton, "tuto_TextBox_Next", "mTuto_TextBox_Next"},
-          std::tuple{&mPrevButton, "tuto_TextBox_Prev", "mTuto_TextBox_Prev"}})
+    for (auto [member, name, message] : {std::tuple{&mCloseButton, "tuto_TextBox_Close", "mTuto_TextBox_Close"},
+                                         std::tuple{&mNextButton, "tuto_TextBox_Next", "mTuto_TextBox_Next"},
+                                         std::tuple{&mPrevButton, "tuto_TextBox_Prev", "mTuto_TextBox_Prev"}})
     {
         *member = child(name, message);
         (*member)->AddListener(this);
@@ -134,9 +140,9 @@ void TutoListComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 
 void TutoListComponent::AddGroup(const std::string& inCategory, const std::vector<std::string>& inNames)
 {
-    auto group = std::find_if(mGroups.begin(), mGroups.end(), [&](const Group& inGroup) {
-        return inGroup.mHeader->getName().toStdString() == inCategory;
-    });
+    auto group =
+        std::find_if(mGroups.begin(), mGroups.end(),
+                     [&](const Group& inGroup) { return inGroup.mHeader->getName().toStdString() == inCategory; });
     if (group != mGroups.end())
     {
         while (!group->mItems.empty())
@@ -161,8 +167,8 @@ void TutoListComponent::AddGroup(const std::string& inCategory, const std::vecto
     std::vector<std::string> chosen = inNames;
     if (inCategory == TutorialConstants::kRoutingHelp)
     {
-        const auto entry =
-            ChooseRoutingHelpEntry(inNames, mTutorialAction != nullptr ? mTutorialAction->GetHostName() : std::string());
+        const auto entry = ChooseRoutingHelpEntry(inNames, mTutorialAction != nullptr ? mTutorialAction->GetHostName()
+                                                                                      : std::string());
         if (!entry)
         {
             mGroups.erase(group);
@@ -207,9 +213,10 @@ void TutoListComponent::LayoutChildren()
 
     int y = 0;
     // Places one block at y and returns its height in pixels.
-    const auto place = [&](SmartComponent& ioBlock, const juce::Font& inFont, const TutoTextStyle& inStyle) {
-        const float measured = MeasureTutoText(inFont, ioBlock.GetNormalDrawable().GetText(), measureWidth,
-                                               juce::Justification::left);
+    const auto place = [&](SmartComponent& ioBlock, const juce::Font& inFont, const TutoTextStyle& inStyle)
+    {
+        const float measured =
+            MeasureTutoText(inFont, ioBlock.GetNormalDrawable().GetText(), measureWidth, juce::Justification::left);
         const int height = static_cast<int>(measured * scale);
         ioBlock.setBounds(static_cast<int>(inStyle.mTextX * scale), y, width, height);
         return height;
@@ -333,7 +340,8 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(const std::string& i
 
 void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t inRow)
 {
-    const auto start = [this, inRow] {
+    const auto start = [this, inRow]
+    {
         CloseTuto();
         LoadTuto(inRow);
     };

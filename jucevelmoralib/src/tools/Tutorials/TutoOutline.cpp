@@ -52,10 +52,14 @@ juce::Point<int> EdgeEnd(const Rect& inRect, uint8_t inDirection)
 {
     switch (inDirection)
     {
-    case 0: return {inRect.getRight(), inRect.getY()};
-    case 1: return {inRect.getRight(), inRect.getBottom()};
-    case 2: return {inRect.getX(), inRect.getBottom()};
-    default: return {inRect.getX(), inRect.getY()};
+    case 0:
+        return {inRect.getRight(), inRect.getY()};
+    case 1:
+        return {inRect.getRight(), inRect.getBottom()};
+    case 2:
+        return {inRect.getX(), inRect.getBottom()};
+    default:
+        return {inRect.getX(), inRect.getY()};
     }
 }
 

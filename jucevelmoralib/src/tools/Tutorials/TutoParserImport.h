@@ -38,7 +38,8 @@ public:
     static constexpr const char* kNoFileGenerated =
         "Error parsing the tutorial, no file were generated. Check the Tuto ID.";
     static constexpr const char* kSucceeded = "Tutorials successfully parsed";
-    static constexpr const char* kInvalidId = "Invalid Tuto ID: it may not start with \"-\" or hold control characters.";
+    static constexpr const char* kInvalidId =
+        "Invalid Tuto ID: it may not start with \"-\" or hold control characters.";
     static constexpr const char* kBackupFailed = "Error backing up the tutorials into : ";
     static constexpr const char* kRunning = "Parsing the tutorials, please wait...";
 

@@ -328,9 +328,8 @@ void TutoStepEditor::resized()
     const int m = 10;
     const int width = getWidth();
     const int height = getHeight();
-    const auto textWidth = [](const juce::Label& inLabel) {
-        return static_cast<int>(std::ceil(inLabel.getFont().getStringWidthFloat(inLabel.getText())));
-    };
+    const auto textWidth = [](const juce::Label& inLabel)
+    { return static_cast<int>(std::ceil(inLabel.getFont().getStringWidthFloat(inLabel.getText()))); };
     const int titleWidth = textWidth(mTitleLabel) + m;
     mTitleLabel.setBounds(m, 0, titleWidth, 30);
     mTitleEditor.setBounds(2 * m + titleWidth, 0, 250, 30);
@@ -353,7 +352,8 @@ void TutoStepEditor::resized()
     const int spellWidth = textWidth(mSpellLabel);
     mSpellLabel.setBounds(0, bottom + m, spellWidth, 20);
     mCheckSpellButton.setBounds(m + spellWidth, bottom + m, spellWidth, 20);
-    mWarningsViewport.setBounds(0, bottom + m + 20, std::max(0, width - 2 * m), std::max(0, height - bottom - 2 * m - 30 - 20));
+    mWarningsViewport.setBounds(0, bottom + m + 20, std::max(0, width - 2 * m),
+                                std::max(0, height - bottom - 2 * m - 30 - 20));
     mWarnings.setSize(width, 16 * static_cast<int>(mWarningLabels.size()));
     for (size_t i = 0; i < mWarningLabels.size(); ++i)
         mWarningLabels[i]->setBounds(0, 16 * static_cast<int>(i), std::max(0, width - 4 * m), 16);

@@ -73,7 +73,10 @@ public:
     juce::ComboBox& GetSlotBox(int inRow) { return *mSlotBoxes.at(inRow); }
     // Each row's button shows its destination, "Select Component" without one; the slot box only then.
     void RefreshSignalRows();
-    const std::vector<std::unique_ptr<TutoEditor::SubstepComponent>>& GetSubsteps() const noexcept { return mSubstepViews; }
+    const std::vector<std::unique_ptr<TutoEditor::SubstepComponent>>& GetSubsteps() const noexcept
+    {
+        return mSubstepViews;
+    }
     const std::vector<std::unique_ptr<juce::Label>>& GetWarningLabels() const noexcept { return mWarningLabels; }
 
 private:

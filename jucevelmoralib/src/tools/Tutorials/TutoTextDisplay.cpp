@@ -28,7 +28,8 @@ void Required(std::string_view inName, const rapidxml::xml_node<>& inNode, const
     if (inSource.empty())
         XMLUtils::RequireAttribute(inName, &inNode, inStyle);
     else
-        xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute(inName, &inNode, inStyle), inSource, inLine, inName, {});
+        xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute(inName, &inNode, inStyle), inSource, inLine, inName,
+                                          {});
 }
 
 } // namespace
@@ -40,7 +41,8 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, Declarativ
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
     for (int32_t kind = 0; kind < kTutoTextKindCount; ++kind)
     {
-        const auto* child = inNode.first_node(kTutoTextKindWords[static_cast<size_t>(kind)].data(), kTutoTextKindWords[static_cast<size_t>(kind)].size());
+        const auto* child = inNode.first_node(kTutoTextKindWords[static_cast<size_t>(kind)].data(),
+                                              kTutoTextKindWords[static_cast<size_t>(kind)].size());
         if (child == nullptr)
             continue;
         const auto* style = UIBuilderUtils::GetStyleNode(ioShared, child->first_attribute("predefined-style"));
@@ -143,8 +145,8 @@ void TutoTextDisplay::Rebuild()
         const TutoText& item = mItems[index];
         const auto kind = static_cast<size_t>(item.mKind);
         const std::string_view word = kind < kTutoTextKindWords.size() ? kTutoTextKindWords[kind] : "body";
-        auto child = std::make_unique<SmartComponent>("TutoTextDisplay_" + std::string(word) + "_" +
-                                                      std::to_string(index));
+        auto child =
+            std::make_unique<SmartComponent>("TutoTextDisplay_" + std::string(word) + "_" + std::to_string(index));
         int advance = 0;
         if (item.mKind == TutoTextKind::Image)
         {
@@ -154,10 +156,10 @@ void TutoTextDisplay::Rebuild()
                 if (child->SetImageAttribute("bg-image", *path, false))
                     child->GetImageSize("bg-image", imageWidth, imageHeight);
             // An unreadable picture reports no width: no height rather than a division by zero.
-            const int height = imageWidth > 0 ? static_cast<int>(static_cast<float>(imageHeight) *
-                                                                 static_cast<float>(width) /
-                                                                 static_cast<float>(imageWidth))
-                                              : 0;
+            const int height = imageWidth > 0
+                                   ? static_cast<int>(static_cast<float>(imageHeight) * static_cast<float>(width) /
+                                                      static_cast<float>(imageWidth))
+                                   : 0;
             child->setBounds(0, y, width, height);
             advance = height;
         }
@@ -167,9 +169,9 @@ void TutoTextDisplay::Rebuild()
             child->SetText(item.mText);
             const juce::Font font = style.mFont.withPointHeight(style.mFontSize * scale);
             const juce::String text = JuceVelmoraLib::ToJuceText(item.mText);
-            const int height = static_cast<int>(MeasureTutoText(
-                font, (style.mUppercase ? text.toUpperCase() : text).toStdString(), static_cast<float>(width),
-                juce::Justification(64)));
+            const int height =
+                static_cast<int>(MeasureTutoText(font, (style.mUppercase ? text.toUpperCase() : text).toStdString(),
+                                                 static_cast<float>(width), juce::Justification(64)));
             child->setBounds(0, y, width, height);
             ApplyTutoTextLook(*child, style, font, style.mFontSize * scale, juce::Justification(64));
             child->GetTextPart().SetLayoutMode(JuceVelmoraLib::TextDrawable::kMultiline);

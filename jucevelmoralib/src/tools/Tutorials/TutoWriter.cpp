@@ -29,8 +29,8 @@ using XmlNode = rapidxml::xml_node<>;
 using XmlAttribute = rapidxml::xml_attribute<>;
 using XmlDocument = rapidxml::xml_document<>;
 
-constexpr std::array<std::pair<int32_t, const char*>, 2> kSlotNames{{{TutoEditor::kSwitchOnSlot, "SwitchOn"},
-                                                                     {TutoEditor::kSwitchOffSlot, "SwitchOff"}}};
+constexpr std::array<std::pair<int32_t, const char*>, 2> kSlotNames{
+    {{TutoEditor::kSwitchOnSlot, "SwitchOn"}, {TutoEditor::kSwitchOffSlot, "SwitchOff"}}};
 
 const char* SlotName(int32_t inSlot)
 {
@@ -71,8 +71,8 @@ void SetNamesAttribute(XmlDocument& ioDocument, XmlNode& ioScreen, const char* i
     }
     if (inText.empty())
         return;
-    XmlAttribute* added = ioDocument.allocate_attribute(xml_tools::AllocateString(ioDocument, inName),
-                                                        xml_tools::AllocateString(ioDocument, inText), 0, inText.size());
+    XmlAttribute* added = ioDocument.allocate_attribute(
+        xml_tools::AllocateString(ioDocument, inName), xml_tools::AllocateString(ioDocument, inText), 0, inText.size());
     if (XmlAttribute* text = ioScreen.first_attribute("text"))
         ioScreen.insert_attribute(text, added);
     else
@@ -184,12 +184,23 @@ void AppendEscaped(std::string& ioText, std::string_view inValue)
     for (const char c : inValue)
         switch (c)
         {
-        case '&': ioText += "&amp;"; break;
-        case '<': ioText += "&lt;"; break;
-        case '>': ioText += "&gt;"; break;
-        case '"': ioText += "&quot;"; break;
-        case '\n': ioText += "&#10;"; break;
-        default: ioText += c;
+        case '&':
+            ioText += "&amp;";
+            break;
+        case '<':
+            ioText += "&lt;";
+            break;
+        case '>':
+            ioText += "&gt;";
+            break;
+        case '"':
+            ioText += "&quot;";
+            break;
+        case '\n':
+            ioText += "&#10;";
+            break;
+        default:
+            ioText += c;
         }
 }
 
@@ -242,7 +253,8 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
             VLOG("gui", CLog::kWarning, "[StepController::WriteComponentsAndListeners] Slot not found : ", slot);
             continue;
         }
-        const XmlNode* was = TakeMatch(signals, [&](const XmlNode& inOld) { return AttributeText(inOld, "dest") == dest; });
+        const XmlNode* was =
+            TakeMatch(signals, [&](const XmlNode& inOld) { return AttributeText(inOld, "dest") == dest; });
         XmlNode* signal = NewChild(ioDocument, screen, "signal");
         AddValue(ioDocument, *signal, "dest", dest);
         AddValue(ioDocument, *signal, "slot", slotName);
@@ -257,14 +269,15 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
     {
         if (item.mStyleId < 0 || static_cast<size_t>(item.mStyleId) >= kTutoTextKindWords.size())
         {
-            VLOG("gui", CLog::kWarning, "[StepController::WriteComponentsAndListeners] Style not found : ", item.mStyleId);
+            VLOG("gui", CLog::kWarning,
+                 "[StepController::WriteComponentsAndListeners] Style not found : ", item.mStyleId);
             continue;
         }
         const char* textName = BodyTextAttribute(item.mStyleId);
         const std::string_view styleName = kTutoTextKindWords[static_cast<size_t>(item.mStyleId)];
-        const XmlNode* was = TakeMatch(bodies, [&](const XmlNode& inOld) {
-            return AttributeText(inOld, "style") == styleName && AttributeText(inOld, textName) == item.mText;
-        });
+        const XmlNode* was = TakeMatch(
+            bodies, [&](const XmlNode& inOld)
+            { return AttributeText(inOld, "style") == styleName && AttributeText(inOld, textName) == item.mText; });
         XmlNode* body = NewChild(ioDocument, screen, "body");
         AddValue(ioDocument, *body, textName, item.mText);
         AddValue(ioDocument, *body, "style", styleName);
@@ -275,9 +288,9 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
     const float factor = 1.0f / (inScale > 0.0f && std::isfinite(inScale) ? inScale : 1.0f);
     for (const auto& zone : mZones)
     {
-        const XmlNode* was = zone.mId.empty() ? nullptr : TakeMatch(zones, [&](const XmlNode& inOld) {
-            return AttributeText(inOld, "id") == zone.mId;
-        });
+        const XmlNode* was = zone.mId.empty() ? nullptr
+                                              : TakeMatch(zones, [&](const XmlNode& inOld)
+                                                          { return AttributeText(inOld, "id") == zone.mId; });
         XmlNode* element = NewChild(ioDocument, screen, "zone");
         const auto& rect = zone.mScaledRect;
         AddValue(ioDocument, *element, "x", std::to_string(ScaledBack(rect.getX(), factor)));
@@ -399,7 +412,8 @@ void TutoEditorController::MigrateZonesInText(std::string& ioText, size_t inStar
             if (close != std::string::npos && ioText[close - 1] == '/')
             {
                 std::string element = "<zone ";
-                const auto add = [&](const char* inName, std::string_view inValue, bool inFirst = false) {
+                const auto add = [&](const char* inName, std::string_view inValue, bool inFirst = false)
+                {
                     if (!inFirst)
                         element += ' ';
                     element += inName;

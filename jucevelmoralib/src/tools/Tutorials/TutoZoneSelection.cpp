@@ -34,12 +34,18 @@ juce::MouseCursor::StandardCursorType CursorFor(TutoZoneSelection::DragMode inMo
 {
     switch (inMode)
     {
-    case TutoZoneSelection::Move: return juce::MouseCursor::DraggingHandCursor;
-    case TutoZoneSelection::RightEdge: return juce::MouseCursor::RightEdgeResizeCursor;
-    case TutoZoneSelection::BottomEdge: return juce::MouseCursor::BottomEdgeResizeCursor;
-    case TutoZoneSelection::LeftEdge: return juce::MouseCursor::LeftEdgeResizeCursor;
-    case TutoZoneSelection::TopEdge: return juce::MouseCursor::TopEdgeResizeCursor;
-    default: return juce::MouseCursor::NormalCursor;
+    case TutoZoneSelection::Move:
+        return juce::MouseCursor::DraggingHandCursor;
+    case TutoZoneSelection::RightEdge:
+        return juce::MouseCursor::RightEdgeResizeCursor;
+    case TutoZoneSelection::BottomEdge:
+        return juce::MouseCursor::BottomEdgeResizeCursor;
+    case TutoZoneSelection::LeftEdge:
+        return juce::MouseCursor::LeftEdgeResizeCursor;
+    case TutoZoneSelection::TopEdge:
+        return juce::MouseCursor::TopEdgeResizeCursor;
+    default:
+        return juce::MouseCursor::NormalCursor;
     }
 }
 
@@ -110,7 +116,8 @@ TutoZoneSelection::DragMode TutoZoneSelection::RegionAt(const TutoZone& inZone, 
     const int right = r.getX() + r.getWidth();
     const int px = inPoint.x;
     const int py = inPoint.y;
-    const bool move = Within(px, r.getX(), right) && Within(py, top + kEdge, top + kEdge + std::max(0, r.getHeight() - 10));
+    const bool move =
+        Within(px, r.getX(), right) && Within(py, top + kEdge, top + kEdge + std::max(0, r.getHeight() - 10));
     const bool rightEdge = Within(px, right - kEdge, right + kEdge) && Within(py, top, bottom);
     const bool bottomEdge = Within(px, r.getX(), right) && Within(py, bottom - kEdge, bottom + kEdge);
     const bool leftEdge = Within(px, r.getX() - kEdge, r.getX() + kEdge) && Within(py, top, bottom);
@@ -193,15 +200,17 @@ bool TutoZoneSelection::ShowZoneMenu(size_t inFrom, juce::Point<int> inPoint)
             ids.addItem(id + 2, juce::String(id));
         menu.addSubMenu("Zone ID", ids);
         juce::Component::SafePointer<TutoZoneSelection> self(this);
-        DeclarativeUI::ModulationManager::ShowMenu(
-            std::move(menu), juce::PopupMenu::Options().withTargetComponent(this), [self, i, inPoint](int inResult) {
-                if (self == nullptr)
-                    return;
-                if (inResult == 0)
-                    self->ShowZoneMenu(i + 1, inPoint);
-                else
-                    self->ApplyMenuResult(i, inResult);
-            });
+        DeclarativeUI::ModulationManager::ShowMenu(std::move(menu),
+                                                   juce::PopupMenu::Options().withTargetComponent(this),
+                                                   [self, i, inPoint](int inResult)
+                                                   {
+                                                       if (self == nullptr)
+                                                           return;
+                                                       if (inResult == 0)
+                                                           self->ShowZoneMenu(i + 1, inPoint);
+                                                       else
+                                                           self->ApplyMenuResult(i, inResult);
+                                                   });
         return true;
     }
     return false;
@@ -263,7 +272,8 @@ void TutoZoneSelection::mouseDrag(const juce::MouseEvent& inEvent)
         mLastDragOffset.x = dx;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     Redraw();
 }

@@ -100,35 +100,47 @@ TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared
     RegisterSignal("TutoHelpLaunched", DeclarativeUI::e_void_void, &mTutoHelpLaunched);
     RegisterSignal("TutoClosedVoid", DeclarativeUI::e_void_void, &mTutoClosedVoid);
     // Slots are GUI callbacks: nothing may leave them.
-    const auto guarded = [](const char* inSlot, std::function<void()> inWork) {
-        return std::function<void()>([inSlot, work = std::move(inWork)] {
-            try
+    const auto guarded = [](const char* inSlot, std::function<void()> inWork)
+    {
+        return std::function<void()>(
+            [inSlot, work = std::move(inWork)]
             {
-                work();
-            }
-            catch (const std::exception& exception)
-            {
-                VLOG_AT("gui", CLog::kError, "Tutorials - [", inSlot, "] ", exception.what());
-            }
-        });
+                try
+                {
+                    work();
+                }
+                catch (const std::exception& exception)
+                {
+                    VLOG_AT("gui", CLog::kError, "Tutorials - [", inSlot, "] ", exception.what());
+                }
+            });
     };
-    RegisterSlot("LoadTutoHelp", DeclarativeUI::e_void_void, guarded("LoadTutoHelp", [this] {
-                     const int32_t row = GetTutoIdFromName(mHostName);
-                     if (row != -1 && row != mCurrentTutorialIndex)
-                     {
-                         CloseTuto();
-                         LoadTuto(row);
-                     }
-                 }));
-    RegisterSlot("CloseTutoHelp", DeclarativeUI::e_void_void, guarded("CloseTutoHelp", [this] {
-                     const int32_t row = FindTutorial(mHostName);
-                     if (row != -1 && row == mCurrentTutorialIndex)
-                         CloseTuto();
-                 }));
-    RegisterSlot("CloseTuto", DeclarativeUI::e_void_void, guarded("CloseTuto", [this] {
-                     if (mCurrentTutorial)
-                         CloseTuto();
-                 }));
+    RegisterSlot("LoadTutoHelp", DeclarativeUI::e_void_void,
+                 guarded("LoadTutoHelp",
+                         [this]
+                         {
+                             const int32_t row = GetTutoIdFromName(mHostName);
+                             if (row != -1 && row != mCurrentTutorialIndex)
+                             {
+                                 CloseTuto();
+                                 LoadTuto(row);
+                             }
+                         }));
+    RegisterSlot("CloseTutoHelp", DeclarativeUI::e_void_void,
+                 guarded("CloseTutoHelp",
+                         [this]
+                         {
+                             const int32_t row = FindTutorial(mHostName);
+                             if (row != -1 && row == mCurrentTutorialIndex)
+                                 CloseTuto();
+                         }));
+    RegisterSlot("CloseTuto", DeclarativeUI::e_void_void,
+                 guarded("CloseTuto",
+                         [this]
+                         {
+                             if (mCurrentTutorial)
+                                 CloseTuto();
+                         }));
 }
 
 TutorialAction::~TutorialAction() = default;
@@ -194,14 +206,16 @@ void TutorialAction::HoldAnimators(bool inHeld)
 void TutorialAction::FindDisplayComponents()
 {
     const bool required = mShared.GetSlotIndex() == 0;
-    const auto need = [&](auto* inFound, const std::string& inMessage) {
+    const auto need = [&](auto* inFound, const std::string& inMessage)
+    {
         if (inFound == nullptr && required)
             VELMORA_THROW_FILE(inMessage);
         return inFound;
     };
     mFocus = need(FindComponent<TutoFocusComponent>(mShared, mActionName + "_Focus"),
                   "TutoFocusComponent " + mActionName + "_Focus not found .");
-    mMain = need(FindComponent<SmartComponent>(mShared, mActionName + "_Main"), "Tuto_ " + mActionName + " not found .");
+    mMain =
+        need(FindComponent<SmartComponent>(mShared, mActionName + "_Main"), "Tuto_ " + mActionName + " not found .");
     mTutoList = need(FindComponent<ITutoStepBox>(mShared, "Tuto_List"), std::string("Tuto_List not found ."));
     mTextDisplay = need(FindComponent<TutoTextDisplay>(mShared, mActionName + "_TextDisplay"),
                         "TutoTextDisplay " + mActionName + "_TextDisplay not found.");

@@ -89,7 +89,10 @@ public:
     void onAllGUILoaded() override;
     // Throws, in the main editor only, naming the first display component that is missing.
     void FindDisplayComponents();
-    const std::vector<DeclarativeUI::MultipleStepComponentAnimator*>& GetAnimators() const noexcept { return mAnimators; }
+    const std::vector<DeclarativeUI::MultipleStepComponentAnimator*>& GetAnimators() const noexcept
+    {
+        return mAnimators;
+    }
     void ReloadTutorials();
     // At a first start or after an update that brought a news tutorial: the shared message popup, once.
     void ShowWelcomePopupIfNeeded();

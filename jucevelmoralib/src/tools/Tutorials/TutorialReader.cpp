@@ -8,8 +8,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -138,8 +138,8 @@ float LeadingFloat(std::string_view inText)
     const bool negative = number.front() == '-';
     const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
     double wide = 0.0;
-    if (const auto read = std::from_chars(first, last, wide); read.ec == std::errc() &&
-                                                              std::abs(wide) <= std::numeric_limits<float>::max())
+    if (const auto read = std::from_chars(first, last, wide);
+        read.ec == std::errc() && std::abs(wide) <= std::numeric_limits<float>::max())
         return static_cast<float>(wide);
     if (tiny)
         return negative ? -0.0f : 0.0f;
@@ -330,8 +330,9 @@ struct FileReader
         ReadTooltips(inScreen, outScreen);
         if (outScreen.mCondition != TutoCondition::Next)
         {
-            LogReaderError(__LINE__, "Tutorials - No condition has been specified to go to the next step : ",
-                           outScreen.mTitle, " ", tutoName);
+            LogReaderError(__LINE__,
+                           "Tutorials - No condition has been specified to go to the next step : ", outScreen.mTitle,
+                           " ", tutoName);
             mError = true;
         }
         return true;
@@ -414,8 +415,8 @@ struct FileReader
             {
                 if (std::any_of(list.begin(), list.end(), [](const TutoTooltip& t) { return t.mHasNoCoords; }))
                 {
-                    LogReaderError(__LINE__, "Tutorials - This tooltip already has empty coords ", ioScreen.mTitle,
-                                   " ", mTutorial.mName);
+                    LogReaderError(__LINE__, "Tutorials - This tooltip already has empty coords ", ioScreen.mTitle, " ",
+                                   mTutorial.mName);
                     mError = true;
                 }
                 read.mHasNoCoords = true;
@@ -439,8 +440,8 @@ int32_t LeadingDecimal(std::string_view inText)
         value = std::min<int64_t>(value * 10 + (inText[position++] - '0'), int64_t{1} << 32);
     }
     value = negative ? -value : value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool ParseParamTitle(std::string_view inTitle, float& outValue, bool& outMapped)
@@ -483,18 +484,22 @@ void GetTutoAction(const XmlNode& inSet, std::vector<uint32_t>& ioParams, Declar
 {
     std::vector<std::pair<std::string, uint32_t>> kept;
     size_t leaves = 0;
-    UIBuilderUtils::ForEachNode(inSet, ioShared, "", [&](const XmlNode& inNode) {
-        if (++leaves > kMaxTutorialElements)
-            VELMORA_THROW_FILE("Too many elements in the tutorial's set (more than " +
-                               std::to_string(kMaxTutorialElements) + ")");
-        if (NameOf(inNode) != "multiple_params")
-            return;
-        const auto reference = DeclarativeUI::ReadParamAttribute(inNode, "tutorial", Find(inNode, "param"), ioShared);
-        xml_tools::CheckRequiredAttribute(Find(inNode, "title"), VELMORA_FILE, __LINE__, "title", "title");
-        std::string title = Substituted(ioShared, inNode, "title");
-        if (reference.mId != DeclarativeUI::SShared::kUnknownParamId)
-            kept.emplace_back(std::move(title), reference.mId);
-    });
+    UIBuilderUtils::ForEachNode(
+        inSet, ioShared, "",
+        [&](const XmlNode& inNode)
+        {
+            if (++leaves > kMaxTutorialElements)
+                VELMORA_THROW_FILE("Too many elements in the tutorial's set (more than " +
+                                   std::to_string(kMaxTutorialElements) + ")");
+            if (NameOf(inNode) != "multiple_params")
+                return;
+            const auto reference =
+                DeclarativeUI::ReadParamAttribute(inNode, "tutorial", Find(inNode, "param"), ioShared);
+            xml_tools::CheckRequiredAttribute(Find(inNode, "title"), VELMORA_FILE, __LINE__, "title", "title");
+            std::string title = Substituted(ioShared, inNode, "title");
+            if (reference.mId != DeclarativeUI::SShared::kUnknownParamId)
+                kept.emplace_back(std::move(title), reference.mId);
+        });
     for (const auto& [title, id] : kept)
     {
         TutoParamValue value{id, 0.0f, false};
@@ -537,8 +542,8 @@ void GetTutosAndParams(TutoFileList& ioFiles, std::vector<Tutorial>& ioTutorials
             const XmlNode* root = document.first_node("rootnode");
             if (root == nullptr)
                 continue;
-            FileReader reader{ioShared, ioParams, ioNewsTutorial, inPresetsFolder, {}, false, tutorial, false,
-                              outHasCategories};
+            FileReader reader{ioShared, ioParams, ioNewsTutorial, inPresetsFolder, {},
+                              false,    tutorial, false,          outHasCategories};
             reader.ReadRoot(*root);
             if (tutorial.mCategory.empty())
                 tutorial.mCategory = lastCategory.empty() ? std::string("Main Panel") : lastCategory;

@@ -48,8 +48,8 @@ void TutorialAction::ShowWelcomePopupIfNeeded()
         return;
 
     const auto found = mShared.GetComponents().find(kWelcomePopupName);
-    auto* popup = found != mShared.GetComponents().end() ? dynamic_cast<JuceVelmoraLib::MessagePopup*>(found->second)
-                                                         : nullptr;
+    auto* popup =
+        found != mShared.GetComponents().end() ? dynamic_cast<JuceVelmoraLib::MessagePopup*>(found->second) : nullptr;
     if (popup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + kWelcomePopupName + " not found");
     popup->SetPopupType(JuceVelmoraLib::IMessagePopup::kInfoKind);
@@ -68,27 +68,32 @@ void TutorialAction::ShowWelcomePopupIfNeeded()
         popup->mMessage->SetText(message);
     }
     popup->SetMessage(message);
-    popup->SetButton(0, "Yes", [this, firstStart, news] {
-        try
+    popup->SetButton(
+        0, "Yes",
+        [this, firstStart, news]
         {
-            EmitTutoClicked(mShared);
-            if (!firstStart && news)
+            try
             {
-                const int32_t row = GetTutoIdFromName(mNewsTutoName);
-                if (row != -1 && row != mCurrentTutorialIndex)
+                EmitTutoClicked(mShared);
+                if (!firstStart && news)
                 {
-                    CloseTuto();
-                    LoadTuto(row);
+                    const int32_t row = GetTutoIdFromName(mNewsTutoName);
+                    if (row != -1 && row != mCurrentTutorialIndex)
+                    {
+                        CloseTuto();
+                        LoadTuto(row);
+                    }
                 }
             }
-        }
-        catch (const std::exception& exception)
-        {
-            VLOG_AT("gui", CLog::kError, "Tutorials - [ShowWelcomePopupIfNeeded] ", exception.what());
-        }
-        return true;
-    }, true, true);
-    popup->SetButton(1, "No", [] { return true; }, true, true);
+            catch (const std::exception& exception)
+            {
+                VLOG_AT("gui", CLog::kError, "Tutorials - [ShowWelcomePopupIfNeeded] ", exception.what());
+            }
+            return true;
+        },
+        true, true);
+    popup->SetButton(
+        1, "No", [] { return true; }, true, true);
 
     DeclarativeUI::SmartComponent* parent = nullptr;
     for (auto* up = popup->getParentComponent(); up != nullptr && parent == nullptr; up = up->getParentComponent())

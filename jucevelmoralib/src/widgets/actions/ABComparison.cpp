@@ -89,8 +89,10 @@ ABComparison::ABComparison(const std::string& inTitle, IParameterControllerGener
             mStoredValues[id] = controller.GetDefaultValue();
         }
     }
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "SwitchStates", e_void_void, [this] { SwitchStates(); });
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "DuplicateState", e_void_void, [this] { DuplicateCurrentState(); });
+    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "SwitchStates", e_void_void,
+                                               [this] { SwitchStates(); });
+    ActionSupport::RegisterGuardedSlot<void()>(*this, "ABComparison", "DuplicateState", e_void_void,
+                                               [this] { DuplicateCurrentState(); });
     RegisterSignal<void(int)>("StartSwitchingStates", e_void_int, &mStartSwitching);
 }
 
@@ -220,7 +222,8 @@ void ABComparison::Duplicate()
     for (auto& [id, stored] : mStoredData)
     {
         const auto& shadow = mShadowData[id];
-        stored.assign(shadow.begin(), shadow.begin() + static_cast<std::ptrdiff_t>(std::min(shadow.size(), DataSizeOf(id))));
+        stored.assign(shadow.begin(),
+                      shadow.begin() + static_cast<std::ptrdiff_t>(std::min(shadow.size(), DataSizeOf(id))));
     }
 }
 

@@ -58,10 +58,10 @@ inline bool IsAlive(const AliveToken& inToken)
 template <class Signature> struct GuardedSlotBody;
 template <class... Args> struct GuardedSlotBody<void(Args...)>
 {
-    template <class Body>
-    static std::function<void(Args...)> Wrap(std::string inOwner, std::string inName, Body inBody)
+    template <class Body> static std::function<void(Args...)> Wrap(std::string inOwner, std::string inName, Body inBody)
     {
-        return [owner = std::move(inOwner), name = "slot " + std::move(inName), body = std::move(inBody)](Args... inArgs)
+        return
+            [owner = std::move(inOwner), name = "slot " + std::move(inName), body = std::move(inBody)](Args... inArgs)
         { DeclarativeUI::GuardedCall(owner, name, [&] { body(std::forward<Args>(inArgs)...); }); };
     }
 };

@@ -61,11 +61,11 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     const auto flag = [&](const char* inAttribute, bool inDefault)
     { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
     const int timeMs = XMLUtils::GetRequiredAttribute<int32_t>("time-ms", &inNode, style, constants,
-                                                              std::numeric_limits<int32_t>::max(), {},
-                                                              XMLUtils::ContextPrefix::kWhenNotEmpty);
+                                                               std::numeric_limits<int32_t>::max(), {},
+                                                               XMLUtils::ContextPrefix::kWhenNotEmpty);
     const int nbStep = XMLUtils::GetRequiredAttribute<int32_t>("nb-step", &inNode, style, constants,
-                                                              std::numeric_limits<int32_t>::max(), {},
-                                                              XMLUtils::ContextPrefix::kWhenNotEmpty);
+                                                               std::numeric_limits<int32_t>::max(), {},
+                                                               XMLUtils::ContextPrefix::kWhenNotEmpty);
     // 0 is a run of no time or of no frame (see the tick); a negative count means nothing.
     if (timeMs < 0 || nbStep < 0)
         ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must not be negative");
@@ -86,11 +86,10 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     flags.mPreloadImages = flag("preload-images", true);
     flags.mDrawAsImage = flag("draw-as-image", false);
     const bool shows = type == "show";
-    const float alphaBegin = XMLUtils::GetFloatAttribute("alpha-begin", &inNode, style,
-                                                         fading ? (shows ? 0.0f : 1.0f) : -1.0f, constants,
-                                                         XMLUtils::kNoFloatMaximum);
-    const float alphaEnd = XMLUtils::GetFloatAttribute("alpha-end", &inNode, style, fading ? (shows ? 1.0f : 0.0f) : -1.0f,
-                                                       constants, XMLUtils::kNoFloatMaximum);
+    const float alphaBegin = XMLUtils::GetFloatAttribute(
+        "alpha-begin", &inNode, style, fading ? (shows ? 0.0f : 1.0f) : -1.0f, constants, XMLUtils::kNoFloatMaximum);
+    const float alphaEnd = XMLUtils::GetFloatAttribute(
+        "alpha-end", &inNode, style, fading ? (shows ? 1.0f : 0.0f) : -1.0f, constants, XMLUtils::kNoFloatMaximum);
     const Easing::EasingType easing =
         Easing::GetEasingTypeFromString(XMLUtils::GetStringAttribute(ioShared, "easing", &inNode, style, "Linear"));
     flags.mTrigOnSignal = flag("trig-on-signal", false);
@@ -135,7 +134,8 @@ Animation::Animation(const std::string& inName, SmartComponent* inComponent, int
                                            [this](const std::string& inPath) { SetImgPath(inPath); });
     RegisterSlot<void()>("CancelAnimation", e_void_void, [this] { mCancelled = true; });
     RegisterSlot<void()>("ResetAnimationCancelled", e_void_void, [this] { mCancelled = false; });
-    RegisterSlot<void(double)>("SetRelativeSpeed", e_void_double, [this](double inSpeed) { SetRelativeSpeed(inSpeed); });
+    RegisterSlot<void(double)>("SetRelativeSpeed", e_void_double,
+                               [this](double inSpeed) { SetRelativeSpeed(inSpeed); });
     RegisterSlot<void(int)>("SetReversed", e_void_int, [this](int inValue) { SetReversed(inValue); });
     RegisterSlot<void(int)>("SetEnabled", e_void_int, [this](int inValue) { mEnabled = inValue != 0; });
 }
@@ -368,7 +368,8 @@ void Animation::SetImgPath(const std::string& inPath)
     if (mComponent == nullptr)
         return;
     if (inPath.empty() || !RegisterStrip())
-        VLOG("gui", CLog::kError, "Can't find image strip ", inPath, " for slider ", mComponent->getName().toStdString());
+        VLOG("gui", CLog::kError, "Can't find image strip ", inPath, " for slider ",
+             mComponent->getName().toStdString());
     // Without frames there is none to show: the component keeps its image.
     if (inPath.empty() || mFlags.mDrawAsImage || mNbStep == 0)
         return;

@@ -70,7 +70,8 @@ BlockPattern ReadBlockPattern(DeclarativeUI::SShared& ioShared, const std::strin
         VELMORA_THROW_FILE(inTitle + ": bad parameter. '" + name0 + "' is greater than '" + name1 + "'");
     if (inCheckFirst)
     {
-        const size_t at = raw.find(ioShared.UsesDollarBraceSyntax() ? std::string("${BLOCK_IDX}") : std::string(kBlockMacro));
+        const size_t at =
+            raw.find(ioShared.UsesDollarBraceSyntax() ? std::string("${BLOCK_IDX}") : std::string(kBlockMacro));
         const std::string last = ParamNameOf(ioShared, next - 1);
         if (at == std::string::npos || at >= last.size() || last[at] != inFirst)
             VELMORA_THROW_FILE(inTitle + ": block-start-param '" + std::string(inPattern) +

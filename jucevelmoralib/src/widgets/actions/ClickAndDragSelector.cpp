@@ -32,8 +32,7 @@ std::string RequiredText(const XmlNode& inNode, const char* inName, int inLine)
     return ActionSupport::RequiredText(inNode, inName, kSource, inLine);
 }
 
-template <class T>
-void AddOnce(std::vector<T*>& ioList, T* inItem)
+template <class T> void AddOnce(std::vector<T*>& ioList, T* inItem)
 {
     if (std::find(ioList.begin(), ioList.end(), inItem) == ioList.end())
         ioList.push_back(inItem);
@@ -48,20 +47,20 @@ std::unique_ptr<ClickAndDragSelector> ClickAndDragSelector::Create(const XmlNode
     const std::string parentName = ioShared.SubstituteConstants(written);
     const auto parent = ioShared.GetComponents().find(parentName);
     if (parent == ioShared.GetComponents().end() || parent->second == nullptr)
-        throw CException("Parentcomponent " + written + " not found for ClickAndDragSelector " + inName, "Create", __LINE__);
+        throw CException("Parentcomponent " + written + " not found for ClickAndDragSelector " + inName, "Create",
+                         __LINE__);
     auto selector = std::make_unique<ClickAndDragSelector>(inName, parent->second);
-    UIBuilderUtils::ForEachNode(inNode, ioShared, "children",
-                                [&](const XmlNode& inChild)
-                                {
-                                    const std::string name =
-                                        ioShared.SubstituteConstants(RequiredText(inChild, "component", __LINE__));
-                                    SmartComponent* child = parent->second->GetChild(name, true);
-                                    if (child == nullptr)
-                                        throw CException("Child component " + name + " not found for ClickAndDragSelector " +
-                                                             inName,
-                                                         "operator()", __LINE__);
-                                    selector->AddChild(*child);
-                                });
+    UIBuilderUtils::ForEachNode(
+        inNode, ioShared, "children",
+        [&](const XmlNode& inChild)
+        {
+            const std::string name = ioShared.SubstituteConstants(RequiredText(inChild, "component", __LINE__));
+            SmartComponent* child = parent->second->GetChild(name, true);
+            if (child == nullptr)
+                throw CException("Child component " + name + " not found for ClickAndDragSelector " + inName,
+                                 "operator()", __LINE__);
+            selector->AddChild(*child);
+        });
     return selector;
 }
 
@@ -148,14 +147,15 @@ void ClickAndDragSelector::SweepButtons(SmartComponent& ioPressed, SmartComponen
     const bool on = mTargetValue > 0.0f;
     if (button == nullptr || button->IsToggled() == on)
         return;
-    VLOG("gui", CLog::kInfo, "Drag on button ", ioPressed.getName().toStdString(), "->", button->getName().toStdString(),
-         " on the ClickAndDragSelector : ", mTargetValue);
+    VLOG("gui", CLog::kInfo, "Drag on button ", ioPressed.getName().toStdString(), "->",
+         button->getName().toStdString(), " on the ClickAndDragSelector : ", mTargetValue);
     button->SetToggled(on);
     if (auto* controlled = dynamic_cast<ButtonControlled*>(button))
         controlled->ApplyStateToParameter();
 }
 
-void ClickAndDragSelector::SweepLegacySliders(Slider& ioPressed, const juce::MouseEvent& inEvent, SmartComponent* inUnder)
+void ClickAndDragSelector::SweepLegacySliders(Slider& ioPressed, const juce::MouseEvent& inEvent,
+                                              SmartComponent* inUnder)
 {
     auto* under = dynamic_cast<Slider*>(inUnder);
     Slider* target = nullptr;
@@ -171,19 +171,19 @@ void ClickAndDragSelector::SweepLegacySliders(Slider& ioPressed, const juce::Mou
             int axis = 2;
             switch (ioPressed.GetStyle())
             {
-                case SliderStyle::kVerticalFader:
-                case SliderStyle::kVerticalBar:
-                case SliderStyle::kVerticalFaderAndBar:
-                case SliderStyle::kDraggableIcon:
-                    axis = 0;
-                    break;
-                case SliderStyle::kHorizontalFader:
-                case SliderStyle::kHorizontalBar:
-                case SliderStyle::kHorizontalFaderAndBar:
-                    axis = 1;
-                    break;
-                default:
-                    break;
+            case SliderStyle::kVerticalFader:
+            case SliderStyle::kVerticalBar:
+            case SliderStyle::kVerticalFaderAndBar:
+            case SliderStyle::kDraggableIcon:
+                axis = 0;
+                break;
+            case SliderStyle::kHorizontalFader:
+            case SliderStyle::kHorizontalBar:
+            case SliderStyle::kHorizontalFaderAndBar:
+                axis = 1;
+                break;
+            default:
+                break;
             }
             target = dynamic_cast<Slider*>(ProbeAlong(ioPressed, inEvent, axis));
             if (target == nullptr)
@@ -225,8 +225,9 @@ void ClickAndDragSelector::SweepSliders(ISlider& ioPressed, const juce::MouseEve
         target = under;
         if (target == nullptr)
         {
-            target = dynamic_cast<ISlider*>(
-                ProbeAlong(ioPressed, inEvent, ioPressed.mDragDirection == DeclarativeUI::ISliderAttribute::DragDirection::kVertical ? 0 : 1));
+            target = dynamic_cast<ISlider*>(ProbeAlong(
+                ioPressed, inEvent,
+                ioPressed.mDragDirection == DeclarativeUI::ISliderAttribute::DragDirection::kVertical ? 0 : 1));
             if (target == nullptr)
                 target = mCurrentSlider;
         }

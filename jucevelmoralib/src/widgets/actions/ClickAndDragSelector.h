@@ -34,7 +34,8 @@ public:
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
 
     float GetTargetValue() const noexcept { return mTargetValue; }

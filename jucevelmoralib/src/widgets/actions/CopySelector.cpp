@@ -39,7 +39,8 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::str
         index = value >= 0.0 && value < 9.2e18 ? static_cast<uint64_t>(value) : 0;
     }
     auto icon = std::make_unique<CopyIcon>(inName, index, exactlyOne("hover"), exactlyOne("show-on-copy"));
-    const auto colour = [&](std::string_view inAttribute) { return reader.Colour(inAttribute).value_or(juce::Colour()); };
+    const auto colour = [&](std::string_view inAttribute)
+    { return reader.Colour(inAttribute).value_or(juce::Colour()); };
     const juce::Colour activeCircle = DarkerCircle(colour("active-circle-color"));
     icon->SetColours({colour("default-color"), colour("selected-color"), colour("active-color"),
                       colour("default-circle-color"), activeCircle, activeCircle});
@@ -51,8 +52,9 @@ std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::str
 CopyIcon::CopyIcon(const std::string& inName, uint64_t inIndex, bool inHover, bool inShowOnCopy)
     : SmartComponent(inName), mIndex(inIndex), mHover(inHover), mShowOnCopy(inShowOnCopy)
 {
-    RegisterSlot<void(int, int)>("UpdateStatus", e_void_int_int,
-                                 std::function<void(int, int)>([this](int inItem, int inStatus) { UpdateStatus(inItem, inStatus); }));
+    RegisterSlot<void(int, int)>(
+        "UpdateStatus", e_void_int_int,
+        std::function<void(int, int)>([this](int inItem, int inStatus) { UpdateStatus(inItem, inStatus); }));
 }
 
 CopyIcon::~CopyIcon()
@@ -83,16 +85,16 @@ std::pair<juce::Colour, juce::Colour> CopyIcon::ColoursOf(int32_t inStatus) cons
 {
     switch (inStatus)
     {
-        case 0:
-            return {mColours.mDefaultText, mColours.mDefaultCircle};
-        case 1:
-            return {mColours.mSelectedText, mColours.mSelectedCircle};
-        case 2:
-            return {mColours.mDefaultText, mHover ? GetHoverColour() : mColours.mDefaultCircle};
-        case 3:
-            return {mColours.mActiveText, mColours.mActiveCircle};
-        default:
-            return {juce::Colour(), juce::Colour()};
+    case 0:
+        return {mColours.mDefaultText, mColours.mDefaultCircle};
+    case 1:
+        return {mColours.mSelectedText, mColours.mSelectedCircle};
+    case 2:
+        return {mColours.mDefaultText, mHover ? GetHoverColour() : mColours.mDefaultCircle};
+    case 3:
+        return {mColours.mActiveText, mColours.mActiveCircle};
+    default:
+        return {juce::Colour(), juce::Colour()};
     }
 }
 
@@ -268,7 +270,8 @@ CopySelector::CopySelector(const std::string& inTitle, IParameterControllerGener
       mShowOnCopy(inShowOnCopy),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void()>(*this, "CopySelector", "PasteDone", e_void_void, [this] { PasteDone(); });
+    ActionSupport::RegisterGuardedSlot<void()>(*this, "CopySelector", "PasteDone", e_void_void,
+                                               [this] { PasteDone(); });
     RegisterSignal<void()>("TrigCopy", e_void_void, &mTrigCopy);
     RegisterSignal<void()>("TrigPaste", e_void_void, &mTrigPaste);
 }
@@ -350,9 +353,9 @@ void CopySelector::Click(CopyIcon& ioIcon)
     mTransactionOpened = false;
     if (undo != nullptr && !undo->IsInTransaction())
     {
-        undo->BeginTransaction(mTransactionName.empty() ? GetListenerName()
-                                                        : ActionSupport::ReplaceFirstAt(mTransactionName,
-                                                                                        static_cast<int64_t>(index)),
+        undo->BeginTransaction(mTransactionName.empty()
+                                   ? GetListenerName()
+                                   : ActionSupport::ReplaceFirstAt(mTransactionName, static_cast<int64_t>(index)),
                                1);
         mTransactionOpened = true;
     }

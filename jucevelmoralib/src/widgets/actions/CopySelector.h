@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
-#include <juce_events/juce_events.h>
 #include <boost/signals2/signal.hpp>
+#include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>

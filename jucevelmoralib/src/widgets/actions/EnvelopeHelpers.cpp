@@ -102,7 +102,8 @@ void MouseBoundsScroll::timerCallback()
     if (mScrollComp != nullptr && mTimeRuler != nullptr && ComputeStep() != 0)
     {
         const auto bounds = mTimeRuler->getBounds();
-        const int moved = std::max(std::min(bounds.getX() + mStep, 0), mTimeRuler->GetVisibleWidth() - bounds.getWidth());
+        const int moved =
+            std::max(std::min(bounds.getX() + mStep, 0), mTimeRuler->GetVisibleWidth() - bounds.getWidth());
         mTimeRuler->setBounds(moved, bounds.getY(), bounds.getWidth(), bounds.getHeight());
         mTimeRuler->AddToScrollPosition(mStep);
     }
@@ -144,7 +145,8 @@ std::unique_ptr<MultiEnvAutoZoom> MultiEnvAutoZoom::Create(const void* inNode, c
         const std::string tag(NameOf(*child));
         const auto* name = child->first_attribute("name");
         if (tag != "comp" || name == nullptr)
-            throw CException("[MultiEnvAutoZoom] Unknown node " + tag + ", or missing name attribute", kZoomSource, __LINE__);
+            throw CException("[MultiEnvAutoZoom] Unknown node " + tag + ", or missing name attribute", kZoomSource,
+                             __LINE__);
         // Taken as written: no constants.
         const std::string written(ValueOf(*name));
         const auto found = ioShared.GetComponents().find(written);
@@ -152,7 +154,8 @@ std::unique_ptr<MultiEnvAutoZoom> MultiEnvAutoZoom::Create(const void* inNode, c
             throw CException("The component " + written + " has not been found.", kZoomSource, __LINE__);
         auto* editor = dynamic_cast<DraggablePoint::Owner*>(found->second);
         if (editor == nullptr)
-            throw CException("[MultiEnvAutoZoom] Node " + tag + " is not a DraggablePoint::Owner", kZoomSource, __LINE__);
+            throw CException("[MultiEnvAutoZoom] Node " + tag + " is not a DraggablePoint::Owner", kZoomSource,
+                             __LINE__);
         zoom->AddEditor(*editor);
     }
     return zoom;

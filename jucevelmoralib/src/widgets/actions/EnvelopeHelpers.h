@@ -53,7 +53,8 @@ public:
     ~MouseBoundsScroll() override;
 
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inComponent,
+                                   const juce::MouseEvent& inEvent) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
     // One tick: replays the drag over the scrolled content, then scrolls by the new step.
     void timerCallback() override;

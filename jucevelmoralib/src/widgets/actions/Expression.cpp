@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <exception>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -101,16 +101,19 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
 {
     // The formula's own variables are "${name}" references too: only the constants are replaced now.
     const std::string_view written = ValueOf(XMLUtils::RequireAttribute("evaluate", &inNode, nullptr));
-    const std::string formula = ioShared.UsesDollarBraceSyntax() ? SubstituteVariables(written, ioShared.GetStringConstants())
-                                                                 : ResolveConstant(written, ioShared.GetStringConstants());
+    const std::string formula = ioShared.UsesDollarBraceSyntax()
+                                    ? SubstituteVariables(written, ioShared.GetStringConstants())
+                                    : ResolveConstant(written, ioShared.GetStringConstants());
     const ResultType type = ParseResultType(ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr)));
     const bool text = type == kString;
 
     std::vector<BoundVariable> bound;
     std::unordered_map<std::string, ValueSignaled> values;
     std::vector<std::pair<std::string, std::string>> references;
-    static const std::set<std::string_view> kOwnAttributes{"type", "evaluate-on-change", "evaluate", "title", "dest", "slot"};
-    for (const auto* attribute = inNode.first_attribute(); attribute != nullptr; attribute = attribute->next_attribute())
+    static const std::set<std::string_view> kOwnAttributes{"type", "evaluate-on-change", "evaluate", "title", "dest",
+                                                           "slot"};
+    for (const auto* attribute = inNode.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
     {
         const std::string name(NameOf(*attribute));
         if (kOwnAttributes.contains(name))
@@ -131,7 +134,8 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
             if (id == kNoParamId)
                 VELMORA_THROW_FILE("[Expression] Unknown parameter in attribute" + value);
             BoundVariable record{name, static_cast<int64_t>(id), paramType};
-            if (auto same = std::find_if(bound.begin(), bound.end(), [&](const auto& inOther) { return inOther.mName == name; });
+            if (auto same = std::find_if(bound.begin(), bound.end(),
+                                         [&](const auto& inOther) { return inOther.mName == name; });
                 same != bound.end())
                 *same = record;
             else
@@ -165,7 +169,8 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
             signalled.mType = valueType != nullptr ? ParseResultType(ValueOf(*valueType)) : text ? kString : kInt;
             const auto* fallback = inChild.first_attribute("default");
             if (signalled.mType == kString)
-                signalled.mText = fallback != nullptr ? ioShared.SubstituteConstants(ValueOf(*fallback)) : std::string();
+                signalled.mText =
+                    fallback != nullptr ? ioShared.SubstituteConstants(ValueOf(*fallback)) : std::string();
             else if (fallback != nullptr)
                 signalled.mNumber = ArithmeticExpression::Evaluate(ValueOf(*fallback), ioShared.GetDoubleConstants());
             signalled.mSource = XMLUtils::GetStringAttribute(ioShared, "src", &inChild, nullptr, "");
@@ -205,7 +210,8 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
         expression->RegisterValueSlots(name);
     }
     expression->mValues = std::move(values);
-    expression->RegisterSlot<void()>("Evaluate", DeclarativeUI::e_void_void, [raw = expression.get()] { raw->Evaluate(); });
+    expression->RegisterSlot<void()>("Evaluate", DeclarativeUI::e_void_void,
+                                     [raw = expression.get()] { raw->Evaluate(); });
     for (const auto& variable : expression->mBound)
         expression->mVariables.SetNumber(variable.mName, 0.0);
     expression->CreateSignalConnection(false);
@@ -247,9 +253,11 @@ void Expression::RegisterValueSlots(const std::string& inName)
     RegisterSlot<void(int)>("SetInt_" + inName, e_void_int,
                             [this, inName](int inValue) { EvaluateIfChanged(StoreNumber(inName, inValue, true)); });
     RegisterSlot<void(double)>("SetDouble_" + inName, e_void_double,
-                               [this, inName](double inValue) { EvaluateIfChanged(StoreNumber(inName, inValue, false)); });
+                               [this, inName](double inValue)
+                               { EvaluateIfChanged(StoreNumber(inName, inValue, false)); });
     if (mType == kString)
-        RegisterSlot<void(const std::string&)>("SetString_" + inName, e_void_string, [this, inName](const std::string& inText)
+        RegisterSlot<void(const std::string&)>("SetString_" + inName, e_void_string,
+                                               [this, inName](const std::string& inText)
                                                { EvaluateIfChanged(StoreText(inName, inText)); });
 }
 
@@ -284,20 +292,21 @@ void Expression::RefreshBoundVariables(uint32_t inParamId)
         const DeclarativeUI::IParameterController& controller = *slot.mController;
         switch (variable.mType)
         {
-            case kNormVal:
-                mVariables.SetNumber(variable.mName, controller.GetValue());
-                break;
-            case kMappedVal:
-                if (mType == kString)
-                    mVariables.SetString(variable.mName, controller.GetValueText());
-                else if (controller.IsDiscrete())
-                    mVariables.SetNumber(variable.mName, DiscreteIndexOf(controller.GetValue(), controller.GetItemCount()));
-                else
-                    mVariables.SetNumber(variable.mName, MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
-                break;
-            case kDataVal:
-                mVariables.SetString(variable.mName, DataParamText(controller));
-                break;
+        case kNormVal:
+            mVariables.SetNumber(variable.mName, controller.GetValue());
+            break;
+        case kMappedVal:
+            if (mType == kString)
+                mVariables.SetString(variable.mName, controller.GetValueText());
+            else if (controller.IsDiscrete())
+                mVariables.SetNumber(variable.mName, DiscreteIndexOf(controller.GetValue(), controller.GetItemCount()));
+            else
+                mVariables.SetNumber(variable.mName,
+                                     MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
+            break;
+        case kDataVal:
+            mVariables.SetString(variable.mName, DataParamText(controller));
+            break;
         }
     }
 }
@@ -390,7 +399,9 @@ void Expression::CreateSignalConnection(bool inFinalPass)
             VELMORA_THROW_FILE("[Expression] no component nor action found under the name " + value.mSource);
         }
         // A "bool" value is an integer to its source.
-        const std::string prefix = value.mType == kDouble ? "SetDouble_" : value.mType == kString ? "SetString_" : "SetInt_";
+        const std::string prefix = value.mType == kDouble   ? "SetDouble_"
+                                   : value.mType == kString ? "SetString_"
+                                                            : "SetInt_";
         if (!DeclarativeUI::SignalConnector(*source, *this).CheckConnection(value.mSignal, prefix + name))
             VELMORA_THROW_FILE("[Expression] Cannot connect signal " + value.mSignal + " from source " + value.mSource);
         ++entry;

@@ -139,7 +139,6 @@ private:
     std::vector<std::pair<std::string, std::string>> mExpressionReferences;
     DeclarativeUI::SShared& mShared;
     std::vector<std::pair<Expression*, std::string>> mDependents;
-
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -21,7 +21,8 @@ namespace Velmora::JuceVelmoraLib {
 namespace fs = std::filesystem;
 
 std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(const rapidxml::xml_node<>& inNode,
-                                                             const std::string& inName, DeclarativeUI::SShared& ioShared)
+                                                             const std::string& inName,
+                                                             DeclarativeUI::SShared& ioShared)
 {
     std::unique_ptr<FilePathFormatter> formatter;
     if (const auto* param = inNode.first_attribute("param"))
@@ -34,15 +35,17 @@ std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(const rapidxml::xml
     {
         formatter = std::make_unique<FilePathFormatter>(inName, nullptr, std::vector<uint32_t>{});
     }
-    formatter->mEmptyPathFileName = XMLUtils::GetStringAttribute(ioShared, "empty-path-file-name", &inNode, nullptr, "");
+    formatter->mEmptyPathFileName =
+        XMLUtils::GetStringAttribute(ioShared, "empty-path-file-name", &inNode, nullptr, "");
     formatter->mEmptyPathParentFolderName =
         XMLUtils::GetStringAttribute(ioShared, "empty-path-parent-folder-name", &inNode, nullptr, "");
-    formatter->mCheckIfPathExists = ActionConstants::ParseBoolAttribute(inNode, "check-if-path-exists", "file-path-formatter",
-                                                                        true, ioShared.GetDoubleConstants());
+    formatter->mCheckIfPathExists = ActionConstants::ParseBoolAttribute(
+        inNode, "check-if-path-exists", "file-path-formatter", true, ioShared.GetDoubleConstants());
     return formatter;
 }
 
-FilePathFormatter::FilePathFormatter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+FilePathFormatter::FilePathFormatter(const std::string& inName,
+                                     DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                      const std::vector<uint32_t>& inParamIds)
     : ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, nullptr)
 {
@@ -56,7 +59,8 @@ FilePathFormatter::FilePathFormatter(const std::string& inName, DeclarativeUI::I
     else
     {
         ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, inName, "FormatFilePath", e_void_string,
-                                                                     [this](const std::string& inPath) { FormatFilePath(inPath); });
+                                                                     [this](const std::string& inPath)
+                                                                     { FormatFilePath(inPath); });
     }
     RegisterSignal<void(const std::string&)>("FilePath", e_void_string, &mFilePath);
     RegisterSignal<void(const std::string&)>("FileNameWithExt", e_void_string, &mFileNameWithExt);

@@ -9,9 +9,9 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -98,9 +98,12 @@ GroupDispatcher::GroupDispatcher(const std::string& inName, DeclarativeUI::IPara
     RegisterGuardedSlot<void(int)>(*this, inName, "CurrentGroupNumberChanged", e_void_int,
                                    [this](int inGroup) { SetCurrentGroup(inGroup); });
     RegisterGuardedSlot<void()>(*this, inName, "ClearGroup", e_void_void, [this] { ClearGroup(mCurrentGroup); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "ClearGroupInt", e_void_int, [this](int inGroup) { ClearGroup(inGroup); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "EditModeChanged", e_void_int, [this](int inOn) { SetEditMode(inOn); });
-    RegisterGuardedSlot<void(int)>(*this, inName, "RefreshGroup", e_void_int, [this](int inNode) { RefreshGroup(inNode); });
+    RegisterGuardedSlot<void(int)>(*this, inName, "ClearGroupInt", e_void_int,
+                                   [this](int inGroup) { ClearGroup(inGroup); });
+    RegisterGuardedSlot<void(int)>(*this, inName, "EditModeChanged", e_void_int,
+                                   [this](int inOn) { SetEditMode(inOn); });
+    RegisterGuardedSlot<void(int)>(*this, inName, "RefreshGroup", e_void_int,
+                                   [this](int inNode) { RefreshGroup(inNode); });
     RegisterGuardedSlot<void()>(*this, inName, "RefreshEmptyness", e_void_void, [this] { RefreshEmptyness(); });
 }
 
@@ -126,26 +129,28 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* inComponent, const
     if (inComponent == nullptr)
         return;
     // A failure (a group outside 0..4) is logged and goes no further.
-    DeclarativeUI::GuardedCall(GetListenerName(), "click",
-            [&]
+    DeclarativeUI::GuardedCall(
+        GetListenerName(), "click",
+        [&]
+        {
+            const std::string name = inComponent->getName().toStdString();
+            for (size_t i = 0; i < mNodes.size(); ++i)
             {
-                const std::string name = inComponent->getName().toStdString();
-                for (size_t i = 0; i < mNodes.size(); ++i)
-                {
-                    const auto& components = mNodes[i].second;
-                    if (std::none_of(components.begin(), components.end(), [&](SmartComponent* inOther)
-                                     { return inOther != nullptr && inOther->getName().toStdString() == name; }))
-                        continue;
-                    const int32_t before = GroupOf(i);
-                    SetDiscreteValueOf(mNodes[i].first, before == mCurrentGroup ? 0 : mCurrentGroup, true);
-                    const int32_t now = GroupOf(i);
-                    if (mGroupCounts.at(static_cast<size_t>(now))++ == 0)
-                        mGroupIsNonEmpty(now);
-                    if (before >= 1 && before <= 4 && --mGroupCounts.at(static_cast<size_t>(before)) == 0)
-                        mGroupIsEmpty(before);
-                    return;
-                }
-            });
+                const auto& components = mNodes[i].second;
+                if (std::none_of(components.begin(), components.end(),
+                                 [&](SmartComponent* inOther)
+                                 { return inOther != nullptr && inOther->getName().toStdString() == name; }))
+                    continue;
+                const int32_t before = GroupOf(i);
+                SetDiscreteValueOf(mNodes[i].first, before == mCurrentGroup ? 0 : mCurrentGroup, true);
+                const int32_t now = GroupOf(i);
+                if (mGroupCounts.at(static_cast<size_t>(now))++ == 0)
+                    mGroupIsNonEmpty(now);
+                if (before >= 1 && before <= 4 && --mGroupCounts.at(static_cast<size_t>(before)) == 0)
+                    mGroupIsEmpty(before);
+                return;
+            }
+        });
 }
 
 void GroupDispatcher::onSmartComponentDeleted(SmartComponent* inComponent)
@@ -161,7 +166,8 @@ void GroupDispatcher::OnParamChanged(uint32_t inParamId)
 
 void GroupDispatcher::UpdateFromParam(uint32_t inParamId)
 {
-    const auto node = std::find_if(mNodes.begin(), mNodes.end(), [&](const Node& inNode) { return inNode.first == inParamId; });
+    const auto node =
+        std::find_if(mNodes.begin(), mNodes.end(), [&](const Node& inNode) { return inNode.first == inParamId; });
     if (node == mNodes.end())
         return;
     const auto index = static_cast<size_t>(node - mNodes.begin());
@@ -280,14 +286,14 @@ bool ViewLinkedGroup::IsSuspendKeyHeld() const
     const juce::ModifierKeys keys = juce::ModifierKeys::currentModifiers;
     switch (mSuspendKey)
     {
-        case kAlt:
-            return keys.isAltDown();
-        case kCommand:
-            return keys.isCommandDown();
-        case kShift:
-            return keys.isShiftDown();
-        default:
-            return false;
+    case kAlt:
+        return keys.isAltDown();
+    case kCommand:
+        return keys.isCommandDown();
+    case kShift:
+        return keys.isShiftDown();
+    default:
+        return false;
     }
 }
 
@@ -296,7 +302,8 @@ void ViewLinkedGroup::OnParamChanged(uint32_t inParamId)
     if (mBusy)
         return;
     mBusy = true;
-    const auto self = std::find_if(mGroups.begin(), mGroups.end(), [&](const auto& inEntry) { return inEntry.first == inParamId; });
+    const auto self =
+        std::find_if(mGroups.begin(), mGroups.end(), [&](const auto& inEntry) { return inEntry.first == inParamId; });
     if (self != mGroups.end())
     {
         const uint32_t group = self->second;
@@ -352,13 +359,14 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
     auto constrainer = std::make_unique<UnisonPolyConstrainer>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                                                inPresetManager);
     constrainer->ReadUnisonVoiceCounts();
-    constrainer->mInvertPolyMode = ActionConstants::ParseBoolAttribute(inNode, "invert-poly-mode", NameOf(inNode), false,
-                                                                       ioShared.GetDoubleConstants());
+    constrainer->mInvertPolyMode = ActionConstants::ParseBoolAttribute(inNode, "invert-poly-mode", NameOf(inNode),
+                                                                       false, ioShared.GetDoubleConstants());
     if (const auto* list = inNode.first_attribute("poly-voices"))
     {
         const std::string_view text = ValueOf(*list);
         // An empty list has no largest value to divide.
-        if (std::all_of(text.begin(), text.end(), [](char inChar) { return std::isspace(static_cast<unsigned char>(inChar)); }))
+        if (std::all_of(text.begin(), text.end(),
+                        [](char inChar) { return std::isspace(static_cast<unsigned char>(inChar)); }))
             VELMORA_THROW_FILE("[UnisonPolyConstrainer] " + inName +
                                " : poly-voices must list at least one polyphony value.");
         constrainer->mPolyValues.clear();
@@ -372,7 +380,9 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
 UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& inName,
                                              DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                              const std::vector<uint32_t>& inParamIds, IPresetManager* inPresetManager)
-    : ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, nullptr), mPresetManager(inPresetManager)
+    : ISmartComponentListener(inName),
+      IViewControlled(inGenerator, inParamIds, nullptr),
+      mPresetManager(inPresetManager)
 {
     for (size_t i = 0; i < mIds.size() && i < inParamIds.size(); ++i)
         mIds[i] = inParamIds[i];
@@ -447,7 +457,8 @@ void UnisonPolyConstrainer::OnParamChanged(uint32_t inParamId)
         {
             mUnisonVoices = mUnisonVoiceCounts.empty()
                                 ? 1
-                                : mUnisonVoiceCounts[std::min(static_cast<size_t>(std::max(step, 0)), mUnisonVoiceCounts.size() - 1)];
+                                : mUnisonVoiceCounts[std::min(static_cast<size_t>(std::max(step, 0)),
+                                                              mUnisonVoiceCounts.size() - 1)];
             mUnisonActive = mUnisonVoices != 1;
         }
         else

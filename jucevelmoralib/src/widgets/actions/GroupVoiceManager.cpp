@@ -42,9 +42,8 @@ std::unique_ptr<GroupVoiceManager> GroupVoiceManager::Create(const XmlNode& inNo
                                                              IPresetManager& ioPresetManager,
                                                              DeclarativeUI::SShared& ioShared)
 {
-    const int32_t voices =
-        XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(RequiredText(inNode, "nb-voices", __LINE__),
-                                                                 ioShared.GetDoubleConstants()));
+    const int32_t voices = XMLUtils::TruncateToInt32(
+        ArithmeticExpression::Evaluate(RequiredText(inNode, "nb-voices", __LINE__), ioShared.GetDoubleConstants()));
     const auto params = DeclarativeUI::ReadParamAttribute(inNode, inName, inNode.first_attribute("param"), ioShared);
     auto manager = std::make_unique<GroupVoiceManager>(inName, voices, ioPresetManager,
                                                        ioShared.GetParameterControllerGenerator(), params.mId);
@@ -54,18 +53,22 @@ std::unique_ptr<GroupVoiceManager> GroupVoiceManager::Create(const XmlNode& inNo
     {
         const auto found = ioShared.GetComponents().find(inName_);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            throw CException("Child component " + inName_ + " not found for GroupVoiceManager " + inName, "operator()", __LINE__);
+            throw CException("Child component " + inName_ + " not found for GroupVoiceManager " + inName, "operator()",
+                             __LINE__);
         return *found->second;
     };
     UIBuilderUtils::ForEachNode(
         inNode, ioShared, "children",
         [&](const XmlNode& inChild)
         {
-            const std::string groupName = ioShared.SubstituteConstants(RequiredText(inChild, "group_component", __LINE__));
-            const std::string editName = ioShared.SubstituteConstants(RequiredText(inChild, "edit_component", __LINE__));
+            const std::string groupName =
+                ioShared.SubstituteConstants(RequiredText(inChild, "group_component", __LINE__));
+            const std::string editName =
+                ioShared.SubstituteConstants(RequiredText(inChild, "edit_component", __LINE__));
             auto* group = dynamic_cast<Combobox*>(&component(groupName));
             if (group == nullptr)
-                throw CException("Child component " + groupName + " should be a combobox for GroupVoiceManager " + inName,
+                throw CException("Child component " + groupName + " should be a combobox for GroupVoiceManager " +
+                                     inName,
                                  "operator()", __LINE__);
             SmartComponent& edit = component(editName);
             auto* button = dynamic_cast<Button*>(&edit);

@@ -79,8 +79,8 @@ void FakeSlider::PaintBackground(juce::Graphics& ioGraphics)
         if (inImage.isValid())
             ioGraphics.drawImage(inImage, inX, inY, inWidth, inHeight, 0, 0, inImage.getWidth(), inImage.getHeight());
     };
-    if (style == SliderStyle::kRotaryKnob || (frames > 0 && (style == SliderStyle::kVerticalFader ||
-                                                             style == SliderStyle::kHorizontalFader)))
+    if (style == SliderStyle::kRotaryKnob ||
+        (frames > 0 && (style == SliderStyle::kVerticalFader || style == SliderStyle::kHorizontalFader)))
     {
         drawWhole(mSlider->GetImageFromStrip("image", GetFrame()), 0, 0, width, height);
         return;
@@ -129,15 +129,19 @@ std::unique_ptr<KnobMover> KnobMover::Create(const XmlNode& inNode, const std::s
     // Each step divides the time by the count.
     if (timing.mNbStep < 1)
         KNOB_MOVER_THROW("[Fake Animator] nb-step must be at least 1 in " + inName);
-    auto mover = std::make_unique<KnobMover>(inName, inContainer, std::max(1, timing.mTimeMs), timing.mNbStep,
-                                             timing.mType);
+    auto mover =
+        std::make_unique<KnobMover>(inName, inContainer, std::max(1, timing.mTimeMs), timing.mNbStep, timing.mType);
     mover->GetComponents(inNode, ioShared);
     return mover;
 }
 
 KnobMover::KnobMover(const std::string& inName, SmartComponent* inComponent, int inTimeMs, int inNbStep,
                      const std::string& inType)
-    : ISmartComponentListener(inName), mComponent(inComponent), mTimeMs(inTimeMs), mNbStep(std::max(1, inNbStep)), mType(inType)
+    : ISmartComponentListener(inName),
+      mComponent(inComponent),
+      mTimeMs(inTimeMs),
+      mNbStep(std::max(1, inNbStep)),
+      mType(inType)
 {
     RegisterSlot<void()>("StartAnimation", e_void_void, [this] { StartAnimation(); });
     RegisterSlot<void()>("StopAnimation", e_void_void, [this] { StopAnimation(); });
@@ -230,7 +234,10 @@ void KnobMover::StartAnimation()
     startTimer(mTimeMs / mNbStep);
 }
 
-void KnobMover::StopAnimation() { stopTimer(); }
+void KnobMover::StopAnimation()
+{
+    stopTimer();
+}
 
 void KnobMover::timerCallback()
 {

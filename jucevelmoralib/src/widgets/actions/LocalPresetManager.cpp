@@ -223,13 +223,15 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
     Options options;
     // The folder, the extension and the switches may come from the node's predefined style.
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto required = [&](std::string_view inAttribute)
-    { return ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, style))); };
+    const auto required = [&](std::string_view inAttribute) {
+        return ioShared.SubstituteConstants(
+            xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, style)));
+    };
     options.mExtension = required("extension");
     const auto* shared = XMLUtils::GetAttribute("path_shared", &inNode, style);
     const bool pathShared =
-        shared != nullptr && xml_tools::AttributeValueToBool(xml_tools::ValueOf(*shared), xml_tools::NameOf(inNode),
-                                                             "path_shared");
+        shared != nullptr &&
+        xml_tools::AttributeValueToBool(xml_tools::ValueOf(*shared), xml_tools::NameOf(inNode), "path_shared");
     const std::string path = required("path");
     if (path.empty())
         VELMORA_THROW_FILE("Local Preset Manager : The preset path is empty.");
@@ -288,24 +290,25 @@ LocalPresetManager::LocalPresetManager(const std::string& inTitle, IParameterCon
     mPresetNameParams.resize(mBlocks.size(), kNoParamId);
     RegisterSignal<void(int)>("LocalPresetLoading", e_void_int, &mLoadingSignal);
     ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadPrevious", e_void_void,
-                         [this]
-                         {
-                             const int32_t count = PresetCount();
-                             LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1, mCurrentBlock);
-                         });
+                                               [this]
+                                               {
+                                                   const int32_t count = PresetCount();
+                                                   LoadPreset((mCurrentPresetIdx == 0 ? count : mCurrentPresetIdx) - 1,
+                                                              mCurrentBlock);
+                                               });
     ActionSupport::RegisterGuardedSlot<void()>(*this, "LocalPresetManager", "LoadNext", e_void_void,
-                         [this]
-                         {
-                             // Nothing to step to: no modulo of zero.
-                             if (const int32_t count = PresetCount(); count > 0)
-                                 LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
-                         });
+                                               [this]
+                                               {
+                                                   // Nothing to step to: no modulo of zero.
+                                                   if (const int32_t count = PresetCount(); count > 0)
+                                                       LoadPreset((mCurrentPresetIdx + 1) % count, mCurrentBlock);
+                                               });
     ActionSupport::RegisterGuardedSlot<void(int)>(*this, "LocalPresetManager", "LoadIdx", e_void_int,
-                            [this](int inIndex)
-                            {
-                                if (inIndex >= 0 && inIndex < PresetCount())
-                                    LoadPreset(inIndex, mCurrentBlock);
-                            });
+                                                  [this](int inIndex)
+                                                  {
+                                                      if (inIndex >= 0 && inIndex < PresetCount())
+                                                          LoadPreset(inIndex, mCurrentBlock);
+                                                  });
     std::error_code error;
     fs::create_directories(mOptions.mFolder, error);
     fs::create_directory(fs::path(mOptions.mFolder) / "Factory", error);
@@ -377,7 +380,8 @@ std::string LocalPresetManager::GetPresetPathFromIdx(int32_t inPresetIdx)
     if (entry == nullptr)
         return {};
     const bool factory = static_cast<size_t>(inPresetIdx) < mFactoryPresets.size();
-    const fs::path path = fs::path(mOptions.mFolder) / (factory ? "Factory" : "User") / (*entry + "." + mOptions.mExtension);
+    const fs::path path =
+        fs::path(mOptions.mFolder) / (factory ? "Factory" : "User") / (*entry + "." + mOptions.mExtension);
     if (!IsRegularFile(path))
     {
         mLastStatus = kCorrupted;
@@ -633,22 +637,24 @@ bool LocalPresetManager::LoadPreset(int32_t inPresetIdx, size_t inBlock)
     };
     std::vector<Record> records;
     int64_t position = 0;
-    for (const auto* param = root->first_node("param"); param != nullptr; param = param->next_sibling("param"), ++position)
+    for (const auto* param = root->first_node("param"); param != nullptr;
+         param = param->next_sibling("param"), ++position)
     {
         const auto* value = param->first_attribute("value");
         if (value == nullptr)
             return false;
         const auto* id = param->first_attribute("id");
-        const int64_t index = id == nullptr ? position : PresetValueText::ParseInteger(xml_tools::ValueOf(*id)).value_or(-1);
+        const int64_t index =
+            id == nullptr ? position : PresetValueText::ParseInteger(xml_tools::ValueOf(*id)).value_or(-1);
         records.push_back({index, xml_tools::ValueOf(*value)});
     }
 
     const std::string name = GetPresetNameFromIdx(inPresetIdx);
     IUndoSystem* undo = UndoSystem();
     if (undo != nullptr)
-        undo->BeginTransaction((mOptions.mHistoryDescription.empty() ? std::string("Load") : mOptions.mHistoryDescription) +
-                                   " " + name,
-                               mOptions.mReverseUndo ? 1 : 0);
+        undo->BeginTransaction(
+            (mOptions.mHistoryDescription.empty() ? std::string("Load") : mOptions.mHistoryDescription) + " " + name,
+            mOptions.mReverseUndo ? 1 : 0);
     {
         TransactionScope transaction(undo);
         for (size_t i = 0; i < records.size(); ++i)
@@ -716,7 +722,8 @@ bool LocalPresetManager::SavePreset(const std::string& inName, size_t inBlock, b
             return *node;
         };
         xml_tools::AddAttribute(document, addChild(*root, "protection"), "flag", "User");
-        const auto written = std::count_if(mTargets.begin(), mTargets.end(), [](const TargetEntry& inEntry) { return inEntry.mWritten; });
+        const auto written = std::count_if(mTargets.begin(), mTargets.end(),
+                                           [](const TargetEntry& inEntry) { return inEntry.mWritten; });
         xml_tools::AddAttribute(document, addChild(*root, "size"), "nb-params", std::to_string(written));
         for (size_t i = 0; i < mTargets.size(); ++i)
         {
@@ -738,12 +745,11 @@ bool LocalPresetManager::SavePreset(const std::string& inName, size_t inBlock, b
             {
                 xml_tools::AddAttribute(document, param, "param-name", controller.GetName());
                 if (!controller.IsDataParam())
-                    xml_tools::AddAttribute(
-                        document, param, "mapped-value",
-                        controller.IsDiscrete()
-                            ? controller.GetValueText()
-                            : PresetValueText::FormatFloat(MappingTools::ToMapped(controller.GetParamMapping(),
-                                                                                  controller.GetValue())));
+                    xml_tools::AddAttribute(document, param, "mapped-value",
+                                            controller.IsDiscrete()
+                                                ? controller.GetValueText()
+                                                : PresetValueText::FormatFloat(MappingTools::ToMapped(
+                                                      controller.GetParamMapping(), controller.GetValue())));
             }
             xml_tools::AddAttribute(document, param, "id", std::to_string(i));
             xml_tools::AddAttribute(document, param, "value", value);

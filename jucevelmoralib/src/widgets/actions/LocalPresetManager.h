@@ -84,7 +84,8 @@ public:
     };
 
     static std::unique_ptr<LocalPresetManager> Create(const rapidxml::xml_node<>& inNode, const std::string& inTitle,
-                                                      IPresetManager& ioPresetManager, DeclarativeUI::SShared& ioShared);
+                                                      IPresetManager& ioPresetManager,
+                                                      DeclarativeUI::SShared& ioShared);
 
     LocalPresetManager(const std::string& inTitle, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                        const std::vector<uint32_t>& inParamIds, std::vector<std::vector<ControlledItem>> inBlocks,
@@ -120,10 +121,7 @@ public:
     const std::vector<std::vector<ControlledItem>>& GetBlocks() const noexcept { return mBlocks; }
     const std::vector<uint32_t>& GetPresetNameParams() const noexcept { return mPresetNameParams; }
     bool IsLoading() const noexcept { return mLoading; }
-    int32_t PresetCount() const noexcept
-    {
-        return static_cast<int32_t>(mFactoryPresets.size() + mUserPresets.size());
-    }
+    int32_t PresetCount() const noexcept { return static_cast<int32_t>(mFactoryPresets.size() + mUserPresets.size()); }
 
 private:
     // The list entry of a preset index; null (status 2, logged) when out of range.

@@ -65,8 +65,9 @@ struct Reader
 
     void ReadCondition(const XmlNode& inNode)
     {
-        const std::string param = XMLUtils::GetStringAttribute(
-            mShared, "param", &inNode, nullptr, xml_tools::ValueOf(XMLUtils::RequireAttribute("param", &inNode, nullptr)));
+        const std::string param =
+            XMLUtils::GetStringAttribute(mShared, "param", &inNode, nullptr,
+                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("param", &inNode, nullptr)));
         bool internal = false;
         MiniPresetManager::SaveCondition condition{DeclarativeUI::ResolveParamId(mTitle, mShared, param, internal), {}};
         const bool numberedFirst = inNode.first_attribute("value") == nullptr;
@@ -102,8 +103,9 @@ struct Reader
         const std::string key = std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr)));
         if (std::any_of(mParams.begin(), mParams.end(), [&](const auto& inParam) { return inParam.key == key; }))
             VELMORA_THROW_FILE("[MiniPresetManager] Key: " + key + " already found. [" + mTitle + "]");
-        const std::string name = XMLUtils::GetStringAttribute(
-            mShared, "name", &inNode, nullptr, xml_tools::ValueOf(XMLUtils::RequireAttribute("name", &inNode, nullptr)));
+        const std::string name =
+            XMLUtils::GetStringAttribute(mShared, "name", &inNode, nullptr,
+                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("name", &inNode, nullptr)));
         bool internal = false;
         mParams.push_back({key, DeclarativeUI::ResolveParamId(mTitle, mShared, name, internal), mConditions});
     }
@@ -165,14 +167,18 @@ MiniPresetManager::MiniPresetManager(const std::string& inTitle, IParameterContr
       mSettings(std::move(inSettings)),
       mPresetManager(ioPresetManager)
 {
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, "MiniPresetManager", "LoadPreset", e_void_string,
-                                           [this](const std::string& inText) { Load(inText, LoadMode::Path); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, "MiniPresetManager", "LoadPresetFromSampleFolder", e_void_string,
-                                           [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, "MiniPresetManager", "LoadPresetFromResourcesFolder", e_void_string,
-                                           [this](const std::string& inText) { Load(inText, LoadMode::ResourcesFolder); });
-    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, "MiniPresetManager", "SavePreset", e_void_string,
-                                           [this](const std::string& inText) { SaveInternal(inText); });
+    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
+        *this, "MiniPresetManager", "LoadPreset", e_void_string,
+        [this](const std::string& inText) { Load(inText, LoadMode::Path); });
+    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
+        *this, "MiniPresetManager", "LoadPresetFromSampleFolder", e_void_string,
+        [this](const std::string& inText) { Load(inText, LoadMode::SampleFolder); });
+    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
+        *this, "MiniPresetManager", "LoadPresetFromResourcesFolder", e_void_string,
+        [this](const std::string& inText) { Load(inText, LoadMode::ResourcesFolder); });
+    ActionSupport::RegisterGuardedSlot<void(const std::string&)>(
+        *this, "MiniPresetManager", "SavePreset", e_void_string,
+        [this](const std::string& inText) { SaveInternal(inText); });
 }
 
 MiniPresetManager::~MiniPresetManager()
@@ -269,10 +275,10 @@ MiniPresetManager::Result MiniPresetManager::ApplyRoot(const XmlNode& inRoot)
     {
         const auto* key = param->first_attribute("key");
         const auto* value = param->first_attribute("value");
-        const Result entry = key == nullptr || value == nullptr
-                                 ? Result::LoadCorrupted
-                                 : ReadAndNotifyValue(std::string(xml_tools::ValueOf(*key)),
-                                                      std::string(xml_tools::ValueOf(*value)));
+        const Result entry =
+            key == nullptr || value == nullptr
+                ? Result::LoadCorrupted
+                : ReadAndNotifyValue(std::string(xml_tools::ValueOf(*key)), std::string(xml_tools::ValueOf(*value)));
         if (result == Result::Ok)
             result = entry;
     }
@@ -384,7 +390,8 @@ std::string MiniPresetManager::GetValueAsText(uint32_t inParamId)
     {
         const auto items = controller.GetItems();
         const int32_t index = controller.GetIndex();
-        return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)] : std::string();
+        return index >= 0 && static_cast<size_t>(index) < items.size() ? items[static_cast<size_t>(index)]
+                                                                       : std::string();
     }
     return PresetValueText::FormatFloat(MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
 }
@@ -452,7 +459,8 @@ void MiniPresetManager::SaveInternal(const std::string& inPath)
                 xml_tools::AddAttribute(document, *node, "key", param.key);
                 xml_tools::AddAttribute(document, *node, "value", GetValueAsText(param.paramId));
                 if (auto& controller = GetParamController(param.paramId); !controller.IsDataParam())
-                    xml_tools::AddAttribute(document, *node, "normalized", PresetValueText::FormatFloat(controller.GetValue()));
+                    xml_tools::AddAttribute(document, *node, "normalized",
+                                            PresetValueText::FormatFloat(controller.GetValue()));
             }
             std::error_code error;
             fs::create_directories(fs::path(inPath).parent_path(), error);
@@ -471,16 +479,16 @@ std::string MiniPresetManager::ErrorText(Result inResult, const std::string& inP
 {
     switch (inResult)
     {
-        case Result::LoadOpenFailed:
-            return "An error occured when loading file " + inPath + ". File could not be opened.";
-        case Result::LoadCorrupted:
-            return "An error occured when loading file " + inPath + ". File content is corrupted.";
-        case Result::SaveCreateFailed:
-            return "An error occured when saving file " + inPath + ". File content could not be created.";
-        case Result::SaveWriteFailed:
-            return "An error occured when saving file " + inPath + ". File could not be written on disk.";
-        case Result::Ok:
-            break;
+    case Result::LoadOpenFailed:
+        return "An error occured when loading file " + inPath + ". File could not be opened.";
+    case Result::LoadCorrupted:
+        return "An error occured when loading file " + inPath + ". File content is corrupted.";
+    case Result::SaveCreateFailed:
+        return "An error occured when saving file " + inPath + ". File content could not be created.";
+    case Result::SaveWriteFailed:
+        return "An error occured when saving file " + inPath + ". File could not be written on disk.";
+    case Result::Ok:
+        break;
     }
     return {};
 }

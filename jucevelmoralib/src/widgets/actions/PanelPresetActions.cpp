@@ -34,7 +34,8 @@ std::unique_ptr<DeclarativeUI::ISmartComponentListener> CreatePanelPresetAction(
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePanelPresetWidget(const rapidxml::xml_node<>& inNode,
-                                                                       std::string_view inTag, const std::string& inName,
+                                                                       std::string_view inTag,
+                                                                       const std::string& inName,
                                                                        DeclarativeUI::SShared& ioShared)
 {
     if (inTag == "copyicon")

@@ -28,7 +28,8 @@ std::unique_ptr<DeclarativeUI::ISmartComponentListener> CreatePanelPresetAction(
 
 // The widget of that tag ("copyicon"), or null.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePanelPresetWidget(const rapidxml::xml_node<>& inNode,
-                                                                       std::string_view inTag, const std::string& inName,
+                                                                       std::string_view inTag,
+                                                                       const std::string& inName,
                                                                        DeclarativeUI::SShared& ioShared);
 
 } // namespace Velmora::JuceVelmoraLib

@@ -58,8 +58,8 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     std::vector<std::string> texts;
     const auto addPattern = [&](std::string_view inText)
     {
-        const BlockPattern read =
-            ReadBlockPattern(ioShared, inTitle, inText, first, next, blockSizeAttribute == nullptr, "param_block_modifier");
+        const BlockPattern read = ReadBlockPattern(ioShared, inTitle, inText, first, next,
+                                                   blockSizeAttribute == nullptr, "param_block_modifier");
         patterns.push_back({read.mStart, read.mSize, {}, {}});
         texts.emplace_back(inText);
     };
@@ -74,12 +74,13 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
             addPattern(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
         else if (tag == "copy_ignore" || tag == "swap_ignore")
         {
-            const std::string target = ioShared.UsesDollarBraceSyntax()
-                                           ? SubstituteVariables(xml_tools::ValueOf(XMLUtils::RequireAttribute(
-                                                                     "block-start-param", child, nullptr, inTitle)),
-                                                                 ioShared.GetStringConstants())
-                                           : std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(
-                                                 "block-start-param", child, nullptr, inTitle)));
+            const std::string target =
+                ioShared.UsesDollarBraceSyntax()
+                    ? SubstituteVariables(
+                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)),
+                          ioShared.GetStringConstants())
+                    : std::string(
+                          xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
             const auto found = std::find(texts.begin(), texts.end(), target);
             if (found == texts.end())
                 VELMORA_THROW_FILE(target + " is not a valid param name");
@@ -100,9 +101,8 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
     }
     if (patterns.empty())
         VELMORA_THROW_FILE(inTitle + ": param_block_modifier needs at least one block-start-param attribute.");
-    const int32_t maxBlock = XMLUtils::GetRequiredAttribute<int32_t>("max-block", &inNode, nullptr,
-                                                                     ioShared.GetDoubleConstants(),
-                                                                     XMLUtils::kNoIntMaximum, inTitle);
+    const int32_t maxBlock = XMLUtils::GetRequiredAttribute<int32_t>(
+        "max-block", &inNode, nullptr, ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum, inTitle);
     int32_t blockSize = -1;
     if (blockSizeAttribute != nullptr)
     {
@@ -147,7 +147,8 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
             VELMORA_THROW_FILE(inTitle + ": groups of param_block_modifier must name the same number of blocks.");
 
     std::vector<uint32_t> ids;
-    const auto countOf = [&](const Block& inBlock) { return blockSize >= 0 ? static_cast<uint32_t>(blockSize) : inBlock.mSize; };
+    const auto countOf = [&](const Block& inBlock)
+    { return blockSize >= 0 ? static_cast<uint32_t>(blockSize) : inBlock.mSize; };
     if (groups.size() < 2)
     {
         for (const auto& group : groups)
@@ -175,12 +176,16 @@ ParamBlockModifier::ParamBlockModifier(const std::string& inTitle, IParameterCon
       mMaxIndex(inMaxBlock > 0 ? inMaxBlock - 1 : -1),
       mBlockSize(inBlockSize)
 {
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamBlockModifier", "ResetBlock", e_void_int, [this](int inIndex) { ResetBlock(inIndex); });
+    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "ParamBlockModifier", "ResetBlock", e_void_int,
+                                                  [this](int inIndex) { ResetBlock(inIndex); });
     ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CutPasteBlock", e_void_int_int,
-                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, true); });
+                                                       [this](int inSrc, int inDest)
+                                                       { PasteBlock(inSrc, inDest, true); });
     ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "CopyPasteBlock", e_void_int_int,
-                                 [this](int inSrc, int inDest) { PasteBlock(inSrc, inDest, false); });
-    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "SwapBlock", e_void_int_int, [this](int inL, int inR) { SwapBlock(inL, inR); });
+                                                       [this](int inSrc, int inDest)
+                                                       { PasteBlock(inSrc, inDest, false); });
+    ActionSupport::RegisterGuardedSlot<void(int, int)>(*this, "ParamBlockModifier", "SwapBlock", e_void_int_int,
+                                                       [this](int inL, int inR) { SwapBlock(inL, inR); });
 }
 
 ParamBlockModifier::~ParamBlockModifier() = default;

@@ -117,8 +117,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
             std::vector<std::string> excluded;
             for (const auto* names = inChild.first_attribute("exclude"); names != nullptr;
                  names = names->next_attribute("exclude"))
-                for (const auto& name :
-                     SplitString(ioShared.SubstituteConstants(xml_tools::ValueOf(*names)), ",", SplitMode::AnyCharacter))
+                for (const auto& name : SplitString(ioShared.SubstituteConstants(xml_tools::ValueOf(*names)), ",",
+                                                    SplitMode::AnyCharacter))
                     excluded.push_back(name);
             if (!children && !excluded.empty())
                 VELMORA_THROW_FILE(inTitle + ": exclude is accepted only if include-children is true");
@@ -131,7 +131,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
 ParamBlockSelector::ParamBlockSelector(const std::string& inTitle, IParameterControllerGenerator* inGenerator,
                                        uint32_t inSelectorId, SShared& ioShared, int32_t inStartValue)
     : IViewControlled(inGenerator,
-                      inSelectorId == kNoParamId ? std::vector<uint32_t>{} : std::vector<uint32_t>{inSelectorId}, nullptr),
+                      inSelectorId == kNoParamId ? std::vector<uint32_t>{} : std::vector<uint32_t>{inSelectorId},
+                      nullptr),
       ISmartComponentListener(inTitle),
       mShared(ioShared),
       mSelectorId(inSelectorId),
@@ -157,8 +158,8 @@ std::string ParamBlockSelector::BlockList() const
         if (!list.empty())
             list += "  or ";
         list += "between " + ParamNameOf(mShared, block.mStart) + " (id " + std::to_string(block.mStart) + ") and " +
-                ParamNameOf(mShared, block.mStart + block.mSize) + " (id " + std::to_string(block.mStart + block.mSize) +
-                ").\n";
+                ParamNameOf(mShared, block.mStart + block.mSize) + " (id " +
+                std::to_string(block.mStart + block.mSize) + ").\n";
     }
     return list;
 }

@@ -78,8 +78,9 @@ std::unique_ptr<LinkedComponentParamDispatcher> LinkedComponentParamDispatcher::
 
 LinkedComponentParamDispatcher::LinkedComponentParamDispatcher(const std::string& inName,
                                                                IParameterControllerGenerator* inGenerator,
-                                                               const std::vector<uint32_t>& inParamIds, UpdateMode inMode,
-                                                               bool inAbsoluteLink, bool inKeepDifference)
+                                                               const std::vector<uint32_t>& inParamIds,
+                                                               UpdateMode inMode, bool inAbsoluteLink,
+                                                               bool inKeepDifference)
     : ISmartComponentListener(inName),
       IViewControlled(inGenerator, inParamIds, nullptr),
       mKeepDifference(inKeepDifference),
@@ -89,7 +90,8 @@ LinkedComponentParamDispatcher::LinkedComponentParamDispatcher(const std::string
     RegisterSignal<void(int, float)>("lcpd_updateparam", e_void_int_float, &mUpdateParam);
     RegisterSlot<void(int, int)>("LinkedComponentParamDispatcherStatus", e_void_int_int,
                                  [this](int inIndex, int inStatus) { SetStatus(inIndex, inStatus); });
-    RegisterSlot<void(int, float)>("lcpdParamChanged", e_void_int_float, [this](int inParamId, float inValue)
+    RegisterSlot<void(int, float)>("lcpdParamChanged", e_void_int_float,
+                                   [this](int inParamId, float inValue)
                                    { OnLeaderChanged(static_cast<uint32_t>(inParamId), inValue); });
 }
 
@@ -101,19 +103,19 @@ void LinkedComponentParamDispatcher::SetStatus(int inIndex, int inStatus)
         return;
     switch (inStatus)
     {
-        case 0:
-            mFollowers.erase(id);
-            break;
-        case 1:
-            mFollowers.try_emplace(id, mReference - GetParamController(id).GetValue());
-            break;
-        case 3:
-            mLeader = id;
-            mReference = GetParamController(id).GetValue();
-            mFollowers.erase(id);
-            break;
-        default:
-            break;
+    case 0:
+        mFollowers.erase(id);
+        break;
+    case 1:
+        mFollowers.try_emplace(id, mReference - GetParamController(id).GetValue());
+        break;
+    case 3:
+        mLeader = id;
+        mReference = GetParamController(id).GetValue();
+        mFollowers.erase(id);
+        break;
+    default:
+        break;
     }
 }
 

@@ -30,7 +30,10 @@ class SShared;
 
 // The parameters prefix + 1..count + suffix: the one given status 3 leads, those given status 1
 // follow its moves (by the same amount, to its value, or keeping their own distance to it).
-class LinkedComponentParamDispatcher : public ISmartComponentListener, public IViewControlled, public Signals, public Slots
+class LinkedComponentParamDispatcher : public ISmartComponentListener,
+                                       public IViewControlled,
+                                       public Signals,
+                                       public Slots
 {
 public:
     enum class UpdateMode
@@ -71,8 +74,8 @@ class ExclusiveComboboxValue : public IViewControlled, public ISmartComponentLis
 {
 public:
     // The tag "exclusive_combobox".
-    static std::unique_ptr<ExclusiveComboboxValue> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, SShared& ioShared);
+    static std::unique_ptr<ExclusiveComboboxValue> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          SShared& ioShared);
 
     ExclusiveComboboxValue(const std::string& inName, IParameterControllerGenerator* inGenerator,
                            const std::vector<uint32_t>& inParamIds);

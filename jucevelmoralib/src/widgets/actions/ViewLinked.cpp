@@ -41,14 +41,15 @@ void RequireNode(const XmlNode* inNode)
 bool StartsUnlinked(const XmlNode& inNode)
 {
     const auto* attribute = XMLUtils::GetAttribute("start-as-unlinked", &inNode, nullptr);
-    return attribute != nullptr && xml_tools::AttributeValueToBool(ValueOf(*attribute), "view_linked", "start-as-unlinked");
+    return attribute != nullptr &&
+           xml_tools::AttributeValueToBool(ValueOf(*attribute), "view_linked", "start-as-unlinked");
 }
 
 } // namespace
 
 ViewLinked::ViewLinked(const std::string& inName, IPresetManager& ioPresetManager,
-                       DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,
-                       SynchronousMode inMode)
+                       DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                       const std::vector<uint32_t>& inParamIds, SynchronousMode inMode)
     : ISmartComponentListener(inName),
       IViewControlled(inGenerator, inParamIds, nullptr),
       mParamIds(inParamIds),
@@ -188,25 +189,25 @@ void ViewLinked::OnParamChanged(uint32_t inParamId)
             const float current = other.GetValue();
             switch (mMode)
             {
-                case kNotified:
-                    if (position != idx && slots[i].mActive && current != v)
-                        SetValueOf(b, v, true);
-                    break;
-                case kIncreasing:
-                    if ((position > idx && current < v) || (position < idx && current > v))
-                        SetValueOf(b, v, true);
-                    break;
-                case kDiscreteIncreasing:
-                {
-                    const int32_t n = other.GetItemCount();
-                    const int32_t index = DiscreteIndexOf(current, n);
-                    const float h = n <= 0 ? 0.0f : std::clamp(static_cast<float>(s) / static_cast<float>(n), 0.0f, 1.0f);
-                    if ((position > idx && index < s) || (position < idx && index > s))
-                        SetValueOf(b, h, true);
-                    break;
-                }
-                default:
-                    break;
+            case kNotified:
+                if (position != idx && slots[i].mActive && current != v)
+                    SetValueOf(b, v, true);
+                break;
+            case kIncreasing:
+                if ((position > idx && current < v) || (position < idx && current > v))
+                    SetValueOf(b, v, true);
+                break;
+            case kDiscreteIncreasing:
+            {
+                const int32_t n = other.GetItemCount();
+                const int32_t index = DiscreteIndexOf(current, n);
+                const float h = n <= 0 ? 0.0f : std::clamp(static_cast<float>(s) / static_cast<float>(n), 0.0f, 1.0f);
+                if ((position > idx && index < s) || (position < idx && index > s))
+                    SetValueOf(b, h, true);
+                break;
+            }
+            default:
+                break;
             }
         }
     }
@@ -225,28 +226,28 @@ void ViewLinked::SetLinked(int inValue)
                 SetValueOf(mParamIds[i], GetParamController(mParamIds[i]).GetDefaultValue(), false);
     switch (mAffinity)
     {
-        case kReset:
-            for (const uint32_t id : mParamIds)
-                SetValueOf(id, GetParamController(id).GetDefaultValue(), true);
-            break;
-        case kMin:
-        case kMax:
-        {
-            std::vector<std::pair<uint32_t, float>> order;
-            for (const uint32_t id : mParamIds)
-                order.emplace_back(id, GetParamController(id).GetValue());
-            std::sort(order.begin(), order.end(),
-                      [this](const auto& inA, const auto& inB)
-                      { return mAffinity == kMin ? inA.second < inB.second : inA.second > inB.second; });
-            for (const auto& entry : order)
-                OnParamChanged(entry.first);
-            break;
-        }
-        default:
-            // The copy: a parameter's change may rebind nothing here, but the list stays ours.
-            for (const uint32_t id : std::vector<uint32_t>(mParamIds))
-                OnParamChanged(id);
-            break;
+    case kReset:
+        for (const uint32_t id : mParamIds)
+            SetValueOf(id, GetParamController(id).GetDefaultValue(), true);
+        break;
+    case kMin:
+    case kMax:
+    {
+        std::vector<std::pair<uint32_t, float>> order;
+        for (const uint32_t id : mParamIds)
+            order.emplace_back(id, GetParamController(id).GetValue());
+        std::sort(order.begin(), order.end(),
+                  [this](const auto& inA, const auto& inB)
+                  { return mAffinity == kMin ? inA.second < inB.second : inA.second > inB.second; });
+        for (const auto& entry : order)
+            OnParamChanged(entry.first);
+        break;
+    }
+    default:
+        // The copy: a parameter's change may rebind nothing here, but the list stays ours.
+        for (const uint32_t id : std::vector<uint32_t>(mParamIds))
+            OnParamChanged(id);
+        break;
     }
     if (mIgnoreUpdatesCondition)
         mIsLinkedAlready(mConditionIdx);

@@ -13,8 +13,8 @@ using DeclarativeUI::e_void_void;
 
 namespace {
 
-constexpr const char* kSignalNames[] = {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleOn",
-                                        "ToggleOff",          "ToggleStatus",               "ToggleStatusInverted"};
+constexpr const char* kSignalNames[] = {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleOn", "ToggleOff",
+                                        "ToggleStatus",       "ToggleStatusInverted"};
 
 bool IsSet(juce::Colour inColour)
 {
@@ -559,8 +559,8 @@ bool Button::RegisterSlotImpl(const std::string& inName)
                              RepaintPaintArea();
                          }));
     else if (inName == "SetTextColorInactive" || inName == "SetTextColorActive")
-        colourSlot(
-            [this, on = inName == "SetTextColorActive"](juce::Colour inColour) { SetStateTextColour(on, inColour); });
+        colourSlot([this, on = inName == "SetTextColorActive"](juce::Colour inColour)
+                   { SetStateTextColour(on, inColour); });
     else if (inName == "SetTextColorHover")
         colourSlot([this](juce::Colour inColour) { mHoverTextColour = inColour; });
     else if (inName == "SetBackgroundColorInactive")

@@ -105,8 +105,7 @@ public:
     static ToggleAttributes GetToggleAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     static IconAttributes GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
     // Fills a record whose defaults the caller chose.
-    static void GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
-                                   SwitchAttributes& ioSwitch);
+    static void GetSwitchAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared, SwitchAttributes& ioSwitch);
     void SetToggleAttributes(const ToggleAttributes& inAttributes);
     void SetIconAttributes(const IconAttributes& inAttributes);
     void SetSwitchAttributes(const SwitchAttributes& inSwitch) { mSwitch = inSwitch; }

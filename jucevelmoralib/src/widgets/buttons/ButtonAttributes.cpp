@@ -157,8 +157,7 @@ void Button::SetToggleAttributes(const ToggleAttributes& inAttributes)
     };
     for (const auto& [name, path] : images)
         if (!path->empty() && !SetImageAttribute(name, *path, true))
-            throw CException("Can't find image for button " + getName().toStdString(), "SetToggleAttributes",
-                             __LINE__);
+            throw CException("Can't find image for button " + getName().toStdString(), "SetToggleAttributes", __LINE__);
     if (getWidth() <= 0 || getHeight() <= 0)
         if (const juce::Image on = GetImage("img-on"); on.isValid())
             setSize(on.getWidth(), on.getHeight());
@@ -341,30 +340,37 @@ public:
     static AttributesMap Build(const AttributesMap& inParent)
     {
         AttributesMap map("button", inParent);
-        const auto def = [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet,
-                                         void (*inSet)(Self&, T))
+        const auto def =
+            [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet, void (*inSet)(Self&, T))
         {
             map.Def(inName, AttributeTypeOf<T>(), std::move(inDefault),
                     AttributesMap::WrapGetter<Self>(inGet, classic_function_tag{}),
                     AttributesMap::WrapSetter<Self, T>(inSet, classic_function_tag{}));
         };
-        map.DefImage("img-on").DefImage("img-off").DefImage("img-disable").DefImage("img-hover-on").DefImage(
-            "img-hover-off");
-        def("monostable", false, [](const Self& inSelf) { return !inSelf.mToggleable; },
+        map.DefImage("img-on")
+            .DefImage("img-off")
+            .DefImage("img-disable")
+            .DefImage("img-hover-on")
+            .DefImage("img-hover-off");
+        def(
+            "monostable", false, [](const Self& inSelf) { return !inSelf.mToggleable; },
             +[](Self& ioSelf, bool inOn) { ioSelf.mToggleable = !inOn; });
-        def("istrigonmousedown", false, [](const Self& inSelf) { return inSelf.IsClickOnMouseDown(); },
+        def(
+            "istrigonmousedown", false, [](const Self& inSelf) { return inSelf.IsClickOnMouseDown(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetTriggerOnMouseDown(inOn); });
         map.DefReadWrite("right-click-only", &Self::mRightClickOnly, false)
             .DefReadWrite("left-click-only", &Self::mLeftClickOnly, false);
         const juce::Colour none = NoButtonColour();
-        def("text-color-active", none, [](const Self& inSelf) { return inSelf.mTextColourOn; },
+        def(
+            "text-color-active", none, [](const Self& inSelf) { return inSelf.mTextColourOn; },
             +[](Self& ioSelf, juce::Colour inColour)
             {
                 ioSelf.mActiveTextColour = true;
                 ioSelf.mTextColourOn = inColour;
                 ioSelf.ApplyTextColours(ioSelf.mToggled);
             });
-        def("text-active", "", [](const Self& inSelf) -> const std::string& { return inSelf.mActiveText; },
+        def(
+            "text-active", "", [](const Self& inSelf) -> const std::string& { return inSelf.mActiveText; },
             +[](Self& ioSelf, std::string inText)
             {
                 ioSelf.mActiveText = std::move(inText);
@@ -373,7 +379,8 @@ public:
             });
         map.DefReadWrite("text-color-hover", &Self::mHoverTextColour, none)
             .DefReadWrite("text-color-hover-active", &Self::mHoverActiveTextColour, none);
-        def("bg-active-color", none, [](const Self& inSelf) { return inSelf.mBgOn; },
+        def(
+            "bg-active-color", none, [](const Self& inSelf) { return inSelf.mBgOn; },
             +[](Self& ioSelf, juce::Colour inColour)
             {
                 ioSelf.mActiveBackground = true;
@@ -385,7 +392,8 @@ public:
                 }
             });
         map.DefReadWrite("border-hover-color", &Self::mHoverBorderColour, none);
-        def("border-active-color", none, [](const Self& inSelf) { return inSelf.mBorderOn; },
+        def(
+            "border-active-color", none, [](const Self& inSelf) { return inSelf.mBorderOn; },
             +[](Self& ioSelf, juce::Colour inColour)
             {
                 ioSelf.mActiveBorder = true;
@@ -396,16 +404,19 @@ public:
             .DefReadWrite("hover-active-color", &Self::mHoverActiveFill, none)
             .DefReadWrite("hover-text", &Self::mHoverText, "")
             .DefReadWrite("is-icon", &Self::mHasIcon, false);
-        def("icon-text", "", [](const Self& inSelf) -> const std::string& { return inSelf.mIconText; },
+        def(
+            "icon-text", "", [](const Self& inSelf) -> const std::string& { return inSelf.mIconText; },
             +[](Self& ioSelf, std::string inText)
             {
                 ioSelf.mIconText = std::move(inText);
                 ioSelf.IconTextChanged();
             });
         map.DefReadWrite("icon-text-active", &Self::mActiveIconText, "");
-        def("icon-font", "", [](const Self& inSelf) -> const std::string& { return inSelf.mIconFontName; },
+        def(
+            "icon-font", "", [](const Self& inSelf) -> const std::string& { return inSelf.mIconFontName; },
             +[](Self& ioSelf, std::string inName) { ioSelf.SetIconFont(inName); });
-        def("icon-fontsize", 14.0f,
+        def(
+            "icon-fontsize", 14.0f,
             [](const Self& inSelf)
             {
                 const float width = static_cast<float>(inSelf.getWidth());
@@ -445,13 +456,15 @@ public:
         };
         margin("icon-margin-before", &Self::mIconMarginBefore);
         margin("icon-margin-after", &Self::mIconMarginAfter);
-        def("vertical-icon", false, [](const Self& inSelf) { return inSelf.mVerticalIcon; },
+        def(
+            "vertical-icon", false, [](const Self& inSelf) { return inSelf.mVerticalIcon; },
             +[](Self& ioSelf, bool inOn)
             {
                 ioSelf.mVerticalIcon = inOn;
                 ioSelf.UpdateIconLayout();
             });
-        def("text-before-icon", false, [](const Self& inSelf) { return inSelf.mTextBeforeIcon; },
+        def(
+            "text-before-icon", false, [](const Self& inSelf) { return inSelf.mTextBeforeIcon; },
             +[](Self& ioSelf, bool inOn)
             {
                 ioSelf.mTextBeforeIcon = inOn;

@@ -39,25 +39,44 @@ namespace ButtonHooks {
 using XmlNode = rapidxml::xml_node<>;
 
 template <class F>
-concept SetsAttributes = requires(F& f, const XmlNode* n, DeclarativeUI::SShared& s) { f.SetAttributes(n, n, s); };
+concept SetsAttributes = requires(F& f, const XmlNode* n, DeclarativeUI::SShared& s)
+{
+    f.SetAttributes(n, n, s);
+};
 template <class F>
-concept Paints = requires(F& f, juce::Graphics& g) { f.Paint(g); };
+concept Paints = requires(F& f, juce::Graphics& g)
+{
+    f.Paint(g);
+};
 template <class F>
-concept PreparesPaint = requires(F& f) { f.BeforePaint(); };
+concept PreparesPaint = requires(F& f)
+{
+    f.BeforePaint();
+};
 template <class F>
-concept LaysOut = requires(F& f) { f.Layout(); };
+concept LaysOut = requires(F& f)
+{
+    f.Layout();
+};
 template <class F>
-concept MapsValues = requires(F& f, bool b) { { f.GetValueForState(b) } -> std::same_as<std::optional<float>>; };
+concept MapsValues = requires(F& f, bool b)
+{
+    {
+        f.GetValueForState(b)
+        } -> std::same_as<std::optional<float>>;
+};
 // A feature whose button keeps its own state whatever the parameter does.
 template <class F>
 concept KeepsState = F::kStateIgnoresParameter;
 template <class F>
-concept AddsToMap = requires(AttributesMap& m) { F::AddAttributesToMap(m); };
+concept AddsToMap = requires(AttributesMap& m)
+{
+    F::AddAttributesToMap(m);
+};
 
 } // namespace ButtonHooks
 
-template <class TagType, class Feature>
-class ButtonComposer final : public IButton, public Feature
+template <class TagType, class Feature> class ButtonComposer final : public IButton, public Feature
 {
 public:
     using Tag = TagType;

@@ -45,8 +45,8 @@ class ButtonControlled : public Button,
                          public DeclarativeUI::IParamButton
 {
 public:
-    ButtonControlled(const std::string& inName, bool inToggleable, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-                     uint32_t inParamId);
+    ButtonControlled(const std::string& inName, bool inToggleable,
+                     DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
     ~ButtonControlled() override;
 
     static std::unique_ptr<ButtonControlled> Create(const XmlNode& inNode, const std::string& inName,

@@ -137,8 +137,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     if (GetTextPart().HasGlow())
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addCurtailedLineOfText(mIconFont, ToJuceText(mIconText), 0.0f, 0.0f,
-                                      box.getWidth(), false);
+        glyphs.addCurtailedLineOfText(mIconFont, ToJuceText(mIconText), 0.0f, 0.0f, box.getWidth(), false);
         glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
                              justification);
         juce::Path path;
@@ -175,15 +174,15 @@ juce::Point<float> KnobCorner(ADrawable::Sides inSide, float inWidth, float inHe
     const float margin = std::min((inWidth - inKnobWidth) / 2.0f, (inHeight - inKnobHeight) / 2.0f);
     switch (inSide)
     {
-        case ADrawable::kTop:
-        case ADrawable::kLeft:
-            return {margin, margin};
-        case ADrawable::kBottom:
-            return {margin, inHeight - inKnobHeight - margin};
-        case ADrawable::kRight:
-            return {inWidth - inKnobWidth - margin, margin};
-        default:
-            return {};
+    case ADrawable::kTop:
+    case ADrawable::kLeft:
+        return {margin, margin};
+    case ADrawable::kBottom:
+        return {margin, inHeight - inKnobHeight - margin};
+    case ADrawable::kRight:
+        return {inWidth - inKnobWidth - margin, margin};
+    default:
+        return {};
     }
 }
 
@@ -192,9 +191,9 @@ juce::Rectangle<float> Button::GetSwitchKnobBounds(bool inState) const
     const float scale = GetScale();
     const float knobWidth = mSwitch.mWidth * scale;
     const float knobHeight = mSwitch.mHeight * scale;
-    const juce::Point<float> corner = KnobCorner(inState ? mSwitch.mActivePosition : mSwitch.mPosition,
-                                                 static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                                                 knobWidth, knobHeight);
+    const juce::Point<float> corner =
+        KnobCorner(inState ? mSwitch.mActivePosition : mSwitch.mPosition, static_cast<float>(getWidth()),
+                   static_cast<float>(getHeight()), knobWidth, knobHeight);
     return {corner.x, corner.y, knobWidth, knobHeight};
 }
 
@@ -204,8 +203,7 @@ void Button::PaintSwitch(juce::Graphics& ioGraphics)
     const juce::Rectangle<float> knob = GetSwitchKnobBounds(mToggled);
     std::optional<juce::DropShadow> shadow;
     if (mSwitch.mShadowRadius > 0.0f)
-        shadow = juce::DropShadow(mSwitch.mShadowColour,
-                                  std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
+        shadow = juce::DropShadow(mSwitch.mShadowColour, std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
                                   {static_cast<int>(std::floor(mSwitch.mShadowX * scale)),
                                    static_cast<int>(std::floor(mSwitch.mShadowY * scale))});
     const juce::Colour colour = mSwitch.mHasInactiveColour && !mToggled ? mSwitch.mInactiveColour : mSwitch.mColour;
@@ -267,8 +265,7 @@ void Button::UpdateIconLayout()
     const float height = static_cast<float>(getHeight());
     mIconBox = {0.0f, 0.0f, 0.0f, 1.0f};
     const juce::Rectangle<float> text(GetTextX(), GetTextY(), GetTextWidth(), GetTextHeight());
-    const float glyph =
-        std::ceil(mIconFont.getStringWidthFloat(ToJuceText(mIconText))) / width;
+    const float glyph = std::ceil(mIconFont.getStringWidthFloat(ToJuceText(mIconText))) / width;
     const float before = mIconMarginBefore == -1.0f ? 8.0f / width : mIconMarginBefore;
     const float after = mIconMarginAfter == -1.0f ? 8.0f / width : mIconMarginAfter;
     const float scale = GetScale();

@@ -3,11 +3,11 @@
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
+#include "jucevelmoralib/src/widgets/SampleLoader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/CircularButton.h"
 #include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
-#include "jucevelmoralib/src/widgets/SampleLoader.h"
 
 namespace Velmora::DeclarativeUI {
 

@@ -39,9 +39,9 @@ template <class Tag, class Feature> struct ButtonRow
 template <class... Rows> struct ButtonTypeTable
 {
 };
-using IButtonTypeTable = ButtonTypeTable<ButtonRow<MouseGroupButton, WithMouseOverGroup>,
-                                         ButtonRow<ToggleSwitch, WithToggleSwitch>, ButtonRow<IconButton, WithIcon>,
-                                         ButtonRow<IncrementButton, WithParamIncrement>>;
+using IButtonTypeTable =
+    ButtonTypeTable<ButtonRow<MouseGroupButton, WithMouseOverGroup>, ButtonRow<ToggleSwitch, WithToggleSwitch>,
+                    ButtonRow<IconButton, WithIcon>, ButtonRow<IncrementButton, WithParamIncrement>>;
 
 using MouseGroupIButton = ButtonComposer<MouseGroupButton, WithMouseOverGroup>;
 using ToggleSwitchIButton = ButtonComposer<ToggleSwitch, WithToggleSwitch>;

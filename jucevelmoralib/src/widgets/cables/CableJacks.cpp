@@ -24,7 +24,8 @@ CableOutput::CableOutput(const std::string& inName, std::string inTarget, juce::
 {
 }
 
-void IStackableCableIO::PaintRing(juce::Graphics& ioGraphics, const juce::Component& inJack, juce::Colour inColour) const
+void IStackableCableIO::PaintRing(juce::Graphics& ioGraphics, const juce::Component& inJack,
+                                  juce::Colour inColour) const
 {
     if (!mHighlighted)
         return;
@@ -122,8 +123,8 @@ std::unique_ptr<SmartComponent> CreateCableJack(const rapidxml::xml_node<>& inNo
     const juce::Colour colour = read.Colour("cable-color").value_or(juce::Colour());
     if (!stackable)
         return std::make_unique<CableOutput>(inName, resolved, colour);
-    auto jack = std::make_unique<StackableCableOutput>(inName, resolved,
-                                                       static_cast<int>(read.Number("stack-max", 1.0f)));
+    auto jack =
+        std::make_unique<StackableCableOutput>(inName, resolved, static_cast<int>(read.Number("stack-max", 1.0f)));
     jack->mCableColour = colour;
     jack->mHighlightColour = read.Colour("highlight-color").value_or(jack->mHighlightColour);
     return jack;

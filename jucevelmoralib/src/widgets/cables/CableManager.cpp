@@ -12,9 +12,9 @@
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
-#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,8 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
                                                    SShared& ioShared)
 {
     const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
-    const rapidxml::xml_node<>* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const rapidxml::xml_node<>* style =
+        UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const int inputs = RequiredIntAttribute(inNode, "nb-inputs", kCableManagerSource);
     const int outputs = RequiredIntAttribute(inNode, "nb-outputs", kCableManagerSource);
     const int none = RequiredIntAttribute(inNode, "none-index", kCableManagerSource);
@@ -75,8 +76,8 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
     if (const auto* finger = inNode.first_attribute("finger_active"))
         physics.mFingerActive = xml_tools::AttributeValueToBool(finger->value(), inNode.name(), "finger_active");
     if (static_cast<int>(ids.size()) != inputs)
-        throw CException("Cable Manager - The number of cable inputs does not match the number of parameters", kCableManagerSource,
-                         __LINE__);
+        throw CException("Cable Manager - The number of cable inputs does not match the number of parameters",
+                         kCableManagerSource, __LINE__);
     auto manager = std::make_unique<CableManager>(inName, ioShared.GetParameterControllerGenerator(), ids, inputs,
                                                   outputs, none, physics);
     manager->ReadSubMenus(inNode, style);
@@ -101,7 +102,8 @@ CableManager::CableManager(const std::string& inName, IParameterControllerGenera
         SetParamActive(static_cast<int32_t>(i), true);
     for (const uint32_t id : mParamIds)
         if (!IsParamDiscrete(id))
-            throw CException("Cable Manager - Parameter " + std::to_string(id) + " is not discrete", kCableManagerSource, __LINE__);
+            throw CException("Cable Manager - Parameter " + std::to_string(id) + " is not discrete",
+                             kCableManagerSource, __LINE__);
     mCurrentCable.GetStyle().setInterceptsMouseClicks(false, false);
     addChildComponent(mCurrentCable.GetStyle());
     const auto menuSlot = [this](const char* inName, std::vector<CableSubMenu> CableManager::*inMenus, bool inItem)
@@ -179,7 +181,8 @@ void CableManager::ReadSubMenus(const rapidxml::xml_node<>& inNode, const rapidx
             {
                 const int value = StrictInt(pieces[position], source);
                 if (value < 0 || value >= (input ? params : items))
-                    throw CException(prefix + " out of order for indexParam " + std::to_string(value), source, __LINE__);
+                    throw CException(prefix + " out of order for indexParam " + std::to_string(value), source,
+                                     __LINE__);
                 if (!input && static_cast<int>(position) >= items)
                     throw CException(prefix + " out of order for indexDisplay " + std::to_string(position), source,
                                      __LINE__);
@@ -301,7 +304,8 @@ void CableManager::UpdateCable(size_t inPosition)
     auto& cable = *mCables[inPosition];
     const int k = ItemIndexOf(mParamIds[inPosition]);
     CableInput* input = mInputs[inPosition];
-    CableOutput* output = k >= 0 && static_cast<size_t>(k) < mOutputs.size() ? mOutputs[static_cast<size_t>(k)] : nullptr;
+    CableOutput* output =
+        k >= 0 && static_cast<size_t>(k) < mOutputs.size() ? mOutputs[static_cast<size_t>(k)] : nullptr;
     // An item with no output jack shows no cable rather than reading past the jacks.
     if (k > mNoneIndex && input != nullptr && output != nullptr && input->isVisible() && output->isVisible())
     {
@@ -461,8 +465,9 @@ void CableManager::ShowInputMenu(CableInput& ioJack, int inPosition)
         {
             const bool on = entry.mIndex == current;
             ticked = ticked || on;
-            const std::string text =
-                entry.mIndex >= 0 && static_cast<size_t>(entry.mIndex) < items.size() ? items[static_cast<size_t>(entry.mIndex)] : "";
+            const std::string text = entry.mIndex >= 0 && static_cast<size_t>(entry.mIndex) < items.size()
+                                         ? items[static_cast<size_t>(entry.mIndex)]
+                                         : "";
             entries.addItem(entry.mIndex + 10, ToJuceText(text), entry.mEnabled, on);
         }
         menu.addSubMenu(ToJuceText(sub.mTitle), entries, sub.mEnabled, nullptr, ticked);
@@ -562,7 +567,8 @@ void CableManager::onSmartComponentMouseDrag(SmartComponent* inComponent, const 
     {
         mDragMode = 3;
         Highlight(true, false);
-        StartCurrentCable(CentreOf(*mOutputs[static_cast<size_t>(k)]), at, mOutputs[static_cast<size_t>(k)]->mCableColour);
+        StartCurrentCable(CentreOf(*mOutputs[static_cast<size_t>(k)]), at,
+                          mOutputs[static_cast<size_t>(k)]->mCableColour);
     }
     else if (const int p = InputPositionOf(inComponent); p >= 0)
     {

@@ -16,8 +16,8 @@ namespace {
 
 Combobox::MenuShower& Shower()
 {
-    static Combobox::MenuShower sShower = [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
-                                             std::function<void(int)> inDone)
+    static Combobox::MenuShower sShower =
+        [](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
     { inMenu.showMenuAsync(inOptions, std::move(inDone)); };
     return sShower;
 }
@@ -213,7 +213,10 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     DeclarativeUI::IParameterController& controller = GetParamController();
     const std::vector<std::string> items = controller.GetItems();
     const auto isDisabled = [&](int32_t inValue)
-    { return inValue >= 0 && static_cast<size_t>(inValue) < mDisabledItems.size() && mDisabledItems[static_cast<size_t>(inValue)]; };
+    {
+        return inValue >= 0 && static_cast<size_t>(inValue) < mDisabledItems.size() &&
+               mDisabledItems[static_cast<size_t>(inValue)];
+    };
     const auto valueAt = [&](size_t inDisplay)
     { return inDisplay < mDisplayToParam.size() ? mDisplayToParam[inDisplay] : -1; };
 
@@ -221,11 +224,11 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     menu.setLookAndFeel(&getLookAndFeel());
     // The header is the name a user knows the parameter by; the identifier only where it has none.
     if (mHeader)
-        menu.addSectionHeader(ToJuceText(!mHeaderName.empty()                ? mHeaderName
+        menu.addSectionHeader(ToJuceText(!mHeaderName.empty()                   ? mHeaderName
                                          : !controller.GetDisplayName().empty() ? controller.GetDisplayName()
                                                                                 : controller.GetName()));
-    const int itemHeight = mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio)
-                                           : getHeight();
+    const int itemHeight =
+        mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio) : getHeight();
     for (size_t j = 0; j < mNbMainListItems; ++j)
     {
         const int32_t value = valueAt(j);
@@ -259,8 +262,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
         {
             const int32_t value = valueAt(static_cast<size_t>(display));
             const bool current = display == mDisplayValue;
-            subMenu.addItem(++next, ToJuceText(MenuText(value, items)),
-                            current || !isDisabled(value), current);
+            subMenu.addItem(++next, ToJuceText(MenuText(value, items)), current || !isDisabled(value), current);
         }
         menu.addSubMenu(ToJuceText(sub.mTitle), subMenu, sub.mEnabled);
     }
@@ -268,8 +270,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     {
         const uint32_t extra = GetParamIdFromIdx(1);
         menu.addSeparator();
-        menu.addItem(++next, ToJuceText(GetParamName(extra)), true,
-                     GetParamController(extra).GetValue() > 0.5f);
+        menu.addItem(++next, ToJuceText(GetParamName(extra)), true, GetParamController(extra).GetValue() > 0.5f);
     }
     return menu;
 }
@@ -481,14 +482,15 @@ bool Combobox::RegisterSlotImpl(const std::string& inName)
     else if (inName == "SwitchToIdx")
         RegisterSlot(inName, e_void_int, Int([this](int inIndex) { SwitchToIdx(inIndex); }));
     else if (inName == "SetItemDisabled")
-        RegisterSlot(inName, e_void_int_int,
-                     std::function<void(int, int)>([this](int inIndex, int inFlag) { SetItemDisabled(inIndex, inFlag != 0); }));
+        RegisterSlot(
+            inName, e_void_int_int,
+            std::function<void(int, int)>([this](int inIndex, int inFlag) { SetItemDisabled(inIndex, inFlag != 0); }));
     else if (inName == "SetAllItemDisabled")
         RegisterSlot(inName, e_void_int, Int([this](int inFlag) { SetAllItemDisabled(inFlag != 0); }));
     else if (inName == "SetItemText")
         RegisterSlot(inName, e_void_string_int,
-                     std::function<void(const std::string&, int)>(
-                         [this](const std::string& inText, int inIndex) { SetItemText(inText, inIndex); }));
+                     std::function<void(const std::string&, int)>([this](const std::string& inText, int inIndex)
+                                                                  { SetItemText(inText, inIndex); }));
     else if (inName == "OpenDropDown")
         RegisterSlot(inName, e_void_void, Void([this] { ShowDropDownMenu(); }));
     else if (inName == "SetTextColorHover")
@@ -496,8 +498,9 @@ bool Combobox::RegisterSlotImpl(const std::string& inName)
                      Text([this](const std::string& inText)
                           { GetHoverDrawable().SetTextColour(DeclarativeUI::ColourFromSlotText(inText)); }));
     else if (inName == "SetDropDownColor")
-        RegisterSlot(inName, e_void_string,
-                     Text([this](const std::string& inText) { SetDropDownColour(DeclarativeUI::ColourFromSlotText(inText)); }));
+        RegisterSlot(
+            inName, e_void_string,
+            Text([this](const std::string& inText) { SetDropDownColour(DeclarativeUI::ColourFromSlotText(inText)); }));
     else if (inName == "SetDropDownColorHover")
         RegisterSlot(inName, e_void_string,
                      Text(

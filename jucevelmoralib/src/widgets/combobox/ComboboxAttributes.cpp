@@ -192,7 +192,8 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
         SetDisplayOrder(ParseDisplayOrder(reader.Text("display-order"), "SetDisplayOrder"));
     else if (hasExclude)
     {
-        const std::vector<std::string> excluded = SplitString(reader.Text("exclude-elements"), ",", SplitMode::AnyCharacter);
+        const std::vector<std::string> excluded =
+            SplitString(reader.Text("exclude-elements"), ",", SplitMode::AnyCharacter);
         requireItems(excluded, "exclude-elements");
         std::vector<int32_t> order;
         for (size_t i = 0; i < items.size(); ++i)
@@ -202,7 +203,8 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
     }
     if (reader.Has("disable-elements"))
     {
-        const std::vector<std::string> disabled = SplitString(reader.Text("disable-elements"), ",", SplitMode::AnyCharacter);
+        const std::vector<std::string> disabled =
+            SplitString(reader.Text("disable-elements"), ",", SplitMode::AnyCharacter);
         requireItems(disabled, "disable-elements");
         for (size_t i = 0; i < items.size() && i < mDisabledItems.size(); ++i)
             if (std::find(disabled.begin(), disabled.end(), items[i]) != disabled.end())

@@ -80,7 +80,8 @@ std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const XmlNode& inNode, co
         position.mReferences.clear();
         position.mReferenceNames = containers;
         for (const std::string& name : containers)
-            if (const auto container = components.find(name); container != components.end() && container->second != nullptr)
+            if (const auto container = components.find(name);
+                container != components.end() && container->second != nullptr)
                 position.mReferences[inName] = container->second;
     }
     position.InitFromXML(&inNode, reader.GetStyle(), inName, ioShared);
@@ -112,7 +113,8 @@ void ComboboxCustom::FindItemButtons()
     {
         std::string name = panelName + "_Item" + std::to_string(i + 1);
         if (mItemUsesTextArray)
-            name = panelName + "_" + (static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : std::string());
+            name = panelName + "_" +
+                   (static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : std::string());
         auto* button = dynamic_cast<ButtonBase*>(mPanel->GetChild(name, true));
         if (button != nullptr)
             button->AddListener(this);
@@ -141,7 +143,8 @@ void ComboboxCustom::RefreshPanel()
         if (mSetItemText && i < items.size())
             button->SetText(items[i]);
     }
-    if (shown >= 0 && static_cast<size_t>(shown) < mItemButtons.size() && mItemButtons[static_cast<size_t>(shown)] != nullptr)
+    if (shown >= 0 && static_cast<size_t>(shown) < mItemButtons.size() &&
+        mItemButtons[static_cast<size_t>(shown)] != nullptr)
         mItemButtons[static_cast<size_t>(shown)]->SetToggled(true);
 }
 

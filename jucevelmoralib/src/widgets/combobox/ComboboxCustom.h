@@ -30,7 +30,8 @@ public:
 
     // The creator of "combobox-custom".
     static std::unique_ptr<ComboboxCustom> Create(const XmlNode& inNode, const std::string& inName,
-                                                  IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared);
+                                                  IMidiAssignmentManager* inMidiManager,
+                                                  DeclarativeUI::SShared& ioShared);
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void InitAfterBuild() override;
@@ -38,7 +39,8 @@ public:
     void OnParamChanged(uint32_t inParamId) override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
-    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inSender,
+                                       const juce::MouseEvent& inEvent) override;
     bool onSmartComponentVisibilityChangeRequested(DeclarativeUI::SmartComponent*, bool) override { return true; }
     void onSmartComponentVisibilityChanged(DeclarativeUI::SmartComponent* inSender, bool inShowing) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inSender) override;

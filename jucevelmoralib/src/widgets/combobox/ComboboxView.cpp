@@ -190,7 +190,8 @@ bool ComboboxIconItem::IsHighlightedInMenu() const
 void ComboboxIconItem::PaintBackground(juce::Graphics& ioGraphics)
 {
     const ADrawable& drawable = GetNormalDrawable();
-    const juce::Colour fill = IsHighlightedInMenu() && !mSelected ? GetHoverColour() : drawable.GetBackground().GetColour();
+    const juce::Colour fill =
+        IsHighlightedInMenu() && !mSelected ? GetHoverColour() : drawable.GetBackground().GetColour();
     ioGraphics.setColour(fill);
     ioGraphics.fillRect(getLocalBounds());
     drawable.PaintText(ioGraphics);

@@ -16,11 +16,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/BasicCurveEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 int IntegerAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
 {

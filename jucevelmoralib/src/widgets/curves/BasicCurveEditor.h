@@ -14,13 +14,11 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class BasicCurveEditor : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {

@@ -18,13 +18,11 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::IParameterController;
 
-namespace
-{
+namespace {
 
 // "0", "1", "true" or "false"; anything else throws the reader's error.
 bool StrictBool(const DeclarativeUI::FeatureReader& inRead, const rapidxml::xml_node<>& inNode, std::string_view inName,
@@ -139,7 +137,8 @@ void BasicMultiPointEnvelopEditor::WriteIndexTo(IParameterController* ioControll
         ioController->SetValue(false, IndexValue(inIndex, mMaxPoints));
 }
 
-std::vector<std::string> BasicMultiPointEnvelopEditor::ParameterNames(const DeclarativeUI::SParameterAttribute& inParams)
+std::vector<std::string> BasicMultiPointEnvelopEditor::ParameterNames(
+    const DeclarativeUI::SParameterAttribute& inParams)
 {
     // The titles when every parameter has one, else the parameters' own names.
     const std::vector<ParamSlot>& slots = GetParamSlots();
@@ -148,7 +147,7 @@ std::vector<std::string> BasicMultiPointEnvelopEditor::ParameterNames(const Decl
     std::vector<std::string> names;
     for (const ParamSlot& slot : slots)
         names.push_back(slot.mController != nullptr && slot.mParamId != kNoParamId ? slot.mController->GetName()
-                                                                                    : std::string());
+                                                                                   : std::string());
     return names;
 }
 
@@ -430,8 +429,8 @@ void BasicMultiPointEnvelopEditor::WriteEditedPoint()
 bool BasicMultiPointEnvelopEditor::IsBusy(bool& outPresetBusy)
 {
     const std::vector<ParamSlot>& slots = GetParamSlots();
-    const auto main = std::find_if(slots.begin(), slots.end(),
-                                   [](const ParamSlot& inSlot) { return inSlot.mController != nullptr; });
+    const auto main =
+        std::find_if(slots.begin(), slots.end(), [](const ParamSlot& inSlot) { return inSlot.mController != nullptr; });
     if (main == slots.end())
     {
         outPresetBusy = false;
@@ -625,8 +624,8 @@ void BasicMultiPointEnvelopEditor::UpdateFromParam(uint32_t inParamId)
         {
             if (timePosition)
             {
-                if (IParameterController* edited = ControllerAt(mEditedXParamPos); edited != nullptr &&
-                                                                                    edited->GetValue() != mTimes[k])
+                if (IParameterController* edited = ControllerAt(mEditedXParamPos);
+                    edited != nullptr && edited->GetValue() != mTimes[k])
                     WriteEditedX();
             }
             else if (IParameterController* edited = ControllerAt(mEditedYParamPos);

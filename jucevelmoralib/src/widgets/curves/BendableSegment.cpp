@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 BendableSegment::BendableSegment(const std::string& inName, Owner* inOwner, int inIndex)
     : SmartComponent(inName), mOwner(inOwner), mIndex(inIndex)

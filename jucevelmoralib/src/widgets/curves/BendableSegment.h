@@ -9,8 +9,7 @@
 
 #include <string>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class BendableSegment : public DeclarativeUI::SmartComponent
 {

@@ -11,8 +11,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/CurveBlocks.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 std::vector<uint32_t> ParameterList(const DeclarativeUI::SParameterAttribute& inParams)
 {
@@ -131,8 +130,7 @@ juce::Colour HexColour(const std::string& inText)
     return value ? juce::Colour(static_cast<uint32_t>(*value)) : juce::Colour(0x00FFFFFFu);
 }
 
-void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner,
-                     std::vector<uint8_t>& ioChoices)
+void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner, std::vector<uint8_t>& ioChoices)
 {
     // Without item texts the built-in choices stay: a count is never read from an empty list.
     if (inTexts.empty())
@@ -141,7 +139,8 @@ void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view i
     for (const std::string& text : inTexts)
     {
         // An item text is the count and a word ("8 steps"): the number it starts with.
-        const int count = ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
+        const int count =
+            ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
         // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
         if (count < 1 || count > 254)
             VELMORA_THROW_FILE("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");

@@ -16,8 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // A widget's parameter list: the listed ids, or the single "param" when the node lists none.
 std::vector<uint32_t> ParameterList(const DeclarativeUI::SParameterAttribute& inParams);

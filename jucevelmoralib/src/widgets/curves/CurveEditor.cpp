@@ -12,11 +12,9 @@
 #include <charconv>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 // The leading number of the text (blanks and a plus sign skipped), in the classic notation whatever
 // the host's locale; text that is none gives 0.
@@ -64,7 +62,8 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
                          const std::vector<std::string>& inParamNames, SCurveEditorAttribute inAttributes,
                          DeclarativeUI::IParameterControllerGenerator* inGenerator)
     : CurveSmallView(inName, inParamIds, inParamNames, inAttributes.mColour, inGenerator),
-      mGlowSize(inAttributes.mGlowSize), mAlphaValue(inAttributes.mAlphaValue)
+      mGlowSize(inAttributes.mGlowSize),
+      mAlphaValue(inAttributes.mAlphaValue)
 {
     SetPaintsOwnDisabledLook();
     mDrawingEnabled = true;

@@ -5,8 +5,7 @@
 #include "jucevelmoralib/src/widgets/curves/MultiBandEQ.h"
 #include "jucevelmoralib/src/widgets/curves/ParamEQEditor.h"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 using namespace JuceVelmoraLib;
 

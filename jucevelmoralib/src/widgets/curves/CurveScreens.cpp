@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/CurveScreens.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace CurveScreensDetail
-{
+namespace CurveScreensDetail {
 
 constexpr std::array<float, 11> kDrives{1.0f, 1.2f, 1.5f, 1.8f, 2.1f, 2.6f, 3.0f, 3.7f, 4.5f, 5.45f, 6.0f};
 // A ruler is read by eye: more ticks than this are noise, and a tiny step would never end.
@@ -420,8 +418,8 @@ void GraduationComponent::PaintBackground(juce::Graphics& ioGraphics)
         const std::string label = MappingTools::FormatValueWithPrecision(graduation.mValue, mMapping.GetPrecision());
         const int e = static_cast<int>(std::ceil(font.getStringWidthFloat(label)));
         ioGraphics.setColour(text.GetColour());
-        ioGraphics.drawText(label, static_cast<int>(graduation.mPosition - static_cast<float>(e / 2)), 0, e, getHeight(),
-                            juce::Justification(text.GetJustification()), false);
+        ioGraphics.drawText(label, static_cast<int>(graduation.mPosition - static_cast<float>(e / 2)), 0, e,
+                            getHeight(), juce::Justification(text.GetJustification()), false);
     }
     for (float position : mSubGraduations)
     {

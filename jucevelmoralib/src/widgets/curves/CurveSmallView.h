@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 class SShared;
 
@@ -30,8 +29,7 @@ public:
 
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class CurveSmallView : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {

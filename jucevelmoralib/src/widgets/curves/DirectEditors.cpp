@@ -19,8 +19,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/DirectEditors.cpp"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 using namespace JuceVelmoraLib;
 
@@ -63,8 +62,7 @@ std::unique_ptr<SmartComponent> CreateDirectEditorWidget(const rapidxml::xml_nod
 
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib::DirectEditing
-{
+namespace Velmora::JuceVelmoraLib::DirectEditing {
 
 DeclarativeUI::IParameterController* ControllerAt(DeclarativeUI::IViewControlled& ioView, size_t inIndex)
 {

@@ -18,14 +18,12 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
 class WidgetAttributeReader;
 } // namespace Velmora::JuceVelmoraLib
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 class SShared;
 
@@ -37,8 +35,7 @@ std::unique_ptr<SmartComponent> CreateDirectEditorWidget(const rapidxml::xml_nod
 
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib::DirectEditing
-{
+namespace Velmora::JuceVelmoraLib::DirectEditing {
 
 // The mouse handlers' first test: a disabled component (or one under a disabled parent) drops the
 // event unless it reacts to the mouse while disabled.

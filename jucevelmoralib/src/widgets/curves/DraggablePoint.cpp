@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor)
 {

@@ -11,13 +11,11 @@
 #include <cstdint>
 #include <string>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The popup-menu click of the editors on every platform: the right button or the control key
 // (JUCE on Linux counts only the right button).

@@ -12,11 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace EnvelopeEditorDetail
-{
+namespace EnvelopeEditorDetail {
 
 constexpr float kGapWidth = 0.2f;
 constexpr float kXSpan = 4.29f;
@@ -212,8 +210,7 @@ void EnvelopeEditor::PaintBackground(juce::Graphics& ioGraphics)
     area.quadraticTo(control, p[4]);
     area.lineTo(w, p[4].y);
 
-    CSingleton<ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, outline, mLineColour, 0.007f * h,
-                                                               0.03f * h);
+    CSingleton<ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, outline, mLineColour, 0.007f * h, 0.03f * h);
     area.lineTo(w, h);
     area.closeSubPath();
     if (!area.isEmpty() && !ioGraphics.getClipBounds().isEmpty())

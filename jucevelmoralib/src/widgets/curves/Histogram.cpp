@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/Histogram.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace HistogramDetail
-{
+namespace HistogramDetail {
 
 const char* AttributeText(const rapidxml::xml_node<>& inNode, const char* inName)
 {
@@ -96,41 +94,54 @@ Histogram::Histogram(const std::string& inName, DeclarativeUI::IParameterControl
     mRestricted.assign(n, false);
     mAnimationTargets.assign(n, mNeutral);
     RegisterSignal("AnimationTriggered", DeclarativeUI::e_void_void, &mAnimationTriggered);
-    RegisterSlot("SwitchTool", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inTool) { mTool = inTool; }));
+    RegisterSlot("SwitchTool", DeclarativeUI::e_void_int,
+                 std::function<void(int)>([this](int inTool) { mTool = inTool; }));
     RegisterSlot("SwitchRestriction", DeclarativeUI::e_void_int,
                  std::function<void(int)>([this](int inRestriction) { SetRestriction(inRestriction); }));
-    RegisterSlot("Reset", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     for (size_t i = 0; i < mValues.size(); ++i)
+    RegisterSlot("Reset", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
                      {
-                         mValues[i] = 0.0f;
-                         SetValueOf(mParamIds[i], 0.0f, true);
-                     }
-                     repaint();
-                 }));
-    RegisterSlot("Animate", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     if (isTimerRunning())
-                         return;
-                     mAnimationTargets = mValues;
-                     std::fill(mValues.begin(), mValues.end(), mNeutral);
-                     mAnimationStep = 0;
-                     startTimer(50);
-                     mAnimationTriggered();
-                     repaint();
-                 }));
+                         for (size_t i = 0; i < mValues.size(); ++i)
+                         {
+                             mValues[i] = 0.0f;
+                             SetValueOf(mParamIds[i], 0.0f, true);
+                         }
+                         repaint();
+                     }));
+    RegisterSlot("Animate", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     {
+                         if (isTimerRunning())
+                             return;
+                         mAnimationTargets = mValues;
+                         std::fill(mValues.begin(), mValues.end(), mNeutral);
+                         mAnimationStep = 0;
+                         startTimer(50);
+                         mAnimationTriggered();
+                         repaint();
+                     }));
     RegisterSlot("SineHarmonics", DeclarativeUI::e_void_void,
                  std::function<void()>([this] { WriteSpectrum([](int i) { return i == 0 ? 1.0f : 0.0f; }); }));
-    RegisterSlot("SawtoothHarmonics", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     WriteSpectrum([](int i) { return 1.0f / static_cast<float>(i + 1); });
-                 }));
-    RegisterSlot("TriangleHarmonics", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     WriteSpectrum([](int i) {
-                         const auto k = static_cast<float>(i + 1);
-                         return i % 2 == 1 ? 0.0f : 1.0f / (k * k);
-                     });
-                 }));
-    RegisterSlot("SquareHarmonics", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     WriteSpectrum([](int i) { return i % 2 == 1 ? 0.0f : 1.0f / static_cast<float>(i + 1); });
-                 }));
+    RegisterSlot(
+        "SawtoothHarmonics", DeclarativeUI::e_void_void,
+        std::function<void()>([this] { WriteSpectrum([](int i) { return 1.0f / static_cast<float>(i + 1); }); }));
+    RegisterSlot("TriangleHarmonics", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     {
+                         WriteSpectrum(
+                             [](int i)
+                             {
+                                 const auto k = static_cast<float>(i + 1);
+                                 return i % 2 == 1 ? 0.0f : 1.0f / (k * k);
+                             });
+                     }));
+    RegisterSlot("SquareHarmonics", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     { WriteSpectrum([](int i) { return i % 2 == 1 ? 0.0f : 1.0f / static_cast<float>(i + 1); }); }));
     RegisterSlot("TrianglePhases", DeclarativeUI::e_void_void,
                  std::function<void()>([this] { WriteSpectrum([](int i) { return i % 4 == 2 ? 0.5f : 0.0f; }); }));
 }
@@ -460,7 +471,8 @@ std::unique_ptr<VoiceModulator> VoiceModulator::Create(const rapidxml::xml_node<
         inName, ioShared.GetParameterControllerGenerator(),
         perChild ? params.mParamIds : std::vector<uint32_t>{params.mParamId}, perChild);
     if (inNode.first_attribute("active-color") != nullptr)
-        modulator->SetActiveColour(WidgetAttributeReader(inNode, ioShared).Colour("active-color").value_or(juce::Colour()));
+        modulator->SetActiveColour(
+            WidgetAttributeReader(inNode, ioShared).Colour("active-color").value_or(juce::Colour()));
     return modulator;
 }
 

@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class Histogram : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
 {

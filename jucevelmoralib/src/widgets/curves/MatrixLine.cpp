@@ -7,8 +7,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/MatrixLine.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace MatrixLineDetail
-{
+namespace MatrixLineDetail {
 
 // Column counts divide the spacing by count - 1 and shift bits of a 24-bit field.
 int CheckedColumns(int inColumns, std::string_view inWidget, std::string_view inAttribute, const std::string& inName)
@@ -76,8 +74,8 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
     }
     const bool toParent = read.StrictFlag("mouse-to-parent", true);
     const uint32_t id = params.mParamId;
-    auto line = std::make_unique<MatrixLine>(inName, ioShared.GetParameterControllerGenerator(), id, mask, columns,
-                                             toParent);
+    auto line =
+        std::make_unique<MatrixLine>(inName, ioShared.GetParameterControllerGenerator(), id, mask, columns, toParent);
     if (!onPath.empty() && !line->SetImageAttribute("img-on", onPath, true))
         VELMORA_THROW_FILE("Can't find image " + onPath + " for matrixline " + inName);
     if (!offPath.empty() && !line->SetImageAttribute("img-off", offPath, true))

@@ -14,11 +14,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/ModulationCurve.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace ModulationCurveDetail
-{
+namespace ModulationCurveDetail {
 
 constexpr float kXMin = -0.055f;
 // The window's width is the float just below 1.1, which puts the end handle on its rounded pixel.
@@ -37,10 +35,9 @@ std::unique_ptr<ModulationCurve> ModulationCurve::Create(const rapidxml::xml_nod
     DirectEditing::RequireParamCount(params, 4, "ModulationCurve", inName);
     const WidgetAttributeReader read(inNode, ioShared);
     const juce::Colour none(0x00000000u);
-    auto curve = std::make_unique<ModulationCurve>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
-                                                   read.Colour("line-color").value_or(none),
-                                                   read.Colour("background-color").value_or(none),
-                                                   read.Colour("arrow-color").value_or(none));
+    auto curve = std::make_unique<ModulationCurve>(
+        inName, ioShared.GetParameterControllerGenerator(), params.mParamIds, read.Colour("line-color").value_or(none),
+        read.Colour("background-color").value_or(none), read.Colour("arrow-color").value_or(none));
     DeclarativeUI::RegisterParamTooltip(curve.get(), curve.get(), ioShared.mParamTooltipListener, params);
     return curve;
 }
@@ -181,8 +178,8 @@ void ModulationCurve::PaintBackground(juce::Graphics& ioGraphics)
     juce::Path path;
     path.startNewSubPath(start);
     path.quadraticTo(control, end);
-    ioGraphics.strokePath(path, juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered,
-                                                     juce::PathStrokeType::butt));
+    ioGraphics.strokePath(path,
+                          juce::PathStrokeType(0.01f * h, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 // ---- Ribbon ----
@@ -201,8 +198,7 @@ std::unique_ptr<Ribbon> Ribbon::Create(const rapidxml::xml_node<>& inNode, const
     return ribbon;
 }
 
-Ribbon::Ribbon(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-               uint32_t inParamId)
+Ribbon::Ribbon(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
     : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this), mParamId(inParamId)
 {
 }

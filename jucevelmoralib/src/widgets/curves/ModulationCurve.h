@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class ModulationCurve : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {

@@ -14,11 +14,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/MultiBandEQ.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr float kLowestFrequency = 10.0f;
@@ -214,7 +212,8 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
 
 MultiBandEQ::MultiBandEQ(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                          DeclarativeUI::ParamAttributesWithExpectedNames inParams)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inParams, this),
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inParams, this),
       mGainAxis(LinearOver(-15.0f, 15.0f))
 {
     const auto colourSlot = [](auto inApply)

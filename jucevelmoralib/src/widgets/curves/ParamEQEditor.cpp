@@ -9,8 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::string& inName,
                                          DeclarativeUI::SShared& ioShared)
@@ -28,8 +27,10 @@ std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::strin
 
 ParamEQ::ParamEQ(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                  const std::vector<uint32_t>& inParamIds, const Attributes& inAttributes)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this),
-      ParamEQModel(*this, kBands, 30, inParamIds), mAttributes(inAttributes)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      ParamEQModel(*this, kBands, 30, inParamIds),
+      mAttributes(inAttributes)
 {
     SetClickOnMouseDown(true);
     mInvertedQ = mAttributes.mInvertedQ;

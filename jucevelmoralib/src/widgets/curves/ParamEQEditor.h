@@ -12,13 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class ParamEQ : public DeclarativeUI::SmartComponent,
                 public DeclarativeUI::IViewControlled,

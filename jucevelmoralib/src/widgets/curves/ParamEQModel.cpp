@@ -18,11 +18,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/ParamEQModel.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::array<float, 11> kBreakpoints = {20.0f,     130.105f,  319.81f,   661.677f,   1204.197f, 2018.0f,
                                                 3242.058f, 5129.896f, 8095.801f, 12761.026f, 20000.0f};

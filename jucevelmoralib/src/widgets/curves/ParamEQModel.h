@@ -17,15 +17,13 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class FeatureReader;
 class SShared;
 struct SParameterAttribute;
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct ParamEQAttributes
 {

@@ -22,11 +22,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/StepSequencer.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace StepSequencerDetail
-{
+namespace StepSequencerDetail {
 
 using DeclarativeUI::ISlider;
 using DeclarativeUI::SmartComponent;
@@ -138,22 +136,35 @@ StepSequencer::StepSequencer(const std::string& inName, const SStepSequencerAttr
     LoadGridChoices(mHorizontalGridIndex, mHorizontalChoices);
     LoadGridChoices(mVerticalGridIndex, mVerticalChoices);
 
-    RegisterSlot("SelectCurrentTool", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inTool) {
-                     if (inTool >= Draw && inTool <= Erase)
-                         mEditMode = mSavedTool = inTool;
-                 }));
-    RegisterSlot("EraseAll", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     SlotEdit([this] {
-                         for (size_t i = 0; i < mStepCount; ++i)
-                             SetStepValue(i, mAttributes.mResetValue);
-                     });
-                 }));
-    RegisterSlot("Randomize", DeclarativeUI::e_void_void, std::function<void()>([this] {
-                     SlotEdit([this] {
-                         for (size_t i = 0; i < mStepCount; ++i)
-                             SetStepValue(i, juce::Random::getSystemRandom().nextFloat());
-                     });
-                 }));
+    RegisterSlot("SelectCurrentTool", DeclarativeUI::e_void_int,
+                 std::function<void(int)>(
+                     [this](int inTool)
+                     {
+                         if (inTool >= Draw && inTool <= Erase)
+                             mEditMode = mSavedTool = inTool;
+                     }));
+    RegisterSlot("EraseAll", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     {
+                         SlotEdit(
+                             [this]
+                             {
+                                 for (size_t i = 0; i < mStepCount; ++i)
+                                     SetStepValue(i, mAttributes.mResetValue);
+                             });
+                     }));
+    RegisterSlot("Randomize", DeclarativeUI::e_void_void,
+                 std::function<void()>(
+                     [this]
+                     {
+                         SlotEdit(
+                             [this]
+                             {
+                                 for (size_t i = 0; i < mStepCount; ++i)
+                                     SetStepValue(i, juce::Random::getSystemRandom().nextFloat());
+                             });
+                     }));
     RegisterSlot("ShiftLeft", DeclarativeUI::e_void_void,
                  std::function<void()>([this] { SlotEdit([this] { ShiftSteps(false); }); }));
     RegisterSlot("ShiftRight", DeclarativeUI::e_void_void,
@@ -343,8 +354,7 @@ void StepSequencer::ApplyEdit(int inX, int inY)
         const float vHi = pressIsLow ? mDragValue : mPressValue;
         const size_t c = hi - lo;
         for (size_t i = 0; i <= c; ++i)
-            SetStepValue(lo + i,
-                         static_cast<float>(i) * (vHi - vLo) * (1.0f / static_cast<float>(c)) + vLo);
+            SetStepValue(lo + i, static_cast<float>(i) * (vHi - vLo) * (1.0f / static_cast<float>(c)) + vLo);
         break;
     }
     default:
@@ -440,8 +450,7 @@ void StepSequencer::UpdateStepLooks()
         }
         if (mAttributes.mLink && i + 1 < mStepCount && i + 1 < entries.size() && i < mUnlinkedWidths.size())
         {
-            const int width = mLinkValues[i] > 0.0f ? entries[i + 1].mChild->getX() - step.getX()
-                                                    : mUnlinkedWidths[i];
+            const int width = mLinkValues[i] > 0.0f ? entries[i + 1].mChild->getX() - step.getX() : mUnlinkedWidths[i];
             if (width != step.getWidth())
                 step.SetWidth(width);
         }

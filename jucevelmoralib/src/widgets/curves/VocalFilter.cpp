@@ -15,11 +15,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/VocalFilter.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace VocalFilterDetail
-{
+namespace VocalFilterDetail {
 
 constexpr float kViewMin = -0.08f;
 constexpr float kViewSpan = 1.16f;
@@ -45,12 +43,15 @@ std::unique_ptr<VocalFilterComponentXY> VocalFilterComponentXY::Create(const rap
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     DirectEditing::RequireParamCount(params, 2, "VocalFilterComponentXY", inName);
-    return std::make_unique<VocalFilterComponentXY>(inName, params.mParamIds, ioShared.GetParameterControllerGenerator());
+    return std::make_unique<VocalFilterComponentXY>(inName, params.mParamIds,
+                                                    ioShared.GetParameterControllerGenerator());
 }
 
 VocalFilterComponentXY::VocalFilterComponentXY(const std::string& inName, const std::vector<uint32_t>& inParamIds,
                                                DeclarativeUI::IParameterControllerGenerator* inGenerator)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds),
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      mParamIds(inParamIds),
       mGenerator(inGenerator)
 {
     RegisterSlot("initcurrentxy", DeclarativeUI::e_void_void, std::function<void()>([this] { InitCurrentXY(); }));
@@ -82,7 +83,8 @@ void VocalFilterComponentXY::LayoutChildren()
     const double w = getWidth();
     const double h = getHeight();
     for (auto& entry : GetChildEntries())
-        entry.mChild->setSize(static_cast<int>(w * entry.mRelative.w + 0.5), static_cast<int>(h * entry.mRelative.h + 0.5));
+        entry.mChild->setSize(static_cast<int>(w * entry.mRelative.w + 0.5),
+                              static_cast<int>(h * entry.mRelative.h + 0.5));
     UpdateFromParam(-1);
 }
 
@@ -213,15 +215,19 @@ EnvelopeMixer::EnvelopeMixer(const std::string& inName, const SEnvelopeMixerAttr
     {
         const auto index = static_cast<size_t>(n - 1);
         RegisterSlot("segment-" + std::to_string(n) + "-hl", DeclarativeUI::e_void_void,
-                     std::function<void()>([this, index] {
-                         mSegmentHighlighted[index] = true;
-                         repaint();
-                     }));
+                     std::function<void()>(
+                         [this, index]
+                         {
+                             mSegmentHighlighted[index] = true;
+                             repaint();
+                         }));
         RegisterSlot("segment-" + std::to_string(n) + "-no-hl", DeclarativeUI::e_void_void,
-                     std::function<void()>([this, index] {
-                         mSegmentHighlighted[index] = false;
-                         repaint();
-                     }));
+                     std::function<void()>(
+                         [this, index]
+                         {
+                             mSegmentHighlighted[index] = false;
+                             repaint();
+                         }));
     }
     UpdateFromParam(-1);
 }
@@ -254,7 +260,8 @@ juce::Point<int> EnvelopeMixer::ToPixels(juce::Point<float> inValue) const
 juce::Point<float> EnvelopeMixer::ToValues(juce::Point<int> inPixel) const
 {
     const juce::Point<float> view(kViewMin + static_cast<float>(inPixel.x) * kViewSpan / static_cast<float>(getWidth()),
-                                  kViewMin + static_cast<float>(inPixel.y) * kViewSpan / static_cast<float>(getHeight()));
+                                  kViewMin +
+                                      static_cast<float>(inPixel.y) * kViewSpan / static_cast<float>(getHeight()));
     return Turn(view, 1.4142135f, kTurn);
 }
 

@@ -14,19 +14,17 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class VocalFilterComponentXY : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    static std::unique_ptr<VocalFilterComponentXY> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<VocalFilterComponentXY> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          DeclarativeUI::SShared& ioShared);
 
     VocalFilterComponentXY(const std::string& inName, const std::vector<uint32_t>& inParamIds,
                            DeclarativeUI::IParameterControllerGenerator* inGenerator);

@@ -16,11 +16,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/curves/XYPad.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace XYPadDetail
-{
+namespace XYPadDetail {
 
 constexpr size_t kX = 0;
 constexpr size_t kY = 1;
@@ -36,8 +34,8 @@ juce::MouseEvent PositionlessEvent(juce::Component& ioComponent)
 {
     const juce::Time now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent,
-                            &ioComponent, now, {}, now, 0, false);
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent, &ioComponent,
+                            now, {}, now, 0, false);
 }
 
 // A decimal integer attribute ("force-lock", "time-ms"): text that is not one fails the creation.
@@ -82,19 +80,25 @@ XYPad::XYPad(const std::string& inName, DeclarativeUI::IParameterControllerGener
       mJumpToMouse(inJumpToMouse),
       mForceLock(inForceLock)
 {
-    RegisterSlot("ForceLock", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inOn) {
-                     mForceLock = inOn != 0;
-                     if (mPin != nullptr)
-                         mPin->setVisible(inOn != 0 || !LockBound() || Locked());
-                 }));
-    RegisterSlot("OpenOrClosePin", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inOpen) {
-                     if (mPin == nullptr)
-                         return;
-                     if (inOpen != 0)
-                         mPin->setVisible(true);
-                     else if (!mForceLock && LockBound() && !Locked())
-                         mPin->setVisible(false);
-                 }));
+    RegisterSlot("ForceLock", DeclarativeUI::e_void_int,
+                 std::function<void(int)>(
+                     [this](int inOn)
+                     {
+                         mForceLock = inOn != 0;
+                         if (mPin != nullptr)
+                             mPin->setVisible(inOn != 0 || !LockBound() || Locked());
+                     }));
+    RegisterSlot("OpenOrClosePin", DeclarativeUI::e_void_int,
+                 std::function<void(int)>(
+                     [this](int inOpen)
+                     {
+                         if (mPin == nullptr)
+                             return;
+                         if (inOpen != 0)
+                             mPin->setVisible(true);
+                         else if (!mForceLock && LockBound() && !Locked())
+                             mPin->setVisible(false);
+                     }));
 }
 
 bool XYPad::LockBound() const
@@ -113,8 +117,7 @@ void XYPad::InitAfterBuild()
     const std::string pinName = name + " Pin";
     mPin = GetChild(pinName, false);
     if (mPin == nullptr)
-        throw CException("XYPad " + name + ": needs to have a Pin smartcomponent called \"" + pinName +
-                             "\" inside it.",
+        throw CException("XYPad " + name + ": needs to have a Pin smartcomponent called \"" + pinName + "\" inside it.",
                          "UpdateAfterChildrenLoading", __LINE__);
     const std::string overlayName = name + " Pin Hover";
     mPinHoverOverlay = mPin->GetChild(overlayName, true);
@@ -146,8 +149,7 @@ void XYPad::UpdatePinPosition()
         return;
     mX = DirectEditing::ValueAt(*this, kX);
     mY = DirectEditing::ValueAt(*this, kY);
-    mPin->setTopLeftPosition(
-        PinPlacement({getWidth(), getHeight()}, {mPin->getWidth(), mPin->getHeight()}, mX, mY));
+    mPin->setTopLeftPosition(PinPlacement({getWidth(), getHeight()}, {mPin->getWidth(), mPin->getHeight()}, mX, mY));
 }
 
 void XYPad::PositionToValues(int inX, int inY, float& outX, float& outY) const
@@ -315,9 +317,9 @@ void XYParameterPin::UpdatePosition(bool inAnimate)
         mParent = dynamic_cast<SmartComponent*>(getParentComponent());
     mX = DirectEditing::ValueAt(*this, 0);
     mY = DirectEditing::ValueAt(*this, 1);
-    const juce::Point<int> target =
-        mParent == nullptr ? juce::Point<int>()
-                           : PinPlacement({mParent->getWidth(), mParent->getHeight()}, {getWidth(), getHeight()}, mX, mY);
+    const juce::Point<int> target = mParent == nullptr ? juce::Point<int>()
+                                                       : PinPlacement({mParent->getWidth(), mParent->getHeight()},
+                                                                      {getWidth(), getHeight()}, mX, mY);
     if (mAnimationTimeMs != 0 && inAnimate && mTimer != nullptr && mPositioned)
     {
         mAnimationStart = getPosition();
@@ -333,8 +335,7 @@ void XYParameterPin::UpdatePosition(bool inAnimate)
 
 void XYParameterPin::Glide()
 {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(mClock() - mAnimationStartTime).count();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(mClock() - mAnimationStartTime).count();
     const float t = static_cast<float>(elapsed) / static_cast<float>(mAnimationTimeMs);
     if (t >= 1.0f)
     {

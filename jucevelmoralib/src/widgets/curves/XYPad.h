@@ -16,13 +16,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // Where a pin of size inPin sits in an area of size inArea for the values (x, y): x 0 at the left,
 // y 1 at the top.

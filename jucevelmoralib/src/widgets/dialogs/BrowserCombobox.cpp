@@ -60,7 +60,8 @@ TextBox* BrowserCombobox::GetTextBox()
     if (mTextBox != nullptr)
         return mTextBox;
     for (const auto& entry : GetChildEntries())
-        if (auto* box = dynamic_cast<TextBox*>(entry.mChild.get()); box != nullptr && entry.mName.find("text") != std::string::npos)
+        if (auto* box = dynamic_cast<TextBox*>(entry.mChild.get());
+            box != nullptr && entry.mName.find("text") != std::string::npos)
             return box;
     return nullptr;
 }
@@ -87,8 +88,9 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
         {
             auto* button = dynamic_cast<DeclarativeUI::ButtonBase*>(entry.mChild.get());
             if (button == nullptr)
-                throw CException("[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox",
-                                 "PresetBrowser/BrowserCombobox", 58);
+                throw CException(
+                    "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox",
+                    "PresetBrowser/BrowserCombobox", 58);
             mButton = button;
             button->AddListener(static_cast<ISmartComponentListener*>(this));
         }
@@ -121,8 +123,8 @@ void BrowserCombobox::ClickButton()
     if (mButton == nullptr)
         return;
     const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, mButton, mButton, juce::Time::getCurrentTime(), {},
-                                 juce::Time::getCurrentTime(), 1, false);
+                                 0.0f, mButton, mButton, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
+                                 1, false);
     // A button takes a release as a click only under the pointer.
     const bool hovered = mButton->IsHovered();
     if (!hovered)
@@ -373,13 +375,10 @@ void BrowserCombobox::OpenDropDown(bool inFromTextBox)
     {
         const std::string shown = mTextBox != nullptr ? mTextBox->GetText() : std::string();
         for (size_t i = 0; i < mItems.size(); ++i)
-            menu.addItem(static_cast<int>(i + 1), ToJuceText(mItems[i]), true,
-                         mItems[i] == shown);
+            menu.addItem(static_cast<int>(i + 1), ToJuceText(mItems[i]), true, mItems[i] == shown);
     }
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent(this)
-                             .withMinimumWidth(getWidth())
-                             .withMaximumNumColumns(1);
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent(this).withMinimumWidth(getWidth()).withMaximumNumColumns(1);
     juce::Component::SafePointer<BrowserCombobox> self(this);
     DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), options,
                                                [self, inFromTextBox](int inItem)

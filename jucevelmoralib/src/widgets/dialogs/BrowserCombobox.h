@@ -55,7 +55,8 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inChild, const juce::MouseEvent& inEvent) override;
     void onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inChild, bool inCommitted) override;
-    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inChild, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inChild,
+                                       const juce::MouseEvent& inEvent) override;
     bool onSmartComponentArrowKeyPressed(DeclarativeUI::SmartComponent* inChild, bool inIsUp) override;
     void focusGained(FocusChangeType inCause) override;
     void focusLost(FocusChangeType inCause) override;

@@ -51,15 +51,17 @@ void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()
     mCombobox = dynamic_cast<BrowserCombobox*>(GetChild(kSelectorName));
     if (mCombobox == nullptr)
         VELMORA_THROW_FILE("Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
-    SetButton(0, "Ok",
-              [this]
-              {
-                  if (mConfirmCallback)
-                      mConfirmCallback(GetChosenName());
-                  return true;
-              },
-              true, true);
-    SetButton(1, "Cancel", [] { return true; }, true, true);
+    SetButton(
+        0, "Ok",
+        [this]
+        {
+            if (mConfirmCallback)
+                mConfirmCallback(GetChosenName());
+            return true;
+        },
+        true, true);
+    SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mCombobox->AddListener(this);
     TextBox* box = mCombobox->GetTextBox();
     if (box != nullptr)

@@ -10,8 +10,7 @@ namespace {
 
 void RunJuceChooser(const FileChooserRequest& inRequest, FileChooserDone inDone)
 {
-    auto chooser = std::make_shared<juce::FileChooser>(ToJuceText(inRequest.mTitle),
-                                                       inRequest.mStart,
+    auto chooser = std::make_shared<juce::FileChooser>(ToJuceText(inRequest.mTitle), inRequest.mStart,
                                                        ToJuceText(inRequest.mPatterns));
     // The chooser lives until its answer: the callback holds it, and JUCE drops the callback once run.
     chooser->launchAsync(inRequest.mFlags, [chooser, done = std::move(inDone)](const juce::FileChooser& inChooser)

@@ -74,11 +74,22 @@ void IMessagePopup::SetPopupType(int inType)
     const std::string* icon = &kInfoIcon;
     switch (inType)
     {
-    case kSaveKind: word = "Save"; icon = &kSaveIcon; break;
-    case kDeleteKind: word = "Delete"; icon = &kDeleteIcon; break;
-    case kErrorKind: word = "Error"; break;
-    case kWarningKind: word = "Warning"; break;
-    default: break;
+    case kSaveKind:
+        word = "Save";
+        icon = &kSaveIcon;
+        break;
+    case kDeleteKind:
+        word = "Delete";
+        icon = &kDeleteIcon;
+        break;
+    case kErrorKind:
+        word = "Error";
+        break;
+    case kWarningKind:
+        word = "Warning";
+        break;
+    default:
+        break;
     }
     if (mTitle != nullptr)
     {
@@ -140,8 +151,8 @@ void IMessagePopup::FitToMessage(const std::string& inText)
     const juce::Font font = mMessage->GetTextPart().GetScaledFont();
     juce::GlyphArrangement glyphs;
     const juce::Justification justification(mMessage->GetTextPart().GetJustification());
-    glyphs.addJustifiedText(font, ToJuceText(inText), 0.0f, 0.0f,
-                            static_cast<float>(mMessage->getWidth()), justification.getOnlyHorizontalFlags());
+    glyphs.addJustifiedText(font, ToJuceText(inText), 0.0f, 0.0f, static_cast<float>(mMessage->getWidth()),
+                            justification.getOnlyHorizontalFlags());
     const float textHeight = glyphs.getBoundingBox(0, -1, true).getHeight();
     const int messageHeight = static_cast<int>(0.15f * static_cast<float>(mHeightWithoutMessage) + textHeight);
     mMessage->SetHeight(messageHeight);
@@ -195,7 +206,8 @@ void IMessagePopup::RecordHeightWithoutMessage()
 
 // ---- ATopLevelMessagePopup ----
 
-ATopLevelMessagePopup::ATopLevelMessagePopup(const std::string& inName, int inFlags) : ATopLevelComponent(inName, inFlags)
+ATopLevelMessagePopup::ATopLevelMessagePopup(const std::string& inName, int inFlags)
+    : ATopLevelComponent(inName, inFlags)
 {
     SetPlacementMode(DeclarativeUI::kUIScaled);
 }

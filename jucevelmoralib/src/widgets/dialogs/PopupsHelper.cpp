@@ -33,7 +33,8 @@ void ShowMessagePopup(IMessagePopup& ioPopup, int inKind, const std::string& inT
     if (!inTitle.empty() && ioPopup.mTitle != nullptr)
         ioPopup.mTitle->SetText(inTitle);
     ioPopup.SetMessage(inMessage);
-    ioPopup.SetButton(0, "Ok", [] { return true; }, true, true);
+    ioPopup.SetButton(
+        0, "Ok", [] { return true; }, true, true);
     ioPopup.GetComponent()->Show();
 }
 

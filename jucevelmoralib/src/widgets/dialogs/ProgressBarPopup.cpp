@@ -26,7 +26,8 @@ void ProgressBarPopup::UpdateAfterChildrenLoading()
     if (mProgressBar == nullptr)
         VELMORA_THROW_FILE("Missing mandatory ProgressBar in ProgressBarPopup");
     // The action hides the popup itself: the button must not close it a second time.
-    SetButton(0, "Cancel", [this] { return Cancel(); }, true, false);
+    SetButton(
+        0, "Cancel", [this] { return Cancel(); }, true, false);
 }
 
 bool ProgressBarPopup::Cancel()

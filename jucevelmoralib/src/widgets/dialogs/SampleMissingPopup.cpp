@@ -87,8 +87,8 @@ std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const XmlNode& in
         popup->mTextBoxFont = font.withHeight(reader.Number("sample-textbox-fontsize", font.getHeight()));
         popup->mButtonFont = font.withHeight(reader.Number("sample-button-fontsize", font.getHeight()));
     }
-    popup->mReimport = ActionConstants::ParseBoolAttribute(inNode, "copy-no-relocate", inName, false,
-                                                           ioShared.GetDoubleConstants());
+    popup->mReimport =
+        ActionConstants::ParseBoolAttribute(inNode, "copy-no-relocate", inName, false, ioShared.GetDoubleConstants());
     ioShared.mSampleMissingPopup = popup.get();
     return popup;
 }
@@ -285,7 +285,8 @@ std::string SampleMissingPopup::Reimport(const ISamplesManager& inManager, const
     const fs::path folder = fs::path(inPath).parent_path();
     // The folder comes from a preset: a copy may only land inside the sample folders.
     const std::vector<std::string> roots = inManager.GetSampleRoots();
-    const bool inside = folder.is_absolute() && std::any_of(roots.begin(), roots.end(), [&](const std::string& inRoot)
+    const bool inside = folder.is_absolute() && std::any_of(roots.begin(), roots.end(),
+                                                            [&](const std::string& inRoot)
                                                             { return !inRoot.empty() && IsInside(folder, inRoot); });
     if (!inside)
     {
@@ -323,7 +324,8 @@ void SampleMissingPopup::ApplyLocatedFile(int inId, const std::string& inPath, c
     const ISamplesManager* manager = FindManagerOf(inId);
     if (manager == nullptr)
         return;
-    const std::string newPath = mReimport ? Reimport(*manager, inPath, inChosen) : inChosen.getFullPathName().toStdString();
+    const std::string newPath =
+        mReimport ? Reimport(*manager, inPath, inChosen) : inChosen.getFullPathName().toStdString();
     std::vector<Row> sharing;
     std::copy_if(mRows.begin(), mRows.end(), std::back_inserter(sharing),
                  [&](const Row& inRow) { return inRow.mPath == inPath; });
@@ -355,8 +357,9 @@ void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* inManager)
     // A manager going away tells its listeners from its destructor: forgetting it there is safe.
     if (inManager != nullptr)
         inManager->RemoveListener(this);
-    const auto found = std::find_if(mManagers.begin(), mManagers.end(),
-                                    [inManager](const WatchedManager& inWatched) { return inWatched.mManager == inManager; });
+    const auto found =
+        std::find_if(mManagers.begin(), mManagers.end(),
+                     [inManager](const WatchedManager& inWatched) { return inWatched.mManager == inManager; });
     if (found == mManagers.end())
         return;
     const std::vector<int> ids = found->mIds;

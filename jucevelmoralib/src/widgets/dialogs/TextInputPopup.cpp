@@ -54,8 +54,10 @@ void TextInputPopup::UpdateAfterChildrenLoading()
     mTextBox = dynamic_cast<TextBox*>(GetChild(mNamePrefix + "TextInputPopup Text Entry"));
     if (mTextBox == nullptr)
         VELMORA_THROW_FILE("Missing mandatory TextBox in TextInputPopup");
-    SetButton(0, "Ok", [this] { return AcceptTrimmedText(); }, true, true);
-    SetButton(1, "Cancel", [] { return true; }, true, true);
+    SetButton(
+        0, "Ok", [this] { return AcceptTrimmedText(); }, true, true);
+    SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mTextBox->AddListener(this);
 }
 
@@ -89,15 +91,17 @@ void TextInputPopup::SetCancelCallback(const std::function<void()>& inCallback)
 {
     mCancelCallback = inCallback;
     if (mCancelCallback)
-        SetButton(1, "Cancel",
-                  [this]
-                  {
-                      mCancelCallback();
-                      return true;
-                  },
-                  true, true);
+        SetButton(
+            1, "Cancel",
+            [this]
+            {
+                mCancelCallback();
+                return true;
+            },
+            true, true);
     else
-        SetButton(1, "Cancel", [] { return true; }, true, true);
+        SetButton(
+            1, "Cancel", [] { return true; }, true, true);
 }
 
 void TextInputPopup::OnReturnKey(DeclarativeUI::SmartComponent* inSender)

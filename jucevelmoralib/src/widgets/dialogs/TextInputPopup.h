@@ -46,7 +46,10 @@ public:
     void Hide() override;
     const std::string& GetPopupTypeName() const override;
     void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent* inSender) override { OnReturnKey(inSender); }
-    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* inSender) override { return OnEscapeKey(inSender); }
+    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* inSender) override
+    {
+        return OnEscapeKey(inSender);
+    }
     virtual void OnReturnKey(DeclarativeUI::SmartComponent* inSender);
     virtual bool OnEscapeKey(DeclarativeUI::SmartComponent* inSender);
     void timerCallback() override;

@@ -36,7 +36,8 @@ int AttributeInt(const rapidxml::xml_node<>& inNode, const char* inName, int inC
 
 // ---- TempDialog ----
 
-VelmoraDialog::TempDialog::TempDialog(juce::Colour inBackground) : juce::DialogWindow({}, inBackground, true, true, 1.0f)
+VelmoraDialog::TempDialog::TempDialog(juce::Colour inBackground)
+    : juce::DialogWindow({}, inBackground, true, true, 1.0f)
 {
 }
 
@@ -97,7 +98,8 @@ std::unique_ptr<VelmoraDialog> VelmoraDialog::Create(const XmlNode& inNode, cons
     const auto& constants = ioShared.GetDoubleConstants();
     if (inNode.first_attribute("darkening-parent") != nullptr)
     {
-        const bool darkening = ActionConstants::ParseBoolAttribute(inNode, "darkening-parent", inName, false, constants);
+        const bool darkening =
+            ActionConstants::ParseBoolAttribute(inNode, "darkening-parent", inName, false, constants);
         dialog->mTransparentPanel.SetBackgroundColour(darkening ? kDarkening : kTransparentWhite);
         dialog->mTransparentPanel.RepaintPaintArea();
     }
@@ -189,9 +191,9 @@ void VelmoraDialog::LayoutChildren()
         if (getWidth() < (mButtonGap + 80) * count)
             width = getWidth() / count - mButtonGap;
         for (int j = 0; j < count; ++j)
-            mActionButtons[static_cast<size_t>(j)].mButton->setBounds(
-                getWidth() - (count - j) * (width + mButtonGap), getHeight() + mSpacing - mButtonRowHeight, width,
-                mButtonRowHeight - 2 * mSpacing);
+            mActionButtons[static_cast<size_t>(j)].mButton->setBounds(getWidth() - (count - j) * (width + mButtonGap),
+                                                                      getHeight() + mSpacing - mButtonRowHeight, width,
+                                                                      mButtonRowHeight - 2 * mSpacing);
     }
     int y = mSpacing + mDescription.getY() + mDescription.getHeight();
     for (juce::Component* field : mLayoutFields)
@@ -255,12 +257,13 @@ void VelmoraDialog::OpenInTempWindow(ResultCallback inOnClosed)
     setVisible(true);
     mResultCallback = std::move(inOnClosed);
     // The result arrives through the callback once the modal state has ended; no loop runs here.
-    mWindow->enterModalState(true, juce::ModalCallbackFunction::create(
-                                       [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
-                                       {
-                                           if (safe != nullptr)
-                                               safe->FinishModal(inResult);
-                                       }),
+    mWindow->enterModalState(true,
+                             juce::ModalCallbackFunction::create(
+                                 [safe = juce::Component::SafePointer<VelmoraDialog>(this)](int inResult)
+                                 {
+                                     if (safe != nullptr)
+                                         safe->FinishModal(inResult);
+                                 }),
                              false);
     Emit(StandardSignal::IsVisible);
     if (!mTextFields.empty())
@@ -367,8 +370,7 @@ std::string VelmoraDialog::GetAttributeValue(const std::string& inName) const
     const auto found = mAttributeValues.find(inName);
     if (found != mAttributeValues.end())
         return found->second;
-    VLOG_AT("gui", CLog::kError, "Attribute ", inName, " not found for dialog ",
-            getName().toStdString());
+    VLOG_AT("gui", CLog::kError, "Attribute ", inName, " not found for dialog ", getName().toStdString());
     return {};
 }
 
@@ -418,7 +420,8 @@ void OkCancelDialog::SetErrorDescription(const juce::String& inText, bool inEnab
 void OkCancelDialog::AddNameField(const std::string& inName, const std::string& inLabelText,
                                   const std::string& inInitialText)
 {
-    AddTextField(inName, inLabelText, inInitialText, 25, 32, [](VelmoraDialog*) { return true; }, false);
+    AddTextField(
+        inName, inLabelText, inInitialText, 25, 32, [](VelmoraDialog*) { return true; }, false);
 }
 
 bool OkCancelDialog::ValidateText(const std::string& inText)

@@ -178,7 +178,8 @@ public:
     void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
     void comboBoxChanged(juce::ComboBox* inBox) override;
-    virtual void AddNameField(const std::string& inName, const std::string& inLabelText, const std::string& inInitialText);
+    virtual void AddNameField(const std::string& inName, const std::string& inLabelText,
+                              const std::string& inInitialText);
     bool ValidateText(const std::string& inText);
 
     juce::TextButton& GetOkButton() { return GetActionButton(kOkButton); }

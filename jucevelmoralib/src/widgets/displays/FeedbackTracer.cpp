@@ -85,30 +85,44 @@ bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
 {
     using Int = std::function<void(int)>;
     if (inName == "SetFeedbackColor")
-        RegisterSlot(inName, DeclarativeUI::e_void_string, std::function<void(const std::string&)>(
-                                                               [this](const std::string& inText)
-                                                               {
-                                                                   mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
-                                                                   TriggerOpenGLRepaint();
-                                                               }));
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>(
+                         [this](const std::string& inText)
+                         {
+                             mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
+                             TriggerOpenGLRepaint();
+                         }));
     else if (inName == "SetBipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int, Int([this](int inOn) { mBipolar = inOn != 0; repaint(); }));
+        RegisterSlot(inName, DeclarativeUI::e_void_int,
+                     Int(
+                         [this](int inOn)
+                         {
+                             mBipolar = inOn != 0;
+                             repaint();
+                         }));
     else if (inName == "SetUnipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int, Int([this](int inOn) { mBipolar = inOn == 0; repaint(); }));
+        RegisterSlot(inName, DeclarativeUI::e_void_int,
+                     Int(
+                         [this](int inOn)
+                         {
+                             mBipolar = inOn == 0;
+                             repaint();
+                         }));
     else if (inName == "ShowFeedback")
-        RegisterSlot(inName, DeclarativeUI::e_void_int, Int(
-                                                            [this](int inOn)
-                                                            {
-                                                                if ((inOn != 0) == mShowFeedback)
-                                                                    return;
-                                                                mShowFeedback = inOn != 0;
-                                                                if (!mShowFeedback)
-                                                                {
-                                                                    mHistory.clear();
-                                                                    mTotal = 0;
-                                                                }
-                                                                repaint();
-                                                            }));
+        RegisterSlot(inName, DeclarativeUI::e_void_int,
+                     Int(
+                         [this](int inOn)
+                         {
+                             if ((inOn != 0) == mShowFeedback)
+                                 return;
+                             mShowFeedback = inOn != 0;
+                             if (!mShowFeedback)
+                             {
+                                 mHistory.clear();
+                                 mTotal = 0;
+                             }
+                             repaint();
+                         }));
     else
         return SmartComponent::RegisterSlotImpl(inName);
     return true;
@@ -188,7 +202,8 @@ bool FeedbackTracer::AddSamples(const std::vector<float>& inSamples)
     }
     float slope = 0.0f;
     if (mHistory.size() >= 2)
-        slope = (mHistory.back().mValue - mHistory[mHistory.size() - 2].mValue) / std::max(mHistory.back().mCount, 1e-9f);
+        slope =
+            (mHistory.back().mValue - mHistory[mHistory.size() - 2].mValue) / std::max(mHistory.back().mCount, 1e-9f);
     else if (mHistory.size() == 1)
         slope = FLT_MAX;
     else
@@ -228,8 +243,8 @@ bool FeedbackTracer::AddSamples(const std::vector<float>& inSamples)
 
 float FeedbackTracer::Thickness() const
 {
-    return mLineThickness * (mThicknessRelativeToWidth ? static_cast<float>(getWidth())
-                                                       : (GetContext() != nullptr ? GetScale() : 1.0f));
+    return mLineThickness *
+           (mThicknessRelativeToWidth ? static_cast<float>(getWidth()) : (GetContext() != nullptr ? GetScale() : 1.0f));
 }
 
 float FeedbackTracer::Ordinate(float inValue) const
@@ -311,8 +326,8 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     const auto h = static_cast<float>(getHeight());
     const auto scaled = [](juce::Colour inColour, float inFactor)
     {
-        return inColour.withAlpha(static_cast<uint8_t>(
-            std::min(255.0f, std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor))));
+        return inColour.withAlpha(
+            static_cast<uint8_t>(std::min(255.0f, std::nearbyint(static_cast<float>(inColour.getAlpha()) * inFactor))));
     };
     const uint64_t c = DrawnGridCount(mColumns, w - 2.0f);
     juce::Colour last = mGridColour;
@@ -320,7 +335,8 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     {
         last = scaled(mGridColour, GridColumnWeight(c, i));
         ioGraphics.setColour(last);
-        ioGraphics.drawRect(static_cast<float>(i) * (w - 2.0f) / static_cast<float>(c) + 1.0f, 1.0f, 2.0f, h - 2.0f, 1.0f);
+        ioGraphics.drawRect(static_cast<float>(i) * (w - 2.0f) / static_cast<float>(c) + 1.0f, 1.0f, 2.0f, h - 2.0f,
+                            1.0f);
     }
     ioGraphics.setColour(last);
     ioGraphics.drawRect(1.0f, 1.0f, w - 2.0f, 2.0f, 1.0f);
@@ -328,7 +344,8 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     const uint64_t r = DrawnGridCount(mRows, h - 2.0f);
     ioGraphics.setColour(scaled(mGridColour, 0.35f));
     for (uint64_t j = 1; j < r; ++j)
-        ioGraphics.drawRect(1.0f, static_cast<float>(j) * (h - 2.0f) / static_cast<float>(r) + 1.0f, w - 2.0f, 2.0f, 1.0f);
+        ioGraphics.drawRect(1.0f, static_cast<float>(j) * (h - 2.0f) / static_cast<float>(r) + 1.0f, w - 2.0f, 2.0f,
+                            1.0f);
     const float t = Thickness();
     const auto line = [&](juce::Colour inColour, float inF)
     {
@@ -338,8 +355,8 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
             return;
         if (mGraduationGradient)
         {
-            juce::ColourGradient gradient(inColour.withAlpha(uint8_t{0}), t, 0.0f, inColour.withAlpha(uint8_t{0}), w - t,
-                                          0.0f, false);
+            juce::ColourGradient gradient(inColour.withAlpha(uint8_t{0}), t, 0.0f, inColour.withAlpha(uint8_t{0}),
+                                          w - t, 0.0f, false);
             gradient.addColour(0.5, inColour);
             ioGraphics.setGradientFill(gradient);
         }
@@ -350,8 +367,8 @@ void FeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
     if (mGraduationColour.getAlpha() != 0)
     {
         const juce::Colour colour = scaled(mGraduationColour, mShowFeedback ? 1.0f : 0.1f);
-        for (const float f : mBipolar ? std::vector<float>{1.0f, 0.75f, 0.25f, 0.0f}
-                                      : std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f})
+        for (const float f :
+             mBipolar ? std::vector<float>{1.0f, 0.75f, 0.25f, 0.0f} : std::vector<float>{0.75f, 0.5f, 0.25f, 0.0f})
             line(colour, f);
     }
     const juce::Colour centre = mCentreColour == juce::Colour(0x00ffffffu) ? mGraduationColour : mCentreColour;

@@ -42,8 +42,9 @@ float NormalisedPositionOf(const MappingTools::PotardMappingVariant& inMapping, 
         const float lo = std::min(inMapping.GetMin(), inMapping.GetMax());
         const float hi = std::max(inMapping.GetMin(), inMapping.GetMax());
         t = std::clamp(t, lo, hi);
-        t = inMapping.GetMax() == inMapping.GetMin() ? 0.0f
-                                                     : (t - inMapping.GetMin()) / (inMapping.GetMax() - inMapping.GetMin());
+        t = inMapping.GetMax() == inMapping.GetMin()
+                ? 0.0f
+                : (t - inMapping.GetMin()) / (inMapping.GetMax() - inMapping.GetMin());
     }
     float position = inMapping.GetMapping().InverseMap(t);
     if (inMapping.IsFlipped())

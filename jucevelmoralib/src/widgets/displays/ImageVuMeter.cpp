@@ -66,8 +66,8 @@ juce::Rectangle<int> ImageVuMeter::LevelArea(int inWidth, int inHeight, float in
     return inInvert ? juce::Rectangle<int>(inWidth - f, 0, f, inHeight) : juce::Rectangle<int>(0, 0, f, inHeight);
 }
 
-void ImageVuMeter::DrawProportionally(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
-                                      int inWidth, int inHeight, bool inAtLeastOnePixel)
+void ImageVuMeter::DrawProportionally(juce::Graphics& ioGraphics, const juce::Image& inImage,
+                                      juce::Rectangle<int> inArea, int inWidth, int inHeight, bool inAtLeastOnePixel)
 {
     if (inWidth <= 0 || inHeight <= 0 || inImage.isNull())
         return;
@@ -76,10 +76,12 @@ void ImageVuMeter::DrawProportionally(juce::Graphics& ioGraphics, const juce::Im
     const int least = inAtLeastOnePixel ? 1 : 0;
     ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(),
                          inArea.getX() * iw / inWidth, inArea.getY() * ih / inHeight,
-                         std::max(least, inArea.getWidth() * iw / inWidth), std::max(least, inArea.getHeight() * ih / inHeight));
+                         std::max(least, inArea.getWidth() * iw / inWidth),
+                         std::max(least, inArea.getHeight() * ih / inHeight));
 }
 
-void ImageVuMeter::PaintPeak(juce::Graphics& ioGraphics, const PeakLook& inLook, int inWidth, int inHeight, float inPeak)
+void ImageVuMeter::PaintPeak(juce::Graphics& ioGraphics, const PeakLook& inLook, int inWidth, int inHeight,
+                             float inPeak)
 {
     if (!inLook.mStack.empty())
     {
@@ -203,8 +205,8 @@ void ImageVuMeter::PaintBackground(juce::Graphics& ioGraphics)
     if (!mShowPeak || !(p > mDisplayed))
         return;
     PaintPeak(ioGraphics,
-              {mPeakFrames, mPeakFrames.empty() ? GetImage("peak-image") : juce::Image(), mImageCount, mPeakFrame, mFgFrame,
-               mPeakCursorRelativeSize, mVertical, std::nullopt},
+              {mPeakFrames, mPeakFrames.empty() ? GetImage("peak-image") : juce::Image(), mImageCount, mPeakFrame,
+               mFgFrame, mPeakCursorRelativeSize, mVertical, std::nullopt},
               w, h, p);
 }
 

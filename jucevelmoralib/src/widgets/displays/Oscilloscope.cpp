@@ -5,9 +5,9 @@
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 
-#include "basictools/xml_tools.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -86,7 +86,8 @@ template <class Scope>
 std::unique_ptr<Scope> Oscilloscope::CreateAs(const XmlNode& inNode, const std::string& inName,
                                               DeclarativeUI::SShared& ioShared)
 {
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
     auto scope = std::make_unique<Scope>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
@@ -339,8 +340,7 @@ void Oscilloscope::PaintBackground(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintBackground(ioGraphics);
     ioGraphics.setColour(GetCurrentDrawable()->GetTextColour());
-    ioGraphics.drawText(GetSampleRateText(), juce::Rectangle<int>(10, 10, 300, 30), juce::Justification::topLeft,
-                        true);
+    ioGraphics.drawText(GetSampleRateText(), juce::Rectangle<int>(10, 10, 300, 30), juce::Justification::topLeft, true);
     ioGraphics.drawText(GetPeriodText(), juce::Rectangle<int>(10, 40, 300, 30), juce::Justification::topLeft, true);
     const int w = getWidth();
     const int h = getHeight();
@@ -350,8 +350,8 @@ void Oscilloscope::PaintBackground(juce::Graphics& ioGraphics)
     path.startNewSubPath(0.0f, static_cast<float>(h / 2));
     for (int x = 0; x <= w - 2; ++x)
         path.lineTo(static_cast<float>(x),
-                    static_cast<float>(h / 2 + static_cast<int>(-mTrace[static_cast<size_t>(x)] *
-                                                                static_cast<float>(h / 2) * mZoom)));
+                    static_cast<float>(
+                        h / 2 + static_cast<int>(-mTrace[static_cast<size_t>(x)] * static_cast<float>(h / 2) * mZoom)));
     ioGraphics.setColour(juce::Colour(0xff21dd98u));
     ioGraphics.strokePath(path, juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

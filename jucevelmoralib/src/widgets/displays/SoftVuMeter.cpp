@@ -105,8 +105,8 @@ std::vector<SoftVuMeter::Segment> SoftVuMeter::ComputeSegments() const
     for (size_t i = 0; i < mColourThresholds.size(); ++i)
     {
         const bool next = i + 1 < mColourThresholds.size() && d > mColourThresholds[i + 1].mThreshold;
-        segments.push_back({mColourThresholds[i].mThreshold, next ? mColourThresholds[i + 1].mThreshold : d,
-                            static_cast<int>(i)});
+        segments.push_back(
+            {mColourThresholds[i].mThreshold, next ? mColourThresholds[i + 1].mThreshold : d, static_cast<int>(i)});
         if (!next)
             break;
     }
@@ -135,7 +135,7 @@ void SoftVuMeter::PaintBackground(juce::Graphics& ioGraphics)
     bool first = true;
     for (const Segment& segment : ComputeSegments())
     {
-        const ColourThreshold& band = clipping ? *mClippingColour
+        const ColourThreshold& band = clipping            ? *mClippingColour
                                       : segment.mBand < 0 ? base
                                                           : mColourThresholds[static_cast<size_t>(segment.mBand)];
         PaintSegment(ioGraphics, band, first, segment.mStart, segment.mEnd);
@@ -222,8 +222,9 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
         const float b = e * length + half;
         const float from = std::min(a, b);
         const float extent = std::max(0.0f, std::abs(b - a));
-        const juce::Rectangle<float> segment = mVertical ? juce::Rectangle<float>(bar.getX(), from, bar.getWidth(), extent)
-                                                         : juce::Rectangle<float>(from, bar.getY(), extent, bar.getHeight());
+        const juce::Rectangle<float> segment = mVertical
+                                                   ? juce::Rectangle<float>(bar.getX(), from, bar.getWidth(), extent)
+                                                   : juce::Rectangle<float>(from, bar.getY(), extent, bar.getHeight());
         if (mBacklight > 0.0f)
         {
             juce::ColourGradient gradient(inBand.mColour, segment.getBottomLeft(), inBand.mColour,
@@ -235,7 +236,8 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
         {
             const juce::Point<float> from0 = mVertical ? segment.getTopLeft() : segment.getTopRight();
             const juce::Point<float> to0 = mVertical ? segment.getBottomLeft() : segment.getTopLeft();
-            ioGraphics.setGradientFill(juce::ColourGradient(inBand.mColour, from0, *inBand.mGradientColour, to0, false));
+            ioGraphics.setGradientFill(
+                juce::ColourGradient(inBand.mColour, from0, *inBand.mGradientColour, to0, false));
         }
         else
             ioGraphics.setColour(inBand.mColour);
@@ -244,16 +246,17 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
     }
     if (mGlow > 0.0f)
     {
-        const juce::Rectangle<float> glow = mVertical ? juce::Rectangle<float>(0.0f, mLastSegment.getY(), w, mLastSegment.getHeight())
-                                                      : juce::Rectangle<float>(mLastSegment.getX(), 0.0f, mLastSegment.getWidth(), h);
+        const juce::Rectangle<float> glow =
+            mVertical ? juce::Rectangle<float>(0.0f, mLastSegment.getY(), w, mLastSegment.getHeight())
+                      : juce::Rectangle<float>(mLastSegment.getX(), 0.0f, mLastSegment.getWidth(), h);
         const auto alpha = static_cast<uint8_t>(
             std::min(255.0f, std::nearbyint(static_cast<float>(inBand.mColour.getAlpha()) * mGlowAlpha)));
         const juce::Colour glowColour = inBand.mColour.withAlpha(alpha);
-        juce::ColourGradient gradient = mVertical
-                                            ? juce::ColourGradient(juce::Colours::transparentBlack, 0.0f, glow.getBottom(),
-                                                                   juce::Colours::transparentBlack, w, glow.getBottom(), false)
-                                            : juce::ColourGradient(juce::Colours::transparentBlack, glow.getX(), h,
-                                                                   juce::Colours::transparentBlack, glow.getX(), 0.0f, false);
+        juce::ColourGradient gradient =
+            mVertical ? juce::ColourGradient(juce::Colours::transparentBlack, 0.0f, glow.getBottom(),
+                                             juce::Colours::transparentBlack, w, glow.getBottom(), false)
+                      : juce::ColourGradient(juce::Colours::transparentBlack, glow.getX(), h,
+                                             juce::Colours::transparentBlack, glow.getX(), 0.0f, false);
         gradient.addColour(mGlow, glowColour);
         gradient.addColour(1.0 - mGlow, glowColour);
         ioGraphics.setGradientFill(gradient);

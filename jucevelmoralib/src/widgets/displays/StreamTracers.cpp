@@ -73,7 +73,8 @@ std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view i
         const std::string item = text.substr(start, comma - start);
         try
         {
-            values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(item, inRead.mShared.GetDoubleConstants())));
+            values.push_back(
+                static_cast<float>(ArithmeticExpression::Evaluate(item, inRead.mShared.GetDoubleConstants())));
         }
         catch (const std::exception&)
         {
@@ -223,7 +224,8 @@ void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::S
         char text[64];
         std::snprintf(text, sizeof(text), "%f", static_cast<double>(padding));
         throw CException(std::string("StreamFeedbackTracer: y-relative-padding attribute's value must be 0 <= x < 0.5, "
-                                     "but is ") + text,
+                                     "but is ") +
+                             text,
                          kSource, 594);
     }
     mYRelativePadding = padding;
@@ -260,7 +262,8 @@ void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::S
             else if (type == "max")
                 mValueComputingType[k] = 2;
             else
-                throw CException("StreamFeedbackTracer: Attribute " + attribute + " - value '" + type + "' not expected.",
+                throw CException("StreamFeedbackTracer: Attribute " + attribute + " - value '" + type +
+                                     "' not expected.",
                                  kSource, 651);
         }
     }
@@ -345,7 +348,8 @@ size_t StreamFeedbackTracer::GetValuesPerColumn() const
 void StreamFeedbackTracer::PollStreams()
 {
     stopTimer();
-    const bool bound = std::all_of(mReaders.begin(), mReaders.end(), [](const auto& inReader) { return inReader.IsBound(); });
+    const bool bound =
+        std::all_of(mReaders.begin(), mReaders.end(), [](const auto& inReader) { return inReader.IsBound(); });
     int period = kIdleMs;
     if (bound && HasHistories() && IsShownNow())
     {
@@ -466,8 +470,8 @@ void StreamFeedbackTracer::ComputeColumns()
         }
         if (scroll < w)
         {
-            std::move(points.begin() + static_cast<std::ptrdiff_t>(scroll), points.begin() + static_cast<std::ptrdiff_t>(w),
-                      points.begin());
+            std::move(points.begin() + static_cast<std::ptrdiff_t>(scroll),
+                      points.begin() + static_cast<std::ptrdiff_t>(w), points.begin());
             if (audio)
                 std::move_backward(points.begin() + static_cast<std::ptrdiff_t>(w),
                                    points.end() - static_cast<std::ptrdiff_t>(scroll), points.end());
@@ -571,7 +575,9 @@ void StreamFeedbackTracer::ComputeColumns()
         if (IsAudio(k) && mLineColours[k].getAlpha() != 0 && !points.empty())
         {
             const std::vector<juce::Point<float>> edge =
-                mBipolar ? points : std::vector<juce::Point<float>>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(w));
+                mBipolar
+                    ? points
+                    : std::vector<juce::Point<float>>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(w));
             GLU::PolylineToBandVertices(edge, mOutlineVertices[k], mLineThickness[k] * Resolution());
         }
     }
@@ -614,8 +620,12 @@ void StreamFeedbackTracer::DrawStreams()
                         [&]
                         {
                             if (mBipolar)
-                                CoverQuadStrip(mColours[inStream], {{{0, 0}, 0.4f}, {{w, 0}, 0.8f}, {{0, h / 2}, 0.5f},
-                                                                    {{w, h / 2}, 1.0f}, {{0, h}, 0.4f}, {{w, h}, 0.8f}});
+                                CoverQuadStrip(mColours[inStream], {{{0, 0}, 0.4f},
+                                                                    {{w, 0}, 0.8f},
+                                                                    {{0, h / 2}, 0.5f},
+                                                                    {{w, h / 2}, 1.0f},
+                                                                    {{0, h}, 0.4f},
+                                                                    {{w, h}, 0.8f}});
                             else
                                 CoverQuadStrip(mColours[inStream],
                                                {{{0, 0}, 0.5f}, {{w, 0}, 1.0f}, {{0, h}, 0.4f}, {{w, h}, 0.8f}});
@@ -637,8 +647,12 @@ void StreamFeedbackTracer::DrawStreams()
                 [&]
                 {
                     if (mBipolar)
-                        CoverQuadStrip(mColours[inStream], {{{0, 0}, g}, {{w, 0}, g}, {{0, h / 2}, 0.0f},
-                                                            {{w, h / 2}, 0.0f}, {{0, h}, g}, {{w, h}, g}});
+                        CoverQuadStrip(mColours[inStream], {{{0, 0}, g},
+                                                            {{w, 0}, g},
+                                                            {{0, h / 2}, 0.0f},
+                                                            {{w, h / 2}, 0.0f},
+                                                            {{0, h}, g},
+                                                            {{w, h}, g}});
                     else
                         CoverQuadStrip(mColours[inStream], {{{0, 0}, g}, {{w, 0}, g}, {{0, h}, 0.0f}, {{w, h}, 0.0f}});
                 },
@@ -733,12 +747,13 @@ bool EnvFollowerVisualizer::RegisterSlotImpl(const std::string& inName)
 {
     if (inName != "DisplayEnvFollowerThreshold")
         return StreamFeedbackTracer::RegisterSlotImpl(inName);
-    RegisterSlot(inName, DeclarativeUI::e_void_int, std::function<void(int)>(
-                                                         [this](int inValue)
-                                                         {
-                                                             mDisplayThreshold = inValue > 0;
-                                                             TriggerOpenGLRepaint();
-                                                         }));
+    RegisterSlot(inName, DeclarativeUI::e_void_int,
+                 std::function<void(int)>(
+                     [this](int inValue)
+                     {
+                         mDisplayThreshold = inValue > 0;
+                         TriggerOpenGLRepaint();
+                     }));
     return true;
 }
 
@@ -789,7 +804,8 @@ CircularBandsViewer::CircularBandsViewer(const std::string& inName,
     SetRendersOpenGL(true);
     const auto first = static_cast<float>(M_PI / static_cast<double>(inBands));
     for (size_t j = 0; j < inBands; ++j)
-        mBandAngles.push_back(first + static_cast<float>(j) * 2.0f * static_cast<float>(M_PI) / static_cast<float>(inBands));
+        mBandAngles.push_back(first +
+                              static_cast<float>(j) * 2.0f * static_cast<float>(M_PI) / static_cast<float>(inBands));
 }
 
 std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& inNode, const std::string& inName,
@@ -814,8 +830,8 @@ std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& 
     // A band without its parameter would read another band's controller.
     for (size_t i = 0; i < count; ++i)
         if (viewer->GetParamIdList()[i] == kNoParamId)
-            throw CException(inName + ": no parameter titled " + names[i], "jucevelmoralib/src/widgets/CircularBandsViewer",
-                             __LINE__);
+            throw CException(inName + ": no parameter titled " + names[i],
+                             "jucevelmoralib/src/widgets/CircularBandsViewer", __LINE__);
     return viewer;
 }
 
@@ -884,18 +900,20 @@ void CircularBandsViewer::RenderOpenGLWithinParentContext()
         std::vector<float> polygon;
         for (const auto& point : mOutlinePoints)
             GLU::AddVertex(polygon, point);
-        const auto alpha = [](float inFactor)
-        {
-            return static_cast<uint8_t>(!(inFactor > 0.0f) ? 0 : inFactor >= 1.0f ? 255 : std::nearbyint(255.0f * inFactor));
+        const auto alpha = [](float inFactor) {
+            return static_cast<uint8_t>(!(inFactor > 0.0f) ? 0
+                                        : inFactor >= 1.0f ? 255
+                                                           : std::nearbyint(255.0f * inFactor));
         };
-        GLU::StencilFillPolygon(polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0,
-                                [&]
-                                {
-                                    GLU::FillArcBand(40, mCurveColour.withAlpha(alpha(0.1f * eased)),
-                                                     mCurveColour.withAlpha(alpha(0.8f * eased)), {w / 2.0f, h / 2.0f},
-                                                     0.0f, std::min(w, h) / 2.0f, 0.0f, 2.0f * static_cast<float>(M_PI));
-                                },
-                                GL_TRIANGLE_FAN);
+        GLU::StencilFillPolygon(
+            polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0,
+            [&]
+            {
+                GLU::FillArcBand(40, mCurveColour.withAlpha(alpha(0.1f * eased)),
+                                 mCurveColour.withAlpha(alpha(0.8f * eased)), {w / 2.0f, h / 2.0f}, 0.0f,
+                                 std::min(w, h) / 2.0f, 0.0f, 2.0f * static_cast<float>(M_PI));
+            },
+            GL_TRIANGLE_FAN);
     }
     SetColour(mCurveColour.withAlpha(std::clamp(mEnergy, 0.0f, 1.0f)), 1.0f);
     GLU::DrawTriangleStrip(mOutlineVertices);

@@ -30,7 +30,8 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
                                                  DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty() && params.mParamId != kNoParamId)
         params.mParamIds.push_back(params.mParamId);
     const auto titled = [&](std::string_view inTitle) -> int32_t
@@ -161,7 +162,8 @@ VuMeterPeakDisplay::VuMeterPeakDisplay(const std::string& inName,
 std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& inNode, const std::string& inName,
                                                                DeclarativeUI::SShared& ioShared)
 {
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     // A readout needs its levels: "param" alone would leave nothing to compare the main one with.
     if (params.mParamIds.empty())
         throw CException(inName + ": a vumeterpeak needs its level parameters (multiple_params)", VELMORA_LOCATION,
@@ -175,8 +177,8 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
     if (const auto* attribute = inNode.first_attribute("reset-time"))
         display->mResetTimeMs = xml_tools::AttributeNumber<int>(*attribute);
     if (inNode.first_attribute("display-dB") != nullptr)
-        display->mDisplayDb = XMLUtils::GetAttribute<bool>("display-dB", &inNode, nullptr, true,
-                                                           ioShared.GetDoubleConstants());
+        display->mDisplayDb =
+            XMLUtils::GetAttribute<bool>("display-dB", &inNode, nullptr, true, ioShared.GetDoubleConstants());
     return display;
 }
 

@@ -41,8 +41,7 @@ public:
     };
     static constexpr int kTickMs = 40;
 
-    IVuMeter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-             uint32_t inParamId);
+    IVuMeter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
 
     static uint32_t ReadParamId(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared);
 
@@ -287,7 +286,8 @@ private:
 };
 
 // The dB readout of the largest of its levels.
-class VuMeterPeakDisplay : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled,
+class VuMeterPeakDisplay : public DeclarativeUI::SmartComponent,
+                           public DeclarativeUI::IViewControlled,
                            public juce::Timer
 {
 public:

@@ -6,8 +6,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,8 +162,9 @@ void EffectPedals::InitAfterBuild()
     mNoStompCable = MakeCable("No Stomp Cable", mPictures.mNoStomp, "no stomp",
                               {static_cast<int>(static_cast<float>(h / 3) + 2.0f * width * mSlotWidth) + 128, y},
                               {20, 10}, true, false);
-    mNoStompDirectCable = MakeCable("No Stomp Direct Cable", mPictures.mNoStompDirect, "no stomp direct",
-                                    {static_cast<int>(2.0f * width * mSlotWidth + 30.0f) + 128, y}, {20, 10}, true, false);
+    mNoStompDirectCable =
+        MakeCable("No Stomp Direct Cable", mPictures.mNoStompDirect, "no stomp direct",
+                  {static_cast<int>(2.0f * width * mSlotWidth + 30.0f) + 128, y}, {20, 10}, true, false);
     mBuilt = true;
 }
 
@@ -241,8 +242,10 @@ void EffectPedals::Refresh()
     }
     else
     {
-        const auto at = [](const std::vector<SmartComponent*>& inCables, int inPosition)
-        { return static_cast<size_t>(inPosition) < inCables.size() ? inCables[static_cast<size_t>(inPosition)] : nullptr; };
+        const auto at = [](const std::vector<SmartComponent*>& inCables, int inPosition) {
+            return static_cast<size_t>(inPosition) < inCables.size() ? inCables[static_cast<size_t>(inPosition)]
+                                                                     : nullptr;
+        };
         std::vector<SmartComponent*> shown{at(mInCables, mActivePositions.front())};
         for (size_t i = 1; i < mActivePositions.size(); ++i)
         {

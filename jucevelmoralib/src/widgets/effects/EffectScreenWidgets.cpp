@@ -34,7 +34,8 @@ IParameterController* ControllerOf(IViewControlled& ioView, uint32_t inParamId)
 int ItemIndexOf(IViewControlled& ioView, uint32_t inParamId)
 {
     const auto* controller = ControllerOf(ioView, inParamId);
-    return controller == nullptr ? 0 : JuceVelmoraLib::DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
+    return controller == nullptr ? 0
+                                 : JuceVelmoraLib::DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
 }
 
 int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource)

@@ -15,7 +15,8 @@ namespace Velmora::DeclarativeUI {
 class SShared;
 
 // The builder's creators for the effect screens, the cable jacks and the selectors: "lfoscreen", "grainshapescreen",
-// "trancegateshapescreen", "effect-pedals", "modulemanager", "stomps", "stomp-cable", the "filterscreen_*" screens; null for any other tag.
+// "trancegateshapescreen", "effect-pedals", "modulemanager", "stomps", "stomp-cable", the "filterscreen_*" screens;
+// null for any other tag.
 std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName, SShared& ioShared);
 

@@ -39,8 +39,8 @@ std::unique_ptr<Screen> CreateScreen(const rapidxml::xml_node<>& inNode, const s
     std::vector<int> order = EnvelopeShapeScreen::ReadShapeOrder(inNode, ioShared, Screen::kKind);
     auto screen = std::make_unique<Screen>(
         inName, ioShared.GetParameterControllerGenerator(),
-        ParamAttributesWithExpectedNames(std::move(params), {"env-type", "env-param", "env-param-cont"}),
-        Screen::kKind, std::move(order));
+        ParamAttributesWithExpectedNames(std::move(params), {"env-type", "env-param", "env-param-cont"}), Screen::kKind,
+        std::move(order));
     return screen;
 }
 
@@ -134,8 +134,8 @@ void EnvelopeShapeScreen::UpdateFromParam(uint32_t inParamId)
             const int index = type->GetIndex();
             if (index < 0 || static_cast<size_t>(index) >= mShapeOrder.size())
             {
-                VLOG_AT("gui", CLog::kError, "[", getName().toStdString(), "] env-type index past the shape order: ",
-                        index);
+                VLOG_AT("gui", CLog::kError, "[", getName().toStdString(),
+                        "] env-type index past the shape order: ", index);
                 return;
             }
             if (mShapeOrder[static_cast<size_t>(index)] != mShape)
@@ -244,10 +244,13 @@ void EnvelopeShapeScreen::mouseUp(const juce::MouseEvent& inEvent)
 }
 
 const EnvelopeShapeScreen::Kind GrainShapeScreen::kKind{
-    &GrainShapeScreen::Value, 9,
+    &GrainShapeScreen::Value,
+    9,
     "[GrainShapeScreen] grainshapescreen should declare at most 9 shape indexes separated by ',' in the "
     "shape-order attribute",
-    76, true, true};
+    76,
+    true,
+    true};
 
 float GrainShapeScreen::Value(int inShape, float inAmount, float inT)
 {
@@ -307,10 +310,13 @@ std::unique_ptr<GrainShapeScreen> GrainShapeScreen::Create(const rapidxml::xml_n
 }
 
 const EnvelopeShapeScreen::Kind TranceGateShapeScreen::kKind{
-    &TranceGateShapeScreen::Value, 5,
+    &TranceGateShapeScreen::Value,
+    5,
     "[TranceGateShapeScreen] TranceGateShapeScreen should declare at most 5 shape indexes separated by ',' in "
     "the shape-order attribute",
-    50, false, false};
+    50,
+    false,
+    false};
 
 float TranceGateShapeScreen::Value(int inShape, float inAmount, float inT)
 {

@@ -96,8 +96,8 @@ public:
     static const Kind kKind;
     static float Value(int inShape, float inAmount, float inT);
     // The builder's creator for "trancegateshapescreen".
-    static std::unique_ptr<TranceGateShapeScreen> Create(const rapidxml::xml_node<>& inNode,
-                                                         const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<TranceGateShapeScreen> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                         DeclarativeUI::SShared& ioShared);
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -55,16 +55,20 @@ LfoShapeScreen::LfoShapeScreen(const std::string& inName, IParameterControllerGe
                 mRoleIds[role] = inParamIds[i];
     for (size_t i = 0; i < GetParamSlots().size(); ++i)
         SetParamActive(static_cast<int32_t>(i), true);
-    RegisterSlot<void()>("DisplayFadeCurve", e_void_void, [this] {
-        mFadeShown = true;
-        repaint();
-        TriggerOpenGLRepaint();
-    });
-    RegisterSlot<void()>("HideFadeCurve", e_void_void, [this] {
-        mFadeShown = false;
-        repaint();
-        TriggerOpenGLRepaint();
-    });
+    RegisterSlot<void()>("DisplayFadeCurve", e_void_void,
+                         [this]
+                         {
+                             mFadeShown = true;
+                             repaint();
+                             TriggerOpenGLRepaint();
+                         });
+    RegisterSlot<void()>("HideFadeCurve", e_void_void,
+                         [this]
+                         {
+                             mFadeShown = false;
+                             repaint();
+                             TriggerOpenGLRepaint();
+                         });
 }
 
 float LfoShapeScreen::ShapeValue(int32_t inShape, float inB) noexcept
@@ -105,7 +109,8 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
             const std::string name = text.substr(start, comma - start);
             const auto found = std::find(kShapeNames.begin(), kShapeNames.end(), name);
             if (found == kShapeNames.end())
-                throw CException(getName().toStdString() + ": waveforms: '" + name + "' not found.", kLfoShapeSource, __LINE__);
+                throw CException(getName().toStdString() + ": waveforms: '" + name + "' not found.", kLfoShapeSource,
+                                 __LINE__);
             list.push_back(static_cast<int32_t>(found - kShapeNames.begin()));
             start = comma + 1;
         }
@@ -113,7 +118,8 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
         if (!list.empty())
             mShapeList = std::move(list);
         else
-            VLOG_AT("gui", CLog::kError, "[LfoShapeScreen] ", getName().toStdString(), ": empty waveforms, default kept");
+            VLOG_AT("gui", CLog::kError, "[LfoShapeScreen] ", getName().toStdString(),
+                    ": empty waveforms, default kept");
     }
     mDrawAlpha = read.Flag("draw-alpha", true);
     mDrawGlow = read.Flag("draw-glow", true);
@@ -365,7 +371,8 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     {
         const auto now = std::chrono::steady_clock::now();
         mRunningTime +=
-            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRender).count()) * 1e-6f;
+            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRender).count()) *
+            1e-6f;
         mLastRender = now;
         FunctionTraceLook look;
         look.mTime = mRunningTime;
@@ -392,8 +399,9 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         {
             const int k = static_cast<int>(x) % length;
             const int k1 = k + 1 == length ? 0 : k + 1;
-            const float v = mCurve[static_cast<size_t>(k)] +
-                            (mCurve[static_cast<size_t>(k1)] - mCurve[static_cast<size_t>(k)]) * (x - static_cast<float>(k));
+            const float v =
+                mCurve[static_cast<size_t>(k)] +
+                (mCurve[static_cast<size_t>(k1)] - mCurve[static_cast<size_t>(k)]) * (x - static_cast<float>(k));
             y = (v * 0.5f + 0.5f) * mCurveScale + mCurveOffset;
         }
         else if (mUnipolar)

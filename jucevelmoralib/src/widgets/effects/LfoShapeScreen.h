@@ -51,10 +51,10 @@ public:
     // The last of the feedback types "smooth-scanner", "hard-scanner", "vertical-bar", "point".
     static constexpr int32_t kPointFeedback = 3;
     static constexpr std::array<const char*, kRoleCount> kRoleNames{
-        "Shape", "Symmetry", "ShapeEdit", "SymmetryEdit", "Unipolar", "Phase", "Setting",
-        "Smooth", "KeyTrack", "Fade", "PhaseFeedback", "ValueFeedback"};
-    static constexpr std::array<const char*, kShapeCount> kShapeNames{"Sine", "Triangle", "Square",
-                                                                      "SampleAndHold", "Saw", "Ramp"};
+        "Shape",   "Symmetry", "ShapeEdit", "SymmetryEdit", "Unipolar",      "Phase",
+        "Setting", "Smooth",   "KeyTrack",  "Fade",         "PhaseFeedback", "ValueFeedback"};
+    static constexpr std::array<const char*, kShapeCount> kShapeNames{"Sine",          "Triangle", "Square",
+                                                                      "SampleAndHold", "Saw",      "Ramp"};
 
     LfoShapeScreen(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                    std::vector<uint32_t> inParamIds, const std::vector<std::string>& inParamNames);

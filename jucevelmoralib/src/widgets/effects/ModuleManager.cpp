@@ -29,7 +29,8 @@ std::unique_ptr<ModuleManager> ModuleManager::Create(const rapidxml::xml_node<>&
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     if (ids.size() < 2)
-        throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource, __LINE__);
+        throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource,
+                         __LINE__);
     const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), 0);
     return std::make_unique<ModuleManager>(inName, ioShared.GetParameterControllerGenerator(), ids, emptyIndex);
 }

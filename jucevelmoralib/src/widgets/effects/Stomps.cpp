@@ -32,15 +32,15 @@ void ForEachControlled(juce::Component& ioComponent, const std::function<void(IV
 
 } // namespace
 
-std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                       SShared& ioShared)
+std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     const int nbEffects = RequiredIntAttribute(inNode, "nb-effects", kStompsSource);
     const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), -1);
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
-        throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource, __LINE__);
+        throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource,
+                         __LINE__);
     return std::make_unique<Stomps>(inName, ioShared.GetParameterControllerGenerator(), ids, nbEffects, emptyIndex);
 }
 
@@ -100,7 +100,8 @@ void Stomps::InitAfterBuild()
             continue;
         const char last = name.back();
         if (last < '0' || last > '9')
-            throw CException("[Stomps] " + getName().toStdString() + ": panel " + name + " does not end with a slot digit",
+            throw CException("[Stomps] " + getName().toStdString() + ": panel " + name +
+                                 " does not end with a slot digit",
                              kStompsSource, __LINE__);
         const int slot = last - '0';
         if (slot < 1 || slot > mNbEffects)

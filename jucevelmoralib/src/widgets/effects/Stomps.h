@@ -24,8 +24,8 @@ class SShared;
 class Stomps : public SmartComponent, public IViewControlled
 {
 public:
-    Stomps(const std::string& inName, IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,
-           int inNbEffects, int inEmptyIndex);
+    Stomps(const std::string& inName, IParameterControllerGenerator* inGenerator,
+           const std::vector<uint32_t>& inParamIds, int inNbEffects, int inEmptyIndex);
 
     // The builder's creator for "stomps".
     static std::unique_ptr<Stomps> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,

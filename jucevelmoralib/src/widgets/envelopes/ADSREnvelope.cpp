@@ -20,14 +20,12 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::FeatureReader;
 using DeclarativeUI::IParameterController;
 
-namespace
-{
+namespace {
 
 constexpr float kUncomputed = FLT_MAX;
 // The render's chunks read 128 floats from each chunk start.
@@ -49,11 +47,22 @@ uint8_t AlphaByte(float inAlpha)
 
 const std::vector<std::string>& ADSREnvelope::ExpectedNames()
 {
-    static const std::vector<std::string> sNames{
-        "attack",         "decay",   "sustain",       "release",      "delay",
-        "att_curve",      "dec_curve", "rel_curve",   "peak",         "initialPeak",
-        "releaseLevel",   "feedback_current_phase",   "feedback_phase_position",
-        "edited_point",   "amplitudeStart",           "feedback_value"};
+    static const std::vector<std::string> sNames{"attack",
+                                                 "decay",
+                                                 "sustain",
+                                                 "release",
+                                                 "delay",
+                                                 "att_curve",
+                                                 "dec_curve",
+                                                 "rel_curve",
+                                                 "peak",
+                                                 "initialPeak",
+                                                 "releaseLevel",
+                                                 "feedback_current_phase",
+                                                 "feedback_phase_position",
+                                                 "edited_point",
+                                                 "amplitudeStart",
+                                                 "feedback_value"};
     return sNames;
 }
 
@@ -207,7 +216,8 @@ bool ADSREnvelope::RegisterSlotImpl(const std::string& inName)
     if (inName != "SetSegmentPointColor")
         return SmartComponent::RegisterSlotImpl(inName);
     RegisterSlot<void(const std::string&)>("SetSegmentPointColor", DeclarativeUI::e_void_string,
-                                           [this](const std::string& inText) { SetSegmentPointColourFromText(inText); });
+                                           [this](const std::string& inText)
+                                           { SetSegmentPointColourFromText(inText); });
     return true;
 }
 
@@ -420,8 +430,8 @@ void ADSREnvelope::ApplyCachedValue(size_t inRole, bool inSingle)
                 k = kRelease;
                 break;
             default:
-                SetPointX(4, static_cast<float>(static_cast<int>(c[kRelease] + mSustainWidth) +
-                                                mPoints[3]->GetCentre().x));
+                SetPointX(
+                    4, static_cast<float>(static_cast<int>(c[kRelease] + mSustainWidth) + mPoints[3]->GetCentre().x));
                 OnSegmentChanged(2);
                 return;
             }
@@ -602,8 +612,9 @@ float ADSREnvelope::CurveY(float inFromY, float inToY, float inBend, float inT)
         return inFromY + (inToY - inFromY) * inT;
     if (inBend >= 1000.0f || inBend <= -1000.0f)
         return inBend > 0.0f ? inFromY : inToY;
-    const float y = inBend < 0.0f ? inFromY + (inToY - inFromY) * std::expm1(inBend * inT) / std::expm1(inBend)
-                                  : inToY + (inFromY - inToY) * std::expm1(-inBend * (1.0f - inT)) / std::expm1(-inBend);
+    const float y = inBend < 0.0f
+                        ? inFromY + (inToY - inFromY) * std::expm1(inBend * inT) / std::expm1(inBend)
+                        : inToY + (inFromY - inToY) * std::expm1(-inBend * (1.0f - inT)) / std::expm1(-inBend);
     return std::clamp(y, std::min(inFromY, inToY), std::max(inFromY, inToY));
 }
 
@@ -630,8 +641,7 @@ float ADSREnvelope::BendOf(size_t inPoint) const
     }
 }
 
-template <class Sink>
-std::optional<juce::Point<float>> ADSREnvelope::TraceCurve(float inOffsetX, Sink&& inSink) const
+template <class Sink> std::optional<juce::Point<float>> ADSREnvelope::TraceCurve(float inOffsetX, Sink&& inSink) const
 {
     const auto& c = mCachedValues;
     const auto phase = c[kFeedbackPhase] == kUncomputed ? 0 : static_cast<int>(c[kFeedbackPhase]);
@@ -795,8 +805,8 @@ void ADSREnvelope::paint(juce::Graphics& ioGraphics)
     else
     {
         ioGraphics.setColour(curve);
-        ioGraphics.strokePath(path, juce::PathStrokeType(mLineThickness * hs, juce::PathStrokeType::mitered,
-                                                         juce::PathStrokeType::butt));
+        ioGraphics.strokePath(
+            path, juce::PathStrokeType(mLineThickness * hs, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
     if (marker.has_value())
@@ -832,7 +842,8 @@ void ADSREnvelope::PublishOpenGLSnapshot()
                                        s.mVertices.push_back(inX);
                                        s.mVertices.push_back(h - inY);
                                    });
-    const auto phase = mCachedValues[kFeedbackPhase] == kUncomputed ? -1 : static_cast<int>(mCachedValues[kFeedbackPhase]);
+    const auto phase =
+        mCachedValues[kFeedbackPhase] == kUncomputed ? -1 : static_cast<int>(mCachedValues[kFeedbackPhase]);
     s.mMarker = {};
     if (marker.has_value())
         s.mMarker = *marker;
@@ -916,9 +927,9 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
         }
     }
     const auto now = std::chrono::steady_clock::now();
-    mShaderTime += static_cast<float>(
-                       std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRenderTime).count()) *
-                   0.000001f;
+    mShaderTime +=
+        static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRenderTime).count()) *
+        0.000001f;
     mLastRenderTime = now;
     FunctionTraceLook look;
     look.mTime = mShaderTime;
@@ -1006,7 +1017,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
     const float line = mSustainStyle == kSustainLine ? mSustainWidth : 0.0f;
     const float mainOff = i == 4 ? line : 0.0f;
     const float secondOff = i == 3 ? line : 0.0f;
-    const auto fraction = [&](float inPixels) { return span > 0.0f ? std::clamp(inPixels * n / span, 0.0f, 1.0f) : 0.0f; };
+    const auto fraction = [&](float inPixels)
+    { return span > 0.0f ? std::clamp(inPixels * n / span, 0.0f, 1.0f) : 0.0f; };
     float main = fraction((static_cast<float>(newX) - mDragAnchorX) - mainOff);
     float second = 0.0f;
     if (linked)
@@ -1015,7 +1027,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         second = fraction(static_cast<float>(next - newX) - secondOff);
     }
 
-    mDraggedPointX = static_cast<int>(static_cast<float>(w) * 0.25f * main + (i >= 1 ? static_cast<float>(cx(i - 1)) : 0.0f));
+    mDraggedPointX =
+        static_cast<int>(static_cast<float>(w) * 0.25f * main + (i >= 1 ? static_cast<float>(cx(i - 1)) : 0.0f));
     mDraggedPointIndex = inIndex;
     mLastDragEvent = std::make_unique<juce::MouseEvent>(inEvent);
 
@@ -1027,7 +1040,8 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
     const auto d = static_cast<float>(mPoints[i]->getHeight());
     const float a = mBipolar ? d : d / 2.0f;
     const float b = mBipolar ? d / 2.0f : 0.0f;
-    const float level = h - a != 0.0f ? std::clamp(((h - static_cast<float>(inCentre.y)) - b) / (h - a), 0.0f, 1.0f) : 0.0f;
+    const float level =
+        h - a != 0.0f ? std::clamp(((h - static_cast<float>(inCentre.y)) - b) / (h - a), 0.0f, 1.0f) : 0.0f;
     if (mLinearTime && i >= 1)
     {
         main = FromReal(kMain[i], ToReal(kMain[i], 1.0f) * main);
@@ -1196,7 +1210,8 @@ void ADSREnvelope::OnSegmentChanged(int inSegmentIndex)
 class ADSREnvelopeAttributes
 {
 public:
-    template <class T> static void Define(AttributesMap& ioMap, std::string_view inName, T ADSREnvelope::*inMember, T inDefault)
+    template <class T>
+    static void Define(AttributesMap& ioMap, std::string_view inName, T ADSREnvelope::*inMember, T inDefault)
     {
         ioMap.Def(
             inName, AttributeTypeOf<T>(), inDefault,

@@ -25,13 +25,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class ADSREnvelope : public DeclarativeUI::SmartComponent,
                      public DeclarativeUI::IViewControlledWithParamList,
@@ -153,8 +151,14 @@ public:
     // The snapshot waiting for the next render (empty once a render took it).
     GLSnapshot GetPublishedSnapshot() const;
 
-    DraggablePoint* GetPointAt(size_t inIndex) const { return inIndex < mPoints.size() ? mPoints[inIndex].get() : nullptr; }
-    BendableSegment* GetSegment(size_t inIndex) const { return inIndex < mSegments.size() ? mSegments[inIndex] : nullptr; }
+    DraggablePoint* GetPointAt(size_t inIndex) const
+    {
+        return inIndex < mPoints.size() ? mPoints[inIndex].get() : nullptr;
+    }
+    BendableSegment* GetSegment(size_t inIndex) const
+    {
+        return inIndex < mSegments.size() ? mSegments[inIndex] : nullptr;
+    }
     float GetCachedValue(size_t inRole) const { return mCachedValues[inRole]; }
     int GetStageCount() const noexcept { return mHasDelay ? 4 : 3; }
     float GetSustainWidth() const noexcept { return mSustainWidth; }

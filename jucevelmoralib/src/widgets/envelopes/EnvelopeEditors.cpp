@@ -9,8 +9,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/RhythmicPatternEditor.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 std::unique_ptr<SmartComponent> CreateEnvelopeEditorWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                            const std::string& inName, SShared& ioShared)

@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr float kStepTension = 1000.0f;
 
@@ -35,7 +33,7 @@ float Clamp01(float inValue) noexcept
 // ---- The bend handle ----
 
 IMultiPointEnvelopeEditor::BendableSegment::BendableSegment(const std::string& inName,
-                                                             IMultiPointEnvelopeEditor* inOwner, int inIndex)
+                                                            IMultiPointEnvelopeEditor* inOwner, int inIndex)
     : SmartComponent(inName), mOwner(inOwner), mIndex(inIndex)
 {
     setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
@@ -167,14 +165,13 @@ float IMultiPointEnvelopeEditor::BaseLine() const
 DraggablePoint* IMultiPointEnvelopeEditor::PointAt(int inIndex) const
 {
     return inIndex >= 0 && inIndex < static_cast<int>(mPoints.size()) ? mPoints[static_cast<size_t>(inIndex)].get()
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 IMultiPointEnvelopeEditor::BendableSegment* IMultiPointEnvelopeEditor::SegmentAt(int inIndex) const
 {
-    return inIndex >= 0 && inIndex < static_cast<int>(mSegments.size())
-               ? mSegments[static_cast<size_t>(inIndex)].get()
-               : nullptr;
+    return inIndex >= 0 && inIndex < static_cast<int>(mSegments.size()) ? mSegments[static_cast<size_t>(inIndex)].get()
+                                                                        : nullptr;
 }
 
 RandomnessMarker* IMultiPointEnvelopeEditor::MarkerAt(int inIndex) const
@@ -268,8 +265,8 @@ void IMultiPointEnvelopeEditor::PlaceSegmentHandle(int inIndex)
     if (k == 0.0f)
         top = ((y0 + y1) - static_cast<float>(hh)) / 2.0f;
     else
-        top = SegmentShape(static_cast<float>(a.x), y0, static_cast<float>(b.x), y1, k, xm) -
-              static_cast<float>(hh / 2);
+        top =
+            SegmentShape(static_cast<float>(a.x), y0, static_cast<float>(b.x), y1, k, xm) - static_cast<float>(hh / 2);
     BendableSegment& segment = *mSegments[static_cast<size_t>(inIndex)];
     segment.setTopLeftPosition(static_cast<int>(xm - static_cast<float>(hw / 2)), static_cast<int>(top));
     segment.mTension = std::clamp(k, -mMaxTension, mMaxTension);
@@ -414,8 +411,7 @@ void IMultiPointEnvelopeEditor::MovePoint(int inX, int inY, int inIndex, bool in
             for (int j = inIndex; j < n; ++j)
                 EmitPointMoved(j);
         }
-        else if (!mUsingRates && !mConstrainedLastPoint && inIndex > 0 &&
-                 CentreOf(inIndex - 1).x < CentreOf(inIndex).x)
+        else if (!mUsingRates && !mConstrainedLastPoint && inIndex > 0 && CentreOf(inIndex - 1).x < CentreOf(inIndex).x)
         {
             for (int j = inIndex + 1; j < n; ++j)
             {
@@ -918,8 +914,8 @@ void IMultiPointEnvelopeEditor::PaintEnvelope(juce::Graphics& ioGraphics)
     else
     {
         ioGraphics.setColour(mSegmentColour);
-        ioGraphics.strokePath(outline, juce::PathStrokeType(t, juce::PathStrokeType::mitered,
-                                                            juce::PathStrokeType::butt));
+        ioGraphics.strokePath(outline,
+                              juce::PathStrokeType(t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     if (!mDrawAlpha)
         return;

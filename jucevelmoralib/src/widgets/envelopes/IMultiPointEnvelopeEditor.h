@@ -19,14 +19,12 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 struct SParameterAttribute;
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class IMultiPointEnvelopeEditor : public DeclarativeUI::SmartComponent,
                                   public DraggablePoint::Owner,
@@ -172,7 +170,7 @@ protected:
     int HandleHeight() const;
     float BaseLine() const;
     using MouseNotification = void (DeclarativeUI::ISmartComponentListener::*)(DeclarativeUI::SmartComponent*,
-                                                                                 const juce::MouseEvent&);
+                                                                               const juce::MouseEvent&);
     void NotifyListeners(MouseNotification inNotification, const juce::MouseEvent& inEvent);
     // Every point from inIndex on placed again, then the handles of their segments.
     void PlaceFrom(int inIndex);

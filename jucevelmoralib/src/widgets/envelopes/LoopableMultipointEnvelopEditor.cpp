@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // ---- The loop look ----
 

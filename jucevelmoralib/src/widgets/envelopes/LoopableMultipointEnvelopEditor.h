@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The loop pins' look and rules, shared by the editors with a loop.
 class LooperPinAttributes
@@ -40,7 +39,8 @@ public:
                                                                    const std::string& inName,
                                                                    DeclarativeUI::SShared& ioShared);
 
-    LoopableMultipointEnvelopEditor(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+    LoopableMultipointEnvelopEditor(const std::string& inName,
+                                    DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                     const std::vector<uint32_t>& inParamIds);
     ~LoopableMultipointEnvelopEditor() override;
 

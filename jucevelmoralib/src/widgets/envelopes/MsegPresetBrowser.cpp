@@ -15,11 +15,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/MsegPresetBrowser.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kBrowserSource = VELMORA_LOCATION;
 
 [[noreturn]] void FailBrowser(const std::string& inText)
@@ -39,8 +37,8 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const rapidxml::xml
         step = xml_tools::AttributeNumber<uint32_t>(*attribute);
     bool indexAtZero = false;
     if (const auto* attribute = inNode.first_attribute("index-at-zero"))
-        indexAtZero = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), xml_tools::NameOf(inNode),
-                                                      "index-at-zero");
+        indexAtZero =
+            xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), xml_tools::NameOf(inNode), "index-at-zero");
     const uint32_t selector = params.mParamId;
     return std::make_unique<MsegPresetBrowser>(inName, ioShared.GetParameterControllerGenerator(), selector, step,
                                                indexAtZero);
@@ -49,8 +47,12 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const rapidxml::xml
 MsegPresetBrowser::MsegPresetBrowser(const std::string& inName,
                                      DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inSelectorId,
                                      uint64_t inScrollStep, bool inIndexAtZero)
-    : SmartComponent(inName), IViewControlled(inGenerator, {inSelectorId}, this), ISmartComponentListener(inName),
-      mGenerator(inGenerator), mScrollStep(inScrollStep), mIndexAtZero(inIndexAtZero)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, {inSelectorId}, this),
+      ISmartComponentListener(inName),
+      mGenerator(inGenerator),
+      mScrollStep(inScrollStep),
+      mIndexAtZero(inIndexAtZero)
 {
     RegisterSignal<void()>("PresetLoaded", DeclarativeUI::e_void_void, &mPresetLoaded);
 }
@@ -212,7 +214,8 @@ void MsegPresetBrowser::ShowError(const std::string& inText)
         mMessagePopup->mMessage->SetText(inText);
     }
     mMessagePopup->SetMessage(inText);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     if (auto* component = mMessagePopup->GetComponent())
         component->Show();
 }

@@ -10,11 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr juce::juce_wchar kDrawGlyph = 0xE9FE;
 constexpr juce::juce_wchar kEraseGlyph = 0xE9F1;
 constexpr juce::uint8 kBandAlpha = 0x26;
@@ -129,8 +127,7 @@ template <class T> void MsegRegenDrawingFeature<T>::mouseDrag(const juce::MouseE
     {
         const int downX = juce::roundToInt(inEvent.mouseDownPosition.x);
         mSelection = {std::min(downX, inEvent.x), 0,
-                      std::abs(juce::roundToInt(inEvent.position.x - inEvent.mouseDownPosition.x)),
-                      this->getHeight()};
+                      std::abs(juce::roundToInt(inEvent.position.x - inEvent.mouseDownPosition.x)), this->getHeight()};
         this->repaint();
     }
     else if (mDrawingTool != kNoTool)
@@ -294,12 +291,12 @@ template <class T> void MsegRegenDrawingFeature<T>::TakeRegenTargets()
 template <class T> void MsegRegenDrawingFeature<T>::ApplyRegenAmount(float inAmount)
 {
     // The snapshot follows inserts and removals, so it matches the points in use.
-    const size_t n = std::min({static_cast<size_t>(this->mNumPoints), mRegenBaseLevels.size(),
-                               mRegenTargetLevels.size()});
+    const size_t n =
+        std::min({static_cast<size_t>(this->mNumPoints), mRegenBaseLevels.size(), mRegenTargetLevels.size()});
     for (size_t i = 0; i < n; ++i)
     {
-        float v = std::clamp(mRegenBaseLevels[i] + (mRegenTargetLevels[i] - mRegenBaseLevels[i]) * inAmount, 0.0f,
-                             1.0f);
+        float v =
+            std::clamp(mRegenBaseLevels[i] + (mRegenTargetLevels[i] - mRegenBaseLevels[i]) * inAmount, 0.0f, 1.0f);
         if (i + 1 == static_cast<size_t>(this->mNumPoints) && this->mLinkFirstLast)
             v = this->mLevels[0];
         this->mLevels[i] = v;

@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 template <class T> class MsegRegenDrawingFeature : public T, public IMultiPointEnvelopeEditor::EnvelopeListener
 {
@@ -29,8 +28,8 @@ public:
     };
 
     // The tags "regen-drawing_multisegment" and "regen-drawing_loopablemultisegment".
-    static std::unique_ptr<MsegRegenDrawingFeature> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                           DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<MsegRegenDrawingFeature> Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
 
     MsegRegenDrawingFeature(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                             const std::vector<uint32_t>& inParamIds);

@@ -15,11 +15,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/NoteCurveEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kNoteCurveSource = VELMORA_LOCATION;
 
 constexpr size_t kTimesOffset = 4;
@@ -45,7 +43,7 @@ std::array<uint8_t, NoteCurveGuiData::kSize> NoteCurveGuiData::Encode() const
 }
 
 std::optional<NoteCurveGuiData> NoteCurveGuiData::Decode(const void* inData, size_t inSize, int inMaxPoints,
-                                                          float inMaxTension, bool& outCountRepaired)
+                                                         float inMaxTension, bool& outCountRepaired)
 {
     outCountRepaired = false;
     if (inData == nullptr || inSize != kSize)
@@ -80,10 +78,12 @@ std::unique_ptr<NoteCurveEditor> NoteCurveEditor::Create(const rapidxml::xml_nod
 
 NoteCurveEditor::NoteCurveEditor(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                  const std::vector<uint32_t>& inParamIds)
-    : IMultiPointEnvelopeEditor(inName), IViewControlled(inGenerator, inParamIds, this),
-      mNoteParamIds(inParamIds.begin(), inParamIds.begin() + static_cast<std::ptrdiff_t>(
-                                                                 std::min(inParamIds.size(), kNotes))),
-      mFlashCounters(kNotes, 0), mFlashHeights(kNotes, 0)
+    : IMultiPointEnvelopeEditor(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      mNoteParamIds(inParamIds.begin(),
+                    inParamIds.begin() + static_cast<std::ptrdiff_t>(std::min(inParamIds.size(), kNotes))),
+      mFlashCounters(kNotes, 0),
+      mFlashHeights(kNotes, 0)
 {
     mConstrainedLastPoint = true;
     mBipolar = true;
@@ -305,8 +305,8 @@ std::array<float, NoteCurveEditor::kNotes> NoteCurveEditor::SampleTable() const
         const float dx = vb.mX - va.mX;
         const float dy = vb.mY - va.mY;
         const float k = a < mSegments.size() ? mSegments[a]->mTension : 0.0f;
-        const float f = k == 0.0f ? va.mY + dy * (u - va.mX) / dx
-                                  : va.mY + dy * std::expm1((u - va.mX) * k / dx) / std::expm1(k);
+        const float f =
+            k == 0.0f ? va.mY + dy * (u - va.mX) / dx : va.mY + dy * std::expm1((u - va.mX) * k / dx) / std::expm1(k);
         table[n] = 1.0f - f / h;
     }
     return table;
@@ -384,9 +384,10 @@ void NoteCurveEditor::PaintBackground(juce::Graphics& ioGraphics)
         const int centre = static_cast<int>(fw * static_cast<float>(n) / 127.0f);
         for (int d = -4; d <= 4; ++d)
         {
-            const float a = std::clamp(std::pow(static_cast<float>(c) * 0.01f * static_cast<float>(std::abs(d) + 5), 2.0f),
-                                       0.0f, 1.0f);
-            const juce::Colour colour = mSegmentColour.withAlpha(static_cast<juce::uint8>(juce::roundToInt(a * 255.0f)));
+            const float a = std::clamp(
+                std::pow(static_cast<float>(c) * 0.01f * static_cast<float>(std::abs(d) + 5), 2.0f), 0.0f, 1.0f);
+            const juce::Colour colour =
+                mSegmentColour.withAlpha(static_cast<juce::uint8>(juce::roundToInt(a * 255.0f)));
             const auto x = static_cast<float>(centre + d);
             if (top < fh)
             {
@@ -395,7 +396,8 @@ void NoteCurveEditor::PaintBackground(juce::Graphics& ioGraphics)
             }
             if (top > 0.0f)
             {
-                ioGraphics.setGradientFill(juce::ColourGradient(colour, x, top, colour.withAlpha(0.0f), x, 0.0f, false));
+                ioGraphics.setGradientFill(
+                    juce::ColourGradient(colour, x, top, colour.withAlpha(0.0f), x, 0.0f, false));
                 ioGraphics.fillRect(x, 0.0f, 1.0f, top);
             }
         }

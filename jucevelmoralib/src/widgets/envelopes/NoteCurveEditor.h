@@ -13,8 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The shape record, little-endian: count, 32 times, 32 levels (0 top, 1 bottom), 31 tensions.
 struct NoteCurveGuiData

@@ -9,11 +9,9 @@
 #include <cctype>
 #include <cstring>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr const char* kPatternSource = "RhythmicPatternEditor";
 const std::vector<std::string> kRoleNames{"pattern", "length"};
 
@@ -62,7 +60,8 @@ std::unique_ptr<RhythmicPatternEditor> RhythmicPatternEditor::Create(const rapid
 RhythmicPatternEditor::RhythmicPatternEditor(const std::string& inName,
                                              DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                              const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this),
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inAttributes, this),
       ISmartComponentListener(inName + "_Listener")
 {
     CheckRequiredParam(inName, kPattern);

@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class Button;
 

@@ -162,10 +162,18 @@ void Surgeon(const Frequencies& inF, Levels& outLevels, float inCutoff, int32_t 
         double p = 0.0;
         switch (inMode)
         {
-        case 0: p = c / (u + c); break;
-        case 1: p = u / (u + c); break;
-        case 2: p = std::max(u / (u + a), b / (u + b)); break;
-        default: p = (u / (u + b)) * (a / (u + a)); break;
+        case 0:
+            p = c / (u + c);
+            break;
+        case 1:
+            p = u / (u + c);
+            break;
+        case 2:
+            p = std::max(u / (u + a), b / (u + b));
+            break;
+        default:
+            p = (u / (u + b)) * (a / (u + a));
+            break;
         }
         outLevels[i] = static_cast<float>(100.0 * std::log10(p));
     }
@@ -176,11 +184,15 @@ std::pair<float, float> ClusterAxis(int32_t inMode) noexcept
     switch (inMode)
     {
     case 0:
-    case 1: return {-1.0f, 5.0f};
+    case 1:
+        return {-1.0f, 5.0f};
     case 2:
-    case 3: return {-20.0f, 20.0f};
-    case 6: return {-60.0f, 10.0f};
-    default: return {-40.0f, 30.0f};
+    case 3:
+        return {-20.0f, 20.0f};
+    case 6:
+        return {-60.0f, 10.0f};
+    default:
+        return {-40.0f, 30.0f};
     }
 }
 
@@ -213,7 +225,8 @@ void Cluster(const Frequencies& inF, Levels& outLevels, float inCutoff, float in
     const double bandScale = inMode == 3 ? 20.0 : 10.0;
     for (int32_t j = 0; j < count; ++j)
     {
-        const double centre = ClampAudible(inCutoff * std::pow(double(count), offsets[static_cast<size_t>(j)] * inSpread));
+        const double centre =
+            ClampAudible(inCutoff * std::pow(double(count), offsets[static_cast<size_t>(j)] * inSpread));
         for (size_t i = 0; i < inF.size(); ++i)
         {
             const double ratio = inF[i] / centre;
@@ -225,8 +238,9 @@ void Cluster(const Frequencies& inF, Levels& outLevels, float inCutoff, float in
                 continue;
             }
             if (inMode <= 1)
-                value = (std::sqrt(((1.0 - g) * (1.0 - g) + g * r / q2) / ((1.0 - g) * (1.0 - g) + g / (r * q2))) - 1.0) *
-                        scale;
+                value =
+                    (std::sqrt(((1.0 - g) * (1.0 - g) + g * r / q2) / ((1.0 - g) * (1.0 - g) + g / (r * q2))) - 1.0) *
+                    scale;
             else
                 value = bandScale * std::log10(g / (inQ * denominator(g)));
             outLevels[i] = j == 0 ? static_cast<float>(value) : std::max(outLevels[i], static_cast<float>(value));

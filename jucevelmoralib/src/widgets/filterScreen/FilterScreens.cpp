@@ -63,7 +63,8 @@ bool NodeBool(const rapidxml::xml_node<>& inNode, const char* inName, SShared& i
 void RegisterNamedModeSlot(IFilterScreen& ioScreen, std::function<bool(const std::string&)> inSelect)
 {
     ioScreen.RegisterSlot<void(const std::string&)>("SetMode", e_void_string,
-                                                    [&ioScreen, select = std::move(inSelect)](const std::string& inName) {
+                                                    [&ioScreen, select = std::move(inSelect)](const std::string& inName)
+                                                    {
                                                         if (select(inName))
                                                         {
                                                             ioScreen.mNeedsRecompute = true;
@@ -81,18 +82,29 @@ struct ModeRow
     int32_t mSlope; // -1: unchanged
 };
 
-constexpr std::array<ModeRow, 17> kBiquadModes{{{"eLP6", 3, -1},      {"eLP12", 0, 0},      {"eLP24", 0, 1},
-                                                {"eLP36", 0, 2},      {"eHP6", 3, -1},      {"eHP12", 1, 0},
-                                                {"eHP24", 1, 1},      {"eHP36", 1, 2},      {"eBP12", 2, 0},
-                                                {"eBP24", 2, 1},      {"eBP36", 2, 2},      {"eNotch12", 3, 0},
-                                                {"eNotch24", 3, 1},   {"eNotch36", 3, 2},   {"eAllPass12", 4, 0},
-                                                {"eAllPass24", 4, 1}, {"eAllPass36", 4, 2}}};
+constexpr std::array<ModeRow, 17> kBiquadModes{{{"eLP6", 3, -1},
+                                                {"eLP12", 0, 0},
+                                                {"eLP24", 0, 1},
+                                                {"eLP36", 0, 2},
+                                                {"eHP6", 3, -1},
+                                                {"eHP12", 1, 0},
+                                                {"eHP24", 1, 1},
+                                                {"eHP36", 1, 2},
+                                                {"eBP12", 2, 0},
+                                                {"eBP24", 2, 1},
+                                                {"eBP36", 2, 2},
+                                                {"eNotch12", 3, 0},
+                                                {"eNotch24", 3, 1},
+                                                {"eNotch36", 3, 2},
+                                                {"eAllPass12", 4, 0},
+                                                {"eAllPass24", 4, 1},
+                                                {"eAllPass36", 4, 2}}};
 
 // The location the multi-mode screen's errors name.
 constexpr std::string_view kMultiModeSource = VELMORA_LOCATION;
 
 constexpr std::array<const char*, 4> kSurgeonModes{"eLP", "eHP", "eNotch", "eBP"};
-constexpr std::array<const char*, 7> kClusterModes{"ePeak9",  "ePeak18",  "eBP12",   "eBP24",
+constexpr std::array<const char*, 7> kClusterModes{"ePeak9",  "ePeak18", "eBP12",   "eBP24",
                                                    "eLPHP12", "eLPHP24", "eNotch24"};
 
 } // namespace
@@ -139,20 +151,24 @@ bool MultiModeBiquadRow::RegisterSlot(IFilterScreen& ioScreen, const std::string
 {
     if (inName != "SetMode")
         return false;
-    ioScreen.RegisterSlot<void(const std::string&)>(inName, e_void_string, [this, &ioScreen](const std::string& inMode) {
-        if (!mSlotModeOnly)
-            return;
-        // A throw from a slot would end the host: the mode stays and the word is logged.
-        try
-        {
-            SelectMode(ioScreen, inMode);
-            ioScreen.mNeedsRecompute = true;
-        }
-        catch (const CException& inError)
-        {
-            VLOG("gui", 4, ioScreen.getName().toStdString(), ": ", inError.GetText());
-        }
-    });
+    ioScreen.RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                                    [this, &ioScreen](const std::string& inMode)
+                                                    {
+                                                        if (!mSlotModeOnly)
+                                                            return;
+                                                        // A throw from a slot would end the host: the mode stays and
+                                                        // the word is logged.
+                                                        try
+                                                        {
+                                                            SelectMode(ioScreen, inMode);
+                                                            ioScreen.mNeedsRecompute = true;
+                                                        }
+                                                        catch (const CException& inError)
+                                                        {
+                                                            VLOG("gui", 4, ioScreen.getName().toStdString(), ": ",
+                                                                 inError.GetText());
+                                                        }
+                                                    });
     return true;
 }
 
@@ -215,10 +231,13 @@ bool PhaserFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::string& i
 {
     if (inName != "SetOrder" || ioScreen.ParamAt(4) != IViewControlled::kNoParamId)
         return false;
-    ioScreen.RegisterSlot<void(int)>(inName, e_void_int, [this, &ioScreen](int inStages) {
-        if (Store(mStageCount, static_cast<int32_t>(inStages), ioScreen.mNeedsRecompute))
-            ioScreen.TriggerOpenGLRepaint();
-    });
+    ioScreen.RegisterSlot<void(int)>(
+        inName, e_void_int,
+        [this, &ioScreen](int inStages)
+        {
+            if (Store(mStageCount, static_cast<int32_t>(inStages), ioScreen.mNeedsRecompute))
+                ioScreen.TriggerOpenGLRepaint();
+        });
     return true;
 }
 
@@ -239,7 +258,8 @@ void CombFilterRow::Attach(IFilterScreen& ioScreen)
 {
     // The drag parameter's mapping, else the shown one's; with neither, that of the first parameter
     // bound, and a screen bound to none cannot be built.
-    const auto either = [&ioScreen](size_t inCont, size_t inShown) {
+    const auto either = [&ioScreen](size_t inCont, size_t inShown)
+    {
         for (const size_t role : {inCont, inShown})
             if (ioScreen.ParamAt(role) != IViewControlled::kNoParamId)
                 return ioScreen.ParamAt(role);
@@ -286,15 +306,18 @@ bool StateVariableFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::st
 {
     if (inName != "SetMode" || ioScreen.ParamAt(4) != IViewControlled::kNoParamId)
         return false;
-    ioScreen.RegisterSlot<void(const std::string&)>(inName, e_void_string, [this, &ioScreen](const std::string& inMode) {
-        if (inMode == "lp" || inMode == "notch" || inMode == "hp" || inMode == "bp")
+    ioScreen.RegisterSlot<void(const std::string&)>(
+        inName, e_void_string,
+        [this, &ioScreen](const std::string& inMode)
         {
-            mBandPass = inMode == "bp";
-            mMorph = inMode == "notch" ? 0.5f : inMode == "hp" ? 1.0f : 0.0f;
-        }
-        ioScreen.mNeedsRecompute = true;
-        ioScreen.TriggerOpenGLRepaint();
-    });
+            if (inMode == "lp" || inMode == "notch" || inMode == "hp" || inMode == "bp")
+            {
+                mBandPass = inMode == "bp";
+                mMorph = inMode == "notch" ? 0.5f : inMode == "hp" ? 1.0f : 0.0f;
+            }
+            ioScreen.mNeedsRecompute = true;
+            ioScreen.TriggerOpenGLRepaint();
+        });
     return true;
 }
 
@@ -313,7 +336,8 @@ void StateVariableFilterRow::OnParam(IFilterScreen& ioScreen, uint32_t inParamId
     }
 }
 
-void StateVariableFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<float>& inF, std::vector<float>& ioLevels)
+void StateVariableFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<float>& inF,
+                                     std::vector<float>& ioLevels)
 {
     FilterResponse::StateVariable(inF, ioLevels, ioScreen.mCutoff, ioScreen.mResonance, mBandPass, mMorph);
 }
@@ -329,15 +353,17 @@ bool SurgeonFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::string& 
 {
     if (inName != "SetMode" || ioScreen.ParamAt(4) != IViewControlled::kNoParamId)
         return false;
-    RegisterNamedModeSlot(ioScreen, [this, &ioScreen](const std::string& inMode) {
-        const auto mode = NumberOf(kSurgeonModes, inMode);
-        if (!mode || *mode == mMode)
-            return false;
-        mMode = *mode;
-        if (ioScreen.ParamAt(5) != IViewControlled::kNoParamId)
-            ioScreen.UpdateFromParam(ioScreen.ParamAt(5));
-        return true;
-    });
+    RegisterNamedModeSlot(ioScreen,
+                          [this, &ioScreen](const std::string& inMode)
+                          {
+                              const auto mode = NumberOf(kSurgeonModes, inMode);
+                              if (!mode || *mode == mMode)
+                                  return false;
+                              mMode = *mode;
+                              if (ioScreen.ParamAt(5) != IViewControlled::kNoParamId)
+                                  ioScreen.UpdateFromParam(ioScreen.ParamAt(5));
+                              return true;
+                          });
     return true;
 }
 
@@ -379,13 +405,15 @@ bool ClusterFilterRow::RegisterSlot(IFilterScreen& ioScreen, const std::string& 
 {
     if (inName != "SetMode" || ioScreen.ParamAt(4) != IViewControlled::kNoParamId)
         return false;
-    RegisterNamedModeSlot(ioScreen, [this](const std::string& inMode) {
-        const auto mode = NumberOf(kClusterModes, inMode);
-        if (!mode || *mode == mMode)
-            return false;
-        mMode = *mode;
-        return true;
-    });
+    RegisterNamedModeSlot(ioScreen,
+                          [this](const std::string& inMode)
+                          {
+                              const auto mode = NumberOf(kClusterModes, inMode);
+                              if (!mode || *mode == mMode)
+                                  return false;
+                              mMode = *mode;
+                              return true;
+                          });
     return true;
 }
 
@@ -404,11 +432,15 @@ const PotardMappingVariant& ClusterFilterRow::QMappingOf(int32_t inMode) const n
     switch (inMode)
     {
     case 0:
-    case 1: return mPeakQMapping;
+    case 1:
+        return mPeakQMapping;
     case 2:
-    case 3: return mBandQMapping;
-    case 6: return mNotchQMapping;
-    default: return mPairQMapping;
+    case 3:
+        return mBandQMapping;
+    case 6:
+        return mNotchQMapping;
+    default:
+        return mPairQMapping;
     }
 }
 
@@ -416,8 +448,8 @@ void ClusterFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<float>
 {
     const auto [bottom, top] = FilterResponse::ClusterAxis(mMode);
     ioScreen.mLevelMapping = LinearMappingOver(bottom, top);
-    FilterResponse::Cluster(inF, ioLevels, ioScreen.mCutoff, ioScreen.RemapResonance(QMappingOf(mMode)), mMode,
-                            mSpread, mFilterCount);
+    FilterResponse::Cluster(inF, ioLevels, ioScreen.mCutoff, ioScreen.RemapResonance(QMappingOf(mMode)), mMode, mSpread,
+                            mFilterCount);
 }
 
 // ---- two-pole ----
@@ -439,7 +471,7 @@ void TwoPoleFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<float>
 
 template <class Row>
 std::unique_ptr<FilterScreenOf<Row>> FilterScreenOf<Row>::Create(const rapidxml::xml_node<>& inNode,
-                                                                  const std::string& inName, SShared& ioShared)
+                                                                 const std::string& inName, SShared& ioShared)
 {
     FilterRow::Options options;
     if constexpr (Row::kReadsWithQ)
@@ -465,7 +497,8 @@ std::unique_ptr<SmartComponent> CreateFilterScreenWidget(const rapidxml::xml_nod
     if (inTag == "filterscreen_lofi")
         return LoFiFilterScreen::Create(inNode, inName, ioShared);
     std::unique_ptr<SmartComponent> screen;
-    const auto tryRow = [&]<class Row>() {
+    const auto tryRow = [&]<class Row>()
+    {
         if (screen == nullptr && inTag == Row::kTag)
             screen = FilterScreenOf<Row>::Create(inNode, inName, ioShared);
     };

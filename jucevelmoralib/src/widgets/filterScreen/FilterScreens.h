@@ -25,8 +25,14 @@ struct FilterRow
     void BeforeScreenAttributes(IFilterScreen& /*ioScreen*/, const rapidxml::xml_node<>& /*inNode*/) {}
     void AfterScreenAttributes(IFilterScreen& /*ioScreen*/) {}
     bool RegisterSlot(IFilterScreen& /*ioScreen*/, const std::string& /*inName*/) { return false; }
-    uint32_t HorizontalDrag(const IFilterScreen& inScreen) const { return inScreen.IFilterScreen::GetHorizontalDragParam(); }
-    uint32_t VerticalDrag(const IFilterScreen& inScreen) const { return inScreen.IFilterScreen::GetVerticalDragParam(); }
+    uint32_t HorizontalDrag(const IFilterScreen& inScreen) const
+    {
+        return inScreen.IFilterScreen::GetHorizontalDragParam();
+    }
+    uint32_t VerticalDrag(const IFilterScreen& inScreen) const
+    {
+        return inScreen.IFilterScreen::GetVerticalDragParam();
+    }
 };
 
 struct MultiModeBiquadRow : FilterRow

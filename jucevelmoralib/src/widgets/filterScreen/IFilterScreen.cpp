@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -65,7 +65,8 @@ void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, floa
     const auto& gl = GL();
     GLU::StencilFillPolygon(
         inPolygon.data(), static_cast<int>(inPolygon.size() / 2), 0, 0,
-        [&] {
+        [&]
+        {
             gl.Begin(GL_QUADS);
             gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inTopAlpha);
             gl.Vertex2f(0.0f, inHeight);
@@ -183,10 +184,12 @@ bool IFilterScreen::RegisterSlotImpl(const std::string& inName)
 {
     if (inName != "SetAlphaColor")
         return SmartComponent::RegisterSlotImpl(inName);
-    RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inText) {
-        mAlphaColour = ParseAlphaColour(inText);
-        TriggerOpenGLRepaint();
-    });
+    RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               mAlphaColour = ParseAlphaColour(inText);
+                                               TriggerOpenGLRepaint();
+                                           });
     return true;
 }
 
@@ -231,8 +234,8 @@ void IFilterScreen::PaintBackground(juce::Graphics& ioGraphics)
     fill.closeSubPath();
     const juce::Colour under = mAlphaColour == kNoFillColour ? curve : juce::Colour(mAlphaColour);
     const float alpha = std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f);
-    ioGraphics.setGradientFill(juce::ColourGradient(under.withMultipliedAlpha(alpha), 0.0f, 0.0f,
-                                                    under.withAlpha(0.0f), 0.0f, h, false));
+    ioGraphics.setGradientFill(
+        juce::ColourGradient(under.withMultipliedAlpha(alpha), 0.0f, 0.0f, under.withAlpha(0.0f), 0.0f, h, false));
     ioGraphics.fillPath(fill);
     ioGraphics.setColour(curve);
     ioGraphics.strokePath(line, juce::PathStrokeType(std::max(1.0f, 0.5f * mLineThickness * GetScale()),
@@ -344,10 +347,10 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     const juce::Colour curve = drawable != nullptr ? drawable->GetForeground().GetColour() : juce::Colour();
     const juce::Colour zeroLine = drawable != nullptr ? drawable->GetBackground().GetColour() : juce::Colour();
     RebuildCurve();
-    const auto colour = [&gl](juce::Colour inColour, float inAlpha) {
-        gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inAlpha);
-    };
-    const auto project = [&gl, w, h] {
+    const auto colour = [&gl](juce::Colour inColour, float inAlpha)
+    { gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inAlpha); };
+    const auto project = [&gl, w, h]
+    {
         gl.LoadIdentity();
         gl.Ortho(0.0, w, 0.0, h, -1.0, 1.0);
     };
@@ -368,11 +371,13 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     if (mDrawGlow && !mGlowStrip.empty())
     {
         mGlow.mSigma = 8.0f * scale;
-        mGlow.Apply(context, {0.0f, 0.0f, w, h}, [&] {
-            project();
-            colour(curve, curve.getFloatAlpha());
-            GLU::DrawTriangleStrip(mGlowStrip);
-        });
+        mGlow.Apply(context, {0.0f, 0.0f, w, h},
+                    [&]
+                    {
+                        project();
+                        colour(curve, curve.getFloatAlpha());
+                        GLU::DrawTriangleStrip(mGlowStrip);
+                    });
         project();
     }
     colour(curve, curve.getFloatAlpha());

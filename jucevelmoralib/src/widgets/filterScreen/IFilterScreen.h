@@ -132,7 +132,8 @@ std::optional<int> FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>&
 void NudgeFilterScreenParam(DeclarativeUI::IParameterController* ioController, int inPixels);
 
 // The polygon under a curve: its points, then the bottom corners and back up to the first point.
-void BuildFillUnderCurve(const std::vector<juce::Point<float>>& inPoints, float inWidth, std::vector<float>& outPolygon);
+void BuildFillUnderCurve(const std::vector<juce::Point<float>>& inPoints, float inWidth,
+                         std::vector<float>& outPolygon);
 // The polygon through the stencil, covered by a gradient from the top (at the alpha) to nothing at
 // 15 % of the height.
 void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, float inHeight, juce::Colour inColour,

@@ -43,7 +43,8 @@ std::unique_ptr<LoFiFilterScreen> LoFiFilterScreen::Create(const XmlNode& inNode
                                                            SShared& ioShared)
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const auto idOf = [&params](const char* inRole) {
+    const auto idOf = [&params](const char* inRole)
+    {
         const int32_t index = TitledParamIndex(params, inRole);
         // Reported at the line the messages of this screen have always named.
         if (index < 0 || static_cast<size_t>(index) >= params.mParamIds.size())
@@ -75,18 +76,20 @@ bool LoFiFilterScreen::RegisterSlotImpl(const std::string& inName)
 {
     if (inName != "SetDisplayMode")
         return Spectrum::RegisterSlotImpl(inName);
-    RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inMode) {
-        if (inMode == "pre-filter" || inMode == "post-filter")
-        {
-            mDisplayMode = inMode == "pre-filter" ? 1 : 2;
-            TriggerOpenGLRepaint();
-        }
-        else if (inMode == "idle")
-        {
-            mIdleSince = mClock();
-            mIdlePending = true;
-        }
-    });
+    RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                           [this](const std::string& inMode)
+                                           {
+                                               if (inMode == "pre-filter" || inMode == "post-filter")
+                                               {
+                                                   mDisplayMode = inMode == "pre-filter" ? 1 : 2;
+                                                   TriggerOpenGLRepaint();
+                                               }
+                                               else if (inMode == "idle")
+                                               {
+                                                   mIdleSince = mClock();
+                                                   mIdlePending = true;
+                                               }
+                                           });
     return true;
 }
 
@@ -94,7 +97,8 @@ void LoFiFilterScreen::UpdateFromParam(uint32_t inParamId)
 {
     auto* controller = inParamId == kNoParamId ? nullptr : ControllerOf(*this, inParamId);
     const float v = controller != nullptr ? controller->GetValue() : 0.0f;
-    const auto onOff = [&](bool& ioOn, bool& ioRebuild) {
+    const auto onOff = [&](bool& ioOn, bool& ioRebuild)
+    {
         const bool on = v > 0.5f;
         if (on != ioOn)
         {
@@ -103,7 +107,8 @@ void LoFiFilterScreen::UpdateFromParam(uint32_t inParamId)
             TriggerOpenGLRepaint();
         }
     };
-    const auto octaves = [&](float& ioOctaves, bool& ioRebuild, bool inOn) {
+    const auto octaves = [&](float& ioOctaves, bool& ioRebuild, bool inOn)
+    {
         const float o = 8.0f * v - 4.0f;
         if (o != ioOctaves)
         {
@@ -193,7 +198,8 @@ float LoFiFilterScreen::NyquistMarkerX() const noexcept
     const float columns = static_cast<float>(mAnalysis.GetNumPoints());
     const float low = settings.minFrequency;
     // The top of the spectrum's own axis.
-    const float top = std::min(settings.maxFrequency, 0.5f * mAnalysis.GetSampleRate() - std::ceil(mAnalysis.GetBinWidth()));
+    const float top =
+        std::min(settings.maxFrequency, 0.5f * mAnalysis.GetSampleRate() - std::ceil(mAnalysis.GetBinWidth()));
     if (!(top > low))
         return 0.0f;
     if (settings.logFrequencyAxis)
@@ -219,9 +225,8 @@ void LoFiFilterScreen::RenderOpenGLWithinParentContext()
     if (GetContext() == nullptr || !IsShownNow())
         return;
     const juce::Colour curve = mFilterCurveColours.GetColour();
-    const auto alphaOf = [&curve](float inFactor) {
-        return std::min(255.0f, std::round(static_cast<float>(curve.getAlpha()) * inFactor)) / 255.0f;
-    };
+    const auto alphaOf = [&curve](float inFactor)
+    { return std::min(255.0f, std::round(static_cast<float>(curve.getAlpha()) * inFactor)) / 255.0f; };
     if (mDisplayMode == 1)
     {
         DrawPostFilter(curve, alphaOf(mPreFilterOn ? 0.5f : 1.0f));

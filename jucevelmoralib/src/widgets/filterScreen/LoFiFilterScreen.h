@@ -28,9 +28,8 @@ public:
         kPostFilterOn,
         kPostFilterFreq,
     };
-    static constexpr std::array<const char*, 7> kRoleNames{"freq",           "freq-cont",       "jitter",
-                                                           "pre-filter-on",  "pre-filter-freq", "post-filter-on",
-                                                           "post-filter-freq"};
+    static constexpr std::array<const char*, 7> kRoleNames{
+        "freq", "freq-cont", "jitter", "pre-filter-on", "pre-filter-freq", "post-filter-on", "post-filter-freq"};
 
     LoFiFilterScreen(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                      std::vector<uint32_t> inAudioIds, std::vector<uint32_t> inParamIds);

@@ -6,11 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 float StoredUnit(const uint8_t* inBytes)
 {
     return UnitValueOrZero(ReadLittleEndianFloat(inBytes));

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct FunctionDataPoint
 {

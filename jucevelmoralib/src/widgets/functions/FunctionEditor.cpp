@@ -20,13 +20,11 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/functions/FunctionEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::IParameterController;
 
-namespace
-{
+namespace {
 
 // The points container: it takes no click itself, its handles do.
 class PointsContainer : public OpenGLRenderedSmartComponent
@@ -61,8 +59,7 @@ const std::vector<std::string>& FunctionEditor::RoleNames()
     return sNames;
 }
 
-namespace
-{
+namespace {
 
 DeclarativeUI::ParamAttributesWithExpectedNames FunctionParams(const rapidxml::xml_node<>& inNode,
                                                                const std::string& inName,
@@ -215,7 +212,8 @@ void FunctionEditor::ApplyGridParam(size_t inRole)
     const std::vector<uint8_t>& choices = inRole == kHorizontalGrid ? mColumnChoices : mRowChoices;
     const auto n = static_cast<int>(choices.size());
     const float v = UnitValueOrZero(controller->GetValue());
-    const uint8_t count = choices[static_cast<size_t>(std::clamp(static_cast<int>(v * static_cast<float>(n)), 0, n - 1))];
+    const uint8_t count =
+        choices[static_cast<size_t>(std::clamp(static_cast<int>(v * static_cast<float>(n)), 0, n - 1))];
     if (inRole == kHorizontalGrid)
     {
         mGridColumnsShown = count;
@@ -287,8 +285,7 @@ void FunctionEditor::WritePointIndex(size_t inRole, int32_t inIndex)
     const uint32_t id = RoleId(inRole);
     if (id == kNoParamId)
         return;
-    const float value =
-        mPointsLimit <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(mPointsLimit - 1);
+    const float value = mPointsLimit <= 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(mPointsLimit - 1);
     SetValueOf(id, std::clamp(value, 0.0f, 1.0f), false);
 }
 
@@ -363,8 +360,8 @@ void FunctionEditor::PlaceStartPin()
     if (mLoopStartIndex < 0 || static_cast<size_t>(mLoopStartIndex) >= mPoints.size())
         return;
     const int side = PinSide();
-    mStartPin->setBounds(mPoints[static_cast<size_t>(mLoopStartIndex)].mPoint->GetCentre().x,
-                         static_cast<int>(margin), side, side);
+    mStartPin->setBounds(mPoints[static_cast<size_t>(mLoopStartIndex)].mPoint->GetCentre().x, static_cast<int>(margin),
+                         side, side);
 }
 
 void FunctionEditor::PlaceEndPin()
@@ -503,7 +500,8 @@ bool FunctionEditor::RegisterSlotImpl(const std::string& inName)
     else if (inName == "Clear")
         RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { ResetPoints(true); }));
     else if (inName == "SetFunctionMode")
-        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int, Int([this](int inMode) { SetFunctionMode(inMode); }));
+        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int,
+                                Int([this](int inMode) { SetFunctionMode(inMode); }));
     else if (inName == "MirrorVertical")
         RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { MirrorVertical(); }));
     else if (inName == "MirrorHorizontal")
@@ -514,33 +512,40 @@ bool FunctionEditor::RegisterSlotImpl(const std::string& inName)
             Text([this](const std::string& inText) { SetCurrentPresetRelativeToRoot(inText); }));
     else if (inName == "SetCurveColor")
         RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text([this](const std::string& inText) {
-                                                   mCurveColour = HexColour(inText);
-                                                   for (FunctionPoint& point : mPoints.Points())
-                                                       if (point.mSegment != nullptr)
-                                                           point.mSegment->SetColour(mCurveColour);
-                                                   PublishSnapshot();
-                                                   repaint();
-                                               }));
+                                               Text(
+                                                   [this](const std::string& inText)
+                                                   {
+                                                       mCurveColour = HexColour(inText);
+                                                       for (FunctionPoint& point : mPoints.Points())
+                                                           if (point.mSegment != nullptr)
+                                                               point.mSegment->SetColour(mCurveColour);
+                                                       PublishSnapshot();
+                                                       repaint();
+                                                   }));
     else if (inName == "SetPointColor" || inName == "SetSpecificPointColor")
     {
         const bool specific = inName == "SetSpecificPointColor";
         RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text([this, specific](const std::string& inText) {
-                                                   (specific ? mPointSpecificColour : mPointColour) = HexColour(inText);
-                                                   SetFunctionMode(mMode);
-                                                   Recolour();
-                                                   repaint();
-                                               }));
+                                               Text(
+                                                   [this, specific](const std::string& inText)
+                                                   {
+                                                       (specific ? mPointSpecificColour : mPointColour) =
+                                                           HexColour(inText);
+                                                       SetFunctionMode(mMode);
+                                                       Recolour();
+                                                       repaint();
+                                                   }));
     }
     else if (inName == "SetLoopColor" || inName == "SetPinColor")
     {
         juce::Colour& target = inName == "SetLoopColor" ? mLoopColour : mPinColour;
         RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text([this, &target](const std::string& inText) {
-                                                   target = HexColour(inText);
-                                                   repaint();
-                                               }));
+                                               Text(
+                                                   [this, &target](const std::string& inText)
+                                                   {
+                                                       target = HexColour(inText);
+                                                       repaint();
+                                                   }));
     }
     else
         return SmartComponent::RegisterSlotImpl(inName);

@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class CopyBlockComponent;
 class MiniFileBrowser;

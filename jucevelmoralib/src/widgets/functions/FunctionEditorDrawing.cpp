@@ -13,11 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 // The render's chunks read 128 floats from each chunk start.
 constexpr size_t kCurvePadding = 128;
 constexpr float kCurvedTension = 0.0001f;
@@ -175,8 +173,8 @@ std::optional<juce::Point<float>> FunctionEditor::FeedbackMarker(bool inAddition
         y = y0;
     else
     {
-        const float t = std::clamp(start.mSegment != nullptr ? start.mSegment->GetBend() : 0.0f, -mMaxTension,
-                                   mMaxTension);
+        const float t =
+            std::clamp(start.mSegment != nullptr ? start.mSegment->GetBend() : 0.0f, -mMaxTension, mMaxTension);
         y = mPoints.CurveValue(x0, y0, x1, y1, x, t);
     }
     if (x > std::ceil(width - margin))

@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::IParameterController;
 
-namespace
-{
+namespace {
 
 constexpr float kSameX = 1e-6f;
 
@@ -152,7 +150,8 @@ void FunctionEditor::ResetPoints(bool inAddDefaults)
     {
         float y0 = mResetValue;
         if (y0 == 0.0f)
-            if (IParameterController* bipolar = RoleController(kBipolar); bipolar != nullptr && bipolar->GetValue() > 0.5f)
+            if (IParameterController* bipolar = RoleController(kBipolar);
+                bipolar != nullptr && bipolar->GetValue() > 0.5f)
                 y0 = 0.5f;
         const float drawable = height - 2.0f * margin;
         const float f = mMidiCurve ? 1.0f : 1.0f - y0;
@@ -667,13 +666,13 @@ void FunctionEditor::ShowEditorMenu()
     mMenuOpen = true;
     juce::Component::SafePointer<FunctionEditor> self(this);
     CurrentMenuShower()(std::move(menu),
-                       [self](int inId)
-                       {
-                           if (self == nullptr)
-                               return;
-                           self->mMenuOpen = false;
-                           self->OnEditorMenuResult(inId);
-                       });
+                        [self](int inId)
+                        {
+                            if (self == nullptr)
+                                return;
+                            self->mMenuOpen = false;
+                            self->OnEditorMenuResult(inId);
+                        });
 }
 
 void FunctionEditor::OnEditorMenuResult(int inId)
@@ -712,9 +711,9 @@ void FunctionEditor::OnEditorMenuResult(int inId)
 void FunctionEditor::ShowPointMenu(int inIndex)
 {
     juce::PopupMenu menu;
-    const DraggablePoint* handle =
-        inIndex >= 0 && static_cast<size_t>(inIndex) < mPoints.size() ? mPoints[static_cast<size_t>(inIndex)].mPoint.get()
-                                                                       : nullptr;
+    const DraggablePoint* handle = inIndex >= 0 && static_cast<size_t>(inIndex) < mPoints.size()
+                                       ? mPoints[static_cast<size_t>(inIndex)].mPoint.get()
+                                       : nullptr;
     if (handle == nullptr)
         return;
     if (Contains(mSelectedPoints, handle))
@@ -737,21 +736,21 @@ void FunctionEditor::ShowPointMenu(int inIndex)
     mMenuOpen = true;
     juce::Component::SafePointer<FunctionEditor> self(this);
     CurrentMenuShower()(std::move(menu),
-                       [self, inIndex](int inId)
-                       {
-                           if (self == nullptr)
-                               return;
-                           self->mMenuOpen = false;
-                           if (inId == kDeletePoint)
-                               self->RemovePoint(inIndex);
-                           else if (inId == kDeleteSelectedPoints)
-                               self->RemoveSelectedPoints();
-                           else if (inId == kSetLoopStart)
-                               self->SetLoopStartPoint(inIndex);
-                           else if (inId == kSetSustain)
-                               self->SetSustainPoint(inIndex);
-                           self->PublishSnapshot();
-                       });
+                        [self, inIndex](int inId)
+                        {
+                            if (self == nullptr)
+                                return;
+                            self->mMenuOpen = false;
+                            if (inId == kDeletePoint)
+                                self->RemovePoint(inIndex);
+                            else if (inId == kDeleteSelectedPoints)
+                                self->RemoveSelectedPoints();
+                            else if (inId == kSetLoopStart)
+                                self->SetLoopStartPoint(inIndex);
+                            else if (inId == kSetSustain)
+                                self->SetSustainPoint(inIndex);
+                            self->PublishSnapshot();
+                        });
 }
 
 // ---- Point and segment callbacks ----
@@ -866,8 +865,8 @@ int FunctionEditor::GetPointScreenY(int inPointIndex)
     const size_t n = mPoints.size();
     if (n == 0)
         return 0;
-    const auto index = static_cast<size_t>(((inPointIndex % static_cast<int>(n)) + static_cast<int>(n)) %
-                                           static_cast<int>(n));
+    const auto index =
+        static_cast<size_t>(((inPointIndex % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n));
     return static_cast<int>(mPoints[index].mScreenY);
 }
 
@@ -877,7 +876,8 @@ void FunctionEditor::OnBendChanged(int inSegmentIndex)
         return;
     FunctionPoint& point = mPoints[static_cast<size_t>(inSegmentIndex)];
     point.mSegment->SetBend(point.mSegment->GetBend());
-    point.mTensionNorm = (FunctionPoint::kTensionRange + point.mSegment->GetBend()) / (2.0f * FunctionPoint::kTensionRange);
+    point.mTensionNorm =
+        (FunctionPoint::kTensionRange + point.mSegment->GetBend()) / (2.0f * FunctionPoint::kTensionRange);
 }
 
 void FunctionEditor::OnSegmentChanged(int inSegmentIndex)

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 // 1 / (e^1.5 - 1): the smooth shape's exponent then spans 1 to max-tension + 1.
 constexpr float kSmoothFactor = 0.28721693f;
 } // namespace
@@ -66,8 +64,7 @@ float FunctionPoints::CurveValue(float inX0, float inY0, float inX1, float inY1,
 void FunctionPoints::CentreHandle(FunctionPoint& ioPoint)
 {
     if (ioPoint.mPoint != nullptr)
-        ioPoint.mPoint->SetCentrePosition(
-            {juce::roundToInt(ioPoint.mScreenX), juce::roundToInt(ioPoint.mScreenY)});
+        ioPoint.mPoint->SetCentrePosition({juce::roundToInt(ioPoint.mScreenX), juce::roundToInt(ioPoint.mScreenY)});
 }
 
 void FunctionPoints::PlaceSegmentHandle(size_t inIndex)
@@ -142,17 +139,18 @@ size_t FunctionPoints::InsertPoint(DraggablePoint::Owner* inPointOwner, Bendable
 {
     const float x = std::clamp(inX, 0.0f, 1.0f);
     const float y = std::clamp(inY, 0.0f, 1.0f);
-    const auto at = inBeforeEqual
-                        ? std::lower_bound(mPoints.begin(), mPoints.end(), x,
-                                           [](const FunctionPoint& inPoint, float inValue) { return inPoint.mX < inValue; })
-                        : std::upper_bound(mPoints.begin(), mPoints.end(), x,
-                                           [](float inValue, const FunctionPoint& inPoint) { return inValue < inPoint.mX; });
+    const auto at =
+        inBeforeEqual
+            ? std::lower_bound(mPoints.begin(), mPoints.end(), x,
+                               [](const FunctionPoint& inPoint, float inValue) { return inPoint.mX < inValue; })
+            : std::upper_bound(mPoints.begin(), mPoints.end(), x,
+                               [](float inValue, const FunctionPoint& inPoint) { return inValue < inPoint.mX; });
     const auto p = static_cast<size_t>(at - mPoints.begin());
 
     FunctionPoint point;
     const juce::Point<int> screen(static_cast<int>(ScreenXOf(x)), static_cast<int>(ScreenYOf(y)));
-    point.mPoint = std::make_unique<DraggablePoint>("Point", inPointOwner, static_cast<int>(p), screen,
-                                                    kNominalPointSize);
+    point.mPoint =
+        std::make_unique<DraggablePoint>("Point", inPointOwner, static_cast<int>(p), screen, kNominalPointSize);
     point.mSegment = std::make_unique<BendableSegment>("Segment", inSegmentOwner, static_cast<int>(p));
     point.mSegment->SetDisplayOnHover(true);
     point.mScreen = this;
@@ -272,13 +270,13 @@ void FunctionPoints::MirrorHorizontal()
     const float firstBend = mPoints[0].mSegment != nullptr ? mPoints[0].mSegment->GetBend() : 0.0f;
     for (size_t k = 0; k < n; ++k)
     {
-        const float bend = k + 1 < n ? (mPoints[k + 1].mSegment != nullptr ? mPoints[k + 1].mSegment->GetBend() : 0.0f)
-                                     : firstBend;
+        const float bend =
+            k + 1 < n ? (mPoints[k + 1].mSegment != nullptr ? mPoints[k + 1].mSegment->GetBend() : 0.0f) : firstBend;
         if (mPoints[k].mSegment != nullptr)
         {
             mPoints[k].mSegment->SetBend(-bend);
-            mPoints[k].mTensionNorm = (FunctionPoint::kTensionRange + mPoints[k].mSegment->GetBend()) /
-                                      (2.0f * FunctionPoint::kTensionRange);
+            mPoints[k].mTensionNorm =
+                (FunctionPoint::kTensionRange + mPoints[k].mSegment->GetBend()) / (2.0f * FunctionPoint::kTensionRange);
         }
     }
     Relink();

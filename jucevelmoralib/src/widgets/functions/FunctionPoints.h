@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 // The drawable geometry: a rectangle less a margin on every side.
 class ScreenProperty

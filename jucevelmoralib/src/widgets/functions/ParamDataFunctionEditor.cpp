@@ -9,8 +9,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::IParameterController;
 
@@ -91,8 +90,8 @@ void ParamDataFunctionEditor::UpdateFromParam(uint32_t inParamId)
             point.mScreen = &mPoints;
             point.mScreenX = mPoints.ScreenXOf(stored.mX);
             point.mScreenY = mPoints.ScreenYOf(stored.mY);
-            point.mPoint = std::make_unique<DraggablePoint>("Point", this, static_cast<int>(i),
-                                                            juce::Point<int>(), FunctionPoints::kNominalPointSize);
+            point.mPoint = std::make_unique<DraggablePoint>("Point", this, static_cast<int>(i), juce::Point<int>(),
+                                                            FunctionPoints::kNominalPointSize);
             point.mPoint->setSize(pointSide, pointSide);
             point.mPoint->SetCentrePosition({juce::roundToInt(point.mScreenX), juce::roundToInt(point.mScreenY)});
             point.mSegment = std::make_unique<BendableSegment>("Segment", this, static_cast<int>(i));

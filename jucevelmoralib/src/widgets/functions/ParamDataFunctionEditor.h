@@ -9,8 +9,7 @@
 
 #include <memory>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class ParamDataFunctionEditor : public FunctionEditor
 {
@@ -19,8 +18,7 @@ public:
 
     // "paramdata-functioneditor".
     static std::unique_ptr<ParamDataFunctionEditor> Create(const rapidxml::xml_node<>& inNode,
-                                                           const std::string& inName,
-                                                           DeclarativeUI::SShared& ioShared);
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
     ParamDataFunctionEditor(const rapidxml::xml_node<>& inNode, const std::string& inName,
                             DeclarativeUI::SShared& ioShared);
     ~ParamDataFunctionEditor() override;

@@ -51,10 +51,12 @@ void Cursor::SetAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SS
     mMarginRight = reader.Number("margin-right", 0.0f);
     const std::string name = getName().toStdString();
     if (mHorizontal == 1 && (mMarginTop > 0.0f || mMarginBottom > 0.0f))
-        throw CException(name + ": you cannot use margin-top or margin-bottom attr if cursor drag direction is horizontal",
+        throw CException(name +
+                             ": you cannot use margin-top or margin-bottom attr if cursor drag direction is horizontal",
                          "SetAttributes", __LINE__);
     if (mHorizontal != 1 && (mMarginLeft > 0.0f || mMarginRight > 0.0f))
-        throw CException(name + ": you cannot use margin-left or margin-right attr if cursor drag direction is vertical",
+        throw CException(name +
+                             ": you cannot use margin-left or margin-right attr if cursor drag direction is vertical",
                          "SetAttributes", __LINE__);
     mThickness = reader.Number("cursor-thickness", 5.0f);
     mBarColour = reader.Colour("cursor-color").value_or(juce::Colour(0xFF000000u));
@@ -227,7 +229,8 @@ void Cursor::WarpBackToBar(const juce::MouseEvent& inEvent)
 {
     const juce::Point<int> press = inEvent.getMouseDownScreenPosition();
     const juce::Point<int> barCentre = localPointToGlobal(mBar.getCentre()).roundToInt();
-    WarpMouseCursor(inEvent, mHorizontal == 1 ? juce::Point<int>(barCentre.x, press.y) : juce::Point<int>(press.x, barCentre.y),
+    WarpMouseCursor(inEvent,
+                    mHorizontal == 1 ? juce::Point<int>(barCentre.x, press.y) : juce::Point<int>(press.x, barCentre.y),
                     true);
 }
 

@@ -54,8 +54,7 @@ std::unique_ptr<DispersionPanel> DispersionPanel::Create(const rapidxml::xml_nod
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const int voices = xml_tools::AttributeNumber<int>(XMLUtils::RequireAttribute("nb-voices", &inNode, nullptr));
-    return std::make_unique<DispersionPanel>(inName, voices, params,
-                                             ioShared.GetParameterControllerGenerator());
+    return std::make_unique<DispersionPanel>(inName, voices, params, ioShared.GetParameterControllerGenerator());
 }
 
 namespace {
@@ -115,7 +114,8 @@ DispersionPanel::DispersionPanel(const std::string& inName, int32_t inNbVoices,
     mSelection->setBounds(0, 0, 300, 75);
     mSelection->SetTextColour(juce::Colour(0xFFFFFFFFu));
     font(*mSelection, 30.0f);
-    const std::array<std::pair<Button*, const char*>, 3> buttons = {{{mReset, "RST"}, {mExport, "EXP"}, {mImport, "IMP"}}};
+    const std::array<std::pair<Button*, const char*>, 3> buttons = {
+        {{mReset, "RST"}, {mExport, "EXP"}, {mImport, "IMP"}}};
     for (size_t i = 0; i < buttons.size(); ++i)
     {
         Button& button = *buttons[i].first;
@@ -229,7 +229,8 @@ std::string DispersionPanel::ExportText()
 {
     std::string text;
     for (int32_t k = 0; k < mNbValues; ++k)
-        text += DispersionText::FormatLine(mNames[static_cast<size_t>(k + 1)], ValuesOf(mIds[static_cast<size_t>(k + 1)]));
+        text +=
+            DispersionText::FormatLine(mNames[static_cast<size_t>(k + 1)], ValuesOf(mIds[static_cast<size_t>(k + 1)]));
     return text;
 }
 
@@ -273,7 +274,8 @@ bool DispersionPanel::ImportFrom(const std::string& inPath)
     text.resize(static_cast<size_t>(file.gcount()));
     if (text.size() > DispersionText::kMaxImportBytes)
     {
-        CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] ", inPath, " is larger than 1 MiB: not imported");
+        CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] ", inPath,
+                                " is larger than 1 MiB: not imported");
         return false;
     }
     ImportText(text);
@@ -282,25 +284,31 @@ bool DispersionPanel::ImportFrom(const std::string& inPath)
 
 void DispersionPanel::Export()
 {
-    FileChooserRequest request{"Export", {}, "*",
+    FileChooserRequest request{"Export",
+                               {},
+                               "*",
                                juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                                    juce::FileBrowserComponent::warnAboutOverwriting};
-    LaunchFileChooser(request, [safe = juce::Component::SafePointer<DispersionPanel>(this)](const juce::Array<juce::File>& inFiles)
-    {
-        if (safe != nullptr && !inFiles.isEmpty())
-            safe->ExportTo(inFiles.getFirst().getFullPathName().toStdString());
-    });
+    LaunchFileChooser(
+        request,
+        [safe = juce::Component::SafePointer<DispersionPanel>(this)](const juce::Array<juce::File>& inFiles)
+        {
+            if (safe != nullptr && !inFiles.isEmpty())
+                safe->ExportTo(inFiles.getFirst().getFullPathName().toStdString());
+        });
 }
 
 void DispersionPanel::Import()
 {
-    FileChooserRequest request{"Import", {}, "*",
-                               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles};
-    LaunchFileChooser(request, [safe = juce::Component::SafePointer<DispersionPanel>(this)](const juce::Array<juce::File>& inFiles)
-    {
-        if (safe != nullptr && !inFiles.isEmpty())
-            safe->ImportFrom(inFiles.getFirst().getFullPathName().toStdString());
-    });
+    FileChooserRequest request{
+        "Import", {}, "*", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles};
+    LaunchFileChooser(
+        request,
+        [safe = juce::Component::SafePointer<DispersionPanel>(this)](const juce::Array<juce::File>& inFiles)
+        {
+            if (safe != nullptr && !inFiles.isEmpty())
+                safe->ImportFrom(inFiles.getFirst().getFullPathName().toStdString());
+        });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -9,7 +9,8 @@ namespace Velmora::JuceVelmoraLib::DispersionText {
 std::string FormatValue(float inValue)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(inValue), std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(inValue), std::chars_format::fixed, 6);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
 }
 

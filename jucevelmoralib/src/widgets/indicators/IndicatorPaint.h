@@ -12,8 +12,10 @@ namespace Velmora::JuceVelmoraLib::Indicators {
 // Red, green and blue multiplied and truncated; alpha kept.
 inline juce::Colour Darker(juce::Colour inColour, float inFactor)
 {
-    const auto scale = [inFactor](uint8_t inValue) { return static_cast<uint8_t>(static_cast<float>(inValue) * inFactor); };
-    return juce::Colour(scale(inColour.getRed()), scale(inColour.getGreen()), scale(inColour.getBlue()), inColour.getAlpha());
+    const auto scale = [inFactor](uint8_t inValue)
+    { return static_cast<uint8_t>(static_cast<float>(inValue) * inFactor); };
+    return juce::Colour(scale(inColour.getRed()), scale(inColour.getGreen()), scale(inColour.getBlue()),
+                        inColour.getAlpha());
 }
 
 // 0..255 from a fraction: halves to even, clamped.

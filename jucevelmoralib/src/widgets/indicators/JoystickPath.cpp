@@ -77,7 +77,8 @@ std::unique_ptr<JoystickPath> JoystickPath::Create(const rapidxml::xml_node<>& i
             throw std::logic_error("JoystickPath mandatory X or Y param missing");
     if (slots[SlotOf(kFeedbackNext, count, 0)] == kUnbound || slots[SlotOf(kFeedbackPosition, count, 0)] == kUnbound)
         throw std::logic_error("JoystickPath mandatory feedback param missing");
-    auto path = std::make_unique<JoystickPath>(count, inName, ioShared.GetParameterControllerGenerator(), std::move(slots));
+    auto path =
+        std::make_unique<JoystickPath>(count, inName, ioShared.GetParameterControllerGenerator(), std::move(slots));
     DraggablePoint::ReadStyleAttributes(*path, &inNode, ioShared);
     for (DraggablePoint* point : path->mPoints)
         point->ApplyStyle(path->mPointStyle);
@@ -90,7 +91,10 @@ std::unique_ptr<JoystickPath> JoystickPath::Create(const rapidxml::xml_node<>& i
 
 JoystickPath::JoystickPath(int32_t inNbPoints, const std::string& inName,
                            DeclarativeUI::IParameterControllerGenerator* inGenerator, std::vector<uint32_t> inSlots)
-    : SmartComponent(inName), IViewControlled(inGenerator, inSlots, this), mNbPoints(inNbPoints), mSlots(std::move(inSlots))
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inSlots, this),
+      mNbPoints(inNbPoints),
+      mSlots(std::move(inSlots))
 {
     for (int32_t i = 0; i < mNbPoints; ++i)
     {
@@ -285,7 +289,8 @@ void JoystickPath::DragPoint(int inIndex, juce::Point<float> inCentre, bool inSh
     WriteValue(kY, inIndex, y, true);
 }
 
-void JoystickPath::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent)
+void JoystickPath::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inCentre,
+                                const juce::MouseEvent& inEvent)
 {
     DragPoint(inIndex, inCentre.toFloat(), inEvent.mods.isShiftDown());
 }
@@ -325,58 +330,58 @@ void JoystickPath::OnParamChanged(uint32_t inParamId)
     }
     switch (static_cast<Role>(kLastActive + (slot - 4 * n)))
     {
-        case kLastActive:
-            mLastActive = std::max(IndexOf(kLastActive), mMinPoints - 1);
-            mLastActive = std::min(mLastActive, n - 1);
-            for (int32_t i = 0; i < n; ++i)
-                mPoints[static_cast<size_t>(i)]->setVisible(i <= mLastActive);
-            if (IsBound(kEditedPoint))
-            {
-                if (mLastActive == 0)
-                    WriteIndex(kEditedPoint, 0);
-                else if (mEdited == 0)
-                    WriteIndex(kEditedPoint, 1);
-            }
-            break;
-        case kEditedPoint:
+    case kLastActive:
+        mLastActive = std::max(IndexOf(kLastActive), mMinPoints - 1);
+        mLastActive = std::min(mLastActive, n - 1);
+        for (int32_t i = 0; i < n; ++i)
+            mPoints[static_cast<size_t>(i)]->setVisible(i <= mLastActive);
+        if (IsBound(kEditedPoint))
         {
-            const int32_t j = IndexOf(kEditedPoint);
-            if (mLastActive == 0 && j != 0)
-            {
+            if (mLastActive == 0)
                 WriteIndex(kEditedPoint, 0);
-                return;
-            }
-            if (mLastActive != 0 && j > mLastActive)
-            {
-                WriteIndex(kEditedPoint, mLastActive);
-                return;
-            }
-            if (j == mEdited)
-                break;
-            mPoints[static_cast<size_t>(mEdited)]->SetPointSelected(false);
-            mEdited = j;
-            mPoints[static_cast<size_t>(mEdited)]->SetPointSelected(true);
-            for (Role role : {kX, kY, kRateSynced, kRateUnsynced})
-                copyWhenEdited(j, role, static_cast<Role>(kEditedX + role));
-            break;
+            else if (mEdited == 0)
+                WriteIndex(kEditedPoint, 1);
         }
-        case kEditedX:
-        case kEditedY:
-        case kEditedRateSynced:
-        case kEditedRateUnsynced:
+        break;
+    case kEditedPoint:
+    {
+        const int32_t j = IndexOf(kEditedPoint);
+        if (mLastActive == 0 && j != 0)
         {
-            const auto role = static_cast<Role>(kLastActive + (slot - 4 * n));
-            WriteValue(static_cast<Role>(role - kEditedX), mEdited, ValueOf(role), true);
-            break;
+            WriteIndex(kEditedPoint, 0);
+            return;
         }
-        case kFeedbackNext:
-            mFeedbackNext = IndexOf(kFeedbackNext);
+        if (mLastActive != 0 && j > mLastActive)
+        {
+            WriteIndex(kEditedPoint, mLastActive);
+            return;
+        }
+        if (j == mEdited)
             break;
-        case kFeedbackPosition:
-            mFeedbackPosition = ValueOf(kFeedbackPosition);
-            break;
-        default:
-            break;
+        mPoints[static_cast<size_t>(mEdited)]->SetPointSelected(false);
+        mEdited = j;
+        mPoints[static_cast<size_t>(mEdited)]->SetPointSelected(true);
+        for (Role role : {kX, kY, kRateSynced, kRateUnsynced})
+            copyWhenEdited(j, role, static_cast<Role>(kEditedX + role));
+        break;
+    }
+    case kEditedX:
+    case kEditedY:
+    case kEditedRateSynced:
+    case kEditedRateUnsynced:
+    {
+        const auto role = static_cast<Role>(kLastActive + (slot - 4 * n));
+        WriteValue(static_cast<Role>(role - kEditedX), mEdited, ValueOf(role), true);
+        break;
+    }
+    case kFeedbackNext:
+        mFeedbackNext = IndexOf(kFeedbackNext);
+        break;
+    case kFeedbackPosition:
+        mFeedbackPosition = ValueOf(kFeedbackPosition);
+        break;
+    default:
+        break;
     }
     repaint();
 }

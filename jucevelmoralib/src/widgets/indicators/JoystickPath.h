@@ -11,11 +11,11 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,16 +49,18 @@ public:
     using RandomSource = std::function<uint32_t()>;
 
     // The slot table holds 4n + 8 ids in role order; "nb-points" below 2 is refused by Create.
-    JoystickPath(int32_t inNbPoints, const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-                 std::vector<uint32_t> inSlots);
+    JoystickPath(int32_t inNbPoints, const std::string& inName,
+                 DeclarativeUI::IParameterControllerGenerator* inGenerator, std::vector<uint32_t> inSlots);
     static std::unique_ptr<JoystickPath> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                 DeclarativeUI::SShared& ioShared);
     // The slot table from parameter names and ids: the first role text found in a name decides.
     static std::vector<uint32_t> SlotsFromNames(int32_t inNbPoints, const std::vector<std::string>& inNames,
                                                 const std::vector<uint32_t>& inIds);
 
-    void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent) override;
-    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent) override;
+    void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
+    void PointPressed(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                      const juce::MouseEvent& inEvent) override;
     void PointDoubleClicked(DraggablePoint& ioPoint, int inIndex, const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void LayoutChildren() override;

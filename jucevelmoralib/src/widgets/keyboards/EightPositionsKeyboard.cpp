@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/EightPositionsKeyboard.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kEightPositionsWidgetSource = VELMORA_LOCATION;
 
 std::string ReplaceSize(std::string inText, const std::string& inSize)
@@ -31,7 +29,10 @@ std::string ReplaceSize(std::string inText, const std::string& inSize)
     return inText;
 }
 
-VelmoraImageManager& Images() { return CSingleton<VelmoraImageManager>::GetInstance(); }
+VelmoraImageManager& Images()
+{
+    return CSingleton<VelmoraImageManager>::GetInstance();
+}
 } // namespace
 
 EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& inName, unsigned inNote,
@@ -269,8 +270,8 @@ void EightPositionsKeyboard::StackKeys()
     {
         if (inNote < 0)
             return;
-        if (EightPositionsKeyboardKey* half = inLower ? GetLower(static_cast<unsigned>(inNote))
-                                                      : GetUpper(static_cast<unsigned>(inNote)))
+        if (EightPositionsKeyboardKey* half =
+                inLower ? GetLower(static_cast<unsigned>(inNote)) : GetUpper(static_cast<unsigned>(inNote)))
             half->toFront(false);
     };
     StackKeyParts(f, n, front);
@@ -433,9 +434,8 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
     const unsigned parent = key->GetNote();
     const juce::Point<int> at = key->getPosition() + juce::Point<int>(inEvent.x, inEvent.y);
     const float s = mFitScale * mScaleKeysPosX;
-    auto* target = dynamic_cast<EightPositionsKeyboardKey*>(
-        getComponentAt(juce::Point<int>(static_cast<int>(static_cast<float>(at.x) * s),
-                                        static_cast<int>(static_cast<float>(at.y) * s))));
+    auto* target = dynamic_cast<EightPositionsKeyboardKey*>(getComponentAt(juce::Point<int>(
+        static_cast<int>(static_cast<float>(at.x) * s), static_cast<int>(static_cast<float>(at.y) * s))));
     KeyboardNoteInput::HeldNote* held = mInput.Find(parent);
     if (target == nullptr || held == nullptr)
         return;
@@ -444,8 +444,8 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartCompo
         return;
     held->mX = at.x;
     held->mY = at.y;
-    mInput.MoveTo(parent, target->GetNote(),
-                  VelocityFromRatio(VelocityRatio(*target, static_cast<float>(yInTarget))), true);
+    mInput.MoveTo(parent, target->GetNote(), VelocityFromRatio(VelocityRatio(*target, static_cast<float>(yInTarget))),
+                  true);
 }
 
 } // namespace Velmora::JuceVelmoraLib

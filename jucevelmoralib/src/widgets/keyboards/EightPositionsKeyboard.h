@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class EightPositionsKeyboardKey : public KeyboardKey
 {
@@ -48,8 +47,8 @@ class EightPositionsKeyboard : public DeclarativeUI::SmartComponent,
 {
 public:
     // "eight-positions-keyboard".
-    static std::unique_ptr<EightPositionsKeyboard> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<EightPositionsKeyboard> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          DeclarativeUI::SShared& ioShared);
     EightPositionsKeyboard(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                            uint32_t inFirstParamId, float inScaleKeysPosX, bool inTransparency, int inBlackKeyHeight,
                            std::map<unsigned, EightPositionPictures> inKeys);

@@ -9,8 +9,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/IKeyboard.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 unsigned VelocityFromRatio(float inRatio) noexcept
 {

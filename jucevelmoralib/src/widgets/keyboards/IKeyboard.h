@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class IKeyboard
 {

@@ -19,11 +19,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/Keyboard.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kKeyboardWidgetSource = VELMORA_LOCATION;
 
 std::string ReplaceSize(std::string inText, const std::string& inSize)
@@ -268,7 +266,8 @@ void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, 
     if (key == nullptr)
         return;
     const unsigned note = key->GetNote();
-    const unsigned velocity = GetVelocity(IsBlackNote(static_cast<int>(note)) ? 1 : 0, false, inEvent.y, key->getHeight());
+    const unsigned velocity =
+        GetVelocity(IsBlackNote(static_cast<int>(note)) ? 1 : 0, false, inEvent.y, key->getHeight());
     mInput.NoteOn(note, velocity, note);
     if (mSplitKeys)
         if (auto* held = mInput.Find(note))
@@ -310,8 +309,8 @@ void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender
     }
     else if (note == held->mNote)
         return;
-    const float ratio = target->getHeight() > 0 ? static_cast<float>(inEvent.y) / static_cast<float>(target->getHeight())
-                                                : 0.0f;
+    const float ratio =
+        target->getHeight() > 0 ? static_cast<float>(inEvent.y) / static_cast<float>(target->getHeight()) : 0.0f;
     mInput.MoveTo(parent, note, VelocityFromRatio(ratio), mSplitKeys);
 }
 

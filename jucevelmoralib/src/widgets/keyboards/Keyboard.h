@@ -16,14 +16,12 @@
 #include <memory>
 #include <string>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class IParameterControllerGenerator;
 class SShared;
-}
+} // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class KeyboardKey;
 

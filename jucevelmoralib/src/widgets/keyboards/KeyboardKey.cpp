@@ -2,8 +2,7 @@
 
 #include "basictools/CException.h"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 KeyboardKey::KeyboardKey(const std::string& inName, unsigned inNote,
                          DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId,

@@ -8,8 +8,7 @@
 
 #include <string>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class KeyboardKey : public ButtonControlled
 {

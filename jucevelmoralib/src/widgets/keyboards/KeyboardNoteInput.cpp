@@ -7,15 +7,12 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/KeyboardNoteInput.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 // The refusals name the keyboard's own operations, which this helper carries out for both keyboards.
-template <class... Pieces>
-void LogRefusal(int inLine, std::string_view inOperation, const Pieces&... inPieces)
+template <class... Pieces> void LogRefusal(int inLine, std::string_view inOperation, const Pieces&... inPieces)
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("midi", CLog::kError))

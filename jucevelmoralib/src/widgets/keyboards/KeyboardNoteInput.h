@@ -8,8 +8,7 @@
 #include <map>
 #include <string>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class KeyboardNoteInput
 {

@@ -11,11 +11,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/KeyboardPictures.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -123,8 +121,8 @@ void AddKeyPicture(KeyPictureTable& ioTable, std::string_view inFileName, const 
     }
 }
 
-KeyPictureTable ReadKeyPictures(const std::string& inFolder, const std::string& inPrefix, int inMidiFirst,
-                                int inNbKeys, float inScaleX)
+KeyPictureTable ReadKeyPictures(const std::string& inFolder, const std::string& inPrefix, int inMidiFirst, int inNbKeys,
+                                float inScaleX)
 {
     KeyPictureTable table;
     for (const auto& entry : SortedEntries(inFolder))

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct KeyPictures
 {
@@ -35,8 +34,8 @@ void AddKeyPicture(KeyPictureTable& ioTable, std::string_view inFileName, const 
                    int inNbKeys, float inScaleX);
 // Every file of the folder, sorted by name; each path is inPrefix + "/" + the file's name. Throws on
 // a malformed name and when the notes found do not match "nb-keys" and "midi-first".
-KeyPictureTable ReadKeyPictures(const std::string& inFolder, const std::string& inPrefix, int inMidiFirst,
-                                int inNbKeys, float inScaleX);
+KeyPictureTable ReadKeyPictures(const std::string& inFolder, const std::string& inPrefix, int inMidiFirst, int inNbKeys,
+                                float inScaleX);
 
 struct EightPositionPictures
 {

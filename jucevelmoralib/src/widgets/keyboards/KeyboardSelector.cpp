@@ -14,14 +14,12 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/KeyboardSelector.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kSelectorSource = VELMORA_LOCATION;
-const std::vector<std::string> kRoleNames = {"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading",
-                                             "NotePressed"};
+const std::vector<std::string> kRoleNames = {"FirstNote", "LastNote",   "RootNote",
+                                             "LowFading", "HighFading", "NotePressed"};
 
 int NoteFromValue(float inValue) noexcept
 {
@@ -36,17 +34,17 @@ void Fail(const std::string& inName, std::string_view inText)
 } // namespace
 
 std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_node<>& inNode,
-                                                           const std::string& inName,
-                                                           DeclarativeUI::SShared& ioShared)
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared)
 {
     DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
     KeyboardSelectorAttributes record;
-    record.mNbKeys = static_cast<int>(
-        XMLUtils::GetRequiredAttribute<uint32_t>("nb-keys", &inNode, style, constants, 128u, inName));
-    record.mFirstKey = static_cast<int>(XMLUtils::GetAttribute<uint32_t>("first-key", &inNode, style, constants, 0u, 127u));
+    record.mNbKeys =
+        static_cast<int>(XMLUtils::GetRequiredAttribute<uint32_t>("nb-keys", &inNode, style, constants, 128u, inName));
+    record.mFirstKey =
+        static_cast<int>(XMLUtils::GetAttribute<uint32_t>("first-key", &inNode, style, constants, 0u, 127u));
     record.mBlackBorder =
         static_cast<int>(XMLUtils::GetAttribute<uint32_t>("black-h-reduc", &inNode, style, constants, 1u, 255u));
     record.mBlackHeight = XMLUtils::GetAttribute<float>("black-height", &inNode, style, constants, 0.7f, 1.0f);
@@ -83,9 +81,9 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
     const std::string_view keysError = CheckSelectorKeys(record.mFirstKey, record.mNbKeys);
     if (!keysError.empty())
         Fail(inName, keysError);
-    auto selector = std::make_unique<KeyboardSelector>(
-        inName, ioShared.GetParameterControllerGenerator(),
-        DeclarativeUI::ParamAttributesWithExpectedNames(params, kRoleNames), record);
+    auto selector =
+        std::make_unique<KeyboardSelector>(inName, ioShared.GetParameterControllerGenerator(),
+                                           DeclarativeUI::ParamAttributesWithExpectedNames(params, kRoleNames), record);
     selector->CheckParams(inName, params.mParamIds);
     return selector;
 }
@@ -93,7 +91,8 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
 KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                    const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes,
                                    const KeyboardSelectorAttributes& inRecord)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this),
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inAttributes, this),
       KeyboardSelectorAttributes(inRecord)
 {
     using namespace DeclarativeUI;
@@ -130,7 +129,10 @@ uint32_t KeyboardSelector::RoleId(size_t inRole) const
     return inRole < ids.size() ? ids[inRole] : kNoParamId;
 }
 
-bool KeyboardSelector::Bound(size_t inRole) const { return RoleId(inRole) != kNoParamId; }
+bool KeyboardSelector::Bound(size_t inRole) const
+{
+    return RoleId(inRole) != kNoParamId;
+}
 
 void KeyboardSelector::CheckParams(const std::string& inName, const std::vector<uint32_t>& inGivenIds)
 {
@@ -304,7 +306,10 @@ void KeyboardSelector::LayoutChildren()
     repaint();
 }
 
-void KeyboardSelector::InitAfterAllGUILoaded(DeclarativeUI::SShared&) { mActiveZoneDragged(127, 0); }
+void KeyboardSelector::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
+{
+    mActiveZoneDragged(127, 0);
+}
 
 int KeyboardSelector::NoteAt(float inX) const
 {
@@ -357,8 +362,8 @@ void KeyboardSelector::HandleMouse(juce::Point<float> inAt, bool inDrag)
             const SelectorKey* lowKey = KeyOf(mLowFadeMark);
             const SelectorKey* highKey = KeyOf(mHighFadeMark);
             const float lowEdge = lowKey != nullptr ? static_cast<float>(lowKey->mX) : 0.0f;
-            const float highEdge = highKey != nullptr ? static_cast<float>(highKey->mX + highKey->mWidth)
-                                                      : static_cast<float>(getWidth());
+            const float highEdge =
+                highKey != nullptr ? static_cast<float>(highKey->mX + highKey->mWidth) : static_cast<float>(getWidth());
             mInteraction = std::fabs(lowEdge - inAt.x) < std::fabs(highEdge - inAt.x) ? kZoneLowFade : kZoneHighFade;
         }
         else if (n < mZoneLow)
@@ -387,12 +392,22 @@ void KeyboardSelector::HandleMouse(juce::Point<float> inAt, bool inDrag)
     switch (mInteraction)
     {
     case kZoneLow:
-    case kZoneLowFade: setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor); break;
+    case kZoneLowFade:
+        setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
+        break;
     case kZoneHigh:
-    case kZoneHighFade: setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor); break;
-    case kZoneRoot: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
-    case kZoneWhole: setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor); break;
-    default: setMouseCursor(juce::MouseCursor::NormalCursor); break;
+    case kZoneHighFade:
+        setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor);
+        break;
+    case kZoneRoot:
+        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+        break;
+    case kZoneWhole:
+        setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor);
+        break;
+    default:
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        break;
     }
     if (mButtonDown)
     {
@@ -496,11 +511,12 @@ juce::Rectangle<int> KeyboardSelector::KeyBounds(const SelectorKey& inKey) noexc
     return {inKey.mX, 0, inKey.mWidth, inKey.mHeight};
 }
 
-void KeyboardSelector::PaintBlackKey(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive, int inContourSide)
+void KeyboardSelector::PaintBlackKey(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive,
+                                     int inContourSide)
 {
     const bool pressed = mPressed.test(static_cast<size_t>(inKey.mNote));
-    const juce::Colour colour = pressed ? (inActive ? mBlackPressedActive : mBlackPressedInactive)
-                                        : (inActive ? mBlackActive : mBlackInactive);
+    const juce::Colour colour =
+        pressed ? (inActive ? mBlackPressedActive : mBlackPressedInactive) : (inActive ? mBlackActive : mBlackInactive);
     const juce::Rectangle<int> bounds = KeyBounds(inKey);
     if (mFillBlackNotes)
     {

@@ -15,13 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct KeyboardSelectorAttributes
 {

@@ -5,23 +5,28 @@
 #include <charconv>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 // Centre of the first black key above a white note, in white-key widths, by the white note's step.
 float FirstBlackOffset(int inWhiteStep) noexcept
 {
     switch (inWhiteStep)
     {
-    case 0: return 0.95f;
-    case 2: return 1.05f;
-    case 4: return 1.9f;
-    case 5: return 0.9f;
-    case 7: return 1.0f;
-    case 9: return 1.1f;
-    default: return 1.95f;
+    case 0:
+        return 0.95f;
+    case 2:
+        return 1.05f;
+    case 4:
+        return 1.9f;
+    case 5:
+        return 0.9f;
+    case 7:
+        return 1.0f;
+    case 9:
+        return 1.1f;
+    default:
+        return 1.95f;
     }
 }
 } // namespace

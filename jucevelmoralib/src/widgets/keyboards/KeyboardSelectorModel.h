@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct SelectorKey
 {

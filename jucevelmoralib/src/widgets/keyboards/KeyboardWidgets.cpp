@@ -6,8 +6,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                      const std::string& inName, SShared& ioShared)

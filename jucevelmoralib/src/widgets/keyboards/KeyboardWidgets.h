@@ -10,8 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 class SShared;
 

@@ -17,11 +17,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/RangeSelector.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 constexpr std::string_view kRangeSelectorSource = VELMORA_LOCATION;
 
 std::string SixDecimals(float inValue)
@@ -43,7 +41,8 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
         return ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
     };
     const auto* internalAttribute = inNode.first_attribute("internal");
-    bool internal = internalAttribute != nullptr && xml_tools::AttributeNumber<int>(*internalAttribute, *text("internal")) > 0;
+    bool internal =
+        internalAttribute != nullptr && xml_tools::AttributeNumber<int>(*internalAttribute, *text("internal")) > 0;
     const auto resolve = [&](const std::string& inParam)
     {
         bool flag = internal;
@@ -52,7 +51,8 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
     std::vector<uint32_t> ids;
     for (const char* required : {"param-id-start", "param-id-stop"})
     {
-        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kRangeSelectorSource, __LINE__, required, {});
+        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kRangeSelectorSource, __LINE__, required,
+                                          {});
         ids.push_back(resolve(*text(required)));
     }
     uint32_t splitStop = kNoParamId;
@@ -61,8 +61,8 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
         ids.push_back(splitStop = resolve(*stop));
     if (const auto start = text("split-param-start"))
         ids.push_back(splitStart = resolve(*start));
-    auto selector = std::make_unique<RangeSelector>(inName, ioShared.GetParameterControllerGenerator(), ids, splitStop,
-                                                    splitStart);
+    auto selector =
+        std::make_unique<RangeSelector>(inName, ioShared.GetParameterControllerGenerator(), ids, splitStop, splitStart);
     const float start = selector->ValueOf(0);
     const float stop = selector->ValueOf(1);
     if (!(start >= 0.0f && start <= 1.0f))
@@ -86,7 +86,9 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
 
 RangeSelector::RangeSelector(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                              const std::vector<uint32_t>& inParamIds, uint32_t inSplitStop, uint32_t inSplitStart)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mSplitStop(inSplitStop),
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      mSplitStop(inSplitStop),
       mSplitStart(inSplitStart)
 {
 }

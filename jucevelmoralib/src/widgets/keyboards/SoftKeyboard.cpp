@@ -16,8 +16,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
@@ -68,7 +67,7 @@ void SoftKeyboard::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inS
     const auto& constants = ioShared.GetDoubleConstants();
     constexpr int kMax = std::numeric_limits<int>::max();
     mFirstMidiNote = XMLUtils::GetRequiredAttribute<int32_t>("first-midi-note", inNode, inStyle, constants, kMax,
-                                                              getName().toStdString());
+                                                             getName().toStdString());
     mStartNoteOffset =
         XMLUtils::GetAttribute<int32_t>("start-note-offset", inNode, inStyle, constants, mStartNoteOffset, kMax);
     mStretch = XMLUtils::GetAttribute<bool>("stretch", inNode, inStyle, mStretch, constants);
@@ -128,9 +127,9 @@ void SoftKeyboard::LayoutChildren()
     SmartComponent::LayoutChildren();
     if (mContainer == nullptr || mContainer->getWidth() <= 0 || mContainer->getHeight() <= 0)
         return;
-    mContainer->setTransform(juce::AffineTransform::scale(
-        static_cast<float>(getWidth()) / static_cast<float>(mContainer->getWidth()),
-        static_cast<float>(getHeight()) / static_cast<float>(mContainer->getHeight())));
+    mContainer->setTransform(
+        juce::AffineTransform::scale(static_cast<float>(getWidth()) / static_cast<float>(mContainer->getWidth()),
+                                     static_cast<float>(getHeight()) / static_cast<float>(mContainer->getHeight())));
 }
 
 int SoftKeyboard::WhiteKeyCount() const
@@ -160,7 +159,8 @@ unsigned SoftKeyboard::GetVelocity(int, bool, const int& inPosition, const int& 
 int SoftKeyboard::TargetAt(juce::Point<int> inAt) const
 {
     // The rule a component applies to its own mouse events.
-    const auto accepts = [](const IButton* inKey) { return inKey->isEnabled() || inKey->IsReactingToMouseWhenDisabled(); };
+    const auto accepts = [](const IButton* inKey)
+    { return inKey->isEnabled() || inKey->IsReactingToMouseWhenDisabled(); };
     for (bool black : {true, false})
         for (int i = 0; i < static_cast<int>(mKeys.size()); ++i)
         {
@@ -230,10 +230,9 @@ void SoftKeyboardWithImages::SetWidgetAttributes(const XmlNode* inNode, const Xm
                                                  DeclarativeUI::SShared& ioShared)
 {
     SoftKeyboard::SetWidgetAttributes(inNode, inStyle, ioShared);
-    for (const auto& [attribute, key] : {std::pair{"white-pressed", "WhitePressed"},
-                                         std::pair{"white-released", "WhiteReleased"},
-                                         std::pair{"black-pressed", "BlackPressed"},
-                                         std::pair{"black-released", "BlackReleased"}})
+    for (const auto& [attribute, key] :
+         {std::pair{"white-pressed", "WhitePressed"}, std::pair{"white-released", "WhiteReleased"},
+          std::pair{"black-pressed", "BlackPressed"}, std::pair{"black-released", "BlackReleased"}})
         SetImageAttribute(key, XMLUtils::GetRequiredStringAttribute(ioShared, attribute, *inNode), false);
     mWhiteMargin = XMLUtils::GetAttribute<int32_t>("white-margin", inNode, inStyle, ioShared.GetDoubleConstants(),
                                                    mWhiteMargin, std::numeric_limits<int>::max());
@@ -246,7 +245,9 @@ void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std:
     model->SetImageAttribute("bg-image", GetImageAttribute(inReleased), false);
     model->SetImageAttribute("active-bg-image", GetImageAttribute(inPressed), false);
     SetAlphaHitTested(*model, IsAlphaHitTested(*this));
-    model->GetAttributesMap().GetAttribute("alpha-hit-test-threshold").mSetter(*model, AttributeValue(AlphaHitTestThreshold(*this)));
+    model->GetAttributesMap()
+        .GetAttribute("alpha-hit-test-threshold")
+        .mSetter(*model, AttributeValue(AlphaHitTestThreshold(*this)));
     model->setBounds(0, 0, inWidth, inHeight);
     model->setVisible(true);
     addChildComponent(model.get());
@@ -261,7 +262,11 @@ void SoftKeyboardWithImages::InitAfterBuild()
     const juce::Image white = GetImage("WhiteReleased");
     const juce::Image black = GetImage("BlackReleased");
     const auto ratio = [](int inNumerator, float inScale, int inDenominator)
-    { return inDenominator > 0 ? static_cast<int>(static_cast<float>(inNumerator) * inScale / static_cast<float>(inDenominator)) : 0; };
+    {
+        return inDenominator > 0
+                   ? static_cast<int>(static_cast<float>(inNumerator) * inScale / static_cast<float>(inDenominator))
+                   : 0;
+    };
     CreateKeyTemplate(" White Key Template", "WhiteReleased", "WhitePressed", whiteWidth, height);
     CreateKeyTemplate(" Black Key Template", "BlackReleased", "BlackPressed",
                       ratio(black.getWidth(), static_cast<float>(whiteWidth), white.getWidth()),

@@ -15,8 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class IButton;
 

@@ -4,17 +4,16 @@
 
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-std::vector<SoftKeyPlacement> LayOutSoftKeys(int inFirstNote, int inNbKeys, int inOffset, int inWidth,
-                                             int inWhiteWidth, int inBlackWidth, bool inStretch)
+std::vector<SoftKeyPlacement> LayOutSoftKeys(int inFirstNote, int inNbKeys, int inOffset, int inWidth, int inWhiteWidth,
+                                             int inBlackWidth, bool inStretch)
 {
     int whites = 0;
     for (int i = 0; i < inNbKeys; ++i)
         whites += IsBlackNote(inFirstNote + i) ? 0 : 1;
-    const float gap = whites > 1 ? static_cast<float>(inWidth - inWhiteWidth * whites) / static_cast<float>(whites - 1)
-                                 : 0.0f;
+    const float gap =
+        whites > 1 ? static_cast<float>(inWidth - inWhiteWidth * whites) / static_cast<float>(whites - 1) : 0.0f;
     const int wholeGap = static_cast<int>(gap);
     const int step = inWhiteWidth + wholeGap;
     const int blackOffset = inWhiteWidth + (wholeGap - inBlackWidth) / 2;

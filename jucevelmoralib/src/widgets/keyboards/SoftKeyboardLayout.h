@@ -7,8 +7,7 @@
 #include <map>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 struct SoftKeyPlacement
 {
@@ -18,8 +17,8 @@ struct SoftKeyPlacement
 };
 
 // Key i shows note inFirstNote + i + inOffset; the white count is taken without the offset.
-std::vector<SoftKeyPlacement> LayOutSoftKeys(int inFirstNote, int inNbKeys, int inOffset, int inWidth,
-                                             int inWhiteWidth, int inBlackWidth, bool inStretch);
+std::vector<SoftKeyPlacement> LayOutSoftKeys(int inFirstNote, int inNbKeys, int inOffset, int inWidth, int inWhiteWidth,
+                                             int inBlackWidth, bool inStretch);
 
 // The presses in progress, each remembering the parameter it pressed, so a release or a glissando
 // frees that one even when the start offset changed meanwhile. Parameters outside the list are

@@ -48,8 +48,7 @@ std::optional<int32_t> LeadingInteger(std::string_view inText)
 std::unique_ptr<Joystick> Joystick::Create(const XmlNode& inNode, const std::string& inName,
                                            IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        SliderCreation::ReadParams(inNode, inName, ioShared);
+    const DeclarativeUI::SParameterAttribute params = SliderCreation::ReadParams(inNode, inName, ioShared);
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string image = reader.Text("image");
     int32_t count = 0;
@@ -309,8 +308,7 @@ void Joystick::PaintBackground(juce::Graphics& ioGraphics)
     if (!picture.isValid() || mNbImages <= 0)
         return;
     const juce::Rectangle<float> all = getLocalBounds().toFloat();
-    const auto silhouette = [&]
-    {
+    const auto silhouette = [&] {
         ioGraphics.drawImage(picture, 0, 0, getWidth(), getHeight(), 0, 0, picture.getWidth(), picture.getHeight(),
                              true);
     };

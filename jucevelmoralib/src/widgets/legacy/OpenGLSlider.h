@@ -27,7 +27,8 @@ public:
     static Angles ComputeAngles(float inValue, bool inBipolar);
 
     static std::unique_ptr<OpenGLSlider> Create(const XmlNode& inNode, const std::string& inName,
-                                                IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared);
+                                                IMidiAssignmentManager* inMidiManager,
+                                                DeclarativeUI::SShared& ioShared);
     OpenGLSlider(const std::string& inName, const SSliderAttribute& inAttribute,
                  DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds);
 

@@ -10,10 +10,10 @@
 #include "jucevelmoralib/src/widgets/legacy/SliderCreation.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
+#include "basictools/stlutils/NumberText.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -32,8 +32,8 @@ using DeclarativeUI::SmartComponent;
 using MappingTools::PotardMappingVariant;
 
 constexpr std::string_view kStyleNames[] = {
-    "kRotaryKnob",      "kVerticalFader",   "kVerticalBar",           "kVerticalFaderAndBar", "kHorizontalFader",
-    "kHorizontalBar",   "kHorizontalFaderAndBar", "kDraggableText",   "kDraggableIcon",
+    "kRotaryKnob",    "kVerticalFader",         "kVerticalBar",   "kVerticalFaderAndBar", "kHorizontalFader",
+    "kHorizontalBar", "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon",
 };
 
 // The value written with p decimals and read back, as the display shows it.
@@ -73,7 +73,6 @@ template <class T> T ParseTyped(const std::string& inText)
         throw std::invalid_argument("std::invalid_argument");
     return read.mValue;
 }
-
 
 } // namespace
 
@@ -128,8 +127,7 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
 std::unique_ptr<Slider> Slider::Create(const XmlNode& inNode, const std::string& inName,
                                        IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        SliderCreation::ReadParams(inNode, inName, ioShared);
+    const DeclarativeUI::SParameterAttribute params = SliderCreation::ReadParams(inNode, inName, ioShared);
     const SSliderAttribute record = ReadSliderAttributes(inNode, ioShared);
     auto slider =
         std::make_unique<Slider>(inName, record, ioShared.GetParameterControllerGenerator(), params.mParamIds);
@@ -361,7 +359,7 @@ std::string Slider::GetValueText(uint32_t inParamId)
         const uint32_t id = inParamId == kNoParamId ? GetMainParamId() : inParamId;
         const float scaled = MappingTools::ToMapped(mMapping, GetParamController(id).GetValue());
         const int32_t precision = MappingTools::FineRemainder(mMapping, scaled) != 0.0f ? mMapping.GetFinePrecision()
-                                                                                         : mMapping.GetPrecision();
+                                                                                        : mMapping.GetPrecision();
         return MappingTools::FormatValueWithPrecision(scaled, precision);
     }
     return std::to_string(IndexAmong(GetDisplayedValue(), mNbSteps) + mDiscreteValueOffset);
@@ -722,8 +720,7 @@ void TimerReset::timerCallback()
     float target = mSlider->GetParamController().GetDefaultValue();
     if (mSlider->IsReversed())
         target = 1.0f - target;
-    const float value =
-        target + static_cast<float>(mStepsLeft - 1) * (mTarget - target) / static_cast<float>(total);
+    const float value = target + static_cast<float>(mStepsLeft - 1) * (mTarget - target) / static_cast<float>(total);
     mSlider->SetNormalizedValue(value);
     if (mStepsLeft >= 2)
     {

@@ -18,9 +18,11 @@
 namespace Velmora::JuceVelmoraLib {
 
 DeclarativeUI::SParameterAttribute SliderCreation::ReadParams(const rapidxml::xml_node<>& inNode,
-                                                             const std::string& inName, DeclarativeUI::SShared& ioShared)
+                                                              const std::string& inName,
+                                                              DeclarativeUI::SShared& ioShared)
 {
-    DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamId != DeclarativeUI::IViewControlled::kNoParamId &&
         (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId))
     {
@@ -47,7 +49,8 @@ std::string_view SliderCreation::CountTextOfPath(std::string_view inPath)
 {
     std::string_view name = inPath;
     // The extension is what follows the last '.', unless a folder separator comes after it.
-    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && name.find('/', dot) == std::string_view::npos)
+    if (const size_t dot = name.rfind('.');
+        dot != std::string_view::npos && name.find('/', dot) == std::string_view::npos)
         name = name.substr(0, dot);
     if (const size_t underscore = name.rfind('_'); underscore != std::string_view::npos)
         name = name.substr(underscore + 1);

@@ -312,8 +312,8 @@ void Slider::PaintDraggableText(juce::Graphics& ioGraphics)
     ioGraphics.setColour(GetTextColour());
     ioGraphics.setFont(GetTextPart().GetScaledFont());
     const std::string text = mNbSteps == -1 ? GetValueText(kNoParamId) : GetText();
-    ioGraphics.drawFittedText(ToJuceText(text), getLocalBounds(),
-                              juce::Justification(GetTextPart().GetJustification()), 1, 0.0f);
+    ioGraphics.drawFittedText(ToJuceText(text), getLocalBounds(), juce::Justification(GetTextPart().GetJustification()),
+                              1, 0.0f);
     if (PaintOverlay(ioGraphics))
         ioGraphics.fillRect(getLocalBounds());
     if (IsDisabled() && GetDisableColour().getAlpha() != 0)
@@ -356,8 +356,7 @@ void Slider::PaintDraggableIcon(juce::Graphics& ioGraphics, float inValue)
 
 bool Slider::hitTest(int inX, int inY)
 {
-    if (!IsAlphaHitTested(*this) ||
-        (mStyle != SliderStyle::kRotaryKnob && mStyle != SliderStyle::kVerticalFader))
+    if (!IsAlphaHitTested(*this) || (mStyle != SliderStyle::kRotaryKnob && mStyle != SliderStyle::kVerticalFader))
         return true;
     const juce::Image frame = GetImageFromStrip("image", mCurrentFrame);
     if (!frame.isValid() || getWidth() <= 0 || getHeight() <= 0)
@@ -385,8 +384,8 @@ void Slider::LayoutChildren()
         return;
     mTextEditor->setBounds(getLocalBounds());
     juce::Font font = GetTextPart().GetScaledFont();
-    font.setHeight(std::clamp(std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)), 0.1f,
-                              10000.0f));
+    font.setHeight(
+        std::clamp(std::min(font.getHeight(), static_cast<float>(mTextEditor->getHeight() + 2)), 0.1f, 10000.0f));
     mTextEditor->applyFontToAllText(font, true);
 }
 

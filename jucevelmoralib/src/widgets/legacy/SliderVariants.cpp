@@ -28,14 +28,13 @@ std::unique_ptr<DoubleSlider> DoubleSlider::Create(const XmlNode& inNode, const 
                                                    IMidiAssignmentManager* inMidiManager,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        SliderCreation::ReadParams(inNode, inName, ioShared);
+    const DeclarativeUI::SParameterAttribute params = SliderCreation::ReadParams(inNode, inName, ioShared);
     // A gesture switches to the second parameter: it must be there.
     if (params.mParamIds.size() < 2)
         VELMORA_THROW_FILE("The double slider " + inName + " needs two parameters.");
     const SSliderAttribute record = ReadSliderAttributes(inNode, ioShared);
-    auto slider = std::make_unique<DoubleSlider>(inName, record, ioShared.GetParameterControllerGenerator(),
-                                                 params.mParamIds);
+    auto slider =
+        std::make_unique<DoubleSlider>(inName, record, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     SliderCreation::LoadImage(*slider, record, inName, "double slider");
     slider->FitSizeToImage("image");
     SliderCreation::BindParameters(*slider, inNode, inName, inMidiManager, ioShared, params);
@@ -108,11 +107,10 @@ std::unique_ptr<HoverableSlider> HoverableSlider::Create(const XmlNode& inNode, 
                                                          IMidiAssignmentManager* inMidiManager,
                                                          DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        SliderCreation::ReadParams(inNode, inName, ioShared);
+    const DeclarativeUI::SParameterAttribute params = SliderCreation::ReadParams(inNode, inName, ioShared);
     const SSliderAttribute record = ReadSliderAttributes(inNode, ioShared);
-    auto slider = std::make_unique<HoverableSlider>(inName, record, ioShared.GetParameterControllerGenerator(),
-                                                    params.mParamIds);
+    auto slider =
+        std::make_unique<HoverableSlider>(inName, record, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     if (!slider->SetImageStripAttribute("image", record.image))
         VELMORA_THROW_FILE("Can't find image strip " + record.image + " for slider " + inName);
     SliderCreation::BindParameters(*slider, inNode, inName, inMidiManager, ioShared, params);
@@ -163,12 +161,12 @@ juce::Rectangle<int> HoverableSlider::GetPictureBounds()
     // Without a hover picture there is nothing to be smaller than: the picture fills the slider.
     if (!hover.isValid() || hover.getWidth() <= 0)
         return all;
-    const float k = normal.isValid() ? static_cast<float>(normal.getWidth()) / static_cast<float>(hover.getWidth())
-                                     : 0.0f;
+    const float k =
+        normal.isValid() ? static_cast<float>(normal.getWidth()) / static_cast<float>(hover.getWidth()) : 0.0f;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    return {static_cast<int>((0.5f - 0.5f * k) * w), static_cast<int>((0.5f - 0.5f * k) * h),
-            static_cast<int>(k * w), static_cast<int>(k * h)};
+    return {static_cast<int>((0.5f - 0.5f * k) * w), static_cast<int>((0.5f - 0.5f * k) * h), static_cast<int>(k * w),
+            static_cast<int>(k * h)};
 }
 
 void HoverableSlider::PaintBackground(juce::Graphics& ioGraphics)

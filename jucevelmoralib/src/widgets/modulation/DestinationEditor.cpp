@@ -40,18 +40,18 @@ DestinationEditorBase::DestinationEditorBase(const rapidxml::xml_node<>& inNode,
                              " destination names. Only " + std::to_string(mDestNames.size()) +
                              " destination names are declared",
                          "DestinationEditorBase", 30);
-    RegisterSlot<void(const std::string&, int)>(
-        "SetDestName", e_void_string_int,
-        [this](const std::string& inText, int inIndex)
-        {
-            if (inIndex < 0 || static_cast<size_t>(inIndex) >= mDestNames.size())
-            {
-                VLOG("gui", CLog::kError, "[DestinationEditorBase] Slot ", "SetDestName", "used with an invalid index ",
-                     inIndex);
-                return;
-            }
-            mDestNames[static_cast<size_t>(inIndex)] = inText;
-        });
+    RegisterSlot<void(const std::string&, int)>("SetDestName", e_void_string_int,
+                                                [this](const std::string& inText, int inIndex)
+                                                {
+                                                    if (inIndex < 0 ||
+                                                        static_cast<size_t>(inIndex) >= mDestNames.size())
+                                                    {
+                                                        VLOG("gui", CLog::kError, "[DestinationEditorBase] Slot ",
+                                                             "SetDestName", "used with an invalid index ", inIndex);
+                                                        return;
+                                                    }
+                                                    mDestNames[static_cast<size_t>(inIndex)] = inText;
+                                                });
 }
 
 DestinationEditorBase::~DestinationEditorBase() = default;
@@ -85,8 +85,8 @@ void DestinationEditorBase::BuildDestGroups(const rapidxml::xml_node<>& inConten
             }
             const auto group = static_cast<uint8_t>(id);
             mGroupNames[group] = name;
-            const int32_t parent = XMLUtils::GetIntAttribute("parent", &inGroup, nullptr, -1, constants,
-                                                             XMLUtils::kNoIntMaximum);
+            const int32_t parent =
+                XMLUtils::GetIntAttribute("parent", &inGroup, nullptr, -1, constants, XMLUtils::kNoIntMaximum);
             for (const int32_t d : dests)
             {
                 mDestGroups[d].insert(group);
@@ -260,29 +260,35 @@ void DestinationEditorBase::AmountHovered(SmartComponent* inSlider, bool inOn)
 
 void DestinationEditorBase::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "amount hover", [&] {
-        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-            AmountHovered(inComponent, true);
-    });
+    AtCallbackBoundary(*this, "amount hover",
+                       [&]
+                       {
+                           if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+                               AmountHovered(inComponent, true);
+                       });
 }
 
 void DestinationEditorBase::onSmartComponentMouseExit(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "amount hover", [&] {
-        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-            AmountHovered(inComponent, false);
-    });
+    AtCallbackBoundary(*this, "amount hover",
+                       [&]
+                       {
+                           if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+                               AmountHovered(inComponent, false);
+                       });
 }
 
 void DestinationEditorBase::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "sidechain source", [&] {
-        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-            return;
-        for (size_t i = 0; i < mModulations.size() && i < mRows.size(); ++i)
-            if (dynamic_cast<SmartComponent*>(mRows[i].sidechainSource) == inComponent)
-                UpdateSidechainDisplay(mRows[i]);
-    });
+    AtCallbackBoundary(*this, "sidechain source",
+                       [&]
+                       {
+                           if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+                               return;
+                           for (size_t i = 0; i < mModulations.size() && i < mRows.size(); ++i)
+                               if (dynamic_cast<SmartComponent*>(mRows[i].sidechainSource) == inComponent)
+                                   UpdateSidechainDisplay(mRows[i]);
+                       });
 }
 
 void DestinationEditorBase::onSmartComponentDoubleClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
@@ -295,7 +301,8 @@ void DestinationEditorBase::UpdateSidechainDisplay(const DestinationRow& inRow)
     if (inRow.sidechainSource == nullptr || inRow.sidechainAmount == nullptr)
         return;
     // A row bound to no sidechain parameter has nothing to show.
-    const IParameterController* selector = ControllerOf(*inRow.sidechainSource, inRow.sidechainSource->GetMainParamId());
+    const IParameterController* selector =
+        ControllerOf(*inRow.sidechainSource, inRow.sidechainSource->GetMainParamId());
     const float value = selector != nullptr ? selector->GetValue() : 0.0f;
     const bool shown = value > 0.0f;
     inRow.sidechainAmount->setVisible(shown);
@@ -393,8 +400,9 @@ void DestinationEditorWithMatrix::SetWidgetAttributes(const XmlNode* inNode, con
                                  {
                                      if (inIndex < 0 || static_cast<size_t>(inIndex) >= mHiddenDests.size())
                                      {
-                                         VLOG("gui", CLog::kError, "[DestinationEditorWithMatrix] Slot HideDest used "
-                                                                   "with an invalid index ",
+                                         VLOG("gui", CLog::kError,
+                                              "[DestinationEditorWithMatrix] Slot HideDest used "
+                                              "with an invalid index ",
                                               inIndex);
                                          return;
                                      }

@@ -33,8 +33,8 @@ namespace {
 uint8_t ReadSourceIndex(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    return static_cast<uint8_t>(XMLUtils::GetRequiredUnsignedAttribute("source-index", &inNode, style,
-                                                                       ioShared.GetDoubleConstants(), 255, {}));
+    return static_cast<uint8_t>(
+        XMLUtils::GetRequiredUnsignedAttribute("source-index", &inNode, style, ioShared.GetDoubleConstants(), 255, {}));
 }
 
 } // namespace
@@ -47,8 +47,8 @@ ModulationDragSource::ModulationDragSource(const std::string& inName, const rapi
 {
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     mDestinationEditorName = XMLUtils::GetStringAttribute(ioShared, "destination-editor-name", &inNode, style, "");
-    mShowDisplayCompOnHover =
-        XMLUtils::GetAttribute<bool>("show-display-comp-on-hover", &inNode, style, false, ioShared.GetDoubleConstants());
+    mShowDisplayCompOnHover = XMLUtils::GetAttribute<bool>("show-display-comp-on-hover", &inNode, style, false,
+                                                           ioShared.GetDoubleConstants());
 }
 
 ModulationDragSource::~ModulationDragSource()
@@ -68,8 +68,8 @@ DestinationEditorBase* ModulationDragSource::GetDestinationEditor() const
 
 bool ModulationDragSource::RegisterSignalImpl(const std::string& inName)
 {
-    const auto kept = [&]<class Signature>(std::unique_ptr<boost::signals2::signal<Signature>>& ioSignal,
-                                           SignalType inType)
+    const auto kept =
+        [&]<class Signature>(std::unique_ptr<boost::signals2::signal<Signature>>& ioSignal, SignalType inType)
     {
         if (ioSignal == nullptr)
             ioSignal = std::make_unique<boost::signals2::signal<Signature>>();
@@ -136,46 +136,54 @@ juce::Rectangle<int> ModulationDragSource::GetBoundsInEditor() const
 
 void ModulationDragSource::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse enter", [&] {
-        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-        Button::mouseEnter(inEvent);
-        if (DestinationEditorBase* editor = GetDestinationEditor())
-            editor->OwnerEntered(*this);
-        if (mShowDisplayCompOnHover && mDisplay != nullptr)
-            mDisplay->Show();
-    });
+    AtCallbackBoundary(*this, "mouse enter",
+                       [&]
+                       {
+                           setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+                           Button::mouseEnter(inEvent);
+                           if (DestinationEditorBase* editor = GetDestinationEditor())
+                               editor->OwnerEntered(*this);
+                           if (mShowDisplayCompOnHover && mDisplay != nullptr)
+                               mDisplay->Show();
+                       });
 }
 
 void ModulationDragSource::mouseExit(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse exit", [&] {
-        setMouseCursor(juce::MouseCursor::NormalCursor);
-        Button::mouseExit(inEvent);
-        if (DestinationEditorBase* editor = GetDestinationEditor())
-            editor->OwnerLeft();
-        if (mShowDisplayCompOnHover && mDisplay != nullptr)
-            mDisplay->Hide();
-    });
+    AtCallbackBoundary(*this, "mouse exit",
+                       [&]
+                       {
+                           setMouseCursor(juce::MouseCursor::NormalCursor);
+                           Button::mouseExit(inEvent);
+                           if (DestinationEditorBase* editor = GetDestinationEditor())
+                               editor->OwnerLeft();
+                           if (mShowDisplayCompOnHover && mDisplay != nullptr)
+                               mDisplay->Hide();
+                       });
 }
 
 void ModulationDragSource::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-        mIsMouseOverGroup = true;
-        if (mContainer != nullptr)
-            mContainer->EmitFocusedSrc(mSourceIndex);
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+                           mIsMouseOverGroup = true;
+                           if (mContainer != nullptr)
+                               mContainer->EmitFocusedSrc(mSourceIndex);
+                       });
 }
 
 void ModulationDragSource::OnMouseExitGroup(const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        if (mContainer != nullptr)
-            mContainer->EmitFocusedSrc(-1);
-        setMouseCursor(juce::MouseCursor::NormalCursor);
-        mIsMouseOverGroup = false;
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           if (mContainer != nullptr)
+                               mContainer->EmitFocusedSrc(-1);
+                           setMouseCursor(juce::MouseCursor::NormalCursor);
+                           mIsMouseOverGroup = false;
+                       });
 }
 
 void ModulationDragSource::mouseDrag(const juce::MouseEvent& inEvent)
@@ -193,31 +201,34 @@ void ModulationDragSource::mouseDrag(const juce::MouseEvent& inEvent)
 
 void ModulationDragSource::timerCallback(int inTimerId)
 {
-    AtCallbackBoundary(*this, "timer", [&] {
-        if (inTimerId == kStartDragTimer)
-        {
-            juce::Component* dragged = this;
-            if (mDisplay != nullptr)
-            {
-                if (mShowDisplayCompOnHover)
-                    mDisplay->Hide();
-                dragged = mDisplay;
-            }
-            // The description carries nothing: receivers look at the dragged component.
-            if (mContainer != nullptr)
-                mContainer->startDragging(juce::var(juce::String()), dragged, juce::ScaledImage(), true);
-            mIsDragging = true;
-            setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-            if (mIsDraggingSignal != nullptr)
-                (*mIsDraggingSignal)(1);
-            Emit(mStartDragging);
-            if (DestinationEditorBase* editor = GetDestinationEditor())
-                editor->Hide();
-        }
-        else if (inTimerId == kDraggedOverTimer)
-            Emit(mIsDraggedOverByASource);
-        stopTimer(inTimerId);
-    });
+    AtCallbackBoundary(*this, "timer",
+                       [&]
+                       {
+                           if (inTimerId == kStartDragTimer)
+                           {
+                               juce::Component* dragged = this;
+                               if (mDisplay != nullptr)
+                               {
+                                   if (mShowDisplayCompOnHover)
+                                       mDisplay->Hide();
+                                   dragged = mDisplay;
+                               }
+                               // The description carries nothing: receivers look at the dragged component.
+                               if (mContainer != nullptr)
+                                   mContainer->startDragging(juce::var(juce::String()), dragged, juce::ScaledImage(),
+                                                             true);
+                               mIsDragging = true;
+                               setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+                               if (mIsDraggingSignal != nullptr)
+                                   (*mIsDraggingSignal)(1);
+                               Emit(mStartDragging);
+                               if (DestinationEditorBase* editor = GetDestinationEditor())
+                                   editor->Hide();
+                           }
+                           else if (inTimerId == kDraggedOverTimer)
+                               Emit(mIsDraggedOverByASource);
+                           stopTimer(inTimerId);
+                       });
 }
 
 void ModulationDragSource::DragEnded()
@@ -233,15 +244,17 @@ void ModulationDragSource::DragEnded()
 
 void ModulationDragSource::mouseUp(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse up", [&] {
-        DragEnded();
-        if (mIsDraggingSignal != nullptr)
-            (*mIsDraggingSignal)(0);
-        Emit(mStopDragging);
-        Button::mouseUp(inEvent);
-        if (mIsMouseOverGroup && mDisplay != nullptr && mShowDisplayCompOnHover)
-            mDisplay->Show();
-    });
+    AtCallbackBoundary(*this, "mouse up",
+                       [&]
+                       {
+                           DragEnded();
+                           if (mIsDraggingSignal != nullptr)
+                               (*mIsDraggingSignal)(0);
+                           Emit(mStopDragging);
+                           Button::mouseUp(inEvent);
+                           if (mIsMouseOverGroup && mDisplay != nullptr && mShowDisplayCompOnHover)
+                               mDisplay->Show();
+                       });
 }
 
 bool ModulationDragSource::IsDraggedOver(const juce::Component& inComponent) const

@@ -88,20 +88,24 @@ void ModulationDragDest::EndAssignDisplay()
 
 void ModulationDragDest::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*mOwner, "mouse group", [&] {
-        if (SourceEditorBase* editor = GetSourceEditor())
-            editor->OwnerEntered(*this);
-        mIsMouseOverGroup = true;
-    });
+    AtCallbackBoundary(*mOwner, "mouse group",
+                       [&]
+                       {
+                           if (SourceEditorBase* editor = GetSourceEditor())
+                               editor->OwnerEntered(*this);
+                           mIsMouseOverGroup = true;
+                       });
 }
 
 void ModulationDragDest::OnMouseExitGroup(const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*mOwner, "mouse group", [&] {
-        if (SourceEditorBase* editor = GetSourceEditor())
-            editor->OwnerLeft();
-        mIsMouseOverGroup = false;
-    });
+    AtCallbackBoundary(*mOwner, "mouse group",
+                       [&]
+                       {
+                           if (SourceEditorBase* editor = GetSourceEditor())
+                               editor->OwnerLeft();
+                           mIsMouseOverGroup = false;
+                       });
 }
 
 bool ModulationDragDest::isInterestedInDragSource(const SourceDetails& inDetails)
@@ -111,62 +115,68 @@ bool ModulationDragDest::isInterestedInDragSource(const SourceDetails& inDetails
 
 void ModulationDragDest::itemDragEnter(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*mOwner, "drag enter", [&] {
-        const IDragSource* source = DraggedModulationSource(inDetails);
-        SourceEditorBase* editor = GetSourceEditor();
-        if (source == nullptr || editor == nullptr)
-            return;
-        const uint8_t dragged = source->GetSourceIndex();
-        editor->SetOwner(*this);
-        editor->mIsDraggingOverDest = true;
-        editor->mDraggedSrc = dragged;
-        editor->RebuildEntries();
-        if (editor->CanAssignSource(dragged))
-        {
-            editor->mPendingModulation = editor->PreviewModulation(dragged, mDestIndex);
-            if (!editor->mPendingModulation && !editor->HasPerEntryWidgets())
-                return;
-        }
-        editor->Refresh();
-    });
+    AtCallbackBoundary(*mOwner, "drag enter",
+                       [&]
+                       {
+                           const IDragSource* source = DraggedModulationSource(inDetails);
+                           SourceEditorBase* editor = GetSourceEditor();
+                           if (source == nullptr || editor == nullptr)
+                               return;
+                           const uint8_t dragged = source->GetSourceIndex();
+                           editor->SetOwner(*this);
+                           editor->mIsDraggingOverDest = true;
+                           editor->mDraggedSrc = dragged;
+                           editor->RebuildEntries();
+                           if (editor->CanAssignSource(dragged))
+                           {
+                               editor->mPendingModulation = editor->PreviewModulation(dragged, mDestIndex);
+                               if (!editor->mPendingModulation && !editor->HasPerEntryWidgets())
+                                   return;
+                           }
+                           editor->Refresh();
+                       });
 }
 
 void ModulationDragDest::itemDragExit(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*mOwner, "drag exit", [&] {
-        const IDragSource* source = DraggedModulationSource(inDetails);
-        SourceEditorBase* editor = GetSourceEditor();
-        if (source == nullptr || editor == nullptr)
-            return;
-        const bool ontoEditor = editor->HasPerEntryWidgets() && source->IsDraggedOver(*editor);
-        if (editor->mPendingModulation)
-        {
-            editor->RemovePreview(*editor->mPendingModulation);
-            editor->mPendingModulation.reset();
-        }
-        editor->mAssignMode = ontoEditor;
-        editor->Refresh();
-        if (!ontoEditor)
-        {
-            editor->EndDestinationAssignDisplay();
-            editor->Hide();
-        }
-    });
+    AtCallbackBoundary(*mOwner, "drag exit",
+                       [&]
+                       {
+                           const IDragSource* source = DraggedModulationSource(inDetails);
+                           SourceEditorBase* editor = GetSourceEditor();
+                           if (source == nullptr || editor == nullptr)
+                               return;
+                           const bool ontoEditor = editor->HasPerEntryWidgets() && source->IsDraggedOver(*editor);
+                           if (editor->mPendingModulation)
+                           {
+                               editor->RemovePreview(*editor->mPendingModulation);
+                               editor->mPendingModulation.reset();
+                           }
+                           editor->mAssignMode = ontoEditor;
+                           editor->Refresh();
+                           if (!ontoEditor)
+                           {
+                               editor->EndDestinationAssignDisplay();
+                               editor->Hide();
+                           }
+                       });
 }
 
 void ModulationDragDest::itemDropped(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*mOwner, "drop", [&] {
-        SourceEditorBase* editor = GetSourceEditor();
-        if (DraggedModulationSource(inDetails) == nullptr || editor == nullptr)
-            return;
-        editor->mIsDraggingOverDest = false;
-        editor->mAssignMode = false;
-        // The previewed modulation stays as the new assignment.
-        editor->mPendingModulation.reset();
-        editor->Refresh();
-        editor->EndDestinationAssignDisplay();
-    });
+    AtCallbackBoundary(*mOwner, "drop",
+                       [&]
+                       {
+                           SourceEditorBase* editor = GetSourceEditor();
+                           if (DraggedModulationSource(inDetails) == nullptr || editor == nullptr)
+                               return;
+                           editor->mIsDraggingOverDest = false;
+                           editor->mAssignMode = false;
+                           // The previewed modulation stays as the new assignment.
+                           editor->mPendingModulation.reset();
+                           editor->Refresh();
+                           editor->EndDestinationAssignDisplay();
+                       });
 }
 
 ModulationDragDestComponent::ModulationDragDestComponent(const std::string& inName, const rapidxml::xml_node<>& inNode,

@@ -29,9 +29,7 @@ namespace Velmora::JuceVelmoraLib {
 class SourceEditorBase;
 
 // The destination logic over any owner component.
-class ModulationDragDest : public juce::DragAndDropTarget,
-                           public MouseEnterGroup,
-                           public IModulationEditor::OwnerComp
+class ModulationDragDest : public juce::DragAndDropTarget, public MouseEnterGroup, public IModulationEditor::OwnerComp
 {
 public:
     // A null owner and a missing "source-editor-name" throw.
@@ -94,8 +92,7 @@ private:
 
 // A view that emits "IsDraggedOverByASource" once a modulation source has stayed over it for the
 // delay (at once for a delay below 1 ms).
-template <class View>
-class ModulationDragTargetT : public View, public juce::DragAndDropTarget, public juce::Timer
+template <class View> class ModulationDragTargetT : public View, public juce::DragAndDropTarget, public juce::Timer
 {
 public:
     template <class... Args>

@@ -65,41 +65,47 @@ bool IModulationEditor::IsOwnerOrEditorHovered() const
 
 void IModulationEditor::timerCallback(int inTimerId)
 {
-    AtCallbackBoundary(*this, "timer", [&] {
-        if (inTimerId == kShowTimer)
-        {
-            stopTimer(kShowTimer);
-            if (mOwner != nullptr && IsOwnerOrEditorHovered())
-                Refresh();
-        }
-        else if (inTimerId == kHideTimer)
-        {
-            stopTimer(kHideTimer);
-            if (!IsOwnerOrEditorHovered() && isVisible())
-                Hide();
-        }
-    });
+    AtCallbackBoundary(*this, "timer",
+                       [&]
+                       {
+                           if (inTimerId == kShowTimer)
+                           {
+                               stopTimer(kShowTimer);
+                               if (mOwner != nullptr && IsOwnerOrEditorHovered())
+                                   Refresh();
+                           }
+                           else if (inTimerId == kHideTimer)
+                           {
+                               stopTimer(kHideTimer);
+                               if (!IsOwnerOrEditorHovered() && isVisible())
+                                   Hide();
+                           }
+                       });
 }
 
 void IModulationEditor::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        mIsMouseInGroup = true;
-        Show();
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           mIsMouseInGroup = true;
+                           Show();
+                       });
 }
 
 void IModulationEditor::OnMouseExitGroup(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        mIsMouseInGroup = false;
-        const juce::Point<int> inParent = inEvent.getPosition() + getPosition();
-        // Back onto the owner: the owner's own protocol takes over.
-        if (mOwnerBounds.contains(inParent))
-            return;
-        stopTimer(kShowTimer);
-        startTimer(kHideTimer, kOwnerDelayMs);
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           mIsMouseInGroup = false;
+                           const juce::Point<int> inParent = inEvent.getPosition() + getPosition();
+                           // Back onto the owner: the owner's own protocol takes over.
+                           if (mOwnerBounds.contains(inParent))
+                               return;
+                           stopTimer(kShowTimer);
+                           startTimer(kHideTimer, kOwnerDelayMs);
+                       });
 }
 
 void IModulationEditor::SetOwner(OwnerComp& inOwner)
@@ -145,10 +151,12 @@ void DraggableModulationContainer::UpdateAfterChildrenLoading()
 
 void DraggableModulationContainer::dragOperationEnded(const juce::DragAndDropTarget::SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*this, "drag end", [&] {
-        if (IDragSource* source = DraggedModulationSource(inDetails))
-            source->DragEnded();
-    });
+    AtCallbackBoundary(*this, "drag end",
+                       [&]
+                       {
+                           if (IDragSource* source = DraggedModulationSource(inDetails))
+                               source->DragEnded();
+                       });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -35,8 +35,7 @@ namespace Velmora::JuceVelmoraLib {
 
 // JUCE calls the widgets' callbacks (timers, drags, mouse groups): a failure is logged there, with
 // the widget's name, and goes no further.
-template <class F>
-void AtCallbackBoundary(const juce::Component& inWidget, const char* inWhat, F&& inBody) noexcept
+template <class F> void AtCallbackBoundary(const juce::Component& inWidget, const char* inWhat, F&& inBody) noexcept
 {
     try
     {
@@ -55,8 +54,7 @@ inline size_t CountOf(int32_t inCount) noexcept
 }
 
 // Every descendant of the component that is a T, depth first, a component before its children.
-template <class T>
-void CollectDescendants(juce::Component& inComponent, std::vector<T*>& ioFound)
+template <class T> void CollectDescendants(juce::Component& inComponent, std::vector<T*>& ioFound)
 {
     for (int i = 0; i < inComponent.getNumChildComponents(); ++i)
     {

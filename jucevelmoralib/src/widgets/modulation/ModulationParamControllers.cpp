@@ -67,9 +67,8 @@ std::string SlotName(uint32_t inDest, std::string_view inRole, uint32_t inSlot)
 
 } // namespace
 
-ModulationSlotsParamController::Counts ModulationSlotsParamController::ResolveCounts(const SParameterAttribute& inDeclared,
-                                                                                    int32_t inNbDest, int32_t inNbSrc,
-                                                                                    int32_t inSrcLimit)
+ModulationSlotsParamController::Counts ModulationSlotsParamController::ResolveCounts(
+    const SParameterAttribute& inDeclared, int32_t inNbDest, int32_t inNbSrc, int32_t inSrcLimit)
 {
     const auto countNames = [&](std::string_view inPrefix, std::string_view inSuffix)
     {
@@ -192,9 +191,9 @@ void ModulationSlotsParamController::CollectAssignments()
 
 const std::vector<std::string>& ModulationMatrixParamController::ExpectedNames()
 {
-    static const std::vector<std::string> sNames{"first-amount",      "first-activated", "first-curve",
-                                                 "first-source-activated", "first-min-range", "first-max-range",
-                                                 "dest-names",        "preset-loading",  "__internal-param-getter__"};
+    static const std::vector<std::string> sNames{
+        "first-amount",    "first-activated", "first-curve",    "first-source-activated",   "first-min-range",
+        "first-max-range", "dest-names",      "preset-loading", "__internal-param-getter__"};
     return sNames;
 }
 

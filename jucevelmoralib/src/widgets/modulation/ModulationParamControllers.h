@@ -70,8 +70,8 @@ public:
         uint32_t mDest = 0, mSrc = 0, mSlots = 0;
         bool mActivation = false;
     };
-    static Counts ResolveCounts(const DeclarativeUI::SParameterAttribute& inDeclared, int32_t inNbDest,
-                                int32_t inNbSrc, int32_t inSrcLimit);
+    static Counts ResolveCounts(const DeclarativeUI::SParameterAttribute& inDeclared, int32_t inNbDest, int32_t inNbSrc,
+                                int32_t inSrcLimit);
     static DeclarativeUI::ParamAttributesWithExpectedNames Extend(const DeclarativeUI::SParameterAttribute& inDeclared,
                                                                   const Counts& inCounts);
 

@@ -35,7 +35,10 @@ void SetKnobColour(SmartComponent& ioKnob, juce::Colour inColour)
 
 SidechainDropZone::SidechainDropZone(const std::string& inName, SourceEditorBase* inEditor, int32_t inDiameter,
                                      juce::Colour inIdleColour, const std::vector<juce::Colour>& inSourceColours)
-    : SmartComponent(inName), mEditor(inEditor), mDiameter(inDiameter), mIdleColour(inIdleColour),
+    : SmartComponent(inName),
+      mEditor(inEditor),
+      mDiameter(inDiameter),
+      mIdleColour(inIdleColour),
       mSourceColours(inSourceColours)
 {
     auto disc = std::make_unique<SmartComponent>(inName + " Zone");
@@ -72,49 +75,59 @@ bool SidechainDropZone::isInterestedInDragSource(const SourceDetails& inDetails)
 
 void SidechainDropZone::itemDragEnter(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*this, "drag enter", [&] {
-        const IDragSource* source = DraggedModulationSource(inDetails);
-        if (mEditor == nullptr || source == nullptr)
-            return;
-        const uint8_t dragged = source->GetSourceIndex();
-        const auto& entries = mEditor->GetEntries();
-        const bool hasSidechain = std::any_of(entries.begin(), entries.end(), [&](const ModulationEntry& inEntry)
-                                              { return inEntry.mSource == mEntrySourceIndex && inEntry.mSidechain; });
-        if (!hasSidechain)
-        {
-            mEditor->mDraggedSrc = mEntrySourceIndex;
-            mEditor->mPendingSidechain = mEditor->PreviewSidechain(mEntrySourceIndex, mEditor->mOwnerIndex, dragged, mEntryKey);
-        }
-        if (dragged < mSourceColours.size())
-            mDisc->GetBackground().SetColour(juce::Colour((mSourceColours[dragged].getARGB() & 0x00FFFFFFu) | 0x80000000u));
-    });
+    AtCallbackBoundary(*this, "drag enter",
+                       [&]
+                       {
+                           const IDragSource* source = DraggedModulationSource(inDetails);
+                           if (mEditor == nullptr || source == nullptr)
+                               return;
+                           const uint8_t dragged = source->GetSourceIndex();
+                           const auto& entries = mEditor->GetEntries();
+                           const bool hasSidechain =
+                               std::any_of(entries.begin(), entries.end(),
+                                           [&](const ModulationEntry& inEntry)
+                                           { return inEntry.mSource == mEntrySourceIndex && inEntry.mSidechain; });
+                           if (!hasSidechain)
+                           {
+                               mEditor->mDraggedSrc = mEntrySourceIndex;
+                               mEditor->mPendingSidechain = mEditor->PreviewSidechain(
+                                   mEntrySourceIndex, mEditor->mOwnerIndex, dragged, mEntryKey);
+                           }
+                           if (dragged < mSourceColours.size())
+                               mDisc->GetBackground().SetColour(
+                                   juce::Colour((mSourceColours[dragged].getARGB() & 0x00FFFFFFu) | 0x80000000u));
+                       });
 }
 
 void SidechainDropZone::itemDragExit(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*this, "drag exit", [&] {
-        if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
-            return;
-        if (mEditor->mPendingSidechain)
-        {
-            mEditor->RemoveSidechainPreview(*mEditor->mPendingSidechain, mEntryKey);
-            mEditor->mPendingSidechain.reset();
-        }
-        mDisc->GetBackground().SetColour(mIdleColour);
-    });
+    AtCallbackBoundary(*this, "drag exit",
+                       [&]
+                       {
+                           if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
+                               return;
+                           if (mEditor->mPendingSidechain)
+                           {
+                               mEditor->RemoveSidechainPreview(*mEditor->mPendingSidechain, mEntryKey);
+                               mEditor->mPendingSidechain.reset();
+                           }
+                           mDisc->GetBackground().SetColour(mIdleColour);
+                       });
 }
 
 void SidechainDropZone::itemDropped(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*this, "drop", [&] {
-        if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
-            return;
-        mEditor->Refresh();
-        mEditor->mIsDraggingOverDest = false;
-        mEditor->SetAssignMode(false);
-        // The previewed sidechain stays assigned.
-        mEditor->mPendingSidechain.reset();
-    });
+    AtCallbackBoundary(*this, "drop",
+                       [&]
+                       {
+                           if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
+                               return;
+                           mEditor->Refresh();
+                           mEditor->mIsDraggingOverDest = false;
+                           mEditor->SetAssignMode(false);
+                           // The previewed sidechain stays assigned.
+                           mEditor->mPendingSidechain.reset();
+                       });
 }
 
 // ---- The source editor ----
@@ -175,7 +188,8 @@ SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std
     mSrcBipolar.assign(mSrcColors.size(), false);
     for (const std::string& item : UIBuilderUtils::GetAttributeList(ioShared, "src-bipolar", &inNode, style, ","))
     {
-        const auto index = static_cast<uint8_t>(XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, item)));
+        const auto index =
+            static_cast<uint8_t>(XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, item)));
         if (index >= mSrcBipolar.size())
             throw CException("[SourceEditorBase] source index " + std::to_string(index) + " out of range",
                              "SourceEditorAttributes", 38);
@@ -198,13 +212,13 @@ SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std
                                                         static_cast<size_t>(inSource) < mSrcTooltips.size())
                                                         mSrcTooltips[static_cast<size_t>(inSource)] = inText;
                                                 });
-    RegisterSlot<void(const std::string&, int)>("SetSrcColor", e_void_string_int,
-                                                [this](const std::string& inText, int inSource)
-                                                {
-                                                    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
-                                                        mSrcColors[static_cast<size_t>(inSource)] =
-                                                            AColour::ParseColour(*mShared, inText);
-                                                });
+    RegisterSlot<void(const std::string&, int)>(
+        "SetSrcColor", e_void_string_int,
+        [this](const std::string& inText, int inSource)
+        {
+            if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
+                mSrcColors[static_cast<size_t>(inSource)] = AColour::ParseColour(*mShared, inText);
+        });
     RegisterSignal<void(int, int)>("EditedModAmountId", e_void_int_int, &mEditedModAmountId);
     RegisterSignal<void(int, int)>("EditedModAmountDestId", e_void_int_int, &mEditedModAmountDestId);
     RegisterSignal<void(int)>("EditedModAmountSrc", e_void_int, &mEditedModAmountSrc);
@@ -354,7 +368,8 @@ void SourceEditorBase::PlaceGrid(const Layout& inLayout)
     const bool dropExempt = (e == 1 && mPendingModulation) || (e == 0 && !mPendingModulation);
     layout.offset.assign(size_t(rows), 0);
     for (int r = 0; r < rows; ++r)
-        layout.offset[size_t(r)] = everyRow ? r : (r == 0 ? 0 : layout.offset[size_t(r - 1)] + (rowHasSidechain[size_t(r - 1)] ? 1 : 0));
+        layout.offset[size_t(r)] =
+            everyRow ? r : (r == 0 ? 0 : layout.offset[size_t(r - 1)] + (rowHasSidechain[size_t(r - 1)] ? 1 : 0));
     const int scRows = everyRow && !dropExempt
                            ? rows
                            : static_cast<int>(std::count(rowHasSidechain.begin(), rowHasSidechain.end(), true));
@@ -389,9 +404,7 @@ void SourceEditorBase::PlaceGrid(const Layout& inLayout)
     const int lastRowCount = n < perRow ? 0 : n % perRow;
     const int full = n - lastRowCount;
     const auto rowY = [&](int inRow)
-    {
-        return layout.marginPx + layout.gapPx + layout.pitch * inRow + layout.scPx * layout.offset[size_t(inRow)];
-    };
+    { return layout.marginPx + layout.gapPx + layout.pitch * inRow + layout.scPx * layout.offset[size_t(inRow)]; };
     for (int j = 0; j < full; ++j)
         PlaceItem(layout, size_t(j), layout.colX[size_t(j % perRow)], rowY(j / perRow));
     const int shift = (lastRowCount + perRow) % 2 == 1 ? -(layout.pitch / 2) : 0;
@@ -527,7 +540,8 @@ void SourceEditorBase::SetAssignMode(bool inShow)
     for (size_t i = 0; i < mEntries.size(); ++i)
     {
         mDropZones[i]->setVisible(inShow);
-        ColourKnobs(i, mEntries[i].mColour.withAlpha(uint8_t(0xFF)), mEntries[i].mSidechainColour.withAlpha(uint8_t(0xFF)));
+        ColourKnobs(i, mEntries[i].mColour.withAlpha(uint8_t(0xFF)),
+                    mEntries[i].mSidechainColour.withAlpha(uint8_t(0xFF)));
     }
 }
 
@@ -542,20 +556,24 @@ void SourceEditorBase::EmitAssignedSources()
 
 void SourceEditorBase::OnMouseEnterGroup(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        IModulationEditor::OnMouseEnterGroup(inEvent);
-        startTimer(kSrcAssignedTimer, kEditorDelayMs);
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           IModulationEditor::OnMouseEnterGroup(inEvent);
+                           startTimer(kSrcAssignedTimer, kEditorDelayMs);
+                       });
 }
 
 void SourceEditorBase::OnMouseExitGroup(const juce::MouseEvent& inEvent)
 {
-    AtCallbackBoundary(*this, "mouse group", [&] {
-        IModulationEditor::OnMouseExitGroup(inEvent);
-        stopTimer(kSrcAssignedTimer);
-        startTimer(kAmountHoverEndTimer, kEditorDelayMs);
-        ClearUnusedSidechains();
-    });
+    AtCallbackBoundary(*this, "mouse group",
+                       [&]
+                       {
+                           IModulationEditor::OnMouseExitGroup(inEvent);
+                           stopTimer(kSrcAssignedTimer);
+                           startTimer(kAmountHoverEndTimer, kEditorDelayMs);
+                           ClearUnusedSidechains();
+                       });
 }
 
 void SourceEditorBase::ClearUnusedSidechains()
@@ -569,63 +587,70 @@ void SourceEditorBase::ClearUnusedSidechains()
 
 void SourceEditorBase::timerCallback(int inTimerId)
 {
-    AtCallbackBoundary(*this, "timer", [&] {
-        if (inTimerId == kShowTimer || inTimerId == kHideTimer)
-        {
-            IModulationEditor::timerCallback(inTimerId);
-            return;
-        }
-        stopTimer(inTimerId);
-        if (inTimerId == kSrcAssignedTimer)
-        {
-            EmitAssignedSources();
-            mOneAmountIsHovered(1);
-        }
-        else if (inTimerId == kAmountHoverEndTimer)
-            mOneAmountIsHovered(0);
-        else if (inTimerId == kAssignDisplayTimer && mHoveredEntry && *mHoveredEntry < mEntries.size())
-            ShowAssignDisplay(mEntries[*mHoveredEntry]);
-    });
+    AtCallbackBoundary(*this, "timer",
+                       [&]
+                       {
+                           if (inTimerId == kShowTimer || inTimerId == kHideTimer)
+                           {
+                               IModulationEditor::timerCallback(inTimerId);
+                               return;
+                           }
+                           stopTimer(inTimerId);
+                           if (inTimerId == kSrcAssignedTimer)
+                           {
+                               EmitAssignedSources();
+                               mOneAmountIsHovered(1);
+                           }
+                           else if (inTimerId == kAmountHoverEndTimer)
+                               mOneAmountIsHovered(0);
+                           else if (inTimerId == kAssignDisplayTimer && mHoveredEntry &&
+                                    *mHoveredEntry < mEntries.size())
+                               ShowAssignDisplay(mEntries[*mHoveredEntry]);
+                       });
 }
 
 void SourceEditorBase::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "knob hover", [&] {
-        if (mOwner == nullptr || mEntries.empty())
-            return;
-        std::optional<size_t> found;
-        for (size_t i = 0; i < mEntries.size() && !found; ++i)
-            if ((i < mAmountKnobs.size() && mAmountKnobs[i] == inComponent) ||
-                (i < mSidechainKnobs.size() && mSidechainKnobs[i] == inComponent))
-                found = i;
-        if (!found)
-            return;
-        const ModulationEntry& entry = mEntries[*found];
-        startTimer(kAssignDisplayTimer, kEditorDelayMs);
-        mHoveredEntry = static_cast<uint8_t>(*found);
-        mHighlightedSrc = entry.mSource;
-        if (!mSidechainKnobs.empty() && entry.mSidechain)
-            mHighlightedSidechainSrc = entry.mSidechain->mSource;
-        else
-            mHighlightedSidechainSrc.reset();
-        EmitAssignedSources();
-        mOneAmountIsHovered(1);
-        const int owner = static_cast<int>(mOwnerIndex);
-        mEditedModAmountId(static_cast<int>(entry.mAmountId), owner);
-        mEditedModAmountDestId(1, owner);
-        mEditedModAmountSrc(entry.mSource);
-    });
+    AtCallbackBoundary(*this, "knob hover",
+                       [&]
+                       {
+                           if (mOwner == nullptr || mEntries.empty())
+                               return;
+                           std::optional<size_t> found;
+                           for (size_t i = 0; i < mEntries.size() && !found; ++i)
+                               if ((i < mAmountKnobs.size() && mAmountKnobs[i] == inComponent) ||
+                                   (i < mSidechainKnobs.size() && mSidechainKnobs[i] == inComponent))
+                                   found = i;
+                           if (!found)
+                               return;
+                           const ModulationEntry& entry = mEntries[*found];
+                           startTimer(kAssignDisplayTimer, kEditorDelayMs);
+                           mHoveredEntry = static_cast<uint8_t>(*found);
+                           mHighlightedSrc = entry.mSource;
+                           if (!mSidechainKnobs.empty() && entry.mSidechain)
+                               mHighlightedSidechainSrc = entry.mSidechain->mSource;
+                           else
+                               mHighlightedSidechainSrc.reset();
+                           EmitAssignedSources();
+                           mOneAmountIsHovered(1);
+                           const int owner = static_cast<int>(mOwnerIndex);
+                           mEditedModAmountId(static_cast<int>(entry.mAmountId), owner);
+                           mEditedModAmountDestId(1, owner);
+                           mEditedModAmountSrc(entry.mSource);
+                       });
 }
 
 void SourceEditorBase::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&)
 {
-    AtCallbackBoundary(*this, "knob hover", [&] {
-        mEditedModAmountDestId(0, static_cast<int>(mOwnerIndex));
-        EndDestinationAssignDisplay();
-        stopTimer(kAssignDisplayTimer);
-        mHoveredEntry.reset();
-        mHighlightedSidechainSrc.reset();
-    });
+    AtCallbackBoundary(*this, "knob hover",
+                       [&]
+                       {
+                           mEditedModAmountDestId(0, static_cast<int>(mOwnerIndex));
+                           EndDestinationAssignDisplay();
+                           stopTimer(kAssignDisplayTimer);
+                           mHoveredEntry.reset();
+                           mHighlightedSidechainSrc.reset();
+                       });
 }
 
 void SourceEditorBase::ShowOnDisplays(ModulationDragDest& ioDest, uint32_t inAmountId,
@@ -671,8 +696,9 @@ void SourceEditorBase::setVisible(bool inVisible)
 {
     for (uint32_t i = 0; i < SourceCount(); ++i)
     {
-        const bool edited = inVisible && std::any_of(mEntries.begin(), mEntries.end(), [&](const ModulationEntry& inEntry)
-                                                     { return inEntry.mSource == i; });
+        const bool edited =
+            inVisible && std::any_of(mEntries.begin(), mEntries.end(),
+                                     [&](const ModulationEntry& inEntry) { return inEntry.mSource == i; });
         mSrcIsEdited(edited ? 1 : 0, static_cast<int>(i));
     }
     IModulationEditor::setVisible(inVisible);
@@ -694,29 +720,33 @@ bool SourceEditorBase::isInterestedInDragSource(const SourceDetails& inDetails)
 
 void SourceEditorBase::itemDragExit(const SourceDetails& inDetails)
 {
-    AtCallbackBoundary(*this, "drag exit", [&] {
-        const IDragSource* source = DraggedModulationSource(inDetails);
-        if (source == nullptr)
-            return;
-        const bool overOwner = mOwner != nullptr && source->IsDraggedOver(mOwner->GetComponent());
-        if (source->IsDraggedOver(*this))
-            return;
-        if (overOwner)
-        {
-            mAssignMode = false;
-            Refresh();
-        }
-        else
-            Hide();
-    });
+    AtCallbackBoundary(*this, "drag exit",
+                       [&]
+                       {
+                           const IDragSource* source = DraggedModulationSource(inDetails);
+                           if (source == nullptr)
+                               return;
+                           const bool overOwner = mOwner != nullptr && source->IsDraggedOver(mOwner->GetComponent());
+                           if (source->IsDraggedOver(*this))
+                               return;
+                           if (overOwner)
+                           {
+                               mAssignMode = false;
+                               Refresh();
+                           }
+                           else
+                               Hide();
+                       });
 }
 
 void SourceEditorBase::itemDropped(const SourceDetails&)
 {
-    AtCallbackBoundary(*this, "drop", [&] {
-        SetAssignMode(false);
-        mIsDraggingOverDest = false;
-    });
+    AtCallbackBoundary(*this, "drop",
+                       [&]
+                       {
+                           SetAssignMode(false);
+                           mIsDraggingOverDest = false;
+                       });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -92,9 +92,9 @@ void SourceEditorWithSlots::RemovePreview(uint32_t inAmountId)
 
 const std::vector<std::string>& SourceEditorWithMatrix::ExpectedNames()
 {
-    static const std::vector<std::string> sNames{"first-amount",           "first-activated", "first-sidechain",
-                                                 "first-sidechain-amount", "first-sidechain-activated",
-                                                 "current-mod-src",        "current-mod-dest", "__param_getter__"};
+    static const std::vector<std::string> sNames{
+        "first-amount",    "first-activated",  "first-sidechain", "first-sidechain-amount", "first-sidechain-activated",
+        "current-mod-src", "current-mod-dest", "__param_getter__"};
     return sNames;
 }
 

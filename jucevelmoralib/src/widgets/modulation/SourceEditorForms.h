@@ -59,8 +59,8 @@ public:
     SourceEditorWithMatrix(const rapidxml::xml_node<>& inNode, const std::string& inName,
                            DeclarativeUI::SShared& ioShared, const DeclarativeUI::SParameterAttribute& inParams);
     ~SourceEditorWithMatrix() override;
-    static std::unique_ptr<SourceEditorWithMatrix> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inName, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<SourceEditorWithMatrix> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                          DeclarativeUI::SShared& ioShared);
 
     std::vector<ModulationRecord> GetDestModulations(uint32_t inDest) override;
     bool IsModulationActive(uint32_t inSrc, uint32_t inDest) override;

@@ -41,8 +41,10 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
                                                std::string(image->value(), image->value_size()));
 }
 
-VisoldeWaveDrawer::VisoldeWaveDrawer(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-                                     const std::vector<uint32_t>& inParamIds, int32_t inSliderCount, std::string inImage)
+VisoldeWaveDrawer::VisoldeWaveDrawer(const std::string& inName,
+                                     DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                     const std::vector<uint32_t>& inParamIds, int32_t inSliderCount,
+                                     std::string inImage)
     : SmartComponent(inName),
       IViewControlled(inGenerator, inParamIds, this),
       mParamIds(inParamIds),
@@ -78,13 +80,13 @@ void VisoldeWaveDrawer::CreateSliders()
         addAndMakeVisible(slider);
         const std::string frame = mImage + "[" + number + "]";
         if (!slider->SetImageAttribute("bg-image", frame, true) || !slider->GetImage("bg-image").isValid())
-            throw CException("Can't find image " + frame + " for visolde-wavedrawer " + name, "UpdateAfterChildrenLoading",
-                             48);
+            throw CException("Can't find image " + frame + " for visolde-wavedrawer " + name,
+                             "UpdateAfterChildrenLoading", 48);
         slider->SetSizeFromImage("bg-image");
         const uint32_t id = mParamIds[static_cast<size_t>(i)];
         mSliders[id] = slider;
-        mSliderBaseX[id] = static_cast<int>(std::round(static_cast<float>(i) * 0.98f * static_cast<float>(mReferenceWidth) /
-                                                       static_cast<float>(mSliderCount)));
+        mSliderBaseX[id] = static_cast<int>(std::round(
+            static_cast<float>(i) * 0.98f * static_cast<float>(mReferenceWidth) / static_cast<float>(mSliderCount)));
     }
     mChildrenLoaded = true;
 }
@@ -94,7 +96,8 @@ void VisoldeWaveDrawer::LayoutChildren()
     if (!mChildrenLoaded || mSliderCount == 0)
         return;
     // A drawer built at zero width keeps its sliders unscaled.
-    const float scale = mReferenceWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mReferenceWidth) : 1.0f;
+    const float scale =
+        mReferenceWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mReferenceWidth) : 1.0f;
     for (const uint32_t id : mParamIds)
     {
         mSliders[id]->setTransform(juce::AffineTransform::scale(scale));

@@ -36,8 +36,8 @@ namespace FreePianoRollDetail {
 
 const std::vector<std::string>& RoleNames()
 {
-    static const std::vector<std::string> sNames = {"IsRunning", "CurentPosition", "Data",
-                                                    "TrackLength", "Scale", "ScaleMode"};
+    static const std::vector<std::string> sNames = {"IsRunning",   "CurentPosition", "Data",
+                                                    "TrackLength", "Scale",          "ScaleMode"};
     return sNames;
 }
 
@@ -51,8 +51,11 @@ using namespace FreePianoRollDetail;
 FreeRoll::FreePianoRoll(const std::string& inName, IParameterControllerGenerator* inGenerator,
                         const ParamAttributesWithExpectedNames& inAttributes, int inRows, int inMinNote,
                         int inMaxLength)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this), mRows(inRows),
-      mMinNote(inMinNote), mMaxLength(inMaxLength)
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inAttributes, this),
+      mRows(inRows),
+      mMinNote(inMinNote),
+      mMaxLength(inMaxLength)
 {
 }
 
@@ -73,7 +76,8 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
     const int rows = XMLUtils::GetIntAttribute("rows-count", &inNode, style, 128, constants, XMLUtils::kNoIntMaximum);
     if (rows < 1 || rows > 128)
         VELMORA_THROW_FILE("Number of rows should be between 1 and 128 to be a valid piano roll");
-    const int minNote = XMLUtils::GetIntAttribute("min-midi-note", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
+    const int minNote =
+        XMLUtils::GetIntAttribute("min-midi-note", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
     if (static_cast<int64_t>(rows) + minNote > 128)
         VELMORA_THROW_FILE("Minimum midi note should be smaller than 128 - " + std::to_string(rows));
     if (minNote < 0)
@@ -94,12 +98,15 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
                            " because you have specified " + std::to_string(kFreePianoRollNotes) +
                            " notes, you can change it with the attribute 'nb-notes'.");
     Colours& c = roll->mColours;
-    const std::pair<const char*, juce::Colour*> colours[] = {
-        {"bg-dark", &c.mBgDark},         {"bg-light", &c.mBgLight},
-        {"col-inactive-color", &c.mInactive}, {"lines-color", &c.mLines},
-        {"notes-color", &c.mNotes},      {"edited-note-color", &c.mEditedNote},
-        {"track-length-color", &c.mTrackLength}, {"playback-line-color", &c.mPlayback},
-        {"cursor-color", &c.mCursor}};
+    const std::pair<const char*, juce::Colour*> colours[] = {{"bg-dark", &c.mBgDark},
+                                                             {"bg-light", &c.mBgLight},
+                                                             {"col-inactive-color", &c.mInactive},
+                                                             {"lines-color", &c.mLines},
+                                                             {"notes-color", &c.mNotes},
+                                                             {"edited-note-color", &c.mEditedNote},
+                                                             {"track-length-color", &c.mTrackLength},
+                                                             {"playback-line-color", &c.mPlayback},
+                                                             {"cursor-color", &c.mCursor}};
     for (const auto& [name, colour] : colours)
         ReadColourAttribute(*colour, name, inNode, style, ioShared);
     roll->setWantsKeyboardFocus(true);
@@ -146,9 +153,15 @@ bool FreeRoll::RegisterSlotImpl(const std::string& inName)
     return true;
 }
 
-void FreeRoll::UpdateAfterChildrenLoading() { startTimer(40); }
+void FreeRoll::UpdateAfterChildrenLoading()
+{
+    startTimer(40);
+}
 
-void FreeRoll::InitAfterAllGUILoaded(SShared& ioShared) { mRoot = ioShared.GetRootView(); }
+void FreeRoll::InitAfterAllGUILoaded(SShared& ioShared)
+{
+    mRoot = ioShared.GetRootView();
+}
 
 void FreeRoll::AddListener(Listener* inListener)
 {
@@ -390,7 +403,8 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
         // it is cut to the widget with a margin wider than the frame, so that no cut edge shows.
         if (!whole.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
             continue;
-        const juce::Rectangle<float> box = whole.getIntersection(juce::Rectangle<float>(-2.0f, -2.0f, width + 4.0f, height + 4.0f));
+        const juce::Rectangle<float> box =
+            whole.getIntersection(juce::Rectangle<float>(-2.0f, -2.0f, width + 4.0f, height + 4.0f));
         juce::Colour fill = GetNoteColour(static_cast<float>(note.mVelocity) / 127.0f);
         if ((note.mFlags & PianoRollNote::kHighlighted) != 0)
             fill = fill.withRotatedHue(0.5f);
@@ -414,8 +428,7 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
     if (mMode == EditMode::RubberBand)
     {
         g.setColour(juce::Colours::white);
-        g.drawRect(juce::Rectangle<float>(mRubberBand.getX() * stepWidth,
-                                          height - mRubberBand.getBottom() * rowHeight,
+        g.drawRect(juce::Rectangle<float>(mRubberBand.getX() * stepWidth, height - mRubberBand.getBottom() * rowHeight,
                                           mRubberBand.getWidth() * stepWidth, mRubberBand.getHeight() * rowHeight),
                    2.0f);
     }
@@ -435,7 +448,10 @@ void FreeRoll::TakeOverWorking() noexcept
     mKey.mLength = 0.0f;
 }
 
-void FreeRoll::Prologue() noexcept { TakeOverWorking(); }
+void FreeRoll::Prologue() noexcept
+{
+    TakeOverWorking();
+}
 
 void FreeRoll::Epilogue() noexcept
 {
@@ -474,8 +490,8 @@ void FreeRoll::WriteTrackLength()
 {
     if (RoleController(kTrackLength) == nullptr)
         return;
-    const float value = mMaxLength <= 1 ? 0.0f
-                                        : static_cast<float>(mTrackLength - 1) / static_cast<float>(mMaxLength - 1);
+    const float value =
+        mMaxLength <= 1 ? 0.0f : static_cast<float>(mTrackLength - 1) / static_cast<float>(mMaxLength - 1);
     SetValueOf(GetParamSlots()[kTrackLength].mParamId, value, true);
 }
 
@@ -528,7 +544,8 @@ void FreeRoll::ApplyScale()
 void FreeRoll::Legato()
 {
     Prologue();
-    const bool anySelected = std::any_of(mNotes.begin(), mNotes.end(), [](const auto& inNote) { return inNote.IsSelected(); });
+    const bool anySelected =
+        std::any_of(mNotes.begin(), mNotes.end(), [](const auto& inNote) { return inNote.IsSelected(); });
     if (!anySelected)
     {
         for (PianoRollNote& note : mNotes)
@@ -680,7 +697,8 @@ void FreeRoll::DeleteSelectedNotes()
 
 void FreeRoll::DuplicateSelection()
 {
-    const bool anySelected = std::any_of(mNotes.begin(), mNotes.end(), [](const auto& inNote) { return inNote.IsSelected(); });
+    const bool anySelected =
+        std::any_of(mNotes.begin(), mNotes.end(), [](const auto& inNote) { return inNote.IsSelected(); });
     int newLength = mTrackLength;
     if (anySelected)
     {

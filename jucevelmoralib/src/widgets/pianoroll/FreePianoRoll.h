@@ -39,9 +39,9 @@ protected:
 };
 
 // The editor of a free pattern of up to 1024 notes kept whole in one data parameter.
-template <> class FreePianoRoll<kFreePianoRollNotes> : public SmartComponent,
-                                                       public IViewControlledWithParamList,
-                                                       private juce::Timer
+template <>
+class FreePianoRoll<kFreePianoRollNotes>
+    : public SmartComponent, public IViewControlledWithParamList, private juce::Timer
 {
 public:
     using Listener = FreePianoRollListener<kFreePianoRollNotes>;

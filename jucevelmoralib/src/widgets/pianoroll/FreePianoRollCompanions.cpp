@@ -80,8 +80,8 @@ std::unique_ptr<VelocityLane> VelocityLane::Create(const rapidxml::xml_node<>& i
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
     // Every coordinate divides by the length.
-    lane->mTrackMaxLength =
-        std::max(1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
+    lane->mTrackMaxLength = std::max(
+        1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
     lane->mPianoRollName = XMLUtils::GetStringAttribute(ioShared, "free-piano-roll", &inNode, style, "");
     auto& c = lane->mColours;
     const std::pair<const char*, juce::Colour*> colours[] = {
@@ -315,7 +315,8 @@ void VelocityLane::mouseDrag(const juce::MouseEvent& inEvent)
     const auto delta = static_cast<int>(static_cast<float>(-juce::roundToInt(dy)) * 127.0f / (0.95f * h));
     for (PianoRollNote& note : mWorkingNotes)
         if (note.IsSelected())
-            note.mVelocity = static_cast<uint8_t>(note.mVelocity + std::clamp(delta, 1 - note.mVelocity, 127 - note.mVelocity));
+            note.mVelocity =
+                static_cast<uint8_t>(note.mVelocity + std::clamp(delta, 1 - note.mVelocity, 127 - note.mVelocity));
     EmitRange(mWorkingNotes);
     PushWorkingNotes();
     repaint();
@@ -357,9 +358,9 @@ void VelocityLane::mouseUp(const juce::MouseEvent& /*inEvent*/)
 juce::Colour VelocityLane::GetNoteColour(float inFraction) const
 {
     const juce::Colour base = mColours.mNotes;
-    const juce::Colour first = juce::Colour::fromHSV(
-        base.getHue(), std::min(1.0f, base.getSaturation() * (0.7f * inFraction + 0.3f)), base.getBrightness(),
-        base.getFloatAlpha());
+    const juce::Colour first =
+        juce::Colour::fromHSV(base.getHue(), std::min(1.0f, base.getSaturation() * (0.7f * inFraction + 0.3f)),
+                              base.getBrightness(), base.getFloatAlpha());
     return juce::Colour::fromHSV(first.getHue(), first.getSaturation(),
                                  std::min(1.0f, first.getBrightness() * (0.4f * inFraction + 0.6f)),
                                  first.getFloatAlpha());
@@ -382,9 +383,10 @@ void VelocityLane::DrawNote(juce::Graphics& g, bool inSelected, bool inHovered, 
         if (mPrettyAlpha)
         {
             const juce::Colour colour = inSelected ? mSelectedPrettyAlphaColour : mPrettyAlphaColour;
-            const uint8_t alpha = mPrettyAlphaAmount <= 0.0f   ? 0
-                                  : mPrettyAlphaAmount >= 1.0f ? 255
-                                                               : static_cast<uint8_t>(juce::roundToInt(mPrettyAlphaAmount * 255.0f));
+            const uint8_t alpha = mPrettyAlphaAmount <= 0.0f ? 0
+                                  : mPrettyAlphaAmount >= 1.0f
+                                      ? 255
+                                      : static_cast<uint8_t>(juce::roundToInt(mPrettyAlphaAmount * 255.0f));
             g.setGradientFill(juce::ColourGradient(colour.withAlpha(alpha), 0.0f, 0.0f, colour.withAlpha(uint8_t{0}),
                                                    0.0f, 0.9f * h, false));
             g.fillRect(juce::Rectangle<float>(x, y, width, h));
@@ -465,8 +467,8 @@ std::unique_ptr<RangeBar> RangeBar::Create(const rapidxml::xml_node<>& inNode, c
     auto bar = std::make_unique<RangeBar>(inName);
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
-    bar->mTrackMaxLength =
-        std::max(1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
+    bar->mTrackMaxLength = std::max(
+        1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
     bar->mPianoRollName = XMLUtils::GetStringAttribute(ioShared, "free-piano-roll", &inNode, style, "");
     // Read for the XML's sake: the display always holds 1024 notes.
     (void)XMLUtils::GetIntAttribute("nb-notes", &inNode, style, 1024, constants, XMLUtils::kNoIntMaximum);

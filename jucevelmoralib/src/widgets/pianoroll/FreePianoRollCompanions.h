@@ -9,9 +9,9 @@ template <size_t N> class FreePianoRollRangeDisplay;
 
 // The velocity lane under a free piano roll: selects notes and drags their velocities, showing the
 // edit live in the roll and writing the roll's pattern on release.
-template <> class FreeVelocityRoll<kFreePianoRollNotes> : public SmartComponent,
-                                                          public IViewControlledWithParamList,
-                                                          public FreePianoRollListener<kFreePianoRollNotes>
+template <>
+class FreeVelocityRoll<kFreePianoRollNotes>
+    : public SmartComponent, public IViewControlledWithParamList, public FreePianoRollListener<kFreePianoRollNotes>
 {
 public:
     enum Role : size_t
@@ -78,8 +78,9 @@ private:
 };
 
 // The range bar over a free piano roll: its time range (a cursor when empty) and the selected notes.
-template <> class FreePianoRollRangeDisplay<kFreePianoRollNotes> : public SmartComponent,
-                                                                   public FreePianoRollListener<kFreePianoRollNotes>
+template <>
+class FreePianoRollRangeDisplay<kFreePianoRollNotes> : public SmartComponent,
+                                                       public FreePianoRollListener<kFreePianoRollNotes>
 {
 public:
     explicit FreePianoRollRangeDisplay(const std::string& inName) : SmartComponent(inName) {}

@@ -99,11 +99,21 @@ void FreeRoll::mouseMove(const juce::MouseEvent& inEvent)
     UpdateHoveredNote(inEvent);
     switch (mMode)
     {
-    case EditMode::ResizeStart: setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor); break;
-    case EditMode::ResizeEnd: setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor); break;
-    case EditMode::Move: setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor); break;
-    case EditMode::Velocity: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
-    default: setMouseCursor(juce::MouseCursor::NormalCursor); break;
+    case EditMode::ResizeStart:
+        setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor);
+        break;
+    case EditMode::ResizeEnd:
+        setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
+        break;
+    case EditMode::Move:
+        setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor);
+        break;
+    case EditMode::Velocity:
+        setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+        break;
+    default:
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        break;
     }
     if (previous == mHovered)
         return;
@@ -218,7 +228,8 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
 {
     if (mHovered < 0)
     {
-        const auto first = std::find_if(mWorking.begin(), mWorking.end(), [](const auto& inNote) { return inNote.IsSelected(); });
+        const auto first =
+            std::find_if(mWorking.begin(), mWorking.end(), [](const auto& inNote) { return inNote.IsSelected(); });
         if (first == mWorking.end())
             return;
         mHovered = static_cast<int>(first - mWorking.begin());
@@ -392,12 +403,12 @@ void FreeRoll::mouseDrag(const juce::MouseEvent& inEvent)
         case EditMode::Velocity:
         {
             const int pixels = juce::roundToInt(inEvent.position.y - inEvent.mouseDownPosition.y);
-            const auto change = static_cast<int>(-static_cast<float>(pixels) * 127.0f /
-                                                 (static_cast<float>(getHeight()) * 0.05f));
+            const auto change =
+                static_cast<int>(-static_cast<float>(pixels) * 127.0f / (static_cast<float>(getHeight()) * 0.05f));
             for (PianoRollNote& note : mWorking)
                 if (note.IsSelected())
-                    note.mVelocity =
-                        static_cast<uint8_t>(note.mVelocity + std::clamp(change, 1 - note.mVelocity, 127 - note.mVelocity));
+                    note.mVelocity = static_cast<uint8_t>(note.mVelocity +
+                                                          std::clamp(change, 1 - note.mVelocity, 127 - note.mVelocity));
             break;
         }
         default:
@@ -482,7 +493,9 @@ void FreeRoll::mouseUp(const juce::MouseEvent& inEvent)
             WriteMainNotes();
         }
         break;
-    default: paint = false; break;
+    default:
+        paint = false;
+        break;
     }
     ResetKeyCursor();
     PlaceKeyCursor();
@@ -512,7 +525,8 @@ void FreeRoll::mouseDoubleClick(const juce::MouseEvent& inEvent)
         return;
     }
     const int pitch = static_cast<int>(static_cast<float>(mMinNote) + RowOfY(static_cast<float>(inEvent.y)));
-    if (pitch >= mMinNote && pitch < mMinNote + mRows && PianoRollScales::Contains(PianoRollScales::Mask(mScale), pitch))
+    if (pitch >= mMinNote && pitch < mMinNote + mRows &&
+        PianoRollScales::Contains(PianoRollScales::Mask(mScale), pitch))
     {
         const float cell = std::floor(StepOfX(static_cast<float>(inEvent.x)));
         bool removed = false;

@@ -24,19 +24,22 @@ namespace Velmora::DeclarativeUI {
 
 const std::vector<std::string>& PianoRoll::ExpectedNames()
 {
-    static const std::vector<std::string> sNames = {"IsRunning",           "PositionPointerCurrentStep",
-                                                    "PositionPointerInStep", "SequencerState",
-                                                    "SequencerParam1State",  "SequencerParam2State",
-                                                    "TrackLength",           "SequencerPolyrhythm",
-                                                    "OnOff"};
+    static const std::vector<std::string> sNames = {
+        "IsRunning",      "PositionPointerCurrentStep", "PositionPointerInStep",
+        "SequencerState", "SequencerParam1State",       "SequencerParam2State",
+        "TrackLength",    "SequencerPolyrhythm",        "OnOff"};
     return sNames;
 }
 
 PianoRoll::PianoRoll(const std::string& inName, IParameterControllerGenerator* inGenerator,
                      const ParamAttributesWithExpectedNames& inAttributes, uint32_t inRows, uint32_t inSteps,
                      const SOptions& inOptions, bool inGridSlots)
-    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this), mRows(inRows),
-      mSteps(inSteps), mEdit(inOptions.mEdit), mMaxStepsPerColumn(inRows)
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, inAttributes, this),
+      mRows(inRows),
+      mSteps(inSteps),
+      mEdit(inOptions.mEdit),
+      mMaxStepsPerColumn(inRows)
 {
     Initialize(inGridSlots);
 }
@@ -76,8 +79,9 @@ std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode,
         if (!roll->Bound(kTrackLength))
             VELMORA_THROW_FILE("Piano Roll Polyrhythm : Parameter TrackLength mandatory");
         const size_t expected = static_cast<size_t>(rows) * 4;
-        const std::pair<size_t, const char*> checks[] = {
-            {kTrackLength, "TrackLength"}, {kCurrentStep, "PositionPointerCurrentStep"}, {kInStep, "PositionPointerInStep"}};
+        const std::pair<size_t, const char*> checks[] = {{kTrackLength, "TrackLength"},
+                                                         {kCurrentStep, "PositionPointerCurrentStep"},
+                                                         {kInStep, "PositionPointerInStep"}};
         for (const auto& [index, name] : checks)
             if (roll->Controller(index)->GetDataSize() != expected)
                 VELMORA_THROW_FILE(std::string("Piano Roll : Parameter ") + name + " expected size is " +
@@ -104,11 +108,14 @@ void PianoRoll::CheckGridParamSize(size_t inIndex, Grid& ioGrid)
 void PianoRoll::ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
                                SShared& ioShared)
 {
-    const std::pair<const char*, juce::Colour*> colours[] = {
-        {"bg-dark", &mBgDark},          {"bg-light", &mBgLight},
-        {"col-inactive-color", &mInactive}, {"lines-color", &mLines},
-        {"steps-color", &mStepsColour}, {"edited-note-color", &mEditedNoteColour},
-        {"track-length-color", &mTrackLengthColour}, {"playback-line-color", &mPlaybackColour}};
+    const std::pair<const char*, juce::Colour*> colours[] = {{"bg-dark", &mBgDark},
+                                                             {"bg-light", &mBgLight},
+                                                             {"col-inactive-color", &mInactive},
+                                                             {"lines-color", &mLines},
+                                                             {"steps-color", &mStepsColour},
+                                                             {"edited-note-color", &mEditedNoteColour},
+                                                             {"track-length-color", &mTrackLengthColour},
+                                                             {"playback-line-color", &mPlaybackColour}};
     for (const auto& [name, colour] : colours)
         ReadColourAttribute(*colour, name, inNode, inStyle, ioShared);
     const auto& constants = ioShared.GetDoubleConstants();
@@ -296,7 +303,9 @@ bool PianoRoll::AdjustNoteParam1(int32_t inRow, int32_t inStep, float inDelta)
 
 juce::Colour PianoRoll::GetNoteColour(float inValue) const
 {
-    const uint8_t alpha = inValue <= 0.0f ? 0 : inValue >= 1.0f ? 255 : static_cast<uint8_t>(juce::roundToInt(inValue * 255.0f));
+    const uint8_t alpha = inValue <= 0.0f   ? 0
+                          : inValue >= 1.0f ? 255
+                                            : static_cast<uint8_t>(juce::roundToInt(inValue * 255.0f));
     return mStepsColour.withAlpha(alpha);
 }
 
@@ -331,7 +340,9 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
     };
     switch (static_cast<Index>(index))
     {
-    case kIsRunning: mRunning = controller->GetValue() >= 0.5f; break;
+    case kIsRunning:
+        mRunning = controller->GetValue() >= 0.5f;
+        break;
     case kCurrentStep:
         if (controller->IsDataParam())
         {
@@ -348,7 +359,8 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
         }
         break;
     case kInStep:
-        if (controller->IsDataParam() ? !copyBlock(mPositionsInStep) : !setAll(mPositionsInStep, controller->GetValue()))
+        if (controller->IsDataParam() ? !copyBlock(mPositionsInStep)
+                                      : !setAll(mPositionsInStep, controller->GetValue()))
             return;
         break;
     case kState:
@@ -381,12 +393,17 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
                       *std::max_element(mTrackLengths.begin(), mTrackLengths.end()));
         WriteModelToParams();
         break;
-    case kOnOff: mOn = controller->GetValue() >= 0.5f; break;
+    case kOnOff:
+        mOn = controller->GetValue() >= 0.5f;
+        break;
     }
     repaint();
 }
 
-std::string PianoRoll::NoteName(int inNote) { return NoteLabel(inNote); }
+std::string PianoRoll::NoteName(int inNote)
+{
+    return NoteLabel(inNote);
+}
 
 void PianoRoll::DrawNote(juce::Graphics& g, const std::string& inText, juce::Justification inJustification, float inX,
                          float inY, float inLength, float inColumnWidth, float inRowHeight, float inParam2)
@@ -459,7 +476,8 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
             const float param1 = mParam1.At(r, s);
             if (mShowParam1AsNote)
             {
-                const auto note = static_cast<int>(std::round(std::clamp(param1, 0.0f, 1.0f) * static_cast<float>(GetParam1NoteRange())));
+                const auto note = static_cast<int>(
+                    std::round(std::clamp(param1, 0.0f, 1.0f) * static_cast<float>(GetParam1NoteRange())));
                 DrawNote(g, NoteName(note), juce::Justification::topLeft, x, y, length, columnWidth, rowHeight, param2);
                 continue;
             }
@@ -471,7 +489,8 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
             const int shown = juce::roundToInt(value);
             if (shown == 0)
                 continue;
-            DrawNote(g, std::to_string(shown), juce::Justification::centred, x, y, length, columnWidth, rowHeight, param2);
+            DrawNote(g, std::to_string(shown), juce::Justification::centred, x, y, length, columnWidth, rowHeight,
+                     param2);
         }
 
     if (mEnableStepEdit && mCurrentLength > 0.0f)
@@ -479,19 +498,21 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
         g.setColour(mEditedNoteColour);
         if (mMultiSelect && !mSelection.empty())
             for (const auto& [r, s] : mSelection)
-                g.drawRect(juce::Rectangle<float>(width * static_cast<float>(s + mStepDelta) / static_cast<float>(steps),
-                                                  height * static_cast<float>(r + mRowDelta) / static_cast<float>(rows) +
-                                                      0.025f * rowHeight,
-                                                  (mCurrentLength - 0.05f - mPressLength + Length(r, s)) * columnWidth,
-                                                  0.95f * rowHeight),
-                           1.0f);
+                g.drawRect(
+                    juce::Rectangle<float>(
+                        width * static_cast<float>(s + mStepDelta) / static_cast<float>(steps),
+                        height * static_cast<float>(r + mRowDelta) / static_cast<float>(rows) + 0.025f * rowHeight,
+                        (mCurrentLength - 0.05f - mPressLength + Length(r, s)) * columnWidth, 0.95f * rowHeight),
+                    1.0f);
         else if (steps > 0 && rows > 0)
-            g.drawRect(juce::Rectangle<float>(
-                           width * static_cast<float>(std::clamp(mEditStep + mStepDelta, 0, steps - 1)) / static_cast<float>(steps),
-                           height * static_cast<float>(std::clamp(mEditRow + mRowDelta, 0, rows - 1)) / static_cast<float>(rows) +
-                               0.025f * rowHeight,
-                           (mCurrentLength - 0.05f) * columnWidth, 0.95f * rowHeight),
-                       1.0f);
+            g.drawRect(
+                juce::Rectangle<float>(width * static_cast<float>(std::clamp(mEditStep + mStepDelta, 0, steps - 1)) /
+                                           static_cast<float>(steps),
+                                       height * static_cast<float>(std::clamp(mEditRow + mRowDelta, 0, rows - 1)) /
+                                               static_cast<float>(rows) +
+                                           0.025f * rowHeight,
+                                       (mCurrentLength - 0.05f) * columnWidth, 0.95f * rowHeight),
+                1.0f);
     }
     for (int i = 0; i < rows && static_cast<size_t>(i) < mTrackLengths.size(); ++i)
     {
@@ -506,13 +527,14 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
             g.fillRect(juce::Rectangle<float>(static_cast<float>(end), top, 1.0f, bottom - top));
         }
         g.setColour(mInactive);
-        g.fillRect(juce::Rectangle<float>(static_cast<float>(end + 1), top, std::max(0.0f, width - 1.0f - static_cast<float>(end)),
-                                          bottom - top));
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(end + 1), top,
+                                          std::max(0.0f, width - 1.0f - static_cast<float>(end)), bottom - top));
         if (mRunning && bottom > top)
         {
             g.setColour(mPlaybackColour);
-            const auto x = static_cast<float>(static_cast<int>(mCurrentSteps[static_cast<size_t>(i)] * columnWidth + 0.5f) +
-                                              static_cast<int>(mPositionsInStep[static_cast<size_t>(i)] * columnWidth));
+            const auto x =
+                static_cast<float>(static_cast<int>(mCurrentSteps[static_cast<size_t>(i)] * columnWidth + 0.5f) +
+                                   static_cast<int>(mPositionsInStep[static_cast<size_t>(i)] * columnWidth));
             g.fillRect(juce::Rectangle<float>(x, top, 1.0f, bottom - top));
         }
     }
@@ -534,10 +556,11 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
     {
         g.setColour(mEditedNoteColour);
         for (const auto& [r, s] : mSelection)
-            g.drawRect(juce::Rectangle<float>(width * static_cast<float>(s) / static_cast<float>(steps),
-                                              height * static_cast<float>(r) / static_cast<float>(rows) + 0.025f * rowHeight,
-                                              (Length(r, s) - 0.05f) * columnWidth, 0.95f * rowHeight),
-                       1.0f);
+            g.drawRect(
+                juce::Rectangle<float>(width * static_cast<float>(s) / static_cast<float>(steps),
+                                       height * static_cast<float>(r) / static_cast<float>(rows) + 0.025f * rowHeight,
+                                       (Length(r, s) - 0.05f) * columnWidth, 0.95f * rowHeight),
+                1.0f);
     }
 }
 

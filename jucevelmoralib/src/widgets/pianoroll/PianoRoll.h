@@ -57,8 +57,14 @@ public:
         uint32_t mRows = 0;
         uint32_t mSteps = 0;
         bool Empty() const noexcept { return mCells.empty(); }
-        float& At(int inRow, int inStep) { return mCells[static_cast<size_t>(inStep) + static_cast<size_t>(inRow) * mSteps]; }
-        float At(int inRow, int inStep) const { return mCells[static_cast<size_t>(inStep) + static_cast<size_t>(inRow) * mSteps]; }
+        float& At(int inRow, int inStep)
+        {
+            return mCells[static_cast<size_t>(inStep) + static_cast<size_t>(inRow) * mSteps];
+        }
+        float At(int inRow, int inStep) const
+        {
+            return mCells[static_cast<size_t>(inStep) + static_cast<size_t>(inRow) * mSteps];
+        }
     };
     using Cell = std::pair<int32_t, int32_t>; // row, step
 
@@ -112,9 +118,13 @@ public:
     bool Bound(size_t inIndex) const { return Controller(inIndex) != nullptr; }
     bool Inside(int32_t inRow, int32_t inStep) const noexcept
     {
-        return inRow >= 0 && inStep >= 0 && static_cast<uint32_t>(inRow) < mRows && static_cast<uint32_t>(inStep) < mSteps;
+        return inRow >= 0 && inStep >= 0 && static_cast<uint32_t>(inRow) < mRows &&
+               static_cast<uint32_t>(inStep) < mSteps;
     }
-    float Length(int32_t inRow, int32_t inStep) const { return Inside(inRow, inStep) && !mLengths.Empty() ? mLengths.At(inRow, inStep) : 0.0f; }
+    float Length(int32_t inRow, int32_t inStep) const
+    {
+        return Inside(inRow, inStep) && !mLengths.Empty() ? mLengths.At(inRow, inStep) : 0.0f;
+    }
     static std::string NoteName(int inNote);
 
     int32_t mEditRow = -1, mEditStep = -1;

@@ -17,7 +17,7 @@ namespace Velmora::DeclarativeUI {
 namespace PianoRollDataDetail {
 
 constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2477, 2733, 2773, 1717, 1709, 1451,
-                                                            1387, 661,  1193, 1257, 129,  397,  2509, 2483, 1459};
+                                                             1387, 661,  1193, 1257, 129,  397,  2509, 2483, 1459};
 
 } // namespace PianoRollDataDetail
 
@@ -36,11 +36,10 @@ namespace {
 
 // On a little-endian machine a note's first twelve bytes are its stored record: start, length, pitch,
 // velocity, channel, flags. A full pattern is written after every edit, so each note is copied whole.
-constexpr bool kNoteIsItsRecord =
-    std::endian::native == std::endian::little && offsetof(PianoRollNote, mStart) == 0 &&
-    offsetof(PianoRollNote, mLength) == 4 && offsetof(PianoRollNote, mPitch) == 8 &&
-    offsetof(PianoRollNote, mVelocity) == 9 && offsetof(PianoRollNote, mChannel) == 10 &&
-    offsetof(PianoRollNote, mFlags) == 11 && PianoRollData::kNoteBytes == 12;
+constexpr bool kNoteIsItsRecord = std::endian::native == std::endian::little && offsetof(PianoRollNote, mStart) == 0 &&
+                                  offsetof(PianoRollNote, mLength) == 4 && offsetof(PianoRollNote, mPitch) == 8 &&
+                                  offsetof(PianoRollNote, mVelocity) == 9 && offsetof(PianoRollNote, mChannel) == 10 &&
+                                  offsetof(PianoRollNote, mFlags) == 11 && PianoRollData::kNoteBytes == 12;
 static_assert(std::is_trivially_copyable_v<PianoRollNote>, "notes are copied as their bytes");
 
 } // namespace
@@ -52,7 +51,8 @@ void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
     uint8_t* at = mBytes.data() + 4;
     if constexpr (kNoteIsItsRecord)
     {
-        for (const PianoRollNote* note = inNotes.mNotes.data(), *end = note + count; note != end; ++note, at += kNoteBytes)
+        for (const PianoRollNote *note = inNotes.mNotes.data(), *end = note + count; note != end;
+             ++note, at += kNoteBytes)
             std::memcpy(at, note, kNoteBytes);
     }
     else
@@ -77,7 +77,8 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
 {
     // A stored note whose times are not finite or beyond any track cannot be drawn or edited: left out.
     constexpr float kLargestTime = 1048576.0f;
-    const auto usable = [](float inValue) { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
+    const auto usable = [](float inValue)
+    { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
     const uint32_t count = Count();
     outNotes.mCount = 0;
     const uint8_t* at = mBytes.data() + 4;
@@ -106,9 +107,15 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
 
 namespace PianoRollScales {
 
-int Mask(int inIndex) noexcept { return kMasks[static_cast<size_t>(std::clamp(inIndex, 0, kCount - 1))]; }
+int Mask(int inIndex) noexcept
+{
+    return kMasks[static_cast<size_t>(std::clamp(inIndex, 0, kCount - 1))];
+}
 
-bool Contains(int inMask, int inPitch) noexcept { return ((inMask >> (((inPitch % 12) + 12) % 12)) & 1) != 0; }
+bool Contains(int inMask, int inPitch) noexcept
+{
+    return ((inMask >> (((inPitch % 12) + 12) % 12)) & 1) != 0;
+}
 
 uint8_t Snap(int inPitch, int inMask, int inMode) noexcept
 {
@@ -129,10 +136,14 @@ uint8_t Snap(int inPitch, int inMask, int inMode) noexcept
     }
     switch (inMode)
     {
-    case 0: return static_cast<uint8_t>(down);
-    case 3: return static_cast<uint8_t>(up);
-    case 1: return static_cast<uint8_t>(p - down <= up - p ? down : up);
-    default: return static_cast<uint8_t>(p - down < up - p ? down : up);
+    case 0:
+        return static_cast<uint8_t>(down);
+    case 3:
+        return static_cast<uint8_t>(up);
+    case 1:
+        return static_cast<uint8_t>(p - down <= up - p ? down : up);
+    default:
+        return static_cast<uint8_t>(p - down < up - p ? down : up);
     }
 }
 
@@ -183,7 +194,8 @@ bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
 // A key per start whose order is StartsBefore's: floats in their order (-0 as +0), NaN with +infinity.
 uint32_t StartKey(float inStart) noexcept
 {
-    const float start = inStart != inStart ? std::numeric_limits<float>::infinity() : (inStart == 0.0f ? 0.0f : inStart);
+    const float start =
+        inStart != inStart ? std::numeric_limits<float>::infinity() : (inStart == 0.0f ? 0.0f : inStart);
     const auto bits = std::bit_cast<uint32_t>(start);
     return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
@@ -219,7 +231,8 @@ void SortByStart(PianoRollNotes& ioNotes) noexcept
     std::array<uint64_t, kFreePianoRollNotes> keyed;
     for (uint32_t i = 0; i < count; ++i)
         keyed[i] = uint64_t{StartKey(ioNotes.mNotes[i].mStart)} << 32 | i;
-    std::sort(keyed.begin(), keyed.begin() + count, [](uint64_t inA, uint64_t inB) { return (inA >> 32) < (inB >> 32); });
+    std::sort(keyed.begin(), keyed.begin() + count,
+              [](uint64_t inA, uint64_t inB) { return (inA >> 32) < (inB >> 32); });
     std::array<uint16_t, kFreePianoRollNotes> sequence;
     for (uint32_t i = 0; i < count; ++i)
         sequence[i] = static_cast<uint16_t>(keyed[i]);
@@ -360,8 +373,8 @@ void ReplaceEscapeEventsOfTrack(uint8_t* ioData, int inSize) noexcept
         else if (status == 0xff)
         {
             const VariableLength length = ReadVariableLength(data + 1, available - 1);
-            used += static_cast<int>(
-                std::min<int64_t>(available + 1, int64_t{length.mBytes} + 2 + int64_t{length.mValue}));
+            used +=
+                static_cast<int>(std::min<int64_t>(available + 1, int64_t{length.mBytes} + 2 + int64_t{length.mValue}));
         }
         else
         {
@@ -392,7 +405,8 @@ void ReplaceMidiEscapeEvents(std::vector<uint8_t>& ioFile) noexcept
     constexpr uint32_t kTrack = 0x4d54726b;  // "MTrk"
     const size_t size = ioFile.size();
     size_t at = 0;
-    const auto word = [&](uint32_t& outWord) {
+    const auto word = [&](uint32_t& outWord)
+    {
         if (size - at < 4)
             return false;
         outWord = BigEndianWord(ioFile.data() + at);
@@ -467,7 +481,8 @@ void PianoRollRows::Reorder(PianoRollNotes& ioNotes) noexcept
     PutInSequence(ioNotes.mNotes.data(), ioNotes.mCount, mSequence.data());
 }
 
-void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows, bool inRestInOrder) noexcept
+void MoveLaterInOrder(const PianoRollNotes& inNotes, uint32_t inPlace, PianoRollRows& ioRows,
+                      bool inRestInOrder) noexcept
 {
     const PianoRollNote* const notes = inNotes.mNotes.data();
     uint16_t* const sequence = ioRows.mSequence.data();

@@ -92,8 +92,8 @@ std::string NoteLabel(int inNote);
 struct PianoRollRows
 {
     std::array<uint16_t, kFreePianoRollNotes> mOrder{};
-    std::array<uint16_t, kFreePianoRollNotes> mSlot{}; // where each index stands in mOrder
-    std::array<uint16_t, 129> mFirst{};                // first slot of each pitch; the last is the count
+    std::array<uint16_t, kFreePianoRollNotes> mSlot{};     // where each index stands in mOrder
+    std::array<uint16_t, 129> mFirst{};                    // first slot of each pitch; the last is the count
     std::array<uint16_t, kFreePianoRollNotes> mSequence{}; // the index of the note at each place
 
     // Rows of the notes as they stand; the sequence is their own order.

@@ -46,7 +46,9 @@ float PianoRoll::HalfStepAt(int inX) const
 {
     const int w = std::max(1, getWidth());
     const int x = std::clamp(inX, 0, w);
-    const float half = static_cast<float>(static_cast<int>(2.0f * static_cast<float>(x) * static_cast<float>(mSteps) / static_cast<float>(w))) * 0.5f;
+    const float half = static_cast<float>(static_cast<int>(2.0f * static_cast<float>(x) * static_cast<float>(mSteps) /
+                                                           static_cast<float>(w))) *
+                       0.5f;
     return std::min(half, static_cast<float>(mSteps) - 0.5f);
 }
 
@@ -119,10 +121,7 @@ void PianoRoll::UpdateHover(int inX, int inY, bool inShift)
     const bool param2 = Bound(kParam2);
     if (!mEnableStepEdit)
     {
-        mDragMode = !mEnableDragTopStep ? DragNone
-                    : (param2 && inShift) ? DragParam2
-                    : param1              ? DragParam1
-                                          : DragNone;
+        mDragMode = !mEnableDragTopStep ? DragNone : (param2 && inShift) ? DragParam2 : param1 ? DragParam1 : DragNone;
         return;
     }
     const float last = static_cast<float>(start) - 1.0f + length;
@@ -156,16 +155,26 @@ void PianoRoll::mouseMove(const juce::MouseEvent& inEvent)
     switch (mDragMode)
     {
     case DragResizeStart:
-        setMouseCursor(mEnableNotesResizing ? juce::MouseCursor::LeftEdgeResizeCursor : juce::MouseCursor::NormalCursor);
+        setMouseCursor(mEnableNotesResizing ? juce::MouseCursor::LeftEdgeResizeCursor
+                                            : juce::MouseCursor::NormalCursor);
         break;
     case DragResizeEnd:
-        setMouseCursor(mEnableNotesResizing ? juce::MouseCursor::RightEdgeResizeCursor : juce::MouseCursor::NormalCursor);
+        setMouseCursor(mEnableNotesResizing ? juce::MouseCursor::RightEdgeResizeCursor
+                                            : juce::MouseCursor::NormalCursor);
         break;
-    case DragMove: setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor); break;
-    case DragTrackLength: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
+    case DragMove:
+        setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor);
+        break;
+    case DragTrackLength:
+        setMouseCursor(juce::MouseCursor::LeftRightResizeCursor);
+        break;
     case DragParam1:
-    case DragParam2: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
-    default: setMouseCursor(juce::MouseCursor::NormalCursor); break;
+    case DragParam2:
+        setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+        break;
+    default:
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        break;
     }
     if (mDragMode != DragNone && before != mHovered)
         NotifyEditedNote();
@@ -181,12 +190,14 @@ void PianoRoll::mouseDown(const juce::MouseEvent& inEvent)
     const int32_t step = pressed.second;
     if (!mSelection.empty())
     {
-        const bool inSelected = std::any_of(mSelection.begin(), mSelection.end(),
-                                            [&](const Cell& inCell)
-                                            {
-                                                return inCell.first == row && step >= inCell.second &&
-                                                       static_cast<float>(step) < static_cast<float>(inCell.second) + Length(inCell.first, inCell.second);
-                                            });
+        const bool inSelected =
+            std::any_of(mSelection.begin(), mSelection.end(),
+                        [&](const Cell& inCell)
+                        {
+                            return inCell.first == row && step >= inCell.second &&
+                                   static_cast<float>(step) <
+                                       static_cast<float>(inCell.second) + Length(inCell.first, inCell.second);
+                        });
         if (!inSelected)
         {
             mSelection.clear();
@@ -249,7 +260,8 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
         }
         else if (mLengthInHalfSteps)
         {
-            mStepDelta = mPressLength - static_cast<float>(d) >= 0.5f ? d : static_cast<int32_t>(std::ceil(mPressLength)) - 1;
+            mStepDelta =
+                mPressLength - static_cast<float>(d) >= 0.5f ? d : static_cast<int32_t>(std::ceil(mPressLength)) - 1;
             const bool whole = mPressLength == std::floor(mPressLength);
             mCurrentLength = std::max(whole ? 1.0f : 0.5f, mPressLength - static_cast<float>(d));
         }
@@ -275,9 +287,12 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
         // An empty pressed cell can leave the bounds crossed: the upper one wins.
         float e = 0.0f;
         if (mLengthInHalfSteps)
-            e = std::min(std::max(HalfStepAt(position.x) + 0.5f - (static_cast<float>(mEditStep) + mPressLength), low - 0.5f), high);
+            e = std::min(
+                std::max(HalfStepAt(position.x) + 0.5f - (static_cast<float>(mEditStep) + mPressLength), low - 0.5f),
+                high);
         else
-            e = std::min(std::max(static_cast<float>(step - mEditStep - static_cast<int32_t>(mPressLength) + 1), low), high);
+            e = std::min(std::max(static_cast<float>(step - mEditStep - static_cast<int32_t>(mPressLength) + 1), low),
+                         high);
         mEndDelta = static_cast<int32_t>(e);
         mCurrentLength = mPressLength + e;
         paint = true;
@@ -287,12 +302,14 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
     {
         const Cell press = CellAt(inEvent.mouseDownPosition.roundToInt());
         int32_t rowDelta = row - press.first;
-        int32_t stepDelta = std::clamp(step - press.second, -mEditStep,
-                                       std::max(-mEditStep, steps - (mEditStep + static_cast<int32_t>(std::ceil(mPressLength)))));
+        int32_t stepDelta =
+            std::clamp(step - press.second, -mEditStep,
+                       std::max(-mEditStep, steps - (mEditStep + static_cast<int32_t>(std::ceil(mPressLength)))));
         for (const auto& [r, s] : mSelection)
         {
             rowDelta = std::clamp(rowDelta, -r, rows - 1 - r);
-            stepDelta = std::clamp(stepDelta, -s, std::max(-s, steps - (s + static_cast<int32_t>(std::ceil(Length(r, s))))));
+            stepDelta =
+                std::clamp(stepDelta, -s, std::max(-s, steps - (s + static_cast<int32_t>(std::ceil(Length(r, s))))));
         }
         mRowDelta = rowDelta;
         mStepDelta = stepDelta;
@@ -303,8 +320,10 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
     {
         if (!Inside(mEditRow, 0))
             break;
-        const float x = std::clamp(static_cast<float>(position.x) + columnWidth / 2.0f, 0.0f, static_cast<float>(getWidth()));
-        const auto length = static_cast<int32_t>(x * static_cast<float>(steps) / static_cast<float>(std::max(1, getWidth())));
+        const float x =
+            std::clamp(static_cast<float>(position.x) + columnWidth / 2.0f, 0.0f, static_cast<float>(getWidth()));
+        const auto length =
+            static_cast<int32_t>(x * static_cast<float>(steps) / static_cast<float>(std::max(1, getWidth())));
         if (length <= steps)
         {
             if (mPolyrhythm)
@@ -323,7 +342,8 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
             repaint();
         return;
     case DragParam2:
-        DragNoteValue(mParam2, mParam2DragStart, mEditRow, mEditStep, -static_cast<float>(pixelsFromPress) * mParam2Sensitivity);
+        DragNoteValue(mParam2, mParam2DragStart, mEditRow, mEditStep,
+                      -static_cast<float>(pixelsFromPress) * mParam2Sensitivity);
         break;
     default:
         if (mMultiSelect)
@@ -334,7 +354,8 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
                 mDragMode = DragRubberBand;
                 const int32_t firstStep = std::min(press.second, step);
                 const int32_t firstRow = std::min(press.first, row);
-                mSelectionRect = {firstStep, firstRow, std::abs(step - press.second) + 1, std::abs(row - press.first) + 1};
+                mSelectionRect = {firstStep, firstRow, std::abs(step - press.second) + 1,
+                                  std::abs(row - press.first) + 1};
                 SelectNotesInRect(firstStep, firstRow, mSelectionRect.getWidth(), mSelectionRect.getHeight());
                 paint = true;
             }
@@ -411,7 +432,8 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
                 }
             }
         else
-            changed |= MoveNote(mEditRow, mEditStep, std::min(lastRow, mEditRow + mRowDelta), mEditStep + mStepDelta, copy, 0.0f);
+            changed |= MoveNote(mEditRow, mEditStep, std::min(lastRow, mEditRow + mRowDelta), mEditStep + mStepDelta,
+                                copy, 0.0f);
     }
     else if (mDragMode == DragRubberBand)
         changed = true;
@@ -595,7 +617,8 @@ bool PianoRoll::MoveNoteStart(int32_t inRow, int32_t inOldStart, int32_t inNewSt
 
 bool PianoRoll::SetNoteEnd(int32_t inRow, int32_t inStart, int32_t inLastStep)
 {
-    if (!Inside(inRow, inStart) || inLastStep < inStart || !Inside(inRow, inLastStep) || FindNoteStart(inRow, inStart) < 0)
+    if (!Inside(inRow, inStart) || inLastStep < inStart || !Inside(inRow, inLastStep) ||
+        FindNoteStart(inRow, inStart) < 0)
         return false;
     for (int32_t s = inStart + 1; s <= inLastStep; ++s)
         ResetCell(inRow, s);
@@ -605,8 +628,8 @@ bool PianoRoll::SetNoteEnd(int32_t inRow, int32_t inStart, int32_t inLastStep)
 
 bool PianoRoll::SetNoteEndInHalfSteps(int32_t inRow, int32_t inStart, float inEnd)
 {
-    if (!Inside(inRow, inStart) || !(inEnd < static_cast<float>(mSteps)) || inEnd < static_cast<float>(inStart) - 0.5f ||
-        FindNoteStart(inRow, inStart) < 0)
+    if (!Inside(inRow, inStart) || !(inEnd < static_cast<float>(mSteps)) ||
+        inEnd < static_cast<float>(inStart) - 0.5f || FindNoteStart(inRow, inStart) < 0)
         return false;
     const int32_t last = std::min(static_cast<int32_t>(std::ceil(inEnd)), static_cast<int32_t>(mSteps) - 1);
     for (int32_t s = inStart + 1; s <= last; ++s)
@@ -615,7 +638,8 @@ bool PianoRoll::SetNoteEndInHalfSteps(int32_t inRow, int32_t inStart, float inEn
     return true;
 }
 
-bool PianoRoll::MoveNote(int32_t inRow, int32_t inStart, int32_t inNewRow, int32_t inNewStep, bool inCopy, float inLength)
+bool PianoRoll::MoveNote(int32_t inRow, int32_t inStart, int32_t inNewRow, int32_t inNewStep, bool inCopy,
+                         float inLength)
 {
     if (!Inside(inRow, inStart) || !Inside(inNewRow, inNewStep) || (inRow == inNewRow && inStart == inNewStep))
         return false;

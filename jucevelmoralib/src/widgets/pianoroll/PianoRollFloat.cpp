@@ -65,10 +65,12 @@ FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::x
 {
     const auto& constants = ioShared.GetDoubleConstants();
     FloatRollCounts counts;
-    counts.mRows = inWithRows ? XMLUtils::GetIntAttribute("rows-count", &inNode, inStyle, 128, constants, XMLUtils::kNoIntMaximum)
-                              : 128;
+    counts.mRows =
+        inWithRows ? XMLUtils::GetIntAttribute("rows-count", &inNode, inStyle, 128, constants, XMLUtils::kNoIntMaximum)
+                   : 128;
     counts.mSteps = XMLUtils::GetIntAttribute("steps-count", &inNode, inStyle, 64, constants, XMLUtils::kNoIntMaximum);
-    counts.mNotes = XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, 6, constants, XMLUtils::kNoIntMaximum);
+    counts.mNotes =
+        XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, 6, constants, XMLUtils::kNoIntMaximum);
     if (counts.mRows < 1 || counts.mSteps < 1 || counts.mNotes < 1 || counts.mRows > 128 || counts.mSteps > 4096 ||
         counts.mNotes > 128)
         VELMORA_THROW_FILE(
@@ -81,8 +83,8 @@ FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::x
 void InitFloatGrids(PianoRoll& ioRoll)
 {
     const size_t cells = static_cast<size_t>(ioRoll.mRows) * ioRoll.mSteps;
-    for (auto [grid, value] : {std::pair<PianoRoll::Grid*, float>{&ioRoll.mLengths, 0.0f}, {&ioRoll.mParam1, 1.0f},
-                               {&ioRoll.mParam2, 0.8f}})
+    for (auto [grid, value] :
+         {std::pair<PianoRoll::Grid*, float>{&ioRoll.mLengths, 0.0f}, {&ioRoll.mParam1, 1.0f}, {&ioRoll.mParam2, 0.8f}})
     {
         grid->mRows = ioRoll.mRows;
         grid->mSteps = ioRoll.mSteps;
@@ -96,19 +98,23 @@ using namespace PianoRollFloatDetail;
 
 // ---- PianoRollWithFloatParams ----
 
-PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& inName, IParameterControllerGenerator* inGenerator,
-                                                   const ParamAttributesWithExpectedNames& inAttributes, uint32_t inRows,
-                                                   uint32_t inSteps, uint32_t inNotesPerStep, const SOptions& inOptions,
-                                                   const ParamsIdx& inIndices)
-    : PianoRoll(inName, inGenerator, inAttributes, inRows, inSteps, inOptions, false), mIndices(inIndices),
-      mNotesPerStep(inNotesPerStep), mPitchValueCount(static_cast<int32_t>(inRows) + 1),
+PianoRollWithFloatParams::PianoRollWithFloatParams(const std::string& inName,
+                                                   IParameterControllerGenerator* inGenerator,
+                                                   const ParamAttributesWithExpectedNames& inAttributes,
+                                                   uint32_t inRows, uint32_t inSteps, uint32_t inNotesPerStep,
+                                                   const SOptions& inOptions, const ParamsIdx& inIndices)
+    : PianoRoll(inName, inGenerator, inAttributes, inRows, inSteps, inOptions, false),
+      mIndices(inIndices),
+      mNotesPerStep(inNotesPerStep),
+      mPitchValueCount(static_cast<int32_t>(inRows) + 1),
       mHighestPitch(static_cast<int32_t>(inRows) - 1)
 {
 }
 
 std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_node<>& inNode,
-                                                            const rapidxml::xml_node<>* inStyle, const std::string& inName,
-                                                            SShared& ioShared, SParameterAttribute inParams)
+                                                            const rapidxml::xml_node<>* inStyle,
+                                                            const std::string& inName, SShared& ioShared,
+                                                            SParameterAttribute inParams)
 {
     const FloatRollCounts counts = ReadCounts(inNode, inStyle, ioShared, true, "Piano Roll");
     SOptions options;
@@ -127,13 +133,15 @@ std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_
     InitFloatGrids(*roll);
     roll->RegisterSignal("CurentNoteChanged", e_void_int_int, &roll->mNoteChangedSignal);
     PianoRollWithFloatParams* raw = roll.get();
-    roll->RegisterSlot("SetEditedNote", e_void_int_int,
-                       std::function<void(int, int)>([raw](int inStep, int inSlot) { raw->SetEditedNote(inStep, inSlot); }));
+    roll->RegisterSlot(
+        "SetEditedNote", e_void_int_int,
+        std::function<void(int, int)>([raw](int inStep, int inSlot) { raw->SetEditedNote(inStep, inSlot); }));
     roll->mMaxStepsPerColumn = static_cast<uint32_t>(counts.mNotes);
     roll->ReadAttributes(inNode, inStyle, ioShared);
     // The parameter layout rests on the slot count.
     roll->mMaxStepsPerColumn = static_cast<uint32_t>(counts.mNotes);
-    roll->mPitchReset = XMLUtils::GetAttribute<bool>("PitchReset", &inNode, inStyle, true, ioShared.GetDoubleConstants());
+    roll->mPitchReset =
+        XMLUtils::GetAttribute<bool>("PitchReset", &inNode, inStyle, true, ioShared.GetDoubleConstants());
     return roll;
 }
 
@@ -178,7 +186,8 @@ void PianoRollWithFloatParams::UpdateStepFromParams(uint32_t inStep, uint32_t /*
         const int32_t row = static_cast<int32_t>(mRows) - 1 - p;
         // Lengths are always read in half steps, so that reading inverts writing.
         mLengths.At(row, s) = static_cast<float>(length->GetIndex() + 1) * 0.5f;
-        mParam1.At(row, s) = mPitchValueCount == 1 ? 0.0f : static_cast<float>(p) / static_cast<float>(mPitchValueCount - 1);
+        mParam1.At(row, s) =
+            mPitchValueCount == 1 ? 0.0f : static_cast<float>(p) / static_cast<float>(mPitchValueCount - 1);
         mParam2.At(row, s) = value(mIndices.mFirstVelocity + s * n + i, 0.8f);
     }
 }
@@ -206,7 +215,8 @@ void PianoRollWithFloatParams::UpdateFromParam(uint32_t inParamId)
             std::fill(mTrackLengths.begin(), mTrackLengths.end(), length);
     }
     else if (k < mIndices.mFirstStepState)
-        UpdateStepFromParams(static_cast<uint32_t>(((k - mIndices.mFirstPitch) % (static_cast<int32_t>(mSteps) * n)) / n));
+        UpdateStepFromParams(
+            static_cast<uint32_t>(((k - mIndices.mFirstPitch) % (static_cast<int32_t>(mSteps) * n)) / n));
     else if (k < mIndices.mTrackLength)
         UpdateStepFromParams(static_cast<uint32_t>(k - mIndices.mFirstStepState));
     if ((mEditRow != -1 || mEditStep != -1) && Length(mEditRow, mEditStep) == 0.0f)
@@ -217,7 +227,8 @@ void PianoRollWithFloatParams::UpdateFromParam(uint32_t inParamId)
         mSelection.clear();
         repaint();
     }
-    if (std::any_of(mSelection.begin(), mSelection.end(), [&](const Cell& inCell) { return Length(inCell.first, inCell.second) == 0.0f; }))
+    if (std::any_of(mSelection.begin(), mSelection.end(),
+                    [&](const Cell& inCell) { return Length(inCell.first, inCell.second) == 0.0f; }))
         mSelection.clear();
     repaint();
 }
@@ -234,8 +245,10 @@ void PianoRollWithFloatParams::WriteModelToParams()
             if (length <= 0.0f)
                 continue;
             const int32_t pitch = static_cast<int32_t>(mRows) - 1 - row;
-            mParam1.At(row, s) = mPitchValueCount == 1 ? 0.0f : static_cast<float>(pitch) / static_cast<float>(mPitchValueCount - 1);
-            WriteIfDifferent(mIndices.mFirstLength + s * n + slot, static_cast<float>(static_cast<int32_t>(2.0f * length - 1.0f)) / 127.0f);
+            mParam1.At(row, s) =
+                mPitchValueCount == 1 ? 0.0f : static_cast<float>(pitch) / static_cast<float>(mPitchValueCount - 1);
+            WriteIfDifferent(mIndices.mFirstLength + s * n + slot,
+                             static_cast<float>(static_cast<int32_t>(2.0f * length - 1.0f)) / 127.0f);
             WriteIfDifferent(mIndices.mFirstPitch + s * n + slot, mParam1.At(row, s));
             WriteIfDifferent(mIndices.mFirstVelocity + s * n + slot, mParam2.At(row, s));
             ++slot;
@@ -315,7 +328,8 @@ void PianoRollWithFloatParams::SetEditedNote(int inStep, int inSlot)
         return;
     }
     // The pair comes from a connected signal: one outside the pattern names no parameter.
-    if (inStep < 0 || inSlot < 0 || static_cast<uint32_t>(inStep) >= mSteps || static_cast<uint32_t>(inSlot) >= mNotesPerStep)
+    if (inStep < 0 || inSlot < 0 || static_cast<uint32_t>(inStep) >= mSteps ||
+        static_cast<uint32_t>(inSlot) >= mNotesPerStep)
         return;
     const IParameterController* pitch =
         Controller(static_cast<size_t>(mIndices.mFirstPitch + inStep * static_cast<int32_t>(mNotesPerStep) + inSlot));
@@ -339,16 +353,22 @@ bool PianoRollWithFloatParams::AdjustNoteParam1(int32_t inRow, int32_t inStep, f
     return DragNoteValue(mParam2, mParam2DragStart, inRow, inStep, inDelta);
 }
 
-juce::Colour PianoRollWithFloatParams::GetNoteColour(float inValue) const { return VelocityTintedColour(mStepsColour, inValue); }
+juce::Colour PianoRollWithFloatParams::GetNoteColour(float inValue) const
+{
+    return VelocityTintedColour(mStepsColour, inValue);
+}
 
 // ---- VelocityRollWithFloatParams ----
 
-VelocityRollWithFloatParams::VelocityRollWithFloatParams(const std::string& inName, IParameterControllerGenerator* inGenerator,
+VelocityRollWithFloatParams::VelocityRollWithFloatParams(const std::string& inName,
+                                                         IParameterControllerGenerator* inGenerator,
                                                          const ParamAttributesWithExpectedNames& inAttributes,
                                                          uint32_t inSteps, uint32_t inNotesPerStep,
                                                          const SOptions& inOptions, const ParamsIdx& inIndices)
-    : PianoRoll(inName, inGenerator, inAttributes, 128, inSteps, inOptions, false), ISmartComponentListener(inName),
-      mIndices(inIndices), mNotesPerStep(inNotesPerStep)
+    : PianoRoll(inName, inGenerator, inAttributes, 128, inSteps, inOptions, false),
+      ISmartComponentListener(inName),
+      mIndices(inIndices),
+      mNotesPerStep(inNotesPerStep)
 {
 }
 
@@ -443,9 +463,12 @@ void VelocityRollWithFloatParams::UpdateSlider(uint32_t inIndex)
     {
         slider->Show();
         const float value = velocity != nullptr ? velocity->GetValue() : 0.8f;
-        slider->GetAttributesMap().GetAttribute("fader-color").mSetter(*slider, JuceVelmoraLib::AttributeValue(GetNoteColour(value)));
+        slider->GetAttributesMap()
+            .GetAttribute("fader-color")
+            .mSetter(*slider, JuceVelmoraLib::AttributeValue(GetNoteColour(value)));
         const int32_t d = length != nullptr ? length->GetIndex() : 0;
-        slider->SetWidth(static_cast<int>(static_cast<float>(getWidth()) * 0.5f * static_cast<float>(d + 1) / static_cast<float>(mSteps)));
+        slider->SetWidth(static_cast<int>(static_cast<float>(getWidth()) * 0.5f * static_cast<float>(d + 1) /
+                                          static_cast<float>(mSteps)));
     }
     else
         slider->Hide();
@@ -503,9 +526,12 @@ int VelocityRollWithFloatParams::SliderIndexOf(const SmartComponent* inComponent
 void VelocityRollWithFloatParams::ClearSliderSelection()
 {
     for (const auto& [step, slot] : mSelectedSliders)
-        if (ISlider* slider = mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent())
+        if (ISlider* slider =
+                mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent())
         {
-            slider->GetAttributesMap().GetAttribute("fader-border-thickness").mSetter(*slider, JuceVelmoraLib::AttributeValue(0.0f));
+            slider->GetAttributesMap()
+                .GetAttribute("fader-border-thickness")
+                .mSetter(*slider, JuceVelmoraLib::AttributeValue(0.0f));
             slider->repaint();
         }
     mSelectedSliders.clear();
@@ -519,13 +545,18 @@ void VelocityRollWithFloatParams::SelectSlider(uint32_t inStep, uint32_t inSlot)
     ISlider* slider = mSliders[inStep * mNotesPerStep + inSlot].getComponent();
     if (slider == nullptr)
         return;
-    slider->GetAttributesMap().GetAttribute("fader-border-color").mSetter(*slider, JuceVelmoraLib::AttributeValue(mEditedNoteColour));
-    slider->GetAttributesMap().GetAttribute("fader-border-thickness").mSetter(*slider, JuceVelmoraLib::AttributeValue(2.0f));
+    slider->GetAttributesMap()
+        .GetAttribute("fader-border-color")
+        .mSetter(*slider, JuceVelmoraLib::AttributeValue(mEditedNoteColour));
+    slider->GetAttributesMap()
+        .GetAttribute("fader-border-thickness")
+        .mSetter(*slider, JuceVelmoraLib::AttributeValue(2.0f));
     slider->toFront(false);
     mSelectedSliders.emplace_back(static_cast<int32_t>(inStep), static_cast<int32_t>(inSlot));
 }
 
-void VelocityRollWithFloatParams::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& /*inEvent*/)
+void VelocityRollWithFloatParams::onSmartComponentClicked(SmartComponent* inComponent,
+                                                          const juce::MouseEvent& /*inEvent*/)
 {
     const int k = SliderIndexOf(inComponent);
     if (k < 0)
@@ -544,14 +575,16 @@ namespace PianoRollFloatDetail {
 juce::MouseEvent Retarget(const juce::MouseEvent& inEvent, juce::Component& ioTarget, juce::Point<float> inPosition,
                           juce::Point<float> inDownPosition)
 {
-    return juce::MouseEvent(inEvent.source, inPosition, inEvent.mods, inEvent.pressure, inEvent.orientation, inEvent.rotation,
-                            inEvent.tiltX, inEvent.tiltY, &ioTarget, &ioTarget, inEvent.eventTime, inDownPosition,
-                            inEvent.mouseDownTime, inEvent.getNumberOfClicks(), inEvent.mouseWasDraggedSinceMouseDown());
+    return juce::MouseEvent(inEvent.source, inPosition, inEvent.mods, inEvent.pressure, inEvent.orientation,
+                            inEvent.rotation, inEvent.tiltX, inEvent.tiltY, &ioTarget, &ioTarget, inEvent.eventTime,
+                            inDownPosition, inEvent.mouseDownTime, inEvent.getNumberOfClicks(),
+                            inEvent.mouseWasDraggedSinceMouseDown());
 }
 
 } // namespace PianoRollFloatDetail
 
-void VelocityRollWithFloatParams::onSmartComponentMouseDown(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+void VelocityRollWithFloatParams::onSmartComponentMouseDown(SmartComponent* inComponent,
+                                                            const juce::MouseEvent& inEvent)
 {
     if (mForwarding || dynamic_cast<ISlider*>(inComponent) == nullptr)
         return;
@@ -559,7 +592,8 @@ void VelocityRollWithFloatParams::onSmartComponentMouseDown(SmartComponent* inCo
     mStartPoints.clear();
     for (const auto& [step, slot] : mSelectedSliders)
     {
-        ISlider* slider = mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent();
+        ISlider* slider =
+            mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent();
         if (slider == nullptr || slider == inComponent)
             continue;
         const float value = slider->ToSliderValue(slider->GetParamController().GetValue());
@@ -581,7 +615,8 @@ void VelocityRollWithFloatParams::ForwardToSelected(SmartComponent* inComponent,
     size_t j = 0;
     for (const auto& [step, slot] : mSelectedSliders)
     {
-        ISlider* slider = mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent();
+        ISlider* slider =
+            mSliders[static_cast<size_t>(step) * mNotesPerStep + static_cast<size_t>(slot)].getComponent();
         if (slider == nullptr || slider == inComponent)
             continue;
         if (j >= mStartPoints.size())
@@ -592,14 +627,17 @@ void VelocityRollWithFloatParams::ForwardToSelected(SmartComponent* inComponent,
     mForwarding = false;
 }
 
-void VelocityRollWithFloatParams::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+void VelocityRollWithFloatParams::onSmartComponentMouseDrag(SmartComponent* inComponent,
+                                                            const juce::MouseEvent& inEvent)
 {
-    ForwardToSelected(inComponent, inEvent, [](ISlider& ioSlider, const juce::MouseEvent& inCopy) { ioSlider.mouseDrag(inCopy); });
+    ForwardToSelected(inComponent, inEvent,
+                      [](ISlider& ioSlider, const juce::MouseEvent& inCopy) { ioSlider.mouseDrag(inCopy); });
 }
 
 void VelocityRollWithFloatParams::onSmartComponentMouseUp(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
 {
-    ForwardToSelected(inComponent, inEvent, [](ISlider& ioSlider, const juce::MouseEvent& inCopy) { ioSlider.mouseUp(inCopy); });
+    ForwardToSelected(inComponent, inEvent,
+                      [](ISlider& ioSlider, const juce::MouseEvent& inCopy) { ioSlider.mouseUp(inCopy); });
 }
 
 } // namespace Velmora::DeclarativeUI

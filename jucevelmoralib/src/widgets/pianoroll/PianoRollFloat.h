@@ -38,7 +38,8 @@ public:
     ~PianoRollWithFloatParams() override = default;
 
     static std::unique_ptr<PianoRoll> Create(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
-                                             const std::string& inName, SShared& ioShared, SParameterAttribute inParams);
+                                             const std::string& inName, SShared& ioShared,
+                                             SParameterAttribute inParams);
 
     void UpdateFromParam(uint32_t inParamId) override;
     void WriteModelToParams() override;
@@ -103,7 +104,8 @@ public:
 
 private:
     int SliderIndexOf(const SmartComponent* inComponent) const;
-    template <class Forward> void ForwardToSelected(SmartComponent* inComponent, const juce::MouseEvent& inEvent, Forward inForward);
+    template <class Forward>
+    void ForwardToSelected(SmartComponent* inComponent, const juce::MouseEvent& inEvent, Forward inForward);
 };
 
 // Velocity of a note as a colour: the steps colour with its saturation scaled by 0.6 v + 0.4.

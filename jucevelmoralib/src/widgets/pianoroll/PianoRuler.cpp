@@ -26,8 +26,10 @@ void PianoRuler::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inSty
         return;
     const auto& constants = ioShared.GetDoubleConstants();
     mZoomableName = XMLUtils::GetStringAttribute(ioShared, "zoomable-comp", inNode, inStyle, "");
-    mMinimumNote = XMLUtils::GetIntAttribute("minimum-midi-note", inNode, inStyle, mMinimumNote, constants, XMLUtils::kNoIntMaximum);
-    const int32_t count = XMLUtils::GetIntAttribute("nb-notes", inNode, inStyle, mNoteCount, constants, XMLUtils::kNoIntMaximum);
+    mMinimumNote = XMLUtils::GetIntAttribute("minimum-midi-note", inNode, inStyle, mMinimumNote, constants,
+                                             XMLUtils::kNoIntMaximum);
+    const int32_t count =
+        XMLUtils::GetIntAttribute("nb-notes", inNode, inStyle, mNoteCount, constants, XMLUtils::kNoIntMaximum);
     // The key height divides by the count.
     if (count <= 0)
         VELMORA_THROW_FILE(getName().toStdString() + " : nb-notes must be at least 1");
@@ -114,7 +116,8 @@ std::vector<PianoRuler::Label> PianoRuler::Labels() const
     {
         const std::string text = NoteLabel(mHoveredNote);
         const auto size = MeasureLabel(text);
-        const auto bottom = static_cast<int>(static_cast<float>(mMinimumNote + mNoteCount - mHoveredNote) * keyHeight + 0.5f);
+        const auto bottom =
+            static_cast<int>(static_cast<float>(mMinimumNote + mNoteCount - mHoveredNote) * keyHeight + 0.5f);
         hoverBox = {0, bottom - (size.getHeight() + 1), size.getWidth(), size.getHeight()};
         labels.push_back({text, {0, bottom - (size.getHeight() + 1), half, size.getHeight() + 1}});
     }
@@ -153,7 +156,8 @@ void PianoRuler::PaintBackground(juce::Graphics& g)
     {
         const std::string label = NoteLabel(mHoveredNote);
         const auto size = MeasureLabel(label);
-        const auto bottom = static_cast<int>(static_cast<float>(mMinimumNote + mNoteCount - mHoveredNote) * keyHeight + 0.5f);
+        const auto bottom =
+            static_cast<int>(static_cast<float>(mMinimumNote + mNoteCount - mHoveredNote) * keyHeight + 0.5f);
         g.setColour(text.withAlpha(static_cast<uint8_t>(0xCC)));
         g.drawText(label, juce::Rectangle<int>(0, bottom - (size.getHeight() + 1), half, size.getHeight() + 1),
                    juce::Justification::centredBottom, true);
@@ -202,8 +206,8 @@ void PianoRuler::PaintBackground(juce::Graphics& g)
 void VelocityViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared)
 {
     if (inNode != nullptr)
-        mNotesHeight = XMLUtils::GetFloatAttribute("notes-height", inNode, inStyle, 20.0f, ioShared.GetDoubleConstants(),
-                                                   XMLUtils::kNoFloatMaximum);
+        mNotesHeight = XMLUtils::GetFloatAttribute("notes-height", inNode, inStyle, 20.0f,
+                                                   ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
 }
 
 bool VelocityViewer::RegisterSlotImpl(const std::string& inName)
@@ -211,7 +215,8 @@ bool VelocityViewer::RegisterSlotImpl(const std::string& inName)
     if (inName != "SetSelectedVelocityRange")
         return SmartComponent::RegisterSlotImpl(inName);
     RegisterSlot(inName, e_void_int_int,
-                 std::function<void(int, int)>([this](int inFirst, int inSecond) { SetSelectedVelocityRange(inFirst, inSecond); }));
+                 std::function<void(int, int)>([this](int inFirst, int inSecond)
+                                               { SetSelectedVelocityRange(inFirst, inSecond); }));
     return true;
 }
 
@@ -244,7 +249,8 @@ void VelocityViewer::PaintBackground(juce::Graphics& g)
         if (0.8f * w < w)
         {
             g.setColour(stroke);
-            g.fillRect(juce::Rectangle<float>(0.8f * w, static_cast<float>(TickOf(inVelocity)), w * (1.0f - 0.8f), 1.0f));
+            g.fillRect(
+                juce::Rectangle<float>(0.8f * w, static_cast<float>(TickOf(inVelocity)), w * (1.0f - 0.8f), 1.0f));
         }
     };
     const auto label = [&](int inVelocity, int inTop, int inHeight)

@@ -71,8 +71,8 @@ NewSampleBrowser::~NewSampleBrowser()
     mButtons.Unlisten(*this);
 }
 
-std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                           DeclarativeUI::SShared& ioShared)
+std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     std::vector<uint32_t> ids = params.mParamIds;
@@ -132,11 +132,13 @@ bool NewSampleBrowser::RegisterSlotImpl(const std::string& inName)
     if (inName == "AddFolder")
         RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddFolder(inText, true); }));
     else if (inName == "AddSample")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddSample(inText, true, true); }));
+        RegisterSlot(inName, e_void_string,
+                     TextSlot([this](const std::string& inText) { AddSample(inText, true, true); }));
     else if (inName == "AddSamples")
         RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddSamples(inText); }));
     else if (inName == "AddMultipleSamples")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
+        RegisterSlot(inName, e_void_string,
+                     TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
     else if (inName == "LoadPrevious")
         RegisterSlot(inName, e_void_void, VoidSlot([this] { Step(-1, true, true); }));
     else if (inName == "LoadNext")
@@ -286,9 +288,10 @@ void NewSampleBrowser::Refresh(bool inForceBanks, bool inForceSamples, bool inRe
         else
         {
             const std::string folder = mSettings.mSampleRoot + "/" + mShownFolder + "/" + bank;
-            const bool extra = mShownBankIsFactory && bank == mSettings.mDefaultBank && !mSettings.mDefaultSample.empty();
-            SampleFolders::ListOrLog(
-                folder, [&] { mSampleList->SetFolder(folder, inForceSamples, mShownBankIsFactory, extra); });
+            const bool extra =
+                mShownBankIsFactory && bank == mSettings.mDefaultBank && !mSettings.mDefaultSample.empty();
+            SampleFolders::ListOrLog(folder, [&]
+                                     { mSampleList->SetFolder(folder, inForceSamples, mShownBankIsFactory, extra); });
         }
     }
     if ((!mUserFolderMode && mShownFolder != mLoadedFolder) || bank != mLoadedBank)
@@ -516,10 +519,17 @@ void NewSampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, cons
 {
     switch (mButtons.KindOf(inComponent))
     {
-    case SampleBrowserButtons::kClose: Hide(); break;
-    case SampleBrowserButtons::kImportFolder: mSignals.Emit("OpenFolderNavigator"); break;
-    case SampleBrowserButtons::kImportSample: mSignals.Emit("OpenFileNavigator"); break;
-    case SampleBrowserButtons::kNone: break;
+    case SampleBrowserButtons::kClose:
+        Hide();
+        break;
+    case SampleBrowserButtons::kImportFolder:
+        mSignals.Emit("OpenFolderNavigator");
+        break;
+    case SampleBrowserButtons::kImportSample:
+        mSignals.Emit("OpenFileNavigator");
+        break;
+    case SampleBrowserButtons::kNone:
+        break;
     }
 }
 

@@ -22,16 +22,15 @@ using DeclarativeUI::SmartComponent;
 NewSampleBrowserItem::NewSampleBrowserItem(const std::string& inName, bool inFactory, bool inFolderGlyph,
                                            const NewListStyle& inStyle, bool inExtraEntry, bool inFolder,
                                            bool inExplorer)
-    : SampleItemBase(inName, inFactory, inStyle, !inExplorer),
-      mExtraEntry(inExtraEntry),
-      mFolder(inFolder)
+    : SampleItemBase(inName, inFactory, inStyle, !inExplorer), mExtraEntry(inExtraEntry), mFolder(inFolder)
 {
     if (!inStyle.mDisplayIcon)
         return;
     if (inExplorer)
     {
         mExplorerIcon = MakeGlyph("_ExplorerIcon", inFolder ? inStyle.mFolderIcon : inStyle.mSampleIcon, true);
-        mFolderIcon = MakeGlyph("_FolderIcon", inFolder ? SampleGlyphs::Text(SampleGlyphs::kCollapsed) : std::string(), true);
+        mFolderIcon =
+            MakeGlyph("_FolderIcon", inFolder ? SampleGlyphs::Text(SampleGlyphs::kCollapsed) : std::string(), true);
         return;
     }
     std::string logo = inStyle.mSampleIcon;
@@ -87,14 +86,15 @@ NewSampleBrowserList::NewSampleBrowserList(const std::string& inName, Declarativ
     DeclarativeUI::SShared* shared = &ioShared;
     const auto colourSlot = [this, shared](juce::Colour NewListStyle::*inMember)
     {
-        return std::function<void(const std::string&)>(
-            [this, shared, inMember](const std::string& inText) { mStyle.*inMember = AColour::ParseColour(*shared, inText); });
+        return std::function<void(const std::string&)>([this, shared, inMember](const std::string& inText)
+                                                       { mStyle.*inMember = AColour::ParseColour(*shared, inText); });
     };
     RegisterSlot("SetTextColorSelected", DeclarativeUI::e_void_string,
                  colourSlot(static_cast<juce::Colour NewListStyle::*>(&ListStyle::mSelectedTextColour)));
     RegisterSlot("SetBorderColorSelected", DeclarativeUI::e_void_string,
                  colourSlot(static_cast<juce::Colour NewListStyle::*>(&ListStyle::mSelectedBorderColour)));
-    RegisterSlot("SetBgColorSelected", DeclarativeUI::e_void_string, colourSlot(&NewListStyle::mSelectedBackgroundColour));
+    RegisterSlot("SetBgColorSelected", DeclarativeUI::e_void_string,
+                 colourSlot(&NewListStyle::mSelectedBackgroundColour));
 }
 
 void NewSampleBrowserList::ReadListAttributes(NewListStyle& ioStyle, const rapidxml::xml_node<>& inNode,
@@ -240,7 +240,8 @@ void NewSampleBrowserList::ApplyStyleToItem(NewSampleBrowserItem& ioItem, const 
         iconWidth = static_cast<int>(height * (ioItem.IsFolder() ? 0.8f : 0.4f));
     }
     ioItem.SetTextX(static_cast<float>(inStyle.mTextInset + iconWidth));
-    ioItem.SetTextWidth(static_cast<float>(std::max(0, ioItem.getWidth() - removeWidth - iconWidth - inStyle.mTextInset)));
+    ioItem.SetTextWidth(
+        static_cast<float>(std::max(0, ioItem.getWidth() - removeWidth - iconWidth - inStyle.mTextInset)));
 }
 
 void NewSampleBrowserList::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)

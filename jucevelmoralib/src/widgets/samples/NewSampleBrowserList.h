@@ -148,13 +148,16 @@ public:
         ~Owner() = default;
     };
 
-    NewSampleList(const std::string& inName, DeclarativeUI::SShared& ioShared) : NewSampleBrowserList(inName, ioShared) {}
+    NewSampleList(const std::string& inName, DeclarativeUI::SShared& ioShared) : NewSampleBrowserList(inName, ioShared)
+    {
+    }
 
     // The creator of "newsamplelist".
     static std::unique_ptr<NewSampleList> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                  DeclarativeUI::SShared& ioShared);
     // The attributes after construction (the explorer reads them too).
-    static void ReadAttributes(NewSampleList& ioList, const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
+    static void ReadAttributes(NewSampleList& ioList, const rapidxml::xml_node<>& inNode,
+                               DeclarativeUI::SShared& ioShared);
 
     void SelectByName(const std::string& inName, bool inCue) override;
     int64_t GetSelectedIndex(bool inLoaded) const override { return inLoaded ? mLoadedIndex : mCuedIndex; }
@@ -164,7 +167,8 @@ public:
     void DeleteItem(const std::string& inPath) override;
     void ActivateItem(NewSampleBrowserItem* inItem, bool inLoad) override;
     std::string GetDeleteMessage(const std::string& inPath) const override;
-    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inComponent,
+                                       const juce::MouseEvent& inEvent) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void NotifyVisibilityChanged(bool inShowing) override;

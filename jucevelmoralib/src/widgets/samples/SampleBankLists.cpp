@@ -27,7 +27,8 @@ std::string JoinSub(const std::string& inRoot, const char* inSide, const std::st
 
 } // namespace
 
-void BankListSettings::Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared, SampleListCore& ioList)
+void BankListSettings::Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                            SampleListCore& ioList)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string ignored = XMLUtils::GetStringAttribute(ioShared, "ignore-banks", &inNode, nullptr, "");
@@ -173,7 +174,8 @@ bool SampleBankList::keyPressed(const juce::KeyPress& inKey)
 // ---- second generation ----
 
 std::unique_ptr<NewSampleBankList> NewSampleBankList::Create(const rapidxml::xml_node<>& inNode,
-                                                             const std::string& inName, DeclarativeUI::SShared& ioShared)
+                                                             const std::string& inName,
+                                                             DeclarativeUI::SShared& ioShared)
 {
     auto list = std::make_unique<NewSampleBankList>(inName, ioShared);
     ReadListAttributes(list->mStyle, inNode, ioShared);

@@ -82,7 +82,10 @@ class NewSampleBankList : public NewSampleBrowserList, public BankListSettings
 public:
     using Owner = SampleBankListOwner;
 
-    NewSampleBankList(const std::string& inName, DeclarativeUI::SShared& ioShared) : NewSampleBrowserList(inName, ioShared) {}
+    NewSampleBankList(const std::string& inName, DeclarativeUI::SShared& ioShared)
+        : NewSampleBrowserList(inName, ioShared)
+    {
+    }
 
     // The creator of "newsamplebanklist".
     static std::unique_ptr<NewSampleBankList> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,

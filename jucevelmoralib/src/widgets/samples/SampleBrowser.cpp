@@ -72,8 +72,8 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
     settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, reader.GetStyle(), "");
     settings.mAdditionalParameters = reader.Flag("additional-parameters", false);
     const bool noRoot = settings.mSampleRoot.empty();
-    auto browser = std::make_unique<SampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
-                                                   std::move(settings));
+    auto browser =
+        std::make_unique<SampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids, std::move(settings));
     if (!browser->mSingle && browser->GetParamControllerAt(0).GetItemCount() != browser->mSampleCount)
         VELMORA_THROW_FILE(
             "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
@@ -121,13 +121,16 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
     using VoidSlot = std::function<void()>;
     using IntSlot = std::function<void(int)>;
     if (inName == "AddFolder")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { ImportFolder(inText, true); }));
+        RegisterSlot(inName, e_void_string,
+                     TextSlot([this](const std::string& inText) { ImportFolder(inText, true); }));
     else if (inName == "AddSample")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { ImportSample(inText, true, true); }));
+        RegisterSlot(inName, e_void_string,
+                     TextSlot([this](const std::string& inText) { ImportSample(inText, true, true); }));
     else if (inName == "AddSamples")
         RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddSamples(inText); }));
     else if (inName == "AddMultipleSamples")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
+        RegisterSlot(inName, e_void_string,
+                     TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
     else if (inName == "LoadPrevious")
         RegisterSlot(inName, e_void_void, VoidSlot([this] { StepSample(-1); }));
     else if (inName == "LoadNext")
@@ -154,8 +157,9 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
                          {
                              if (mSettings.mAdditionalParameters && mFactoryBankList != nullptr)
                                  GetParamController(CurrentAdditionalParam())
-                                     .SetValue(false,
-                                               mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
+                                     .SetValue(false, mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank
+                                                          ? 0.0f
+                                                          : 1.0f);
                          }));
     else
         return SmartComponent::RegisterSlotImpl(inName);
@@ -319,7 +323,8 @@ void SampleBrowser::SwitchList(bool inFactory)
 void SampleBrowser::RefreshLists(bool inForceBanks, bool inForceSamples)
 {
     if (mSettings.mAdditionalParameters)
-        mSignals.Emit("AdditionalDisplaySelected", GetParamController(CurrentAdditionalParam()).GetValue() != 0.0f ? 1 : 0);
+        mSignals.Emit("AdditionalDisplaySelected",
+                      GetParamController(CurrentAdditionalParam()).GetValue() != 0.0f ? 1 : 0);
     if (mCurrentBankList != nullptr)
     {
         mCurrentBankList->SetFolder(mSettings.mSampleRoot, inForceBanks, true, false);
@@ -446,10 +451,17 @@ void SampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, const j
 {
     switch (mButtons.KindOf(inComponent))
     {
-    case SampleBrowserButtons::kClose: Hide(); break;
-    case SampleBrowserButtons::kImportFolder: mSignals.Emit("OpenFolderNavigator"); break;
-    case SampleBrowserButtons::kImportSample: mSignals.Emit("OpenFileNavigator"); break;
-    case SampleBrowserButtons::kNone: break;
+    case SampleBrowserButtons::kClose:
+        Hide();
+        break;
+    case SampleBrowserButtons::kImportFolder:
+        mSignals.Emit("OpenFolderNavigator");
+        break;
+    case SampleBrowserButtons::kImportSample:
+        mSignals.Emit("OpenFileNavigator");
+        break;
+    case SampleBrowserButtons::kNone:
+        break;
     }
 }
 
@@ -497,8 +509,8 @@ void SampleBrowser::handleMessage(const juce::Message& inMessage)
 void SampleBrowser::ImportFolder(const std::string& inSource, bool inRefresh)
 {
     const std::string userRoot = mSettings.mSampleRoot + "/" + ListPath(false);
-    const auto bank = SampleImport::ImportFolderInto(inSource, userRoot, mSampleList != nullptr ? mSampleList->GetExtensions()
-                                                                                                 : std::vector<std::string>{".wav"});
+    const auto bank = SampleImport::ImportFolderInto(
+        inSource, userRoot, mSampleList != nullptr ? mSampleList->GetExtensions() : std::vector<std::string>{".wav"});
     if (!bank)
         return;
     ShowList(false, *bank);

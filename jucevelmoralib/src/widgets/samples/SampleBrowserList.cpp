@@ -118,7 +118,8 @@ void SampleBrowserList::ApplyStyleToItem(SampleBrowserItem& ioItem, const ListSt
         logoWidth = static_cast<int>(static_cast<float>(ioItem.getHeight()) * 0.9f);
     }
     ioItem.SetTextX(static_cast<float>(logoWidth + inStyle.mTextInset));
-    ioItem.SetTextWidth(static_cast<float>(std::max(0, ioItem.getWidth() - logoWidth - removeWidth - inStyle.mTextInset)));
+    ioItem.SetTextWidth(
+        static_cast<float>(std::max(0, ioItem.getWidth() - logoWidth - removeWidth - inStyle.mTextInset)));
 }
 
 void SampleBrowserList::SetSelectedItem(const std::string& inName)
@@ -135,8 +136,8 @@ void SampleBrowserList::SetSelectedItem(const std::string& inName)
     mSelectedName.clear();
     mSelectedIndex = -1;
     for (size_t i = 0; i < mItems.size(); ++i)
-        if (std::filesystem::path(SampleItemBase::ShownName(GetItem(i)->getName().toStdString(), mStyle.mShowExtension)) ==
-            std::filesystem::path(inName))
+        if (std::filesystem::path(SampleItemBase::ShownName(GetItem(i)->getName().toStdString(),
+                                                            mStyle.mShowExtension)) == std::filesystem::path(inName))
         {
             mSelectedName = inName;
             mSelectedIndex = static_cast<int64_t>(i);

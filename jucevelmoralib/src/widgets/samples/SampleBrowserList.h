@@ -79,8 +79,8 @@ public:
 protected:
     // Up and down over the rows (no wrap upwards); the key is consumed in every case.
     void StepSelection(bool inDown);
-    SampleBrowserItem& AddItem(const std::string& inName, bool inFactory, bool inShowLogo, int inKind,
-                               bool inContainer, size_t inPosition = static_cast<size_t>(-1));
+    SampleBrowserItem& AddItem(const std::string& inName, bool inFactory, bool inShowLogo, int inKind, bool inContainer,
+                               size_t inPosition = static_cast<size_t>(-1));
 
     std::string mSelectedName;
     int64_t mSelectedIndex = -1;
@@ -117,7 +117,8 @@ public:
     void DeleteItem(const std::string& inPath) override;
     void SelectItem(SampleBrowserItem* inItem) override;
     std::string GetDeleteMessage(const std::string& inPath) const override;
-    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inComponent,
+                                       const juce::MouseEvent& inEvent) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
 

@@ -20,7 +20,8 @@ std::unique_ptr<SampleFolderExplorer> SampleFolderExplorer::Create(const rapidxm
                                                                    DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const double indent = std::min<double>(reader.Number("folder-item-offsetx", 20.0f), std::numeric_limits<double>::max());
+    const double indent =
+        std::min<double>(reader.Number("folder-item-offsetx", 20.0f), std::numeric_limits<double>::max());
     auto explorer = std::make_unique<SampleFolderExplorer>(inName, ioShared);
     explorer->mIndentPerLevel = indent;
     ReadAttributes(*explorer, inNode, ioShared);
@@ -30,8 +31,8 @@ std::unique_ptr<SampleFolderExplorer> SampleFolderExplorer::Create(const rapidxm
 NewSampleBrowserItem& SampleFolderExplorer::AddItem(const std::string& inPath, size_t inPosition, bool inFolder,
                                                     int64_t inDepth, bool inFactory)
 {
-    NewSampleBrowserItem& item =
-        NewSampleBrowserList::AddItem(inPath, inFactory, !mExplorerItems, false, inFolder, mExplorerItems, true, inPosition);
+    NewSampleBrowserItem& item = NewSampleBrowserList::AddItem(inPath, inFactory, !mExplorerItems, false, inFolder,
+                                                               mExplorerItems, true, inPosition);
     item.SetDepth(inDepth);
     return item;
 }

@@ -36,8 +36,7 @@ fs::file_status StatusOf(const fs::path& inPath) noexcept
 
 // Calls inVisit for every entry of the folder; stops at the first error, which it leaves in
 // ioError. The entry answers its type from the listing itself unless it is a link, which it follows.
-template <class Visit>
-void ForEachEntry(const std::string& inFolder, std::error_code& ioError, Visit&& inVisit)
+template <class Visit> void ForEachEntry(const std::string& inFolder, std::error_code& ioError, Visit&& inVisit)
 {
     fs::directory_iterator entry(inFolder, ioError);
     const fs::directory_iterator end;
@@ -81,8 +80,7 @@ rapidxml::xml_node<>* RootOf(const xml_tools::XmlDocumentHolder& inDocument)
 }
 
 // The entries: the first "folderpath" child and every element after it.
-template <class Visit>
-void ForEachEntryNode(rapidxml::xml_node<>& inRoot, Visit&& inVisit)
+template <class Visit> void ForEachEntryNode(rapidxml::xml_node<>& inRoot, Visit&& inVisit)
 {
     for (rapidxml::xml_node<>* node = inRoot.first_node("folderpath"); node != nullptr; node = node->next_sibling())
         if (node->type() == rapidxml::node_element)
@@ -357,7 +355,8 @@ bool UserFolderList::Add(const std::string& inFolder)
     }
     auto& root = *RootOf(*mDocument);
     bool listed = false;
-    ForEachEntryNode(root, [&](const rapidxml::xml_node<>& inEntry) { listed = listed || PathOf(inEntry) == inFolder; });
+    ForEachEntryNode(root,
+                     [&](const rapidxml::xml_node<>& inEntry) { listed = listed || PathOf(inEntry) == inFolder; });
     if (listed)
         return false;
     auto& document = mDocument->GetDocument();

@@ -47,8 +47,8 @@ std::optional<std::string> ImportFolderInto(const std::string& inSource, const s
         const fs::path to = target / from.filename();
         std::error_code copyError;
         if (!SampleFolders::CopyWithoutOverwrite(from, to, copyError))
-            VLOG("sample", CLog::kError, "Cannot copy ", QuotedPath(from.string()), " to ", QuotedPath(to.string()), ": ",
-                 copyError.message());
+            VLOG("sample", CLog::kError, "Cannot copy ", QuotedPath(from.string()), " to ", QuotedPath(to.string()),
+                 ": ", copyError.message());
     }
     if (error)
         VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(inSource), ": ", error.message());
@@ -131,7 +131,8 @@ void ShowLoadingFailed(IMessagePopup* inPopup, const std::string& inReason)
     if (inPopup->mMessage != nullptr)
         inPopup->mMessage->setVisible(true);
     inPopup->SetMessage(message);
-    inPopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    inPopup->SetButton(
+        0, "Ok", [] { return true; }, true, true);
     inPopup->GetComponent()->Show();
 }
 
@@ -197,7 +198,8 @@ IMessagePopup* FindSharedMessagePopup(DeclarativeUI::SShared& ioShared)
     return popup;
 }
 
-void SampleBrowserButtons::Find(DeclarativeUI::SmartComponent& ioBrowser, DeclarativeUI::ISmartComponentListener& ioListener)
+void SampleBrowserButtons::Find(DeclarativeUI::SmartComponent& ioBrowser,
+                                DeclarativeUI::ISmartComponentListener& ioListener)
 {
     const std::string name = ioBrowser.getName().toStdString();
     mClose = ioBrowser.GetChild(name + "_Close", true);
@@ -241,10 +243,18 @@ bool BrowserSignals::Register(DeclarativeUI::Signals& ioRegistry, const std::str
             continue;
         switch (entry.mType)
         {
-        case DeclarativeUI::e_void_void: RegisterKept(ioRegistry, inName, entry.mType, mVoid); break;
-        case DeclarativeUI::e_void_int: RegisterKept(ioRegistry, inName, entry.mType, mInt); break;
-        case DeclarativeUI::e_void_string: RegisterKept(ioRegistry, inName, entry.mType, mText); break;
-        default: RegisterKept(ioRegistry, inName, DeclarativeUI::e_void_string_int, mTextInt); break;
+        case DeclarativeUI::e_void_void:
+            RegisterKept(ioRegistry, inName, entry.mType, mVoid);
+            break;
+        case DeclarativeUI::e_void_int:
+            RegisterKept(ioRegistry, inName, entry.mType, mInt);
+            break;
+        case DeclarativeUI::e_void_string:
+            RegisterKept(ioRegistry, inName, entry.mType, mText);
+            break;
+        default:
+            RegisterKept(ioRegistry, inName, DeclarativeUI::e_void_string_int, mTextInt);
+            break;
         }
         return true;
     }

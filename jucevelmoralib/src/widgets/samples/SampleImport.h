@@ -118,7 +118,8 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>, std::less<>> mVoid;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>, std::less<>> mInt;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>, std::less<>> mText;
-    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>>, std::less<>> mTextInt;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>>, std::less<>>
+        mTextInt;
 };
 
 } // namespace Velmora::JuceVelmoraLib

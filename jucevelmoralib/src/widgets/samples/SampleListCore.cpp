@@ -19,7 +19,6 @@ namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::SmartComponent;
 
-
 std::string SampleGlyphs::Text(juce::juce_wchar inGlyph)
 {
     return juce::String::charToString(inGlyph).toStdString();
@@ -36,8 +35,6 @@ std::string SampleDeleteQuestion(const std::string& inType, const std::string& i
            "? This will affect all presets using this " + inType + ".\nIf this " + inType +
            " was used in the current preset, it will be removed as well.";
 }
-
-
 
 // ---- row ----
 
@@ -378,7 +375,8 @@ void SampleListCore::ConfirmRemoval(const std::string& inPath)
             return true;
         },
         true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(
+        1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->GetComponent()->Show();
 }
 

@@ -134,7 +134,10 @@ public:
     const std::string& GetCurrentFolder() const noexcept { return mCurrentFolder; }
     void SetCurrentFolder(std::string inFolder) { mCurrentFolder = std::move(inFolder); }
     size_t GetItemCount() const noexcept { return mItems.size(); }
-    SampleItemBase* GetItemBase(size_t inIndex) const { return inIndex < mItems.size() ? mItems[inIndex].get() : nullptr; }
+    SampleItemBase* GetItemBase(size_t inIndex) const
+    {
+        return inIndex < mItems.size() ? mItems[inIndex].get() : nullptr;
+    }
     const std::string& GetSampleType() const noexcept { return mSampleType; }
     void SetSampleType(std::string inType) { mSampleType = std::move(inType); }
     bool IsLayoutInProgress() const noexcept { return mLayoutInProgress; }

@@ -63,7 +63,10 @@ CurveSlopeSlider::Geometry CurveSlopeSlider::ComputeGeometry()
     return geometry;
 }
 
-juce::Colour CurveSlopeSlider::CurveColour() const { return GetNormalDrawable().GetTextColour(); }
+juce::Colour CurveSlopeSlider::CurveColour() const
+{
+    return GetNormalDrawable().GetTextColour();
+}
 
 void CurveSlopeSlider::Paint(juce::Graphics& ioGraphics)
 {
@@ -73,8 +76,8 @@ void CurveSlopeSlider::Paint(juce::Graphics& ioGraphics)
     path.startNewSubPath(geometry.mStart);
     path.quadraticTo(geometry.mControl, geometry.mEnd);
     ioGraphics.setColour(CurveColour());
-    ioGraphics.strokePath(path, juce::PathStrokeType(geometry.mStroke, juce::PathStrokeType::curved,
-                                                     juce::PathStrokeType::butt));
+    ioGraphics.strokePath(
+        path, juce::PathStrokeType(geometry.mStroke, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 
 const CurveSlopeSlider::AttributesMap& CurveSlopeSlider::GetAttributesMap() const

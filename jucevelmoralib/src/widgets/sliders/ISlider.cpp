@@ -13,9 +13,9 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <array>
 #include <iomanip>
 #include <limits>
 #include <sstream>
@@ -42,7 +42,10 @@ template <class T> T ParsePlainNumber(std::string_view inText)
     return value;
 }
 
-float ReadBack(const std::string& inText) { return ParsePlainNumber<float>(inText); }
+float ReadBack(const std::string& inText)
+{
+    return ParsePlainNumber<float>(inText);
+}
 
 // The item a value in 0..1 falls on among n >= 1 items.
 int32_t ItemIndex(float inValue, int32_t inCount)
@@ -53,7 +56,7 @@ int32_t ItemIndex(float inValue, int32_t inCount)
 } // namespace
 
 ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(std::string_view inText,
-                                                                      std::string_view inElement)
+                                                                       std::string_view inElement)
 {
     static constexpr std::array<std::string_view, 4> kNames = {"click", "middle", "value", "clip-to-bounds"};
     const auto found = std::find(kNames.begin(), kNames.end(), inText);
@@ -95,9 +98,9 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
         ParseDragReleasePos(release != nullptr ? xml_tools::ValueOf(*release) : "click", xml_tools::NameOf(inNode));
 
     ioRecord.mMoveInParent = boolean("move-in-parent", ioRecord.mMoveInParent);
-    ioRecord.mDiscreteWheelStepMapped = static_cast<float>(XMLUtils::GetAttribute<double>(
-        "discrete-wheel-step-mapped", &inNode, style, constants, ioRecord.mDiscreteWheelStepMapped,
-        std::numeric_limits<double>::max()));
+    ioRecord.mDiscreteWheelStepMapped = static_cast<float>(
+        XMLUtils::GetAttribute<double>("discrete-wheel-step-mapped", &inNode, style, constants,
+                                       ioRecord.mDiscreteWheelStepMapped, std::numeric_limits<double>::max()));
 
     const auto* mapping = text("mapping");
     const auto* mappingMin = text("mapping-min");
@@ -108,9 +111,9 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
         xml_tools::CheckRequiredAttribute(mappingMax, VELMORA_FILE, __LINE__, "mapping-max", "");
         const std::string_view tag = mapping != nullptr ? xml_tools::ValueOf(*mapping) : "linear";
         ioRecord.mHasOwnMapping = true;
-        ioRecord.mMapping = MappingTools::CreatePotardMappingFromTag(
-            tag, -1, ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMin)),
-            ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMax)));
+        ioRecord.mMapping =
+            MappingTools::CreatePotardMappingFromTag(tag, -1, ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMin)),
+                                                     ParsePlainNumber<float>(xml_tools::ValueOf(*mappingMax)));
     }
     const auto* precision = text("mapping-precision");
     const auto* finePrecision = text("mapping-precision-finetune");
@@ -195,39 +198,50 @@ void ISlider::PaintBackground(juce::Graphics& ioGraphics)
 
 void ISlider::Init()
 {
-    RegisterSlot("SetParamIdxToPaint", e_void_int, std::function<void(int)>([this](int inIndex) {
-                     GuardedSlot("SetParamIdxToPaint", [&] {
-                         SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex)));
-                     });
-                 }));
-    RegisterSlot("DisableWheel", e_void_int, std::function<void(int)>([this](int inValue) {
-                     mUseWheel = inValue <= 0;
-                     mWheelPosition = 0.0f;
-                     if (inValue <= 0)
-                         mDragParamId = kNoParamId;
-                 }));
-    RegisterSlot("SetSliderTooltip", e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inText) {
-                     mStandardTooltipText = inText;
-                 }));
+    RegisterSlot("SetParamIdxToPaint", e_void_int,
+                 std::function<void(int)>(
+                     [this](int inIndex)
+                     {
+                         GuardedSlot("SetParamIdxToPaint",
+                                     [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
+                     }));
+    RegisterSlot("DisableWheel", e_void_int,
+                 std::function<void(int)>(
+                     [this](int inValue)
+                     {
+                         mUseWheel = inValue <= 0;
+                         mWheelPosition = 0.0f;
+                         if (inValue <= 0)
+                             mDragParamId = kNoParamId;
+                     }));
+    RegisterSlot(
+        "SetSliderTooltip", e_void_string,
+        std::function<void(const std::string&)>([this](const std::string& inText) { mStandardTooltipText = inText; }));
     RegisterSlot("Reverse", e_void_int, std::function<void(int)>([this](int inValue) { mReverse = inValue > 0; }));
 }
 
 // ---- parameter side ----
 
-float ISlider::GetSliderValue(uint32_t inParamId) { return ToSliderValue(GetParamController(inParamId).GetValue()); }
+float ISlider::GetSliderValue(uint32_t inParamId)
+{
+    return ToSliderValue(GetParamController(inParamId).GetValue());
+}
 
 MappingTools::PotardMappingVariant ISlider::GetMappingFor(uint32_t inParamId)
 {
     return mHasOwnMapping ? mMapping : GetParamController(inParamId).GetParamMapping();
 }
 
-uint32_t ISlider::PaintedParamId() const { return GetParamIdFromIdx(static_cast<int32_t>(mParamIdxToPaint)); }
+uint32_t ISlider::PaintedParamId() const
+{
+    return GetParamIdFromIdx(static_cast<int32_t>(mParamIdxToPaint));
+}
 
 bool ISlider::HasBoundController(uint32_t inParamId) const
 {
     const auto& slots = GetParamSlots();
-    return std::any_of(slots.begin(), slots.end(), [&](const ParamSlot& inSlot)
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](const ParamSlot& inSlot)
                        { return inSlot.mParamId == inParamId && inSlot.mController != nullptr; });
 }
 
@@ -325,10 +339,12 @@ void ISlider::OnParamChanged(uint32_t inParamId)
 
 void ISlider::OnParamIdChanged(int32_t inIndex, uint32_t inParamId)
 {
-    GuardedSlot("SetParamIdForIndex", [&] {
-        if (inIndex >= 0)
-            OnParamControllerRecreated(static_cast<size_t>(inIndex), inParamId);
-    });
+    GuardedSlot("SetParamIdForIndex",
+                [&]
+                {
+                    if (inIndex >= 0)
+                        OnParamControllerRecreated(static_cast<size_t>(inIndex), inParamId);
+                });
 }
 
 // The painted position takes the new parameter's mapping, also over a mapping of the slider's own.
@@ -352,7 +368,10 @@ juce::Rectangle<float> ISlider::GetHandleBounds(float inValue, float inThickness
     return {};
 }
 
-bool ISlider::IsBlocked() const { return !isEnabled() && !IsReactingToMouseWhenDisabled(); }
+bool ISlider::IsBlocked() const
+{
+    return !isEnabled() && !IsReactingToMouseWhenDisabled();
+}
 
 bool ISlider::IsLearning(uint32_t inParamId)
 {
@@ -376,22 +395,24 @@ float ISlider::PointerAlongAxis(const juce::MouseEvent& inEvent, bool inScreen) 
 
 void ISlider::mouseDown(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDown", [&] {
-        if (IsBlocked())
-            return;
-        if (mUnboundedDrag && inEvent.source.isMouse())
-        {
-            auto source = inEvent.source;
-            source.enableUnboundedMouseMovement(true, false);
-        }
-        uint32_t id = GetMainParamId();
-        if (!HandleMouseEvent(kPress, inEvent, id))
-        {
-            mMouseParamId = id;
-            BeginDrag(inEvent, id, GetSliderValue(id));
-        }
-        SmartComponent::mouseDown(inEvent);
-    });
+    GuardedSlot("mouseDown",
+                [&]
+                {
+                    if (IsBlocked())
+                        return;
+                    if (mUnboundedDrag && inEvent.source.isMouse())
+                    {
+                        auto source = inEvent.source;
+                        source.enableUnboundedMouseMovement(true, false);
+                    }
+                    uint32_t id = GetMainParamId();
+                    if (!HandleMouseEvent(kPress, inEvent, id))
+                    {
+                        mMouseParamId = id;
+                        BeginDrag(inEvent, id, GetSliderValue(id));
+                    }
+                    SmartComponent::mouseDown(inEvent);
+                });
 }
 
 void ISlider::BeginGesture(uint32_t inParamId)
@@ -444,7 +465,8 @@ float ISlider::GetDragSensitivity(const juce::MouseEvent& inEvent, uint32_t inPa
     {
         result = mSensitivity;
         if (autoSteps)
-            result = n > 26 ? 0.0666667f / static_cast<float>(n - 1) : std::max(result, 0.02f / static_cast<float>(n - 1));
+            result =
+                n > 26 ? 0.0666667f / static_cast<float>(n - 1) : std::max(result, 0.02f / static_cast<float>(n - 1));
     }
     return sign * result;
 }
@@ -506,78 +528,83 @@ float ISlider::Drag(const juce::MouseEvent& inEvent, uint32_t inParamId, bool in
 
 void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDrag", [&] {
-        if (IsBlocked())
-            return;
-        mDragging = true;
-        const uint32_t main = GetMainParamId();
-        const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
-        if (!mDragInhibited && !captured && !IsLearning(main))
-        {
-            uint32_t id = main;
-            if (!HandleMouseEvent(mDragEventKind, inEvent, id))
-            {
-                mMouseParamId = id;
-                const float value = GetSliderValue(id);
-                Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
-            }
-        }
-        SmartComponent::mouseDrag(inEvent);
-    });
+    GuardedSlot("mouseDrag",
+                [&]
+                {
+                    if (IsBlocked())
+                        return;
+                    mDragging = true;
+                    const uint32_t main = GetMainParamId();
+                    const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
+                    if (!mDragInhibited && !captured && !IsLearning(main))
+                    {
+                        uint32_t id = main;
+                        if (!HandleMouseEvent(mDragEventKind, inEvent, id))
+                        {
+                            mMouseParamId = id;
+                            const float value = GetSliderValue(id);
+                            Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
+                        }
+                    }
+                    SmartComponent::mouseDrag(inEvent);
+                });
 }
 
 void ISlider::mouseUp(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseUp", [&] {
-        const bool blocked = IsBlocked();
-        if (mUnboundedDrag && inEvent.source.isMouse())
-        {
-            bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
-            juce::Point<int> position = inEvent.getMouseDownScreenPosition();
-            if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
-            {
-                position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
-            }
-            else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
-            {
-                const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
-                if (juce::roundToInt(moved) >= mReleaseTolerance)
+    GuardedSlot("mouseUp",
+                [&]
                 {
-                    const float thickness = static_cast<float>(getHeight()) * 8.0f /
-                                            static_cast<float>(std::max(EffectiveBuildHeight(), 1));
-                    const uint32_t painted = PaintedParamId();
-                    const float value =
-                        mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
-                    position = localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
-                }
-            }
-            SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
-        }
-        if (mHoverAnimation && !IsMouseOverView() && mDragging)
-            RestartHoverTimer(false);
-        mDragging = false;
-        if (blocked)
-        {
-            // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
-            EndOpenGestures();
-            return;
-        }
-        uint32_t id = GetMainParamId();
-        const bool handled = HandleMouseEvent(kRelease, inEvent, id);
-        EndOpenGestures();
-        if (!handled)
-        {
-            mResetTimer.stopTimer();
-            mResetTimer.mStepsLeft = mResetTimer.StepCount();
-            mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
-            if (mResetTimer.mDurationMs > 0)
-                mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
-        }
-        mWheelPosition = 0.0f;
-        if (mUseWheel)
-            mDragParamId = kNoParamId;
-        SmartComponent::mouseUp(inEvent);
-    });
+                    const bool blocked = IsBlocked();
+                    if (mUnboundedDrag && inEvent.source.isMouse())
+                    {
+                        bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
+                        juce::Point<int> position = inEvent.getMouseDownScreenPosition();
+                        if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
+                        {
+                            position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
+                        }
+                        else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
+                        {
+                            const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
+                            if (juce::roundToInt(moved) >= mReleaseTolerance)
+                            {
+                                const float thickness = static_cast<float>(getHeight()) * 8.0f /
+                                                        static_cast<float>(std::max(EffectiveBuildHeight(), 1));
+                                const uint32_t painted = PaintedParamId();
+                                const float value =
+                                    mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
+                                position =
+                                    localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
+                            }
+                        }
+                        SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
+                    }
+                    if (mHoverAnimation && !IsMouseOverView() && mDragging)
+                        RestartHoverTimer(false);
+                    mDragging = false;
+                    if (blocked)
+                    {
+                        // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
+                        EndOpenGestures();
+                        return;
+                    }
+                    uint32_t id = GetMainParamId();
+                    const bool handled = HandleMouseEvent(kRelease, inEvent, id);
+                    EndOpenGestures();
+                    if (!handled)
+                    {
+                        mResetTimer.stopTimer();
+                        mResetTimer.mStepsLeft = mResetTimer.StepCount();
+                        mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
+                        if (mResetTimer.mDurationMs > 0)
+                            mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
+                    }
+                    mWheelPosition = 0.0f;
+                    if (mUseWheel)
+                        mDragParamId = kNoParamId;
+                    SmartComponent::mouseUp(inEvent);
+                });
 }
 
 void ISliderTimerReset::timerCallback()
@@ -600,132 +627,143 @@ void ISliderTimerReset::timerCallback()
 
 void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseDoubleClick", [&] {
-        if (IsBlocked())
-            return;
-        const uint32_t main = GetMainParamId();
-        if (IsLearning(main))
-            return;
-        uint32_t id = main;
-        if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
-        {
-            mFineRemainder = 0.0f;
-            float value = 0.0f;
-            if (inEvent.mods.isCtrlDown())
-                value = GetSliderValue(id);
-            else if (mHasCustomResetValue)
-                value = mCustomResetValue;
-            else
-                value = ToSliderValue(GetParamController(id).GetDefaultValue());
-            mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
-        }
-        SmartComponent::mouseDoubleClick(inEvent);
-    });
+    GuardedSlot("mouseDoubleClick",
+                [&]
+                {
+                    if (IsBlocked())
+                        return;
+                    const uint32_t main = GetMainParamId();
+                    if (IsLearning(main))
+                        return;
+                    uint32_t id = main;
+                    if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
+                    {
+                        mFineRemainder = 0.0f;
+                        float value = 0.0f;
+                        if (inEvent.mods.isCtrlDown())
+                            value = GetSliderValue(id);
+                        else if (mHasCustomResetValue)
+                            value = mCustomResetValue;
+                        else
+                            value = ToSliderValue(GetParamController(id).GetDefaultValue());
+                        mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
+                    }
+                    SmartComponent::mouseDoubleClick(inEvent);
+                });
 }
 
 void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
 {
-    GuardedSlot("mouseWheelMove", [&] {
-        if (IsBlocked() || inWheel.isInertial || inEvent.eventTime == mLastWheelEventTime)
-            return;
-        mLastWheelEventTime = inEvent.eventTime;
-        if (!mUseWheel)
+    GuardedSlot(
+        "mouseWheelMove",
+        [&]
         {
-            SmartComponent::mouseWheelMove(inEvent, inWheel);
-            return;
-        }
-        float delta = inWheel.deltaY;
-        if (inEvent.mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
-        {
-            if (!IsHorizontal())
+            if (IsBlocked() || inWheel.isInertial || inEvent.eventTime == mLastWheelEventTime)
+                return;
+            mLastWheelEventTime = inEvent.eventTime;
+            if (!mUseWheel)
             {
                 SmartComponent::mouseWheelMove(inEvent, inWheel);
                 return;
             }
-            delta = inWheel.deltaX;
-        }
-        if (inWheel.isReversed)
-            delta = -delta;
-        mMouseWheelMove(delta > 0.0f ? 1 : 0);
-        if (mDiscreteWheel && inWheel.isSmooth)
-        {
-            mSmoothWheelAccumulator += delta;
-            if (std::abs(mSmoothWheelAccumulator) < 0.1f)
+            float delta = inWheel.deltaY;
+            if (inEvent.mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
+            {
+                if (!IsHorizontal())
+                {
+                    SmartComponent::mouseWheelMove(inEvent, inWheel);
+                    return;
+                }
+                delta = inWheel.deltaX;
+            }
+            if (inWheel.isReversed)
+                delta = -delta;
+            mMouseWheelMove(delta > 0.0f ? 1 : 0);
+            if (mDiscreteWheel && inWheel.isSmooth)
+            {
+                mSmoothWheelAccumulator += delta;
+                if (std::abs(mSmoothWheelAccumulator) < 0.1f)
+                    return;
+                mSmoothWheelAccumulator = 0.0f;
+            }
+            uint32_t id = GetMainParamId();
+            if (HandleMouseWheel(inEvent, inWheel, id))
                 return;
-            mSmoothWheelAccumulator = 0.0f;
-        }
-        uint32_t id = GetMainParamId();
-        if (HandleMouseWheel(inEvent, inWheel, id))
-            return;
-        const float sign = delta > 0.0f ? 1.0f : -1.0f;
-        auto& controller = GetParamController(id);
-        if (mDiscreteWheel && controller.IsDiscrete())
-        {
-            const int32_t n = controller.GetItemCount();
-            const float step = n > 1 ? static_cast<float>(mWheelNbItemsOffset) / static_cast<float>(n - 1) : 0.0f;
-            ApplyMainValue(GetSliderValue(id) + sign * step);
-            return;
-        }
-        if (mDiscreteWheel)
-        {
-            const auto mapping = controller.GetParamMapping();
-            const float mapped = MapValue(mapping, GetSliderValue(id)) + sign * mDiscreteWheelStepMapped;
-            ApplyMainValue(MappingTools::MappedToNormalized(mapping, mapped));
-            return;
-        }
-        mIncrementalDrag = true;
-        const float position = mWheelPosition - 20.0f * delta;
-        const juce::Point<float> pointer = IsHorizontal() ? juce::Point<float>(-position, 0.0f)
-                                                          : juce::Point<float>(0.0f, position);
-        const juce::MouseEvent drag(inEvent.source, pointer, inEvent.mods, inEvent.pressure, inEvent.orientation,
-                                    inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime, {},
-                                    inEvent.eventTime, inEvent.getNumberOfClicks(), true);
-        mDragAnchorLocal = 0.0f;
-        mDragEventKind = kWheelDragStep;
-        mouseDrag(drag);
-        mDragEventKind = kDragStep;
-        if (!mDragOutOfRange)
-            mWheelPosition = position;
-    });
+            const float sign = delta > 0.0f ? 1.0f : -1.0f;
+            auto& controller = GetParamController(id);
+            if (mDiscreteWheel && controller.IsDiscrete())
+            {
+                const int32_t n = controller.GetItemCount();
+                const float step = n > 1 ? static_cast<float>(mWheelNbItemsOffset) / static_cast<float>(n - 1) : 0.0f;
+                ApplyMainValue(GetSliderValue(id) + sign * step);
+                return;
+            }
+            if (mDiscreteWheel)
+            {
+                const auto mapping = controller.GetParamMapping();
+                const float mapped = MapValue(mapping, GetSliderValue(id)) + sign * mDiscreteWheelStepMapped;
+                ApplyMainValue(MappingTools::MappedToNormalized(mapping, mapped));
+                return;
+            }
+            mIncrementalDrag = true;
+            const float position = mWheelPosition - 20.0f * delta;
+            const juce::Point<float> pointer =
+                IsHorizontal() ? juce::Point<float>(-position, 0.0f) : juce::Point<float>(0.0f, position);
+            const juce::MouseEvent drag(inEvent.source, pointer, inEvent.mods, inEvent.pressure, inEvent.orientation,
+                                        inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime,
+                                        {}, inEvent.eventTime, inEvent.getNumberOfClicks(), true);
+            mDragAnchorLocal = 0.0f;
+            mDragEventKind = kWheelDragStep;
+            mouseDrag(drag);
+            mDragEventKind = kDragStep;
+            if (!mDragOutOfRange)
+                mWheelPosition = position;
+        });
 }
 
 void ISlider::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseEnter", [&] {
-        if (IsBlocked())
-            return;
-        mWheelPosition = 0.0f;
-        mSmoothWheelAccumulator = 0.0f;
-        if (mUseWheel)
-            mDragParamId = kNoParamId;
-        if (mHoverAnimation)
-            RestartHoverTimer(true);
-        SmartComponent::mouseEnter(inEvent);
-        HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
-    });
+    GuardedSlot("mouseEnter",
+                [&]
+                {
+                    if (IsBlocked())
+                        return;
+                    mWheelPosition = 0.0f;
+                    mSmoothWheelAccumulator = 0.0f;
+                    if (mUseWheel)
+                        mDragParamId = kNoParamId;
+                    if (mHoverAnimation)
+                        RestartHoverTimer(true);
+                    SmartComponent::mouseEnter(inEvent);
+                    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+                });
 }
 
 void ISlider::mouseExit(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseExit", [&] {
-        if (IsBlocked())
-            return;
-        if (mHoverAnimation && !mDragging)
-            RestartHoverTimer(false);
-        mDragging = false;
-        SmartComponent::mouseExit(inEvent);
-        HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
-    });
+    GuardedSlot("mouseExit",
+                [&]
+                {
+                    if (IsBlocked())
+                        return;
+                    if (mHoverAnimation && !mDragging)
+                        RestartHoverTimer(false);
+                    mDragging = false;
+                    SmartComponent::mouseExit(inEvent);
+                    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+                });
 }
 
 void ISlider::mouseMove(const juce::MouseEvent& inEvent)
 {
-    GuardedSlot("mouseMove", [&] {
-        SmartComponent::mouseMove(inEvent);
-        HandleMouseEvent(kMove, inEvent, mMouseParamId);
-        if (mMouseParamId == kNoParamId)
-            mMouseParamId = GetParamIdFromIdx(0);
-    });
+    GuardedSlot("mouseMove",
+                [&]
+                {
+                    SmartComponent::mouseMove(inEvent);
+                    HandleMouseEvent(kMove, inEvent, mMouseParamId);
+                    if (mMouseParamId == kNoParamId)
+                        mMouseParamId = GetParamIdFromIdx(0);
+                });
 }
 
 void ISlider::RestartHoverTimer(bool inEntering)
@@ -746,8 +784,8 @@ void ISliderTimerHover::timerCallback()
 
 // ---- writing ----
 
-float ISlider::ApplyValue(uint32_t inParamId, const MappingTools::PotardMappingVariant& inMapping,
-                          bool inFinePrecision, float inSliderValue)
+float ISlider::ApplyValue(uint32_t inParamId, const MappingTools::PotardMappingVariant& inMapping, bool inFinePrecision,
+                          float inSliderValue)
 {
     float raw = mReverse ? 1.0f - inSliderValue : inSliderValue;
     auto& controller = GetParamController(inParamId);
@@ -913,15 +951,14 @@ const ISlider::AttributesMap& ISlider::GetAttributesMap() const
                "horizontal", &ISlider::mDragDirection, DragDirection::kVertical,
                [](const std::string& inText, const std::string& inContext)
                {
-                   return JuceVelmoraLib::AttributeValue(xml_tools::AttributeValueToBool(inText, inContext, "horizontal")
-                                                             ? DragDirection::kHorizontal
-                                                             : DragDirection::kVertical);
+                   return JuceVelmoraLib::AttributeValue(
+                       xml_tools::AttributeValueToBool(inText, inContext, "horizontal") ? DragDirection::kHorizontal
+                                                                                        : DragDirection::kVertical);
                })
             .DefReadWrite<ISlider, bool>("reverse", &ISlider::mReverse, false)
             .DefReadWrite<ISlider, int32_t>("mapping-precision-finetune", &ISlider::mMappingPrecisionFinetune, -1)
             .DefReadWrite<ISlider, bool>("fine-tune", &ISlider::mFineTune, true)
-            .DefReadWrite<ISlider, std::string>("show-standard-tooltip", &ISlider::mStandardTooltipText,
-                                                std::string())
+            .DefReadWrite<ISlider, std::string>("show-standard-tooltip", &ISlider::mStandardTooltipText, std::string())
             .DefReadWrite<ISlider, bool>("follow-mouse", &ISlider::mFollowMouse, false)
             .DefReadWrite<ISlider, bool>("unbounded-drag", &ISlider::mUnboundedDrag, true)
             .DefReadWrite<ISlider, DragReleasePos>(
@@ -961,7 +998,8 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
             flags = 0;
             continue;
         }
-        const auto found = std::find_if(kWords.begin(), kWords.end(), [&](const auto& inEntry) { return inEntry.first == word; });
+        const auto found =
+            std::find_if(kWords.begin(), kWords.end(), [&](const auto& inEntry) { return inEntry.first == word; });
         if (found == kWords.end())
             VELMORA_THROW_FILE("unknown mouse modifier '" + std::string(word) + "'");
         flags |= found->second;
@@ -971,9 +1009,8 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
 
 bool IsSliderViewTag(std::string_view inName) noexcept
 {
-    static constexpr std::array<std::string_view, 7> kTags = {"softknob",      "softimageknob", "slidingknob",
-                                                              "textslider",    "imageslider",   "imagetextslider",
-                                                              "curveslopeslider"};
+    static constexpr std::array<std::string_view, 7> kTags = {
+        "softknob", "softimageknob", "slidingknob", "textslider", "imageslider", "imagetextslider", "curveslopeslider"};
     return std::find(kTags.begin(), kTags.end(), inName) != kTags.end();
 }
 

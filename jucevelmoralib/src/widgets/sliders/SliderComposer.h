@@ -78,55 +78,103 @@ using XmlNode = rapidxml::xml_node<>;
 
 template <class F>
 concept SetsAttributes = requires(F& f, const XmlNode* n, const std::string& s, SShared& sh,
-                                  const SParameterAttribute& p) { f.F::SetAttributes(n, s, sh, p); };
+                                  const SParameterAttribute& p)
+{
+    f.F::SetAttributes(n, s, sh, p);
+};
 // Map blocks are looked up on the feature itself: a feature declares its own adder, empty when it
 // publishes nothing, so a derived fader never publishes its base's block by inheritance.
 template <class F>
-concept AddsToMap = requires(JuceVelmoraLib::AttributesMap& m) { F::AddAttributesToMap(m); };
-template <class F>
-concept Paints = requires(const F& f, juce::Graphics& g) { f.F::Paint(g); };
-template <class F>
-concept HitTests = requires(const F& f, int x) { { f.F::HitTest(x, x) } -> std::convertible_to<bool>; };
-template <class F>
-concept FollowsParams = requires(F& f, uint32_t id) { f.F::UpdateFromParam(id); };
-template <class F>
-concept TakesGhost = requires(F& f, float v) { f.F::SetGhostValue(v); };
-template <class F>
-concept AddsTooltipEntries = requires(const F& f, std::vector<ParameterInfo>& v) { f.F::GetTooltipEntries(v); };
-template <class F>
-concept HandlesMouse = requires(F& f, const juce::MouseEvent& e, uint32_t& id) {
-    { f.F::HandleMouseEvent(0, e, id) } -> std::convertible_to<bool>;
+concept AddsToMap = requires(JuceVelmoraLib::AttributesMap& m)
+{
+    F::AddAttributesToMap(m);
 };
 template <class F>
-concept HandlesWheel = requires(F& f, const juce::MouseEvent& e, const juce::MouseWheelDetails& w) {
-    { f.F::HandleMouseWheel(e, w) } -> std::convertible_to<bool>;
+concept Paints = requires(const F& f, juce::Graphics& g)
+{
+    f.F::Paint(g);
 };
 template <class F>
-concept AdjustsDrag = requires(const F& f, const juce::MouseEvent& e, uint32_t id, float v) {
-    { f.F::AdjustDrag(e, id, v) } -> std::convertible_to<float>;
+concept HitTests = requires(const F& f, int x)
+{
+    {
+        f.F::HitTest(x, x)
+        } -> std::convertible_to<bool>;
 };
 template <class F>
-concept ComputesValue = requires(const F& f, uint32_t id, float v) {
-    { f.F::ComputeNewValue(id, v, v) } -> std::convertible_to<NewValue>;
+concept FollowsParams = requires(F& f, uint32_t id)
+{
+    f.F::UpdateFromParam(id);
+};
+template <class F>
+concept TakesGhost = requires(F& f, float v)
+{
+    f.F::SetGhostValue(v);
+};
+template <class F>
+concept AddsTooltipEntries = requires(const F& f, std::vector<ParameterInfo>& v)
+{
+    f.F::GetTooltipEntries(v);
+};
+template <class F>
+concept HandlesMouse = requires(F& f, const juce::MouseEvent& e, uint32_t& id)
+{
+    {
+        f.F::HandleMouseEvent(0, e, id)
+        } -> std::convertible_to<bool>;
+};
+template <class F>
+concept HandlesWheel = requires(F& f, const juce::MouseEvent& e, const juce::MouseWheelDetails& w)
+{
+    {
+        f.F::HandleMouseWheel(e, w)
+        } -> std::convertible_to<bool>;
+};
+template <class F>
+concept AdjustsDrag = requires(const F& f, const juce::MouseEvent& e, uint32_t id, float v)
+{
+    {
+        f.F::AdjustDrag(e, id, v)
+        } -> std::convertible_to<float>;
+};
+template <class F>
+concept ComputesValue = requires(const F& f, uint32_t id, float v)
+{
+    {
+        f.F::ComputeNewValue(id, v, v)
+        } -> std::convertible_to<NewValue>;
 };
 // A feature whose bounds hold whichever hook answered the value.
 template <class F>
-concept LimitsValue = requires(const F& f, uint32_t id, NewValue& v) { f.F::LimitNewValue(id, v); };
+concept LimitsValue = requires(const F& f, uint32_t id, NewValue& v)
+{
+    f.F::LimitNewValue(id, v);
+};
 
 template <class F, SliderOp Op> constexpr bool Takes()
 {
     switch (Op)
     {
-        case SliderOp::kHitTest: return HitTests<F>;
-        case SliderOp::kPaint: return Paints<F>;
-        case SliderOp::kUpdateFromParam: return FollowsParams<F>;
-        case SliderOp::kGhostValue: return TakesGhost<F>;
-        case SliderOp::kParameterInfos: return AddsTooltipEntries<F>;
-        case SliderOp::kMouse: return HandlesMouse<F>;
-        case SliderOp::kWheel: return HandlesWheel<F>;
-        case SliderOp::kAdjustDrag: return AdjustsDrag<F>;
-        case SliderOp::kComputeNewValue: return ComputesValue<F>;
-        case SliderOp::kAttributes: return AddsToMap<F>;
+    case SliderOp::kHitTest:
+        return HitTests<F>;
+    case SliderOp::kPaint:
+        return Paints<F>;
+    case SliderOp::kUpdateFromParam:
+        return FollowsParams<F>;
+    case SliderOp::kGhostValue:
+        return TakesGhost<F>;
+    case SliderOp::kParameterInfos:
+        return AddsTooltipEntries<F>;
+    case SliderOp::kMouse:
+        return HandlesMouse<F>;
+    case SliderOp::kWheel:
+        return HandlesWheel<F>;
+    case SliderOp::kAdjustDrag:
+        return AdjustsDrag<F>;
+    case SliderOp::kComputeNewValue:
+        return ComputesValue<F>;
+    case SliderOp::kAttributes:
+        return AddsToMap<F>;
     }
     return false;
 }
@@ -145,7 +193,8 @@ template <class Kept, class Rest, bool... Has> struct PickFeatures
 };
 template <class... Kept, class F, class... Fs, bool H, bool... Hs>
 struct PickFeatures<SliderTypeList<Kept...>, SliderTypeList<F, Fs...>, H, Hs...>
-    : PickFeatures<std::conditional_t<H, SliderTypeList<Kept..., F>, SliderTypeList<Kept...>>, SliderTypeList<Fs...>, Hs...>
+    : PickFeatures<std::conditional_t<H, SliderTypeList<Kept..., F>, SliderTypeList<Kept...>>, SliderTypeList<Fs...>,
+                   Hs...>
 {
 };
 
@@ -155,8 +204,14 @@ inline juce::Point<int> AnchorOr(juce::Point<int> inAnswer, juce::Point<int> inC
 {
     return inAnswer != SliderFeature::kNoTooltipAnchor ? inAnswer : inCurrent;
 }
-inline bool IsDragAnswer(float inAnswer) noexcept { return !std::isnan(inAnswer) && inAnswer != ISlider::kNoOverride; }
-inline bool IsValueAnswer(float inAnswer) noexcept { return !std::isnan(inAnswer) && inAnswer != -1.0f; }
+inline bool IsDragAnswer(float inAnswer) noexcept
+{
+    return !std::isnan(inAnswer) && inAnswer != ISlider::kNoOverride;
+}
+inline bool IsValueAnswer(float inAnswer) noexcept
+{
+    return !std::isnan(inAnswer) && inAnswer != -1.0f;
+}
 
 } // namespace SliderHooks
 
@@ -176,8 +231,8 @@ std::vector<std::string_view> SliderParticipants(std::span<const SliderFeatureRo
 class ComposedSliderParts
 {
 public:
-    virtual void SetFeatureAttributes(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                      SShared& ioShared, const SParameterAttribute& inParams) = 0;
+    virtual void SetFeatureAttributes(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared,
+                                      const SParameterAttribute& inParams) = 0;
     virtual std::vector<std::string_view> DebugFeatureNames() const = 0;
     virtual std::vector<std::string_view> ParticipantsOf(SliderOp inOp) const = 0;
 
@@ -245,8 +300,8 @@ public:
     juce::Point<int> GetTooltipPosition() const override
     {
         auto position = SliderFeature::kNoTooltipAnchor;
-        ((position =
-              SliderHooks::AnchorOr(static_cast<const Features&>(*this).Features::GetFeatureTooltipPosition(), position)),
+        ((position = SliderHooks::AnchorOr(static_cast<const Features&>(*this).Features::GetFeatureTooltipPosition(),
+                                           position)),
          ...);
         return position != SliderFeature::kNoTooltipAnchor ? position : View::GetTooltipPosition();
     }
@@ -349,9 +404,9 @@ public:
             [&]<class... Fs>(SliderTypeList<Fs...>)
             {
                 NewValue answer;
-                if ((... || SliderHooks::IsValueAnswer(
-                                (answer = static_cast<const Fs&>(*this).Fs::ComputeNewValue(inParamId, inStart, inDelta))
-                                    .first)))
+                if ((... || SliderHooks::IsValueAnswer((answer = static_cast<const Fs&>(*this).Fs::ComputeNewValue(
+                                                            inParamId, inStart, inDelta))
+                                                           .first)))
                     result = answer;
             }(Computers{});
         using Limiters = Having<SliderHooks::LimitsValue<Features>...>;

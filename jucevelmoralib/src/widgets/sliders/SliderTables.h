@@ -54,8 +54,11 @@ class WithVaryingColor;
 
 // A feature's name as the tables write it (empty for features outside the tables).
 template <class F> inline constexpr std::string_view kSliderFeatureName{};
-#define VELMORA_SLIDER_FEATURE_NAME(Name) \
-    template <> inline constexpr std::string_view kSliderFeatureName<Name>{#Name}
+#define VELMORA_SLIDER_FEATURE_NAME(Name)                                                                              \
+    template <> inline constexpr std::string_view kSliderFeatureName<Name>                                             \
+    {                                                                                                                  \
+#Name                                                                                                          \
+    }
 VELMORA_SLIDER_FEATURE_NAME(WithNoFeature);
 VELMORA_SLIDER_FEATURE_NAME(WithNotifyOnMouseUp);
 VELMORA_SLIDER_FEATURE_NAME(WithMouseDownParam);
@@ -81,10 +84,10 @@ VELMORA_SLIDER_FEATURE_NAME(WithVaryingColor);
 #undef VELMORA_SLIDER_FEATURE_NAME
 
 // Tags: empty types named by the rows; kType is what the GUI XML writes in "type".
-#define VELMORA_SLIDER_TAG(Name, Type) \
-    struct Name                        \
-    {                                  \
-        static constexpr std::string_view kType = Type; \
+#define VELMORA_SLIDER_TAG(Name, Type)                                                                                 \
+    struct Name                                                                                                        \
+    {                                                                                                                  \
+        static constexpr std::string_view kType = Type;                                                                \
     }
 VELMORA_SLIDER_TAG(NoFeature, "");
 VELMORA_SLIDER_TAG(Fader, "fader");
@@ -135,73 +138,53 @@ VELMORA_SLIDER_TAG(AutoFade, "autofade");
 VELMORA_SLIDER_TAG(AutoFold, "autofold");
 #undef VELMORA_SLIDER_TAG
 
-template <class... Types>
-struct SliderTypeList
+template <class... Types> struct SliderTypeList
 {
     static constexpr std::size_t kSize = sizeof...(Types);
 };
 
-template <class TagType, class... Features>
-struct TagRow
+template <class TagType, class... Features> struct TagRow
 {
     using Tag = TagType;
 };
 
 // Tag rows: the tag and its features in the order the composition derives from and calls them;
 // the rows stand in the order the dispatch tries the types.
-using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
-                                      TagRow<Fader, WithFader>,
-                                      TagRow<Double, WithSecondaryParam>,
-                                      TagRow<Modulation, WithModulationDisplay>,
-                                      TagRow<Feedback, WithFeedback>,
-                                      TagRow<FaderFeedback, WithFeedback, WithFader>,
-                                      TagRow<Ghost, WithGhost>,
-                                      TagRow<GhostFader, WithGhost, WithFader, WithDiscretization>,
-                                      TagRow<Magnetic, WithMagnetism>,
-                                      TagRow<DoubleMagnetic, WithSecondaryParam, WithMagnetism>,
-                                      TagRow<MagneticFader, WithMagnetism, WithFader>,
-                                      TagRow<MagneticModulation, WithMagnetism, WithModulationDisplay>,
-                                      TagRow<MagneticModFader, WithMagnetism, WithModulationDisplay, WithFader>,
-                                      TagRow<HiddenAndVarying, WithHideOnDefaultValue, WithVaryingColor>,
-                                      TagRow<MagneticHiddenAndVarying, WithMagnetism, WithHideOnDefaultValue,
-                                             WithVaryingColor>,
-                                      TagRow<MappedSensitivity, WithMappedSensitivity>,
-                                      TagRow<DoubleAndModulation, WithModulationDisplay, WithSecondaryParam>,
-                                      TagRow<ModulationFader, WithModulationDisplay, WithFader>,
-                                      TagRow<DoubleModulationFader, WithModulationDisplay, WithFader,
-                                             WithSecondaryParam>,
-                                      TagRow<Constrained, WithParamConstrainer>,
-                                      TagRow<CustomReset, WithCustomResetValue>,
-                                      TagRow<CustomResetFader, WithCustomResetValue, WithFader>,
-                                      TagRow<Switch, WithSwitch>,
-                                      TagRow<Discretized, WithDiscretization>,
-                                      TagRow<DiscretizedMappedSensitivity, WithDiscretization, WithMappedSensitivity>,
-                                      TagRow<Highlight, WithHighlightedRegion>,
-                                      TagRow<ModulationHighlight, WithModulationDisplay, WithHighlightedRegion>,
-                                      TagRow<ModulationHighlightDiscretized, WithModulationDisplay,
-                                             WithHighlightedRegion, WithDiscretization>,
-                                      TagRow<MagneticModulationHighlightDiscretized, WithModulationDisplay,
-                                             WithHighlightedRegion, WithDiscretization, WithMagnetism>,
-                                      TagRow<MagneticModulationHighlight, WithMagnetism, WithModulationDisplay,
-                                             WithHighlightedRegion>,
-                                      TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
-                                      TagRow<MagneticSwitch, WithMagnetism, WithSwitch>,
-                                      TagRow<MagneticFaderSwitch, WithMagnetism, WithFader, WithSwitch>,
-                                      TagRow<ModulationDiscretized, WithModulationDisplay, WithDiscretization>,
-                                      TagRow<MouseDownParam, WithMouseDownParam>,
-                                      TagRow<RandomFader, WithFaderRandom>,
-                                      TagRow<MagneticRandomFader, WithMagnetism, WithFaderRandom>,
-                                      TagRow<RandomFaderAndTooltip, WithFaderRandomAndTooltip>,
-                                      TagRow<ParameterSum, WithParamSum>,
-                                      TagRow<MagneticDiscretized, WithMagnetism, WithDiscretization>,
-                                      TagRow<MagneticFeedback, WithMagnetism, WithFeedback>,
-                                      TagRow<MagneticHiddenAndVaryingFeedback, WithMagnetism, WithHideOnDefaultValue,
-                                             WithVaryingColor, WithFeedback>,
-                                      TagRow<ConstrainedFader, WithParamConstrainer, WithFader>,
-                                      TagRow<MagneticConstrainedFader, WithMagnetism, WithParamConstrainer,
-                                             WithFader>,
-                                      TagRow<AutoFade, WithAutoFade>,
-                                      TagRow<AutoFold, WithAutoFoldFader>>;
+using SliderTagTable = SliderTypeList<
+    TagRow<NoFeature, WithNoFeature>, TagRow<Fader, WithFader>, TagRow<Double, WithSecondaryParam>,
+    TagRow<Modulation, WithModulationDisplay>, TagRow<Feedback, WithFeedback>,
+    TagRow<FaderFeedback, WithFeedback, WithFader>, TagRow<Ghost, WithGhost>,
+    TagRow<GhostFader, WithGhost, WithFader, WithDiscretization>, TagRow<Magnetic, WithMagnetism>,
+    TagRow<DoubleMagnetic, WithSecondaryParam, WithMagnetism>, TagRow<MagneticFader, WithMagnetism, WithFader>,
+    TagRow<MagneticModulation, WithMagnetism, WithModulationDisplay>,
+    TagRow<MagneticModFader, WithMagnetism, WithModulationDisplay, WithFader>,
+    TagRow<HiddenAndVarying, WithHideOnDefaultValue, WithVaryingColor>,
+    TagRow<MagneticHiddenAndVarying, WithMagnetism, WithHideOnDefaultValue, WithVaryingColor>,
+    TagRow<MappedSensitivity, WithMappedSensitivity>,
+    TagRow<DoubleAndModulation, WithModulationDisplay, WithSecondaryParam>,
+    TagRow<ModulationFader, WithModulationDisplay, WithFader>,
+    TagRow<DoubleModulationFader, WithModulationDisplay, WithFader, WithSecondaryParam>,
+    TagRow<Constrained, WithParamConstrainer>, TagRow<CustomReset, WithCustomResetValue>,
+    TagRow<CustomResetFader, WithCustomResetValue, WithFader>, TagRow<Switch, WithSwitch>,
+    TagRow<Discretized, WithDiscretization>,
+    TagRow<DiscretizedMappedSensitivity, WithDiscretization, WithMappedSensitivity>,
+    TagRow<Highlight, WithHighlightedRegion>, TagRow<ModulationHighlight, WithModulationDisplay, WithHighlightedRegion>,
+    TagRow<ModulationHighlightDiscretized, WithModulationDisplay, WithHighlightedRegion, WithDiscretization>,
+    TagRow<MagneticModulationHighlightDiscretized, WithModulationDisplay, WithHighlightedRegion, WithDiscretization,
+           WithMagnetism>,
+    TagRow<MagneticModulationHighlight, WithMagnetism, WithModulationDisplay, WithHighlightedRegion>,
+    TagRow<MouseUpNotifier, WithNotifyOnMouseUp>, TagRow<MagneticSwitch, WithMagnetism, WithSwitch>,
+    TagRow<MagneticFaderSwitch, WithMagnetism, WithFader, WithSwitch>,
+    TagRow<ModulationDiscretized, WithModulationDisplay, WithDiscretization>,
+    TagRow<MouseDownParam, WithMouseDownParam>, TagRow<RandomFader, WithFaderRandom>,
+    TagRow<MagneticRandomFader, WithMagnetism, WithFaderRandom>,
+    TagRow<RandomFaderAndTooltip, WithFaderRandomAndTooltip>, TagRow<ParameterSum, WithParamSum>,
+    TagRow<MagneticDiscretized, WithMagnetism, WithDiscretization>,
+    TagRow<MagneticFeedback, WithMagnetism, WithFeedback>,
+    TagRow<MagneticHiddenAndVaryingFeedback, WithMagnetism, WithHideOnDefaultValue, WithVaryingColor, WithFeedback>,
+    TagRow<ConstrainedFader, WithParamConstrainer, WithFader>,
+    TagRow<MagneticConstrainedFader, WithMagnetism, WithParamConstrainer, WithFader>, TagRow<AutoFade, WithAutoFade>,
+    TagRow<AutoFold, WithAutoFoldFader>>;
 
 // View rows, in the order the dispatch tries the view names: each view class carries its name
 // (kViewName).

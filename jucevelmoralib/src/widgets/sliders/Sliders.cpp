@@ -45,8 +45,7 @@ void SliderHooks::FlagEditedEntry(std::vector<ParameterInfo>& ioInfos, uint32_t 
 
 std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const rapidxml::xml_node<>& inNode,
                                              const std::string& inName,
-                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
-                                             SShared& ioShared)
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)

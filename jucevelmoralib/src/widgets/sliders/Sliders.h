@@ -40,7 +40,6 @@ inline constexpr auto& CreateComposedSlider = CreateComposition;
 // slider, which undoes its bindings.
 std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const rapidxml::xml_node<>& inNode,
                                              const std::string& inName,
-                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
-                                             SShared& ioShared);
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
 
 } // namespace Velmora::DeclarativeUI

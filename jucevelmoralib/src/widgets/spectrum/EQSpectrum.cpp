@@ -12,8 +12,8 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -38,9 +38,9 @@ constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 constexpr juce::uint32 kBisque = 0xFFFFE4C4u;
 
-constexpr std::array<const char*, 9> kForceEqNames = {
-    "Low Shelf Frequency",  "Low Shelf Gain",  "Low Shelf Curve", "Bell Frequency", "Bell Gain", "Bell Q",
-    "High Shelf Frequency", "High Shelf Gain", "High Shelf Curve"};
+constexpr std::array<const char*, 9> kForceEqNames = {"Low Shelf Frequency",  "Low Shelf Gain",  "Low Shelf Curve",
+                                                      "Bell Frequency",       "Bell Gain",       "Bell Q",
+                                                      "High Shelf Frequency", "High Shelf Gain", "High Shelf Curve"};
 constexpr std::array<const char*, 4> kForceFilterNames = {"Low Pass Frequency", "Low Pass Resonance",
                                                           "High Pass Frequency", "High Pass Resonance"};
 constexpr std::array<const char*, 2> kHpLpNames = {"High Pass Frequency", "Low Pass Frequency"};
@@ -127,9 +127,10 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     const size_t n = ids.size();
     const FeatureReader read(&inNode, ioShared);
     const auto& constants = ioShared.GetDoubleConstants();
-    const auto required = [&](std::string_view inAttribute) {
-        return static_cast<size_t>(XMLUtils::GetRequiredAttribute<uint32_t>(inAttribute, &inNode, read.mStyle, constants,
-                                                                            XMLUtils::kNoUnsignedMaximum, inName));
+    const auto required = [&](std::string_view inAttribute)
+    {
+        return static_cast<size_t>(XMLUtils::GetRequiredAttribute<uint32_t>(
+            inAttribute, &inNode, read.mStyle, constants, XMLUtils::kNoUnsignedMaximum, inName));
     };
     const size_t s = required("nb-spectrum-streams");
     const bool editedBand = read.Bool("edited-band-param", false);
@@ -170,7 +171,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
         for (size_t i = 0; i < n; ++i)
         {
             const std::string& name = params.mParamNames[i];
-            const int32_t role = mode == kForceEq      ? IndexOfName(kForceEqNames, name)
+            const int32_t role = mode == kForceEq       ? IndexOfName(kForceEqNames, name)
                                  : mode == kForceFilter ? IndexOfName(kForceFilterNames, name)
                                                         : IndexOfName(kHpLpNames, name);
             if (role >= 0)
@@ -198,7 +199,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
         for (size_t i = 0; i < roles.size(); ++i)
             if (roles[i] == kNoParamId)
             {
-                const char* name = mode == kForceEq      ? kForceEqNames[i]
+                const char* name = mode == kForceEq       ? kForceEqNames[i]
                                    : mode == kForceFilter ? kForceFilterNames[i]
                                                           : kHpLpNames[i];
                 fail(std::string(": missing parameter ") + name + ".");
@@ -263,7 +264,8 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mFilterThickness.resize(c);
     mFillAlphas.resize(c);
     const auto alpha = [&](const std::string& inAttribute) {
-        return static_cast<juce::uint8>(XMLUtils::GetIntAttribute(inAttribute, &inNode, read.mStyle, 0, constants, 255));
+        return static_cast<juce::uint8>(
+            XMLUtils::GetIntAttribute(inAttribute, &inNode, read.mStyle, 0, constants, 255));
     };
     if (c == 1)
     {
@@ -289,7 +291,8 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mLegendColour = read.Colour("filter-legend-color", juce::Colour(kBisque)).getARGB();
     mFillColour = read.Colour("fill-between-filters-color", juce::Colour(kBisque)).getARGB();
     mControlPointsColour = read.Colour("filter-control-points-color", juce::Colour(0xFFFFFFFFu)).getARGB();
-    mSelectedPointFillColour = read.Colour("filter-control-selected-point-fill-color", juce::Colour(0xFF555555u)).getARGB();
+    mSelectedPointFillColour =
+        read.Colour("filter-control-selected-point-fill-color", juce::Colour(0xFF555555u)).getARGB();
     mSelectedPointBorderColour =
         read.Colour("filter-control-selected-point-border-color", juce::Colour(0xFF555555u)).getARGB();
 
@@ -317,9 +320,9 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
 void EQSpectrum::InitAfterBuild()
 {
     Spectrum::InitAfterBuild();
-    for (const char* slot : {"DisplayFilter", "SetFilterMindB", "SetFilterMaxdB", "FillBetweenFilters",
-                             "SetFillBetweenFiltersColor", "SetFilterColor", "SetControlPointsColor",
-                             "SetFilterControlSelectedPointBorderColor"})
+    for (const char* slot :
+         {"DisplayFilter", "SetFilterMindB", "SetFilterMaxdB", "FillBetweenFilters", "SetFillBetweenFiltersColor",
+          "SetFilterColor", "SetControlPointsColor", "SetFilterControlSelectedPointBorderColor"})
         RegisterSlotImpl(slot);
 }
 
@@ -336,69 +339,84 @@ std::optional<size_t> EQSpectrum::FilterIndex(int inNumber, const char* inSlot) 
 bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
 {
     using namespace DeclarativeUI;
-    const auto colourSlot = [this, &inName](juce::uint32& ioColour) {
-        RegisterSlot<void(const std::string&)>(inName, e_void_string, [this, &ioColour](const std::string& inColour) {
-            ioColour = SlotColour(inColour).getARGB();
-            repaint();
-        });
+    const auto colourSlot = [this, &inName](juce::uint32& ioColour)
+    {
+        RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                               [this, &ioColour](const std::string& inColour)
+                                               {
+                                                   ioColour = SlotColour(inColour).getARGB();
+                                                   repaint();
+                                               });
     };
     if (inName == "DisplayFilter")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int, [this](int inNumber, int inShow) {
-            if (const auto k = FilterIndex(inNumber, "DisplayFilter"))
+        RegisterSlot<void(int, int)>(
+            inName, e_void_int_int,
+            [this](int inNumber, int inShow)
             {
-                mFilterDisplayed[*k] = inShow >= 1;
-                if (inShow < 1)
-                    mFilterFades[*k].SetAt(juce::Colour(mFilterColours[*k]).withAlpha(juce::uint8{0}).getARGB());
-                else
-                    mFilterFades[*k].AimAt(mFilterColours[*k]);
-            }
-            repaint();
-        });
+                if (const auto k = FilterIndex(inNumber, "DisplayFilter"))
+                {
+                    mFilterDisplayed[*k] = inShow >= 1;
+                    if (inShow < 1)
+                        mFilterFades[*k].SetAt(juce::Colour(mFilterColours[*k]).withAlpha(juce::uint8{0}).getARGB());
+                    else
+                        mFilterFades[*k].AimAt(mFilterColours[*k]);
+                }
+                repaint();
+            });
     else if (inName == "SetFilterMindB" || inName == "SetFilterMaxdB")
     {
         const bool top = inName == "SetFilterMaxdB";
-        RegisterSlot<void(int)>(inName, e_void_int, [this, top](int inDb) {
-            (top ? mFilterMaxDb : mFilterMinDb) = static_cast<float>(inDb);
-            repaint();
-        });
+        RegisterSlot<void(int)>(inName, e_void_int,
+                                [this, top](int inDb)
+                                {
+                                    (top ? mFilterMaxDb : mFilterMinDb) = static_cast<float>(inDb);
+                                    repaint();
+                                });
     }
     else if (inName == "FillBetweenFilters")
-        RegisterSlot<void(const std::string&, int)>(inName, e_void_string_int, [this](const std::string& inPair, int inAdd) {
-            const auto parsed = ParsePair(inPair);
-            const size_t c = GetNumFilters();
-            if (!parsed || parsed->first < 0 || parsed->second < 0 || static_cast<size_t>(parsed->first) >= c ||
-                static_cast<size_t>(parsed->second) >= c)
+        RegisterSlot<void(const std::string&, int)>(
+            inName, e_void_string_int,
+            [this](const std::string& inPair, int inAdd)
             {
-                VLOG("gui", 4, getName().toStdString(), ": FillBetweenFilters ignores \"", inPair, "\"");
+                const auto parsed = ParsePair(inPair);
+                const size_t c = GetNumFilters();
+                if (!parsed || parsed->first < 0 || parsed->second < 0 || static_cast<size_t>(parsed->first) >= c ||
+                    static_cast<size_t>(parsed->second) >= c)
+                {
+                    VLOG("gui", 4, getName().toStdString(), ": FillBetweenFilters ignores \"", inPair, "\"");
+                    repaint();
+                    return;
+                }
+                const auto a = static_cast<size_t>(parsed->first);
+                const auto b = static_cast<size_t>(parsed->second);
+                const auto found =
+                    std::find_if(mFillPairs.begin(), mFillPairs.end(),
+                                 [&](const auto& inKnown)
+                                 { return inKnown == std::make_pair(a, b) || inKnown == std::make_pair(b, a); });
+                if (inAdd != 0 && found == mFillPairs.end())
+                {
+                    mFillPairs.emplace_back(a, b);
+                    mFillFade.AimAt(mFillColour);
+                }
+                else if (inAdd == 0 && found != mFillPairs.end())
+                {
+                    mFillPairs.erase(found);
+                    mFillFade.SetAt(juce::Colour(mFillColour).withAlpha(juce::uint8{0}).getARGB());
+                }
                 repaint();
-                return;
-            }
-            const auto a = static_cast<size_t>(parsed->first);
-            const auto b = static_cast<size_t>(parsed->second);
-            const auto found = std::find_if(mFillPairs.begin(), mFillPairs.end(), [&](const auto& inKnown) {
-                return inKnown == std::make_pair(a, b) || inKnown == std::make_pair(b, a);
             });
-            if (inAdd != 0 && found == mFillPairs.end())
-            {
-                mFillPairs.emplace_back(a, b);
-                mFillFade.AimAt(mFillColour);
-            }
-            else if (inAdd == 0 && found != mFillPairs.end())
-            {
-                mFillPairs.erase(found);
-                mFillFade.SetAt(juce::Colour(mFillColour).withAlpha(juce::uint8{0}).getARGB());
-            }
-            repaint();
-        });
     else if (inName == "SetFillBetweenFiltersColor")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inColour) {
-            mFillColour = SlotColour(inColour).getARGB();
-            mFillFade.AimAt(mFillColour);
-            repaint();
-        });
+        RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                               [this](const std::string& inColour)
+                                               {
+                                                   mFillColour = SlotColour(inColour).getARGB();
+                                                   mFillFade.AimAt(mFillColour);
+                                                   repaint();
+                                               });
     else if (inName == "SetFilterColor")
         RegisterSlot<void(const std::string&, int)>(inName, e_void_string_int,
-                                                    [this](const std::string& inColour, int inNumber) {
+                                                    [this](const std::string& inColour, int inNumber)
+                                                    {
                                                         if (const auto k = FilterIndex(inNumber, "SetFilterColor"))
                                                         {
                                                             mFilterColours[*k] = SlotColour(inColour).getARGB();
@@ -417,7 +435,8 @@ bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
 
 bool EQSpectrum::IsModeParam(uint32_t inParamId) const
 {
-    const auto in = [inParamId](const auto& inIds) { return std::find(inIds.begin(), inIds.end(), inParamId) != inIds.end(); };
+    const auto in = [inParamId](const auto& inIds)
+    { return std::find(inIds.begin(), inIds.end(), inParamId) != inIds.end(); };
     switch (mCurveType)
     {
     case kForceEq:
@@ -620,7 +639,8 @@ float EQSpectrum::FrequencyShare(float inFrequency) const
 {
     const SpectrumSettings& settings = mAnalysis.GetSettings();
     const float low = settings.minFrequency;
-    const float top = std::min(settings.maxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
+    const float top =
+        std::min(settings.maxFrequency, mAnalysis.GetSampleRate() * 0.5f - std::ceil(mAnalysis.GetBinWidth()));
     if (settings.logFrequencyAxis)
     {
         const float whole = FastLog2(top * (1.0f / low));
@@ -735,9 +755,10 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& inEvent)
     else if (mCurveType == kForceFilter)
     {
         Write(params.frequency, PositionOf(params.frequency, f), true);
-        Write(params.vertical,
-              vertical(1.0f - static_cast<float>(mLastMouse.y + mDragOffset.y) / static_cast<float>(std::max(h / 2, 1))),
-              true);
+        Write(
+            params.vertical,
+            vertical(1.0f - static_cast<float>(mLastMouse.y + mDragOffset.y) / static_cast<float>(std::max(h / 2, 1))),
+            true);
     }
     else if (mCurveType == kForceEq)
     {
@@ -838,7 +859,8 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
     {
         const auto& curve = mFilterCurves[k];
         ColourFade& fade = mFilterFades[k];
-        if (curve.size() != static_cast<size_t>(width) || !mFilterValid[k] || !(mFilterDisplayed[k] || fade.IsRunning()))
+        if (curve.size() != static_cast<size_t>(width) || !mFilterValid[k] ||
+            !(mFilterDisplayed[k] || fade.IsRunning()))
             continue;
         fade.Step();
         auto& points = mFilterPoints[k];
@@ -855,7 +877,8 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
         // A curve not drawn this frame has no points of its own to fill from. A pair of one curve with
         // itself (the placeholders each filter brings) encloses nothing but still steps the fade.
         if (a >= GetNumFilters() || b >= GetNumFilters() || !mFilterValid[a] || !mFilterValid[b] ||
-            mFilterCurves[a].size() != static_cast<size_t>(width) || mFilterCurves[b].size() != static_cast<size_t>(width) ||
+            mFilterCurves[a].size() != static_cast<size_t>(width) ||
+            mFilterCurves[b].size() != static_cast<size_t>(width) ||
             !((mFilterDisplayed[a] && mFilterDisplayed[b]) || mFillFade.IsRunning()))
             continue;
         gl.Begin(GL_QUADS);
@@ -876,9 +899,9 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
 
     if (mCurveType == kSimpleHpLp)
     {
-        mOutline = EQSpectrumResponse::BandPassOutline(GetControlPoint(0), GetControlPoint(1),
-                                                       PlainValue(mHpLpParamIds[0]), PlainValue(mHpLpParamIds[1]),
-                                                       w * mPaddingRatio);
+        mOutline =
+            EQSpectrumResponse::BandPassOutline(GetControlPoint(0), GetControlPoint(1), PlainValue(mHpLpParamIds[0]),
+                                                PlainValue(mHpLpParamIds[1]), w * mPaddingRatio);
         GLU::PolylineToBandVertices(mOutline, mOutlineVertices, s * mFilterThickness[0]);
         SetGLColour(juce::Colour(mFilterColours[0]));
         GLU::DrawTriangleStrip(mOutlineVertices);
@@ -899,10 +922,10 @@ void EQSpectrum::DrawControlPoints()
         const float dy = static_cast<float>(mLastMouse.y) - std::abs(centre.y - h);
         const bool hovered = dx * dx + dy * dy < reach * reach;
         const bool selected = static_cast<int32_t>(k) == mEditedBand;
-        const auto fill = [&](float inRadius, juce::Colour inColour) { GLU::FillEllipse(centre, inRadius * s, inRadius * s, inColour); };
-        const auto ring = [&](float inRadius, juce::Colour inColour) {
-            GLU::StrokeEllipse(centre, inRadius * s, inRadius * s, 2.0f * s, inColour);
-        };
+        const auto fill = [&](float inRadius, juce::Colour inColour)
+        { GLU::FillEllipse(centre, inRadius * s, inRadius * s, inColour); };
+        const auto ring = [&](float inRadius, juce::Colour inColour)
+        { GLU::StrokeEllipse(centre, inRadius * s, inRadius * s, 2.0f * s, inColour); };
         if (mSimpleCirclePoints)
         {
             if (!selected)

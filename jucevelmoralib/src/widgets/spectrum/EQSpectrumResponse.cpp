@@ -50,8 +50,7 @@ double EqDb(const EqBands& inBands, double inFrequency) noexcept
     const double wl = Ratio2(inFrequency, inBands.lowFrequency);
     const double al = gain(inBands.lowGainDb);
     const double ql2 = Square(0.307 * inBands.lowCurve + 0.4);
-    const double lowShelf =
-        al * al * (Square(al - wl) + al * wl / ql2) / (Square(1.0 - al * wl) + al * wl / ql2);
+    const double lowShelf = al * al * (Square(al - wl) + al * wl / ql2) / (Square(1.0 - al * wl) + al * wl / ql2);
     const double lowDip = CornerDip(wl, std::pow(10.0, -0.0225 * inBands.lowCurve * inBands.lowGainDb));
 
     const double wb = Ratio2(inFrequency, inBands.bellFrequency);
@@ -62,12 +61,11 @@ double EqDb(const EqBands& inBands, double inFrequency) noexcept
     const double wh = Ratio2(inFrequency, inBands.highFrequency);
     const double ah = gain(inBands.highGainDb);
     const double qh2 = Square(0.307 * inBands.highCurve + 0.4);
-    const double highShelf =
-        ah * ah * (Square(1.0 - ah * wh) + ah * wh / qh2) / (Square(ah - wh) + ah * wh / qh2);
+    const double highShelf = ah * ah * (Square(1.0 - ah * wh) + ah * wh / qh2) / (Square(ah - wh) + ah * wh / qh2);
     const double highDip = CornerDip(wh, std::pow(10.0, -0.0225 * inBands.highCurve * inBands.highGainDb));
 
-    return 10.0 * (std::log10(lowDip) + std::log10(lowShelf) + std::log10(bell) + std::log10(highShelf) +
-                   std::log10(highDip));
+    return 10.0 *
+           (std::log10(lowDip) + std::log10(lowShelf) + std::log10(bell) + std::log10(highShelf) + std::log10(highDip));
 }
 
 double FilterDb(const FilterPair& inFilters, double inFrequency) noexcept

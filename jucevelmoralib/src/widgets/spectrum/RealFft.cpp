@@ -16,9 +16,9 @@ std::unique_ptr<RealFft> RealFft::Create(size_t inSize)
 }
 
 RealFft::RealFft(size_t inSize)
-    : mSize(inSize)
-    , mFft(std::make_unique<juce::dsp::FFT>(static_cast<int>(std::countr_zero(inSize))))
-    , mWork(2 * inSize, 0.0f)
+    : mSize(inSize),
+      mFft(std::make_unique<juce::dsp::FFT>(static_cast<int>(std::countr_zero(inSize)))),
+      mWork(2 * inSize, 0.0f)
 {
 }
 

@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -53,8 +53,8 @@ Spectrum::Spectrum(const std::string& inName, DeclarativeUI::IParameterControlle
     mFillPolygons.resize(n);
     for (const uint32_t id : mStreamParamIds)
         if (!GetParamController(id).IsDataParam())
-            throw CException("Spectrum : " + GetParamController(id).GetName() + " param must be a stream data.", kSource,
-                             __LINE__);
+            throw CException("Spectrum : " + GetParamController(id).GetName() + " param must be a stream data.",
+                             kSource, __LINE__);
 }
 
 Spectrum::~Spectrum() = default;
@@ -86,7 +86,8 @@ std::unique_ptr<Spectrum> Spectrum::Create(const XmlNode& inNode, const std::str
     if (order == 0.0f || std::isnan(order))
         throw CException(inName + ": Exponential mapping can't have 0 order (not defined)", kSource, __LINE__);
     const size_t n = ids.size();
-    auto spectrum = std::make_unique<Spectrum>(inName, ioShared.GetParameterControllerGenerator(), std::move(ids), order);
+    auto spectrum =
+        std::make_unique<Spectrum>(inName, ioShared.GetParameterControllerGenerator(), std::move(ids), order);
     spectrum->ReadAttributes(inNode, inName, ioShared, n);
     return spectrum;
 }
@@ -150,7 +151,8 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
                                                          {"plain-curve", kPlainCurve},
                                                          {"curve-gradient", kCurveGradient},
                                                          {"plain-curve-outlined", kPlainCurveOutlined}};
-    const auto found = std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& inMode) { return mode == inMode.first; });
+    const auto found =
+        std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& inMode) { return mode == inMode.first; });
     if (found == std::end(kModes))
         fail("Parameter display-mode has unknown value: " + mode + ". Can only be curve, curve-gradient or gradient");
     mDisplayMode = found->second;
@@ -182,8 +184,8 @@ void Spectrum::InitAfterBuild()
 {
     for (const uint32_t id : mStreamParamIds)
         UpdateFromParam(id);
-    for (const char* slot :
-         {"SetSpectrumColor", "SetSpectrumColorForIndex", "SetSpectrumOutlineColorForIndex", "DisplaySpectrum", "SetdBScale"})
+    for (const char* slot : {"SetSpectrumColor", "SetSpectrumColorForIndex", "SetSpectrumOutlineColorForIndex",
+                             "DisplaySpectrum", "SetdBScale"})
         RegisterSlotImpl(slot);
 }
 
@@ -196,16 +198,22 @@ bool Spectrum::RegisterSlotImpl(const std::string& inName)
 {
     using namespace DeclarativeUI;
     if (inName == "SetSpectrumColor")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inColour) {
-            std::fill(mSpectrumColours.begin(), mSpectrumColours.end(), SlotColour(inColour));
-            TriggerOpenGLRepaint();
-        });
+        RegisterSlot<void(const std::string&)>(inName, e_void_string,
+                                               [this](const std::string& inColour)
+                                               {
+                                                   std::fill(mSpectrumColours.begin(), mSpectrumColours.end(),
+                                                             SlotColour(inColour));
+                                                   TriggerOpenGLRepaint();
+                                               });
     else if (inName == "SetSpectrumColorForIndex" || inName == "SetSpectrumOutlineColorForIndex")
     {
         const bool outline = inName == "SetSpectrumOutlineColorForIndex";
         RegisterSlot<void(const std::string&, int)>(
-            inName, e_void_string_int, [this, outline](const std::string& inColour, int inNumber) {
-                const auto index = StreamIndex(inNumber, outline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
+            inName, e_void_string_int,
+            [this, outline](const std::string& inColour, int inNumber)
+            {
+                const auto index =
+                    StreamIndex(inNumber, outline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
                 if (!index)
                     return;
                 (outline ? mOutlineColours : mSpectrumColours)[*index] = SlotColour(inColour);
@@ -213,25 +221,30 @@ bool Spectrum::RegisterSlotImpl(const std::string& inName)
             });
     }
     else if (inName == "DisplaySpectrum")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int, [this](int inNumber, int inShow) {
-            const auto index = StreamIndex(inNumber, "DisplaySpectrum");
-            if (!index)
-                return;
-            mAnalysis.SetStreamVisible(*index, inShow > 0);
-            TriggerOpenGLRepaint();
-        });
+        RegisterSlot<void(int, int)>(inName, e_void_int_int,
+                                     [this](int inNumber, int inShow)
+                                     {
+                                         const auto index = StreamIndex(inNumber, "DisplaySpectrum");
+                                         if (!index)
+                                             return;
+                                         mAnalysis.SetStreamVisible(*index, inShow > 0);
+                                         TriggerOpenGLRepaint();
+                                     });
     else if (inName == "SetdBScale")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int, [this](int inMin, int inMax) {
-            // An empty range has no height to map levels onto: the last one stays.
-            if (inMin == inMax)
-            {
-                VLOG("gui", 4, getName().toStdString(), ": SetdBScale ignores the empty range ", inMin);
-                return;
-            }
-            mMinDb = static_cast<float>(inMin);
-            mMaxDb = static_cast<float>(inMax);
-            repaint();
-        });
+        RegisterSlot<void(int, int)>(inName, e_void_int_int,
+                                     [this](int inMin, int inMax)
+                                     {
+                                         // An empty range has no height to map levels onto: the last one stays.
+                                         if (inMin == inMax)
+                                         {
+                                             VLOG("gui", 4, getName().toStdString(),
+                                                  ": SetdBScale ignores the empty range ", inMin);
+                                             return;
+                                         }
+                                         mMinDb = static_cast<float>(inMin);
+                                         mMaxDb = static_cast<float>(inMax);
+                                         repaint();
+                                     });
     else
         return SmartComponent::RegisterSlotImpl(inName);
     return true;
@@ -353,8 +366,9 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
         // A flat range draws at the bottom rather than dividing by zero.
         const float y = range != 0.0f ? (db - mMinDb) * inHeight / range : 0.0f;
         points[j] = {static_cast<float>(j), y};
-        float t = range != 0.0f ? (std::clamp(curve[j], std::min(mMinDb, mMaxDb), std::max(mMinDb, mMaxDb)) - mMinDb) / range
-                                : 0.0f;
+        float t = range != 0.0f
+                      ? (std::clamp(curve[j], std::min(mMinDb, mMaxDb), std::max(mMinDb, mMaxDb)) - mMinDb) / range
+                      : 0.0f;
         if (mWantExpAlphaMapping)
             t = std::expm1(t * mAlphaOrder) / std::expm1(mAlphaOrder);
         alphas[j] = t;
@@ -455,17 +469,20 @@ void Spectrum::DrawStream(size_t inStream)
     const float h = static_cast<float>(getHeight());
     BuildCurveGeometry(inStream, h);
     const auto& polygon = mFillPolygons[inStream];
-    auto fill = [&] {
+    auto fill = [&]
+    {
         if (mFillPrettyAlpha)
             GLU::StencilFillPolygon(
                 polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0,
-                [&] {
+                [&]
+                {
                     const auto& gl = GL();
                     gl.Begin(GL_QUADS);
                     gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), 0.0f);
                     gl.Vertex2f(0.0f, 0.0f);
                     gl.Vertex2f(w, 0.0f);
-                    gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
+                    gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                               colour.getFloatAlpha());
                     gl.Vertex2f(w, h);
                     gl.Vertex2f(0.0f, h);
                     gl.End();
@@ -487,8 +504,9 @@ void Spectrum::DrawStream(size_t inStream)
         fill();
         break;
     case kCurveGradient:
-        GLU::StencilFillPolygon(polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0,
-                                [&] { DrawBars(inStream, h); }, GL_TRIANGLE_FAN);
+        GLU::StencilFillPolygon(
+            polygon.data(), static_cast<int>(polygon.size() / 2), 0, 0, [&] { DrawBars(inStream, h); },
+            GL_TRIANGLE_FAN);
         break;
     case kPlainCurveOutlined:
         fill();
@@ -529,8 +547,8 @@ void Spectrum::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.setColour(mAmplitudeLabelsColour);
     for (const SpectrumDbLabel& label : ComputeSpectrumDbLabels(top, bottom, mDbLinesInterval, h, fh))
     {
-        const int labelY = mFlipCurve ? static_cast<int>(h - (label.y - 0.5f * fh + fh))
-                                      : static_cast<int>(label.y - 0.5f * fh);
+        const int labelY =
+            mFlipCurve ? static_cast<int>(h - (label.y - 0.5f * fh + fh)) : static_cast<int>(label.y - 0.5f * fh);
         ioGraphics.drawText(label.text, 0, labelY, static_cast<int>(3.0f * fh), static_cast<int>(fh),
                             juce::Justification(34), false);
     }

@@ -40,8 +40,7 @@ float FastLog2(float inValue) noexcept
     return ((0.16404256f * m - 0.6067376f) * m + 1.442695f) * m + static_cast<float>(exponent);
 }
 
-SpectrumAnalysis::SpectrumAnalysis(SpectrumSettings inSettings, size_t inNumStreams)
-    : mSettings(inSettings)
+SpectrumAnalysis::SpectrumAnalysis(SpectrumSettings inSettings, size_t inNumStreams) : mSettings(inSettings)
 {
     mSettings.minFrequency = std::max(mSettings.minFrequency, 1.0f);
     mSettings.maxFrequency = std::min(mSettings.maxFrequency, 22050.0f);
@@ -234,13 +233,13 @@ void SpectrumAnalysis::SetUpAxis(float inRate)
 
     if (mSettings.tiltAmount != 0.0f && mSettings.tiltCenterFrequency > 0.0f)
         for (size_t j = 0; j < p; ++j)
-            mTiltGains[j] =
-                Pow2(std::log2(mPointFrequencies[j] / mSettings.tiltCenterFrequency) * mSettings.tiltAmount * 0.1660964f);
+            mTiltGains[j] = Pow2(std::log2(mPointFrequencies[j] / mSettings.tiltCenterFrequency) *
+                                 mSettings.tiltAmount * 0.1660964f);
 
     if (log)
     {
-        const int lines = static_cast<int>(std::floor(0.0001f * high - 1.0f)) -
-                          static_cast<int>(std::ceil(0.1f * low - 1.0f)) + 27;
+        const int lines =
+            static_cast<int>(std::floor(0.0001f * high - 1.0f)) - static_cast<int>(std::ceil(0.1f * low - 1.0f)) + 27;
         const float k = (static_cast<float>(p) * 0.30103f - 0.30103f) / span;
         const float offset = FastLog2(1.0f / low);
         auto x = [&](float inFrequency) { return k * (FastLog2(inFrequency) + offset); };
@@ -341,7 +340,8 @@ void SpectrumAnalysis::AnalyseWindow(Stream& ioStream)
         {
             mFft->Forward(b, mFftOutput.data());
             for (size_t k = 0; k < mMagnitudes.size(); ++k)
-                mMagnitudes[k] = std::sqrt(mFftOutput[2 * k] * mFftOutput[2 * k] + mFftOutput[2 * k + 1] * mFftOutput[2 * k + 1]);
+                mMagnitudes[k] =
+                    std::sqrt(mFftOutput[2 * k] * mFftOutput[2 * k] + mFftOutput[2 * k + 1] * mFftOutput[2 * k + 1]);
             const bool tilt = mSettings.tiltAmount != 0.0f;
             const float gain = mWindowGain / static_cast<float>(n / 2);
             for (size_t j = 0; j < mNumPoints; ++j)
@@ -379,7 +379,8 @@ void SpectrumAnalysis::UpdateDb(Stream& ioStream)
 float SpectrumAnalysis::BandLevel(size_t inPoint) const noexcept
 {
     const size_t last = mMagnitudes.size() - 1; // the Nyquist bin
-    auto at = [&](float inPosition, size_t& outIndex) {
+    auto at = [&](float inPosition, size_t& outIndex)
+    {
         const float position = std::clamp(inPosition, 0.0f, static_cast<float>(last));
         outIndex = std::min(static_cast<size_t>(position), last - 1);
         const float m0 = mMagnitudes[outIndex];

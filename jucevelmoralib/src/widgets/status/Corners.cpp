@@ -90,7 +90,8 @@ void CornerBase::SetScreenBottom(ScreenBottom inBottom)
     ScreenBottomSlot() = std::move(inBottom);
 }
 
-CornerBase::CornerBase(const std::string& inName) : SmartComponent(inName), ISmartComponentListener(inName + "_Listener")
+CornerBase::CornerBase(const std::string& inName)
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener")
 {
 }
 
@@ -156,8 +157,8 @@ std::unique_ptr<ScaleCornerComponent> ScaleCornerComponent::Create(const rapidxm
 {
     auto corner = std::make_unique<ScaleCornerComponent>(inName);
     if (const auto* resizers = inNode.first_attribute("resizers"))
-        for (const auto& name : juce::StringArray::fromTokens(
-                 ToJuceText(ioShared.SubstituteConstants(resizers->value())), ",", ""))
+        for (const auto& name :
+             juce::StringArray::fromTokens(ToJuceText(ioShared.SubstituteConstants(resizers->value())), ",", ""))
             corner->mResizerNames.push_back(name.toStdString());
     corner->mMinScale = WidgetAttributeReader(inNode, ioShared).Number("min-scale", 0.25f);
     if (inBuilder != nullptr)
@@ -267,7 +268,8 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
     auto corner = std::make_unique<ResizableCornerComponent>(inName);
     if (const auto* attached = inNode.first_attribute("attached_comp"))
         corner->mAttachedComponentName = attached->value();
-    const std::string_view mode = inNode.first_attribute("mode") != nullptr ? inNode.first_attribute("mode")->value() : "";
+    const std::string_view mode =
+        inNode.first_attribute("mode") != nullptr ? inNode.first_attribute("mode")->value() : "";
     corner->mKeepRatio = mode == "uniform";
     corner->mFixedWidth = mode == "vertical";
     corner->mFixedHeight = mode == "horizontal";
@@ -302,9 +304,8 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
     mLimits.mMinWidth = static_cast<int>(s * static_cast<float>(mMinWidth));
     mLimits.mMinHeight = std::min(static_cast<int>(s * static_cast<float>(mMinHeight)), available);
     const double maxHeight = double(s) * mMaxHeight;
-    mLimits.mMaxHeight = std::min(maxHeight >= CornerSizeLimits::kNoLimit ? CornerSizeLimits::kNoLimit
-                                                                          : static_cast<int>(maxHeight),
-                                  available);
+    mLimits.mMaxHeight = std::min(
+        maxHeight >= CornerSizeLimits::kNoLimit ? CornerSizeLimits::kNoLimit : static_cast<int>(maxHeight), available);
 }
 
 void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& inEvent)

@@ -18,7 +18,7 @@
 namespace Velmora::DeclarativeUI {
 class SShared;
 class UIBuilder;
-}
+} // namespace Velmora::DeclarativeUI
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -96,7 +96,8 @@ public:
     explicit ResizableCornerComponent(const std::string& inName);
 
     static std::unique_ptr<ResizableCornerComponent> Create(const rapidxml::xml_node<>& inNode,
-                                                            const std::string& inName, DeclarativeUI::SShared& ioShared);
+                                                            const std::string& inName,
+                                                            DeclarativeUI::SShared& ioShared);
 
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;

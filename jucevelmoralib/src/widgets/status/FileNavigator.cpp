@@ -18,8 +18,8 @@ namespace Velmora::JuceVelmoraLib {
 FileNavigator::FileNavigator(const std::string& inName, const std::string& inWildcard,
                              DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
     : SmartComponent(inName),
-      IViewControlled(inGenerator,
-                      inParamId == kNoParamId ? std::vector<uint32_t>{} : std::vector<uint32_t>{inParamId}, this),
+      IViewControlled(inGenerator, inParamId == kNoParamId ? std::vector<uint32_t>{} : std::vector<uint32_t>{inParamId},
+                      this),
       ISmartComponentListener(inName),
       mWildcard(inWildcard)
 {
@@ -27,7 +27,8 @@ FileNavigator::FileNavigator(const std::string& inName, const std::string& inWil
     RegisterSignal("MultiFileChanged", DeclarativeUI::e_void_string, &mMultiFileChanged);
     RegisterSignal("FolderChanged", DeclarativeUI::e_void_string, &mFolderChanged);
     RegisterSignal("FileChangedVoid", DeclarativeUI::e_void_void, &mFileChangedVoid);
-    RegisterSlot("OpenFileBrowser", DeclarativeUI::e_void_void, std::function<void()>([this] { OpenFileBrowser(true); }));
+    RegisterSlot("OpenFileBrowser", DeclarativeUI::e_void_void,
+                 std::function<void()>([this] { OpenFileBrowser(true); }));
     RegisterSlot("OpenMultiFileBrowser", DeclarativeUI::e_void_void,
                  std::function<void()>([this] { OpenMultiFileBrowser(true); }));
     RegisterSlot("OpenFolderBrowser", DeclarativeUI::e_void_void,
@@ -148,7 +149,8 @@ void FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool in
 
 void FileNavigator::OpenSingle(bool inFolder, bool inNotify, Done inDone)
 {
-    const int what = inFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
+    const int what =
+        inFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
     FileChooserRequest request{inFolder ? mFolderTitle : mFileTitle, GetStartFolder(), mWildcard,
                                juce::FileBrowserComponent::openMode | what};
     juce::Component::SafePointer<juce::Component> self(this);

@@ -24,8 +24,8 @@ std::unique_ptr<ParamTextDisplay> ParamTextDisplay::Create(const rapidxml::xml_n
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto display = std::make_unique<ParamTextDisplay>(inName, ioShared.GetParameterControllerGenerator(),
-                                                      params.mParamId);
+    auto display =
+        std::make_unique<ParamTextDisplay>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId);
     display->UpdateViewFromModel(params.mParamId);
     return display;
 }

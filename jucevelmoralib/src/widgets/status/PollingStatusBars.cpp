@@ -109,10 +109,10 @@ std::optional<juce::Path> RoundedClip(const DeclarativeUI::SmartComponent& inBar
     const auto has = [&](ADrawable::Sides inSide) { return (sides & inSide) != 0; };
     const float corner = inBar.GetRoundedCornersSize();
     juce::Path path;
-    path.addRoundedRectangle(0.0f, 0.0f, float(inBar.getWidth()), float(inBar.getHeight()), corner, corner,
-                             has(ADrawable::kTop) || has(ADrawable::kLeft), has(ADrawable::kTop) || has(ADrawable::kRight),
-                             has(ADrawable::kBottom) || has(ADrawable::kLeft),
-                             has(ADrawable::kBottom) || has(ADrawable::kRight));
+    path.addRoundedRectangle(
+        0.0f, 0.0f, float(inBar.getWidth()), float(inBar.getHeight()), corner, corner,
+        has(ADrawable::kTop) || has(ADrawable::kLeft), has(ADrawable::kTop) || has(ADrawable::kRight),
+        has(ADrawable::kBottom) || has(ADrawable::kLeft), has(ADrawable::kBottom) || has(ADrawable::kRight));
     return path;
 }
 
@@ -214,8 +214,8 @@ void CircularStatusBar::PaintBackground(juce::Graphics& ioGraphics)
     arc.addCentredArc(getWidth() * 0.5f, getHeight() * 0.5f, mRadius * s, mRadius * s, 0.0f, 0.0f,
                       static_cast<float>(v * juce::MathConstants<double>::twoPi), true);
     ioGraphics.setColour(GetForeground().GetColour());
-    ioGraphics.strokePath(arc, juce::PathStrokeType(mThickness * s, juce::PathStrokeType::mitered,
-                                                    juce::PathStrokeType::butt));
+    ioGraphics.strokePath(
+        arc, juce::PathStrokeType(mThickness * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -166,7 +166,8 @@ void SCList::Click(SmartComponent* inComponent, juce::ModifierKeys inModifiers)
         if (mSelectedIndices.size() == 1 && !mAllowEmptySelection)
             return;
         Recolour(i, mRestoreColour);
-        mSelectedIndices.erase(std::remove(mSelectedIndices.begin(), mSelectedIndices.end(), i), mSelectedIndices.end());
+        mSelectedIndices.erase(std::remove(mSelectedIndices.begin(), mSelectedIndices.end(), i),
+                               mSelectedIndices.end());
         if (mSelectedIndices.empty())
         {
             ClearSelection();
@@ -193,8 +194,8 @@ void SCList::Click(SmartComponent* inComponent, juce::ModifierKeys inModifiers)
 
 bool SCList::keyStateChanged(bool /*inIsKeyDown*/)
 {
-    for (int key : {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::pageUpKey,
-                    juce::KeyPress::pageDownKey})
+    for (int key :
+         {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey})
         if (juce::KeyPress::isKeyCurrentlyDown(key))
             return HandleNavigationKey(key);
     return false;

@@ -15,11 +15,13 @@ namespace Velmora::JuceVelmoraLib {
 
 Spinner::Spinner(const std::string& inName, double inPeriodSeconds)
     : SmartComponent(inName),
-      mStepRadians(inPeriodSeconds > 0.0
-                       ? static_cast<float>(kTurnConstant / static_cast<double>(static_cast<float>(inPeriodSeconds) * 1000.0f))
-                       : 0.0f)
+      mStepRadians(
+          inPeriodSeconds > 0.0
+              ? static_cast<float>(kTurnConstant / static_cast<double>(static_cast<float>(inPeriodSeconds) * 1000.0f))
+              : 0.0f)
 {
-    RegisterSlot("SetSpinning", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inOn) { SetSpinning(inOn != 0); }));
+    RegisterSlot("SetSpinning", DeclarativeUI::e_void_int,
+                 std::function<void(int)>([this](int inOn) { SetSpinning(inOn != 0); }));
 }
 
 Spinner::~Spinner()
@@ -31,8 +33,8 @@ std::unique_ptr<Spinner> Spinner::Create(const rapidxml::xml_node<>& inNode, con
                                          DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const float period = XMLUtils::GetRequiredFloatAttribute("period", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
-                                                             XMLUtils::kNoFloatMaximum, inName);
+    const float period = XMLUtils::GetRequiredFloatAttribute(
+        "period", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum, inName);
     // A zero or negative period has no turn to make: the angle would become infinite or NaN.
     if (!(period > 0.0f))
         VELMORA_THROW_FILE("Spinner " + inName + ": period must be positive");

@@ -15,8 +15,7 @@
 namespace Velmora::DeclarativeUI {
 
 std::unique_ptr<SmartComponent> CreateStatusWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
-                                                   const std::string& inName, SShared& ioShared,
-                                                   UIBuilder* inBuilder)
+                                                   const std::string& inName, SShared& ioShared, UIBuilder* inBuilder)
 {
     using namespace JuceVelmoraLib;
     if (inTag == "autoscroll-label")

@@ -90,8 +90,8 @@ void TooltipComponent::SetContent(const std::vector<ParameterInfo>& inRecords)
     if (inRecords.empty())
         return;
     mRecords = inRecords;
-    const auto selected = std::find_if(inRecords.begin(), inRecords.end(), [](const ParameterInfo& inRecord)
-                                       { return inRecord.mFlag; });
+    const auto selected =
+        std::find_if(inRecords.begin(), inRecords.end(), [](const ParameterInfo& inRecord) { return inRecord.mFlag; });
     const ParameterInfo& record = selected != inRecords.end() ? *selected : inRecords.front();
 
     if (mCurrent.mContainer != nullptr)
@@ -155,8 +155,8 @@ void TooltipComponent::UpdatePosition()
         {
             const juce::Point<int> at = parent->getLocalPoint(target, mPopupPosition);
             const int y = at.y - h / 2;
-            const int x = at.x + offsetX + w <= parent->getWidth() ? at.x + offsetX
-                                                                    : at.x + offsetXLeft - target->getWidth() - w;
+            const int x =
+                at.x + offsetX + w <= parent->getWidth() ? at.x + offsetX : at.x + offsetXLeft - target->getWidth() - w;
             setTopLeftPosition(x, y);
         }
         else

@@ -107,8 +107,7 @@ TooltipManager<T>::TooltipManager(juce::Component* inDisplay)
 {
 }
 
-template <class T>
-TooltipManager<T>::~TooltipManager()
+template <class T> TooltipManager<T>::~TooltipManager()
 {
     Hide();
     for (auto& [component, source] : mRegistrations)
@@ -116,8 +115,7 @@ TooltipManager<T>::~TooltipManager()
     stopTimer();
 }
 
-template <class T>
-bool TooltipManager<T>::Register(SmartComponent* inComponent, T* inSource)
+template <class T> bool TooltipManager<T>::Register(SmartComponent* inComponent, T* inSource)
 {
     if (inComponent == nullptr || !mRegistrations.emplace(inComponent, inSource).second)
         return false;
@@ -125,21 +123,18 @@ bool TooltipManager<T>::Register(SmartComponent* inComponent, T* inSource)
     return true;
 }
 
-template <class T>
-T* TooltipManager<T>::GetSource(SmartComponent* inComponent) const
+template <class T> T* TooltipManager<T>::GetSource(SmartComponent* inComponent) const
 {
     const auto found = mRegistrations.find(inComponent);
     return found == mRegistrations.end() ? nullptr : found->second;
 }
 
-template <class T>
-MessageManager* TooltipManager<T>::GetMessageManager() const
+template <class T> MessageManager* TooltipManager<T>::GetMessageManager() const
 {
     return dynamic_cast<MessageManager*>(mDisplay);
 }
 
-template <class T>
-void TooltipManager<T>::timerCallback()
+template <class T> void TooltipManager<T>::timerCallback()
 {
     if (mTarget != nullptr)
     {
@@ -153,15 +148,13 @@ void TooltipManager<T>::timerCallback()
     startTimer(kRefreshMs);
 }
 
-template <class T>
-void TooltipManager<T>::TrackNow(SmartComponent* inComponent)
+template <class T> void TooltipManager<T>::TrackNow(SmartComponent* inComponent)
 {
     mTarget = inComponent;
     timerCallback();
 }
 
-template <class T>
-void TooltipManager<T>::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
+template <class T> void TooltipManager<T>::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (dynamic_cast<JuceVelmoraLib::Combobox*>(inComponent) != nullptr)
     {
@@ -183,8 +176,7 @@ void TooltipManager<T>::onSmartComponentDoubleClicked(SmartComponent* inComponen
     TrackNow(inComponent);
 }
 
-template <class T>
-void TooltipManager<T>::OnMouseDrag(SmartComponent* inComponent)
+template <class T> void TooltipManager<T>::OnMouseDrag(SmartComponent* inComponent)
 {
     if (isTimerRunning())
         return;
@@ -192,20 +184,17 @@ void TooltipManager<T>::OnMouseDrag(SmartComponent* inComponent)
     startTimer(kRefreshMs);
 }
 
-template <class T>
-void TooltipManager<T>::OnMouseEnter(SmartComponent* inComponent)
+template <class T> void TooltipManager<T>::OnMouseEnter(SmartComponent* inComponent)
 {
     TrackNow(inComponent);
 }
 
-template <class T>
-void TooltipManager<T>::OnMouseExit(SmartComponent*)
+template <class T> void TooltipManager<T>::OnMouseExit(SmartComponent*)
 {
     Hide();
 }
 
-template <class T>
-void TooltipManager<T>::Hide()
+template <class T> void TooltipManager<T>::Hide()
 {
     if (isTimerRunning())
         stopTimer();
@@ -218,8 +207,7 @@ void TooltipManager<T>::Hide()
     mTarget = nullptr;
 }
 
-template <class T>
-void TooltipManager<T>::onSmartComponentDeleted(SmartComponent* inComponent)
+template <class T> void TooltipManager<T>::onSmartComponentDeleted(SmartComponent* inComponent)
 {
     if (inComponent == mTarget)
         Hide();
@@ -283,8 +271,13 @@ void TextTooltipManager::ShowTooltip(SmartComponent* inSource)
         manager->SetMessage(inSource->GetTooltip());
         if (manager->IsTextPopupActive())
         {
-            const ParameterInfo record{IViewControlled::kNoParamId, {}, inSource->GetTooltip(),
-                                       manager->GetPopupTextColour().getARGB(), false, {}, {}};
+            const ParameterInfo record{IViewControlled::kNoParamId,
+                                       {},
+                                       inSource->GetTooltip(),
+                                       manager->GetPopupTextColour().getARGB(),
+                                       false,
+                                       {},
+                                       {}};
             manager->ShowParameterInfos({record}, inSource->GetTooltipContainer());
         }
         return;

@@ -57,12 +57,11 @@ private:
 };
 
 template <class T>
-using TooltipListenerBase = std::conditional_t<std::is_same_v<T, SmartComponent>, ITextTooltipListener,
-                                               IParamTooltipListener>;
+using TooltipListenerBase =
+    std::conditional_t<std::is_same_v<T, SmartComponent>, ITextTooltipListener, IParamTooltipListener>;
 
 // T: SmartComponent (the component is its own source) or IViewControlled (the bound view).
-template <class T>
-class TooltipManager : public juce::Timer, public TooltipListenerBase<T>
+template <class T> class TooltipManager : public juce::Timer, public TooltipListenerBase<T>
 {
 public:
     static constexpr int kRefreshMs = 50;
@@ -141,7 +140,10 @@ public:
     // Without a message manager the manager only keeps its registrations.
     explicit ParamTooltipManager(juce::Component* inDisplay = nullptr) : TooltipManager(inDisplay) {}
 
-    bool WatchView(SmartComponent* inComponent, IViewControlled* inView) override { return Register(inComponent, inView); }
+    bool WatchView(SmartComponent* inComponent, IViewControlled* inView) override
+    {
+        return Register(inComponent, inView);
+    }
     IViewControlled* GetView(SmartComponent* inComponent) const { return GetSource(inComponent); }
     // What the popup shows for the component: nothing for an unknown component or a view whose
     // tooltip is off; the description lines when the view asks for them, else the value lines.

@@ -11,8 +11,7 @@
 
 #include <exception>
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 namespace Files = VelocityCurveFiles;
 
@@ -30,7 +29,8 @@ VelocityCurvePopupItem::VelocityCurvePopupItem(const std::string& inName, bool i
 
 void VelocityCurvePopupItem::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (mUser && static_cast<float>(juce::roundToInt(inEvent.mouseDownPosition.x)) > 0.93f * static_cast<float>(getWidth()))
+    if (mUser &&
+        static_cast<float>(juce::roundToInt(inEvent.mouseDownPosition.x)) > 0.93f * static_cast<float>(getWidth()))
         mDeleteRequested = true;
 }
 
@@ -72,9 +72,7 @@ std::unique_ptr<BrowsableVelocityEditor> BrowsableVelocityEditor::Create(const r
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     auto widget = std::make_unique<BrowsableVelocityEditor>(inName);
     const auto colour = [&](std::string_view inAttribute)
-    {
-        return AColour::GetOptionalColourAttribute(inAttribute, &inNode, style, ioShared).value_or(juce::Colour());
-    };
+    { return AColour::GetOptionalColourAttribute(inAttribute, &inNode, style, ioShared).value_or(juce::Colour()); };
     widget->SetColours(colour("browser-text-color"), colour("browser-hover-color"));
     return widget;
 }
@@ -121,15 +119,15 @@ void BrowsableVelocityEditor::ShowCurveMenu()
     for (size_t i = 0; i < mCurves.size(); ++i)
     {
         const bool selected = !mCurveEditor->IsModified() && static_cast<int>(i) == mCurrentIndex;
-        auto item = std::make_unique<VelocityCurvePopupItem>(mCurves[i].mName, mCurves[i].mUser, selected,
-                                                             mBrowserText, state->mDeleteRequested);
+        auto item = std::make_unique<VelocityCurvePopupItem>(mCurves[i].mName, mCurves[i].mUser, selected, mBrowserText,
+                                                             state->mDeleteRequested);
         item->GetHoverDrawable().SetBackgroundColour(mBrowserHover);
         if (selected)
         {
             const auto lighten = [](uint8_t inC) { return static_cast<uint8_t>(255.0 - (255.0 - inC) * 0.8333333); };
-            item->GetNormalDrawable().SetBackgroundColour(juce::Colour::fromRGBA(
-                lighten(mBrowserHover.getRed()), lighten(mBrowserHover.getGreen()), lighten(mBrowserHover.getBlue()),
-                mBrowserHover.getAlpha()));
+            item->GetNormalDrawable().SetBackgroundColour(
+                juce::Colour::fromRGBA(lighten(mBrowserHover.getRed()), lighten(mBrowserHover.getGreen()),
+                                       lighten(mBrowserHover.getBlue()), mBrowserHover.getAlpha()));
         }
         item->setSize(mListButton != nullptr ? mListButton->getWidth() : getWidth(), state->mItemHeight);
         state->mItems.push_back(std::move(item));
@@ -148,13 +146,13 @@ void BrowsableVelocityEditor::ShowMenuOf(std::shared_ptr<MenuState> ioState)
     ioState->mSaveAsId = static_cast<int>(ioState->mItems.size()) + 1;
     menu.addItem(ioState->mSaveAsId, "Save As", true, false);
     juce::Component::SafePointer<BrowsableVelocityEditor> self(this);
-    DeclarativeUI::ModulationManager::ShowMenu(
-        std::move(menu), juce::PopupMenu::Options().withTargetComponent(mListButton),
-        [self, ioState](int inResult)
-        {
-            if (self != nullptr)
-                self->OnMenuResult(ioState, inResult);
-        });
+    DeclarativeUI::ModulationManager::ShowMenu(std::move(menu),
+                                               juce::PopupMenu::Options().withTargetComponent(mListButton),
+                                               [self, ioState](int inResult)
+                                               {
+                                                   if (self != nullptr)
+                                                       self->OnMenuResult(ioState, inResult);
+                                               });
 }
 
 void BrowsableVelocityEditor::OnMenuResult(std::shared_ptr<MenuState> ioState, int inResult)
@@ -259,8 +257,8 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelmoraDialog* inDialog)
         inDialog->SetErrorDescription("Please choose a valid name", false);
         return false;
     }
-    const std::string path = Files::CurveFolder() + std::string(Files::kUserFolder) + "/" + name +
-                             std::string(Files::kExtension);
+    const std::string path =
+        Files::CurveFolder() + std::string(Files::kUserFolder) + "/" + name + std::string(Files::kExtension);
     try
     {
         if (Files::SaveUserCurve(Files::CurveFolder(), name, mCurveEditor->GetNormalisedPoints()))

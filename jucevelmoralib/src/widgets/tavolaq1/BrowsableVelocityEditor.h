@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class DeprecatedVelocityCurveEditor;
 class OkCancelDialog;
@@ -48,8 +46,8 @@ public:
     static constexpr int kItemHeight = 52;
 
     // "browsablevelocityeditor": "browser-text-color" and "browser-hover-color" on the node or its style.
-    static std::unique_ptr<BrowsableVelocityEditor> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                                                           DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<BrowsableVelocityEditor> Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
     explicit BrowsableVelocityEditor(const std::string& inName);
     ~BrowsableVelocityEditor() override;
 

@@ -15,8 +15,7 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 using Point = DeprecatedBasicCurveEditor::DeprecatedBasicPoint;
 
@@ -122,8 +121,8 @@ void DeprecatedBasicCurveEditor::Renumber()
 void DeprecatedBasicCurveEditor::AddPoint(float inX, float inY)
 {
     const int s = ScaledPointSize();
-    auto point = std::make_unique<DeprecatedBasicPoint>(getName().toStdString() + std::to_string(mPoints.size()),
-                                                        *this, static_cast<int>(mPoints.size()));
+    auto point = std::make_unique<DeprecatedBasicPoint>(getName().toStdString() + std::to_string(mPoints.size()), *this,
+                                                        static_cast<int>(mPoints.size()));
     point->setBounds(static_cast<int>(static_cast<float>(getWidth() - s) * inX),
                      static_cast<int>(static_cast<float>(getHeight() - s) * inY), s, s);
     point->SetImageAttribute("bg-image", GetBackgroundImagePath(), false);
@@ -198,7 +197,8 @@ void DeprecatedBasicCurveEditor::RebuildPaths()
     {
         if (centres.size() < 2)
             return;
-        const int g = static_cast<int>(static_cast<float>(mGapSize * getHeight()) / static_cast<float>(InitialHeight()));
+        const int g =
+            static_cast<int>(static_cast<float>(mGapSize * getHeight()) / static_cast<float>(InitialHeight()));
         juce::Path stroke;
         for (size_t i = 0; i + 1 < centres.size(); ++i)
         {
@@ -329,9 +329,10 @@ std::unique_ptr<DeprecatedVelocityCurveEditor> DeprecatedVelocityCurveEditor::Cr
                                                            ioShared.GetParameterControllerGenerator(), ids);
 }
 
-DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(
-    const std::string& inName, bool inSeqXConstraint, bool inFirstXFixed, bool inLastXFixed, int inGapSize,
-    DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
+DeprecatedVelocityCurveEditor::DeprecatedVelocityCurveEditor(const std::string& inName, bool inSeqXConstraint,
+                                                             bool inFirstXFixed, bool inLastXFixed, int inGapSize,
+                                                             DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                                             const std::vector<uint32_t>& inParamIds)
     : DeprecatedBasicCurveEditor(inName, inSeqXConstraint, inFirstXFixed, inLastXFixed, inGapSize),
       IViewControlled(inGenerator, inParamIds, this),
       mCountId(inParamIds.at(kNotes)),

@@ -18,13 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
 class DeprecatedBasicCurveEditor : public DeclarativeUI::SmartComponent
 {
@@ -49,8 +47,8 @@ public:
         DeprecatedBasicCurveEditor& mOwner;
     };
 
-    DeprecatedBasicCurveEditor(const std::string& inName, bool inSeqXConstraint, bool inFirstXFixed,
-                               bool inLastXFixed, int inGapSize);
+    DeprecatedBasicCurveEditor(const std::string& inName, bool inSeqXConstraint, bool inFirstXFixed, bool inLastXFixed,
+                               int inGapSize);
     ~DeprecatedBasicCurveEditor() override;
 
     void InitAfterBuild() override;

@@ -13,11 +13,9 @@
 #undef VELMORA_FILE
 #define VELMORA_FILE "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.cpp"
 
-namespace Velmora::JuceVelmoraLib
-{
+namespace Velmora::JuceVelmoraLib {
 
-namespace
-{
+namespace {
 
 constexpr std::string_view kWidget = "DeprecatedParamEQ";
 
@@ -63,8 +61,10 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& inNo
 DeprecatedParamEQ::DeprecatedParamEQ(const std::string& inName,
                                      DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                      const std::vector<uint32_t>& inParamIds, const Settings& inSettings)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this),
-      ParamEQModel(*this, kBands, 40, inParamIds), mSettings(inSettings)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      ParamEQModel(*this, kBands, 40, inParamIds),
+      mSettings(inSettings)
 {
     mMinFreq = mSettings.mMinFreq;
     mMaxFreq = mSettings.mMaxFreq;

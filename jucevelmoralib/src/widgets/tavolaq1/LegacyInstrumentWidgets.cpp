@@ -5,8 +5,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                              const std::string& inName, SShared& ioShared,

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::DeclarativeUI
-{
+namespace Velmora::DeclarativeUI {
 
 class SShared;
 

@@ -13,16 +13,15 @@
 #include <fstream>
 #include <system_error>
 
-namespace Velmora::JuceVelmoraLib::VelocityCurveFiles
-{
+namespace Velmora::JuceVelmoraLib::VelocityCurveFiles {
 
 namespace fs = std::filesystem;
 
 std::string FormatValue(float inValue)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(inValue),
-                                      std::chars_format::fixed, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(inValue), std::chars_format::fixed, 6);
     return std::string(buffer, result.ptr);
 }
 
@@ -46,8 +45,7 @@ float ParseValue(std::string_view inText)
 ReadResult ReadCurveText(std::string_view inText, std::string_view inSourceName)
 {
     if (inText.size() > kMaxFileBytes)
-        throw CException("Velocity curve file too large: " + std::string(inSourceName), "VelocityCurveFiles",
-                         __LINE__);
+        throw CException("Velocity curve file too large: " + std::string(inSourceName), "VelocityCurveFiles", __LINE__);
     ReadResult result;
     if (inText.empty())
         return result;
@@ -83,8 +81,7 @@ ReadResult ReadCurveFile(const std::string& inPath)
     return ReadCurveText(ReadFileToString(inPath), inPath);
 }
 
-namespace
-{
+namespace {
 void FillCurveDocument(rapidxml::xml_document<>& ioDocument, const std::vector<CurvePoint>& inPoints)
 {
     rapidxml::xml_node<>* root = xml_tools::CreateDocument(&ioDocument);
@@ -163,8 +160,8 @@ std::string FindCurveFile(const std::string& inCurveFolder, const CurveEntry& in
 {
     if (!IsValidCurveName(inEntry.mName))
         return {};
-    const fs::path path =
-        fs::path(inCurveFolder) / (inEntry.mUser ? kUserFolder : kFactoryFolder) / (inEntry.mName + std::string(kExtension));
+    const fs::path path = fs::path(inCurveFolder) / (inEntry.mUser ? kUserFolder : kFactoryFolder) /
+                          (inEntry.mName + std::string(kExtension));
     return IsRegularFile(path) ? path.string() : std::string();
 }
 

@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::VelocityCurveFiles
-{
+namespace Velmora::JuceVelmoraLib::VelocityCurveFiles {
 
 inline constexpr std::string_view kExtension = ".vel";
 inline constexpr std::string_view kFactoryFolder = "Factory";

@@ -33,9 +33,8 @@ std::optional<uint32_t> TextBox::ParseNumber(const std::string& inText, bool inH
     // Typed text: the whole of it a number ("12abc" is refused, as "abc" always was). A hexadecimal
     // prefix typed without digits yet is 0, as it always was.
     const bool bareHexPrefix = inHexadecimal && (inText == "0x" || inText == "0X");
-    const NumberText<unsigned long long> read =
-        Velmora::ReadNumberText<unsigned long long>(bareHexPrefix ? std::string_view("0") : std::string_view(inText),
-                                                    inHexadecimal ? 16 : 10);
+    const NumberText<unsigned long long> read = Velmora::ReadNumberText<unsigned long long>(
+        bareHexPrefix ? std::string_view("0") : std::string_view(inText), inHexadecimal ? 16 : 10);
     const unsigned long long value = read.mValue;
     if (read.mError == NumberTextError::kNotANumber)
     {
@@ -93,8 +92,7 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
         SetEditorInputFilter(std::make_unique<RemoveCharactersFilter>("\\/:*?\"<>|", maxLength));
         break;
     case kLimitedString:
-        SetInputRestrictions(maxLength,
-                             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'");
+        SetInputRestrictions(maxLength, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'");
         break;
     case kDecimal:
         SetInputRestrictions(maxLength, "0123456789");
@@ -449,7 +447,8 @@ void TextBox::FilterInputText(const std::string& inText)
             const juce::Font font = mEditorFont;
             juce::String shown = DeclarativeUI::ToJuceText(display);
             bool cut = false;
-            while (shown.isNotEmpty() && std::ceil(font.getStringWidthFloat(shown)) > static_cast<float>(mEditorBounds.getWidth()))
+            while (shown.isNotEmpty() &&
+                   std::ceil(font.getStringWidthFloat(shown)) > static_cast<float>(mEditorBounds.getWidth()))
             {
                 shown = shown.dropLastCharacters(1);
                 cut = true;
@@ -877,7 +876,8 @@ juce::String MaskedText(const juce::String& inText, juce::juce_wchar inPasswordC
 }
 
 // The editor's split of a text: blanks, line breaks ("\r\n" as one) and words.
-std::vector<RestingAtom> SplitAtoms(const juce::String& inText, const juce::Font& inFont, juce::juce_wchar inPasswordChar)
+std::vector<RestingAtom> SplitAtoms(const juce::String& inText, const juce::Font& inFont,
+                                    juce::juce_wchar inPasswordChar)
 {
     std::vector<RestingAtom> atoms;
     auto text = inText.getCharPointer();
@@ -928,9 +928,12 @@ std::vector<RestingAtom> SplitAtoms(const juce::String& inText, const juce::Font
 class RestingLayout
 {
 public:
-    RestingLayout(const std::vector<RestingAtom>& inAtoms, const juce::Font& inFont, juce::Justification inJustification,
-                  juce::Point<float> inBottomRight, float inWrapWidth)
-        : mAtoms(inAtoms), mFont(inFont), mJustification(inJustification), mBottomRight(inBottomRight),
+    RestingLayout(const std::vector<RestingAtom>& inAtoms, const juce::Font& inFont,
+                  juce::Justification inJustification, juce::Point<float> inBottomRight, float inWrapWidth)
+        : mAtoms(inAtoms),
+          mFont(inFont),
+          mJustification(inJustification),
+          mBottomRight(inBottomRight),
           mWrapWidth(inWrapWidth)
     {
         if (!mAtoms.empty())
@@ -1117,7 +1120,9 @@ void TextBox::UpdateRestingView()
     const float maxHeight = static_cast<float>(std::max(1, view.getHeight() - mTopIndent));
     const float wrapWidth = mMultiline ? maxWidth : static_cast<float>(std::numeric_limits<int>::max());
     const std::vector<RestingAtom> atoms = SplitAtoms(mContent, mEditorFont, mPasswordChar);
-    const auto layout = [&] { return RestingLayout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth); };
+    const auto layout = [&] {
+        return RestingLayout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth);
+    };
     const int holderWidth = std::max(view.getWidth(), layout().TextRight() + mLeftIndent + kRightEdgeSpace);
     const int holderHeight = layout().TotalTextHeight() + mTopIndent;
     mRestCaret = std::clamp(mRestCaret, 0, mContent.length());
@@ -1282,8 +1287,9 @@ bool TextBox::RegisterSlotImpl(const std::string& inName)
 {
     using namespace DeclarativeUI;
     if (inName == "SetTextBoxText")
-        RegisterSlot(inName, e_void_string,
-                     std::function<void(const std::string&)>([this](const std::string& inText) { SetTextBoxText(inText); }));
+        RegisterSlot(
+            inName, e_void_string,
+            std::function<void(const std::string&)>([this](const std::string& inText) { SetTextBoxText(inText); }));
     else if (inName == "SetEditable")
         RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inValue) { SetEditable(inValue != 0); }));
     else if (inName == "OpenEditor")

@@ -193,8 +193,8 @@ private:
     class Editor : public juce::TextEditor
     {
     public:
-        using juce::TextEditor::TextEditor;
         using juce::TextEditor::newTransaction;
+        using juce::TextEditor::TextEditor;
     };
     Editor& MakeEditor();
     // Ends the editor once the box neither edits nor holds the focus in it; inside a handler of

@@ -77,8 +77,8 @@ public:
     static AttributesMap Build(const AttributesMap& inParent)
     {
         AttributesMap map("textbox", inParent);
-        const auto def = [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet,
-                                         void (*inSet)(Self&, T))
+        const auto def =
+            [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet, void (*inSet)(Self&, T))
         {
             map.Def(inName, AttributeTypeOf<T>(), std::move(inDefault),
                     AttributesMap::WrapGetter<Self>(inGet, classic_function_tag{}),
@@ -86,26 +86,32 @@ public:
         };
         const auto editorColour = [&](std::string_view inName, int inId)
         {
-            map.Def(inName, AttributeType::Colour, juce::Colour(0x00FFFFFFu),
-                    [inId](const AttributesHolder& inHolder)
-                    { return AttributeValue(dynamic_cast<const Self&>(inHolder).GetEditorColour(inId)); },
-                    [inId](AttributesHolder& ioHolder, const AttributeValue& inValue)
-                    { dynamic_cast<Self&>(ioHolder).SetEditorColour(inId, AttributeCast<juce::Colour>(inValue)); });
+            map.Def(
+                inName, AttributeType::Colour, juce::Colour(0x00FFFFFFu),
+                [inId](const AttributesHolder& inHolder)
+                { return AttributeValue(dynamic_cast<const Self&>(inHolder).GetEditorColour(inId)); },
+                [inId](AttributesHolder& ioHolder, const AttributeValue& inValue)
+                { dynamic_cast<Self&>(ioHolder).SetEditorColour(inId, AttributeCast<juce::Colour>(inValue)); });
         };
-        def("editable", false, [](const Self& inSelf) { return inSelf.IsEditableAndEnabled(); },
+        def(
+            "editable", false, [](const Self& inSelf) { return inSelf.IsEditableAndEnabled(); },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditable(inOn); });
         map.DefReadWrite("show-scrollbar", &Self::mShowScrollBar, false);
         editorColour("highlight-color", juce::TextEditor::highlightColourId);
         editorColour("highlighted-text-color", juce::TextEditor::highlightedTextColourId);
-        def("focused-border-color", juce::Colour(0x00FFFFFFu),
+        def(
+            "focused-border-color", juce::Colour(0x00FFFFFFu),
             [](const Self& inSelf) { return inSelf.mFocusedBorderColour.value_or(juce::Colour(0x00FFFFFFu)); },
             +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mFocusedBorderColour = inColour; });
-        def("multiline", false, [](const Self& inSelf) { return inSelf.mMultiline; },
+        def(
+            "multiline", false, [](const Self& inSelf) { return inSelf.mMultiline; },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorMultiLine(inOn); });
-        def("return-starts-new-line", false, [](const Self& inSelf) { return inSelf.mReturnStartsNewLine; },
+        def(
+            "return-starts-new-line", false, [](const Self& inSelf) { return inSelf.mReturnStartsNewLine; },
             +[](Self& ioSelf, bool inOn) { ioSelf.SetEditorReturnStartsNewLine(inOn); });
         map.DefReadWrite("immediate-text-update", &Self::mImmediateTextUpdate, true);
-        def("empty-text", std::string(), [](const Self& inSelf) { return inSelf.mEmptyText; },
+        def(
+            "empty-text", std::string(), [](const Self& inSelf) { return inSelf.mEmptyText; },
             +[](Self& ioSelf, std::string inText) { ioSelf.SetEmptyText(inText); });
         map.DefReadWrite("discrete-offset", &Self::mDiscreteOffset, int32_t{0});
         return map;

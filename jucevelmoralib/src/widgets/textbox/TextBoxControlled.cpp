@@ -82,7 +82,8 @@ void TextBoxControlled::DecodeText()
         }
         else if (bytes != nullptr)
             // The block is padded with zero bytes after the text.
-            text.assign(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), data.mSize));
+            text.assign(reinterpret_cast<const char*>(bytes),
+                        strnlen(reinterpret_cast<const char*>(bytes), data.mSize));
     }
     else
     {

@@ -30,8 +30,8 @@ std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(con
                                                                              SShared& ioShared)
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto editor = std::make_unique<TranceGateSequencerEditor>(inName, ioShared.GetParameterControllerGenerator(),
-                                                              params);
+    auto editor =
+        std::make_unique<TranceGateSequencerEditor>(inName, ioShared.GetParameterControllerGenerator(), params);
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     editor->mStepOffColour = read.Colour("step-off-color").value_or(editor->mStepOffColour);
     editor->mStepOnColour = read.Colour("step-on-color").value_or(editor->mStepOnColour);
@@ -156,7 +156,8 @@ void TranceGateSequencerEditor::RebuildGeometry(bool inFull)
     for (int32_t pos = 0; pos < n;)
     {
         int32_t last = pos;
-        if (mStepFlags[static_cast<size_t>(pos)] != 0 && pos < mStepCount - 1 && mLinkFlags[static_cast<size_t>(pos)] != 0)
+        if (mStepFlags[static_cast<size_t>(pos)] != 0 && pos < mStepCount - 1 &&
+            mLinkFlags[static_cast<size_t>(pos)] != 0)
         {
             // The run never wraps past the last step.
             last = pos + 1;
@@ -196,7 +197,7 @@ void TranceGateSequencerEditor::PaintBackground(juce::Graphics& ioGraphics)
     {
         const auto& path = mArcs[static_cast<size_t>(mCurrentStep)].mStepPath;
         ioGraphics.setColour(mStepFlags[static_cast<size_t>(mCurrentStep)] != 0 ? mCurrentStepOnColour
-                                                                                 : mCurrentStepOffColour);
+                                                                                : mCurrentStepOffColour);
         ioGraphics.fillPath(path);
         exclude(path);
     }
@@ -204,7 +205,7 @@ void TranceGateSequencerEditor::PaintBackground(juce::Graphics& ioGraphics)
     {
         const auto& path = mArcs[static_cast<size_t>(mHoveredStep)].mStepPath;
         ioGraphics.setColour(mStepFlags[static_cast<size_t>(mHoveredStep)] != 0 ? mStepHoverOnColour
-                                                                                 : mStepHoverColour);
+                                                                                : mStepHoverColour);
         ioGraphics.fillPath(path);
         exclude(path);
     }
@@ -401,8 +402,8 @@ void TranceGateSequencerEditor::mouseDrag(const juce::MouseEvent& inEvent)
 void TranceGateSequencerEditor::mouseUp(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseUp(inEvent);
-    if (mDragMode == kNoDrag && mPressedWasOn && mPressedValid && inEvent.mods.isLeftButtonDown() &&
-        DrawnSteps() > 0 && StepAt(inEvent.position) == mPressedStep)
+    if (mDragMode == kNoDrag && mPressedWasOn && mPressedValid && inEvent.mods.isLeftButtonDown() && DrawnSteps() > 0 &&
+        StepAt(inEvent.position) == mPressedStep)
     {
         TurnOff(mPressedStep);
         WritePattern();
@@ -451,9 +452,9 @@ void TranceGateSequencerEditor::DuplicateSequence()
     {
         const int32_t values = count->GetItemCount();
         const int32_t index = mStepCount - 2;
-        count->SetValue(true, values <= 1 ? 0.0f
-                                          : std::clamp(static_cast<float>(index) / static_cast<float>(values - 1),
-                                                       0.0f, 1.0f));
+        count->SetValue(true, values <= 1
+                                  ? 0.0f
+                                  : std::clamp(static_cast<float>(index) / static_cast<float>(values - 1), 0.0f, 1.0f));
     }
     WritePattern();
 }

@@ -44,7 +44,9 @@ MultiSampleMemory::Listener::~Listener()
 
 MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerator* inGenerator, Settings inSettings,
                                      DeclarativeUI::SShared* inShared)
-    : IViewControlled(inGenerator, inSettings.mAllParamIds, nullptr), mSettings(std::move(inSettings)), mShared(inShared)
+    : IViewControlled(inGenerator, inSettings.mAllParamIds, nullptr),
+      mSettings(std::move(inSettings)),
+      mShared(inShared)
 {
     for (const uint32_t id : mSettings.mSamplePathIds)
         if (GetParamIdxFromId(id) < 0 || !GetParamController(id).IsDataParam())
@@ -85,14 +87,15 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
 {
     const bool swappable = xml_tools::NameOf(inNode) == "swappable_sample_memory";
     Settings settings;
-    settings.mName = ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
+    settings.mName =
+        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr)));
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, settings.mName, ioShared, "param");
-    settings.mMemoryIndex = XMLUtils::GetRequiredAttribute<int32_t>("memory-index", &inNode, nullptr,
-                                                                    ioShared.GetDoubleConstants(), 2147483647, {},
-                                                                    XMLUtils::ContextPrefix::kWhenNotEmpty);
-    settings.mMaxDurationMs = XMLUtils::GetAttribute<uint32_t>("max-duration", &inNode, nullptr, ioShared.GetDoubleConstants(),
-                                                               60000u, XMLUtils::kNoUnsignedMaximum);
+    settings.mMemoryIndex =
+        XMLUtils::GetRequiredAttribute<int32_t>("memory-index", &inNode, nullptr, ioShared.GetDoubleConstants(),
+                                                2147483647, {}, XMLUtils::ContextPrefix::kWhenNotEmpty);
+    settings.mMaxDurationMs = XMLUtils::GetAttribute<uint32_t>(
+        "max-duration", &inNode, nullptr, ioShared.GetDoubleConstants(), 60000u, XMLUtils::kNoUnsignedMaximum);
     settings.mSamplePathIds = SamplePathIds(params.mParamIds, params.mParamNames);
     if (settings.mSamplePathIds.empty())
         VELMORA_THROW_FILE(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"
@@ -111,8 +114,10 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
     }
     settings.mAllParamIds = params.mParamIds;
     if (swappable)
-        return std::make_unique<SwappableSampleMemory>(ioShared.GetParameterControllerGenerator(), std::move(settings), &ioShared);
-    return std::make_unique<MultiSampleMemory>(ioShared.GetParameterControllerGenerator(), std::move(settings), &ioShared);
+        return std::make_unique<SwappableSampleMemory>(ioShared.GetParameterControllerGenerator(), std::move(settings),
+                                                       &ioShared);
+    return std::make_unique<MultiSampleMemory>(ioShared.GetParameterControllerGenerator(), std::move(settings),
+                                               &ioShared);
 }
 
 const SampleData* MultiSampleMemory::GetSampleData(uint64_t inSlot) const
@@ -179,7 +184,8 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
     try
     {
         // An empty path opens nothing and would keep the previous file's figures.
-        if (inPath.empty() || !mFile.Open(inPath.c_str(), Sndfile::SFM_READ) || !mFile.IsOpen() || mFile.mInfo.frames < 1)
+        if (inPath.empty() || !mFile.Open(inPath.c_str(), Sndfile::SFM_READ) || !mFile.IsOpen() ||
+            mFile.mInfo.frames < 1)
         {
             outError = "An error occured when trying to load the sample " + inPath +
                        ". The file may be missing or is not a valid audio file.";
@@ -190,7 +196,8 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
                          &data.mSecondOverview);
         const auto rate = static_cast<float>(mFile.mInfo.samplerate);
         // In double: 48 frames at 48 kHz are exactly 1 ms.
-        const double duration = static_cast<double>(static_cast<float>(data.mFirst.size())) / (static_cast<double>(rate) * 0.001);
+        const double duration =
+            static_cast<double>(static_cast<float>(data.mFirst.size())) / (static_cast<double>(rate) * 0.001);
         if (!(duration >= static_cast<double>(kMinimumDurationMs)))
         {
             outError = inPath + " length is less than " + std::to_string(kMinimumDurationMs) + "ms.";
@@ -307,7 +314,8 @@ void SwappableSampleMemory::OnParamChanged(uint32_t inParamId)
         return;
     // The plain value: the item's index for a discrete parameter, else the value in its units.
     const DeclarativeUI::IParameterController& controller = GetParamController(inParamId);
-    const float value = controller.IsDiscrete() ? static_cast<float>(controller.GetIndex()) : controller.GetDisplayValue();
+    const float value =
+        controller.IsDiscrete() ? static_cast<float>(controller.GetIndex()) : controller.GetDisplayValue();
     const float plain = std::isfinite(value) && value > 0.0f ? std::trunc(value) : 0.0f;
     const auto slot = static_cast<uint64_t>(plain);
     if (slot >= GetSlotCount() || slot == mSelectedSlot)

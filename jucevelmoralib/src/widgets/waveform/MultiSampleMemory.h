@@ -81,9 +81,11 @@ public:
     ~MultiSampleMemory() override;
 
     // The creator of "multi_sample_memory" and "swappable_sample_memory".
-    static std::unique_ptr<MultiSampleMemory> Create(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<MultiSampleMemory> Create(const rapidxml::xml_node<>& inNode,
+                                                     DeclarativeUI::SShared& ioShared);
     // The sample-path parameters of a node's entries: titled "sample-path-1", "sample-path-2", ... in turn.
-    static std::vector<uint32_t> SamplePathIds(const std::vector<uint32_t>& inIds, const std::vector<std::string>& inTitles);
+    static std::vector<uint32_t> SamplePathIds(const std::vector<uint32_t>& inIds,
+                                               const std::vector<std::string>& inTitles);
 
     int32_t GetMemoryIndex() const override { return mSettings.mMemoryIndex; }
     const std::string& GetName() const noexcept { return mSettings.mName; }

@@ -26,11 +26,13 @@ ParamLabel::ParamLabel(const std::string& inName, DeclarativeUI::IParameterContr
 std::unique_ptr<ParamLabel> ParamLabel::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string unit = reader.Text("unit");
-    const auto integer = [&](std::string_view inAttribute)
-    { return xml_tools::AttributeNumber<int32_t>(XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle())); };
+    const auto integer = [&](std::string_view inAttribute) {
+        return xml_tools::AttributeNumber<int32_t>(XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle()));
+    };
     const int32_t minimum = integer("min-val");
     const int32_t maximum = integer("max-val");
     auto label = std::make_unique<ParamLabel>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId, unit,

@@ -38,32 +38,47 @@ SampleMarker::SampleMarker(const std::string& inName, DeclarativeUI::IParameterC
             if (inParamNames[i] == RoleNames()[role])
                 mRoles[role] = static_cast<int32_t>(i);
     RegisterSignal("OptimalZoom", e_void_double_double, &mOptimalZoom);
-    const auto repaintAfter = [this](auto inChange) { return std::function<void()>([this, inChange] { inChange(); RequestRepaint(); }); };
+    const auto repaintAfter = [this](auto inChange)
+    {
+        return std::function<void()>(
+            [this, inChange]
+            {
+                inChange();
+                RequestRepaint();
+            });
+    };
     RegisterSlot("DeactivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = true; }));
     RegisterSlot("ActivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = false; }));
-    RegisterSlot("MarkerChanged", e_void_int_float, std::function<void(int, float)>([this](int inId, float inValue) {
-        ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
-        RequestRepaint();
-    }));
+    RegisterSlot("MarkerChanged", e_void_int_float,
+                 std::function<void(int, float)>(
+                     [this](int inId, float inValue)
+                     {
+                         ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
+                         RequestRepaint();
+                     }));
     RegisterSlot("TrimStartHover", e_void_void, repaintAfter([this] { mHovered = kTrimStart; }));
     RegisterSlot("TrimEndHover", e_void_void, repaintAfter([this] { mHovered = kTrimEnd; }));
     RegisterSlot("LoopStartHover", e_void_void, repaintAfter([this] { mHovered = kLoopStart; }));
     RegisterSlot("LoopEndHover", e_void_void, repaintAfter([this] { mHovered = kLoopEnd; }));
     RegisterSlot("NoHover", e_void_void, repaintAfter([this] { mHovered = kNone; }));
     RegisterSlot("LockUpdate", e_void_int, std::function<void(int)>([this](int inOn) { mUpdateLock = inOn != 0; }));
-    RegisterSlot("SampleLength", e_void_int, std::function<void(int)>([this](int inFrames) { SetSampleLength(inFrames); }));
-    RegisterSlot("SampleLengthAndSR", e_void_double_double, std::function<void(double, double)>(
-                     [this](double inFrames, double inRate) { SetSampleLengthAndRate(inFrames, inRate); }));
+    RegisterSlot("SampleLength", e_void_int,
+                 std::function<void(int)>([this](int inFrames) { SetSampleLength(inFrames); }));
+    RegisterSlot("SampleLengthAndSR", e_void_double_double,
+                 std::function<void(double, double)>([this](double inFrames, double inRate)
+                                                     { SetSampleLengthAndRate(inFrames, inRate); }));
     RegisterSlot("SendOptimalZoom", e_void_void, std::function<void()>([this] { SendOptimalZoom(); }));
-    RegisterSlot("NewZoom", e_void_double_double,
-                 std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
+    RegisterSlot(
+        "NewZoom", e_void_double_double,
+        std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
     SetRendersOpenGL(true);
 }
 
 std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty())
         VELMORA_THROW_FILE("Missing parameters for component '" + inName + "' ");
     const WidgetAttributeReader reader(inNode, ioShared);
@@ -102,28 +117,45 @@ const SampleMarker::AttributesMap& SampleMarker::GetAttributesMap() const
         {
             map.Def(
                 inName, AttributeType::Colour, inDefault,
-                [inGet](const AttributesHolder& inHolder) { return AttributeValue(inGet(AttributesMap::Cast<SampleMarker>(inHolder))); },
+                [inGet](const AttributesHolder& inHolder)
+                { return AttributeValue(inGet(AttributesMap::Cast<SampleMarker>(inHolder))); },
                 [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue)
                 { inSet(AttributesMap::Cast<SampleMarker>(ioHolder), static_cast<juce::Colour>(inValue)); });
         };
-        define("sample-marker-color", juce::Colour(0xFFFFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mSampleMarkerColour; },
-               [](SampleMarker& ioMarker, juce::Colour inColour)
-               {
-                   ioMarker.mSampleMarkerColour = inColour;
-                   ioMarker.mMarkerColours[kTrimStart] = ioMarker.mMarkerColours[kTrimEnd] = inColour;
-                   ioMarker.RequestRepaint();
-               });
-        define("loop-marker-color", juce::Colour(0xFFFFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mLoopMarkerColour; },
-               [](SampleMarker& ioMarker, juce::Colour inColour)
-               {
-                   ioMarker.mLoopMarkerColour = inColour;
-                   ioMarker.mMarkerColours[kLoopStart] = ioMarker.mMarkerColours[kLoopEnd] = inColour;
-                   ioMarker.RequestRepaint();
-               });
-        define("marker-hover-color", juce::Colour(0x00FFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mHoverColour; },
-               [](SampleMarker& ioMarker, juce::Colour inColour) { ioMarker.mHoverColour = inColour; ioMarker.RequestRepaint(); });
-        define("loop-fill-color", juce::Colour(0x00FFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mLoopFillColour; },
-               [](SampleMarker& ioMarker, juce::Colour inColour) { ioMarker.mLoopFillColour = inColour; ioMarker.RequestRepaint(); });
+        define(
+            "sample-marker-color", juce::Colour(0xFFFFFFFFu),
+            [](const SampleMarker& inMarker) { return inMarker.mSampleMarkerColour; },
+            [](SampleMarker& ioMarker, juce::Colour inColour)
+            {
+                ioMarker.mSampleMarkerColour = inColour;
+                ioMarker.mMarkerColours[kTrimStart] = ioMarker.mMarkerColours[kTrimEnd] = inColour;
+                ioMarker.RequestRepaint();
+            });
+        define(
+            "loop-marker-color", juce::Colour(0xFFFFFFFFu),
+            [](const SampleMarker& inMarker) { return inMarker.mLoopMarkerColour; },
+            [](SampleMarker& ioMarker, juce::Colour inColour)
+            {
+                ioMarker.mLoopMarkerColour = inColour;
+                ioMarker.mMarkerColours[kLoopStart] = ioMarker.mMarkerColours[kLoopEnd] = inColour;
+                ioMarker.RequestRepaint();
+            });
+        define(
+            "marker-hover-color", juce::Colour(0x00FFFFFFu),
+            [](const SampleMarker& inMarker) { return inMarker.mHoverColour; },
+            [](SampleMarker& ioMarker, juce::Colour inColour)
+            {
+                ioMarker.mHoverColour = inColour;
+                ioMarker.RequestRepaint();
+            });
+        define(
+            "loop-fill-color", juce::Colour(0x00FFFFFFu),
+            [](const SampleMarker& inMarker) { return inMarker.mLoopFillColour; },
+            [](SampleMarker& ioMarker, juce::Colour inColour)
+            {
+                ioMarker.mLoopFillColour = inColour;
+                ioMarker.RequestRepaint();
+            });
         return map;
     }();
     return sMap;
@@ -177,18 +209,18 @@ void SampleMarker::RebuildMarkerShape(int32_t inMarker)
     Triangle& shape = mShapes[static_cast<size_t>(inMarker)];
     switch (inMarker)
     {
-        case kTrimStart:
-            shape = {{{x, h}, {x + h, h / 2.0f}, {x, 0.0f}}};
-            break;
-        case kTrimEnd:
-            shape = {{{x, h}, {x - h, h / 2.0f}, {x, 0.0f}}};
-            break;
-        case kLoopStart:
-            shape = {{{x, height - h}, {x, height}, {x + h, tip}}};
-            break;
-        default:
-            shape = {{{x, height - h}, {x, height}, {x - h, tip}}};
-            break;
+    case kTrimStart:
+        shape = {{{x, h}, {x + h, h / 2.0f}, {x, 0.0f}}};
+        break;
+    case kTrimEnd:
+        shape = {{{x, h}, {x - h, h / 2.0f}, {x, 0.0f}}};
+        break;
+    case kLoopStart:
+        shape = {{{x, height - h}, {x, height}, {x + h, tip}}};
+        break;
+    default:
+        shape = {{{x, height - h}, {x, height}, {x - h, tip}}};
+        break;
     }
 }
 
@@ -224,7 +256,8 @@ int32_t SampleMarker::FindMarkerAt(float inX, float inY) const
     if (candidate == kNone)
     {
         const bool top = hidden || inY <= height / 2.0f;
-        for (const int32_t marker : top ? std::array<int32_t, 2>{kTrimStart, kTrimEnd} : std::array<int32_t, 2>{kLoopStart, kLoopEnd})
+        for (const int32_t marker :
+             top ? std::array<int32_t, 2>{kTrimStart, kTrimEnd} : std::array<int32_t, 2>{kLoopStart, kLoopEnd})
             if (std::abs(XOf(mPositions[static_cast<size_t>(marker)]) - inX) < height * mHeightRatio)
             {
                 candidate = marker;
@@ -285,33 +318,33 @@ void SampleMarker::DragTo(float inX)
     float value = 0.0f;
     switch (mHovered)
     {
-        case kTrimStart:
-            value = std::min({e - d, 1.0f, p});
-            if (mRoles[kRoleLoopStart] >= 0 && value > ls)
-                pushLoop(kRoleLoopStart, value);
-            if (mRoles[kRoleLoopEnd] >= 0 && value + d > le)
-                pushLoop(kRoleLoopEnd, value + d);
-            if (mPreserveLoopSize)
-                Push(kRoleLoopEnd, std::min(ls + mPreservedLoopSize, e));
-            break;
-        case kTrimEnd:
-            value = p < s + d ? std::max(0.0f, s + d) : std::min(1.0f, p);
-            if (mRoles[kRoleLoopStart] >= 0 && value - d < ls)
-                pushLoop(kRoleLoopStart, value - d);
-            if (mRoles[kRoleLoopEnd] >= 0 && value < le)
-                pushLoop(kRoleLoopEnd, value);
-            break;
-        case kLoopStart:
-        {
-            const float l = std::max(s, p);
-            if (mPreserveLoopSize)
-                Push(kRoleLoopEnd, std::min(l + mPreservedLoopSize, e));
-            value = std::min(std::max(0.0f, le - d), l);
-            break;
-        }
-        default:
-            value = std::max(std::min(ls + d, 1.0f), std::min(e, p));
-            break;
+    case kTrimStart:
+        value = std::min({e - d, 1.0f, p});
+        if (mRoles[kRoleLoopStart] >= 0 && value > ls)
+            pushLoop(kRoleLoopStart, value);
+        if (mRoles[kRoleLoopEnd] >= 0 && value + d > le)
+            pushLoop(kRoleLoopEnd, value + d);
+        if (mPreserveLoopSize)
+            Push(kRoleLoopEnd, std::min(ls + mPreservedLoopSize, e));
+        break;
+    case kTrimEnd:
+        value = p < s + d ? std::max(0.0f, s + d) : std::min(1.0f, p);
+        if (mRoles[kRoleLoopStart] >= 0 && value - d < ls)
+            pushLoop(kRoleLoopStart, value - d);
+        if (mRoles[kRoleLoopEnd] >= 0 && value < le)
+            pushLoop(kRoleLoopEnd, value);
+        break;
+    case kLoopStart:
+    {
+        const float l = std::max(s, p);
+        if (mPreserveLoopSize)
+            Push(kRoleLoopEnd, std::min(l + mPreservedLoopSize, e));
+        value = std::min(std::max(0.0f, le - d), l);
+        break;
+    }
+    default:
+        value = std::max(std::min(ls + d, 1.0f), std::min(e, p));
+        break;
     }
     Push(static_cast<Role>(mHovered), value);
     mPreservedLoopSize = std::max(le - ls, d);
@@ -332,35 +365,35 @@ void SampleMarker::ApplyMarkerValue(uint32_t inParamId, bool inForcedWrite, floa
     float value = inValue;
     switch (role)
     {
-        case kRoleTrimStart:
-            value = inValue < 0.0f ? 0.0f : std::min(std::max(e - d, 0.0f), inValue);
-            if (value > ls)
-                Push(kRoleLoopStart, value);
-            if (value > le)
-                Push(kRoleLoopEnd, value);
-            s = value;
-            break;
-        case kRoleTrimEnd:
-        {
-            const float lower = std::min(s + d, 1.0f);
-            value = inValue < lower ? lower : std::min(1.0f, inValue);
-            if (value < le)
-                Push(kRoleLoopEnd, value);
-            if (value < ls)
-                Push(kRoleLoopStart, value);
-            e = value;
-            break;
-        }
-        case kRoleLoopStart:
-            value = std::max(std::min(le - d, inValue), s);
-            ls = value;
-            break;
-        case kRoleLoopEnd:
-            value = std::min(std::max(ls + d, inValue), e);
-            le = value;
-            break;
-        default:
-            return;
+    case kRoleTrimStart:
+        value = inValue < 0.0f ? 0.0f : std::min(std::max(e - d, 0.0f), inValue);
+        if (value > ls)
+            Push(kRoleLoopStart, value);
+        if (value > le)
+            Push(kRoleLoopEnd, value);
+        s = value;
+        break;
+    case kRoleTrimEnd:
+    {
+        const float lower = std::min(s + d, 1.0f);
+        value = inValue < lower ? lower : std::min(1.0f, inValue);
+        if (value < le)
+            Push(kRoleLoopEnd, value);
+        if (value < ls)
+            Push(kRoleLoopStart, value);
+        e = value;
+        break;
+    }
+    case kRoleLoopStart:
+        value = std::max(std::min(le - d, inValue), s);
+        ls = value;
+        break;
+    case kRoleLoopEnd:
+        value = std::min(std::max(ls + d, inValue), e);
+        le = value;
+        break;
+    default:
+        return;
     }
     RebuildMarkerShape(role);
     if (inForcedWrite || value != inValue)
@@ -376,29 +409,29 @@ void SampleMarker::UpdateFromParam(uint32_t inParamId)
     const float value = GetParamController(inParamId).GetValue();
     switch (RoleOfIndex(index))
     {
-        case kRoleLoopActive:
+    case kRoleLoopActive:
+    {
+        const bool wasActive = mLoopActive;
+        mLoopActive = value > 0.0f;
+        if (mLoopActive && !wasActive && mHideLoopWhenInactive && mLoopPushedWhileInactive)
         {
-            const bool wasActive = mLoopActive;
-            mLoopActive = value > 0.0f;
-            if (mLoopActive && !wasActive && mHideLoopWhenInactive && mLoopPushedWhileInactive)
-            {
-                WriteRole(kRoleLoopStart, mPositions[kTrimStart], true);
-                WriteRole(kRoleLoopEnd, mPositions[kTrimEnd], true);
-                mLoopPushedWhileInactive = false;
-            }
-            RequestRepaint();
-            return;
+            WriteRole(kRoleLoopStart, mPositions[kTrimStart], true);
+            WriteRole(kRoleLoopEnd, mPositions[kTrimEnd], true);
+            mLoopPushedWhileInactive = false;
         }
-        case kRoleFeedback:
-            mFeedbackPosition = value;
-            RequestRepaint();
-            return;
-        case kRoleTunePosition:
-            mTunePosition = value;
-            RequestRepaint();
-            return;
-        default:
-            break;
+        RequestRepaint();
+        return;
+    }
+    case kRoleFeedback:
+        mFeedbackPosition = value;
+        RequestRepaint();
+        return;
+    case kRoleTunePosition:
+        mTunePosition = value;
+        RequestRepaint();
+        return;
+    default:
+        break;
     }
     for (size_t role = kRoleTrimStart; role <= kRoleLoopEnd; ++role)
         if (mRoles[role] >= 0)
@@ -428,18 +461,22 @@ void SampleMarker::NewZoom(double inWidth, double inStart)
 
 void SampleMarker::SetSampleLength(int inFrames)
 {
-    mMinDistance = inFrames < 1 ? 0.0f : std::min(static_cast<float>(mMinLoopSamples) / static_cast<float>(inFrames), 1.0f);
+    mMinDistance =
+        inFrames < 1 ? 0.0f : std::min(static_cast<float>(mMinLoopSamples) / static_cast<float>(inFrames), 1.0f);
 }
 
 void SampleMarker::SetSampleLengthAndRate(double inFrames, double inSampleRate)
 {
-    mMinDistance = inFrames < 1.0 ? 0.0f
-                                  : std::min(static_cast<float>(inSampleRate * 0.001 * static_cast<double>(mMinLoopMs) / inFrames), 1.0f);
+    mMinDistance =
+        inFrames < 1.0
+            ? 0.0f
+            : std::min(static_cast<float>(inSampleRate * 0.001 * static_cast<double>(mMinLoopMs) / inFrames), 1.0f);
 }
 
 void SampleMarker::SendOptimalZoom()
 {
-    mOptimalZoom(static_cast<double>(mPositions[kTrimEnd] - mPositions[kTrimStart]), static_cast<double>(mPositions[kTrimStart]));
+    mOptimalZoom(static_cast<double>(mPositions[kTrimEnd] - mPositions[kTrimStart]),
+                 static_cast<double>(mPositions[kTrimStart]));
 }
 
 bool SampleMarker::hitTest(int inX, int inY)
@@ -491,7 +528,12 @@ void SampleMarker::RenderOpenGLWithinParentContext()
     gl.Ortho(0.0, w, h, 0.0, -1.0, 1.0);
     BeforeRender(w, h);
     const auto fill = [&](float inX1, float inY1, float inX2, float inY2, juce::Colour inColour)
-    { OpenGLGraphicalUtility::FillRect(juce::Rectangle<float>::leftTopRightBottom(std::min(inX1, inX2), std::min(inY1, inY2), std::max(inX1, inX2), std::max(inY1, inY2)), inColour); };
+    {
+        OpenGLGraphicalUtility::FillRect(
+            juce::Rectangle<float>::leftTopRightBottom(std::min(inX1, inX2), std::min(inY1, inY2), std::max(inX1, inX2),
+                                                       std::max(inY1, inY2)),
+            inColour);
+    };
     const float xs = XOf(mPositions[kTrimStart]);
     const float xe = XOf(mPositions[kTrimEnd]);
     if (mFillOutsideMarkers)
@@ -516,7 +558,8 @@ void SampleMarker::RenderOpenGLWithinParentContext()
     {
         juce::Colour colour = mMarkerColours[static_cast<size_t>(marker)];
         if (marker == mHovered)
-            colour = mHoverColour != juce::Colour(0x00FFFFFFu) ? mHoverColour : colour.interpolatedWith(juce::Colours::white, 0.5f);
+            colour = mHoverColour != juce::Colour(0x00FFFFFFu) ? mHoverColour
+                                                               : colour.interpolatedWith(juce::Colours::white, 0.5f);
         if (marker >= kLoopStart && !mLoopActive)
             colour = colour.withAlpha(static_cast<uint8_t>(0x66));
         colours[static_cast<size_t>(marker)] = colour;

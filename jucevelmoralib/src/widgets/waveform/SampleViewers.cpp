@@ -32,8 +32,9 @@ ISampleViewer::ISampleViewer(const std::string& inName, MultiSampleMemory* inMem
     RegisterSignal("LengthChanged", e_void_double, &mLengthChanged);
     RegisterSignal("SampleLength", e_void_int, &mSampleLength);
     RegisterSignal("SampleLengthAndSR", e_void_double_double, &mSampleLengthAndSR);
-    RegisterSlot("NewZoom", e_void_double_double,
-                 std::function<void(double, double)>([this](double inLength, double inStart) { NewZoom(inLength, inStart); }));
+    RegisterSlot(
+        "NewZoom", e_void_double_double,
+        std::function<void(double, double)>([this](double inLength, double inStart) { NewZoom(inLength, inStart); }));
     RegisterSlot("ListenSlot", e_void_int, std::function<void(int)>([this](int inSlot) { ListenSlot(inSlot); }));
     RegisterSlot("SetCurveColor", e_void_string,
                  std::function<void(const std::string&)>([this](const std::string& inText) { SetCurveColor(inText); }));
@@ -174,7 +175,8 @@ void ISampleViewer::RebuildColumns()
         }
         else
         {
-            const auto at = [&](int64_t inIndex) { return inIndex >= 0 && inIndex < available ? samples[static_cast<size_t>(inIndex)] : 0.0f; };
+            const auto at = [&](int64_t inIndex)
+            { return inIndex >= 0 && inIndex < available ? samples[static_cast<size_t>(inIndex)] : 0.0f; };
             for (int j = 0; j < count; ++j)
             {
                 const float floorP = std::floor(p);
@@ -253,12 +255,14 @@ void DiscreteSampleViewer::SetBarGeometry(float inWidth, float inPadding)
     mBarPadding = inPadding;
 }
 
-void DiscreteSampleViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
+void DiscreteSampleViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle,
+                                               DeclarativeUI::SShared& ioShared)
 {
     ISampleViewer::SetWidgetAttributes(inNode, inStyle, ioShared);
     const auto& constants = ioShared.GetDoubleConstants();
-    SetBarGeometry(XMLUtils::GetFloatAttribute("bar-width", inNode, inStyle, 6.0f, constants, XMLUtils::kNoFloatMaximum),
-                   XMLUtils::GetFloatAttribute("bar-padding", inNode, inStyle, 4.0f, constants, XMLUtils::kNoFloatMaximum));
+    SetBarGeometry(
+        XMLUtils::GetFloatAttribute("bar-width", inNode, inStyle, 6.0f, constants, XMLUtils::kNoFloatMaximum),
+        XMLUtils::GetFloatAttribute("bar-padding", inNode, inStyle, 4.0f, constants, XMLUtils::kNoFloatMaximum));
 }
 
 void DiscreteSampleViewer::LayoutChildren()
@@ -329,8 +333,9 @@ void DiscreteSampleViewer::BuildWaveform(const std::array<std::vector<WaveformCo
         const float cy = (height + minimum * radius + maximum * radius) / 2.0f;
         const float e = (maximum * radius - minimum * radius) / 2.0f;
         const juce::Point<float> centre{x0 + w / 2.0f, cy};
-        const auto place = [&](juce::Point<float> inPoint)
-        { return juce::Point<float>{inPoint.x + x0, inPoint.y + cy + (inPoint.y >= 0.0f ? e : -e)}; };
+        const auto place = [&](juce::Point<float> inPoint) {
+            return juce::Point<float>{inPoint.x + x0, inPoint.y + cy + (inPoint.y >= 0.0f ? e : -e)};
+        };
         for (size_t k = 0; k < points; ++k)
         {
             const juce::Point<float> a = place(mTemplate[(k + points - 1) % points]);
@@ -354,8 +359,9 @@ void DiscreteSampleViewer::DrawWaveform()
 {
     if (mBarVertices.empty())
         return;
-    OpenGLGraphicalUtility::StencilFillPolygon(mBarVertices.data(), static_cast<int>(mBarVertices.size() / 2), 0, 0,
-                                               [this] { FillCurveColour(); }, juce::gl::GL_TRIANGLES);
+    OpenGLGraphicalUtility::StencilFillPolygon(
+        mBarVertices.data(), static_cast<int>(mBarVertices.size() / 2), 0, 0, [this] { FillCurveColour(); },
+        juce::gl::GL_TRIANGLES);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -23,7 +23,8 @@ constexpr int kIntroTimer = 1;
 } // namespace
 
 SampleWaveformViewer::SampleWaveformViewer(const std::string& inName,
-                                           DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
+                                           DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                           uint32_t inParamId)
     : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this)
 {
     using namespace DeclarativeUI;
@@ -33,8 +34,9 @@ SampleWaveformViewer::SampleWaveformViewer(const std::string& inName,
     RegisterSignal("SampleLengthAndSR", e_void_double_double, &mSampleLengthAndSR);
     RegisterSignal("EmptySample", e_void_int, &mEmptySample);
     RegisterSignal("ClickOnEmptyWaveform", e_void_void, &mClickOnEmptyWaveform);
-    RegisterSlot("NewZoom", e_void_double_double,
-                 std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
+    RegisterSlot(
+        "NewZoom", e_void_double_double,
+        std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
     SetRendersOpenGL(true);
 }
 
@@ -49,8 +51,10 @@ std::unique_ptr<SampleWaveformViewer> SampleWaveformViewer::Create(const rapidxm
                                                                    const std::string& inName,
                                                                    DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto viewer = std::make_unique<SampleWaveformViewer>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId);
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    auto viewer =
+        std::make_unique<SampleWaveformViewer>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId);
     const WidgetAttributeReader reader(inNode, ioShared);
     viewer->mCurveColour = reader.Colour("curve-color").value_or(viewer->mCurveColour);
     viewer->mGlowColour = reader.Colour("glow-color").value_or(viewer->mGlowColour);

@@ -58,14 +58,14 @@ std::string SyncedTimeRuler::StepLabel(int32_t inStep, int32_t inResolution)
         return b;
     switch (r)
     {
-        case 4:
-            return b + "." + std::to_string(inStep % 4 + 1);
-        case 6:
-            return {};
-        case 8:
-            return m % 2 != 0 ? std::string() : b + "." + std::to_string(m / 2 + 1);
-        default:
-            break;
+    case 4:
+        return b + "." + std::to_string(inStep % 4 + 1);
+    case 6:
+        return {};
+    case 8:
+        return m % 2 != 0 ? std::string() : b + "." + std::to_string(m / 2 + 1);
+    default:
+        break;
     }
     const int32_t q = r / 4;
     const int32_t k = m / q + 1;
@@ -158,7 +158,8 @@ void SyncedTimeRuler::UpdateLevels()
     const auto n = static_cast<int32_t>(mMaxTime);
     const int32_t bars = n / r;
     const int32_t rem = n % r;
-    const int32_t beats = 4 * bars + static_cast<int32_t>(std::floor(static_cast<float>(rem) / (static_cast<float>(r) * 0.25f)));
+    const int32_t beats =
+        4 * bars + static_cast<int32_t>(std::floor(static_cast<float>(rem) / (static_cast<float>(r) * 0.25f)));
     const int32_t count = (r == 12 || r == 16) ? n : (r == 24 || r == 32) ? n / 2 : 0;
     [&]
     {
@@ -234,8 +235,8 @@ void SyncedTimeRuler::PaintGrid(juce::Graphics& ioGraphics)
         if (!mLabelLevels[static_cast<size_t>(level)] && !(level == 0 && i % (4 * mResolution) == 0))
             continue;
         const auto x = static_cast<int>(left + static_cast<float>(i) * p);
-        ioGraphics.drawFittedText(StepLabel(i, mResolution), {x, 0, box, band / 2},
-                                  juce::Justification::centredLeft, 1);
+        ioGraphics.drawFittedText(StepLabel(i, mResolution), {x, 0, box, band / 2}, juce::Justification::centredLeft,
+                                  1);
     }
 }
 
@@ -243,7 +244,8 @@ SyncedTimeRulerControlled::SyncedTimeRulerControlled(const std::string& inName, 
                                                      float inDefaultZoom, int32_t inLength,
                                                      DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                                      uint32_t inParamId)
-    : SyncedTimeRuler(inName, inRulerHeight, inDefaultZoom, inLength, 32), IViewControlled(inGenerator, {inParamId}, this)
+    : SyncedTimeRuler(inName, inRulerHeight, inDefaultZoom, inLength, 32),
+      IViewControlled(inGenerator, {inParamId}, this)
 {
 }
 

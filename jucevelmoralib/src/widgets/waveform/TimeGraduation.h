@@ -32,12 +32,12 @@ struct GraduationInput
 {
     std::vector<float> mSteps;
     float mPixelsPerUnit = 1.0f;
-    int mLabelWidth = 0;  // C
+    int mLabelWidth = 0; // C
     float mFontHeight = 14.0f;
-    float mFirst = 0.0f;  // candidate range
+    float mFirst = 0.0f; // candidate range
     float mLast = 0.0f;
     std::optional<std::pair<float, float>> mVisible; // times that may be drawn (inclusive)
-    float mOrigin = 0.0f; // x of t is (t - origin) x p
+    float mOrigin = 0.0f;                            // x of t is (t - origin) x p
     int mHeight = 0;
 };
 

@@ -6,8 +6,8 @@
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
 #include "basictools/CException.h"
-#include "basictools/xml_tools.h"
 #include "basictools/stlutils/NumberText.h"
+#include "basictools/xml_tools.h"
 
 #include <cmath>
 #include <regex>
@@ -59,9 +59,11 @@ TimeRuler::TimeRuler(const std::string& inName, float inMaximumTime, int inRuler
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
     RegisterSlot("AutoZoom", e_void_double, std::function<void(double)>([this](double inValue) { AutoZoom(inValue); }));
     RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(0.0f); }));
-    RegisterSlot("NewZoom", e_void_double_double,
-                 std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
-    RegisterSlot("SetMaxValue", e_void_double, std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
+    RegisterSlot(
+        "NewZoom", e_void_double_double,
+        std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
+    RegisterSlot("SetMaxValue", e_void_double,
+                 std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
     RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 }
@@ -113,8 +115,10 @@ void ReadTimeRulerFlags(TimeRuler& ioRuler, const rapidxml::xml_node<>& inNode, 
 void TimeRuler::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
 {
     const juce::Colour text = GetTextColour();
-    mMarkerTextColour = AColour::GetOptionalColourAttribute("marker-text-color", inNode, inStyle, ioShared).value_or(text);
-    mMarkerLineColour = AColour::GetOptionalColourAttribute("marker-line-color", inNode, inStyle, ioShared).value_or(text);
+    mMarkerTextColour =
+        AColour::GetOptionalColourAttribute("marker-text-color", inNode, inStyle, ioShared).value_or(text);
+    mMarkerLineColour =
+        AColour::GetOptionalColourAttribute("marker-line-color", inNode, inStyle, ioShared).value_or(text);
 }
 
 void TimeRuler::SetSpecificZoomLevels(const std::string& inText)
@@ -345,7 +349,8 @@ void TimeRuler::LayoutChildren()
         mLastWidth = width;
         return;
     }
-    mAnchorPosition = mViewWidth > 0 ? static_cast<int32_t>(static_cast<int64_t>(mAnchorPosition) * width / mViewWidth) : 0;
+    mAnchorPosition =
+        mViewWidth > 0 ? static_cast<int32_t>(static_cast<int64_t>(mAnchorPosition) * width / mViewWidth) : 0;
     mLastHeight = height;
     mLastWidth = width;
     mViewWidth = width;

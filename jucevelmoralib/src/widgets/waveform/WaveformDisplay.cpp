@@ -21,16 +21,21 @@ WaveformDisplay::WaveformDisplay(const std::string& inName, DeclarativeUI::IPara
 std::unique_ptr<WaveformDisplay> WaveformDisplay::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                          DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.size() != params.mParamNames.size())
         throw std::runtime_error("The lists of param id and param name must have the same size");
-    auto display = std::make_unique<WaveformDisplay>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
+    auto display =
+        std::make_unique<WaveformDisplay>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     for (size_t i = 0; i < params.mParamIds.size(); ++i)
         display->mRoles[static_cast<int32_t>(params.mParamIds[i])] = params.mParamNames[i];
-    display->mWaveColour = AColour::GetOptionalColourAttribute("wave-color", &inNode, nullptr, ioShared).value_or(display->mWaveColour);
+    display->mWaveColour =
+        AColour::GetOptionalColourAttribute("wave-color", &inNode, nullptr, ioShared).value_or(display->mWaveColour);
     if (const auto* centred = inNode.first_attribute("centered"))
-        display->mCentred = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*centred), xml_tools::NameOf(inNode), "centered");
-    display->mAxisColour = AColour::GetOptionalColourAttribute("axis-color", &inNode, nullptr, ioShared).value_or(display->mAxisColour);
+        display->mCentred =
+            xml_tools::AttributeValueToBool(xml_tools::ValueOf(*centred), xml_tools::NameOf(inNode), "centered");
+    display->mAxisColour =
+        AColour::GetOptionalColourAttribute("axis-color", &inNode, nullptr, ioShared).value_or(display->mAxisColour);
     return display;
 }
 
@@ -41,21 +46,21 @@ float WaveformDisplay::ShapeValue(int32_t inWaveform, float inX, bool inCentred)
     { return std::fmod(inX + (inCentred ? inCentredOffset : inOtherOffset), 1.0f); };
     switch (inWaveform)
     {
-        case 0:
-            return std::sin((inCentred ? kTwoPi : -kTwoPi) * inX);
-        case 1:
-        {
-            const float f = shifted(0.0f, 0.5f);
-            return f < 0.5f ? 4.0f * f - 1.0f : 3.0f - 4.0f * f;
-        }
-        case 2:
-            return 2.0f * shifted(0.5f, 0.0f) - 1.0f;
-        case 3:
-            return 1.0f - 2.0f * shifted(0.5f, 0.0f);
-        case 4:
-            return shifted(0.0f, 0.5f) < 0.5f ? 1.0f : -1.0f;
-        default:
-            return 0.0f;
+    case 0:
+        return std::sin((inCentred ? kTwoPi : -kTwoPi) * inX);
+    case 1:
+    {
+        const float f = shifted(0.0f, 0.5f);
+        return f < 0.5f ? 4.0f * f - 1.0f : 3.0f - 4.0f * f;
+    }
+    case 2:
+        return 2.0f * shifted(0.5f, 0.0f) - 1.0f;
+    case 3:
+        return 1.0f - 2.0f * shifted(0.5f, 0.0f);
+    case 4:
+        return shifted(0.0f, 0.5f) < 0.5f ? 1.0f : -1.0f;
+    default:
+        return 0.0f;
     }
 }
 

@@ -41,11 +41,15 @@ std::unique_ptr<SmartComponent> CreateWaveformWidget(const rapidxml::xml_node<>&
         return SampleWaveformViewer::Create(inNode, inName, ioShared);
     if (inTag == "sampleviewer" || inTag == "discretesampleviewer")
     {
-        auto* memory = inBuilder != nullptr ? dynamic_cast<MultiSampleMemory*>(inBuilder->GetSampleMemory(inNode)) : nullptr;
+        auto* memory =
+            inBuilder != nullptr ? dynamic_cast<MultiSampleMemory*>(inBuilder->GetSampleMemory(inNode)) : nullptr;
         const JuceVelmoraLib::WidgetAttributeReader reader(inNode, ioShared);
-        const std::string slot = std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle())));
+        const std::string slot =
+            std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("listen-slot", &inNode, reader.GetStyle())));
         const int64_t listened =
-            slot == "all" ? -1 : static_cast<int64_t>(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(slot)));
+            slot == "all"
+                ? -1
+                : static_cast<int64_t>(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(slot)));
         if (inTag == "sampleviewer")
             return std::make_unique<SampleViewer>(inName, memory, listened);
         return std::make_unique<DiscreteSampleViewer>(inName, memory, listened);

@@ -15,9 +15,11 @@ ZoomRuler::ZoomRuler(const std::string& inName) : SmartComponent(inName)
     using namespace DeclarativeUI;
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
     RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(); }));
-    RegisterSlot("NewZoom", e_void_double_double,
-                 std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
-    RegisterSlot("SetMaxValue", e_void_double, std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
+    RegisterSlot(
+        "NewZoom", e_void_double_double,
+        std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
+    RegisterSlot("SetMaxValue", e_void_double,
+                 std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
     RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
 }
@@ -27,11 +29,12 @@ std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode,
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     auto ruler = std::make_unique<ZoomRuler>(inName);
-    ruler->mMaxValue = static_cast<float>(XMLUtils::GetAttribute<double>(
-        "max-value", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), 10.0, std::numeric_limits<double>::max()));
-    const double factor = XMLUtils::GetAttribute<double>("max-zoom-factor", &inNode, reader.GetStyle(),
-                                                         ioShared.GetDoubleConstants(), 512.0,
-                                                         std::numeric_limits<double>::max());
+    ruler->mMaxValue = static_cast<float>(XMLUtils::GetAttribute<double>("max-value", &inNode, reader.GetStyle(),
+                                                                         ioShared.GetDoubleConstants(), 10.0,
+                                                                         std::numeric_limits<double>::max()));
+    const double factor =
+        XMLUtils::GetAttribute<double>("max-zoom-factor", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
+                                       512.0, std::numeric_limits<double>::max());
     ruler->mMinimumSpan = factor > 0.0 ? 1.0 / factor : 1.0;
     ruler->mDisplayMouse = reader.Flag("display-mouse", false);
     return ruler;
@@ -39,7 +42,8 @@ std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode,
 
 void ZoomRuler::Emit()
 {
-    mZoomChanged(static_cast<double>(static_cast<float>(mEnd - mStart)), static_cast<double>(static_cast<float>(mStart)));
+    mZoomChanged(static_cast<double>(static_cast<float>(mEnd - mStart)),
+                 static_cast<double>(static_cast<float>(mStart)));
 }
 
 void ZoomRuler::ResetZoom()

@@ -9,10 +9,10 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 #include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/level.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/split_free.hpp>
 #include <boost/serialization/string.hpp>
-#include <boost/serialization/level.hpp>
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/traits.hpp>
 #include <boost/serialization/utility.hpp>
@@ -165,9 +165,8 @@ template <class T> void LoadItem(InputArchive& ioArchive, const ReadContext& inC
 // A loader stands for the type it reads: the same serialisation level and tracking, so that class
 // information is expected exactly where Boost wrote it for that type.
 template <class Loader, class Written>
-using MirrorTraits =
-    boost::serialization::traits<Loader, boost::serialization::implementation_level<Written>::value,
-                                 boost::serialization::tracking_level<Written>::value>;
+using MirrorTraits = boost::serialization::traits<Loader, boost::serialization::implementation_level<Written>::value,
+                                                  boost::serialization::tracking_level<Written>::value>;
 
 // Boost hands over the version a file names without comparing it with anything: a record newer than the
 // layout read here is refused by the loader.
@@ -363,7 +362,8 @@ void CheckArchiveHeader(std::string_view inText)
     const std::string_view rest = inText.substr(kPresetArchiveSignature.size() + 1);
     unsigned version = 0;
     const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), version);
-    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && version > kPresetArchiveLibraryVersion))
+    if (result.ec == std::errc::result_out_of_range ||
+        (result.ec == std::errc() && version > kPresetArchiveLibraryVersion))
         throw archive_exception(archive_exception::unsupported_version);
     if (result.ec != std::errc())
         throw archive_exception(archive_exception::invalid_signature);

@@ -8,13 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib::Testing
-{
+namespace Velmora::JuceVelmoraLib::Testing {
 
 inline std::string Joined(const std::vector<std::string>& inNames)
 {
@@ -41,7 +40,10 @@ public:
         return mImagePath.empty() ? std::string() : mImagePath + inName + ".png";
     }
     std::string GetImageFolder() const override { return mImageFolder; }
-    void SetExpanded(bool inExpanded) override { mCalls.push_back(std::string("SetExpanded ") + (inExpanded ? "1" : "0")); }
+    void SetExpanded(bool inExpanded) override
+    {
+        mCalls.push_back(std::string("SetExpanded ") + (inExpanded ? "1" : "0"));
+    }
     void SetVisible(bool inVisible) override { mCalls.push_back(std::string("SetVisible ") + (inVisible ? "1" : "0")); }
     bool AcceptsLayoutUpdates() const override { return mAcceptsLayout; }
     void SetOnlyActiveTiles(bool inOnly) override

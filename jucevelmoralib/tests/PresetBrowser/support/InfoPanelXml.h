@@ -26,9 +26,10 @@ inline std::string InfoViewerXml(const std::string& inLeftOut = "")
 {
     std::string children;
     if (inLeftOut != "preset_viewer_characteristics")
-        children += R"(<smartfilledcomponent title="preset_viewer_characteristics" x="0" y="0" w="10" h="10" item-h="20"/>)";
-    for (const char* name : {"Preset Name Editor", "Preset Sound Designer Editor", "Preset Artist Editor",
-                             "Preset Comments Editor"})
+        children +=
+            R"(<smartfilledcomponent title="preset_viewer_characteristics" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    for (const char* name :
+         {"Preset Name Editor", "Preset Sound Designer Editor", "Preset Artist Editor", "Preset Comments Editor"})
         if (inLeftOut != name)
             children += InfoEditorXml(name);
     children += R"(<label title="Preset Playlist Title" x="0" y="0" w="50" h="10"/>)";

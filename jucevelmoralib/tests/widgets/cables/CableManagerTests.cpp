@@ -9,8 +9,8 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -160,9 +160,17 @@ TEST_F(CableManagerTest, WiringFailures)
          "Cable Manager - Param id for cable input: bay In 2 not found in the cable manager param list"},
         {[&] { Bay({}, "bay In 2", 91, "Pitch"); },
          "Cable Manager - Target : Pitch, for cable ouput: bay Out 3 not found in the cable manager out target list"},
-        {[&] { Create(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="1"/></cablemanager>)"); },
+        {[&]
+         {
+             Create(
+                 R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="1"/></cablemanager>)");
+         },
          "out of order for indexParam 1"},
-        {[&] { Create(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><output-submenu title="A" display-order="0_1"/></cablemanager>)"); },
+        {[&]
+         {
+             Create(
+                 R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><output-submenu title="A" display-order="0_1"/></cablemanager>)");
+         },
          "not well formed (idxVstX_idxVstY_...)"},
     };
     for (const auto& [make, message] : cases)
@@ -217,10 +225,11 @@ TEST_F(CableManagerTest, RopeNumbersAndSubmenuOrders)
     // manager's style.
     auto styles = xml_tools::ParseString(R"(<predefined-style title="S" display-order="0"/>)");
     shared.GetStyles()["S"] = styles.GetFirstElement();
-    auto ordered = Create(R"(<cablemanager param="90" nb-inputs="2" nb-outputs="3" none-index="0" predefined-style="S">)"
-                          R"(<multiple_params param="91"/>)"
-                          R"(<output-submenu title="Mod" display-order="2__1_"/><output-submenu title="Styled"/>)"
-                          R"(</cablemanager>)");
+    auto ordered =
+        Create(R"(<cablemanager param="90" nb-inputs="2" nb-outputs="3" none-index="0" predefined-style="S">)"
+               R"(<multiple_params param="91"/>)"
+               R"(<output-submenu title="Mod" display-order="2__1_"/><output-submenu title="Styled"/>)"
+               R"(</cablemanager>)");
     ASSERT_EQ(ordered->mOutputSubMenus.size(), 2u);
     ASSERT_EQ(ordered->mOutputSubMenus[0].mEntries.size(), 2u);
     EXPECT_EQ(ordered->mOutputSubMenus[0].mEntries[0].mIndex, 2);
@@ -266,8 +275,8 @@ TEST_F(CableManagerTest, DraggingAConnectedInputMovesItInOneUndoStep)
     bay->onSmartComponentMouseDrag(&from, At(from, {20, 120}, left));
     EXPECT_EQ(bay->mCurrentCable.GetPoints().back().mY, 120.0);
     bay->onSmartComponentMouseUp(&from, At(from, {15, 125}, left));
-    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(0.0f),
-                                                           "value 91 " + std::to_string(0.5f)}));
+    EXPECT_EQ(generator.mWrites,
+              (std::vector<std::string>{"value 90 " + std::to_string(0.0f), "value 91 " + std::to_string(0.5f)}));
     EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin  1", "end 0"}));
     EXPECT_EQ(bay->mDragMode, 0);
     EXPECT_FALSE(bay->mCurrentCable.GetStyle().isVisible());
@@ -372,7 +381,8 @@ TEST_F(CableManagerTest, AnOpenTransactionIsKeptAndACutOffDragClosesItsOwn)
 
 TEST_F(CableManagerTest, JackMenus)
 {
-    auto bay = Bay(R"(<input-submenu title="Dest" display-order="1_0"/><output-submenu title="Mod" display-order="1_2"/>)");
+    auto bay =
+        Bay(R"(<input-submenu title="Dest" display-order="1_0"/><output-submenu title="Mod" display-order="1_2"/>)");
     auto& input = *bay->mInputs[0];
     // A left click opens nothing; the right button or control does.
     bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::leftButtonModifier));
@@ -405,8 +415,8 @@ TEST_F(CableManagerTest, JackMenus)
     auto& output = *bay->mOutputs[2];
     Connect(*bay, 91, 2);
     bay->onSmartComponentClicked(&output, At(output, {255, 145}, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_EQ(Items(menus.back()), (std::vector<std::pair<int, std::string>>{
-                                       {11, "Dest 91"}, {10, "Dest 90"}, {2, "Remove Connections"}}));
+    EXPECT_EQ(Items(menus.back()),
+              (std::vector<std::pair<int, std::string>>{{11, "Dest 91"}, {10, "Dest 90"}, {2, "Remove Connections"}}));
     generator.mWrites.clear();
     pick(10);
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(1.0f)}));

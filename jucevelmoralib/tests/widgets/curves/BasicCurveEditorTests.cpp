@@ -16,8 +16,7 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::VelocityCurveEditor;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 const juce::ModifierKeys kLeftButton = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kRightButton = juce::ModifierKeys::rightButtonModifier;
@@ -109,8 +108,7 @@ TEST_F(Polylines, GapsShortenEverySegmentAndAResizeScalesThePoints)
 
 // ---- The velocity curve editor ----
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kCount = 2000;
 constexpr uint32_t kFirstPair = 3000;

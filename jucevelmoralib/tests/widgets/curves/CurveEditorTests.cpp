@@ -21,8 +21,7 @@ using JuceVelmoraLib::CurveEditor;
 using JuceVelmoraLib::CurveSmallView;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kCurveId = 10;
 constexpr uint32_t kRemanenceId = 11;

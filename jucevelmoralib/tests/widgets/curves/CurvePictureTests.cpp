@@ -17,8 +17,7 @@ using namespace Velmora;
 using JuceVelmoraLib::DraggablePoint;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class PointPanel : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {

@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 class CurveFixture : public ::testing::Test
 {

@@ -19,8 +19,7 @@
 
 using namespace Velmora;
 
-namespace
-{
+namespace {
 
 class NoPresetManager : public JuceVelmoraLib::IPresetManager
 {

@@ -15,8 +15,7 @@
 
 using namespace Velmora;
 
-namespace
-{
+namespace {
 
 using DirectEditorPictures = Testing::DirectEditorFixture;
 
@@ -57,9 +56,9 @@ TEST_F(DirectEditorPictures, XYPad)
 
 TEST_F(DirectEditorPictures, Histogram)
 {
-    auto bars = Make<JuceVelmoraLib::Histogram>(R"(<histogram bars-count="8" bg-color="FF101820" fg-color="FF50D0A0">)" +
-                                                    ParamList(100, 8) + "</histogram>",
-                                                80, 50);
+    auto bars = Make<JuceVelmoraLib::Histogram>(
+        R"(<histogram bars-count="8" bg-color="FF101820" fg-color="FF50D0A0">)" + ParamList(100, 8) + "</histogram>",
+        80, 50);
     Testing::CallSlot<void()>(*bars, "SawtoothHarmonics");
     Testing::CallSlot<void(int)>(*bars, "SwitchRestriction", 1);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*bars, "histogram"));
@@ -76,11 +75,13 @@ TEST_F(DirectEditorPictures, Screens)
         R"(<distortion-screen param="3" bg-color="FF202830" fg-color="FFF06040"/>)", 60, 60);
     auto ruler = Make<JuceVelmoraLib::GraduationComponent>(
         R"(<graduation graduation-color="FFFFFFFF" draw-text="0" sub-graduation-step="0.05"/>)", 20, 60);
-    Testing::PaintedComponent panel(140, 60, [&](juce::Graphics& ioGraphics) {
-        ioGraphics.fillAll(juce::Colour(0xFF000000u));
-        ioGraphics.drawImageAt(Testing::RenderComponent(*room), 0, 0);
-        ioGraphics.drawImageAt(Testing::RenderComponent(*drive), 60, 0);
-        ioGraphics.drawImageAt(Testing::RenderComponent(*ruler), 120, 0);
-    });
+    Testing::PaintedComponent panel(140, 60,
+                                    [&](juce::Graphics& ioGraphics)
+                                    {
+                                        ioGraphics.fillAll(juce::Colour(0xFF000000u));
+                                        ioGraphics.drawImageAt(Testing::RenderComponent(*room), 0, 0);
+                                        ioGraphics.drawImageAt(Testing::RenderComponent(*drive), 60, 0);
+                                        ioGraphics.drawImageAt(Testing::RenderComponent(*ruler), 120, 0);
+                                    });
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "curve-screens"));
 }

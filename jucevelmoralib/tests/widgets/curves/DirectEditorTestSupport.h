@@ -20,8 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 class DirectEditorFixture : public ::testing::Test
 {
@@ -40,8 +39,8 @@ protected:
     template <class Widget> std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth, int inHeight)
     {
         std::string xml = inXml;
-        xml.insert(xml.find_first_of(" />", 1), " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" +
-                                                     std::to_string(inHeight) + "\"");
+        xml.insert(xml.find_first_of(" />", 1),
+                   " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" + std::to_string(inHeight) + "\"");
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
         const XmlNode& node = *documents.back()->GetFirstElement();
         std::unique_ptr<DeclarativeUI::SmartComponent> widget = Create(node);

@@ -18,8 +18,7 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::RandomnessMarker;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 // A 200 x 100 editor that records what its point tells it and moves it where it is dragged.
 class RecordingOwner : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
@@ -200,8 +199,7 @@ TEST_F(Points, TheStyleIsReadFromTheElementAndItsPredefinedStyle)
 
 // ---- Bend handles and randomness markers ----
 
-namespace
-{
+namespace {
 
 class BendOwner : public BendableSegment::Owner
 {

@@ -12,8 +12,7 @@
 using namespace Velmora;
 using JuceVelmoraLib::EnvelopeEditor;
 
-namespace
-{
+namespace {
 
 // 429 x 106 pixels make one pixel 0.01 envelope units on both axes: x = -0.05 + px / 100 and
 // y = 1.03 - py / 100.
@@ -100,11 +99,8 @@ TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextIsRefused)
     const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
     const juce::ModifierKeys fine(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
     const Case cases[] = {
-        {R"(mouse-precision="-1")", left, 0.7f},
-        {R"(mouse-precision="0")", left, 0.7f},
-        {"", fine, 0.54f},
-        {R"(mouse-precision-finetune="-2")", fine, 0.6f},
-        {R"(mouse-precision="1")", left, 0.3f},
+        {R"(mouse-precision="-1")", left, 0.7f},          {R"(mouse-precision="0")", left, 0.7f}, {"", fine, 0.54f},
+        {R"(mouse-precision-finetune="-2")", fine, 0.6f}, {R"(mouse-precision="1")", left, 0.3f},
     };
     for (const Case& c : cases)
     {
@@ -117,7 +113,8 @@ TEST_F(EnvelopeEditors, AZeroPrecisionDragsWithTheDefaultAndTextIsRefused)
         Release(*editor, press, PixelOf(0.0f, 0.7f), c.mMods);
     }
     // Text that is no number was read as 0 (the default) without a word.
-    for (const auto& [attribute, text] : {std::pair{"mouse-precision", "x"}, std::pair{"mouse-precision-finetune", "zero"}})
+    for (const auto& [attribute, text] :
+         {std::pair{"mouse-precision", "x"}, std::pair{"mouse-precision-finetune", "zero"}})
         EXPECT_NE(BuildError("<envelopeeditor " + std::string(attribute) + "=\"" + text + "\">" + ParamList(10, 11) +
                              "</envelopeeditor>")
                       .find("attribute \"" + std::string(attribute) + "\" of <envelopeeditor>: \"" + text +

@@ -13,8 +13,7 @@ using namespace Velmora;
 using JuceVelmoraLib::Histogram;
 using JuceVelmoraLib::VoiceModulator;
 
-namespace
-{
+namespace {
 
 class Histograms : public Testing::DirectEditorFixture
 {
@@ -154,9 +153,8 @@ TEST_F(Histograms, TheVoiceModulatorLightsTheChildOfItsValue)
     for (int i = 0; i < 8; ++i)
         children += "<smartcomponent title=\"v" + std::to_string(i) + "\" x=\"" + std::to_string(10 * i) +
                     "\" y=\"0\" w=\"10\" h=\"10\"/>";
-    auto voices = Make<VoiceModulator>(R"(<voicemodulator param="1" active-color="FFFF0000">)" + children +
-                                           "</voicemodulator>",
-                                       80, 10);
+    auto voices = Make<VoiceModulator>(
+        R"(<voicemodulator param="1" active-color="FFFF0000">)" + children + "</voicemodulator>", 80, 10);
     SetValue(1, 0.5f);
     voices->UpdateFromParam(1);
     EXPECT_FALSE(voices->IsLit(4)) << "a hidden widget ignores updates";

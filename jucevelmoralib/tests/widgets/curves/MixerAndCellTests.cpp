@@ -17,8 +17,7 @@ using JuceVelmoraLib::EnvelopeMixer;
 using JuceVelmoraLib::MatrixHighlight;
 using JuceVelmoraLib::MatrixLine;
 
-namespace
-{
+namespace {
 
 class Mixers : public Testing::DirectEditorFixture
 {
@@ -148,8 +147,9 @@ TEST_F(Mixers, AMaskThatReadsAsZeroIsLoggedWithItsSourcePosition)
     auto line = Make<MatrixLine>(R"(<matrixline param="1" nb-column="4" mask="none"/>)", 80, 20);
     EXPECT_EQ(line->GetMask(), 0);
     const auto lines = log.Lines();
-    const auto hit = std::find_if(lines.begin(), lines.end(), [](const std::string& inLine)
-                                  { return inLine.find("unknown mask :none") != std::string::npos; });
+    const auto hit =
+        std::find_if(lines.begin(), lines.end(),
+                     [](const std::string& inLine) { return inLine.find("unknown mask :none") != std::string::npos; });
     ASSERT_NE(hit, lines.end());
     EXPECT_NE(hit->find("MatrixLine.cpp:"), std::string::npos) << *hit;
     log.Clear();

@@ -16,8 +16,7 @@ using JuceVelmoraLib::Band;
 using JuceVelmoraLib::MultiBandEQ;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class MultiBandEQs : public Testing::CurveFixture
 {

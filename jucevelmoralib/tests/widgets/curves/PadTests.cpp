@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -28,8 +28,7 @@ using JuceVelmoraLib::VocalFilterComponentXY;
 using JuceVelmoraLib::XYPad;
 using JuceVelmoraLib::XYParameterPin;
 
-namespace
-{
+namespace {
 
 class Pads : public Testing::DirectEditorFixture
 {
@@ -127,8 +126,9 @@ TEST_F(Pads, APadWithoutAHoverOverlayWarnsWithItsSourcePosition)
     const std::string expected = "XYPad P has no hovered pin overlay, if you want to add one, put a smartcomponent "
                                  "called \"P Pin Hover\"";
     const auto lines = log.Lines();
-    const auto hit = std::find_if(lines.begin(), lines.end(), [&](const std::string& inLine)
-                                  { return inLine.find(expected) != std::string::npos; });
+    const auto hit =
+        std::find_if(lines.begin(), lines.end(),
+                     [&](const std::string& inLine) { return inLine.find(expected) != std::string::npos; });
     ASSERT_NE(hit, lines.end());
     EXPECT_NE(hit->find("XYPad.cpp:"), std::string::npos) << *hit;
     EXPECT_NE(hit->find("[UpdateAfterChildrenLoading] "), std::string::npos) << *hit;
@@ -285,9 +285,7 @@ TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)
     // 110 x 120 pixels make one pixel 0.01 curve units: x = -0.055 + px / 100, y = 1.1 - py / 100.
     auto curve = Make<ModulationCurve>("<modulation-curve>" + ParamList(1, 4) + "</modulation-curve>", 110, 120);
     const auto pixel = [&](float inX, float inY)
-    {
-        return juce::Point<float>(std::round((inX + 0.055f) * 100.0f), std::round((1.1f - inY) * 100.0f));
-    };
+    { return juce::Point<float>(std::round((inX + 0.055f) * 100.0f), std::round((1.1f - inY) * 100.0f)); };
     Press(*curve, pixel(0.5f, 0.9f));
     EXPECT_EQ(curve->GetGrabbedHandle(), -1) << "0.4 from the control point";
     Release(*curve, pixel(0.5f, 0.9f), pixel(0.5f, 0.9f));

@@ -16,8 +16,7 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::ParamEQ;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kFirst = 100;
 constexpr uint32_t kSelection = 118;

@@ -14,8 +14,7 @@ using JuceVelmoraLib::DistortionScreen;
 using JuceVelmoraLib::GraduationComponent;
 using JuceVelmoraLib::ReverbScreen;
 
-namespace
-{
+namespace {
 
 using Screens = Testing::DirectEditorFixture;
 
@@ -101,7 +100,8 @@ TEST_F(Screens, GraduationAttributesThatCannotMakeARulerAreRefused)
     };
     EXPECT_EQ(error(R"(<graduation title="G" param="1" mapping-max="5"/>)"),
               "Graduation component G: can't define mapping-type, mapping-min or mapping-max if param is defined.");
-    EXPECT_EQ(error(R"(<graduation title="G" style="sideways"/>)"), "Graduation component G: unknown style 'sideways'.");
+    EXPECT_EQ(error(R"(<graduation title="G" style="sideways"/>)"),
+              "Graduation component G: unknown style 'sideways'.");
     EXPECT_NE(error(R"(<graduation title="G" graduation-step="0"/>)"), "");
     EXPECT_NE(error(R"(<graduation title="G" graduation-step="-0.1"/>)"), "");
     auto tiny = Make<GraduationComponent>(R"(<graduation graduation-step="0.000001" min-distance="0"/>)", 40, 100);

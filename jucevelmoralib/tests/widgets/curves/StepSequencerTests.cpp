@@ -14,8 +14,7 @@
 using namespace Velmora;
 using JuceVelmoraLib::StepSequencer;
 
-namespace
-{
+namespace {
 
 // Steps 20 pixels wide side by side on a sequencer 100 high; the length is parameter 1, the current
 // step parameter 2, step i's value parameter 10 + i.

@@ -31,8 +31,7 @@ class DisplayFixture : public ::testing::Test
 {
 protected:
     // The widget of one element, sized, built as the builder builds it.
-    template <class Widget>
-    std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 20, int inHeight = 100)
+    template <class Widget> std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 20, int inHeight = 100)
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
         const auto& node = *documents.back()->GetFirstElement();
@@ -94,7 +93,8 @@ inline std::vector<float> Sine(double inFrequency, double inRate, size_t inCount
 {
     std::vector<float> samples(inCount);
     for (size_t i = 0; i < inCount; ++i)
-        samples[i] = inAmplitude * static_cast<float>(std::sin(2.0 * M_PI * inFrequency * static_cast<double>(i) / inRate));
+        samples[i] =
+            inAmplitude * static_cast<float>(std::sin(2.0 * M_PI * inFrequency * static_cast<double>(i) / inRate));
     return samples;
 }
 

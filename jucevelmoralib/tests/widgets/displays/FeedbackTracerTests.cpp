@@ -182,7 +182,6 @@ TEST_F(Feedback, RealContextDrawsTheCurveWithItsShader)
     EXPECT_EQ(pixels[2][1], 0);
 }
 
-
 // A history of more than 64 points is drawn in strips of the curve: the glow and the fill run on across
 // the seams unchanged (no doubled blending, no gap).
 TEST_F(Feedback, RealContextDrawsAcrossTheStripSeamsUnchanged)

@@ -70,7 +70,8 @@ TEST(CachedTexture, RendersOnlyTheDirtyAreasAndKeepsItsBufferOffTheRenderThread)
     ASSERT_TRUE(texture->Render(1.5f));
     EXPECT_EQ(recorder.CallsStartingWith("Scissor"), (std::vector<std::string>{"Scissor(1,9,2,2)"}));
     const auto& calls = recorder.Calls();
-    const auto clear = std::find_if(calls.begin(), calls.end(), [](const std::string& inCall) { return inCall.rfind("Clear(", 0) == 0; });
+    const auto clear = std::find_if(calls.begin(), calls.end(),
+                                    [](const std::string& inCall) { return inCall.rfind("Clear(", 0) == 0; });
     ASSERT_NE(clear, calls.end());
     const auto binds = recorder.CallsStartingWith("BindFramebuffer");
     ASSERT_GE(binds.size(), 2u);
@@ -159,8 +160,9 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     ASSERT_NE(red->GetCachedTexture(), nullptr);
     red->GetCachedTexture()->invalidateAll();
     bool built = false;
-    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(
-        view, *context, {{32, 16}, {4, 4}, {17, 9}, {46, 22}}, [&] { built = Testing::ProgramBuilt(view, "common/Texture"); });
+    const std::vector<Testing::Pixel> pixels =
+        Testing::RenderAndReadPixels(view, *context, {{32, 16}, {4, 4}, {17, 9}, {46, 22}},
+                                     [&] { built = Testing::ProgramBuilt(view, "common/Texture"); });
     view.ReleaseOpenGLContext();
     Testing::PumpUntil([&] { return red->getCachedComponentImage() == nullptr; }, std::chrono::seconds(5));
     const bool remains = red->GetCachedTexture() != nullptr || red->getCachedComponentImage() != nullptr;

@@ -4,10 +4,10 @@
 
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
-#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,10 @@ protected:
         std::memcpy(param.mData.data(), inFrequencies.data(), std::min<size_t>(16, inFrequencies.size() * 4));
     }
 
-    template <class Widget = Oscilloscope>
-    std::unique_ptr<Widget> Bound(const char* inTag = "oscilloscope")
+    template <class Widget = Oscilloscope> std::unique_ptr<Widget> Bound(const char* inTag = "oscilloscope")
     {
-        auto scope = Make<Widget>(std::string("<") + inTag + R"( param="5"><multiple_params param="6"/></)" + inTag +
-                                      ">",
-                                  200, 100);
+        auto scope = Make<Widget>(
+            std::string("<") + inTag + R"( param="5"><multiple_params param="6"/></)" + inTag + ">", 200, 100);
         scope->SetClock([this] { return now; });
         scope->SetShowingOverride(true);
         scope->LayoutChildren();
@@ -124,9 +122,7 @@ TEST_F(Scope, SilenceStopsRecomputingAndANullAddressUnbinds)
 TEST_F(Scope, TheBuildsRetryBindsAnEarlyAddressAndStopsWithoutOne)
 {
     const auto build = [this]
-    {
-        return Make<Oscilloscope>(R"(<oscilloscope param="5"><multiple_params param="6"/></oscilloscope>)", 200, 100);
-    };
+    { return Make<Oscilloscope>(R"(<oscilloscope param="5"><multiple_params param="6"/></oscilloscope>)", 200, 100); };
     // The address was there before the scope: the retry binds it, then stops.
     auto early = build();
     EXPECT_TRUE(early->IsWaitingForStream());
@@ -195,7 +191,7 @@ TEST_F(Scope, OpenGLFormDrawsEnvelopeHaloAndCoreBandsAroundAFlatTrace)
         size_t quads;
         float outerY, outerAlpha, innerAlpha;
     } expected[] = {
-        {16, 65.0f, 0, 20}, {16, 35.0f, 0, 20}, {198, 55.0f, 0, 51},
+        {16, 65.0f, 0, 20},  {16, 35.0f, 0, 20},    {198, 55.0f, 0, 51},
         {198, 45.0f, 0, 51}, {198, 53.4f, 13, 255}, {198, 46.6f, 13, 255},
     };
     for (size_t b = 0; b < 6; ++b)

@@ -259,8 +259,10 @@ TEST_F(Tracers, EnvelopeFollowerThresholdBar)
     EXPECT_FLOAT_EQ(view->GetThresholdBarY(), 98.0f);
     Testing::CallSlot<void(int)>(*view, "DisplayEnvFollowerThreshold", 0);
     EXPECT_FALSE(view->IsThresholdDisplayed());
-    EXPECT_EQ(BuildError(R"(<env-follower-visualizer><multiple_params param="10" title="audio-in"/></env-follower-visualizer>)"),
-              "M: no parameter titled env-follower-out");
+    EXPECT_EQ(
+        BuildError(
+            R"(<env-follower-visualizer><multiple_params param="10" title="audio-in"/></env-follower-visualizer>)"),
+        "M: no parameter titled env-follower-out");
 }
 
 class Bands : public Testing::DisplayFixture
@@ -272,7 +274,8 @@ protected:
         for (int i = 0; i < inBands; ++i)
         {
             generator.mParams[static_cast<uint32_t>(20 + i)] = {"Band"};
-            xml += "<multiple_params param=\"" + std::to_string(20 + i) + "\" title=\"Band" + std::to_string(i) + "\"/>";
+            xml +=
+                "<multiple_params param=\"" + std::to_string(20 + i) + "\" title=\"Band" + std::to_string(i) + "\"/>";
         }
         return xml + "</circular-bands-view>";
     }

@@ -35,9 +35,11 @@ TEST(VuScale, LevelToPositionFollowsTheSegments)
     {
         float level;
         float position;
-    } cases[] = {{0.1f, 0.5f}, {0.001f, 0.05f}, {0.0003f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f},
-                 {0.031622775f, 0.3f}, {0.01f, 0.15f}, {0.0031622776f, 0.075f}, {-1.0f, 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {{0.1f, 0.5f},    {0.001f, 0.05f},
+                 {0.0003f, 0.0f}, {0.0f, 0.0f},
+                 {1.0f, 1.0f},    {0.031622775f, 0.3f},
+                 {0.01f, 0.15f},  {0.0031622776f, 0.075f},
+                 {-1.0f, 0.0f},   {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases)
         EXPECT_NEAR(IVuMeter::LevelToPosition(c.level), c.position, 1e-5f) << c.level;
     EXPECT_NEAR(IVuMeter::LevelToPosition(2.0f), 1.1505f, 1e-3f);
@@ -45,7 +47,8 @@ TEST(VuScale, LevelToPositionFollowsTheSegments)
 
 TEST_F(Meters, ReleaseTimesAndTheMappingComeFromTheXml)
 {
-    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="399" peak-hold-time="400" peak-cursor-size="2"/>)");
+    auto meter =
+        Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="399" peak-hold-time="400" peak-cursor-size="2"/>)");
     EXPECT_EQ(meter->GetReleaseTicks(), 9);
     EXPECT_EQ(meter->GetPeakReleaseTicks(), 9);
     EXPECT_EQ(meter->GetPeakHoldTicks(), 10);
@@ -60,7 +63,8 @@ TEST_F(Meters, ReleaseTimesAndTheMappingComeFromTheXml)
 
 TEST_F(Meters, DisplayRisesAtOnceFallsOverTheReleaseAndThePeakHolds)
 {
-    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="400" peak-hold-time="80" peak-cursor-size="2"/>)");
+    auto meter =
+        Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="400" peak-hold-time="80" peak-cursor-size="2"/>)");
     SetLevel(1.0f);
     meter->OnParamChanged(1);
     meter->Tick();
@@ -85,7 +89,8 @@ TEST_F(Meters, DisplayRisesAtOnceFallsOverTheReleaseAndThePeakHolds)
 // change starts it again; a meter with neither release nor peak never ticks.
 TEST_F(Meters, TheTickRunsOnlyWhileTheMeterMoves)
 {
-    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="120" peak-hold-time="40" peak-cursor-size="2"/>)");
+    auto meter =
+        Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="120" peak-hold-time="40" peak-cursor-size="2"/>)");
     EXPECT_TRUE(meter->isTimerRunning());
     meter->Tick();
     EXPECT_FALSE(meter->isTimerRunning()) << "nothing moves at silence";
@@ -151,7 +156,8 @@ TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
         }
         catch (const CException& inError)
         {
-            EXPECT_STREQ(inError.what(), "Attribute (color) required not defined(jucevelmoralib/src/AColour:227)") << xml;
+            EXPECT_STREQ(inError.what(), "Attribute (color) required not defined(jucevelmoralib/src/AColour:227)")
+                << xml;
         }
     }
 }
@@ -166,7 +172,9 @@ TEST_F(Meters, DrawnMeterFloatsAreAttributesByName)
     {
         const char* name;
         float fromXml, defaultValue;
-    } cases[] = {{"backlight", 0.5f, 0.0f}, {"glow", 0.25f, 0.0f}, {"glow-alpha", 0.2f, 0.2f},
+    } cases[] = {{"backlight", 0.5f, 0.0f},
+                 {"glow", 0.25f, 0.0f},
+                 {"glow-alpha", 0.2f, 0.2f},
                  {"separation-thickness", 1.0f, 1.0f}};
     for (const auto& c : cases)
     {
@@ -193,12 +201,8 @@ TEST(ImageMeter, FramesDerivedNamesAndThePeakStack)
         const char* foreground;
         int count;
         const char* peak;
-    } names[] = {{"meter.png", 20, "meter20.png"},
-                 {"meter.png", 1, "meter.png"},
-                 {"", 20, "20"},
-                 {"", 1, ""},
-                 {"skin.v2/meter", 3, "skin.v2/meter3"},
-                 {"meter", 4, "meter4"}};
+    } names[] = {{"meter.png", 20, "meter20.png"},       {"meter.png", 1, "meter.png"}, {"", 20, "20"}, {"", 1, ""},
+                 {"skin.v2/meter", 3, "skin.v2/meter3"}, {"meter", 4, "meter4"}};
     for (const auto& c : names)
         EXPECT_EQ(ImageVuMeter::DerivePeakName(c.foreground, c.count), c.peak) << c.foreground << " " << c.count;
     const auto strip = [](int inHeight) { return juce::Image(juce::Image::ARGB, 4, inHeight, true); };
@@ -351,14 +355,19 @@ TEST_F(Meters, ReadoutTexts)
         float level;
         bool db;
         const char* text;
-    } cases[] = {{0.0f, true, "-inf"},        {1.0f, true, "CLIP"},         {0.5f, true, "-6.0 dB\n"},
-                 {0.9995f, true, "-0.0 dB\n"}, {0.5f, false, "-6.0\n"},      {1.06f, true, "0.5 dB\n"},
+    } cases[] = {{0.0f, true, "-inf"},
+                 {1.0f, true, "CLIP"},
+                 {0.5f, true, "-6.0 dB\n"},
+                 {0.9995f, true, "-0.0 dB\n"},
+                 {0.5f, false, "-6.0\n"},
+                 {1.06f, true, "0.5 dB\n"},
                  {std::numeric_limits<float>::quiet_NaN(), true, "-inf"}};
     for (const auto& c : cases)
         EXPECT_EQ(VuMeterPeakDisplay::TextForLevel(c.level, c.db), c.text) << c.level;
 
     generator.mParams[3] = {"Right"};
-    auto readout = Make<VuMeterPeakDisplay>(R"(<vumeterpeak><multiple_params param="1"/><multiple_params param="3"/></vumeterpeak>)");
+    auto readout = Make<VuMeterPeakDisplay>(
+        R"(<vumeterpeak><multiple_params param="1"/><multiple_params param="3"/></vumeterpeak>)");
     EXPECT_EQ(readout->GetShownText(), "-inf");
     SetLevel(0.25f);
     generator.mParams[3].mValue = 0.5f;
@@ -373,7 +382,8 @@ TEST_F(Meters, MetersLookRight)
     auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" vu-mapping="param" release-time="0"
         separation-thickness="2" peak-hold-time="400" peak-cursor-size="3">
         <optionalcolor color="ffe0c020" threshold="0.6"/><optionalcolor color="ffe03020" threshold="0.85"/>
-        </softvumeter>)", 16, 80);
+        </softvumeter>)",
+                                   16, 80);
     meter->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xff20c040u));
     meter->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff202020u));
     SetLevel(0.95f);

@@ -134,8 +134,8 @@ TEST_F(EffectPedalsTest, AnEffectSitsInOneSlot)
 
 TEST_F(EffectPedalsTest, WithoutPedalsItLogsAndMakesNoCables)
 {
-    auto pedals = std::make_unique<EffectPedals>("pedals", &generator, std::vector<uint32_t>{60, 61, 62},
-                                                 100.0f, EffectPedals::Pictures{});
+    auto pedals = std::make_unique<EffectPedals>("pedals", &generator, std::vector<uint32_t>{60, 61, 62}, 100.0f,
+                                                 EffectPedals::Pictures{});
     pedals->setSize(600, 200);
     Testing::LogCapture log;
     pedals->InitAfterBuild();

@@ -138,10 +138,11 @@ TEST_F(EnvelopeShapeScreenTest, ShapeOrders)
         }
         catch (const CException& inError)
         {
-            const std::string expected =
-                std::string(tag) == "grainshapescreen"
-                    ? "[GrainShapeScreen] grainshapescreen should declare at most 9 shape indexes separated by ',' in the shape-order attribute"
-                    : "[TranceGateShapeScreen] TranceGateShapeScreen should declare at most 5 shape indexes separated by ',' in the shape-order attribute";
+            const std::string expected = std::string(tag) == "grainshapescreen"
+                                             ? "[GrainShapeScreen] grainshapescreen should declare at most 9 shape "
+                                               "indexes separated by ',' in the shape-order attribute"
+                                             : "[TranceGateShapeScreen] TranceGateShapeScreen should declare at most 5 "
+                                               "shape indexes separated by ',' in the shape-order attribute";
             EXPECT_NE(std::string(inError.what()).find(expected), std::string::npos) << inError.what();
         }
     }
@@ -183,7 +184,8 @@ TEST_F(EnvelopeShapeScreenTest, DrawsTheLineOverAFadingFill)
     EXPECT_EQ(draws[0], "DrawArrays(" + std::to_string(juce::gl::GL_TRIANGLE_FAN) + ",0,102)");
     EXPECT_EQ(draws[1].rfind("DrawArrays(" + std::to_string(juce::gl::GL_TRIANGLE_STRIP) + ",0,", 0), 0u);
     EXPECT_NE(std::find_if(recorder.Calls().begin(), recorder.Calls().end(),
-                           [](const std::string& inCall) { return inCall.find("Color4f") == 0 && inCall.find(",0.298039)") != std::string::npos; }),
+                           [](const std::string& inCall)
+                           { return inCall.find("Color4f") == 0 && inCall.find(",0.298039)") != std::string::npos; }),
               recorder.Calls().end());
 }
 

@@ -237,13 +237,16 @@ TEST_F(LfoShapeScreenTest, TheShaderIsToldTheLook)
         std::vector<std::string> mUniforms; // the last value set of each
     };
     const Case cases[] = {
-        {R"(<lfoscreen x="0" y="0"/>)", 1.0f, {},
+        {R"(<lfoscreen x="0" y="0"/>)",
+         1.0f,
+         {},
          {"Uniform1i(looped,1)", "Uniform1f(thickness,3)", "Uniform1f(glow_size,6)", "Uniform1i(fill_under_curve,1)",
           "Uniform1i(alpha_fill,1)", "Uniform1i(bipolar,1)", "Uniform1i(curve_feedback,0)",
           "Uniform1i(fill_feedback,0)", "Uniform1i(feedback_type,0)", "Uniform1f(feedback_width,50)",
           "Uniform1f(feedback_x0,0)", "Uniform1i(stereo,0)", "Uniform1f(margin_bottom,5)"}},
         // The scanner sits at the engine's phase counted from the drawn phase.
-        {R"(<lfoscreen x="0" y="0" feedback-type="smooth-scanner" feedback-width="30" fg-color="FF0000FF"/>)", 1.0f,
+        {R"(<lfoscreen x="0" y="0" feedback-type="smooth-scanner" feedback-width="30" fg-color="FF0000FF"/>)",
+         1.0f,
          [this](LfoShapeScreen& ioScreen)
          {
              Set(ioScreen, LfoShapeScreen::kPhase, 0.25f);
@@ -252,7 +255,8 @@ TEST_F(LfoShapeScreenTest, TheShaderIsToldTheLook)
          {"Uniform1i(curve_feedback,1)", "Uniform1i(fill_feedback,1)", "Uniform1i(feedback_type,0)",
           "Uniform1f(feedback_width,30)", "Uniform1f(feedback_x0,50)", "Uniform1f(feedback_x1,50)",
           "Uniform4f(color,0,0,1,1)", "Uniform4f(feedback_color,0,0,1,1)"}},
-        {R"(<lfoscreen x="0" y="0" feedback-type="hard-scanner" feedback-color="FFFF0000" draw-glow="0"/>)", 2.0f,
+        {R"(<lfoscreen x="0" y="0" feedback-type="hard-scanner" feedback-color="FFFF0000" draw-glow="0"/>)",
+         2.0f,
          [this](LfoShapeScreen& ioScreen)
          {
              Set(ioScreen, LfoShapeScreen::kUnipolar, 1.0f);
@@ -261,7 +265,8 @@ TEST_F(LfoShapeScreenTest, TheShaderIsToldTheLook)
          },
          {"Uniform1f(thickness,6)", "Uniform1f(glow_size,0)", "Uniform1i(bipolar,0)", "Uniform1i(feedback_type,1)",
           "Uniform1f(feedback_width,100)", "Uniform1f(feedback_x0,75)", "Uniform4f(feedback_color,1,0,0,1)"}},
-        {R"(<lfoscreen x="0" y="0" feedback-type="vertical-bar" fg-color="FF00FF00"/>)", 1.0f,
+        {R"(<lfoscreen x="0" y="0" feedback-type="vertical-bar" fg-color="FF00FF00"/>)",
+         1.0f,
          [](LfoShapeScreen& ioScreen)
          {
              ioScreen.SetDisableColour(juce::Colour(0xFF0000FFu));

@@ -132,7 +132,8 @@ TEST_F(ModuleManagerTest, NeedsTwoPositions)
                   std::string::npos);
         EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/ModuleManager");
     }
-    const auto two = xml_tools::ParseString(R"(<modulemanager param="20" empty-index="3"><multiple_params param="21"/></modulemanager>)");
+    const auto two = xml_tools::ParseString(
+        R"(<modulemanager param="20" empty-index="3"><multiple_params param="21"/></modulemanager>)");
     const auto manager = ModuleManager::Create(*two.GetFirstElement(), "modules", shared);
     EXPECT_EQ(manager->mEmptyIndex, 3);
     EXPECT_EQ(manager->mPositionParamIds, (std::vector<uint32_t>{20, 21}));

@@ -63,13 +63,14 @@ protected:
         }
         if (inLoading)
             ids.insert(ids.end(), {kStart, kStop});
-        auto stomps = std::make_unique<Stomps>("stomps", &generator, ids, static_cast<int>(inTypes.size()), inEmptyIndex);
+        auto stomps =
+            std::make_unique<Stomps>("stomps", &generator, ids, static_cast<int>(inTypes.size()), inEmptyIndex);
         stomps->setSize(400, 100);
         for (size_t slot = 0; slot < inTypes.size(); ++slot)
             for (int type = 0; type < kTypes; ++type)
             {
-                auto panel = std::make_unique<SmartComponent>("Effect " + std::to_string(type) + " " +
-                                                              std::to_string(slot + 1));
+                auto panel =
+                    std::make_unique<SmartComponent>("Effect " + std::to_string(type) + " " + std::to_string(slot + 1));
                 if (slot == 0)
                 {
                     controls.push_back(std::make_unique<BoundControl>(&generator, 50u + static_cast<uint32_t>(type)));

@@ -19,16 +19,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace Velmora;
 using JuceVelmoraLib::ADSREnvelope;
 using JuceVelmoraLib::DraggablePoint;
 
-namespace
-{
+namespace {
 
 class ADSR : public Testing::EnvelopeFixture
 {
@@ -113,9 +112,11 @@ TEST_F(ADSR, CreationRefusesBadBindingsWithTheirTexts)
     };
     const std::vector<Case> cases{
         {{"attack", "sustain", "release"}, "", "E: Missing required parameter ."},
-        {{"attack", "decay", "sustain", "release", "feedback_phase_position", "feedback_value"}, "",
+        {{"attack", "decay", "sustain", "release", "feedback_phase_position", "feedback_value"},
+         "",
          "(E) can't use both feedback_value and feedback_phase_position"},
-        {{"attack", "decay", "sustain", "release", "feedback_current_phase"}, "",
+        {{"attack", "decay", "sustain", "release", "feedback_current_phase"},
+         "",
          "[ADSR] Feedback Current Phase must be discrete"},
         {kRequired, "feedback-type=\"Vertical-bar\"", "[ADSR] Unknown feedback type Vertical-bar"},
         {kRequired, "feedback-type=\"vertical-bar\"", ""},
@@ -246,8 +247,8 @@ TEST_F(ADSR, GridColumnsTakeTheirWeights)
     EXPECT_EQ(JuceVelmoraLib::GridColumnWeight(12, 4), 0.35f);
     // Curve kept to the left (see above): columns 16..32 of a 322-wide grid are clear of it.
     Values({{"attack", 0.0f}, {"decay", 1.0f}, {"sustain", 1.0f}, {"release", 0.0f}});
-    auto envelope = Build(kRequired, "fill-below=\"0\" horizontal-grid=\"32\" vertical-grid=\"2\" grid-color=\"FFFFFFFF\"",
-                          322, 200);
+    auto envelope = Build(
+        kRequired, "fill-below=\"0\" horizontal-grid=\"32\" vertical-grid=\"2\" grid-color=\"FFFFFFFF\"", 322, 200);
     const juce::Image image = Paint(*envelope);
     struct Column
     {
@@ -299,10 +300,12 @@ TEST_F(ADSR, MoreGridLinesThanPixelsDrawOneAPixel)
 
 TEST_F(ADSR, PlaybackMarkerOnItsStage)
 {
-    Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}, {"feedback_phase_position", 0.5f}});
+    Values(
+        {{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}, {"feedback_phase_position", 0.5f}});
     Declare("feedback_current_phase", 6);
     mDeclared.insert("feedback_current_phase");
-    auto envelope = Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"});
+    auto envelope =
+        Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"});
     std::optional<juce::Point<float>> marker;
     struct Case
     {
@@ -350,7 +353,8 @@ TEST(ADSRCurve, BendsFollowTheExponentialAndSaturate)
         float t;
         float expected;
     };
-    const auto closed = [](float k, float t) { return 10.0f + 80.0f * (std::exp(k * t) - 1.0f) / (std::exp(k) - 1.0f); };
+    const auto closed = [](float k, float t)
+    { return 10.0f + 80.0f * (std::exp(k * t) - 1.0f) / (std::exp(k) - 1.0f); };
     for (const Case c : {Case{0.0f, 0.5f, 50.0f}, Case{1000.0f, 0.5f, 10.0f}, Case{-1000.0f, 0.5f, 90.0f},
                          Case{3.0f, 0.3f, closed(3.0f, 0.3f)}, Case{-3.0f, 0.3f, closed(-3.0f, 0.3f)}})
         EXPECT_NEAR(ADSREnvelope::CurveY(10.0f, 90.0f, c.bend, c.t), c.expected, 1e-3f) << c.bend;
@@ -381,8 +385,8 @@ TEST_F(ADSR, PlainDragsStayBetweenTheirNeighbours)
     Drag(*envelope, 2, {-200.0f, 0.0f});
     EXPECT_FLOAT_EQ(LastWrite("attack"), 0.0f);
     Drag(*envelope, 2, {200.0f, 0.0f});
-    EXPECT_NEAR(LastWrite("attack"), static_cast<float>(Centre(*envelope, 3).x - Centre(*envelope, 1).x) * 3.0f / 300.0f,
-                1e-5f);
+    EXPECT_NEAR(LastWrite("attack"),
+                static_cast<float>(Centre(*envelope, 3).x - Centre(*envelope, 1).x) * 3.0f / 300.0f, 1e-5f);
     // The release is held at 1 while its point may reach the right edge.
     Drag(*envelope, 4, {400.0f, 0.0f});
     EXPECT_FLOAT_EQ(LastWrite("release"), 1.0f);
@@ -430,8 +434,8 @@ TEST_F(ADSR, BendHandlesSitOnTheirSegmentAndWriteTheirCurve)
     const int xm = a.x + (b.x - a.x) / 2;
     EXPECT_EQ(envelope->GetSegment(0)->getBounds().getCentre(),
               juce::Point<int>(xm, static_cast<int>(static_cast<float>(a.y) + static_cast<float>(b.y - a.y) *
-                                                                                 static_cast<float>(xm - a.x) /
-                                                                                 static_cast<float>(b.x - a.x))));
+                                                                                  static_cast<float>(xm - a.x) /
+                                                                                  static_cast<float>(b.x - a.x))));
     // A bend moved by the handle goes to the curve parameter, in its real values.
     envelope->GetSegment(0)->SetBend(0.5f);
     envelope->OnBendChanged(0);
@@ -444,7 +448,8 @@ TEST_F(ADSR, BendHandlesSitOnTheirSegmentAndWriteTheirCurve)
 TEST_F(ADSR, OpenGLRenderSendsTheScannerAndPaintDrawsNothing)
 {
     Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
-    auto envelope = Build(kRequired, "feedback-type=\"hard-scanner\" bg-color=\"FF102030\" grid-color=\"00FFFFFF\"", 400, 100);
+    auto envelope =
+        Build(kRequired, "feedback-type=\"hard-scanner\" bg-color=\"FF102030\" grid-color=\"00FFFFFF\"", 400, 100);
     EXPECT_TRUE(envelope->RendersOpenGL());
     const juce::Image image = Paint(*envelope);
     EXPECT_EQ(image.getPixelAt(200, 50).getAlpha(), 0) << "not even the background";
@@ -483,16 +488,21 @@ TEST_F(ADSR, SoftwareEnvelopeDrawsNothingInOpenGL)
 TEST_F(ADSR, PictureInSoftware)
 {
     Testing::PinTestFonts();
-    Values({{"attack", 0.3f}, {"decay", 0.4f}, {"sustain", 0.6f}, {"release", 0.5f}, {"dec_curve", 0.0f},
+    Values({{"attack", 0.3f},
+            {"decay", 0.4f},
+            {"sustain", 0.6f},
+            {"release", 0.5f},
+            {"dec_curve", 0.0f},
             {"feedback_phase_position", 0.5f}});
     Declare("feedback_current_phase", 6);
     mDeclared.insert("feedback_current_phase");
     SetIndex("feedback_current_phase", 2);
-    auto envelope = Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"},
-                          "fake-decay-release-curve=\"4\" sustain-style=\"line\" sustain-size=\"0.5\" "
-                          "horizontal-grid=\"8\" vertical-grid=\"4\" grid-color=\"40FFFFFF\" bg-color=\"FF202830\" "
-                          "fg-color=\"FF40C0F0\" draw-glow=\"0\" line-thickness=\"2\" feedback-point-size=\"8\"",
-                          160, 80);
+    auto envelope =
+        Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"},
+              "fake-decay-release-curve=\"4\" sustain-style=\"line\" sustain-size=\"0.5\" "
+              "horizontal-grid=\"8\" vertical-grid=\"4\" grid-color=\"40FFFFFF\" bg-color=\"FF202830\" "
+              "fg-color=\"FF40C0F0\" draw-glow=\"0\" line-thickness=\"2\" feedback-point-size=\"8\"",
+              160, 80);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*envelope, "adsr-envelope"));
 }
 
@@ -503,8 +513,8 @@ TEST_F(ADSR, AnEnvelopeTooSmallForItsFramePaintsNothing)
     Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
     for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{1, 1}})
     {
-        auto envelope = Build(kRequired, "bg-color=\"FF102030\" grid-color=\"FFFFFFFF\" vertical-grid=\"4\"",
-                              width, height);
+        auto envelope =
+            Build(kRequired, "bg-color=\"FF102030\" grid-color=\"FFFFFFFF\" vertical-grid=\"4\"", width, height);
         juce::Image image(juce::Image::ARGB, 8, 8, true);
         Testing::JuceAssertionCapture assertions;
         {
@@ -602,7 +612,8 @@ TEST_F(ADSR, LastPointPositionIsAskedAndSentInFrontOnly)
     parent.setSize(400, 100);
     parent.addAndMakeVisible(*envelope);
     std::vector<double> sent;
-    Testing::SignalOf<void(double)>(*envelope, "SendLastPtPosition")->connect([&](double inValue) { sent.push_back(inValue); });
+    Testing::SignalOf<void(double)>(*envelope, "SendLastPtPosition")
+        ->connect([&](double inValue) { sent.push_back(inValue); });
     // Point 4 is centred at 150, 20 wide: its right edge over the parent's width.
     Testing::CallSlot<void()>(*envelope, "LastPtPositionAsked");
     ASSERT_EQ(sent.size(), 1u);
@@ -647,20 +658,26 @@ TEST_F(ADSR, FakeCurvesAndThePlateauShapeThePlayback)
     };
     for (const Case& c : cases)
     {
-        Values({{"attack", 0.3f}, {"decay", 0.3f}, {"sustain", 0.5f}, {"release", 0.3f}, {"feedback_phase_position", c.position}});
+        Values({{"attack", 0.3f},
+                {"decay", 0.3f},
+                {"sustain", 0.5f},
+                {"release", 0.3f},
+                {"feedback_phase_position", c.position}});
         if (!mDeclared.count("feedback_current_phase"))
             Declare("feedback_current_phase", 6);
         mDeclared.insert("feedback_current_phase");
         SetIndex("feedback_current_phase", c.index);
-        auto envelope = Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"},
-                              c.attributes);
+        auto envelope =
+            Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"},
+                  c.attributes);
         std::optional<juce::Point<float>> marker;
         envelope->BuildCurvePath(marker);
         ASSERT_TRUE(marker.has_value()) << c.attributes;
         const size_t end = c.index == 2 ? 3 : 4;
         const juce::Point<float> a = Centre(*envelope, end - 1).toFloat();
         const juce::Point<float> b = Centre(*envelope, end).toFloat();
-        const float off = c.attributes.find("line") != std::string::npos && end == 4 ? envelope->GetSustainWidth() : 0.0f;
+        const float off =
+            c.attributes.find("line") != std::string::npos && end == 4 ? envelope->GetSustainWidth() : 0.0f;
         const float k = c.bend;
         const float t = c.position;
         const float y = k == 0.0f ? a.y + t * (b.y - a.y) : a.y + (b.y - a.y) * std::expm1(t * k) / std::expm1(k);

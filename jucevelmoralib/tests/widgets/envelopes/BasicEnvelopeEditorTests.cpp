@@ -12,11 +12,10 @@
 using namespace Velmora;
 using JuceVelmoraLib::BasicMultiPointEnvelopEditor;
 using Testing::CallSlot;
-using Testing::MakeMouseEvent;
 using ::testing::HasSubstr;
+using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 using BasicEnvelopeEditor = Testing::EnvelopeFixture;
 
@@ -41,8 +40,8 @@ TEST_F(BasicEnvelopeEditor, PointsAndCurvesTakeTheirPositions)
 
 TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
 {
-    auto editor = Make<BasicMultiPointEnvelopEditor>(
-        EnvelopeXml("multisegment", 5, "without-level=\"true\"", {}, false));
+    auto editor =
+        Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 5, "without-level=\"true\"", {}, false));
     EXPECT_EQ(editor->GetPointParamPositions(), Range(0, 5));
     EXPECT_EQ(editor->GetSegmentParamPositions(), Range(10, 4));
     EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
@@ -51,8 +50,8 @@ TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
 TEST_F(BasicEnvelopeEditor, RandomnessNamesFillTheirEntries)
 {
     SpreadPoints(8, 8);
-    auto editor = Make<BasicMultiPointEnvelopEditor>(
-        EnvelopeXml("multisegment", 8, "", {"RandX3", "RandY3", "RandX9"}));
+    auto editor =
+        Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 8, "", {"RandX3", "RandY3", "RandX9"}));
     const std::vector<int>& random = editor->GetRandomParamPositions();
     ASSERT_EQ(random.size(), 16u);
     for (size_t i = 0; i < random.size(); ++i)

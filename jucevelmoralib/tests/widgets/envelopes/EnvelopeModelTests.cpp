@@ -15,8 +15,7 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::IMultiPointEnvelopeEditor;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class EnvelopeModel : public Testing::EnvelopeFixture
 {
@@ -97,8 +96,8 @@ TEST_F(EnvelopeModel, CurveValueHalfIsAStraightLineAndAHugeTensionAStep)
         else
         {
             ASSERT_EQ(inside.size(), 319u);
-            const bool allAtStart = std::all_of(inside.begin(), inside.end(),
-                                                [](const auto& inPoint) { return inPoint.y == 128.0f; });
+            const bool allAtStart =
+                std::all_of(inside.begin(), inside.end(), [](const auto& inPoint) { return inPoint.y == 128.0f; });
             EXPECT_EQ(allAtStart, shape == "step");
             // The curve leaves the straight line it would otherwise be.
             if (shape == "curve")

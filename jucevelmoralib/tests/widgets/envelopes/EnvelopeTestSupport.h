@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing
-{
+namespace Velmora::Testing {
 
 // A fake parameter table whose controllers hand out an undo history.
 class UndoingParameterGenerator : public FakeParameterGenerator, public DeclarativeUI::IUndoHistorySource
@@ -40,8 +39,9 @@ protected:
         generator.mUndo = &undo;
         shared.SetParamResolver(ResolverByName(generator));
         mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp(
-            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse)
-            { warps.push_back({inPosition, inUse}); });
+            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse) {
+                warps.push_back({inPosition, inUse});
+            });
     }
     ~EnvelopeFixture() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
 
@@ -65,9 +65,8 @@ protected:
     {
         FakeParameter& param = Param(inName);
         param.mIndex = inIndex;
-        param.mValue = param.mItems.size() > 1
-                           ? static_cast<float>(inIndex) / static_cast<float>(param.mItems.size() - 1)
-                           : 0.0f;
+        param.mValue =
+            param.mItems.size() > 1 ? static_cast<float>(inIndex) / static_cast<float>(param.mItems.size() - 1) : 0.0f;
     }
     std::vector<float> WritesTo(const std::string& inName) const { return ValuesWrittenTo(generator, Id(inName)); }
 
@@ -78,8 +77,7 @@ protected:
     {
         std::string xml = "<" + inTag + " segment-color=\"FF40C0F0\" max-points=\"" + std::to_string(inMaxPoints) +
                           "\" " + inAttributes + ">";
-        const auto param = [&xml](const std::string& inName)
-        { xml += "<multiple_params param=\"" + inName + "\"/>"; };
+        const auto param = [&xml](const std::string& inName) { xml += "<multiple_params param=\"" + inName + "\"/>"; };
         for (int i = 0; i < inMaxPoints; ++i)
         {
             if (mIds.count("T" + std::to_string(i)) == 0)
@@ -134,19 +132,19 @@ protected:
         }
     }
 
-    template <class Editor> std::unique_ptr<Editor> Make(const std::string& inXml, int inWidth = 320, int inHeight = 160)
+    template <class Editor>
+    std::unique_ptr<Editor> Make(const std::string& inXml, int inWidth = 320, int inHeight = 160)
     {
-        return BuildLikeTheBuilder<Editor>(inXml, inWidth, inHeight, shared, documents,
-                                           [this](const auto& inNode, std::string_view inTag) {
-                                               return DeclarativeUI::CreateEnvelopeEditorWidget(inNode, inTag, "E",
-                                                                                               shared);
-                                           });
+        return BuildLikeTheBuilder<Editor>(
+            inXml, inWidth, inHeight, shared, documents,
+            [this](const auto& inNode, std::string_view inTag)
+            { return DeclarativeUI::CreateEnvelopeEditorWidget(inNode, inTag, "E", shared); });
     }
 
     // An editor whose point-count parameter holds inCount points, then the other roles.
     template <class Editor>
-    std::unique_ptr<Editor> Counted(const std::string& inTag, int inCount, int inMax, const std::string& inAttributes = {},
-                                    std::vector<std::string> inRoles = {})
+    std::unique_ptr<Editor> Counted(const std::string& inTag, int inCount, int inMax,
+                                    const std::string& inAttributes = {}, std::vector<std::string> inRoles = {})
     {
         Declare("EnvelopLastActivePointIndex", inMax);
         SetIndex("EnvelopLastActivePointIndex", inCount - 1);

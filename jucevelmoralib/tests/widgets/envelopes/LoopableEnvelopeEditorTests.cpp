@@ -13,8 +13,7 @@ using namespace Velmora;
 using JuceVelmoraLib::LoopableMultipointEnvelopEditor;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 
 class LoopableEnvelopeEditor : public Testing::EnvelopeFixture
 {
@@ -30,8 +29,9 @@ protected:
         SetIndex("Env Loop Start", inStart);
         Declare("Env Display Sust Point");
         SetValue("Env Display Sust Point", inShown ? 1.0f : 0.0f);
-        return Counted<LoopableMultipointEnvelopEditor>("loopablemultisegment", inCount, inMax, inAttributes,
-                                                        {"Env Sustain Point", "Env Loop Start", "Env Display Sust Point"});
+        return Counted<LoopableMultipointEnvelopEditor>(
+            "loopablemultisegment", inCount, inMax, inAttributes,
+            {"Env Sustain Point", "Env Loop Start", "Env Display Sust Point"});
     }
 
     // Moves a discrete parameter as the host would, then tells the editor.

@@ -12,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-namespace Velmora::Testing
-{
-namespace
-{
+namespace Velmora::Testing {
+namespace {
 
 using JuceVelmoraLib::LocalPresetManager;
 using JuceVelmoraLib::MsegPresetBrowser;
@@ -42,9 +40,10 @@ protected:
     LocalPresetManager& Manager(int inPresets)
     {
         for (int i = 0; i < inPresets; ++i)
-            WriteFile(folder / "resources" / "env" / "Factory" / ("P" + std::to_string(i) + ".lp"),
-                      R"(<?xml version="1.0" encoding="utf-8"?><rootnode><protection flag="Factory"/><size nb-params="1"/><param id="0" value="0.)" +
-                          std::to_string(i + 1) + R"("/></rootnode>)");
+            WriteFile(
+                folder / "resources" / "env" / "Factory" / ("P" + std::to_string(i) + ".lp"),
+                R"(<?xml version="1.0" encoding="utf-8"?><rootnode><protection flag="Factory"/><size nb-params="1"/><param id="0" value="0.)" +
+                    std::to_string(i + 1) + R"("/></rootnode>)");
         return BuildAction<LocalPresetManager>(
             R"(<localpresetmanager title="L" extension="lp" path="env"><controlled-block><controlled param="10"/></controlled-block></localpresetmanager>)");
     }
@@ -151,8 +150,8 @@ TEST_F(MsegPresets, SetUpChecksTheLinkAndTheButtonCount)
     auto& manager = Manager(3);
     EXPECT_THROW(Browser(manager, 3, 2), CException);
     documents.push_back(xml_tools::ParseString("<msegpresetbrowser param=\"40\" index-at-zero=\"maybe\"/>"));
-    EXPECT_THROW(DeclarativeUI::CreateEnvelopeEditorWidget(*documents.back().GetFirstElement(), "msegpresetbrowser", "B",
-                                                           builder.GetShared()),
+    EXPECT_THROW(DeclarativeUI::CreateEnvelopeEditorWidget(*documents.back().GetFirstElement(), "msegpresetbrowser",
+                                                           "B", builder.GetShared()),
                  CException);
 }
 

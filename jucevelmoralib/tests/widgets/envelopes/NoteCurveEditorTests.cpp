@@ -18,8 +18,7 @@ using JuceVelmoraLib::NoteCurveEditor;
 using JuceVelmoraLib::NoteCurveGuiData;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 
 // A shape record as bytes: the count, then times, levels and tensions (little-endian floats).
 std::vector<char> ShapeBytes(uint32_t inCount, const std::vector<std::array<float, 2>>& inPoints,
@@ -58,8 +57,8 @@ protected:
 
     static std::string Xml(const std::string& inAttributes, bool inWithTable = true)
     {
-        std::string xml = "<notecurveeditor segment-color=\"FF40C0F0\" max-points=\"8\" widgets-scale=\"0.5\" " +
-                          inAttributes + ">";
+        std::string xml =
+            "<notecurveeditor segment-color=\"FF40C0F0\" max-points=\"8\" widgets-scale=\"0.5\" " + inAttributes + ">";
         for (int n = 0; n < 128; ++n)
             xml += "<multiple_params param=\"N" + std::to_string(n) + "\"/>";
         xml += "<multiple_params param=\"Shape\"/>";
@@ -216,8 +215,8 @@ TEST_F(NoteCurve, NoteMarkersFlashAndFade)
         int mHeight;
     };
     auto editor = Editor();
-    for (const auto& [note, c] : std::vector<std::pair<int, Case>>{{10, {0.0f, 0, 0}}, {20, {0.5f, 20, 0}},
-                                                                    {30, {1.0f, 20, 160}}})
+    for (const auto& [note, c] :
+         std::vector<std::pair<int, Case>>{{10, {0.0f, 0, 0}}, {20, {0.5f, 20, 0}}, {30, {1.0f, 20, 160}}})
     {
         SetValue("N" + std::to_string(note), c.mValue);
         editor->UpdateFromParam(Id("N" + std::to_string(note)));

@@ -12,8 +12,7 @@ using JuceVelmoraLib::RegenDrawingLoopableMultiSegment;
 using JuceVelmoraLib::RegenDrawingMultiSegment;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class RemovalOrder : public IMultiPointEnvelopeEditor::EnvelopeListener
 {
@@ -168,8 +167,8 @@ TEST_F(RegenDrawing, RightDragErasesTheRangeFromTheHighestPointAndKeepsTheFirst)
     EXPECT_EQ(order.mRemoving, (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(editor->GetNumPoints(), 3);
     EXPECT_EQ(editor->GetSelection().getWidth(), 0);
-    EXPECT_EQ(editor->GetPointCentres(), (std::vector<juce::Point<int>>{editor->CentreOf(0), editor->CentreOf(1),
-                                                                         editor->CentreOf(2)}));
+    EXPECT_EQ(editor->GetPointCentres(),
+              (std::vector<juce::Point<int>>{editor->CentreOf(0), editor->CentreOf(1), editor->CentreOf(2)}));
 }
 
 TEST_F(RegenDrawing, ToolsDrawTheirShapeInAnEmptyCell)
@@ -207,8 +206,10 @@ TEST_F(RegenDrawing, CrowdedCellKeepsFourPointsAndNoGridDrawsNothing)
         crowded->InsertPoint(x, 60, 0.5f, 0.5f, true);
     ASSERT_EQ(crowded->GetNumPoints(), 7);
     Tool(*crowded, 1);
-    crowded->mouseDown(MakeMouseEvent(*crowded, {150.0f, 80.0f}, juce::ModifierKeys::leftButtonModifier, {150.0f, 80.0f}));
-    crowded->mouseUp(MakeMouseEvent(*crowded, {150.0f, 80.0f}, juce::ModifierKeys::leftButtonModifier, {150.0f, 80.0f}));
+    crowded->mouseDown(
+        MakeMouseEvent(*crowded, {150.0f, 80.0f}, juce::ModifierKeys::leftButtonModifier, {150.0f, 80.0f}));
+    crowded->mouseUp(
+        MakeMouseEvent(*crowded, {150.0f, 80.0f}, juce::ModifierKeys::leftButtonModifier, {150.0f, 80.0f}));
     // Five points and the one the press added: two are removed, four stay in the cell.
     EXPECT_EQ(crowded->GetNumPoints(), 6);
 

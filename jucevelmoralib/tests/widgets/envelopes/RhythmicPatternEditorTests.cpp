@@ -13,8 +13,7 @@ using JuceVelmoraLib::Button;
 using JuceVelmoraLib::RhythmicPatternEditor;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class RhythmicPattern : public Testing::EnvelopeFixture
 {
@@ -196,9 +195,13 @@ TEST_F(RhythmicPattern, ReceivedPatternsRefreshStepsAndTheLength)
 
 TEST_F(RhythmicPattern, ItemTextsGiveTheLowByteOfTheirLeadingNumber)
 {
-    for (const auto& [text, length] : std::vector<std::pair<std::string, std::optional<uint8_t>>>{
-             {"4 steps", 4}, {"300", 44}, {"  +16", 16}, {"99999999999999999999", 255}, {"x4", std::nullopt},
-             {"", std::nullopt}})
+    for (const auto& [text, length] :
+         std::vector<std::pair<std::string, std::optional<uint8_t>>>{{"4 steps", 4},
+                                                                     {"300", 44},
+                                                                     {"  +16", 16},
+                                                                     {"99999999999999999999", 255},
+                                                                     {"x4", std::nullopt},
+                                                                     {"", std::nullopt}})
         EXPECT_EQ(RhythmicPatternEditor::LengthOfItemText(text), length) << text;
 }
 
@@ -213,15 +216,16 @@ TEST_F(RhythmicPattern, ConstructionRefusesBadParameters)
     Declare("Plain");
     Declare("Words");
     Param("Words").mItems = {"four", "8"};
-    for (const Case& c : {
-             Case{length, "Pattern: Missing required parameter ."},
-             Case{BothParams() + "<multiple_params param=\"Len\" title=\"speed\"/>", "Pattern : unsupported parameter speed"},
-             Case{"<multiple_params param=\"Plain\" title=\"pattern\"/>" + length,
-                  "[RhythmicPatternEditor] Pattern: needs to have a data parameter"},
-             Case{"<multiple_params param=\"Pat\" title=\"pattern\"/><multiple_params param=\"Plain\" title=\"length\"/>",
-                  "[RhythmicPatternEditor] Pattern: needs to have a discrete parameter for the pattern length"},
-             Case{"<multiple_params param=\"Pat\" title=\"pattern\"/><multiple_params param=\"Words\" title=\"length\"/>",
-                  "[RhythmicPatternEditor] Pattern: the length parameter must have integer discrete values"}})
+    for (const Case& c :
+         {Case{length, "Pattern: Missing required parameter ."},
+          Case{BothParams() + "<multiple_params param=\"Len\" title=\"speed\"/>",
+               "Pattern : unsupported parameter speed"},
+          Case{"<multiple_params param=\"Plain\" title=\"pattern\"/>" + length,
+               "[RhythmicPatternEditor] Pattern: needs to have a data parameter"},
+          Case{"<multiple_params param=\"Pat\" title=\"pattern\"/><multiple_params param=\"Plain\" title=\"length\"/>",
+               "[RhythmicPatternEditor] Pattern: needs to have a discrete parameter for the pattern length"},
+          Case{"<multiple_params param=\"Pat\" title=\"pattern\"/><multiple_params param=\"Words\" title=\"length\"/>",
+               "[RhythmicPatternEditor] Pattern: the length parameter must have integer discrete values"}})
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(Xml(c.mParams))));
         std::string error;

@@ -36,21 +36,16 @@ using namespace FilterResponse;
 
 TEST(FilterResponse, FormulasGiveTheirKnownLevels)
 {
-    const auto multi = [](float inQ, int inMode, int inType, int inSlope) {
-        return [=](const auto& inF, auto& outL) { MultiMode(inF, outL, 1000.0f, inQ, inMode, inType, inSlope); };
-    };
-    const auto comb = [](bool inForward) {
-        return [=](const auto& inF, auto& outL) { Comb(inF, outL, 1000.0f, 0.5f, inForward); };
-    };
-    const auto surgeon = [](int inMode, float inWidth) {
-        return [=](const auto& inF, auto& outL) { Surgeon(inF, outL, 1000.0f, inMode, inWidth); };
-    };
-    const auto cluster = [](int inMode, float inQ, int inCount, float inSpread) {
-        return [=](const auto& inF, auto& outL) { Cluster(inF, outL, 1000.0f, inQ, inMode, inSpread, inCount); };
-    };
-    const auto twoPole = [](int inType, float inQ) {
-        return [=](const auto& inF, auto& outL) { TwoPole(inF, outL, 1000.0f, inQ, inType); };
-    };
+    const auto multi = [](float inQ, int inMode, int inType, int inSlope)
+    { return [=](const auto& inF, auto& outL) { MultiMode(inF, outL, 1000.0f, inQ, inMode, inType, inSlope); }; };
+    const auto comb = [](bool inForward)
+    { return [=](const auto& inF, auto& outL) { Comb(inF, outL, 1000.0f, 0.5f, inForward); }; };
+    const auto surgeon = [](int inMode, float inWidth)
+    { return [=](const auto& inF, auto& outL) { Surgeon(inF, outL, 1000.0f, inMode, inWidth); }; };
+    const auto cluster = [](int inMode, float inQ, int inCount, float inSpread)
+    { return [=](const auto& inF, auto& outL) { Cluster(inF, outL, 1000.0f, inQ, inMode, inSpread, inCount); }; };
+    const auto twoPole = [](int inType, float inQ)
+    { return [=](const auto& inF, auto& outL) { TwoPole(inF, outL, 1000.0f, inQ, inType); }; };
     const std::vector<ResponseCase> cases{
         {"12 dB low-pass, Q 1, at the cutoff", multi(1.0f, 1, 0, 0), 1000.0f, 0.0f, 1e-4f},
         {"12 dB low-pass, Q 2, at the cutoff", multi(2.0f, 1, 0, 0), 1000.0f, 6.0206f, 1e-3f},
@@ -66,10 +61,10 @@ TEST(FilterResponse, FormulasGiveTheirKnownLevels)
         {"feed-forward comb half-way", comb(true), 500.0f, -6.0206f, 1e-3f},
         {"formant vowel 0 on its first formant",
          [](const auto& inF, auto& outL) { Formant(inF, outL, 1.0f, 1.0f, 0.0f); }, 650.0f, 15.41f, 0.01f},
-        {"formant vowel 4 is its own row",
-         [](const auto& inF, auto& outL) { Formant(inF, outL, 1.0f, 1.0f, 4.0f); }, 202.0f, 15.0f, 0.2f},
-        {"phaser of four stages at the corner",
-         [](const auto& inF, auto& outL) { Phaser(inF, outL, 1000.0f, 4); }, 1000.0f, 0.0206f, 1e-3f},
+        {"formant vowel 4 is its own row", [](const auto& inF, auto& outL) { Formant(inF, outL, 1.0f, 1.0f, 4.0f); },
+         202.0f, 15.0f, 0.2f},
+        {"phaser of four stages at the corner", [](const auto& inF, auto& outL) { Phaser(inF, outL, 1000.0f, 4); },
+         1000.0f, 0.0206f, 1e-3f},
         {"surgeon low-pass edge", surgeon(0, 0.5f), 1000.0f, -30.103f, 1e-2f},
         {"surgeon high-pass edge", surgeon(1, 0.5f), 1000.0f, -30.103f, 1e-2f},
         {"surgeon notch's upper edge at k times the cutoff", surgeon(2, 50.0f), 2000.0f, -30.103f, 1e-2f},

@@ -108,7 +108,8 @@ protected:
     }
 
     // The screen of an element as the builder makes it: through the factory, sized, built.
-    template <class Screen> std::unique_ptr<Screen> Make(const std::string& inXml, int inWidth = 200, int inHeight = 100)
+    template <class Screen>
+    std::unique_ptr<Screen> Make(const std::string& inXml, int inWidth = 200, int inHeight = 100)
     {
         const auto& node = Node(inXml);
         auto widget = DeclarativeUI::CreateEffectScreenWidget(node, xml_tools::NameOf(node), "screen", shared);
@@ -274,7 +275,8 @@ TEST_F(FilterScreens, ScreenAttributesAndTheirRefusals)
     EXPECT_TRUE(bound->mDrawShadows);
     bound->RebuildCurve();
     ASSERT_FALSE(bound->mGlowStrip.empty()) << "the glow has its own, wider strip";
-    EXPECT_NEAR(bound->mGlowStrip[1] - bound->mGlowStrip[3], 3.0f * (bound->mCurveStrip[1] - bound->mCurveStrip[3]), 1e-3f);
+    EXPECT_NEAR(bound->mGlowStrip[1] - bound->mGlowStrip[3], 3.0f * (bound->mCurveStrip[1] - bound->mCurveStrip[3]),
+                1e-3f);
     plain->RebuildCurve();
     EXPECT_TRUE(plain->mGlowStrip.empty());
     EXPECT_EQ(bound->mCutoffMapping.GetMax(), 20000.0f);
@@ -450,7 +452,8 @@ TEST_F(FilterScreens, DerivedScreensReadTheirParameters)
 
     // Phaser: order index n gives 2n + 2 stages.
     generator.mParams[kExtraId] = Testing::FakeParameter("Order", {"2", "4", "6", "8"}, 0.3f);
-    auto phaser = Make<PhaserFilterScreen>("<filterscreen_phaser>" + Param(kExtraId, "Order") + "</filterscreen_phaser>");
+    auto phaser =
+        Make<PhaserFilterScreen>("<filterscreen_phaser>" + Param(kExtraId, "Order") + "</filterscreen_phaser>");
     ASSERT_NE(phaser, nullptr);
     EXPECT_EQ(phaser->mRow.mStageCount, 4);
     EXPECT_EQ(phaser->GetVerticalDragParam(), kExtraId);
@@ -507,8 +510,8 @@ TEST_F(FilterScreens, SurgeonClusterAndTwoPoleModes)
     EXPECT_EQ(cluster->mLevelMapping.GetMax(), 20.0f);
 
     generator.mParams[kExtraId] = Testing::FakeParameter("Type", {"hp", "lp"}, 0.9f);
-    auto twoPole = Make<TwoPoleFilterScreen>("<filterscreen_twopole>" + Param(kExtraId, "Type") +
-                                             "</filterscreen_twopole>");
+    auto twoPole =
+        Make<TwoPoleFilterScreen>("<filterscreen_twopole>" + Param(kExtraId, "Type") + "</filterscreen_twopole>");
     ASSERT_NE(twoPole, nullptr);
     EXPECT_EQ(twoPole->mRow.mType, 1);
     twoPole->mCutoff = 1000.0f;
@@ -524,9 +527,10 @@ TEST_F(FilterScreens, CombTakesItsMappingsAndDrags)
     generator.mParams[kExtraId] = generator.mParams[kExtraId + 1];
     generator.mParams[kExtraId].mValue = (1000.0f - 100.0f) / 1900.0f;
     generator.mParams[kExtraId + 4] = Testing::FakeParameter("FeedFwd", {"fb", "ff", "fb2"}, 0.0f);
-    auto comb = Make<CombFilterScreen>("<filterscreen_comb>" + Param(kExtraId, "Freq") + Param(kExtraId + 1, "Freq_Cont") +
-                                       Param(kExtraId + 2, "Gain") + Param(kExtraId + 3, "Gain_Cont") +
-                                       Param(kExtraId + 4, "FeedFwd") + "</filterscreen_comb>");
+    auto comb =
+        Make<CombFilterScreen>("<filterscreen_comb>" + Param(kExtraId, "Freq") + Param(kExtraId + 1, "Freq_Cont") +
+                               Param(kExtraId + 2, "Gain") + Param(kExtraId + 3, "Gain_Cont") +
+                               Param(kExtraId + 4, "FeedFwd") + "</filterscreen_comb>");
     ASSERT_NE(comb, nullptr);
     EXPECT_NEAR(comb->mRow.mFreq, 1000.0f, 1e-2f);
     EXPECT_NEAR(comb->mRow.mGain, 0.5f, 1e-6f);
@@ -588,9 +592,8 @@ TEST_F(FilterScreens, FactoryBuildsEveryTag)
 
 namespace {
 
-const char* const kLoFiRoles[] = {"audio-input",     "audio-output",   "freq",
-                                  "freq-cont",       "jitter",         "pre-filter-on",
-                                  "pre-filter-freq", "post-filter-on", "post-filter-freq"};
+const char* const kLoFiRoles[] = {"audio-input",   "audio-output",    "freq",           "freq-cont",       "jitter",
+                                  "pre-filter-on", "pre-filter-freq", "post-filter-on", "post-filter-freq"};
 
 // The lo-fi element with every role but the one left out, ids 20, 21, ...
 std::string LoFiXml(const std::string& inLeftOut = {})
@@ -635,8 +638,8 @@ TEST_F(FilterScreens, LoFiMarkerCurvesAndIdleReturn)
     const auto& analysis = screen->GetAnalysis();
     ASSERT_EQ(analysis.GetPointFrequencies().size(), 400u);
     const float top = std::min(20000.0f, 0.5f * analysis.GetSampleRate() - std::ceil(analysis.GetBinWidth()));
-    const float expected = static_cast<float>(analysis.GetNumPoints() - 1) * std::log10(10000.0f / 20.0f) /
-                           std::log10(top / 20.0f);
+    const float expected =
+        static_cast<float>(analysis.GetNumPoints() - 1) * std::log10(10000.0f / 20.0f) / std::log10(top / 20.0f);
     EXPECT_NEAR(screen->NyquistMarkerX(), expected, 0.01f * expected);
 
     // The pre-filter at -4 octaves: the Nyquist frequency over 16; rebuilt only while it is on.
@@ -732,9 +735,9 @@ TEST_F(FilterScreens, TheMultiModeScreenMatchesItsPicture)
         "<filterscreen_multimode with-q=\"1\" mode=\"eLP24\" fg-color=\"FF40C0FF\" bg-color=\"FF808080\" "
         "line-thickness=\"2\" dB-scale-min=\"-60\" dB-scale-max=\"30\">" +
             Param(kCutoffId, "Cutoff") + Param(kResonanceId, "Resonance") + "</filterscreen_multimode>",
-        kWidth, kHeight, shared, documents, [this](const auto& inNode, std::string_view inTag) {
-            return DeclarativeUI::CreateEffectScreenWidget(inNode, inTag, "screen", shared);
-        });
+        kWidth, kHeight, shared, documents,
+        [this](const auto& inNode, std::string_view inTag)
+        { return DeclarativeUI::CreateEffectScreenWidget(inNode, inTag, "screen", shared); });
     ASSERT_NE(made, nullptr);
     made->LayoutChildren();
     const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(made), kWidth, kHeight);

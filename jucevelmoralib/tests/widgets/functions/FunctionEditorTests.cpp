@@ -28,8 +28,7 @@ using JuceVelmoraLib::ParamDataFunctionEditor;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-namespace
-{
+namespace {
 
 struct StoredPoint
 {
@@ -82,8 +81,8 @@ protected:
 
     std::string Xml(const std::string& inAttributes, const Roles& inRoles = {})
     {
-        std::string xml = "<paramdata-functioneditor " + inAttributes +
-                          "><multiple_params param=\"Data\" title=\"function-data\"/>";
+        std::string xml =
+            "<paramdata-functioneditor " + inAttributes + "><multiple_params param=\"Data\" title=\"function-data\"/>";
         for (const auto& [role, items] : inRoles)
         {
             Declare(role, items);
@@ -113,7 +112,8 @@ protected:
     {
         const std::string prefix = "data " + std::to_string(Id("Data")) + " ";
         return static_cast<size_t>(std::count_if(generator.mWrites.begin(), generator.mWrites.end(),
-                                                 [&](const std::string& inWrite) { return inWrite.rfind(prefix, 0) == 0; }));
+                                                 [&](const std::string& inWrite)
+                                                 { return inWrite.rfind(prefix, 0) == 0; }));
     }
     FunctionData Stored() { return FunctionData::Decode(Param("Data").mData.data(), Param("Data").mData.size()); }
     static std::vector<std::pair<float, float>> PointsOf(const FunctionEditor& inEditor)
@@ -127,7 +127,8 @@ protected:
                         juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier,
                         juce::Point<float> inDown = {-1.0f, -1.0f})
     {
-        return Testing::MakeMouseEvent(ioEditor, {inX, inY}, inMods, inDown.x < 0.0f ? juce::Point<float>(inX, inY) : inDown);
+        return Testing::MakeMouseEvent(ioEditor, {inX, inY}, inMods,
+                                       inDown.x < 0.0f ? juce::Point<float>(inX, inY) : inDown);
     }
 
     std::vector<std::vector<std::string>> menus;
@@ -156,8 +157,7 @@ TEST_F(FunctionEditorTest, ConstructionRefusesWhatItCannotHold)
           Case{"", {}, 900, "function-data must hold 868 bytes, not 900"},
           Case{"", {"4", "0"}, 868, "Grid choice 0 must lie between 1 and 254"},
           Case{"", {"255"}, 868, "Grid choice 255 must lie between 1 and 254"},
-          Case{"", {"300"}, 868, "Grid choice 300 must lie between 1 and 254"},
-          Case{"", {"1", "254"}, 868, ""}})
+          Case{"", {"300"}, 868, "Grid choice 300 must lie between 1 and 254"}, Case{"", {"1", "254"}, 868, ""}})
     {
         SCOPED_TRACE(c.mAttributes + " " + std::to_string(c.mGridItems.size()) + " " + std::to_string(c.mDataSize));
         Param("Data").mDataSize = c.mDataSize;
@@ -205,8 +205,7 @@ TEST_F(FunctionEditorTest, ModesNeedTheirIndexParameters)
                2,
                "[FunctionEditor] Must declare parameters sustain-point and loopstart-point to use the loopable "
                "envelope mode"},
-          Case{{{"sustain-point", 32}}, 1, ""},
-          Case{{{"sustain-point", 32}, {"loopstart-point", 32}}, 2, ""}})
+          Case{{{"sustain-point", 32}}, 1, ""}, Case{{{"sustain-point", 32}, {"loopstart-point", 32}}, 2, ""}})
     {
         SCOPED_TRACE(c.mMode);
         auto editor = Editor("point-specific-color=\"FF00FF00\"", c.mRoles);
@@ -358,8 +357,8 @@ TEST_F(FunctionEditorTest, ClickDragsTheNewPointAndABackgroundClickOnlyClearsThe
         return editor->GetPoints()[0].mScreenX;
     };
     EXPECT_FLOAT_EQ(drag(juce::ModifierKeys::leftButtonModifier), 95.0f);
-    EXPECT_FLOAT_EQ(drag(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)),
-                    97.0f);
+    EXPECT_FLOAT_EQ(
+        drag(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)), 97.0f);
 }
 
 TEST_F(FunctionEditorTest, ADisabledEditorAddsPointsOnlyWhenSetToReactWhileDisabled)
@@ -418,7 +417,8 @@ TEST_F(FunctionEditorTest, RubberBandAndSelectedSegmentsMoveTogether)
     editor->OnSegmentPressed(first, 0, {}, At(*editor, 0, 0, alt));
     editor->OnSegmentPressed(second, 2, {}, At(*editor, 0, 0, alt));
     ASSERT_EQ(editor->GetSelectedSegments().size(), 2u);
-    editor->OnSegmentDragged(first, 0, {}, At(*editor, 0.0f, -10.0f, juce::ModifierKeys::leftButtonModifier, {0.0f, 0.0f}));
+    editor->OnSegmentDragged(first, 0, {},
+                             At(*editor, 0.0f, -10.0f, juce::ModifierKeys::leftButtonModifier, {0.0f, 0.0f}));
     EXPECT_NE(first.GetBend(), 0.0f);
     EXPECT_FLOAT_EQ(second.GetBend(), first.GetBend()) << "both rise the same way";
     EXPECT_NE(Stored().mPoints[0].mTension, 0.5f);
@@ -520,8 +520,7 @@ TEST_F(FunctionEditorTest, DrawingColumnsPutsStepsBetweenTheOldLevels)
     editor->mouseDown(At(*editor, 60.0f, 45.0f));
     const float w = 2.0f / 16.0f;
     const float g = 3.0f / 16.0f;
-    EXPECT_EQ(PointsOf(*editor),
-              (std::vector<std::pair<float, float>>{{w, 0.2f}, {w, 0.75f}, {g, 0.75f}, {g, 0.2f}}));
+    EXPECT_EQ(PointsOf(*editor), (std::vector<std::pair<float, float>>{{w, 0.2f}, {w, 0.75f}, {g, 0.75f}, {g, 0.2f}}));
     EXPECT_EQ(Stored().mCount, 4u);
 
     // A fast drag to column 5 fills columns 3 to 5 at the current height.
@@ -645,9 +644,9 @@ TEST_F(FunctionEditorTest, PresetPathSlotStaysUnderTheRoot)
         std::string mText;
         std::string mWritten; // empty: refused
     };
-    for (const Case& c : {Case{"Factory/Bass.xml", "/res/Factory/Bass.xml"}, Case{"a.xml", "/res/a.xml"},
-                          Case{"../x", ""}, Case{"Factory/../../x", ""}, Case{"/etc/passwd", ""}, Case{"a//b", ""},
-                          Case{"./a", ""}, Case{"", ""}})
+    for (const Case& c :
+         {Case{"Factory/Bass.xml", "/res/Factory/Bass.xml"}, Case{"a.xml", "/res/a.xml"}, Case{"../x", ""},
+          Case{"Factory/../../x", ""}, Case{"/etc/passwd", ""}, Case{"a//b", ""}, Case{"./a", ""}, Case{"", ""}})
     {
         SCOPED_TRACE(c.mText);
         generator.mWrites.clear();
@@ -707,7 +706,8 @@ TEST_F(FunctionEditorTest, CurveVerticesAndFeedback)
     Receive(*editor, FunctionBytes(1, {{0.3f, 0.75f}}));
     const auto flat = editor->BuildVertices();
     ASSERT_EQ(flat.mCount, 2);
-    EXPECT_THAT(std::vector<float>(flat.mData.begin(), flat.mData.begin() + 4), ElementsAre(20.0f, 95.0f, 320.0f, 95.0f));
+    EXPECT_THAT(std::vector<float>(flat.mData.begin(), flat.mData.begin() + 4),
+                ElementsAre(20.0f, 95.0f, 320.0f, 95.0f));
     EXPECT_EQ(flat.mData.size(), 4u + 128u);
 
     // Straight segments: the wrap value at the left margin, then one vertex per point, then the right margin.
@@ -755,8 +755,8 @@ TEST_F(FunctionEditorTest, OpenGLRenderDrawsThePublishedCurveAndTheRubberBand)
     Param("feedback-phase").mValue = 0.5f;
     Change(*editor, "feedback-next-segment-index", 1.0f / 7.0f, 1);
     // An Alt drag draws the rubber band.
-    editor->mouseDrag(At(*editor, 150.0f, 70.0f, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
-                                                                    juce::ModifierKeys::altModifier),
+    editor->mouseDrag(At(*editor, 150.0f, 70.0f,
+                         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier),
                          {50.0f, 30.0f}));
     EXPECT_EQ(editor->GetSelectionRect(), juce::Rectangle<int>(50, 30, 100, 40));
     EXPECT_EQ(editor->GetSelectedPoints().size(), 0u);
@@ -787,11 +787,12 @@ TEST_F(FunctionEditorTest, ConcurrentRenderReadsOnlyTheHandedOverSnapshot)
     Receive(*editor, FunctionBytes(3, Spread(3)));
     std::atomic<bool> stop{false};
     // Without a context the render only takes the snapshot handed over; edits rebuild every point meanwhile.
-    std::thread render([&]
-                       {
-                           while (!stop.load())
-                               editor->RenderOpenGLWithinParentContext();
-                       });
+    std::thread render(
+        [&]
+        {
+            while (!stop.load())
+                editor->RenderOpenGLWithinParentContext();
+        });
     for (uint32_t i = 0; i < 200; ++i)
         Receive(*editor, FunctionBytes(1 + i % 8, Spread(1 + i % 8)));
     stop = true;
@@ -807,8 +808,8 @@ TEST_F(FunctionEditorTest, PictureInLoopableMode)
                          "unselected-fill-point-color=\"FF909090\" point-size=\"16\" segment-handle-size=\"10\"",
                          {{"sustain-point", 32}, {"loopstart-point", 32}, {"vertical-grid", 0}});
     Change(*editor, "vertical-grid", 0.1f);
-    Receive(*editor, FunctionBytes(5, {{0.0f, 0.1f}, {0.2f, 0.9f, 0.8f}, {0.45f, 0.6f}, {0.7f, 0.8f, 0.2f},
-                                       {0.9f, 0.2f}}));
+    Receive(*editor,
+            FunctionBytes(5, {{0.0f, 0.1f}, {0.2f, 0.9f, 0.8f}, {0.45f, 0.6f}, {0.7f, 0.8f, 0.2f}, {0.9f, 0.2f}}));
     Testing::CallSlot<void(int)>(*editor, "SetFunctionMode", 2);
     editor->SetSustainPoint(3);
     editor->SetLoopStartPoint(1);
@@ -821,7 +822,8 @@ TEST_F(FunctionEditorTest, AnEditorWithNoRoomInsideItsMarginDrawsNoGrid)
 {
     for (const auto& [width, height] : {std::pair{39, 140}, std::pair{340, 39}, std::pair{1, 1}})
     {
-        auto editor = Make<ParamDataFunctionEditor>(Xml("bg-color=\"FF102030\" grid-color=\"FFFFFFFF\""), width, height);
+        auto editor =
+            Make<ParamDataFunctionEditor>(Xml("bg-color=\"FF102030\" grid-color=\"FFFFFFFF\""), width, height);
         juce::Image image(juce::Image::ARGB, 8, 8, true);
         Testing::JuceAssertionCapture assertions;
         {

@@ -16,8 +16,7 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::FunctionData;
 using JuceVelmoraLib::FunctionPoints;
 
-namespace
-{
+namespace {
 
 class Owners : public DraggablePoint::Owner, public BendableSegment::Owner
 {

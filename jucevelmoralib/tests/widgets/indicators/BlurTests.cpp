@@ -44,7 +44,8 @@ TEST(BlurableOpenGL, BothDirectionsRunTwoPassesWithTheirSizes)
     EXPECT_FALSE(child->isVisible()) << "the snapshot stands for the children";
     EXPECT_EQ(blur.GetSnapshot().getWidth(), 40);
     blur.RenderOpenGLWithinParentContext();
-    EXPECT_EQ(gl.CallsStartingWith("Uniform1f(blurSize"), (std::vector<std::string>{"Uniform1f(blurSize,5)", "Uniform1f(blurSize,9)"}));
+    EXPECT_EQ(gl.CallsStartingWith("Uniform1f(blurSize"),
+              (std::vector<std::string>{"Uniform1f(blurSize,5)", "Uniform1f(blurSize,9)"}));
     EXPECT_EQ(gl.CallsStartingWith("Uniform1f(width"), std::vector<std::string>{"Uniform1f(width,40)"});
     EXPECT_EQ(gl.CallsStartingWith("Uniform1f(height"), std::vector<std::string>{"Uniform1f(height,20)"});
     EXPECT_TRUE(blur.mTextureReady);
@@ -120,12 +121,13 @@ TEST(BlurableOpenGL, RealContextDrawsTheBlurredSnapshot)
         EXPECT_FALSE(child->isVisible());
         std::vector<bool> built;
         const std::vector<Testing::Pixel> pixels =
-            Testing::RenderAndReadPixels(screen.view, *context, {{12, 24}, {34, 24}, {12, 14}}, [&]
-            {
-                for (const std::string& program : c.programs)
-                    built.push_back(Testing::ProgramBuilt(screen.view, program));
-                blur->OpenGLContextClosing();
-            });
+            Testing::RenderAndReadPixels(screen.view, *context, {{12, 24}, {34, 24}, {12, 14}},
+                                         [&]
+                                         {
+                                             for (const std::string& program : c.programs)
+                                                 built.push_back(Testing::ProgramBuilt(screen.view, program));
+                                             blur->OpenGLContextClosing();
+                                         });
         blur->StopMotionBlur();
         EXPECT_TRUE(child->isVisible());
         screen.view.ReleaseOpenGLContext();

@@ -54,7 +54,7 @@ protected:
     {
         std::string params;
         for (int id = 1; id <= inCount; ++id)
-            {
+        {
             const std::string name = Params().mParams[static_cast<uint32_t>(id)].mName;
             params += "<multiple_params param=\"" + name + "\" title=\"" + name + "\"/>";
         }
@@ -80,22 +80,25 @@ TEST_F(Dispersion, ConstructionCounts)
     ASSERT_EQ(lit.GetLeds().size(), 4u);
     EXPECT_EQ(lit.GetLeds()[1]->GetMainParamId(), 6u);
     EXPECT_EQ(lit.GetLeds()[1]->getBounds(), juce::Rectangle<int>(410, 120, 70, 70));
-    EXPECT_EQ(BuildError(Xml("bad", 5)),
-              "[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value of "
-              "Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice led feedbacks");
+    EXPECT_EQ(
+        BuildError(Xml("bad", 5)),
+        "[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value of "
+        "Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice led feedbacks");
     {
         // Without the selection's name its look-up misses, logged as the parameter list's own miss.
         Testing::LogCapture log;
         const std::string unnamed = R"(<dispersion_panel title="unnamed" x="0" y="0" w="700" h="200" nb-voices="4">
                 <multiple_params param="Disp2" title="Disp2"/><multiple_params param="Disp3" title="Disp3"/>
             </dispersion_panel>)";
-        EXPECT_EQ(BuildError(unnamed),
-                  "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
+        EXPECT_EQ(
+            BuildError(unnamed),
+            "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
         EXPECT_TRUE(log.Contains("Cannot find index -1 on the parameter controller list (size:2)"));
     }
     Params().mParams[1].mItems.clear();
-    EXPECT_EQ(BuildError(Xml("free", 4)),
-              "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
+    EXPECT_EQ(
+        BuildError(Xml("free", 4)),
+        "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
 }
 
 TEST_F(Dispersion, SlidersFollowAndWriteTheShownItem)
@@ -128,12 +131,13 @@ TEST_F(Dispersion, ExportThenImportRestores)
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "voices.txt").string();
     std::vector<juce::Array<juce::File>> answers{{juce::File(file)}, {juce::File(file)}};
-    auto previous = SetFileChooserRunner([&](const FileChooserRequest& inRequest, FileChooserDone inDone)
-    {
-        EXPECT_EQ(inRequest.mPatterns, "*");
-        inDone(answers.front());
-        answers.erase(answers.begin());
-    });
+    auto previous = SetFileChooserRunner(
+        [&](const FileChooserRequest& inRequest, FileChooserDone inDone)
+        {
+            EXPECT_EQ(inRequest.mPatterns, "*");
+            inDone(answers.front());
+            answers.erase(answers.begin());
+        });
     panel.Export();
     const auto saved2 = Params().mParams[2].mData;
     const auto saved4 = Params().mParams[4].mData;
@@ -151,10 +155,12 @@ TEST_F(Dispersion, ImportSkipsBadLinesClampsAndRefusesHugeFiles)
     auto& panel = Make();
     Testing::LogCapture log;
     Params().mWrites.clear();
-    panel.ImportText("Disp2 : 0.5, nan?, 1\nDisp3 : 2.5, -7, 0.25, 0.5, 0.75\nUnknown : 1, 1\nDisp4 :  \nno separator\n");
+    panel.ImportText(
+        "Disp2 : 0.5, nan?, 1\nDisp3 : 2.5, -7, 0.25, 0.5, 0.75\nUnknown : 1, 1\nDisp4 :  \nno separator\n");
     EXPECT_EQ(Floats(Params().mParams[3].mData), (std::vector<float>{1.0f, -1.0f, 0.25f, 0.5f}))
         << "clamped, at most nb-voices values";
-    EXPECT_EQ(Floats(Params().mParams[2].mData), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f})) << "a bad number skips its line";
+    EXPECT_EQ(Floats(Params().mParams[2].mData), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}))
+        << "a bad number skips its line";
     EXPECT_EQ(Params().mWrites.size(), 1u);
     EXPECT_TRUE(log.Contains("import skips line 1 (Disp2)"));
     EXPECT_TRUE(log.Contains("line 4 (Disp4)"));

@@ -35,8 +35,9 @@ protected:
                     if (param.mName == inName)
                         return id;
                 const std::string text(inName);
-                return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) ? static_cast<uint32_t>(std::stoul(text))
-                                                                                           : DeclarativeUI::SShared::kUnknownParamId;
+                return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))
+                           ? static_cast<uint32_t>(std::stoul(text))
+                           : DeclarativeUI::SShared::kUnknownParamId;
             });
         mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp(
             [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse)

@@ -20,7 +20,8 @@ class Partials : public Testing::IndicatorFixture
 {
 protected:
     // Active partial 10 (N + 1 values), selection 11.., disable 30.., exclusive 50...
-    PartialSelector& Make(int inPartials, const std::string& inAttributes, bool inDisable = true, bool inExclusive = true)
+    PartialSelector& Make(int inPartials, const std::string& inAttributes, bool inDisable = true,
+                          bool inExclusive = true)
     {
         std::vector<std::string> items{"none"};
         for (int k = 1; k <= inPartials; ++k)
@@ -32,8 +33,8 @@ protected:
         {
             Params().mParams[11 + k] = {"Sel" + std::to_string(k), {}, 0.0f};
             params += R"(<multiple_params param=")" + std::to_string(11 + k) + R"("/>)";
-            children += R"(<smartcomponent title="PS_Item_)" + std::to_string(k + 1) + R"(" x=")" + std::to_string(20 * k) +
-                        R"(" y="0" w="20" h="20"/>)";
+            children += R"(<smartcomponent title="PS_Item_)" + std::to_string(k + 1) + R"(" x=")" +
+                        std::to_string(20 * k) + R"(" y="0" w="20" h="20"/>)";
         }
         for (int k = 0; inDisable && k < inPartials; ++k)
         {
@@ -45,8 +46,8 @@ protected:
             Params().mParams[50 + k] = {"Solo" + std::to_string(k), {}, 0.0f};
             params += R"(<multiple_params param=")" + std::to_string(50 + k) + R"("/>)";
         }
-        Build(R"(<partialselector title="PS" x="0" y="0" w="300" h="20" nb-partial=")" + std::to_string(inPartials) + "\" " +
-              inAttributes + ">" + params + children + "</partialselector>");
+        Build(R"(<partialselector title="PS" x="0" y="0" w="300" h="20" nb-partial=")" + std::to_string(inPartials) +
+              "\" " + inAttributes + ">" + params + children + "</partialselector>");
         auto& selector = Get<PartialSelector>("PS");
         DeclarativeUI::SignalInfo info;
         EXPECT_TRUE(selector.GetSignal("PartialSelect_ItemStatus", info));
@@ -79,8 +80,9 @@ TEST_F(Partials, LastActiveWritesTheIndexAndTheSelection)
 
 TEST_F(Partials, StatusTable)
 {
-    auto& selector = Make(4, R"(partial-default-color="FF000001" partial-selected-color="FF000002" partial-active-color="FF000003")");
-    Params().mParams[10].mIndex = 1; // partial 1 active: item 0
+    auto& selector = Make(
+        4, R"(partial-default-color="FF000001" partial-selected-color="FF000002" partial-active-color="FF000003")");
+    Params().mParams[10].mIndex = 1;    // partial 1 active: item 0
     Params().mParams[12].mValue = 1.0f; // item 1 selected
     Params().mParams[31].mValue = 1.0f; // ... and disabled
     Params().mParams[32].mValue = 1.0f; // item 2 disabled
@@ -172,8 +174,10 @@ TEST_F(Partials, BuildRefusals)
     Params().mParams[10] = {"Active", {"none", "1"}, 0.0f};
     EXPECT_EQ(BuildError(R"(<partialselector title="A" x="0" y="0" w="20" h="20" nb-partial="2" param="10"/>)"),
               "Partial Editor - A needs at least 3 parameters, got 1");
-    EXPECT_EQ(BuildError(R"(<partialselector title="B" x="0" y="0" w="20" h="20" nb-partial="0" param="10" partial-img-path="x"/>)"),
-              "Partial Editor - Missing default image suffix");
+    EXPECT_EQ(
+        BuildError(
+            R"(<partialselector title="B" x="0" y="0" w="20" h="20" nb-partial="0" param="10" partial-img-path="x"/>)"),
+        "Partial Editor - Missing default image suffix");
     // A flag that is not one of the four boolean texts is refused, naming the attribute.
     const std::string flag = BuildError(
         R"(<partialselector title="C" x="0" y="0" w="20" h="20" nb-partial="0" param="10" allow-multiple-selection="yes"/>)");
@@ -187,7 +191,8 @@ class CopyIcons : public Testing::IndicatorFixture
 protected:
     CopyIcon& Icon(const std::string& inAttributes)
     {
-        Build(R"(<copyicon title="C)" + std::to_string(++made) + R"(" x="0" y="0" w="16" h="16" )" + inAttributes + "/>");
+        Build(R"(<copyicon title="C)" + std::to_string(++made) + R"(" x="0" y="0" w="16" h="16" )" + inAttributes +
+              "/>");
         return Get<CopyIcon>("C" + std::to_string(made));
     }
     int made = 0;
@@ -204,7 +209,8 @@ TEST_F(CopyIcons, StatusColoursAndTheDarkenedActiveCircle)
     EXPECT_EQ(icon.GetStatus(), 3);
     EXPECT_EQ(icon.GetCircleColour(), juce::Colour(196, 196, 196));
     EXPECT_EQ(icon.GetGlyphColour(), juce::Colour(0xFF00FF00u));
-    for (const auto& [text, hover] : std::vector<std::pair<std::string, bool>>{{"true", false}, {"1", true}, {"2", false}})
+    for (const auto& [text, hover] :
+         std::vector<std::pair<std::string, bool>>{{"true", false}, {"1", true}, {"2", false}})
     {
         auto& other = Icon("hover=\"" + text + R"(" default-circle-color="FF0000FF")");
         other.GetHoverDrawable().SetBackgroundColour(juce::Colour(0xFFFF0000u));
@@ -232,7 +238,8 @@ TEST_F(CopyIcons, CopyModeTooltips)
 
 TEST_F(CopyIcons, PulseEndsAfterThreeCyclesWithItsColoursBack)
 {
-    auto& icon = Icon(R"(default-color="FF101010" default-circle-color="FF202020" active-color="FFFFFFFF" active-circle-color="FFFFFFFF")");
+    auto& icon = Icon(
+        R"(default-color="FF101010" default-circle-color="FF202020" active-color="FFFFFFFF" active-circle-color="FFFFFFFF")");
     icon.UpdateStatus(0, 0);
     icon.StartPulse();
     int ticks = 0;

@@ -28,8 +28,8 @@ protected:
     Cursor& Make(const std::string& inAttributes, const std::string& inChildren = {})
     {
         const std::string name = "K" + std::to_string(++made);
-        Build("<cursor title=\"" + name + R"(" x="0" y="0" w="100" h="40" param="1" )" + inAttributes + ">" + inChildren +
-              "</cursor>");
+        Build("<cursor title=\"" + name + R"(" x="0" y="0" w="100" h="40" param="1" )" + inAttributes + ">" +
+              inChildren + "</cursor>");
         return Get<Cursor>(name);
     }
     void Move(Cursor& ioCursor, float inValue)
@@ -165,8 +165,10 @@ protected:
         {
             Params().mParams[100 + i] = {i == 0 ? "J First Point X" : "J X" + std::to_string(i), {}, 0.5f};
             Params().mParams[110 + i] = {i == 0 ? "J First Point Y" : "J Y" + std::to_string(i), {}, 0.5f};
-            Params().mParams[120 + i] = {i == 0 ? "J First Point Rate Synced" : "J S" + std::to_string(i), {}, 0.0f, 0.25f};
-            Params().mParams[130 + i] = {i == 0 ? "J First Point Rate UnSynced" : "J U" + std::to_string(i), {}, 0.0f, 0.75f};
+            Params().mParams[120 + i] = {
+                i == 0 ? "J First Point Rate Synced" : "J S" + std::to_string(i), {}, 0.0f, 0.25f};
+            Params().mParams[130 + i] = {
+                i == 0 ? "J First Point Rate UnSynced" : "J U" + std::to_string(i), {}, 0.0f, 0.75f};
         }
         Params().mParams[200] = {"J Last Active Point Index", points, 0.0f};
         Params().mParams[201] = {"J Feedback Next Point", points, 0.0f};
@@ -175,11 +177,13 @@ protected:
         Params().mParams[204] = {"J Edited X", {}, 0.0f};
         Params().mParams[205] = {"J Edited Y", {}, 0.0f};
     }
-    JoystickPath& Make(const std::string& inAttributes, const std::vector<uint32_t>& inIds = {100, 110, 120, 130, 200, 201, 202, 203, 204, 205})
+    JoystickPath& Make(const std::string& inAttributes,
+                       const std::vector<uint32_t>& inIds = {100, 110, 120, 130, 200, 201, 202, 203, 204, 205})
     {
         std::string params;
         for (uint32_t id : inIds)
-            params += "<multiple_params param=\"" + Params().mParams[id].mName + "\" title=\"" + Params().mParams[id].mName + "\"/>";
+            params += "<multiple_params param=\"" + Params().mParams[id].mName + "\" title=\"" +
+                      Params().mParams[id].mName + "\"/>";
         const std::string name = "J" + std::to_string(++made);
         Build("<joystick-path title=\"" + name + R"(" x="0" y="0" w="280" h="280" )" + inAttributes + ">" + params +
               "</joystick-path>");
@@ -214,8 +218,8 @@ TEST_F(JoystickPaths, PopupClicksRemoveDownToTheMinimumAndLeftClicksAdd)
     path.OnParamChanged(200);
     Params().mWrites.clear();
     path.PadClicked({140.0f, 140.0f}, false);
-    EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 203 1.000000", "value 200 1.000000", "value 103 0.500000",
-                                                          "value 113 0.500000"}));
+    EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 203 1.000000", "value 200 1.000000",
+                                                          "value 103 0.500000", "value 113 0.500000"}));
 }
 
 TEST_F(JoystickPaths, DragsSnapOntoTheFirstPointUnlessShift)
@@ -294,10 +298,24 @@ TEST_F(JoystickPaths, FeedbackDotAndSlots)
 
 TEST_F(JoystickPaths, BuildRefusalsAndUnboundLastActive)
 {
-    EXPECT_EQ(LogicError([&] { Build(R"(<joystick-path title="One" x="0" y="0" w="10" h="10" nb-points="1"><multiple_params param="J First Point X" title="J First Point X"/></joystick-path>)"); }),
-              "JoystickPath nb-points must be 2 or more");
-    EXPECT_EQ(LogicError([&] { Make(R"(nb-points="4")", {100, 200, 201, 202}); }), "JoystickPath mandatory X or Y param missing");
-    EXPECT_EQ(LogicError([&] { Make(R"(nb-points="4")", {100, 110, 200}); }), "JoystickPath mandatory feedback param missing");
+    EXPECT_EQ(
+        LogicError(
+            [&]
+            {
+                Build(
+                    R"(<joystick-path title="One" x="0" y="0" w="10" h="10" nb-points="1"><multiple_params param="J First Point X" title="J First Point X"/></joystick-path>)");
+            }),
+        "JoystickPath nb-points must be 2 or more");
+    EXPECT_EQ(LogicError(
+                  [&] {
+                      Make(R"(nb-points="4")", {100, 200, 201, 202});
+                  }),
+              "JoystickPath mandatory X or Y param missing");
+    EXPECT_EQ(LogicError(
+                  [&] {
+                      Make(R"(nb-points="4")", {100, 110, 200});
+                  }),
+              "JoystickPath mandatory feedback param missing");
     auto& path = Make(R"(nb-points="4" pt-img-index="9")", {100, 110, 201, 202});
     Params().mWrites.clear();
     path.PadClicked({100.0f, 100.0f}, false);
@@ -327,7 +345,8 @@ TEST_F(JoystickPaths, PathWithACursorPicture)
     Params().mParams[202].mValue = 0.5f;
     path.OnParamChanged(202);
     Params().mParams[1] = {"Pos", {"a", "b", "c", "d", "e"}, 0.75f};
-    Build(R"(<cursor title="KP" x="0" y="0" w="280" h="280" param="1" horizontal="1" cursor-thickness="6" cursor-color="FFFFFFFF" upper-overlay-color="40FF0000"/>)");
+    Build(
+        R"(<cursor title="KP" x="0" y="0" w="280" h="280" param="1" horizontal="1" cursor-thickness="6" cursor-color="FFFFFFFF" upper-overlay-color="40FF0000"/>)");
     auto& cursor = Get<Cursor>("KP");
     cursor.OnParamChanged(1);
     path.addAndMakeVisible(cursor);

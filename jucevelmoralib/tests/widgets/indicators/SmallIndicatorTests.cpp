@@ -142,7 +142,8 @@ TEST_F(SmallIndicators, CpuMeterShowsWholePercentagesOnce)
     EXPECT_EQ(meter.GetShownPercentage(), -1);
     meter.OnParamChanged(1);
     EXPECT_EQ(meter.GetText(), "0%") << "the first notification always sets the text";
-    for (const auto& [value, text] : std::vector<std::pair<float, std::string>>{{0.999f, "99%"}, {0.5f, "50%"}, {1.0f, "100%"}})
+    for (const auto& [value, text] :
+         std::vector<std::pair<float, std::string>>{{0.999f, "99%"}, {0.5f, "50%"}, {1.0f, "100%"}})
     {
         Params().mParams[1].mValue = value;
         meter.OnParamChanged(1);
@@ -248,7 +249,8 @@ protected:
 
 TEST_F(ColourFile, LinesAreNameAndHexWithoutLeadingZeros)
 {
-    EXPECT_EQ(ColorSelector::ColourFileText({{juce::Colour(0xFFFF0000u), "MyColor"}, {juce::Colour(0x00000000u), "Clear"},
+    EXPECT_EQ(ColorSelector::ColourFileText({{juce::Colour(0xFFFF0000u), "MyColor"},
+                                             {juce::Colour(0x00000000u), "Clear"},
                                              {juce::Colour(0x0A0B0C0Du), "Small"}}),
               "MyColor : ffff0000\nClear : 0\nSmall : a0b0c0d\n");
     const char* home = std::getenv("HOME");
@@ -280,7 +282,8 @@ TEST_F(ColourFile, KeysStepCyclically)
     EXPECT_EQ(picker.GetCurrentIndex(), 0) << "one colour: delete keeps it";
     picker.HandleHeldKeys(false, true);
     EXPECT_EQ(picker.GetCurrentIndex(), 0);
-    picker.SetNamedColours({{juce::Colour(0xFF010101u), "A"}, {juce::Colour(0xFF020202u), "B"}, {juce::Colour(0xFF030303u), "C"}});
+    picker.SetNamedColours(
+        {{juce::Colour(0xFF010101u), "A"}, {juce::Colour(0xFF020202u), "B"}, {juce::Colour(0xFF030303u), "C"}});
     picker.HandleHeldKeys(true, false);
     EXPECT_EQ(picker.GetCurrentIndex(), 2) << "delete from the first selects the last";
     EXPECT_EQ(picker.getName(), "Color Selector : C");

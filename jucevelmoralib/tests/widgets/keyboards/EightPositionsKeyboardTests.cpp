@@ -22,8 +22,7 @@ using JuceVelmoraLib::EightPositionsKeyboard;
 using JuceVelmoraLib::EightPositionsKeyboardKey;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class EightPositionKeyboards : public Testing::CurveFixture
 {
@@ -37,8 +36,8 @@ protected:
             const auto key = folder.Path() / ("key_" + std::to_string(note));
             std::filesystem::create_directories(key);
             for (int n = 1; n <= 8; ++n)
-                Picture(key / ("pos_" + std::to_string(n) + "_x_" + std::to_string((note - 60) * 20) + ".png"),
-                        20 + n, 100, note == 61 ? 60 : 100);
+                Picture(key / ("pos_" + std::to_string(n) + "_x_" + std::to_string((note - 60) * 20) + ".png"), 20 + n,
+                        100, note == 61 ? 60 : 100);
         }
     }
     static void Picture(const std::filesystem::path& inPath, int inWidth, int inHeight, int inOpaque)

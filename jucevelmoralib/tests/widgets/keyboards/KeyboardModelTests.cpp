@@ -22,8 +22,7 @@
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
-namespace
-{
+namespace {
 
 std::string ReadError(const std::filesystem::path& inFolder, int inMidiFirst, int inNbKeys)
 {
@@ -51,8 +50,8 @@ TEST(KeyboardPictureNames, MalformedNamesAndCountsFailTheBuild)
     Testing::TempFolder folder("kbd");
     Touch(folder / "note_up_60_bounds_0_10.png");
     EXPECT_EQ(ReadError(folder.Path(), 60, 1), "Keyboard bitmap name not well formed : "
-                                                "key_up_MIDI_bounds_POSXSTART_POSXEND " +
-                                                    (folder / "note_up_60_bounds_0_10.png").string());
+                                               "key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                                                   (folder / "note_up_60_bounds_0_10.png").string());
     std::filesystem::remove(folder / "note_up_60_bounds_0_10.png");
     Touch(folder / "key_up_60_bounds_0_10_middle.png");
     EXPECT_NE(ReadError(folder.Path(), 60, 1).find("POSXEND_top "), std::string::npos);
@@ -149,8 +148,7 @@ TEST(KeyboardVelocities, EightPositionNeighbours)
     EXPECT_EQ(EightPositionIndex(false, false, true), 1);
 }
 
-namespace
-{
+namespace {
 
 struct NoteWrites
 {

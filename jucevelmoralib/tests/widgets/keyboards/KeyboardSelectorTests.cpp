@@ -17,8 +17,7 @@ using namespace Velmora;
 using JuceVelmoraLib::KeyboardSelector;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 constexpr const char* kColours = "white-inactive=\"FF808080\" white-active=\"FFFFFFFF\" black-inactive=\"FF000000\" "
                                  "black-active=\"FF202020\" ";
@@ -69,10 +68,7 @@ protected:
         }
         return {};
     }
-    void Note(uint32_t inId, int inNote)
-    {
-        generator.mParams[inId].mValue = static_cast<float>(inNote) / 127.0f;
-    }
+    void Note(uint32_t inId, int inNote) { generator.mParams[inId].mValue = static_cast<float>(inNote) / 127.0f; }
     static void Press(KeyboardSelector& ioSelector, juce::Point<float> inAt)
     {
         ioSelector.mouseDown(MakeMouseEvent(ioSelector, inAt, juce::ModifierKeys::leftButtonModifier, inAt));
@@ -121,7 +117,8 @@ TEST_F(ZoneKeyboards, KeysAndParametersAreCheckedAtCreation)
          "K: You need to provide both 2 fading parameters or none"},
         {"nb-keys=\"12\"", Roles({"FirstNote"}),
          "K: KeyboardSelector require both FirstNote and LastNote parameters, or none of them."},
-        {"nb-keys=\"12\"", Roles({"FirstNote", "NotePressed", "LastNote"}), "K: NotePressed must be the last parameter."},
+        {"nb-keys=\"12\"", Roles({"FirstNote", "NotePressed", "LastNote"}),
+         "K: NotePressed must be the last parameter."},
         {"nb-keys=\"13\" first-key=\"48\"", Roles({"FirstNote", "LastNote"}), ""},
     };
     for (const auto& test : cases)
@@ -247,10 +244,10 @@ TEST_F(ZoneKeyboards, PictureOfAZoneWithFadesRootAndAPressedKey)
     Note(2, 60);
     generator.mParams[3].mValue = 3.0f / 127.0f;
     generator.mParams[4].mValue = 4.0f / 127.0f;
-    auto selector = Make("nb-keys=\"25\" first-key=\"48\" fading-color=\"80FF8000\" root-active=\"FF0000FF\" "
-                         "root-inactive=\"FFFF0000\"",
-                         Roles({"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading", "NotePressed"}), 150,
-                         50);
+    auto selector =
+        Make("nb-keys=\"25\" first-key=\"48\" fading-color=\"80FF8000\" root-active=\"FF0000FF\" "
+             "root-inactive=\"FFFF0000\"",
+             Roles({"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading", "NotePressed"}), 150, 50);
     for (uint32_t id : {0u, 1u, 2u, 3u, 4u})
         selector->UpdateFromParam(id);
     generator.mParams[5 + 62 - 48].mValue = 1.0f;

@@ -20,8 +20,7 @@ using JuceVelmoraLib::Keyboard;
 using JuceVelmoraLib::KeyboardKey;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class ImageKeyboards : public Testing::CurveFixture
 {
@@ -55,7 +54,8 @@ protected:
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
             xml_tools::ParseString("<keyboard param=\"100\" img-path=\"" + folder.Path().string() +
                                    "\" midi-first=\"60\" nb-keys=\"3\" " + inAttributes + "/>")));
-        auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
+        auto widget =
+            DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
         auto* typed = dynamic_cast<Keyboard*>(widget.get());
         EXPECT_NE(typed, nullptr);
         widget.release();
@@ -105,9 +105,9 @@ TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
 {
     std::filesystem::remove_all(folder.Path());
     std::filesystem::create_directories(folder.Path());
-    for (const char* name : {"key_up_60_bounds_0_20_top.png", "key_down_60_bounds_0_20_top.png",
-                             "key_up_60_bounds_0_20_bottom.png", "key_down_60_bounds_0_20_bottom.png",
-                             "key_up_61_bounds_14_26_top.png", "key_down_61_bounds_14_26_top.png"})
+    for (const char* name :
+         {"key_up_60_bounds_0_20_top.png", "key_down_60_bounds_0_20_top.png", "key_up_60_bounds_0_20_bottom.png",
+          "key_down_60_bounds_0_20_bottom.png", "key_up_61_bounds_14_26_top.png", "key_down_61_bounds_14_26_top.png"})
         Picture(name, 20, 100, juce::Colours::white);
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
         "<keyboard param=\"100\" img-path=\"" + folder.Path().string() + "\" midi-first=\"60\" nb-keys=\"2\"/>")));

@@ -16,8 +16,7 @@ using namespace Velmora;
 using JuceVelmoraLib::RangeSelector;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class RangeSelectors : public Testing::CurveFixture
 {
@@ -37,10 +36,10 @@ protected:
     }
     std::unique_ptr<RangeSelector> Make(const std::string& inAttributes = {})
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            "<rangeselector param-id-start=\"0\" param-id-stop=\"1\" " + inAttributes + "/>")));
-        auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "rangeselector", "Z",
-                                                          shared);
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<rangeselector param-id-start=\"0\" param-id-stop=\"1\" " + inAttributes + "/>")));
+        auto widget =
+            DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "rangeselector", "Z", shared);
         auto* typed = dynamic_cast<RangeSelector*>(widget.get());
         EXPECT_NE(typed, nullptr);
         widget.release();
@@ -105,12 +104,14 @@ TEST_F(RangeSelectors, MarkersAreGrabbedWithinReachAndDraggedWithoutCrossing)
     Press(*selector, {10.0f, 0.0f});
     ASSERT_EQ(selector->GetGrabbedParam(), 0u);
     generator.mWrites.clear();
-    selector->mouseDrag(MakeMouseEvent(*selector, {95.0f, 0.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 0.0f}));
+    selector->mouseDrag(
+        MakeMouseEvent(*selector, {95.0f, 0.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 0.0f}));
     EXPECT_EQ(selector->GetGrabbedParam(), 1u) << "past the stop the stop follows";
     EXPECT_EQ(WritesTo(1), (std::vector<float>{0.95f}));
     EXPECT_TRUE(WritesTo(0).empty());
     EXPECT_EQ(generator.mGestures.size(), 2u) << "one gesture";
-    selector->mouseDrag(MakeMouseEvent(*selector, {300.0f, 0.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 0.0f}));
+    selector->mouseDrag(
+        MakeMouseEvent(*selector, {300.0f, 0.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 0.0f}));
     EXPECT_EQ(WritesTo(1).back(), 1.0f);
 
     // Presses on the child arrive in the child's coordinates and are converted.

@@ -22,8 +22,7 @@ using JuceVelmoraLib::IButton;
 using JuceVelmoraLib::SoftKeyboard;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 class SoftKeyboards : public Testing::CurveFixture
 {
@@ -92,7 +91,8 @@ TEST_F(SoftKeyboards, KeysAreClonedFromTheTemplatesAndStretched)
 
 TEST_F(SoftKeyboards, KeysTakeTheirTemplatesEffects)
 {
-    auto keyboard = Make("nb-keys=\"4\" first-midi-note=\"64\"", 101, R"(fx1="drop-shadow" fx1-drop-shadow-radius="4")");
+    auto keyboard =
+        Make("nb-keys=\"4\" first-midi-note=\"64\"", 101, R"(fx1="drop-shadow" fx1-drop-shadow-radius="4")");
     const auto* effects = keyboard->GetKey(2)->GetFXStack();
     ASSERT_NE(effects, nullptr) << "the black key";
     ASSERT_EQ(effects->GetEffects().size(), 1u);
@@ -112,7 +112,9 @@ TEST_F(SoftKeyboards, AGlissandoReachesADisabledKeyThatReactsWhenDisabled)
     keyboard->onSmartComponentMouseDrag(f, MakeMouseEvent(*f, over, juce::ModifierKeys::leftButtonModifier, down));
     EXPECT_TRUE(VelocitiesTo(12).empty()) << "a disabled key takes no note";
     keyboard->onSmartComponentMouseUp(f, MakeMouseEvent(*f, over, {}, down));
-    black->GetAttributesMap().GetAttribute("react-to-mouse-when-disabled").mSetter(*black, JuceVelmoraLib::AttributeValue(true));
+    black->GetAttributesMap()
+        .GetAttribute("react-to-mouse-when-disabled")
+        .mSetter(*black, JuceVelmoraLib::AttributeValue(true));
     keyboard->onSmartComponentMouseDown(f, MakeMouseEvent(*f, down, juce::ModifierKeys::leftButtonModifier, down));
     keyboard->onSmartComponentMouseDrag(f, MakeMouseEvent(*f, over, juce::ModifierKeys::leftButtonModifier, down));
     EXPECT_EQ(VelocitiesTo(12), (std::vector<int>{63}));

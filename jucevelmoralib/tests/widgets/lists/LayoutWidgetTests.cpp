@@ -25,8 +25,7 @@ using Testing::ThrownText;
 
 namespace {
 
-template <class Root>
-using Built = Testing::BuiltGui<Root>;
+template <class Root> using Built = Testing::BuiltGui<Root>;
 
 // ---- flex box ----
 
@@ -148,8 +147,8 @@ protected:
     {
         std::string slots;
         for (int i = 0; i < 4; ++i)
-            slots += "<draggable_slot title=\"s" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" slot-index=\"" +
-                     std::to_string(i) + "\"/>";
+            slots += "<draggable_slot title=\"s" + std::to_string(i) +
+                     "\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" slot-index=\"" + std::to_string(i) + "\"/>";
         Build(R"(<draggable_slot_container title="chain" x="0" y="0" w="200" h="20" nb-slots="4">)" + inParams + slots +
               "</draggable_slot_container>");
         FinishBuild();
@@ -256,10 +255,11 @@ TEST_F(Slots, ASlotNoByteNamesStaysAtTheEnd)
 {
     std::string slots;
     for (int index : {0, 1, 2, 5})
-        slots += "<draggable_slot title=\"s" + std::to_string(index) + "\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" slot-index=\"" +
-                 std::to_string(index) + "\"/>";
+        slots += "<draggable_slot title=\"s" + std::to_string(index) +
+                 "\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" slot-index=\"" + std::to_string(index) + "\"/>";
     Build(R"(<draggable_slot_container title="chain" x="0" y="0" w="200" h="20" nb-slots="4">
-            <multiple_params param="10"/>)" + slots + "</draggable_slot_container>");
+            <multiple_params param="10"/>)" +
+          slots + "</draggable_slot_container>");
     FinishBuild();
     auto& container = Get<DraggableSlotContainer>("chain");
     // Byte 3 names no slot; slot 5 is named by no byte and must not vanish.
@@ -504,10 +504,16 @@ TEST_F(RichText, FontSizesScaleAndUnknownNodesFail)
     EXPECT_NEAR(text.GetLaidOutString().getAttribute(0).font.getHeightInPoints(), 24.0f, 0.01f);
     text.SetContext(nullptr);
 
-    EXPECT_EQ(ThrownText([&] { Build(R"(<text-layout title="u" x="0" y="0" w="9" h="9"><content><x/></content></text-layout>)"); }),
-              "[TextLayout] found unknown node <x> !");
-    EXPECT_EQ(ThrownText([&] { Build(R"(<text-layout title="v" x="0" y="0" w="9" h="9"><content><br>hi</br></content></text-layout>)"); }),
-              "[TextLayout] node <br> can't have child nodes ! (Found hi)");
+    EXPECT_EQ(
+        ThrownText(
+            [&] { Build(R"(<text-layout title="u" x="0" y="0" w="9" h="9"><content><x/></content></text-layout>)"); }),
+        "[TextLayout] found unknown node <x> !");
+    EXPECT_EQ(
+        ThrownText(
+            [&] {
+                Build(R"(<text-layout title="v" x="0" y="0" w="9" h="9"><content><br>hi</br></content></text-layout>)");
+            }),
+        "[TextLayout] node <br> can't have child nodes ! (Found hi)");
 }
 
 // ---- picture ----

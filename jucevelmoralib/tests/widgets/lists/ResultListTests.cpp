@@ -303,11 +303,11 @@ TEST_F(ResultLists, ADragStartsAtSevenPixelsWithTheGrabbedRowAloneThenRestoresTh
     list.mDragEnabled = true;
     list.SetSelectedRows({1, 2}, false);
     const juce::Point<float> down{20.0f, 85.0f};
-    list.mouseDrag(MakeMouseEvent(list, down + juce::Point<float>(6.0f, 0.0f), juce::ModifierKeys::leftButtonModifier,
-                                  down));
+    list.mouseDrag(
+        MakeMouseEvent(list, down + juce::Point<float>(6.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, down));
     EXPECT_FALSE(list.IsDragging()) << "6 pixels are not a drag";
-    list.mouseDrag(MakeMouseEvent(list, down + juce::Point<float>(7.0f, 0.0f), juce::ModifierKeys::leftButtonModifier,
-                                  down));
+    list.mouseDrag(
+        MakeMouseEvent(list, down + juce::Point<float>(7.0f, 0.0f), juce::ModifierKeys::leftButtonModifier, down));
     ASSERT_TRUE(list.IsDragging());
     EXPECT_EQ(list.GetDraggedRows(), (std::vector<int>{4}));
     EXPECT_EQ(list.GetSelection(), (std::vector<int>{1, 2})) << "the selection is as before the drag";
@@ -332,8 +332,8 @@ TEST_F(ResultLists, TheDragImageShowsAtMost25Rows)
     list.mDragEnabled = true;
     list.SetSelectedRows(all, false);
     const juce::Point<float> down{20.0f, 5.0f};
-    list.mouseDrag(MakeMouseEvent(list, down + juce::Point<float>(0.0f, 10.0f), juce::ModifierKeys::leftButtonModifier,
-                                  down));
+    list.mouseDrag(
+        MakeMouseEvent(list, down + juce::Point<float>(0.0f, 10.0f), juce::ModifierKeys::leftButtonModifier, down));
     ASSERT_EQ(list.mDragImages.size(), 1u);
     EXPECT_EQ(list.mDragImages[0].getHeight(), 25 * 20);
     host.removeChildComponent(&list);
@@ -419,7 +419,10 @@ protected:
         header.AddSmartChild(std::move(button));
     }
     DeclarativeUI::SmartComponent& Child(const std::string& inName) { return *header.GetChild(inName, true); }
-    void Click(const std::string& inName) { header.onSmartComponentClicked(&Child(inName), MakeMouseEvent(header, {})); }
+    void Click(const std::string& inName)
+    {
+        header.onSmartComponentClicked(&Child(inName), MakeMouseEvent(header, {}));
+    }
     std::string Glyph(const std::string& inName) { return Child(inName).GetText(); }
 
     ResultListHeader header{"header", MakeListInfos()};

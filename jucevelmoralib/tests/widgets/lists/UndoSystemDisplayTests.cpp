@@ -40,8 +40,8 @@ protected:
     }
     UndoSystemDisplayList& List()
     {
-        Build(R"(<undosystemdisplaylist title="history" x="0" y="0" w="200" h="100" )" +
-              Testing::ListLookAttributes() + "/>");
+        Build(R"(<undosystemdisplaylist title="history" x="0" y="0" w="200" h="100" )" + Testing::ListLookAttributes() +
+              "/>");
         return dynamic_cast<UndoSystemDisplayList&>(*builder.GetComponent("history"));
     }
     Button& Get(const char* inName) { return dynamic_cast<Button&>(*builder.GetComponent(inName)); }
@@ -118,8 +118,8 @@ TEST_F(UndoViews, ARowClickMovesTheHistoryThere)
     history.Push("A");
     history.Push("B");
     auto& list = List();
-    list.mouseUp(Testing::MakeMouseEvent(list, {10.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 5.0f},
-                                         1000));
+    list.mouseUp(
+        Testing::MakeMouseEvent(list, {10.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 5.0f}, 1000));
     EXPECT_EQ(history.mGoTos, (std::vector<uint32_t>{0}));
     EXPECT_EQ(history.mCurrent, 0u);
     EXPECT_EQ(list.GetSelection(), (std::vector<int>{0}));

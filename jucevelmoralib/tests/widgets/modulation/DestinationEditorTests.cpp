@@ -18,7 +18,6 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
-
 std::string Row(const std::string& inEditor, int inRow, int inY)
 {
     const std::string prefix = inEditor + " Dest " + std::to_string(inRow);
@@ -183,8 +182,8 @@ TEST_F(DestinationEditor, HoveringAnAmountPublishesItsDestinationAndGroups)
     editor.Hide();
     const auto hidden = TakeEmitted();
     // Every destination and group cleared, then the hover.
-    EXPECT_EQ(std::count_if(hidden.begin(), hidden.end(), [](const std::string& inText)
-                            { return inText.rfind("DestIsEdited(0,", 0) == 0; }),
+    EXPECT_EQ(std::count_if(hidden.begin(), hidden.end(),
+                            [](const std::string& inText) { return inText.rfind("DestIsEdited(0,", 0) == 0; }),
               6);
     EXPECT_EQ(hidden.back(), "AmountIsHovered(0,4)");
 }
@@ -227,15 +226,19 @@ TEST_F(DestinationEditor, RenamingChecksTheIndex)
 
 TEST_F(DestinationEditor, DeclarationErrors)
 {
-    EXPECT_EQ(BuildError(R"(<destination-editor-with-matrix title="A" x="0" y="0" w="9" h="9" nb-src="2" nb-dest="3" dest-names="x,y">
+    EXPECT_EQ(
+        BuildError(
+            R"(<destination-editor-with-matrix title="A" x="0" y="0" w="9" h="9" nb-src="2" nb-dest="3" dest-names="x,y">
                               <multiple_params param="1000" title="first-amount"/></destination-editor-with-matrix>)"),
-              "[DestinationEditorBase] dest-names: Must declare 3 destination names. Only 2 destination names are "
-              "declared");
-    EXPECT_EQ(BuildError(R"(<destination-editor-with-matrix title="B" x="0" y="0" w="9" h="9" nb-src="2" nb-dest="1" dest-names="x">
+        "[DestinationEditorBase] dest-names: Must declare 3 destination names. Only 2 destination names are "
+        "declared");
+    EXPECT_EQ(
+        BuildError(
+            R"(<destination-editor-with-matrix title="B" x="0" y="0" w="9" h="9" nb-src="2" nb-dest="1" dest-names="x">
                               <multiple_params param="1000" title="first-amount"/>
                               <smartcomponent title="B Dest 1 Container" x="0" y="0" w="9" h="9"/>
                             </destination-editor-with-matrix>)"),
-              "[DestinationEditorBase] must define a Text component and an Amount Slider");
+        "[DestinationEditorBase] must define a Text component and an Amount Slider");
     EXPECT_EQ(BuildError(R"(<destination-editor-with-matrix title="C" x="0" y="0" w="9" h="9" nb-src="2" nb-dest="2">
                               <multiple_params param="1000" title="first-amount"/></destination-editor-with-matrix>)"),
               "[DestinationEditorBase] wrong number of destination names defined 0 (param) vs 2 (gui attribute)");

@@ -273,7 +273,8 @@ TEST_F(Drags, OneDisplayAtMost)
 
 TEST_F(Drags, ANewSourceOwnerHidesTheDestinationEditorOnce)
 {
-    BuildScene(R"(<modulation_drag_source title="A" source-index="0" destination-editor-name="DE" x="0" y="0" w="30" h="30"/>
+    BuildScene(
+        R"(<modulation_drag_source title="A" source-index="0" destination-editor-name="DE" x="0" y="0" w="30" h="30"/>
                   <modulation_drag_source title="B" source-index="1" destination-editor-name="DE" x="40" y="0" w="30" h="30"/>)");
     auto& editor = Get<DestinationEditorWithMatrix>("DE");
     auto& a = Get<ModulationDragSource>("A");
@@ -312,7 +313,8 @@ TEST_F(Drags, APressWithoutDragStartsNothing)
 
 TEST_F(Drags, TheDragStartsOneDelayAfterTheFirstDragEvent)
 {
-    BuildScene(R"(<modulation_drag_source title="S" source-index="3" destination-editor-name="DE" x="0" y="0" w="30" h="30"/>)");
+    BuildScene(
+        R"(<modulation_drag_source title="S" source-index="3" destination-editor-name="DE" x="0" y="0" w="30" h="30"/>)");
     auto& source = Get<ModulationDragSource>("S");
     // Without a desktop drag: the container stays out, the state and signals are the same.
     source.SetContainer(nullptr);
@@ -337,7 +339,8 @@ TEST_F(Drags, TheDragStartsOneDelayAfterTheFirstDragEvent)
     {
         Testing::PumpFor(std::chrono::milliseconds(10));
         if (source.IsDragging() && startedAfter.count() < 0)
-            startedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            startedAfter =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         dragAt(i);
     }
     ASSERT_TRUE(source.IsDragging());

@@ -27,14 +27,13 @@ public:
     std::vector<uint32_t> refreshedFor;
 };
 
-
 class EditorBase : public Testing::ModulationFixture
 {
 protected:
     CountingEditor& Make(const std::string& inAttributes = "")
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<editor " + inAttributes + "/>")));
+        documents.push_back(
+            std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<editor " + inAttributes + "/>")));
         editor = std::make_unique<CountingEditor>(*documents.back()->GetFirstElement(), "Ed", Shared());
         root.addChildComponent(*editor);
         editor->setBounds(10, 100, 50, 40);
@@ -66,8 +65,8 @@ TEST_F(EditorBase, AbsentCountsAreMinusOneAndTheLimitFollowsTheSources)
 TEST_F(EditorBase, CountsAreBounded)
 {
     EXPECT_EQ(Make(R"(nb-src="256" nb-dest="4096")").mNbDest, 4096);
-    for (const char* attributes : {R"(nb-src="257")", R"(src-limit="300")", R"(nb-src="2" src-limit="257")",
-                                   R"(nb-dest="4097")"})
+    for (const char* attributes :
+         {R"(nb-src="257")", R"(src-limit="300")", R"(nb-src="2" src-limit="257")", R"(nb-dest="4097")"})
         EXPECT_NE(Testing::ThrownText([&] { Make(attributes); }).find("too big"), std::string::npos) << attributes;
 }
 
@@ -207,12 +206,12 @@ SParameterAttribute Declared(size_t inCount, uint32_t inFirstId, const std::vect
     return declared;
 }
 
-const std::vector<std::string> kSixNames{"dest0-amount-first", "dest0-src-first", "dest1-amount-first",
+const std::vector<std::string> kSixNames{"dest0-amount-first", "dest0-src-first",    "dest1-amount-first",
                                          "dest1-src-first",    "dest2-amount-first", "dest2-src-first"};
-const std::vector<std::string> kElevenNames{"src0-activated",          "src1-activated",     "dest0-amount-first",
-                                            "dest0-src-first",         "dest0-activated-first", "dest1-amount-first",
-                                            "dest1-src-first",         "dest1-activated-first", "dest2-amount-first",
-                                            "dest2-src-first",         "dest2-activated-first"};
+const std::vector<std::string> kElevenNames{"src0-activated",  "src1-activated",        "dest0-amount-first",
+                                            "dest0-src-first", "dest0-activated-first", "dest1-amount-first",
+                                            "dest1-src-first", "dest1-activated-first", "dest2-amount-first",
+                                            "dest2-src-first", "dest2-activated-first"};
 
 TEST(ModulationSlotsParamController, LayoutWithoutActivation)
 {
@@ -246,13 +245,15 @@ TEST(ModulationSlotsParamController, RefusesOtherDeclarationCounts)
     Testing::FakeParameterGenerator generator;
     auto names = kSixNames;
     names.push_back("src0-activated");
-    EXPECT_EQ(ThrownText([&] { ModulationSlotsParamController(&generator, nullptr, Declared(7, 100, names), 3, 2, 4); }),
-              "[ModulationSlotsParamController] Must declare 6 or  11 param ids");
+    EXPECT_EQ(
+        ThrownText([&] { ModulationSlotsParamController(&generator, nullptr, Declared(7, 100, names), 3, 2, 4); }),
+        "[ModulationSlotsParamController] Must declare 6 or  11 param ids");
     // A name declared twice leaves a required position unresolved.
     auto twice = kSixNames;
     twice[5] = "dest2-amount-first";
-    EXPECT_EQ(ThrownText([&] { ModulationSlotsParamController(&generator, nullptr, Declared(6, 100, twice), 3, 2, 1); }),
-              ": Missing required parameter .");
+    EXPECT_EQ(
+        ThrownText([&] { ModulationSlotsParamController(&generator, nullptr, Declared(6, 100, twice), 3, 2, 1); }),
+        ": Missing required parameter .");
 }
 
 TEST(ModulationSlotsParamController, AbsentCountsComeFromTheDeclaration)
@@ -321,8 +322,7 @@ public:
 TEST(ModulationMatrixParamController, PresetLoadingChangesReachTheHook)
 {
     Testing::FakeParameterGenerator generator;
-    PresetLoadingMatrix controller(&generator, nullptr,
-                                   Declared(2, 1000, {"first-amount", "preset-loading"}), 3, 4);
+    PresetLoadingMatrix controller(&generator, nullptr, Declared(2, 1000, {"first-amount", "preset-loading"}), 3, 4);
     generator.mParams[1010] = Testing::FakeParameter("loading", {}, 1.0f);
     controller.UpdateFromParam(1010);
     generator.mParams[1010].mValue = 0.5f;

@@ -65,7 +65,8 @@ TEST_F(ModulationPictures, DestinationEditorRows)
         rows += "<smartcomponent title=\"" + prefix + " Container\" x=\"4\" y=\"" + std::to_string(4 + 22 * (row - 1)) +
                 "\" w=\"112\" h=\"20\"><label title=\"" + prefix +
                 " Text\" x=\"0\" y=\"0\" w=\"56\" h=\"20\" text-color=\"FFE0E0E0\" text-fontsize=\"12\"/>"
-                "<softbar title=\"" + prefix + " Amount\" param=\"99" + std::to_string(row) +
+                "<softbar title=\"" +
+                prefix + " Amount\" param=\"99" + std::to_string(row) +
                 "\" x=\"60\" y=\"6\" w=\"48\" h=\"8\" bg-color=\"FF404040\" fg-color=\"FFE0C040\"/></smartcomponent>";
     }
     Build(R"(<destination-editor-with-matrix title="DE" x="0" y="0" w="120" h="70" nb-src="3" nb-dest="4"

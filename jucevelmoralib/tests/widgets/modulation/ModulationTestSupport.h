@@ -94,10 +94,12 @@ protected:
         DeclarativeUI::SignalInfo info;
         ASSERT_TRUE(ioSource.GetSignal(inSignal, info)) << inSignal;
         if (auto* two = boost::any_cast<boost::signals2::signal<void(int, int)>*>(&info.value))
-            (*two)->connect([this, inSignal](int inA, int inB)
-                            { emitted.push_back(inSignal + "(" + std::to_string(inA) + "," + std::to_string(inB) + ")"); });
+            (*two)->connect(
+                [this, inSignal](int inA, int inB)
+                { emitted.push_back(inSignal + "(" + std::to_string(inA) + "," + std::to_string(inB) + ")"); });
         else if (auto* one = boost::any_cast<boost::signals2::signal<void(int)>*>(&info.value))
-            (*one)->connect([this, inSignal](int inA) { emitted.push_back(inSignal + "(" + std::to_string(inA) + ")"); });
+            (*one)->connect([this, inSignal](int inA)
+                            { emitted.push_back(inSignal + "(" + std::to_string(inA) + ")"); });
         else if (auto* none = boost::any_cast<boost::signals2::signal<void()>*>(&info.value))
             (*none)->connect([this, inSignal]() { emitted.push_back(inSignal + "()"); });
         else

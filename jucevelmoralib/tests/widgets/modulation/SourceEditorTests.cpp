@@ -31,15 +31,15 @@ std::string Knobs(const std::string& inEditor, int inCount, bool inSidechains)
 }
 
 const char* kColours = R"(src-colors="FFFF0000,FF00FF00,FF0000FF,FFFFFF00")";
-const char* kEightColours =
-    R"(src-colors="FFFF0000,FF00FF00,FF0000FF,FFFFFF00,FFFF00FF,FF00FFFF,FF808080,FFFFFFFF")";
+const char* kEightColours = R"(src-colors="FFFF0000,FF00FF00,FF0000FF,FFFFFF00,FFFF00FF,FF00FFFF,FF808080,FFFFFFFF")";
 
 // Slots: 4 sources, 3 destinations of 2 slots; destination d's first slot is amount 100 + 10 d,
 // selector 200 + 10 d.
 std::string SlotEditor(const std::string& inAttributes = "", int inKnobs = 2)
 {
     return std::string(R"(<source-editor-with-slots title="E" x="0" y="0" w="170" h="110" nb-src="4" nb-dest="3"
-                  src-limit="2" )") + kColours + " " + inAttributes + R"(>
+                  src-limit="2" )") +
+           kColours + " " + inAttributes + R"(>
           <multiple_params param="100" title="dest0-amount-first"/><multiple_params param="200" title="dest0-src-first"/>
           <multiple_params param="110" title="dest1-amount-first"/><multiple_params param="210" title="dest1-src-first"/>
           <multiple_params param="120" title="dest2-amount-first"/><multiple_params param="220" title="dest2-src-first"/>
@@ -247,7 +247,8 @@ TEST_F(SourceEditor, MatrixPreviewWithoutACellWritesNothing)
     EXPECT_EQ(editor.PreviewModulation(0, 3), std::nullopt);
     EXPECT_TRUE(TakeWrites().empty());
     EXPECT_TRUE(log.Contains("SourceEditorWithMatrix: out of range dest index."));
-    EXPECT_TRUE(log.Contains("SourceEditorWithMatrix: no amount cell for source 8 and destination 0: nothing previewed."));
+    EXPECT_TRUE(
+        log.Contains("SourceEditorWithMatrix: no amount cell for source 8 and destination 0: nothing previewed."));
 }
 
 TEST_F(SourceEditor, SlotPreviewTakesTheFirstFreeSlot)
@@ -363,10 +364,9 @@ TEST_F(SourceEditor, HoveringAKnobPublishesTheModulation)
     EXPECT_TRUE(TakeEmitted().empty());
     Show(editor, "D1");
     editor.onSmartComponentMouseEnter(&knob, event);
-    EXPECT_EQ(TakeEmitted(), (std::vector<std::string>{
-                                 "SrcAssignedToCurrentDst(0,0)", "SrcAssignedToCurrentDst(0,1)",
-                                 "OneAmountIsHovered(1)", "EditedModAmountId(110,1)", "EditedModAmountDestId(1,1)",
-                                 "EditedModAmountSrc(2)"}));
+    EXPECT_EQ(TakeEmitted(), (std::vector<std::string>{"SrcAssignedToCurrentDst(0,0)", "SrcAssignedToCurrentDst(0,1)",
+                                                       "OneAmountIsHovered(1)", "EditedModAmountId(110,1)",
+                                                       "EditedModAmountDestId(1,1)", "EditedModAmountSrc(2)"}));
     EXPECT_TRUE(editor.isTimerRunning(SourceEditorBase::kAssignDisplayTimer));
     editor.onSmartComponentMouseExit(&knob, event);
     EXPECT_EQ(TakeEmitted(), std::vector<std::string>{"EditedModAmountDestId(0,1)"});

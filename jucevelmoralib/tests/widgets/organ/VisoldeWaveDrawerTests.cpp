@@ -47,14 +47,15 @@ protected:
         return xml;
     }
 
-    std::unique_ptr<VisoldeWaveDrawer> MakeDrawer(int inParams, const std::string& inAttributes = R"(image="bar.png" nb-sliders="9")",
+    std::unique_ptr<VisoldeWaveDrawer> MakeDrawer(int inParams,
+                                                  const std::string& inAttributes = R"(image="bar.png" nb-sliders="9")",
                                                   int inWidth = 200)
     {
         auto drawer = Testing::BuildLikeTheBuilder<VisoldeWaveDrawer>(
-            "<visolde-wavedrawer " + inAttributes + ">" + Params(inParams) + "</visolde-wavedrawer>", inWidth, 100, shared,
-            documents, [this](const auto& inNode, std::string_view inTag) {
-                return DeclarativeUI::CreateSignalDisplayWidget(inNode, inTag, "D", shared);
-            });
+            "<visolde-wavedrawer " + inAttributes + ">" + Params(inParams) + "</visolde-wavedrawer>", inWidth, 100,
+            shared, documents,
+            [this](const auto& inNode, std::string_view inTag)
+            { return DeclarativeUI::CreateSignalDisplayWidget(inNode, inTag, "D", shared); });
         if (drawer != nullptr)
             drawer->LayoutChildren();
         return drawer;
@@ -83,7 +84,8 @@ TEST_F(Drawer, CreationNeedsItsAttributesAndEveryFrame)
     EXPECT_EQ(DrawerError(9, R"(nb-sliders="9")"), "Attribute (image) required not defined");
     EXPECT_EQ(DrawerError(9, R"(image="bar.png")"), "Attribute (nb-sliders) required not defined");
     EXPECT_EQ(DrawerError(9, R"(image="bar.png" nb-sliders="-2")"), "D: nb-sliders must be between 0 and 4096, not -2");
-    EXPECT_EQ(DrawerError(9, R"(image="gap.png" nb-sliders="9")"), "Can't find image gap.png[3] for visolde-wavedrawer D");
+    EXPECT_EQ(DrawerError(9, R"(image="gap.png" nb-sliders="9")"),
+              "Can't find image gap.png[3] for visolde-wavedrawer D");
 }
 
 TEST_F(Drawer, SlidersAreNamedFramesLeaningRightAsTheirValueFalls)

@@ -49,7 +49,10 @@ PianoRollNote Note(float inStart, float inLength, int inPitch, bool inSelected =
     return note;
 }
 
-std::vector<std::string> Items(int inCount) { return std::vector<std::string>(static_cast<size_t>(inCount), "v"); }
+std::vector<std::string> Items(int inCount)
+{
+    return std::vector<std::string>(static_cast<size_t>(inCount), "v");
+}
 
 // A roll of 32 steps by 16 rows from note 60, 320 x 128 pixels: a step is 10 px, a row 8 px.
 class FreePianoRollFixture : public ::testing::Test
@@ -110,10 +113,14 @@ protected:
     size_t DataWrites() const
     {
         return static_cast<size_t>(std::count_if(generator.mWrites.begin(), generator.mWrites.end(),
-                                                 [](const std::string& inWrite) { return inWrite.rfind("data 3 ", 0) == 0; }));
+                                                 [](const std::string& inWrite)
+                                                 { return inWrite.rfind("data 3 ", 0) == 0; }));
     }
     // The pixel centre of a step and a note's row.
-    static juce::Point<float> At(float inStep, int inPitch) { return {inStep * 10.0f, 128.0f - (inPitch - 60 + 0.5f) * 8.0f}; }
+    static juce::Point<float> At(float inStep, int inPitch)
+    {
+        return {inStep * 10.0f, 128.0f - (inPitch - 60 + 0.5f) * 8.0f};
+    }
 
     Testing::FakeParameterGenerator generator;
     SShared shared{nullptr, 0, &generator};
@@ -166,10 +173,10 @@ TEST_F(FreePianoRollFixture, ThreeNotesPackToTheLittleEndianLayout)
     data.Pack(notes);
     EXPECT_EQ(data.mBytes.size(), 12292u);
     const std::vector<uint8_t> head(data.mBytes.begin(), data.mBytes.begin() + 40);
-    const std::vector<uint8_t> expected = {3,    0,    0,    0,                           // count
-                                           0,    0,    0,    0,    0, 0, 0x80, 0x3F, 60, 100, 0,  0, // 0, 1
-                                           0,    0,    0x20, 0x40, 0, 0, 0x80, 0x3E, 64, 90,  0,  1, // 2.5, 0.25
-                                           0,    0,    0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 100, 16, 0};
+    const std::vector<uint8_t> expected = {3, 0, 0,    0,                                      // count
+                                           0, 0, 0,    0,    0, 0, 0x80, 0x3F, 60, 100, 0,  0, // 0, 1
+                                           0, 0, 0x20, 0x40, 0, 0, 0x80, 0x3E, 64, 90,  0,  1, // 2.5, 0.25
+                                           0, 0, 0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 100, 16, 0};
     EXPECT_EQ(head, expected);
     EXPECT_EQ(data.mBytes[40], 0xEE) << "entries past the count stay as they were";
 }
@@ -179,10 +186,10 @@ TEST_F(FreePianoRollFixture, ThreeNotesPackToTheLittleEndianLayout)
 TEST_F(FreePianoRollFixture, AStoredRecordReadsBackFieldByField)
 {
     PianoRollData data;
-    const std::vector<uint8_t> head = {3,    0,    0,    0,                                // count
-                                       0,    0,    0x20, 0x40, 0, 0, 0x80, 0x3E, 200, 90, 3, 0x07, // 2.5, 0.25
-                                       0,    0,    0xC0, 0x7F, 0, 0, 0x80, 0x3F, 64,  1,  0, 0,    // NaN start
-                                       0,    0,    0xF8, 0x41, 0, 0, 0x80, 0x3F, 75,  127, 16, 0x01}; // 31, 1
+    const std::vector<uint8_t> head = {3, 0, 0,    0,                                           // count
+                                       0, 0, 0x20, 0x40, 0, 0, 0x80, 0x3E, 200, 90,  3,  0x07,  // 2.5, 0.25
+                                       0, 0, 0xC0, 0x7F, 0, 0, 0x80, 0x3F, 64,  1,   0,  0,     // NaN start
+                                       0, 0, 0xF8, 0x41, 0, 0, 0x80, 0x3F, 75,  127, 16, 0x01}; // 31, 1
     std::copy(head.begin(), head.end(), data.mBytes.begin());
     PianoRollNotes notes;
     notes.mNotes.fill(Note(9.0f, 9.0f, 9, true, 9));
@@ -202,8 +209,8 @@ TEST_F(FreePianoRollFixture, AStoredRecordReadsBackFieldByField)
     PianoRollData again;
     again.Pack(notes);
     const std::vector<uint8_t> written(again.mBytes.begin(), again.mBytes.begin() + 28);
-    const std::vector<uint8_t> expected = {2, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x80, 0x3E, 127, 90, 3, 0x06,
-                                           0, 0, 0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 127, 16, 0};
+    const std::vector<uint8_t> expected = {2, 0,    0, 0, 0,    0,    0x20, 0x40, 0,    0,    0x80, 0x3E, 127, 90,
+                                           3, 0x06, 0, 0, 0xF8, 0x41, 0,    0,    0x80, 0x3F, 75,   127,  16,  0};
     EXPECT_EQ(written, expected);
 }
 
@@ -218,8 +225,9 @@ TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacit
     Load(*roll, {Note(1.0f, 1.0f, 64)}, 5000);
     EXPECT_EQ(roll->mNotes.mCount, 1024u);
     // Times that are not finite or beyond any track are left out, and the roll still paints.
-    Load(*roll, {Note(std::numeric_limits<float>::quiet_NaN(), 1.0f, 64), Note(2.0f, std::numeric_limits<float>::infinity(), 64),
-                 Note(3.0f, 1.0f, 65), Note(-1.0f, 1.0f, 66), Note(1e30f, 1.0f, 67)});
+    Load(*roll, {Note(std::numeric_limits<float>::quiet_NaN(), 1.0f, 64),
+                 Note(2.0f, std::numeric_limits<float>::infinity(), 64), Note(3.0f, 1.0f, 65), Note(-1.0f, 1.0f, 66),
+                 Note(1e30f, 1.0f, 67)});
     ASSERT_EQ(roll->mNotes.mCount, 1u);
     EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
     EXPECT_TRUE(Testing::RenderComponent(*roll).isValid());
@@ -381,8 +389,8 @@ TEST(PianoRollNotesOrder, SortingGivesTheOrderOfTheRecordsOwnSort)
         for (uint32_t i = 0; i < count; ++i)
         {
             // Each note told apart by its velocity and pitch.
-            notes.mNotes[notes.mCount++] = Note(starts[random() % kinds], 1.0f, static_cast<int>(i % 128), false,
-                                                static_cast<int>(i / 128));
+            notes.mNotes[notes.mCount++] =
+                Note(starts[random() % kinds], 1.0f, static_cast<int>(i % 128), false, static_cast<int>(i / 128));
         }
         // A pattern in order stays as it is (the other test); any other goes through the sort.
         PianoRollNotes expected = notes;
@@ -409,7 +417,8 @@ bool Resolve(PianoRollNotes& ioNotes, uint32_t inIndex, float inMaxLength)
     {
         PianoRollNote& other = ioNotes.mNotes[j];
         if (j == inIndex || !(other.mStart < inMaxLength) || other.mPitch != moved.mPitch ||
-            !(moved.mLength > 0.0f && other.mLength > 0.0f) || !(other.mStart < moved.End() && moved.mStart < other.End()))
+            !(moved.mLength > 0.0f && other.mLength > 0.0f) ||
+            !(other.mStart < moved.End() && moved.mStart < other.End()))
             continue;
         if (other.IsSelected())
         {
@@ -443,7 +452,8 @@ void Legato(PianoRollNotes& ioNotes, float inMaxLength, float inTrackLength)
             continue;
         const float start = ioNotes.mNotes[i].mStart;
         float length = -1.0f;
-        const auto follows = [&](const PianoRollNote& inNote) { return inNote.mStart > start && inNote.mStart < inMaxLength; };
+        const auto follows = [&](const PianoRollNote& inNote)
+        { return inNote.mStart > start && inNote.mStart < inMaxLength; };
         for (uint32_t j = i + 1; j < ioNotes.mCount && length < 0.0f; ++j)
             if (follows(ioNotes.mNotes[j]) && ioNotes.mNotes[j].IsSelected())
                 length = ioNotes.mNotes[j].mStart - start;
@@ -478,9 +488,10 @@ TEST_F(FreePianoRollFixture, LegatoByRowsGivesTheNotesOfTheFullComparison)
         const bool someSelected = pattern < 48;
         std::vector<PianoRollNote> notes;
         for (uint32_t i = 0; i < count; ++i)
-            notes.push_back(pattern == 0 ? Note(0.0f, 0.0f, 0)
-                                         : Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
-                                                60 + static_cast<int>(random() % rows), someSelected && random() % 3 == 0));
+            notes.push_back(pattern == 0
+                                ? Note(0.0f, 0.0f, 0)
+                                : Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
+                                       60 + static_cast<int>(random() % rows), someSelected && random() % 3 == 0));
         auto roll = Make();
         SetIndex(*roll, kLength, 15);
         Load(*roll, notes);
@@ -586,7 +597,8 @@ TEST_F(FreePianoRollFixture, MovesAndEdgeDragsResolveByRowsAsAgainstEveryNote)
         }
 
         // Either edge of the last note of a whole length dragged by two steps, all notes selected.
-        const auto last = std::find_if(notes.rbegin(), notes.rend(), [](const PianoRollNote& inNote)
+        const auto last = std::find_if(notes.rbegin(), notes.rend(),
+                                       [](const PianoRollNote& inNote)
                                        { return inNote.mLength >= 1.0f && inNote.End() == std::floor(inNote.End()); });
         if (last == notes.rend())
             continue;
@@ -607,7 +619,8 @@ TEST_F(FreePianoRollFixture, MovesAndEdgeDragsResolveByRowsAsAgainstEveryNote)
                 for (uint32_t i = expected.mCount; i-- > 0;)
                 {
                     PianoRollNote& note = expected.mNotes[i];
-                    note.mLength = steps < 0.1f - note.mLength ? 0.1f : note.mLength + std::min(steps, maxLength - note.mStart);
+                    note.mLength =
+                        steps < 0.1f - note.mLength ? 0.1f : note.mLength + std::min(steps, maxLength - note.mStart);
                     LegatoReference::Resolve(expected, i, maxLength);
                 }
             else
@@ -675,8 +688,8 @@ protected:
         inFile.writeTo(stream);
         return file.getFullPathName().toStdString();
     }
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("freepianoroll-" + std::to_string(juce::Time::currentTimeMillis()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("freepianoroll-" + std::to_string(juce::Time::currentTimeMillis()));
 };
 
 TEST_F(FreePianoRollImport, MissingAndInvalidFilesGiveTheirTexts)
@@ -786,7 +799,14 @@ TEST_F(FreePianoRollImport, EventsJuceWouldMisreadAreSkippedWhole)
         {"empty", {0xf7, 0x00}, false},
         {"one byte", {0xf7, 0x01, 0x7f}, false},
         {"two bytes", {0xf7, 0x02, 0xf8, 0xfa}, false},
-        {"a note's bytes", [&] { std::vector<uint8_t> e = {0xf7, 0x07}; e.insert(e.end(), hiddenNote.begin(), hiddenNote.end()); return e; }(), false},
+        {"a note's bytes",
+         [&]
+         {
+             std::vector<uint8_t> e = {0xf7, 0x07};
+             e.insert(e.end(), hiddenNote.begin(), hiddenNote.end());
+             return e;
+         }(),
+         false},
         {"two hundred bytes", long_, false},
         {"the track's last byte", {0xf7}, true},
         {"longer than the track", {0xf7, 0x7f, 0x01}, true},
@@ -872,12 +892,14 @@ TEST_F(FreePianoRollFixture, RightArrowAlternatesBetweenTheFractionAndTheGrid)
 TEST_F(FreePianoRollFixture, ShiftClickOnEmptySpaceExtendsTheRange)
 {
     auto roll = Make();
-    const std::pair<float, std::array<float, 2>> cases[] = {{7.0f, {4.0f, 7.0f}}, {5.0f, {5.0f, 8.0f}}, {6.0f, {4.0f, 6.0f}}};
+    const std::pair<float, std::array<float, 2>> cases[] = {
+        {7.0f, {4.0f, 7.0f}}, {5.0f, {5.0f, 8.0f}}, {6.0f, {4.0f, 6.0f}}};
     for (const auto& [step, range] : cases)
     {
         roll->mRange = {4.0f, 8.0f};
         const auto at = At(step, 70);
-        const auto event = MakeMouseEvent(*roll, at, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, at);
+        const auto event =
+            MakeMouseEvent(*roll, at, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, at);
         roll->mouseDown(event);
         roll->mouseUp(event);
         EXPECT_EQ(roll->mRange, range) << step;
@@ -960,7 +982,8 @@ TEST_F(FreeVelocityLaneFixture, DraggingUpByTheUsableHeightReachesTheTop)
     lane->mouseDown(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
     EXPECT_EQ(roll->mRange, (std::array<float, 2>{2.0f, 4.0f})) << "whole steps around the note";
     EXPECT_EQ(bar->mRange, (std::array<float, 2>{2.0f, 4.0f}));
-    const auto up = MakeMouseEvent(*lane, press.translated(0.0f, -95.0f), juce::ModifierKeys::leftButtonModifier, press);
+    const auto up =
+        MakeMouseEvent(*lane, press.translated(0.0f, -95.0f), juce::ModifierKeys::leftButtonModifier, press);
     lane->mouseDrag(up);
     EXPECT_TRUE(roll->mWorkingMode);
     EXPECT_EQ(roll->mWorking.mNotes[0].mVelocity, 127) << "shown live";
@@ -1062,11 +1085,13 @@ TEST_F(FreeVelocityLaneFixture, TheRollOverItsLaneAndBarLooksRight)
     lane->mouseDown(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
     lane->mouseUp(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
     lane->mTrackLength = 24;
-    Testing::PaintedComponent stack(320, 252, [&](juce::Graphics& g) {
-        g.drawImageAt(Testing::RenderComponent(*bar), 0, 0);
-        g.drawImageAt(Testing::RenderComponent(*roll), 0, 24);
-        g.drawImageAt(Testing::RenderComponent(*lane), 0, 152);
-    });
+    Testing::PaintedComponent stack(320, 252,
+                                    [&](juce::Graphics& g)
+                                    {
+                                        g.drawImageAt(Testing::RenderComponent(*bar), 0, 0);
+                                        g.drawImageAt(Testing::RenderComponent(*roll), 0, 24);
+                                        g.drawImageAt(Testing::RenderComponent(*lane), 0, 152);
+                                    });
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(stack, "free-piano-roll"));
 }
 

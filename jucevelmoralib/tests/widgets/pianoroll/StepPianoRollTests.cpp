@@ -2,8 +2,8 @@
 // ruler and the velocity viewer.
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
-#include "jucevelmoralib/src/widgets/pianoroll/PianoRuler.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRuler.h"
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -29,8 +29,8 @@ namespace {
 
 size_t CountWrites(const std::vector<std::string>& inWrites, const std::string& inPrefix)
 {
-    return static_cast<size_t>(std::count_if(inWrites.begin(), inWrites.end(),
-                                             [&](const std::string& inWrite) { return inWrite.rfind(inPrefix, 0) == 0; }));
+    return static_cast<size_t>(std::count_if(
+        inWrites.begin(), inWrites.end(), [&](const std::string& inWrite) { return inWrite.rfind(inPrefix, 0) == 0; }));
 }
 
 class StepRollFixture : public ::testing::Test
@@ -87,8 +87,12 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
               "roll : can't have both free-draw mode and multiselect");
     EXPECT_EQ(ThrownText([&] { Make("", kGrids + R"(<multiple_params param="8" title="SequencerPolyrhythm"/>)"); }),
               "Piano Roll : Parameter TrackLength expected size is 16");
-    EXPECT_EQ(ThrownText([&] { Make("", kHead + R"(<multiple_params param="4" title="SequencerState"/>
-                                        <multiple_params param="8" title="SequencerPolyrhythm"/>)"); }),
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      Make("", kHead + R"(<multiple_params param="4" title="SequencerState"/>
+                                        <multiple_params param="8" title="SequencerPolyrhythm"/>)");
+                  }),
               "Piano Roll Polyrhythm : Parameter TrackLength mandatory");
     generator.mParams[4].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }), "Piano Roll : Parameter SequencerState expected size is 512");
@@ -164,7 +168,8 @@ TEST_F(StepRollFixture, StoredLengthsAreHeldToTheGrid)
     auto& state = generator.mParams[4].mData;
     state.assign(reinterpret_cast<const char*>(lengths.data()), reinterpret_cast<const char*>(lengths.data()) + 512);
     std::vector<float> values(128, std::numeric_limits<float>::infinity());
-    generator.mParams[5].mData.assign(reinterpret_cast<const char*>(values.data()), reinterpret_cast<const char*>(values.data()) + 512);
+    generator.mParams[5].mData.assign(reinterpret_cast<const char*>(values.data()),
+                                      reinterpret_cast<const char*>(values.data()) + 512);
     roll->UpdateFromParam(4);
     roll->UpdateFromParam(5);
     EXPECT_FLOAT_EQ(roll->mLengths.At(0, 0), 0.0f);
@@ -251,7 +256,8 @@ protected:
             const auto id = static_cast<uint32_t>(100 + i);
             const auto index = static_cast<int32_t>(i);
             if (index >= indices.mFirstPitch && index < indices.mFirstLength)
-                generator.mParams[id] = {names[i], std::vector<std::string>(static_cast<size_t>(inRows + 1), "p"), 1.0f};
+                generator.mParams[id] = {names[i], std::vector<std::string>(static_cast<size_t>(inRows + 1), "p"),
+                                         1.0f};
             else if (index >= indices.mFirstLength && index < indices.mFirstVelocity)
                 generator.mParams[id] = {names[i], std::vector<std::string>(128, "l")};
             else if (index == indices.mTrackLength)
@@ -284,16 +290,20 @@ TEST_F(FloatRollFixture, SixtyFourStepsOfSixSlotsList1221Names)
     EXPECT_EQ(names[1220], "OnOff");
     EXPECT_EQ(indices.mFirstStepState, 1155);
     EXPECT_EQ(indices.mCount, 1221);
-    EXPECT_EQ(ThrownText([&] { Build(R"(<pianoroll param-type="float">)" + Bind(64, 6, 128, "Pitch_S0_I5") + "</pianoroll>"); }),
-              "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-              "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
+    EXPECT_EQ(
+        ThrownText([&]
+                   { Build(R"(<pianoroll param-type="float">)" + Bind(64, 6, 128, "Pitch_S0_I5") + "</pianoroll>"); }),
+        "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
+        "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
     EXPECT_EQ(ThrownText([&] { Build(R"(<pianoroll param-type="float" steps-count="0">)" + kHead + "</pianoroll>"); }),
-              "Piano Roll : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out of range");
+              "Piano Roll : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out "
+              "of range");
 }
 
 TEST_F(FloatRollFixture, AColumnIsWrittenFromTheLowestPitchAndReadBack)
 {
-    auto widget = Build(R"(<pianoroll param-type="float" length-in-half-steps="true">)" + Bind(64, 6, 128) + "</pianoroll>");
+    auto widget =
+        Build(R"(<pianoroll param-type="float" length-in-half-steps="true">)" + Bind(64, 6, 128) + "</pianoroll>");
     auto& roll = dynamic_cast<PianoRollWithFloatParams&>(*widget);
     SignalInfo info;
     EXPECT_FALSE(roll.GetSlot("Param1TrackChanged", info)) << "the grid slots are not this roll's";
@@ -341,8 +351,8 @@ protected:
         const char* names[] = {"vel_Slider_S0_I0", "vel_Slider_S0_I1", "vel_Slider_S1_I0", "vel_Slider_S1_I1"};
         for (int k = 0; k < inSliders; ++k)
         {
-            documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-                R"(<slider param="1" type="fader" fader-size="10" fader-color="FF3080C0"/>)")));
+            documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+                xml_tools::ParseString(R"(<slider param="1" type="fader" fader-size="10" fader-color="FF3080C0"/>)")));
             auto slider = CreateSlider(*documents.back()->GetFirstElement(), names[k], nullptr, shared);
             slider->setBounds(k * 100, 0, 20, 100);
             sliders.push_back(slider.get());
@@ -381,10 +391,12 @@ TEST_F(VelocityLaneFixture, SlidersFollowTheirSlotsAndTheEditedNotes)
     std::vector<std::pair<int, int>> emitted;
     lane->mNoteChangedSignal.connect([&](int inStep, int inSlot) { emitted.emplace_back(inStep, inSlot); });
     const juce::Point<float> at(5.0f, 5.0f);
-    lane->onSmartComponentClicked(sliders[1], MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
+    lane->onSmartComponentClicked(sliders[1],
+                                  MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
     EXPECT_EQ(emitted, (std::vector<std::pair<int, int>>{{-1, -1}, {0, 1}}));
     EXPECT_FLOAT_EQ(Thickness(1), 2.0f);
-    lane->onSmartComponentClicked(sliders[1], MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
+    lane->onSmartComponentClicked(sliders[1],
+                                  MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
     EXPECT_EQ(emitted.size(), 2u) << "an outlined slider clicked again emits nothing";
     Testing::CallSlot<void(int, int)>(*lane, "SetEditedNote", -1, -1);
     EXPECT_FLOAT_EQ(Thickness(1), 0.0f);

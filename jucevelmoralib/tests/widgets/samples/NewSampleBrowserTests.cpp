@@ -25,11 +25,12 @@ protected:
         DataParam(kCue);
         Build("<newsamplebrowser title=\"nb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" default-bank=\"Pads\" "
               "default-sample=\"Init\" default-user-bank=\"Main\">"
-              "<multiple_params param=\"20\" title=\"sample-path\"/><multiple_params param=\"21\" title=\"cue-sample-path\"/>" +
-              Testing::InZoomable("<newsamplebanklist title=\"nb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>",
+              "<multiple_params param=\"20\" title=\"sample-path\"/><multiple_params param=\"21\" "
+              "title=\"cue-sample-path\"/>" +
+              Testing::InZoomable(
+                  "<newsamplebanklist title=\"nb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
+              Testing::InZoomable("<newsamplebanklist title=\"nb_UserBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>",
                                   100, 100) +
-              Testing::InZoomable("<newsamplebanklist title=\"nb_UserBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100,
-                                  100) +
               Testing::InZoomable("<" + inListTag + " title=\"nb_SampleList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" " +
                                       inListAttributes + "/>",
                                   100, 100) +
@@ -66,8 +67,8 @@ TEST(NewSampleBrowserRoles, TitlesGiveTheRoles)
         const auto roles = NewSampleBrowser::Roles::FromTitles({7}, {row.mTitle});
         EXPECT_EQ(roles.mSamplePaths.size() == 1, row.mSamplePath) << row.mTitle;
     }
-    const auto roles = NewSampleBrowser::Roles::FromTitles({9, 3, 4, 5}, {"sample-path-b", "sample-path-a",
-                                                                          "cue-sample-path", "current-sample"});
+    const auto roles = NewSampleBrowser::Roles::FromTitles(
+        {9, 3, 4, 5}, {"sample-path-b", "sample-path-a", "cue-sample-path", "current-sample"});
     EXPECT_EQ(roles.mSamplePaths, (std::vector<uint32_t>{3, 9}));
     EXPECT_EQ(roles.mCue, 4u);
     EXPECT_EQ(roles.mSelector, 5u);
@@ -76,10 +77,11 @@ TEST(NewSampleBrowserRoles, TitlesGiveTheRoles)
 TEST_F(SecondBrowser, ABrowserWithoutASamplePathFailsAtCreation)
 {
     DataParam(kPath);
-    EXPECT_NE(BuildError("<newsamplebrowser title=\"nb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"20\" default-bank=\"P\" "
-                         "default-sample=\"\" default-user-bank=\"M\"/>")
-                  .find("SampleBrowser : Sample path param not defined."),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError("<newsamplebrowser title=\"nb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"20\" default-bank=\"P\" "
+                   "default-sample=\"\" default-user-bank=\"M\"/>")
+            .find("SampleBrowser : Sample path param not defined."),
+        std::string::npos);
 }
 
 TEST_F(SecondBrowser, LoadNextAndPreviousWrapAcrossBanks)
@@ -106,7 +108,8 @@ TEST_F(SecondBrowser, ACueClickWritesTheCueParameterAndChangesBordersOnly)
 {
     const std::string a1 = File("Factory/Pads/a1.wav");
     const std::string a2 = File("Factory/Pads/a2.wav");
-    auto& browser = Make(a1, "use-cue-item=\"true\" border-color-selected=\"0xFF00FF00\" text-color-selected=\"0xFFFF0000\"");
+    auto& browser =
+        Make(a1, "use-cue-item=\"true\" border-color-selected=\"0xFF00FF00\" text-color-selected=\"0xFFFF0000\"");
     browser.Show();
     auto& list = *browser.GetSampleList();
     // The default sample comes first in the default factory bank.
@@ -143,7 +146,8 @@ TEST_F(SecondBrowser, ABankThatCannotBeListedIsShownEmptyAndTheNextBankLists)
     ASSERT_EQ(Names(list), (std::vector<std::string>{"Init", "a.wav"}));
     const std::string locked = Root() + "/Factory/Locked";
     // The temporary root is private to its owner: the ordinary user must reach the banks.
-    std::filesystem::permissions(samples.Path(), std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+    std::filesystem::permissions(samples.Path(),
+                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
     const Testing::UnlistableFolder unlistable(locked);
     {
@@ -261,7 +265,8 @@ TEST_F(SecondBrowser, TheUserFolderListKeepsEachFolderOnce)
     EXPECT_EQ(Count(written, "<folderpath"), 1u) << written;
     EXPECT_NE(written.find("<rootnode"), std::string::npos);
     EXPECT_NE(written.find("path=\"" + mine + "\""), std::string::npos);
-    EXPECT_EQ(Names(*browser.GetUserBankList()), (std::vector<std::string>{std::filesystem::path(mine).filename().string()}));
+    EXPECT_EQ(Names(*browser.GetUserBankList()),
+              (std::vector<std::string>{std::filesystem::path(mine).filename().string()}));
     EXPECT_EQ(Names(*browser.GetSampleList()), (std::vector<std::string>{"m.wav"}));
     Testing::CallSlot<void(const std::string&)>(browser, "AddFolder", mine);
     EXPECT_EQ(Read(ListFile()), written);
@@ -271,7 +276,8 @@ TEST_F(SecondBrowser, TheUserFolderListKeepsEachFolderOnce)
 
     // Removing it takes it off the list and deletes nothing on disk.
     std::vector<std::string> removed;
-    Connect<void(const std::string&)>(browser, "RemovedFolder", [&](const std::string& inPath) { removed.push_back(inPath); });
+    Connect<void(const std::string&)>(browser, "RemovedFolder",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
     browser.RemoveBank(mine);
     EXPECT_EQ(removed, (std::vector<std::string>{mine}));
     EXPECT_EQ(Count(Read(ListFile()), "<folderpath"), 0u);
@@ -319,8 +325,8 @@ TEST_F(SecondBrowser, ALinkedBankLosesItsLinkOnly)
 
 TEST_F(SecondBrowser, AUserFolderListFileAboveOneMebibyteIsRefused)
 {
-    File("folder_explorer_path.xml",
-         "<rootnode><folderpath path=\"/a\"/>" + std::string(SampleFolders::kMaxUserFolderListBytes, ' ') + "</rootnode>");
+    File("folder_explorer_path.xml", "<rootnode><folderpath path=\"/a\"/>" +
+                                         std::string(SampleFolders::kMaxUserFolderListBytes, ' ') + "</rootnode>");
     LogCapture log;
     const SampleFolders::UserFolderList list(Root());
     EXPECT_EQ(list.GetState(), SampleFolders::UserFolderList::State::kCorrupt);
@@ -370,8 +376,10 @@ TEST_F(SecondBrowser, DeletesOnlyInsideTheSampleFolders)
     File("folder_explorer_path.xml", "<rootnode><folderpath path=\"" + mine + "\"/></rootnode>");
     auto& browser = Make(kick);
     std::vector<std::string> removed;
-    Connect<void(const std::string&)>(browser, "RemovedSample", [&](const std::string& inPath) { removed.push_back(inPath); });
-    Connect<void(const std::string&)>(browser, "RemovedFolder", [&](const std::string& inPath) { removed.push_back(inPath); });
+    Connect<void(const std::string&)>(browser, "RemovedSample",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
+    Connect<void(const std::string&)>(browser, "RemovedFolder",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
     browser.DeleteSample(outside);
     browser.DeleteSample(Root() + "/User/Drums");
     browser.RemoveBank("../" + std::filesystem::path(Root() + "-out").filename().string());
@@ -418,10 +426,11 @@ TEST_F(SecondBrowser, Picture)
     File("Factory/Bass/Air.wav");
     const std::string warm = File("Factory/Bass/Warm.wav");
     const std::string zero = File("Factory/Bass/Zero.wav");
-    auto& browser = Make(warm, "use-cue-item=\"true\" item-height=\"20\" text-color=\"FFD0D0D0\" fontsize=\"12\" bg-color=\"FF202020\" "
-                               "border=\"1\" border-thickness=\"1\" border-color=\"FF404040\" "
-                               "text-color-selected=\"FFFFC000\" border-color-selected=\"FF30A0FF\" "
-                               "bg-color-selected=\"FF403010\"");
+    auto& browser = Make(
+        warm, "use-cue-item=\"true\" item-height=\"20\" text-color=\"FFD0D0D0\" fontsize=\"12\" bg-color=\"FF202020\" "
+              "border=\"1\" border-thickness=\"1\" border-color=\"FF404040\" "
+              "text-color-selected=\"FFFFC000\" border-color-selected=\"FF30A0FF\" "
+              "bg-color-selected=\"FF403010\"");
     browser.Show();
     browser.OnSampleCued(zero, 0);
     EXPECT_TRUE(Testing::MatchesReferencePicture(

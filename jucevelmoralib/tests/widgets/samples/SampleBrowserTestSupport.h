@@ -68,8 +68,8 @@ class SampleBrowserBuilder : public PopupBuilder
 {
 public:
     using PopupBuilder::PopupBuilder;
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inId, DeclarativeUI::SmartComponent*,
-                                                                          DeclarativeUI::IViewControlled* inView) override
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(
+        uint32_t inId, DeclarativeUI::SmartComponent*, DeclarativeUI::IViewControlled* inView) override
     {
         return std::make_unique<NotifyingDataController>(inId, generator, inView);
     }
@@ -205,8 +205,9 @@ protected:
         return nullptr;
     }
 
-    template <class Signature> static void Connect(DeclarativeUI::SmartComponent& ioSource, const std::string& inName,
-                                                    std::function<Signature> inReceiver)
+    template <class Signature>
+    static void Connect(DeclarativeUI::SmartComponent& ioSource, const std::string& inName,
+                        std::function<Signature> inReceiver)
     {
         DeclarativeUI::SignalInfo info;
         ASSERT_TRUE(ioSource.GetSignal(inName, info)) << inName;

@@ -65,7 +65,8 @@ TEST(SampleImportRoot, WholeComponentsOfThePathNameTheRoot)
         {root + "/Bank/a.wav", "", false},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(SampleImport::StartsAtRoot(entry.mPath, entry.mRoot), entry.mAtRoot) << entry.mPath << " in " << entry.mRoot;
+        EXPECT_EQ(SampleImport::StartsAtRoot(entry.mPath, entry.mRoot), entry.mAtRoot)
+            << entry.mPath << " in " << entry.mRoot;
 }
 
 // Both browser generations take the editor's shared popup the same way: without one, or with another
@@ -111,7 +112,8 @@ TEST_F(FirstBrowser, TakesOverTheStoredPath)
 
     // A path outside the root shows the factory default bank with the file's name.
     std::vector<std::string> names;
-    Connect<void(const std::string&)>(browser, "FileNameChanged", [&](const std::string& inName) { names.push_back(inName); });
+    Connect<void(const std::string&)>(browser, "FileNameChanged",
+                                      [&](const std::string& inName) { names.push_back(inName); });
     const std::string outside = File(samples.Path().string() + "-other/Elsewhere/Bank/x.wav");
     browser.OnSampleSelected(outside, 0);
     EXPECT_EQ(browser.GetCurrentBank(), "Pads");
@@ -231,7 +233,8 @@ TEST_F(FirstBrowser, ABankThatCannotBeListedIsShownEmptyAndTheNextBankLists)
     ASSERT_EQ(Names(list), std::vector<std::string>{"a.wav"});
     const std::string locked = Root() + "/Factory/V2/Locked";
     // The temporary root is private to its owner: the ordinary user must reach the banks.
-    std::filesystem::permissions(samples.Path(), std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+    std::filesystem::permissions(samples.Path(),
+                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
     const Testing::UnlistableFolder unlistable(locked);
     {
@@ -261,8 +264,10 @@ TEST_F(FirstBrowser, DeletesOnlyInsideTheSampleFolders)
     Folder("User/V2/Pads");
     auto& browser = Make(kick);
     std::vector<std::string> removed;
-    Connect<void(const std::string&)>(browser, "RemovedSample", [&](const std::string& inPath) { removed.push_back(inPath); });
-    Connect<void(const std::string&)>(browser, "RemovedFolder", [&](const std::string& inPath) { removed.push_back(inPath); });
+    Connect<void(const std::string&)>(browser, "RemovedSample",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
+    Connect<void(const std::string&)>(browser, "RemovedFolder",
+                                      [&](const std::string& inPath) { removed.push_back(inPath); });
 
     browser.DeleteSample(outside);
     browser.DeleteSample(Root() + "/User/V2/Drums");
@@ -297,16 +302,20 @@ TEST_F(FirstBrowser, DeletesOnlyInsideTheSampleFolders)
 TEST_F(FirstBrowser, UserSamplesAreAllOrNothing)
 {
     DataParam(kPath);
-    const std::string error = BuildError("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" param=\"10\" "
-                         "default-bank=\"Pads\" default-sample=\"\" default-user-bank=\"Main\">" +
-                         Testing::InZoomable("<samplebanklist title=\"sb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
-                         Testing::InZoomable("<samplebanklist title=\"sb_UserBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
-                         Testing::InZoomable("<samplelist title=\"sb_SampleList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
-                         "<button title=\"sb_Close\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
-                         "<button title=\"sb_ImportFolder\" x=\"10\" y=\"0\" w=\"10\" h=\"10\"/></samplebrowser>");
-    EXPECT_NE(error.find("SampleBrowser : To support user sample, define all children sb_UserBankList, sb_ImportFolder, "
-                         "sb_ImportSample. Define none of them to support only Factory samples"),
-              std::string::npos)
+    const std::string error = BuildError(
+        "<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" param=\"10\" "
+        "default-bank=\"Pads\" default-sample=\"\" default-user-bank=\"Main\">" +
+        Testing::InZoomable("<samplebanklist title=\"sb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100,
+                            100) +
+        Testing::InZoomable("<samplebanklist title=\"sb_UserBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100,
+                            100) +
+        Testing::InZoomable("<samplelist title=\"sb_SampleList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
+        "<button title=\"sb_Close\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+        "<button title=\"sb_ImportFolder\" x=\"10\" y=\"0\" w=\"10\" h=\"10\"/></samplebrowser>");
+    EXPECT_NE(
+        error.find("SampleBrowser : To support user sample, define all children sb_UserBankList, sb_ImportFolder, "
+                   "sb_ImportSample. Define none of them to support only Factory samples"),
+        std::string::npos)
         << error;
 }
 
@@ -316,13 +325,15 @@ TEST_F(FirstBrowser, SlotCountFromTheParameterLayout)
     DataParam(11);
     builder.generator.mParams[12] = Testing::FakeParameter("extra 1");
     builder.generator.mParams[13] = Testing::FakeParameter("extra 2");
-    const std::string threeIds = "<multiple_params param=\"9\"/><multiple_params param=\"10\"/><multiple_params param=\"11\"/>";
+    const std::string threeIds =
+        "<multiple_params param=\"9\"/><multiple_params param=\"10\"/><multiple_params param=\"11\"/>";
     auto& several = Make({}, {}, {}, threeIds);
     EXPECT_EQ(several.GetSampleCount(), 2);
     EXPECT_FALSE(several.IsSingle());
     // Another slot's path is reported with its slot number only.
     std::vector<std::string> reports;
-    Connect<void(const std::string&, int)>(several, "FileNameChangedOnIdx", [&](const std::string& inName, int inSlot)
+    Connect<void(const std::string&, int)>(several, "FileNameChangedOnIdx",
+                                           [&](const std::string& inName, int inSlot)
                                            { reports.push_back(inName + " " + std::to_string(inSlot)); });
     const std::string other = "/x/Other.wav";
     builder.generator.mParams[11].mData.assign(other.begin(), other.end());
@@ -357,11 +368,12 @@ TEST_F(FirstBrowser, ASlotCountMustMatch)
     builder.generator.mParams[9] = Testing::FakeParameter("slot", {"a", "b", "c"});
     DataParam(kPath);
     DataParam(11);
-    EXPECT_NE(BuildError("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"10\" default-bank=\"P\" "
-                         "default-sample=\"\" default-user-bank=\"M\"><multiple_params param=\"9\"/>"
-                         "<multiple_params param=\"10\"/><multiple_params param=\"11\"/></samplebrowser>")
-                  .find("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples."),
-              std::string::npos);
+    EXPECT_NE(
+        BuildError("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"10\" default-bank=\"P\" "
+                   "default-sample=\"\" default-user-bank=\"M\"><multiple_params param=\"9\"/>"
+                   "<multiple_params param=\"10\"/><multiple_params param=\"11\"/></samplebrowser>")
+            .find("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples."),
+        std::string::npos);
 }
 
 TEST_F(FirstBrowser, TheDefaultsAreRequired)
@@ -379,9 +391,10 @@ TEST_F(FirstBrowser, Picture)
     const std::string warm = File("Factory/V2/Pads/Warm.wav");
     File("Factory/V2/Pads/Zero.wav");
     File("Factory/V2/Bass/Sub.wav");
-    auto& browser = Make(warm, "bank-subfolder=\"V2\"",
-                         "text-color=\"FFD0D0D0\" fontsize=\"12\" border=\"1\" border-thickness=\"1\" "
-                         "border-color=\"FF505050\" text-color-selected=\"FFFFC000\" border-color-selected=\"FFFFC000\"");
+    auto& browser =
+        Make(warm, "bank-subfolder=\"V2\"",
+             "text-color=\"FFD0D0D0\" fontsize=\"12\" border=\"1\" border-thickness=\"1\" "
+             "border-color=\"FF505050\" text-color-selected=\"FFFFC000\" border-color-selected=\"FFFFC000\"");
     browser.Show();
     EXPECT_TRUE(Testing::MatchesReferencePicture(
         Testing::SideBySide({browser.GetFactoryBankList(), browser.GetSampleList()}), "sample-browser-first"));

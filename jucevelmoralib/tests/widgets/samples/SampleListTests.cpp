@@ -227,8 +227,9 @@ TEST_F(SampleLists, RemovalAsksFirstAndTheOwnerDeletes)
     auto* remove = list.GetItem(0)->GetRemoveButton();
     ASSERT_NE(remove, nullptr);
     Click(*remove);
-    EXPECT_EQ(PopupMessage(), "Are you sure you want to delete wavetable kick ? This will affect all presets using this "
-                              "wavetable.\nIf this wavetable was used in the current preset, it will be removed as well.");
+    EXPECT_EQ(PopupMessage(),
+              "Are you sure you want to delete wavetable kick ? This will affect all presets using this "
+              "wavetable.\nIf this wavetable was used in the current preset, it will be removed as well.");
     ClickPopupButton(2);
     EXPECT_TRUE(owner.mCalls.empty());
     EXPECT_EQ(list.GetItemCount(), 1u);
@@ -341,8 +342,8 @@ TEST_F(SampleLists, ACueClickChangesBorderColoursOnly)
     EXPECT_TRUE(list.keyPressed(Key(juce::KeyPress::returnKey)));
     EXPECT_EQ(owner.mCalls.back(), "selected a.wav 0");
     Click(b, true);
-    EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"cued b.wav 0", "selected a.wav 0", "selected b.wav 0",
-                                                      "validated b.wav"}));
+    EXPECT_EQ(owner.mCalls,
+              (std::vector<std::string>{"cued b.wav 0", "selected a.wav 0", "selected b.wav 0", "validated b.wav"}));
     // An empty name clears the loaded marking.
     list.SelectByName("", true);
     EXPECT_EQ(list.GetSelectedIndex(true), -1);
@@ -409,7 +410,8 @@ TEST_F(SampleLists, TheExplorerOpensFoldersAndReopensThemAfterARefill)
     explorer.SetFolder(Root() + "/Tree", false, false, false);
     EXPECT_EQ(Names(explorer), (std::vector<std::string>{"A", "B", "Drums", "a.wav", "z.wav"}));
     explorer.ActivateItem(explorer.GetItem(2), true);
-    EXPECT_EQ(Names(explorer), (std::vector<std::string>{"A", "B", "Drums", "K", "Kicks", "snare.wav", "a.wav", "z.wav"}));
+    EXPECT_EQ(Names(explorer),
+              (std::vector<std::string>{"A", "B", "Drums", "K", "Kicks", "snare.wav", "a.wav", "z.wav"}));
     explorer.ActivateItem(explorer.GetItem(4), true);
     EXPECT_EQ(explorer.GetOpenPath(), (std::vector<std::string>{"Drums", "Kicks"}));
     ASSERT_EQ(explorer.GetItem(5)->GetDepth(), 2);

@@ -31,8 +31,8 @@ constexpr uint32_t kEdited = 30;
 constexpr uint32_t kHighPass = 41;
 constexpr uint32_t kLowPass = 42;
 // Force-eq roles 1 … 9, force-filter roles 51 … 54.
-constexpr uint32_t kLowFreq = 1, kLowGain = 2, kLowCurve = 3, kBellFreq = 4, kBellGain = 5, kBellQ = 6,
-                   kHighFreq = 7, kHighGain = 8, kHighCurve = 9;
+constexpr uint32_t kLowFreq = 1, kLowGain = 2, kLowCurve = 3, kBellFreq = 4, kBellGain = 5, kBellQ = 6, kHighFreq = 7,
+                   kHighGain = 8, kHighCurve = 9;
 constexpr uint32_t kLpFreq = 51, kLpRes = 52, kHpFreq = 53, kHpRes = 54;
 
 MappingTools::PotardMappingVariant Range(float inMin, float inMax)
@@ -64,8 +64,8 @@ const std::string kEqParams = Param(kStream, "Spectrum Stream 1") + Param(kLowFr
 const std::string kFilterParams = Param(kStream, "Spectrum Stream 1") + Param(kLpFreq, "Low Pass Frequency") +
                                   Param(kLpRes, "Low Pass Resonance") + Param(kHpFreq, "High Pass Frequency") +
                                   Param(kHpRes, "High Pass Resonance");
-const std::string kHpLpParams =
-    Param(kLowPass, "Low Pass Frequency") + Param(kStream, "Spectrum Stream 1") + Param(kHighPass, "High Pass Frequency");
+const std::string kHpLpParams = Param(kLowPass, "Low Pass Frequency") + Param(kStream, "Spectrum Stream 1") +
+                                Param(kHighPass, "High Pass Frequency");
 
 class EQSpectrumWidget : public Testing::DisplayFixture
 {
@@ -137,12 +137,14 @@ protected:
         return {point.x, std::abs(point.y - static_cast<float>(ioEq.getHeight()))};
     }
 
-    void Press(EQSpectrum& ioEq, juce::Point<float> inAt, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    void Press(EQSpectrum& ioEq, juce::Point<float> inAt,
+               juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
         ioEq.mouseDown(MakeMouseEvent(ioEq, inAt, inMods, inAt));
         pressed = inAt;
     }
-    void Drag(EQSpectrum& ioEq, juce::Point<float> inBy, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    void Drag(EQSpectrum& ioEq, juce::Point<float> inBy,
+              juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
         ioEq.mouseDrag(MakeMouseEvent(ioEq, pressed + inBy, inMods, pressed));
     }
@@ -182,17 +184,20 @@ TEST_F(EQSpectrumWidget, CreationChecksTheParameterListOfEachMode)
         {R"(<eq_spectrum filter-curve-type="force-eq" nb-spectrum-streams="1">)" + kEqParams + Param(12, "Volume") +
              "</eq_spectrum>",
          "M: unknown parameter for force-eq mode."},
-        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" + Param(kStream, "Spectrum Stream") +
-             Param(kHighPass, "High Pass Frequency") + Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
+        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" +
+             Param(kStream, "Spectrum Stream") + Param(kHighPass, "High Pass Frequency") +
+             Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
          "M: unknown parameter for simple-hp-lp mode."},
-        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" + Param(kStream, "Spectrum Stream x") +
-             Param(kHighPass, "High Pass Frequency") + Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
+        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" +
+             Param(kStream, "Spectrum Stream x") + Param(kHighPass, "High Pass Frequency") +
+             Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
          "M: unknown parameter for simple-hp-lp mode."},
-        {R"(<eq_spectrum filter-curve-type="force-filter" nb-spectrum-streams="1">)" + kFilterParams + Param(12, "Drive") +
-             "</eq_spectrum>",
+        {R"(<eq_spectrum filter-curve-type="force-filter" nb-spectrum-streams="1">)" + kFilterParams +
+             Param(12, "Drive") + "</eq_spectrum>",
          "M: unknown parameter for force-filter mode."},
-        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" + Param(kStream, "Spectrum Stream 2") +
-             Param(kHighPass, "High Pass Frequency") + Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
+        {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" +
+             Param(kStream, "Spectrum Stream 2") + Param(kHighPass, "High Pass Frequency") +
+             Param(kLowPass, "Low Pass Frequency") + "</eq_spectrum>",
          "M: Spectrum Stream 2 is outside the 1 spectrum streams."},
         {R"(<eq_spectrum filter-curve-type="simple-hp-lp" nb-spectrum-streams="1">)" + streamParam +
              Param(kHighPass, "High Pass Frequency") + Param(kHighPass, "High Pass Frequency 2") + "</eq_spectrum>",
@@ -237,8 +242,9 @@ TEST_F(EQSpectrumWidget, CreationChecksTheParameterListOfEachMode)
     // An unknown type is no error: no widget is made.
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<eq_spectrum filter-curve-type="Feedback" nb-spectrum-streams="1"/>)")));
-    EXPECT_EQ(DeclarativeUI::CreateSignalDisplayWidget(*documents.back()->GetFirstElement(), "eq_spectrum", "M", shared),
-              nullptr);
+    EXPECT_EQ(
+        DeclarativeUI::CreateSignalDisplayWidget(*documents.back()->GetFirstElement(), "eq_spectrum", "M", shared),
+        nullptr);
 }
 
 TEST_F(EQSpectrumWidget, ParametersTakeTheirRolesByPositionOrByName)
@@ -316,7 +322,8 @@ TEST_F(EQSpectrumWidget, EngineCurvesAreValidBelowSixtyDbOnAverage)
 {
     auto eq = Feedback();
     const std::pair<std::vector<float>, bool> cases[] = {
-        {{60.0f, 60.0f, 60.0f}, false}, {{59.9f, 59.9f}, true}, {{}, false}, {{-12.0f, 130.0f}, true}, {{120.0f, 1.0f}, false},
+        {{60.0f, 60.0f, 60.0f}, false}, {{59.9f, 59.9f}, true},  {{}, false},
+        {{-12.0f, 130.0f}, true},       {{120.0f, 1.0f}, false},
     };
     for (const auto& [values, valid] : cases)
     {
@@ -572,7 +579,8 @@ TEST_F(EQSpectrumWidget, ControlPointsSitAtTheirFrequencyAndGain)
 
 TEST_F(EQSpectrumWidget, DraggingAForceEqPointMovesItByTheMouse)
 {
-    auto eq = Eq("force-eq", kEqParams + Param(kEdited, "Edited_Band"), R"(edited-band-param="true" enable-right-click-control="true")");
+    auto eq = Eq("force-eq", kEqParams + Param(kEdited, "Edited_Band"),
+                 R"(edited-band-param="true" enable-right-click-control="true")");
     SetPlain(kBellFreq, 1000.0f);
     const auto bell = eq->GetControlPoint(1);
     Press(*eq, Screen(*eq, 1) + juce::Point<float>(3.0f, -2.0f));
@@ -715,7 +723,8 @@ TEST_F(EQSpectrumWidget, DoubleClickResetsThePointsParameters)
     auto eq = Eq("force-eq", kEqParams);
     Press(*eq, {5.0f, 5.0f});
     generator.mWrites.clear();
-    eq->mouseDoubleClick(MakeMouseEvent(*eq, Screen(*eq, 1), juce::ModifierKeys::leftButtonModifier, Screen(*eq, 1), 0, 2));
+    eq->mouseDoubleClick(
+        MakeMouseEvent(*eq, Screen(*eq, 1), juce::ModifierKeys::leftButtonModifier, Screen(*eq, 1), 0, 2));
     EXPECT_TRUE(generator.mWrites.empty()) << "the last press, not the event, is tested";
 }
 
@@ -783,7 +792,8 @@ TEST_F(EQSpectrumWidget, TheLegendAndTheOpenGLCurveAndPointsMatchTheirPictures)
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
     made->setBounds(0, 0, kPictureWidth, kPictureHeight);
-    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(made), kPictureWidth, kPictureHeight);
+    const std::optional<juce::Image> picture =
+        Testing::RenderWidgetFrame(std::move(made), kPictureWidth, kPictureHeight);
     if (!picture)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     EXPECT_TRUE(Testing::MatchesReferencePicture(*picture, "eq-spectrum"));

@@ -81,10 +81,14 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
         size_t hop;
     };
     const Case cases[] = {
-        {SpectrumSettings{}, 48000.0f, 16384, 8192}, {overlap4, 48000.0f, 16384, 4096},
-        {HopMs(10.0f), 48000.0f, 16384, 480},        {HopMs(1000.0f), 48000.0f, 16384, 16384},
-        {follows, 96000.0f, 32768, 16384},           {follows, 48000.0f, 16384, 8192},
-        {follows, 22050.0f, 16384, 8192},            {follows, 192000.0f, 65536, 32768},
+        {SpectrumSettings{}, 48000.0f, 16384, 8192},
+        {overlap4, 48000.0f, 16384, 4096},
+        {HopMs(10.0f), 48000.0f, 16384, 480},
+        {HopMs(1000.0f), 48000.0f, 16384, 16384},
+        {follows, 96000.0f, 32768, 16384},
+        {follows, 48000.0f, 16384, 8192},
+        {follows, 22050.0f, 16384, 8192},
+        {follows, 192000.0f, 65536, 32768},
         // A factor of 1: windows follow one another without overlap.
         {overlap1, 48000.0f, 16384, 16384},
     };
@@ -106,12 +110,14 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
 
 TEST(SpectrumAnalysisSetUp, SettingsThatCannotAnalyseAreNamed)
 {
-    auto withWindow = [](size_t inSize) {
+    auto withWindow = [](size_t inSize)
+    {
         SpectrumSettings settings;
         settings.windowSizeSamples = inSize;
         return settings;
     };
-    auto withHops = [](float inOverlap, float inHopMs) {
+    auto withHops = [](float inOverlap, float inHopMs)
+    {
         SpectrumSettings settings;
         settings.overlapFactor = inOverlap;
         settings.hopSizeMs = inHopMs;
@@ -121,10 +127,16 @@ TEST(SpectrumAnalysisSetUp, SettingsThatCannotAnalyseAreNamed)
     const std::string exclusive = "hop-size and overlap-factor are exclusive.";
     const std::string overlapTooSmall = "overlap-factor must be at least 1.";
     const std::pair<SpectrumSettings, std::string> cases[] = {
-        {withWindow(12000), powerOfTwo},     {withWindow(0), powerOfTwo},   {withWindow(16384), ""},
-        {withWindow(4096), ""},              {withHops(4.0f, 20.0f), exclusive}, {withHops(4.0f, 0.0f), ""},
-        {withHops(-1.0f, 20.0f), ""},        {withHops(1.0f, -1.0f), ""},
-        {withHops(0.5f, -1.0f), overlapTooSmall}, {withHops(0.0f, -1.0f), overlapTooSmall},
+        {withWindow(12000), powerOfTwo},
+        {withWindow(0), powerOfTwo},
+        {withWindow(16384), ""},
+        {withWindow(4096), ""},
+        {withHops(4.0f, 20.0f), exclusive},
+        {withHops(4.0f, 0.0f), ""},
+        {withHops(-1.0f, 20.0f), ""},
+        {withHops(1.0f, -1.0f), ""},
+        {withHops(0.5f, -1.0f), overlapTooSmall},
+        {withHops(0.0f, -1.0f), overlapTooSmall},
     };
     for (const auto& [settings, text] : cases)
         EXPECT_EQ(CheckSpectrumSettings(settings), text) << settings.windowSizeSamples << " " << settings.overlapFactor;
@@ -181,7 +193,8 @@ TEST_F(SpectrumStreamFixture, AHiddenStreamConsumesButKeepsItsCurveAndRestartsWh
     analysis.SetNumPoints(200);
     analysis.SetSampleRate(48000.0f);
     const auto sine = Sine(1000.0, 48000.0, 48000 + 4800 + 480, 0.5f);
-    auto part = [&](size_t inFrom, size_t inCount) {
+    auto part = [&](size_t inFrom, size_t inCount)
+    {
         return std::vector<float>(sine.begin() + static_cast<std::ptrdiff_t>(inFrom),
                                   sine.begin() + static_cast<std::ptrdiff_t>(inFrom + inCount));
     };
@@ -240,9 +253,8 @@ TEST(SpectrumAxis, LogarithmicGridLinesAndLabels)
         analysis.SetNumPoints(points);
         analysis.SetSampleRate(48000.0f);
         const float high = std::min(c.high, 24000.0f - std::ceil(analysis.GetBinWidth()));
-        auto expectedX = [&](float inFrequency) {
-            return float(points - 1) * std::log(inFrequency / c.low) / std::log(high / c.low);
-        };
+        auto expectedX = [&](float inFrequency)
+        { return float(points - 1) * std::log(inFrequency / c.low) / std::log(high / c.low); };
         ASSERT_EQ(analysis.GetGridLineX().size(), c.lines) << c.low;
         EXPECT_NEAR(analysis.GetGridLineX()[0], expectedX(c.firstLine), 1.0f);
         EXPECT_EQ(analysis.GetLabelTexts(), (std::vector<std::string>{"100Hz", "1kHz", "10kHz"}));
@@ -337,7 +349,8 @@ TEST(SpectrumDbGrid, LinesStepDownFromTheTopOutsideTheLabelZone)
 
 TEST(SpectrumDbGrid, LabelsSkipTheTopValueAndTheTopZone)
 {
-    auto texts = [](float inTop, float inBottom, int inInterval, float inHeight) {
+    auto texts = [](float inTop, float inBottom, int inInterval, float inHeight)
+    {
         std::vector<std::string> out;
         for (const auto& label : ComputeSpectrumDbLabels(inTop, inBottom, inInterval, inHeight, 14.0f))
             out.push_back(label.text);

@@ -72,12 +72,16 @@ TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
     const std::pair<std::string, std::string> cases[] = {
         {"<spectrum/>", "M: Stream parameter ID is mandatory."},
         {R"(<spectrum param="12"/>)", "Spectrum : P param must be a stream data."},
-        {R"(<spectrum param="10" alpha-mapping-order="0"/>)", "M: Exponential mapping can't have 0 order (not defined)"},
-        {R"(<spectrum param="10" window-size-samples="12000"/>)", "M: Parameter window-size-samples must be a power of two."},
-        {R"(<spectrum param="10" window-size-samples="0"/>)", "M: Parameter window-size-samples must be a power of two."},
+        {R"(<spectrum param="10" alpha-mapping-order="0"/>)",
+         "M: Exponential mapping can't have 0 order (not defined)"},
+        {R"(<spectrum param="10" window-size-samples="12000"/>)",
+         "M: Parameter window-size-samples must be a power of two."},
+        {R"(<spectrum param="10" window-size-samples="0"/>)",
+         "M: Parameter window-size-samples must be a power of two."},
         {R"(<spectrum param="10" frequency-axis="bark"/>)",
          "M: Parameter frequency-axis has unknown value: bark. Can only be log or lin"},
-        {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="20"/>)", "M: hop-size and overlap-factor are exclusive."},
+        {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="20"/>)",
+         "M: hop-size and overlap-factor are exclusive."},
         {R"(<spectrum param="10" overlap-factor="0.5"/>)", "M: overlap-factor must be at least 1."},
         {R"(<spectrum param="10" display-mode="bars"/>)",
          "M: Parameter display-mode has unknown value: bars. Can only be curve, curve-gradient or gradient"},
@@ -94,7 +98,8 @@ TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
     };
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
-    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="10" frequency-axis="bark"/>)"), "jucevelmoralib/src/widgets/Spectrum");
+    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="10" frequency-axis="bark"/>)"),
+              "jucevelmoralib/src/widgets/Spectrum");
     EXPECT_EQ(BuildErrorSource(R"(<spectrum param="12"/>)"), "jucevelmoralib/src/widgets/Spectrum");
 }
 
@@ -114,7 +119,8 @@ TEST_F(SpectrumWidget, SlotsSetColoursAndRangesAndIgnoreStreamsOutOfRange)
     auto spectrum = Two();
     Testing::CallSlot<void(const std::string&, int)>(*spectrum, "SetSpectrumColorForIndex", std::string("FF00FF00"), 2);
     EXPECT_EQ(spectrum->GetSpectrumColour(1), juce::Colour(0xFF00FF00u));
-    Testing::CallSlot<void(const std::string&, int)>(*spectrum, "SetSpectrumOutlineColorForIndex", std::string("0xFF0000FF"), 1);
+    Testing::CallSlot<void(const std::string&, int)>(*spectrum, "SetSpectrumOutlineColorForIndex",
+                                                     std::string("0xFF0000FF"), 1);
     EXPECT_EQ(spectrum->GetOutlineColour(0), juce::Colour(0xFF0000FFu));
     for (const int outside : {0, 3, -1})
     {
@@ -228,7 +234,8 @@ TEST_F(SpectrumWidget, GridLinesAreAsThickAsOneDevicePixel)
     const auto is = [](float inValue, float inWanted) { return std::abs(inValue - inWanted) < 1e-3f; };
     // dB lines one device pixel high, frequency lines one wide, label lines two.
     for (size_t i = 0; i < widths.size(); ++i)
-        EXPECT_TRUE(is(heights[i], 2.0f) || is(widths[i], 2.0f) || is(widths[i], 4.0f)) << widths[i] << " x " << heights[i];
+        EXPECT_TRUE(is(heights[i], 2.0f) || is(widths[i], 2.0f) || is(widths[i], 4.0f))
+            << widths[i] << " x " << heights[i];
     EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [&](float inWidth) { return is(inWidth, 4.0f); }));
     EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](float inHeight) { return is(inHeight, 2.0f); }));
 }

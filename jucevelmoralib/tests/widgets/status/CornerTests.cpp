@@ -37,10 +37,10 @@ protected:
 
     template <class Corner> Corner& Add(const std::string& inXml)
     {
-        auto corner = Testing::BuildLikeTheBuilder<Corner>(
-            inXml, 20, 20, shared, documents,
-            [this](const rapidxml::xml_node<>& inNode, std::string_view inTag)
-            { return CreateStatusWidget(inNode, inTag, "corner", shared); });
+        auto corner =
+            Testing::BuildLikeTheBuilder<Corner>(inXml, 20, 20, shared, documents,
+                                                 [this](const rapidxml::xml_node<>& inNode, std::string_view inTag)
+                                                 { return CreateStatusWidget(inNode, inTag, "corner", shared); });
         Corner& made = *corner;
         editor.AddSmartChild(std::move(corner));
         editor.addAndMakeVisible(made);
@@ -144,7 +144,8 @@ TEST_F(Corners, ReleasePicksTheNearestResolutionWithTheTenPixelRequest)
 
 TEST_F(Corners, TheResizableCornerKeepsItsDirection)
 {
-    auto& vertical = Add<ResizableCornerComponent>(R"(<resizablecornercomponent mode="vertical" resize-min-height="100"/>)");
+    auto& vertical =
+        Add<ResizableCornerComponent>(R"(<resizablecornercomponent mode="vertical" resize-min-height="100"/>)");
     EXPECT_EQ(vertical.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::BottomEdgeResizeCursor));
     Drag(vertical, 50, -550);
     EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, 1000, 100));

@@ -62,9 +62,9 @@ TEST_F(PanelWidgets, PercentageTextsRoundHalfAwayFromZero)
         bool concatenate;
         const char* text;
     };
-    const Case cases[] = {{0.125, "", false, "13%"},        {0.124, "", false, "12%"},
-                          {0.5, "Loading", true, "Loading: 50%"}, {2.0, "Loading", true, "Loading: "},
-                          {0.5, "", true, "50%"},           {-1.0, "", false, ""}};
+    const Case cases[] = {
+        {0.125, "", false, "13%"},           {0.124, "", false, "12%"}, {0.5, "Loading", true, "Loading: 50%"},
+        {2.0, "Loading", true, "Loading: "}, {0.5, "", true, "50%"},    {-1.0, "", false, ""}};
     for (const Case& c : cases)
     {
         bar->mConcatenate = c.concatenate;
@@ -108,12 +108,11 @@ TEST_F(PanelWidgets, TheIndeterminateSweepFollowsTheInjectedClock)
     bar->Start(&value, true, "");
     int64_t now = 0;
     ProgressBar::SetClock([&] { return now; });
-    const std::pair<int64_t, juce::Range<float>> cases[] = {
-        {0, {0.0f, 0.0f}},
-        {500'000, {0.0f, 35.0f}},                // t 0.35
-        {1'000'000, {30.0f, 70.0f}},             // t 0.7: 40 % wide
-        {2'500'000, {0.0f, 35.0f}},              // every 2 s again
-        {1'999'000, {99.93f, 100.0f}}};
+    const std::pair<int64_t, juce::Range<float>> cases[] = {{0, {0.0f, 0.0f}},
+                                                            {500'000, {0.0f, 35.0f}},    // t 0.35
+                                                            {1'000'000, {30.0f, 70.0f}}, // t 0.7: 40 % wide
+                                                            {2'500'000, {0.0f, 35.0f}},  // every 2 s again
+                                                            {1'999'000, {99.93f, 100.0f}}};
     for (const auto& [micros, span] : cases)
     {
         now = micros;
@@ -359,8 +358,8 @@ TEST_F(PanelWidgets, ThreadWritersNeverWaitForTheMessageThread)
                                      CLog::GetInstance().Log("gui", CLog::kError, "line ", i);
                              });
     ASSERT_EQ(writer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    ASSERT_TRUE(Testing::PumpUntil([&] { return view->GetDocument().getNumLines() > kLines; },
-                                   std::chrono::seconds(10)));
+    ASSERT_TRUE(
+        Testing::PumpUntil([&] { return view->GetDocument().getNumLines() > kLines; }, std::chrono::seconds(10)));
     for (int i = 0; i < kLines; ++i)
         EXPECT_TRUE(view->GetDocument().getLine(i).trimEnd().endsWith("line " + juce::String(i))) << i;
     view.reset();
@@ -407,7 +406,12 @@ TEST_F(PanelWidgets, WebViewKeepsWebAddressesOnly)
     }
     EXPECT_TRUE(log.Contains("Web view address refused"));
     std::vector<std::string> opened;
-    SmartComponent::SetLinkOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    SmartComponent::SetLinkOpener(
+        [&](const std::string& inUrl)
+        {
+            opened.push_back(inUrl);
+            return true;
+        });
     web->SetURL("http://example.org/b");
     web->mouseDown(Testing::MakeMouseEvent(*web, {5.0f, 5.0f}));
     SmartComponent::SetLinkOpener({});
@@ -443,8 +447,8 @@ protected:
     }
     ~FileNavigation() override { SetFileChooserRunner(std::move(previous)); }
 
-    template <class Signature> void Connect(FileNavigator& ioNavigator, const std::string& inName,
-                                            std::function<Signature> inSlot)
+    template <class Signature>
+    void Connect(FileNavigator& ioNavigator, const std::string& inName, std::function<Signature> inSlot)
     {
         SignalInfo info;
         ASSERT_TRUE(ioNavigator.GetSignal(inName, info)) << inName;

@@ -247,8 +247,8 @@ TEST_F(StatusLine, TheEngineAnswersTheHoveredParameter)
     generator.mParams[101] = {"Answer"};
     generator.mParams[7] = {"Cutoff", {}, 0.25f};
     KnobView knob("knob", &generator, 7);
-    auto& manager = Place(std::make_unique<MessageManagerControlled>("Message Manager", &generator,
-                                                                     std::vector<uint32_t>{100, 101}));
+    auto& manager = Place(
+        std::make_unique<MessageManagerControlled>("Message Manager", &generator, std::vector<uint32_t>{100, 101}));
     manager.SetParameterView(&knob);
     EXPECT_EQ(manager.GetValueText(), "waitingforengine");
     EXPECT_EQ(manager.GetValueAsText(), "0.250000");
@@ -277,8 +277,8 @@ TEST_F(StatusLine, ModeTwoWithTheControlledManagerShowsNothingWhileWaiting)
     generator.mParams[101] = {"Answer", {}, 0.0f, 0.0f, 0, 0, "440 Hz"};
     generator.mParams[7] = {"Cutoff"};
     KnobView knob("knob", &generator, 7);
-    auto& manager = Place(std::make_unique<MessageManagerControlled>("Message Manager", &generator,
-                                                                     std::vector<uint32_t>{100, 101}));
+    auto& manager = Place(
+        std::make_unique<MessageManagerControlled>("Message Manager", &generator, std::vector<uint32_t>{100, 101}));
     manager.SetDescriptionMode(2);
     manager.SetParameterView(&knob);
     manager.SetMessage("Filter cutoff");
@@ -335,15 +335,17 @@ TEST_F(StatusLine, ParameterTooltipTextModes)
 TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
 {
     auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
-    const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-bg-color="FF102030" popup-text-color="FFE0D0C0"/>)");
+    const auto doc = xml_tools::ParseString(
+        R"(<messagemanager text-popup-active="1" popup-bg-color="FF102030" popup-text-color="FFE0D0C0"/>)");
     manager.ReadAttributes(*doc.GetFirstElement(), shared);
     TextTooltipManager tooltips(&manager);
     auto buttonOwned = std::make_unique<SmartComponent>("button");
     auto* button = buttonOwned.get();
     Adopt(root, std::move(buttonOwned));
     button->setBounds(10, 10, 40, 20);
-    SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
-                                  *button, shared);
+    SmartComponent::SetAttributes(
+        xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
+        *button, shared);
     tooltips.Watch(*button);
     tooltips.OnMouseEnter(button);
     EXPECT_EQ(labelPointer->GetText(), "Opens the browser");
@@ -428,8 +430,9 @@ TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
     auto buttonOwned = std::make_unique<SmartComponent>("button");
     auto* button = buttonOwned.get();
     Adopt(root, std::move(buttonOwned));
-    SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
-                                  *button, shared);
+    SmartComponent::SetAttributes(
+        xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
+        *button, shared);
     tooltips.Watch(*button);
     tooltips.OnMouseEnter(button);
     // The popup placed on entering is the one that gets the entry; the text goes beside it.
@@ -495,8 +498,11 @@ TEST_F(StatusLine, TooltipBubbleShowsAtOnceAndFadesAfterLeaving)
         Adopt(window, std::move(bOwned));
         a->setBounds(10, 10, 50, 20);
         b->setBounds(10, 60, 50, 20);
-        SmartComponent::SetAttributes(xml_tools::ParseString(R"(<a x="10" y="10" w="50" h="20" tooltip="Alpha"/>)").GetFirstElement(), *a, shared);
-        SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="60" w="50" h="20" tooltip="Beta"/>)").GetFirstElement(), *b, shared);
+        SmartComponent::SetAttributes(
+            xml_tools::ParseString(R"(<a x="10" y="10" w="50" h="20" tooltip="Alpha"/>)").GetFirstElement(), *a,
+            shared);
+        SmartComponent::SetAttributes(
+            xml_tools::ParseString(R"(<b x="10" y="60" w="50" h="20" tooltip="Beta"/>)").GetFirstElement(), *b, shared);
         tooltips.Watch(*a);
         tooltips.Watch(*b);
 

@@ -65,7 +65,8 @@ TEST_F(Tooltips, TheWidthFollowsTheHeightAndTheText)
 
 TEST_F(Tooltips, WithoutRoomOnTheRightItStaysLeftUntilANewTarget)
 {
-    auto& target = Target(R"(x="350" y="40" w="40" h="20" tooltip-offset-x="0" tooltip-offset-x-left="0" tooltip-offset-y="0")");
+    auto& target =
+        Target(R"(x="350" y="40" w="40" h="20" tooltip-offset-x="0" tooltip-offset-x-left="0" tooltip-offset-y="0")");
     tooltip.SetTarget(&target);
     tooltip.SetContent({Info("A long value text")});
     EXPECT_TRUE(tooltip.IsOnLeft());
@@ -86,7 +87,8 @@ TEST_F(Tooltips, WithoutRoomOnTheRightItStaysLeftUntilANewTarget)
 
 TEST_F(Tooltips, ATargetThatAsksForTheLeftGetsIt)
 {
-    auto& target = Target(R"(x="100" y="40" w="40" h="20" tooltip-on-left="1" tooltip-offset-x="0" tooltip-offset-x-left="0" tooltip-offset-y="0")");
+    auto& target = Target(
+        R"(x="100" y="40" w="40" h="20" tooltip-on-left="1" tooltip-offset-x="0" tooltip-offset-x-left="0" tooltip-offset-y="0")");
     tooltip.SetTarget(&target);
     tooltip.SetContent({Info("Left")});
     EXPECT_TRUE(tooltip.IsOnLeft());
@@ -147,8 +149,9 @@ TEST_F(Tooltips, TheMarkerFileAddsTheNameAndTheRawValue)
 
 TEST_F(Tooltips, AContainerIsAddedOnceAndFilled)
 {
-    Build(R"(<component title="Card" x="0" y="0" w="80" h="40"><label title="Card_param_value" x="0" y="0" w="80" h="20"/></component>)"
-          R"(<component title="Target" x="100" y="40" w="40" h="20"/>)");
+    Build(
+        R"(<component title="Card" x="0" y="0" w="80" h="40"><label title="Card_param_value" x="0" y="0" w="80" h="20"/></component>)"
+        R"(<component title="Target" x="100" y="40" w="40" h="20"/>)");
     auto& card = Get<SmartComponent>("Card");
     tooltip.SetTarget(&Get<SmartComponent>("Target"));
     tooltip.SetTemplate(&card);
@@ -169,8 +172,9 @@ TEST_F(Tooltips, AContainerIsAddedOnceAndFilled)
 
 TEST_F(Tooltips, AContainerGoneBeforeTheTooltipIsForgotten)
 {
-    Build(R"(<component title="Holder" x="0" y="0" w="80" h="40"><component title="Card" x="0" y="0" w="80" h="40"/></component>)"
-          R"(<component title="Target" x="100" y="40" w="40" h="20"/>)");
+    Build(
+        R"(<component title="Holder" x="0" y="0" w="80" h="40"><component title="Card" x="0" y="0" w="80" h="40"/></component>)"
+        R"(<component title="Target" x="100" y="40" w="40" h="20"/>)");
     auto& holder = Get<SmartComponent>("Holder");
     tooltip.SetTarget(&Get<SmartComponent>("Target"));
     tooltip.SetTemplate(holder.GetChild("Card"));

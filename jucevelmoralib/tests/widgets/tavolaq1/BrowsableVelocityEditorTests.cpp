@@ -27,8 +27,7 @@ using JuceVelmoraLib::DeprecatedVelocityCurveEditor;
 using JuceVelmoraLib::VelocityCurvePopupItem;
 namespace Files = JuceVelmoraLib::VelocityCurveFiles;
 
-namespace
-{
+namespace {
 
 class CurveBrowsers : public Testing::CurveFixture
 {
@@ -41,8 +40,9 @@ protected:
         std::ofstream(Folder() / "Factory" / "notes.txt") << "x";
         Write(Folder() / "User" / "Mine.vel", {{0.0f, 0.0f}, {1.0f, 1.0f}});
         mPreviousShower = DeclarativeUI::ModulationManager::SetMenuShower(
-            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
-            { menus.push_back({std::move(inMenu), std::move(inDone)}); });
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+                menus.push_back({std::move(inMenu), std::move(inDone)});
+            });
 
         std::string xml = "<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(2000, 1) + ParamList(3000, 64) +
                           "</velocitycurveeditor>";
@@ -62,10 +62,7 @@ protected:
         browser.AddSmartChild(std::move(buttonOwned));
         browser.InitAfterBuild();
     }
-    ~CurveBrowsers() override
-    {
-        DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower));
-    }
+    ~CurveBrowsers() override { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
 
     std::filesystem::path Folder() const { return temp.Path() / "resources" / "vel_profiles"; }
     static void Write(const std::filesystem::path& inPath, const std::vector<Files::CurvePoint>& inPoints)

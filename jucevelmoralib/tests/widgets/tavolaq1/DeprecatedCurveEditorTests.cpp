@@ -19,8 +19,7 @@ using JuceVelmoraLib::DeprecatedVelocityCurveEditor;
 namespace Files = JuceVelmoraLib::VelocityCurveFiles;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kCount = 2000;
 constexpr uint32_t kFirstPair = 3000;
@@ -30,8 +29,8 @@ class LegacyVelocityCurves : public Testing::CurveFixture
 protected:
     std::string Xml(size_t inPairIds)
     {
-        return "<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(kCount, 1) + ParamList(kFirstPair, inPairIds) +
-               "</velocitycurveeditor>";
+        return "<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(kCount, 1) +
+               ParamList(kFirstPair, inPairIds) + "</velocitycurveeditor>";
     }
     std::unique_ptr<DeprecatedVelocityCurveEditor> Make200x100(size_t inPairIds = 64)
     {
@@ -130,7 +129,8 @@ TEST_F(LegacyVelocityCurves, EditsWriteTheWholeCurveAndCountsAreHeldToTheParamet
     EXPECT_EQ(editor->GetMaxPoints(), 3);
     generator.mWrites.clear();
     generator.mValueNotifies.clear();
-    editor->mouseDown(MakeMouseEvent(*editor, {100.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 50.0f}));
+    editor->mouseDown(
+        MakeMouseEvent(*editor, {100.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 50.0f}));
     ASSERT_EQ(editor->GetNumPoints(), 3u);
     ASSERT_FALSE(generator.mValueNotifies.empty());
     EXPECT_EQ(std::count(generator.mValueNotifies.begin(), generator.mValueNotifies.end(), true), 0)
@@ -193,8 +193,8 @@ TEST(VelocityCurveFiles, ReaderCases)
     }
     EXPECT_FLOAT_EQ(Files::ReadCurveText(cases[0].mText, "t").mPoints[0].mX, 0.5f);
     for (const char* bad : {"a", "nan", "inf", ""})
-        EXPECT_THROW(Files::ReadCurveText("<rootnode><velocity-curve-point x=\"" + std::string(bad) + "\" y=\"0\"/></rootnode>",
-                                          "t"),
+        EXPECT_THROW(Files::ReadCurveText(
+                         "<rootnode><velocity-curve-point x=\"" + std::string(bad) + "\" y=\"0\"/></rootnode>", "t"),
                      CException)
             << bad;
     EXPECT_THROW(Files::ReadCurveText(std::string(Files::kMaxFileBytes + 1, ' '), "t"), CException);

@@ -18,8 +18,7 @@ using namespace Velmora;
 using JuceVelmoraLib::DeprecatedParamEQ;
 using Testing::MakeMouseEvent;
 
-namespace
-{
+namespace {
 
 constexpr uint32_t kFirst = 100;
 
@@ -305,7 +304,8 @@ TEST_F(LegacyParamEQs, SecondarySlotsOfTheOlderInstrumentBuildTheFourBandEditor)
     {
         DeclarativeUI::SShared slot(nullptr, c.mSlot, &generator);
         const auto widget = DeclarativeUI::CreateLegacyInstrumentWidget(node, "param-eq", "E", slot, c.mInstrument);
-        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy) << c.mSlot << " " << c.mInstrument;
+        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy)
+            << c.mSlot << " " << c.mInstrument;
     }
 }
 

@@ -94,16 +94,24 @@ TEST_F(CopyBlocks, ItemNamesMustCountTheBlocks)
 
 TEST_F(CopyBlocks, BuildChecks)
 {
-    EXPECT_EQ(BuildError(R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="3" index-names="x,y"/>)"),
-              "CopyBlockComponent: index names must contain as many indexes as the number of blocks");
+    EXPECT_EQ(
+        BuildError(
+            R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="3" index-names="x,y"/>)"),
+        "CopyBlockComponent: index names must contain as many indexes as the number of blocks");
     Param(9) = Testing::FakeParameter("Order", {}, 0.0f, 0.0f, 5);
-    EXPECT_EQ(BuildError(R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" param="9"/>)"),
-              "CopyBlockComponent: parameter data size > number of slot. Should be 4 bytes.");
+    EXPECT_EQ(
+        BuildError(
+            R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" param="9"/>)"),
+        "CopyBlockComponent: parameter data size > number of slot. Should be 4 bytes.");
     Param(8) = Testing::FakeParameter("Plain");
-    EXPECT_EQ(BuildError(R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" param="8"/>)"),
-              "CopyBlockComponent: parameter should be a data.");
-    EXPECT_EQ(BuildError(R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" menu-item-names="a;b"/>)"),
-              "The number of item names (2) must be the same than the number of block (4)");
+    EXPECT_EQ(
+        BuildError(
+            R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" param="8"/>)"),
+        "CopyBlockComponent: parameter should be a data.");
+    EXPECT_EQ(
+        BuildError(
+            R"(<copyblockcomp title="C" x="0" y="0" w="9" h="9" block-name="L" index="1" nb-blocks="4" menu-item-names="a;b"/>)"),
+        "The number of item names (2) must be the same than the number of block (4)");
 }
 
 } // namespace

@@ -77,7 +77,8 @@ TEST_F(FileDrops, AcceptanceFollowsKindsCountAndPattern)
         juce::StringArray paths;
         for (const auto& path : c.mPaths)
             paths.add(path);
-        EXPECT_EQ(target->isInterestedInFileDrag(paths), c.mAccepted) << c.mAttributes << " " << paths.joinIntoString(";");
+        EXPECT_EQ(target->isInterestedInFileDrag(paths), c.mAccepted)
+            << c.mAttributes << " " << paths.joinIntoString(";");
     }
 }
 
@@ -106,8 +107,8 @@ TEST_F(FileDrops, BadPatternsStopTheBuild)
 {
     EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" wildcard="*.wav" regex=".*"/>)"),
               "filedroptarget: pattern and regex are mutually exclusive.");
-    EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" regex="(a"/>)").rfind(
-                  "Bad regex in filedroptarget: \"(a\" : ", 0),
+    EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" regex="(a"/>)")
+                  .rfind("Bad regex in filedroptarget: \"(a\" : ", 0),
               0u);
 }
 
@@ -123,14 +124,15 @@ TEST_F(FileDrops, ADropEmitsEachPathThenTheWhole)
     // The idle look is back before the first signal.
     EXPECT_EQ(target.GetText(), "Idle");
     EXPECT_EQ(target.GetForeground().GetColour(), juce::Colour(0u));
-    EXPECT_EQ(seen, (std::vector<std::string>{"FileDropped /a", "FileDroppedCoords /a 7 8", "FileDropped /b",
-                                              "FileDroppedCoords /b 7 8", "FileDroppedVoid",
-                                              "MultipleFilesDropped /a;/b"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"FileDropped /a", "FileDroppedCoords /a 7 8", "FileDropped /b",
+                                        "FileDroppedCoords /b 7 8", "FileDroppedVoid", "MultipleFilesDropped /a;/b"}));
 }
 
 TEST_F(FileDrops, TheOverlayModeLeavesTheOwnLookAlone)
 {
-    auto& target = Make(R"(use-opengl-overlay="1" use-bg-color="1" bg-color="FF101010" fg-color-drag="FF00FF00" drag-text="Drop")");
+    auto& target = Make(
+        R"(use-opengl-overlay="1" use-bg-color="1" bg-color="FF101010" fg-color-drag="FF00FF00" drag-text="Drop")");
     auto* overlay = target.GetOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->getName(), "Drop_OpenGLOverlay");
@@ -155,8 +157,8 @@ namespace {
 TEST_F(FileDrops, HugeBackReferencesAreRefusedBeforeCompiling)
 {
     EXPECT_THROW(FileDropTarget::CompileFilter("a\\33333333333333333333"), std::regex_error);
-    EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" regex="(a)\12345"/>)").rfind(
-                  "Bad regex in filedroptarget: \"(a)\\12345\" : ", 0),
+    EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" regex="(a)\12345"/>)")
+                  .rfind("Bad regex in filedroptarget: \"(a)\\12345\" : ", 0),
               0u);
     EXPECT_THROW(FileDropTarget::CompileFilter("a{2,266666666666666666666}"), std::regex_error);
     EXPECT_NO_THROW(FileDropTarget::CompileFilter("(a)\\1"));

@@ -37,10 +37,13 @@ protected:
     std::string Under(const std::string& inRelative) const { return (folder.Path() / inRelative).string(); }
     MiniFileBrowser& Make(const std::string& inBody = "", const std::string& inAttributes = "")
     {
-        Build(kTextPopup + Testing::MessagePopupXml() +
-              R"(<mini_file_browser title="Files" x="0" y="50" w="100" h="20" extension="*.wav" empty-selection-text="None" )" +
-              inAttributes + R"(><folder path="factory" is-read-only="1"/><separator/><folder path="user"/>)"
-              R"(<save/><save_as/><delete/><open/>)" + inBody + "</mini_file_browser>");
+        Build(
+            kTextPopup + Testing::MessagePopupXml() +
+            R"(<mini_file_browser title="Files" x="0" y="50" w="100" h="20" extension="*.wav" empty-selection-text="None" )" +
+            inAttributes +
+            R"(><folder path="factory" is-read-only="1"/><separator/><folder path="user"/>)"
+            R"(<save/><save_as/><delete/><open/>)" +
+            inBody + "</mini_file_browser>");
         auto& browser = Get<MiniFileBrowser>("Files");
         for (const char* name : {"FilePathChanged", "FileNameWithExtensionChanged", "FileNameChanged", "SaveFile"})
             Record(browser, name);
@@ -59,16 +62,16 @@ protected:
 TEST_F(MiniFileBrowsers, TheMenuListsDefaultFirstAndOnlyFilesOfTheExtensions)
 {
     auto& browser = Make();
-    EXPECT_EQ(Menu(browser), (std::vector<std::string>{"1 Default", "2 a", "3 b", "-", "4 c", "5 Save as...",
-                                                       "6 Open..."}));
+    EXPECT_EQ(Menu(browser),
+              (std::vector<std::string>{"1 Default", "2 a", "3 b", "-", "4 c", "5 Save as...", "6 Open..."}));
     menus.back().mDone(2);
     EXPECT_EQ(browser.GetCurrentFile(), Under("factory/a.wav"));
     EXPECT_EQ(seen, (std::vector<std::string>{"FilePathChanged " + Under("factory/a.wav"),
                                               "FileNameWithExtensionChanged a.wav", "FileNameChanged a"}));
     EXPECT_EQ(browser.GetText(), "a");
     // With a current file saving appears; deleting only for a file of a writable folder.
-    EXPECT_EQ(Menu(browser), (std::vector<std::string>{"1 Default", "2 a", "3 b", "-", "4 c", "5 Save",
-                                                       "6 Save as...", "7 Open..."}));
+    EXPECT_EQ(Menu(browser),
+              (std::vector<std::string>{"1 Default", "2 a", "3 b", "-", "4 c", "5 Save", "6 Save as...", "7 Open..."}));
     menus.back().mDone(4);
     EXPECT_EQ(Menu(browser).back(), "8 Open...");
     EXPECT_EQ(Items(menus.back().mMenu)[7], "7 Delete");
@@ -103,7 +106,8 @@ TEST_F(MiniFileBrowsers, StepsWrapAroundTheKnownFiles)
 
 TEST_F(MiniFileBrowsers, OneKnownFileIsNoStep)
 {
-    Build(R"(<mini_file_browser title="Files" x="0" y="0" w="100" h="20" extension=".wav"><folder path="user"/></mini_file_browser>)");
+    Build(
+        R"(<mini_file_browser title="Files" x="0" y="0" w="100" h="20" extension=".wav"><folder path="user"/></mini_file_browser>)");
     auto& browser = Get<MiniFileBrowser>("Files");
     Testing::SlotOf<void(const std::string&)>(browser, "SetFile")("next");
     EXPECT_EQ(browser.GetCurrentFile(), "");
@@ -148,7 +152,8 @@ TEST_F(MiniFileBrowsers, DeleteClearsTheNameAndKeepsThePathParameter)
 {
     Param(20) = Testing::FakeParameter("Path", {}, 0.0f, 0.0f, 256);
     Param(21) = Testing::FakeParameter("Name", {}, 0.0f, 0.0f, 8);
-    auto& browser = Make(R"(<multiple_params param="20" title="file-path"/><multiple_params param="21" title="file-name"/>)");
+    auto& browser =
+        Make(R"(<multiple_params param="20" title="file-path"/><multiple_params param="21" title="file-name"/>)");
     auto& controlled = dynamic_cast<MiniFileBrowserControlled&>(browser);
     Testing::SlotOf<void(const std::string&)>(browser, "SetFile")("c.wav");
     // The path goes to its parameter and comes back from it.
@@ -190,7 +195,8 @@ TEST_F(MiniFileBrowsers, TheStyleIsTheOneNamedByStyle)
 {
     auto style = xml_tools::ParseString(R"(<s extension=".txt" empty-selection-text="Pick"/>)");
     builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
-    Build(R"(<mini_file_browser title="Styled" x="0" y="0" w="100" h="20" style="S"><folder path="factory"/></mini_file_browser>)");
+    Build(
+        R"(<mini_file_browser title="Styled" x="0" y="0" w="100" h="20" style="S"><folder path="factory"/></mini_file_browser>)");
     auto& browser = Get<MiniFileBrowser>("Styled");
     Testing::SlotOf<void()>(browser, "ResetFileName")();
     EXPECT_EQ(browser.GetText(), "Pick");
@@ -200,7 +206,10 @@ TEST_F(MiniFileBrowsers, TheStyleIsTheOneNamedByStyle)
 TEST_F(MiniFileBrowsers, BuildChecks)
 {
     const auto browser = [](const std::string& inBody)
-    { return R"(<mini_file_browser title="Files" x="0" y="0" w="100" h="20" extension=".wav">)" + inBody + "</mini_file_browser>"; };
+    {
+        return R"(<mini_file_browser title="Files" x="0" y="0" w="100" h="20" extension=".wav">)" + inBody +
+               "</mini_file_browser>";
+    };
     EXPECT_EQ(BuildError(browser("<rename/>")), "MiniFileBrowser : invalid sub-node rename");
     EXPECT_EQ(BuildError(browser(R"(<folder path="../outside"/>)")),
               "MiniFileBrowser : folder path ../outside leaves its base folder.");
@@ -209,9 +218,11 @@ TEST_F(MiniFileBrowsers, BuildChecks)
               "force creating the folder at runtime.");
     EXPECT_EQ(BuildError(browser(R"(<folder path="factory/a.wav"/>)")),
               "MiniFileBrowser : folder path factory/a.wav is not a directory.");
-    EXPECT_EQ(BuildError(browser(R"(<folder path="user"/><save_as/>)")), "Mandatory component TextInputPopup not found.");
-    EXPECT_EQ(BuildError(kTextPopup + R"(<mini_file_browser title="Files2" x="0" y="0" w="100" h="20" extension=".wav">)"
-                                      R"(<folder path="user" is-read-only="1"/><save_as/></mini_file_browser>)"),
+    EXPECT_EQ(BuildError(browser(R"(<folder path="user"/><save_as/>)")),
+              "Mandatory component TextInputPopup not found.");
+    EXPECT_EQ(BuildError(kTextPopup +
+                         R"(<mini_file_browser title="Files2" x="0" y="0" w="100" h="20" extension=".wav">)"
+                         R"(<folder path="user" is-read-only="1"/><save_as/></mini_file_browser>)"),
               "[MiniFileBrowser] You're adding a SaveAs option but all folders are read only.");
 }
 

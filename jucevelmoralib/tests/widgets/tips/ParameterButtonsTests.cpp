@@ -35,7 +35,8 @@ protected:
     {
         auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(&ioButton);
         smart->SimulateHover(true);
-        ioButton.mouseDown(MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+        ioButton.mouseDown(
+            MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         ioButton.mouseUp(MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         smart->SimulateHover(false);
     }
@@ -110,8 +111,9 @@ protected:
     Confirmations() { Param(7) = Testing::FakeParameter("Reset", {}); }
     ConfirmationButton& Make(const std::string& inText)
     {
-        Build(Testing::MessagePopupXml() + R"(<confirmationbutton title="Reset" x="60" y="0" w="40" h="20" param="7" info-text=")" +
-              inText + R"("/>)");
+        Build(Testing::MessagePopupXml() +
+              R"(<confirmationbutton title="Reset" x="60" y="0" w="40" h="20" param="7" info-text=")" + inText +
+              R"("/>)");
         auto& button = Get<ConfirmationButton>("Reset");
         Record(button, "MouseDownVoid");
         Record(button, "MouseUpVoid");
@@ -120,7 +122,8 @@ protected:
     void Press(ConfirmationButton& ioButton)
     {
         ioButton.SimulateHover(true);
-        ioButton.mouseDown(MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+        ioButton.mouseDown(
+            MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         ioButton.mouseUp(MakeMouseEvent(ioButton, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
         ioButton.SimulateHover(false);
     }
@@ -159,8 +162,9 @@ TEST_F(Confirmations, OkReplaysTheClickOnce)
 
 TEST_F(Confirmations, OkAfterTheButtonIsGoneDoesNothing)
 {
-    Build(Testing::MessagePopupXml() + R"(<component title="Holder" x="60" y="0" w="40" h="20">)"
-                                       R"(<confirmationbutton title="Reset" x="0" y="0" w="40" h="20" param="7"/></component>)");
+    Build(Testing::MessagePopupXml() +
+          R"(<component title="Holder" x="60" y="0" w="40" h="20">)"
+          R"(<confirmationbutton title="Reset" x="0" y="0" w="40" h="20" param="7"/></component>)");
     Press(Get<ConfirmationButton>("Reset"));
     auto& holder = Get<DeclarativeUI::SmartComponent>("Holder");
     holder.DeleteChildEntry(holder.GetChild("Reset"));

@@ -134,12 +134,9 @@ TEST_F(SoundDesignTips, PredicatesFollowTheFourParameters)
         bool mHighlighted, mHoverOnlyHighlighted, mEditing, mHas;
     };
     const std::vector<Case> cases = {
-        {1, 0, 0, {0.2f, 0.4f}, true, false, false, false},
-        {1, 0, 0, {-1.0f, -1.0f}, false, false, false, false},
-        {1, 0, 0, {-1.0f, 0.3f}, true, false, false, false},
-        {0, 0, 1, {0.2f, 0.4f}, true, true, false, true},
-        {1, 1, 0, {0.2f, 0.4f}, true, true, true, true},
-        {0.5f, 1, 0, {0.2f, 0.4f}, false, false, false, false},
+        {1, 0, 0, {0.2f, 0.4f}, true, false, false, false},  {1, 0, 0, {-1.0f, -1.0f}, false, false, false, false},
+        {1, 0, 0, {-1.0f, 0.3f}, true, false, false, false}, {0, 0, 1, {0.2f, 0.4f}, true, true, false, true},
+        {1, 1, 0, {0.2f, 0.4f}, true, true, true, true},     {0.5f, 1, 0, {0.2f, 0.4f}, false, false, false, false},
     };
     for (const Case& c : cases)
     {
@@ -174,8 +171,9 @@ TEST_F(SoundDesignTips, HasHighlightIsToldOnChangesOnly)
 
 TEST_F(SoundDesignTips, AButtonLabelShowsTheTipInItsNormalState)
 {
-    Build(Gui(Container("Cut bg", 10, R"(highlight-method="border")") +
-              R"(<button title="Cut Text" x="20" y="90" w="60" h="20" text-color="FF808080" text-color-active="FF0000FF"/>)"));
+    Build(Gui(
+        Container("Cut bg", 10, R"(highlight-method="border")") +
+        R"(<button title="Cut Text" x="20" y="90" w="60" h="20" text-color="FF808080" text-color-active="FF0000FF"/>)"));
     auto& cut = Get<HighlightContainer>("Cut bg");
     auto& label = Get<Button>("Cut Text");
     label.SetToggled(true);
@@ -227,7 +225,8 @@ TEST_F(SoundDesignTips, TheEditButtonWritesOrAsksForTheRegion)
 
 TEST_F(SoundDesignTips, BuildErrorsNameTheProblem)
 {
-    EXPECT_EQ(BuildError(Container("Cut bg", 10, "")), "highlightcontainer: can't find component \"Highlight Overlay\"");
+    EXPECT_EQ(BuildError(Container("Cut bg", 10, "")),
+              "highlightcontainer: can't find component \"Highlight Overlay\"");
     EXPECT_EQ(BuildError(Gui(Container("Cut bg", 10, R"(highlight-method="glow")"))),
               "Cut bg: highlight-method unknown: glow");
     // The bindings come before "button": an unknown title wins over the missing attribute.
@@ -237,10 +236,12 @@ TEST_F(SoundDesignTips, BuildErrorsNameTheProblem)
     EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)" + std::string(kParams) +
                          badTitle + "</highlightmenu>"),
               "Tips : unsupported parameter highlight-off");
-    EXPECT_EQ(BuildError(R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)"
-                         R"(<multiple_params param="1" title="highlight-on"/><multiple_params param="3" title="highlight-hover"/>)"
-                         "</highlightmenu>"),
-              "Tips: Missing required parameter .");
+    EXPECT_EQ(
+        BuildError(
+            R"(<highlightmenu title="Tips" x="0" y="0" w="20" h="20" button="B">)"
+            R"(<multiple_params param="1" title="highlight-on"/><multiple_params param="3" title="highlight-hover"/>)"
+            "</highlightmenu>"),
+        "Tips: Missing required parameter .");
 }
 
 TEST_F(SoundDesignTips, ABadOverlayIsRefused)
@@ -253,8 +254,8 @@ TEST_F(SoundDesignTips, ABadOverlayIsRefused)
 
 TEST_F(SoundDesignTips, AContainerDeletedBeforeItsOverlayLeavesIt)
 {
-    Build(Gui(R"(<component title="Panel" x="0" y="0" w="400" h="300">)" + Container("Cut bg", 10, R"(highlight-method="border")") +
-              "</component>"));
+    Build(Gui(R"(<component title="Panel" x="0" y="0" w="400" h="300">)" +
+              Container("Cut bg", 10, R"(highlight-method="border")") + "</component>"));
     auto& overlay = Get<HighlightOverlay>("Highlight Overlay");
     auto& cut = Get<HighlightContainer>("Cut bg");
     EXPECT_EQ(overlay.GetContainerCount(), 1u);
@@ -284,16 +285,17 @@ TEST_F(SoundDesignTips, TheOverlayOpensAHoleOverAShowingTip)
     SetRegion(Param(10), 0.2f, 0.6f);
     Param(1).mValue = 1.0f;
     Param(2).mValue = 1.0f;
-    Build(Testing::MessagePopupXml() +
-          R"(<component title="Panel" x="0" y="0" w="120" h="80" bg-color="FF3A6EA5">)"
-          R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="120" h="80" bg-color="C0000000"/>)"
-          R"(<highlightcontainer title="Cut bg" x="10" y="10" w="60" h="50" highlight-method="border">)" +
-          std::string(kParams) +
-          R"(<multiple_params param="10" title="highlighted-region"/><component title="Cut" x="30" y="10" w="24" h="24" bg-color="FFE0E0E0"/>)"
-          R"(</highlightcontainer><highlightcontainer title="Res bg" x="80" y="10" w="30" h="50" highlight-method="none">)" +
-          std::string(kParams) +
-          R"(<multiple_params param="11" title="highlighted-region"/><component title="Res" x="5" y="10" w="20" h="20" bg-color="FFE0E0E0"/>)"
-          R"(</highlightcontainer></component>)");
+    Build(
+        Testing::MessagePopupXml() +
+        R"(<component title="Panel" x="0" y="0" w="120" h="80" bg-color="FF3A6EA5">)"
+        R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="120" h="80" bg-color="C0000000"/>)"
+        R"(<highlightcontainer title="Cut bg" x="10" y="10" w="60" h="50" highlight-method="border">)" +
+        std::string(kParams) +
+        R"(<multiple_params param="10" title="highlighted-region"/><component title="Cut" x="30" y="10" w="24" h="24" bg-color="FFE0E0E0"/>)"
+        R"(</highlightcontainer><highlightcontainer title="Res bg" x="80" y="10" w="30" h="50" highlight-method="none">)" +
+        std::string(kParams) +
+        R"(<multiple_params param="11" title="highlighted-region"/><component title="Res" x="5" y="10" w="20" h="20" bg-color="FFE0E0E0"/>)"
+        R"(</highlightcontainer></component>)");
     auto& panel = Get<DeclarativeUI::SmartComponent>("Panel");
     auto& overlay = Get<HighlightOverlay>("Highlight Overlay");
     auto& cut = Get<HighlightContainer>("Cut bg");

@@ -9,11 +9,11 @@
 #include "jucevelmoralib/src/widgets/Highlightable.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
-#include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+#include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,9 @@ protected:
         root.setSize(400, 300);
         builder.generator.mStoreWrites = true;
         mPreviousShower = DeclarativeUI::ModulationManager::SetMenuShower(
-            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
-            { menus.push_back({std::move(inMenu), std::move(inDone)}); });
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone) {
+                menus.push_back({std::move(inMenu), std::move(inDone)});
+            });
     }
     ~TipsFixture() override { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
 
@@ -105,7 +106,8 @@ protected:
         switch (info.type)
         {
         case e_void_void:
-            boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([this, inName] { seen.push_back(inName); });
+            boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+                ->connect([this, inName] { seen.push_back(inName); });
             break;
         case e_void_int:
             boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
@@ -118,8 +120,9 @@ protected:
             break;
         case e_void_string_int_int:
             boost::any_cast<boost::signals2::signal<void(const std::string&, int, int)>*>(info.value)
-                ->connect([this, inName](const std::string& inA, int inB, int inC)
-                          { seen.push_back(inName + " " + inA + " " + std::to_string(inB) + " " + std::to_string(inC)); });
+                ->connect(
+                    [this, inName](const std::string& inA, int inB, int inC)
+                    { seen.push_back(inName + " " + inA + " " + std::to_string(inB) + " " + std::to_string(inC)); });
             break;
         default:
             boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)

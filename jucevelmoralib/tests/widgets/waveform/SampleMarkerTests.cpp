@@ -110,10 +110,26 @@ TEST_F(Markers, DragAndAppliedValuesKeepTheirOwnConstraints)
     };
     // From S 0.1, E 0.9, LS 0.3, LE 0.6 with a minimum distance of 0.05.
     const Case cases[] = {
-        {"trim start past both loop markers", SampleMarker::kTrimStart, 0.7f, {0.7f, 0.9f, 0.7f, 0.75f}, {0.7f, 0.9f, 0.7f, 0.7f}},
-        {"trim end before both loop markers", SampleMarker::kTrimEnd, 0.28f, {0.1f, 0.28f, 0.23f, 0.28f}, {0.1f, 0.28f, 0.28f, 0.28f}},
-        {"loop start before the trim start", SampleMarker::kLoopStart, 0.05f, {0.1f, 0.9f, 0.1f, 0.6f}, {0.1f, 0.9f, 0.1f, 0.6f}},
-        {"loop end past the trim end", SampleMarker::kLoopEnd, 0.95f, {0.1f, 0.9f, 0.3f, 0.9f}, {0.1f, 0.9f, 0.3f, 0.9f}},
+        {"trim start past both loop markers",
+         SampleMarker::kTrimStart,
+         0.7f,
+         {0.7f, 0.9f, 0.7f, 0.75f},
+         {0.7f, 0.9f, 0.7f, 0.7f}},
+        {"trim end before both loop markers",
+         SampleMarker::kTrimEnd,
+         0.28f,
+         {0.1f, 0.28f, 0.23f, 0.28f},
+         {0.1f, 0.28f, 0.28f, 0.28f}},
+        {"loop start before the trim start",
+         SampleMarker::kLoopStart,
+         0.05f,
+         {0.1f, 0.9f, 0.1f, 0.6f},
+         {0.1f, 0.9f, 0.1f, 0.6f}},
+        {"loop end past the trim end",
+         SampleMarker::kLoopEnd,
+         0.95f,
+         {0.1f, 0.9f, 0.3f, 0.9f},
+         {0.1f, 0.9f, 0.3f, 0.9f}},
     };
     const uint32_t ids[] = {kStart, kEnd, kLoopStartId, kLoopEndId};
     for (const Case& c : cases)
@@ -129,7 +145,8 @@ TEST_F(Markers, DragAndAppliedValuesKeepTheirOwnConstraints)
         Velmora::Testing::CallSlot<void(int, float)>(*marker, "MarkerChanged", static_cast<int>(ids[c.marker]), c.to);
         for (size_t i = 0; i < 4; ++i)
         {
-            EXPECT_NEAR(marker->GetPosition(static_cast<int32_t>(i)), c.applied[i], 1e-5f) << c.what << " applied, position " << i;
+            EXPECT_NEAR(marker->GetPosition(static_cast<int32_t>(i)), c.applied[i], 1e-5f)
+                << c.what << " applied, position " << i;
             if (i != static_cast<size_t>(c.marker))
                 EXPECT_NEAR(Values()[i], c.applied[i], 1e-5f) << c.what << " applied, pushed value " << i;
         }
@@ -168,8 +185,10 @@ TEST_F(Markers, MinimumDistanceFromTheSampleLength)
     auto inMs = Marker("min-loop-w-in-ms=\"10\"");
     Velmora::Testing::CallSlot<void(double, double)>(*inMs, "SampleLengthAndSR", 48000.0, 48000.0);
     EXPECT_FLOAT_EQ(inMs->GetMinimumDistance(), 0.01f);
-    EXPECT_EQ(BuildError(R"(<samplemarker min-loop-w="1" min-loop-w-in-ms="1"><multiple_params param="1" title="Sample Start"/></samplemarker>)"),
-              "[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component W");
+    EXPECT_EQ(
+        BuildError(
+            R"(<samplemarker min-loop-w="1" min-loop-w-in-ms="1"><multiple_params param="1" title="Sample Start"/></samplemarker>)"),
+        "[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component W");
     EXPECT_EQ(BuildError(R"(<samplemarker/>)"), "Missing parameters for component 'W' ");
     log.Connect(*marker, "OptimalZoom");
     marker->SetSampleLength(1000);
@@ -182,7 +201,8 @@ TEST_F(Markers, TieBreaksAndTheHitTest)
 {
     auto marker = Marker();
     Place(*marker, 0.0f, 0.0f, 0.0f, 1.0f);
-    EXPECT_EQ(marker->FindMarkerAt(2.0f, 5.0f), SampleMarker::kTrimEnd) << "start and end at the left edge: the end is taken";
+    EXPECT_EQ(marker->FindMarkerAt(2.0f, 5.0f), SampleMarker::kTrimEnd)
+        << "start and end at the left edge: the end is taken";
     Place(*marker, 0.5f, 1.0f, 0.5f, 0.5f);
     EXPECT_EQ(marker->FindMarkerAt(101.0f, 95.0f), SampleMarker::kLoopEnd) << "loop markers at the trim start: the end";
     Place(*marker, 0.1f, 0.9f, 0.3f, 0.6f);
@@ -216,17 +236,20 @@ TEST_F(Markers, ZoomMovesTheShapesAndTheDrawingFollowsThem)
     EXPECT_EQ(recorder.CallsStartingWith("Begin(4)").size(), 4u) << "an inactive loop is still drawn unless hidden";
     EXPECT_FALSE(recorder.CallsStartingWith("Color4f(1,0,0").empty());
     const auto& map = marker->GetAttributesMap();
-    EXPECT_EQ(static_cast<juce::Colour>(map.GetAttribute("sample-marker-color").mGetter(*marker)), juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(static_cast<juce::Colour>(map.GetAttribute("sample-marker-color").mGetter(*marker)),
+              juce::Colour(0xFFFF0000u));
     map.GetAttribute("loop-marker-color").mSetter(*marker, AttributeValue(juce::Colour(0xFF0000FFu)));
     EXPECT_EQ(marker->mMarkerColours[SampleMarker::kLoopEnd], juce::Colour(0xFF0000FFu));
-    EXPECT_THROW(map.GetAttribute("loop-fill-color").mSetter(*marker, AttributeValue(std::string("x"))), std::exception);
+    EXPECT_THROW(map.GetAttribute("loop-fill-color").mSetter(*marker, AttributeValue(std::string("x"))),
+                 std::exception);
 }
 
 TEST_F(Markers, TheViewerLoadsOnTheNextTickAndPublishesTheSample)
 {
     auto viewer = std::make_unique<CountingViewer>("V", &generator, kPath);
     viewer->setBounds(0, 0, 100, 40);
-    for (const char* name : {"ZoomChanged", "LengthChanged", "SampleLength", "SampleLengthAndSR", "EmptySample", "ClickOnEmptyWaveform"})
+    for (const char* name :
+         {"ZoomChanged", "LengthChanged", "SampleLength", "SampleLengthAndSR", "EmptySample", "ClickOnEmptyWaveform"})
         log.Connect(*viewer, name);
     SetPath(*viewer, "");
     viewer->mouseDown(Velmora::Testing::MakeMouseEvent(*viewer, {5.0f, 5.0f}));
@@ -240,8 +263,9 @@ TEST_F(Markers, TheViewerLoadsOnTheNextTickAndPublishesTheSample)
     SetPath(*viewer, file);
     viewer->timerCallback(0);
     EXPECT_EQ(viewer->mOpened, 1) << "the same path is read once";
-    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"EmptySample(0)", "ZoomChanged(1,0)", "LengthChanged(0.05)", "SampleLength(2400)",
-                                                    "SampleLengthAndSR(2400,48000)", "EmptySample(0)"}));
+    EXPECT_EQ(log.mSeen,
+              (std::vector<std::string>{"EmptySample(0)", "ZoomChanged(1,0)", "LengthChanged(0.05)",
+                                        "SampleLength(2400)", "SampleLengthAndSR(2400,48000)", "EmptySample(0)"}));
     ASSERT_EQ(viewer->GetValues().size(), 2400u);
     EXPECT_FLOAT_EQ(viewer->GetValues()[1], 3.0f / 64.0f) << "a stereo file shows its second channel";
     int ticks = 0;
@@ -256,7 +280,8 @@ TEST_F(Markers, TheViewerLoadsOnTheNextTickAndPublishesTheSample)
     Velmora::Testing::GLRecorder recorder;
     viewer->RenderOpenGLWithinParentContext();
     viewer->RenderOpenGLWithinParentContext();
-    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"ZoomChanged(1,0)"})) << "the first drawing after a load publishes the window";
+    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"ZoomChanged(1,0)"}))
+        << "the first drawing after a load publishes the window";
     // An empty path clears the values at the next tick.
     SetPath(*viewer, "");
     viewer->timerCallback(0);
@@ -324,7 +349,8 @@ TEST_F(Markers, RealContextDrawsTheMarkerOverTheWaveform)
     if (const char* why = Velmora::Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
     Velmora::Testing::OnScreenView screen(120, 40);
-    auto viewer = Make<SampleWaveformViewer>(R"(<samplewaveformviewer param="9" curve-color="FF40C0FF" glow-color="FF40C0FF"/>)", 120, 40);
+    auto viewer = Make<SampleWaveformViewer>(
+        R"(<samplewaveformviewer param="9" curve-color="FF40C0FF" glow-color="FF40C0FF"/>)", 120, 40);
     auto marker = Marker("sample-marker-color=\"FFFF8000\" loop-marker-color=\"FF80FF80\"");
     marker->setBounds(0, 0, 120, 40);
     const std::string file = (folder / "mono.wav").string();

@@ -35,14 +35,17 @@ public:
     class Controller : public Velmora::Testing::FakeParameterController
     {
     public:
-        Controller(uint32_t inId, PlainValueGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner) {}
+        Controller(uint32_t inId, PlainValueGenerator& ioOwner)
+            : FakeParameterController(inId, ioOwner), mOwner(ioOwner)
+        {
+        }
         float GetDisplayValue() const override { return mOwner.mPlain[GetId()]; }
 
     private:
         PlainValueGenerator& mOwner;
     };
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(uint32_t inId, uint32_t,
-                                                                                   DeclarativeUI::ISmartComponentListener*) override
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inId, uint32_t, DeclarativeUI::ISmartComponentListener*) override
     {
         return std::make_unique<Controller>(inId, *this);
     }
@@ -143,15 +146,24 @@ TEST_F(Memories, BuildingFromTheDescription)
     EXPECT_EQ(memory->GetSlotCount(), 1u);
     EXPECT_EQ(memory->GetMemoryIndex(), 3);
     EXPECT_EQ(memory->GetMaxDurationMs(), 500u);
-    EXPECT_EQ(CreateError(R"(<multi_sample_memory title="M" memory-index="3"><multiple_params param="11" title="x"/></multi_sample_memory>)"),
-              "MultiSampleMemory : multi_sample_memory must declare at least one sample with a multiple_params titled sample-path-N.");
-    EXPECT_EQ(CreateError(R"(<swappable_sample_memory title="M" memory-index="3"><multiple_params param="11" title="sample-path-1"/></swappable_sample_memory>)"),
-              "SwappableSampleMemory : swappable_sample_memory must declare one selected slot param titled selected-slot.");
-    EXPECT_EQ(CreateError(R"(<multi_sample_memory title="M" memory-index="3"><multiple_params param="13" title="sample-path-1"/></multi_sample_memory>)"),
-              "MultiSampleMemory : sample path parameters should all be data.");
-    EXPECT_NE(CreateError(R"(<multi_sample_memory title="M"><multiple_params param="11" title="sample-path-1"/></multi_sample_memory>)")
-                  .find("memory-index"),
-              std::string::npos);
+    EXPECT_EQ(
+        CreateError(
+            R"(<multi_sample_memory title="M" memory-index="3"><multiple_params param="11" title="x"/></multi_sample_memory>)"),
+        "MultiSampleMemory : multi_sample_memory must declare at least one sample with a multiple_params titled "
+        "sample-path-N.");
+    EXPECT_EQ(
+        CreateError(
+            R"(<swappable_sample_memory title="M" memory-index="3"><multiple_params param="11" title="sample-path-1"/></swappable_sample_memory>)"),
+        "SwappableSampleMemory : swappable_sample_memory must declare one selected slot param titled selected-slot.");
+    EXPECT_EQ(
+        CreateError(
+            R"(<multi_sample_memory title="M" memory-index="3"><multiple_params param="13" title="sample-path-1"/></multi_sample_memory>)"),
+        "MultiSampleMemory : sample path parameters should all be data.");
+    EXPECT_NE(
+        CreateError(
+            R"(<multi_sample_memory title="M"><multiple_params param="11" title="sample-path-1"/></multi_sample_memory>)")
+            .find("memory-index"),
+        std::string::npos);
 }
 
 TEST_F(Memories, DurationLimitsAndFailures)
@@ -171,12 +183,13 @@ TEST_F(Memories, DurationLimitsAndFailures)
     SetPath(*memory, kPath1, (folder / "missing.wav").string());
     EXPECT_EQ(memory->GetSampleData(0)->mFrameCount, 48u);
     EXPECT_EQ(memory->GetSamplePath(0), (folder / "missing.wav").string());
-    EXPECT_EQ(memory->mShown.back(), "An error occured when trying to load the sample " + (folder / "missing.wav").string() +
+    EXPECT_EQ(memory->mShown.back(), "An error occured when trying to load the sample " +
+                                         (folder / "missing.wav").string() +
                                          ". The file may be missing or is not a valid audio file.");
     SetPath(*memory, kPath2, Wav("three.wav", 480, 48000, 3));
     EXPECT_EQ(memory->mShown.back(), (folder / "three.wav").string() + " length is less than 1ms.");
-    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"HasSampleInSlot(0,0)", "HasSampleInSlot(0,1)", "HasSampleInSlot(0,1)",
-                                                    "HasSampleInSlot(1,0)"}));
+    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"HasSampleInSlot(0,0)", "HasSampleInSlot(0,1)",
+                                                   "HasSampleInSlot(0,1)", "HasSampleInSlot(1,0)"}));
 }
 
 TEST_F(Memories, TheMaximumDurationCapsWhatIsRead)
@@ -218,7 +231,8 @@ TEST_F(Memories, ListenersAndEmptyPaths)
 
 TEST_F(Memories, SwappableHoldsTheSelectedSlotOnly)
 {
-    auto memory = Create(R"(<swappable_sample_memory title="S" memory-index="1"><multiple_params param="11" title="sample-path-1"/>
+    auto memory = Create(
+        R"(<swappable_sample_memory title="S" memory-index="1"><multiple_params param="11" title="sample-path-1"/>
         <multiple_params param="12" title="sample-path-2"/><multiple_params param="13" title="selected-slot"/></swappable_sample_memory>)");
     auto* swappable = dynamic_cast<SwappableSampleMemory*>(memory.get());
     ASSERT_NE(swappable, nullptr);
@@ -266,10 +280,12 @@ TEST(MinMaxOverview, EqualsTheDirectScanOnRandomDataAndOddRanges)
         size_t last = position(random);
         if (first > last)
             std::swap(first, last);
-        EXPECT_EQ(overview.Range(samples.data(), samples.size(), first, last), MinMaxOverview::Scan(samples.data(), first, last))
+        EXPECT_EQ(overview.Range(samples.data(), samples.size(), first, last),
+                  MinMaxOverview::Scan(samples.data(), first, last))
             << first << " " << last;
     }
-    EXPECT_EQ(overview.Range(samples.data(), samples.size(), 0, samples.size()), MinMaxOverview::Scan(samples.data(), 0, samples.size()));
+    EXPECT_EQ(overview.Range(samples.data(), samples.size(), 0, samples.size()),
+              MinMaxOverview::Scan(samples.data(), 0, samples.size()));
     EXPECT_EQ(overview.Range(samples.data(), samples.size(), 5, 5).first, std::numeric_limits<float>::max());
 }
 
@@ -321,7 +337,7 @@ TEST_F(Viewers, ColumnsOfTheOutlineViewer)
     auto viewer = View<SampleViewer>(memory.get(), 0, 300, 100);
     SetPath(*memory, kPath1, Wav("ramp.wav", 30000, 48000));
     EXPECT_EQ(log.mSeen, (std::vector<std::string>{"ZoomChanged(1,0)", "LengthChanged(0.625)", "SampleLength(30000)",
-                                                    "SampleLengthAndSR(30000,48000)"}));
+                                                   "SampleLengthAndSR(30000,48000)"}));
     viewer->RebuildColumns();
     const auto& columns = viewer->GetColumns()[0];
     ASSERT_EQ(columns.size(), 300u);

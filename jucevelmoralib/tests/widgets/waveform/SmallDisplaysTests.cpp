@@ -53,7 +53,8 @@ public:
 TEST_F(SmallDisplays, ValuesSelectTheShapes)
 {
     auto display = Display();
-    for (const auto& [value, shape] : std::vector<std::pair<float, int>>{{0.0f, 0}, {0.25f, 1}, {0.5f, 2}, {0.75f, 3}, {1.0f, 4}, {0.2f, 0}})
+    for (const auto& [value, shape] :
+         std::vector<std::pair<float, int>>{{0.0f, 0}, {0.25f, 1}, {0.5f, 2}, {0.75f, 3}, {1.0f, 4}, {0.2f, 0}})
     {
         generator.mParams[1].mValue = value;
         display->OnParamChanged(1);
@@ -111,8 +112,9 @@ TEST_F(SmallDisplays, ParamLabelTexts)
         const char* unit;
         const char* text;
     };
-    for (const Case& c : {Case{0.5f, 0, 127, "st", "63 st"}, Case{0.49f, -12, 12, "", "0 "}, Case{1.0f, -12, 12, "dB", "12 dB"},
-                          Case{0.0f, -12, 12, "dB", "-12 dB"}, Case{0.25f, 100, 0, "%", "75 %"}})
+    for (const Case& c :
+         {Case{0.5f, 0, 127, "st", "63 st"}, Case{0.49f, -12, 12, "", "0 "}, Case{1.0f, -12, 12, "dB", "12 dB"},
+          Case{0.0f, -12, 12, "dB", "-12 dB"}, Case{0.25f, 100, 0, "%", "75 %"}})
         EXPECT_EQ(ParamLabel::TextFor(c.value, c.minimum, c.maximum, c.unit), c.text) << c.value;
     generator.mParams[5] = {"Tune", {}, 0.5f};
     auto label = Make<ParamLabel>(R"(<param-label param="5" unit="st" min-val="0" max-val="127"/>)", 40, 20);
@@ -123,7 +125,9 @@ TEST_F(SmallDisplays, ParamLabelTexts)
     EXPECT_NE(BuildError(R"(<param-label param="5" min-val="0"/>)").find("max-val"), std::string::npos);
     // The look's text attributes, read after creation, do not leave the label blank.
     generator.mParams[5].mValue = 0.5f;
-    EXPECT_EQ(Make<ParamLabel>(R"(<param-label param="5" min-val="0" max-val="10" text-color="FFFFFFFF"/>)", 40, 20)->GetText(), "5 ");
+    EXPECT_EQ(Make<ParamLabel>(R"(<param-label param="5" min-val="0" max-val="10" text-color="FFFFFFFF"/>)", 40, 20)
+                  ->GetText(),
+              "5 ");
 }
 
 TEST_F(SmallDisplays, SpinnerTurnsAndStops)
@@ -168,9 +172,9 @@ TEST_F(SmallDisplays, LooperPinProposesThePressPositionPlusTheOffset)
     press({5.4f, 3.0f}, {9.6f});
     press({5.5f, 3.0f}, {8.0f, 9.0f});
     press({5.0f, 3.0f}, {});
-    EXPECT_EQ(owner.mCalls, (std::vector<std::string>{"pressed 1", "dragged 1 104,20", "released 1", "pressed 1",
-                                                       "dragged 1 102,20", "dragged 1 104,20", "released 1",
-                                                       "pressed 1", "released 1"}))
+    EXPECT_EQ(owner.mCalls,
+              (std::vector<std::string>{"pressed 1", "dragged 1 104,20", "released 1", "pressed 1", "dragged 1 102,20",
+                                        "dragged 1 104,20", "released 1", "pressed 1", "released 1"}))
         << "4.2 rounds to 4, 2.5 to 2 and 3.5 to 4; a press without movement proposes nothing";
     EXPECT_EQ(pin.getPosition(), juce::Point<int>(100, 20)) << "the pin does not move itself";
 }
@@ -183,8 +187,9 @@ TEST_F(SmallDisplays, SmallDisplaysPicture)
     auto display = Display(R"(wave-color="FF40C0FF" axis-color="FF808080" bg-color="FF101010")");
     display->OnParamChanged(1);
     generator.mParams[5] = {"Tune", {}, 0.5f};
-    auto label = Make<ParamLabel>(R"(<param-label param="5" unit="st" min-val="0" max-val="127" text-color="FFFFFFFF" bg-color="FF303030"/>)",
-                                  50, 30);
+    auto label = Make<ParamLabel>(
+        R"(<param-label param="5" unit="st" min-val="0" max-val="127" text-color="FFFFFFFF" bg-color="FF303030"/>)", 50,
+        30);
     auto spinner = Make<Spinner>(R"(<spinner period="1" text="*" text-color="FFFFD000" bg-color="FF202020"/>)", 30, 30);
     for (int i = 0; i < 5; ++i)
         spinner->timerCallback();

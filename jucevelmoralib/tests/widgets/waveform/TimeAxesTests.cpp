@@ -41,14 +41,16 @@ class Axes : public Testing::WaveformFixture
 protected:
     Axes()
     {
-        mPreviousLookup = TimeRuler::SetDisplayLookup([](juce::Point<int>) { return juce::Rectangle<int>(0, 0, 1280, 1024); });
+        mPreviousLookup =
+            TimeRuler::SetDisplayLookup([](juce::Point<int>) { return juce::Rectangle<int>(0, 0, 1280, 1024); });
         strip.setBounds(0, 0, 100, 40);
     }
     ~Axes() override { TimeRuler::SetDisplayLookup(std::move(mPreviousLookup)); }
 
     std::unique_ptr<TimeRuler> Ruler(const std::string& inAttributes, int inWidth = 100)
     {
-        auto ruler = Make<TimeRuler>("<timeruler max_time=\"20\" ruler_height=\"20\" " + inAttributes + "/>", inWidth, 40);
+        auto ruler =
+            Make<TimeRuler>("<timeruler max_time=\"20\" ruler_height=\"20\" " + inAttributes + "/>", inWidth, 40);
         strip.addAndMakeVisible(*ruler);
         log.Connect(*ruler, "ZoomChanged");
         return ruler;
@@ -142,7 +144,8 @@ TEST_F(Axes, TheMaximumTimeLimitsTheZoomThroughTheMinimumInterval)
     EXPECT_NE(BuildError(R"(<timeruler max_time="1" ruler_height="2" max-zoom-factor="4" min-time-interval="1"/>)")
                   .find("TimeRuler 'W': max-zoom-factor and min-time-interval are mutually exclusive."),
               std::string::npos);
-    EXPECT_NE(BuildError(R"(<timeruler ruler_height="2"/>)").find("Time Ruler - undefined max time value"), std::string::npos);
+    EXPECT_NE(BuildError(R"(<timeruler ruler_height="2"/>)").find("Time Ruler - undefined max time value"),
+              std::string::npos);
     EXPECT_EQ(Ruler("max-zoom-factor=\"0.5\"")->GetMaxZoom(), 1) << "a maximum below 1 is raised to 1";
 }
 
@@ -156,7 +159,8 @@ TEST_F(Axes, SpecificZoomLevels)
     for (const Case& c : {Case{"1, 2.5,10", {1.0f, 2.5f, 10.0f}}, Case{"1,2.5,10", {1.0f, 2.5f, 10.0f}},
                           Case{"1;2", DefaultGraduationSteps()}, Case{"-1,2", DefaultGraduationSteps()},
                           Case{"1,2,", DefaultGraduationSteps()}})
-        EXPECT_EQ(Ruler(std::string("specific-zoom-levels=\"") + c.text + "\"")->GetGraduationSteps(), c.steps) << c.text;
+        EXPECT_EQ(Ruler(std::string("specific-zoom-levels=\"") + c.text + "\"")->GetGraduationSteps(), c.steps)
+            << c.text;
 }
 
 TEST_F(Axes, DragsScrollThenZoomAfterTheDeadZone)
@@ -270,7 +274,8 @@ TEST(SyncedGrid, LevelsAndLabels)
 TEST_F(Axes, SyncedRulersByTheirParameters)
 {
     generator.mParams[3] = {"res", {"32", "24", "16", "12", "8", "6", "4"}, 2.0f / 7.0f};
-    auto controlled = Make<SyncedTimeRulerControlled>(R"(<syncedtimeruler ruler_height="10" length="64" param="3"/>)", 200, 20);
+    auto controlled =
+        Make<SyncedTimeRulerControlled>(R"(<syncedtimeruler ruler_height="10" length="64" param="3"/>)", 200, 20);
     EXPECT_EQ(controlled->GetResolution(), 16);
     EXPECT_FLOAT_EQ(controlled->GetMaxTime(), 32.0f);
     generator.mParams[3].mValue = 6.0f / 7.0f;
@@ -282,9 +287,12 @@ TEST_F(Axes, SyncedRulersByTheirParameters)
     EXPECT_EQ(controlled->GetResolution(), 4) << "an index past the table is held to its end";
 
     EXPECT_EQ(BuildError(R"(<syncedtimeruler length="64" resolution="16"/>)"), "Time Ruler - undefined ruler height");
-    EXPECT_EQ(BuildError(R"(<syncedtimeruler ruler_height="10" resolution="16"/>)"), "Synced Time Ruler - undefined length");
-    EXPECT_EQ(BuildError(R"(<syncedtimeruler ruler_height="10" length="64"/>)"), "Synced Time Ruler - undefined resolution");
-    EXPECT_NE(BuildError(R"(<syncedtimeruler ruler_height="10" length="64" resolution="2"/>)").find("unsupported resolution 2"),
+    EXPECT_EQ(BuildError(R"(<syncedtimeruler ruler_height="10" resolution="16"/>)"),
+              "Synced Time Ruler - undefined length");
+    EXPECT_EQ(BuildError(R"(<syncedtimeruler ruler_height="10" length="64"/>)"),
+              "Synced Time Ruler - undefined resolution");
+    EXPECT_NE(BuildError(R"(<syncedtimeruler ruler_height="10" length="64" resolution="2"/>)")
+                  .find("unsupported resolution 2"),
               std::string::npos);
 
     generator.mParams[4] = {"sync", {"off", "on"}, 0.0f};
@@ -314,8 +322,9 @@ TEST_F(Axes, TimeAxesPicture)
 {
     DeclarativeUI::SmartComponent row{"Row"};
     row.setSize(200, 60);
-    auto time = Make<TimeRuler>(R"(<timeruler max_time="2" ruler_height="20" bg-color="FF202020" text-color="FFE0E0E0" marker-line-color="FF80C0FF"/>)",
-                                200, 20);
+    auto time = Make<TimeRuler>(
+        R"(<timeruler max_time="2" ruler_height="20" bg-color="FF202020" text-color="FFE0E0E0" marker-line-color="FF80C0FF"/>)",
+        200, 20);
     auto zoom = Make<ZoomRuler>(R"(<zoomruler max-value="2" bg-color="FF303030" text-color="FFFFD080"/>)", 200, 20);
     auto grid = Make<SyncedTimeRuler>(
         R"(<syncedtimeruler ruler_height="10" length="32" resolution="16" bg-color="FF282828" text-color="FFFFFFFF" marker-line-color="FF60FF60"/>)",

@@ -34,27 +34,33 @@ public:
         using namespace DeclarativeUI;
         switch (info.type)
         {
-            case e_void_void:
-                boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([this, inName] { Add(inName, {}); });
-                break;
-            case e_void_int:
-                boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
-                    ->connect([this, inName](int inA) { Add(inName, {Text(inA)}); });
-                break;
-            case e_void_int_int:
-                boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.value)
-                    ->connect([this, inName](int inA, int inB) { Add(inName, {Text(inA), Text(inB)}); });
-                break;
-            case e_void_double:
-                boost::any_cast<boost::signals2::signal<void(double)>*>(info.value)
-                    ->connect([this, inName](double inA) { Add(inName, {Text(inA)}); });
-                break;
-            case e_void_double_double:
-                boost::any_cast<boost::signals2::signal<void(double, double)>*>(info.value)
-                    ->connect([this, inName](double inA, double inB) { Add(inName, {Text(inA), Text(inB)}); });
-                break;
-            default:
-                FAIL() << "unrecorded kind of " << inName;
+        case e_void_void:
+            boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([this, inName] { Add(inName, {}); });
+            break;
+        case e_void_int:
+            boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
+                ->connect([this, inName](int inA) { Add(inName, {Text(inA)}); });
+            break;
+        case e_void_int_int:
+            boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.value)
+                ->connect(
+                    [this, inName](int inA, int inB) {
+                        Add(inName, {Text(inA), Text(inB)});
+                    });
+            break;
+        case e_void_double:
+            boost::any_cast<boost::signals2::signal<void(double)>*>(info.value)
+                ->connect([this, inName](double inA) { Add(inName, {Text(inA)}); });
+            break;
+        case e_void_double_double:
+            boost::any_cast<boost::signals2::signal<void(double, double)>*>(info.value)
+                ->connect(
+                    [this, inName](double inA, double inB) {
+                        Add(inName, {Text(inA), Text(inB)});
+                    });
+            break;
+        default:
+            FAIL() << "unrecorded kind of " << inName;
         }
     }
     template <class T> static std::string Text(T inValue)
@@ -79,17 +85,18 @@ protected:
     WaveformFixture()
     {
         PinTestFonts();
-        mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp([](const juce::MouseEvent&, juce::Point<int>, bool) {});
+        mPreviousWarp =
+            DeclarativeUI::SmartComponent::SetMouseWarp([](const juce::MouseEvent&, juce::Point<int>, bool) {});
     }
     ~WaveformFixture() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
 
     // The widget of one element at that size, its common attributes applied, then built.
-    template <class Widget>
-    std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth, int inHeight)
+    template <class Widget> std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth, int inHeight)
     {
-        return BuildLikeTheBuilder<Widget>(inXml, inWidth, inHeight, shared, documents,
-                                           [this](const auto& inNode, std::string_view inTag)
-                                           { return DeclarativeUI::CreateWaveformWidget(inNode, inTag, "W", shared, nullptr); });
+        return BuildLikeTheBuilder<Widget>(
+            inXml, inWidth, inHeight, shared, documents,
+            [this](const auto& inNode, std::string_view inTag)
+            { return DeclarativeUI::CreateWaveformWidget(inNode, inTag, "W", shared, nullptr); });
     }
 
     std::string BuildError(const std::string& inXml)

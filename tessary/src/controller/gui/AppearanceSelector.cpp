@@ -73,7 +73,8 @@ void AppearanceSelector::ShowChosen()
 {
     const auto [names, current] = Choices(mBuilder.GetShared(), mKind);
     for (const std::string& name : names)
-        if (auto* button = dynamic_cast<DeclarativeUI::ButtonBase*>(mBuilder.GetComponent(mButtonPrefix + name + " Button")))
+        if (auto* button =
+                dynamic_cast<DeclarativeUI::ButtonBase*>(mBuilder.GetComponent(mButtonPrefix + name + " Button")))
             button->SetToggled(name == current);
     if (mKind == Kind::kSize)
         OfferSizesThatFit(current);

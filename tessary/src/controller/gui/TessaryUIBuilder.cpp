@@ -32,8 +32,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TessaryUIBuilder::CreateProductWi
     return CreateModulationsWidget(inNode, *this, mModulations.get());
 }
 
-std::unique_ptr<DeclarativeUI::ISmartComponentListener> TessaryUIBuilder::CreateProductAction(const XmlNode& inNode,
-                                                                                             const std::string& inTitle)
+std::unique_ptr<DeclarativeUI::ISmartComponentListener> TessaryUIBuilder::CreateProductAction(
+    const XmlNode& inNode, const std::string& inTitle)
 {
     const std::string_view name = xml_tools::NameOf(inNode);
     if (name == "skin-selector")

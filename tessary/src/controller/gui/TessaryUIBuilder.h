@@ -26,7 +26,7 @@ protected:
     // "skin-selector" and "size-selector": the settings page's choice of skin and of editor size
     // (AppearanceSelector).
     std::unique_ptr<DeclarativeUI::ISmartComponentListener> CreateProductAction(const XmlNode& inNode,
-                                                                               const std::string& inTitle) override;
+                                                                                const std::string& inTitle) override;
 
 private:
     std::unique_ptr<JuceVelmoraLib::MultiModulationsCache> mModulations;

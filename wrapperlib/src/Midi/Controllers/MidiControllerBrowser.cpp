@@ -43,25 +43,31 @@ MidiControllerBrowser::MidiControllerBrowser(std::string_view inTitle, OutputHWM
     RegisterSlot<void()>("OpenInstrumentsFilter", e_void_void, [this] { mManager.SetFilterCategory(3); });
     RegisterSlot<void()>("OpenGenresFilter", e_void_void, [this] { mManager.SetFilterCategory(1); });
     RegisterSlot<void()>("OpenBanksFilter", e_void_void, [this] { mManager.SetFilterCategory(2); });
-    RegisterSlot<void(int)>("SetLikedFilter", e_void_int, [this](int inOn) {
-        IHardwareBrowser& browser = mManager.RequireBrowser();
-        if (browser.HasBrowserView())
-            browser.SetLikedFilter(inOn > 0);
-    });
-    RegisterSlot<void()>("LikeHighlightedPreset", e_void_void, [this] {
-        IHardwareBrowser& browser = mManager.RequireBrowser();
-        if (mManager.mBrowsing)
-        {
-            if (mManager.GetHost() != nullptr)
-                mManager.GetHost()->ToggleLikedFromHardware(true);
-        }
-        else
-            browser.SetCurrentPresetFavorite(!mManager.mBrowsingRecord.mId.mLiked);
-    });
-    RegisterSlot<void(int)>("SetControlledSlot", e_void_int, [this](int inSlot) {
-        mManager.NotifyBrowserPartSelection(inSlot);
-        OnControlledSlotChanged(inSlot);
-    });
+    RegisterSlot<void(int)>("SetLikedFilter", e_void_int,
+                            [this](int inOn)
+                            {
+                                IHardwareBrowser& browser = mManager.RequireBrowser();
+                                if (browser.HasBrowserView())
+                                    browser.SetLikedFilter(inOn > 0);
+                            });
+    RegisterSlot<void()>("LikeHighlightedPreset", e_void_void,
+                         [this]
+                         {
+                             IHardwareBrowser& browser = mManager.RequireBrowser();
+                             if (mManager.mBrowsing)
+                             {
+                                 if (mManager.GetHost() != nullptr)
+                                     mManager.GetHost()->ToggleLikedFromHardware(true);
+                             }
+                             else
+                                 browser.SetCurrentPresetFavorite(!mManager.mBrowsingRecord.mId.mLiked);
+                         });
+    RegisterSlot<void(int)>("SetControlledSlot", e_void_int,
+                            [this](int inSlot)
+                            {
+                                mManager.NotifyBrowserPartSelection(inSlot);
+                                OnControlledSlotChanged(inSlot);
+                            });
     RegisterSlot<void(int)>("SetHotswappedSlot", e_void_int, [this](int inSlot) { OnHotswappedSlotChanged(inSlot); });
     RegisterSlot<void(int)>("RemoveInstrumentFromSlot", e_void_int,
                             [this](int inSlot) { RemoveInstrumentFromSlot(inSlot); });

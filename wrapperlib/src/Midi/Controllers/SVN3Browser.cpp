@@ -118,8 +118,8 @@ public:
     }
     void ShowButtons() override
     {
-        mBrowser.SetAllButtons({ButtonInfo{"", 2, 0, 1}, ButtonInfo{"", 61, 0, 1}, ButtonInfo{"", 59, 0, 1},
-                                ButtonInfo{"", 60, 0, 1}});
+        mBrowser.SetAllButtons(
+            {ButtonInfo{"", 2, 0, 1}, ButtonInfo{"", 61, 0, 1}, ButtonInfo{"", 59, 0, 1}, ButtonInfo{"", 60, 0, 1}});
     }
 
 private:

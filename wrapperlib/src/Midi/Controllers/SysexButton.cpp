@@ -22,9 +22,9 @@ using DeclarativeUI::e_void_void;
 uint64_t SysexAttributes::ReadUnsigned(const rapidxml::xml_node<>& inNode, std::string_view inName,
                                        const SysexShared& inShared)
 {
-    const double value =
-        XMLUtils::GetRequiredAttribute<double>(inName, &inNode, nullptr, inShared.GetDoubleConstants(),
-                                               std::numeric_limits<double>::max(), "", XMLUtils::ContextPrefix::kWhenNotEmpty);
+    const double value = XMLUtils::GetRequiredAttribute<double>(inName, &inNode, nullptr, inShared.GetDoubleConstants(),
+                                                                std::numeric_limits<double>::max(), "",
+                                                                XMLUtils::ContextPrefix::kWhenNotEmpty);
     if (!std::isfinite(value))
         VELMORA_THROW("attribute " + std::string(inName) + " is not a number");
     if (value >= 18446744073709551616.0 || value < -9223372036854775808.0)
@@ -44,19 +44,24 @@ SysexButton::SysexButton(std::string_view inTitle, std::optional<uint64_t> inInd
     RegisterSignal("ButtonLongPressed", e_void_void, &mButtonLongPressed);
     RegisterSlot<void(int, int)>("Press", e_void_int_int,
                                  [this](int inOn, int inNotify) { SetToggled(inOn > 0, inNotify > 0); });
-    RegisterSlot<void(const std::string&)>("SetTextActive", e_void_string, [this](const std::string& inText) {
-        mTextActive = inText;
-        Display(true);
-    });
-    RegisterSlot<void(const std::string&)>("SetColorActive", e_void_string, [this](const std::string& inText) {
-        if (inText.empty())
-        {
-            mHasColorActive = false;
-            return;
-        }
-        mColorActive = JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB();
-        mHasColorActive = true;
-    });
+    RegisterSlot<void(const std::string&)>("SetTextActive", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               mTextActive = inText;
+                                               Display(true);
+                                           });
+    RegisterSlot<void(const std::string&)>("SetColorActive", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               if (inText.empty())
+                                               {
+                                                   mHasColorActive = false;
+                                                   return;
+                                               }
+                                               mColorActive =
+                                                   JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB();
+                                               mHasColorActive = true;
+                                           });
 }
 
 SysexButton::~SysexButton() = default;
@@ -136,8 +141,8 @@ void SysexButton::ParseAttributes(const rapidxml::xml_node<>& inNode, SysexShare
         mHasColorActive = HasColour();
     }
     const std::string_view node(inNode.name(), inNode.name_size());
-    mMonostable = ActionConstants::ParseBoolAttribute(inNode, "monostable", node, mMonostable,
-                                                      ioShared.GetDoubleConstants());
+    mMonostable =
+        ActionConstants::ParseBoolAttribute(inNode, "monostable", node, mMonostable, ioShared.GetDoubleConstants());
     mActionOnLongPress = ActionConstants::ParseBoolAttribute(inNode, "action-on-long-press", node, mActionOnLongPress,
                                                              ioShared.GetDoubleConstants());
 }

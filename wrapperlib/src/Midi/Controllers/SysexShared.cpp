@@ -8,8 +8,7 @@ namespace Velmora::WrapperLib {
 
 namespace {
 
-template <class T>
-T* FindTitle(const SysexShared::TitleMap<T>& inMap, std::string_view inTitle)
+template <class T> T* FindTitle(const SysexShared::TitleMap<T>& inMap, std::string_view inTitle)
 {
     if (const auto found = inMap.find(inTitle); found != inMap.end())
         return found->second;

@@ -30,8 +30,7 @@ public:
     // The skin's colour grammar over this context's constants.
     uint32_t ParseColour(std::string_view inText) const override;
 
-    template <class T>
-    using TitleMap = std::map<std::string, T*, std::less<>>;
+    template <class T> using TitleMap = std::map<std::string, T*, std::less<>>;
     TitleMap<SysexComponent> mComponents;
     TitleMap<ISysexAction> mActions;
     TitleMap<DeclarativeUI::Signals> mSignalsByTitle;

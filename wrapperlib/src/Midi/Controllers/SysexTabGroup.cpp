@@ -34,16 +34,21 @@ std::string Underscored(std::string inText)
 SysexTabGroup::SysexTabGroup(std::string_view inTitle) : ISysexAction(inTitle)
 {
     RegisterSignal("StateChanged", e_void_int, &mStateChanged);
-    RegisterSlot<void()>("Prev", e_void_void, [this] {
-        if (mCurrentState != 0)
-            SetState(mCurrentState - 1, false, true);
-    });
-    RegisterSlot<void()>("Next", e_void_void, [this] {
-        if (mCurrentState + 1 < mButtons.size())
-            SetState(mCurrentState + 1, false, true);
-    });
+    RegisterSlot<void()>("Prev", e_void_void,
+                         [this]
+                         {
+                             if (mCurrentState != 0)
+                                 SetState(mCurrentState - 1, false, true);
+                         });
+    RegisterSlot<void()>("Next", e_void_void,
+                         [this]
+                         {
+                             if (mCurrentState + 1 < mButtons.size())
+                                 SetState(mCurrentState + 1, false, true);
+                         });
     RegisterSlot<void(int)>("SetActive", e_void_int,
-                            [this](int inState) { SetState(static_cast<uint64_t>(static_cast<int64_t>(inState)), false, true); });
+                            [this](int inState)
+                            { SetState(static_cast<uint64_t>(static_cast<int64_t>(inState)), false, true); });
     RegisterSlot<void()>("Reset", e_void_void, [this] { SetState(mDefaultState, false, true); });
 }
 
@@ -91,18 +96,22 @@ void SysexTabGroup::ReadController(const rapidxml::xml_node<>& inElement, SysexS
     if (button == nullptr)
         VELMORA_THROW("[SYXML] Cannot point non-button component '" + control + "' to tab group '" + GetTitle() + "'");
     button->SetToggled(false, true);
-    mButtonConnections.emplace_back(button->mToggleOn.connect([this, index] {
-        VLOG_AT("controllers", CLog::kNotice, ": controller button pressed => index=", index);
-        SetState(index, false, true);
-    }));
-    mButtonConnections.emplace_back(button->mToggleOff.connect([this, index, button] {
-        if (index != mCurrentState)
-            return;
-        if (mAllOffState != kNoState)
-            SetState(mAllOffState, false, true);
-        else
-            button->SetToggled(true, false);
-    }));
+    mButtonConnections.emplace_back(button->mToggleOn.connect(
+        [this, index]
+        {
+            VLOG_AT("controllers", CLog::kNotice, ": controller button pressed => index=", index);
+            SetState(index, false, true);
+        }));
+    mButtonConnections.emplace_back(button->mToggleOff.connect(
+        [this, index, button]
+        {
+            if (index != mCurrentState)
+                return;
+            if (mAllOffState != kNoState)
+                SetState(mAllOffState, false, true);
+            else
+                button->SetToggled(true, false);
+        }));
     mButtons.push_back(button);
 
     StateEntry entry;

@@ -53,12 +53,11 @@ std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
 
 std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory>& ComponentFactories()
 {
-    static std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> factories = [] {
+    static std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> factories = []
+    {
         std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> made = {
-            {SysexUIBuilder::HashTag("syxcomponent"),
-             [](const XmlNode&, const std::string& inTitle, SysexShared&) {
-                 return std::make_unique<SysexComponent>(inTitle);
-             }},
+            {SysexUIBuilder::HashTag("syxcomponent"), [](const XmlNode&, const std::string& inTitle, SysexShared&)
+             { return std::make_unique<SysexComponent>(inTitle); }},
         };
         for (auto& [tag, factory] : SV3ComponentFactories())
             made[SysexUIBuilder::HashTag(tag)] = std::move(factory);
@@ -71,7 +70,8 @@ std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory>& ActionFactories()
 {
     static std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory> factories = {
         {kTabGroup,
-         [](const XmlNode& inElement, const std::string& inTitle, SysexShared& ioShared) {
+         [](const XmlNode& inElement, const std::string& inTitle, SysexShared& ioShared)
+         {
              auto group = std::make_unique<SysexTabGroup>(inTitle);
              group->ParseControllerChild(inElement, ioShared);
              return std::unique_ptr<ISysexAction>(std::move(group));
@@ -80,8 +80,7 @@ std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory>& ActionFactories()
     return factories;
 }
 
-template <class Map, class Factory>
-void Register(Map& ioMap, std::string_view inTag, Factory inFactory)
+template <class Map, class Factory> void Register(Map& ioMap, std::string_view inTag, Factory inFactory)
 {
     if (inFactory)
         ioMap[SysexUIBuilder::HashTag(inTag)] = std::move(inFactory);
@@ -202,9 +201,9 @@ bool SysexUIBuilder::BuildSysexBrowserFromXML(std::string inText, const std::str
         xml_tools::CheckRequiredNode(components, SourceLocationWithoutExtension(__FILE__), __LINE__, "syxcomponents");
         SysexComponent& treeRoot = *ioShared.mRoot;
         SysexUIBuilderUtils::ParseCommonAttributes(*components, treeRoot, ioShared);
-        SysexUIBuilderUtils::ForEachChild(*components, ioShared, [&](const XmlNode& inChild) {
-            BuildSysexComponentsNode(inChild, treeRoot, 0, ioShared);
-        });
+        SysexUIBuilderUtils::ForEachChild(*components, ioShared,
+                                          [&](const XmlNode& inChild)
+                                          { BuildSysexComponentsNode(inChild, treeRoot, 0, ioShared); });
         if (const XmlNode* actions = root->first_node("actions"))
             SysexUIBuilderUtils::ForEachChild(*actions, ioShared,
                                               [&](const XmlNode& inChild) { BuildActionsNode(inChild, ioShared); });
@@ -278,9 +277,9 @@ void SysexUIBuilder::BuildSysexComponentsNode(const XmlNode& inElement, SysexCom
     ioShared.mComponents[title] = component;
     ioShared.mSignalsByTitle[title] = component;
     ioShared.mSlotsByTitle[title] = component;
-    SysexUIBuilderUtils::ForEachChild(inElement, ioShared, [&](const XmlNode& inChild) {
-        BuildSysexComponentsNode(inChild, *component, inLevel + 1, ioShared);
-    });
+    SysexUIBuilderUtils::ForEachChild(inElement, ioShared,
+                                      [&](const XmlNode& inChild)
+                                      { BuildSysexComponentsNode(inChild, *component, inLevel + 1, ioShared); });
     component->SetReady();
 }
 

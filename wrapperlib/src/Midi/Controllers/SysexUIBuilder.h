@@ -25,7 +25,8 @@ public:
     using ComponentFactory =
         std::function<std::unique_ptr<SysexComponent>(const XmlNode&, const std::string&, SysexShared&)>;
     // Makes and reads the action of one element.
-    using ActionFactory = std::function<std::unique_ptr<ISysexAction>(const XmlNode&, const std::string&, SysexShared&)>;
+    using ActionFactory =
+        std::function<std::unique_ptr<ISysexAction>(const XmlNode&, const std::string&, SysexShared&)>;
 
     // Descriptions above this size are refused unread.
     static constexpr uintmax_t kMaxDescriptionSize = 1u << 20;

@@ -25,7 +25,8 @@ bool IsWithin(std::optional<int64_t> inSince, int64_t inNow, float inWindow)
 } // namespace
 
 UndoSystem::UndoSystem(Poster inPoster, Clock inClock, uint32_t inTransactionLimit)
-    : mPoster(std::move(inPoster)), mClock(inClock ? std::move(inClock) : Clock(&CTiming::Now)),
+    : mPoster(std::move(inPoster)),
+      mClock(inClock ? std::move(inClock) : Clock(&CTiming::Now)),
       mTransactionLimit(std::max<uint32_t>(inTransactionLimit, 1))
 {
     if (!mPoster)

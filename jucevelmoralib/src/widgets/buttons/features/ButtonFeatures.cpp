@@ -167,20 +167,20 @@ std::pair<juce::Rectangle<float>, juce::Rectangle<float>> PlaceIconAndText(ADraw
     const float horizontal = std::max((inWidth - (iw + tw + p)) / 2.0f, 0.0f);
     switch (inSide)
     {
-        case ADrawable::kTop:
-            return {{0.0f, vertical, inWidth, ih},
-                    {0.0f, vertical + ih + p, inWidth, std::min(inHeight - (vertical + ih + p), th)}};
-        case ADrawable::kBottom:
-            return {{0.0f, inHeight - ih - vertical, inWidth, ih},
-                    {0.0f, vertical, inWidth, std::min(inHeight - ih - 2.0f * vertical, th)}};
-        case ADrawable::kLeft:
-            return {{horizontal, 0.0f, iw, inHeight},
-                    {horizontal + iw + p, 0.0f, std::min(inWidth - (horizontal + iw + p), tw), inHeight}};
-        case ADrawable::kRight:
-            return {{inWidth - iw - horizontal, 0.0f, iw, inHeight},
-                    {horizontal, 0.0f, std::min(inWidth - iw - 2.0f * horizontal, tw), inHeight}};
-        default:
-            return {inIcon, inText};
+    case ADrawable::kTop:
+        return {{0.0f, vertical, inWidth, ih},
+                {0.0f, vertical + ih + p, inWidth, std::min(inHeight - (vertical + ih + p), th)}};
+    case ADrawable::kBottom:
+        return {{0.0f, inHeight - ih - vertical, inWidth, ih},
+                {0.0f, vertical, inWidth, std::min(inHeight - ih - 2.0f * vertical, th)}};
+    case ADrawable::kLeft:
+        return {{horizontal, 0.0f, iw, inHeight},
+                {horizontal + iw + p, 0.0f, std::min(inWidth - (horizontal + iw + p), tw), inHeight}};
+    case ADrawable::kRight:
+        return {{inWidth - iw - horizontal, 0.0f, iw, inHeight},
+                {horizontal, 0.0f, std::min(inWidth - iw - 2.0f * horizontal, tw), inHeight}};
+    default:
+        return {inIcon, inText};
     }
 }
 
@@ -273,13 +273,15 @@ void WithIcon::AddAttributesToMap(AttributesMap& ioMap)
                 definition.mParser, definition.mFlags);
     ioMap.Def(
         "icon-linked-text-colors", AttributeType::Bool, true,
-        [](const AttributesHolder& inHolder) { return AttributeValue(AttributesMap::Cast<WithIcon>(inHolder).mLinkedColours); },
+        [](const AttributesHolder& inHolder)
+        { return AttributeValue(AttributesMap::Cast<WithIcon>(inHolder).mLinkedColours); },
         [](AttributesHolder& ioHolder, const AttributeValue& inValue)
         { AttributesMap::Cast<WithIcon>(ioHolder).mLinkedColours = AttributeCast<bool>(inValue); });
     DefSides<WithIcon>(ioMap, "icon-auto-position", &WithIcon::mAutoPosition, ADrawable::kLeft);
     ioMap.Def(
         "icon-auto-position-padding", AttributeType::Float, 10.0f,
-        [](const AttributesHolder& inHolder) { return AttributeValue(AttributesMap::Cast<WithIcon>(inHolder).mPadding); },
+        [](const AttributesHolder& inHolder)
+        { return AttributeValue(AttributesMap::Cast<WithIcon>(inHolder).mPadding); },
         [](AttributesHolder& ioHolder, const AttributeValue& inValue)
         { AttributesMap::Cast<WithIcon>(ioHolder).mPadding = AttributeCast<float>(inValue); });
 }

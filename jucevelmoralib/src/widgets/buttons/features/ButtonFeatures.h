@@ -41,8 +41,9 @@ private:
 class WithToggleSwitch : public ButtonFeature
 {
 public:
-    static constexpr const char* kPrefixes[kLookCount] = {"switch-",        "switch-hover-",        "switch-disable-",
-                                                          "switch-active-", "switch-hover-active-", "switch-disable-active-"};
+    static constexpr const char* kPrefixes[kLookCount] = {
+        "switch-",        "switch-hover-",        "switch-disable-",
+        "switch-active-", "switch-hover-active-", "switch-disable-active-"};
 
     WithToggleSwitch();
     void SetAttributes(const rapidxml::xml_node<>* inNode, const rapidxml::xml_node<>* inStyle,

@@ -31,7 +31,8 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>* inNode, const
     if (reader.Has("increment"))
         mIncrement = reader.Integer("increment", mIncrement) % count;
     mWrap = reader.Flag("wrap", mWrap);
-    const std::vector<std::string> skipped = UIBuilderUtils::GetAttributeList(ioShared, "skip-values", inNode, inStyle, ",");
+    const std::vector<std::string> skipped =
+        UIBuilderUtils::GetAttributeList(ioShared, "skip-values", inNode, inStyle, ",");
     if (skipped.empty())
         return;
     mAllowed.resize(static_cast<size_t>(count), 1);
@@ -59,7 +60,8 @@ std::optional<float> WithParamIncrement::GetValueForState(bool inState)
     if (count < 1)
         return current;
     const int64_t last = count - 1;
-    const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(std::trunc(current * static_cast<float>(count))), 0, last);
+    const int64_t index =
+        std::clamp<int64_t>(static_cast<int64_t>(std::trunc(current * static_cast<float>(count))), 0, last);
     int64_t low = 0;
     int64_t high = last;
     const bool skips = mAllowed.size() == static_cast<size_t>(count);
@@ -99,7 +101,8 @@ void WithParamIncrement::AddAttributesToMap(AttributesMap& ioMap)
         { AttributesMap::Cast<WithParamIncrement>(ioHolder).mIncrement = AttributeCast<int32_t>(inValue); });
     ioMap.Def(
         "wrap", AttributeType::Bool, true,
-        [](const AttributesHolder& inHolder) { return AttributeValue(AttributesMap::Cast<WithParamIncrement>(inHolder).mWrap); },
+        [](const AttributesHolder& inHolder)
+        { return AttributeValue(AttributesMap::Cast<WithParamIncrement>(inHolder).mWrap); },
         [](AttributesHolder& ioHolder, const AttributeValue& inValue)
         { AttributesMap::Cast<WithParamIncrement>(ioHolder).mWrap = AttributeCast<bool>(inValue); });
 }

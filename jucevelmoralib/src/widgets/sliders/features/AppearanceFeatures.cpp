@@ -95,8 +95,8 @@ void WithVaryingColor::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
         .DefReadWrite<F, juce::Colour>("negative-color", &F::mNegativeColor, unset);
 }
 
-void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
-                                     SShared& ioShared, const SParameterAttribute&)
+void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
+                                     const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
     const auto fail = [&](const char* inWhat)
@@ -124,10 +124,9 @@ juce::Colour WithVaryingColor::ColourFor(float inValue, juce::Colour inCurrent) 
         const juce::Colour target = inValue < 0.5f ? mNegativeColor : mPositiveColor;
         const auto blend = [&](juce::uint8 inNeutral, juce::uint8 inTarget)
         { return static_cast<juce::uint8>(static_cast<int>(inNeutral * (1.0 - towards) + inTarget * towards)); };
-        return juce::Colour(blend(mNeutralColor.getRed(), target.getRed()),
-                            blend(mNeutralColor.getGreen(), target.getGreen()),
-                            blend(mNeutralColor.getBlue(), target.getBlue()),
-                            blend(mNeutralColor.getAlpha(), target.getAlpha()));
+        return juce::Colour(
+            blend(mNeutralColor.getRed(), target.getRed()), blend(mNeutralColor.getGreen(), target.getGreen()),
+            blend(mNeutralColor.getBlue(), target.getBlue()), blend(mNeutralColor.getAlpha(), target.getAlpha()));
     }
     float distance = std::abs(inValue - mAlphaOrigin) / mAlphaSpan;
     distance = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, 1.0f);

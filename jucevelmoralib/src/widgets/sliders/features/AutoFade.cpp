@@ -53,8 +53,9 @@ void WithAutoFade::FadeTimer::NotifyActivity()
                        : 1.0;
     mFadingIn = true;
     mFadingOut = false;
-    mFadeInStart = mLastActivity - std::chrono::milliseconds(
-                                       static_cast<int64_t>(std::llround(static_cast<double>(mFadeInMs) * (1.0 - done))));
+    mFadeInStart =
+        mLastActivity -
+        std::chrono::milliseconds(static_cast<int64_t>(std::llround(static_cast<double>(mFadeInMs) * (1.0 - done))));
 }
 
 void WithAutoFade::FadeTimer::SetForced(bool inOn)

@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
-#include "basictools/stlutils/NumberText.h"
 #include "basictools/CSingleton.h"
+#include "basictools/stlutils/NumberText.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +30,10 @@ juce::Colour ParseHexColour(const std::string& inText)
     return juce::Colour(ParseNumber<juce::uint32>(inText, "the colour", 16));
 }
 
-bool IsSet(juce::Colour inColour) { return inColour.getARGB() != 0u; }
+bool IsSet(juce::Colour inColour)
+{
+    return inColour.getARGB() != 0u;
+}
 
 juce::Rectangle<int> Enclosing(const juce::Rectangle<float>& inBand)
 {
@@ -79,12 +82,10 @@ void WithFader::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
     ioMap.DefImage("fader-image").DefImage("fader-image-hover").DefImage("fader-image-disabled");
     ioMap.DefReadWrite<F, float>("fader-size", &F::mSize, 0.0f)
         .DefReadWrite<F, float>("fader-moustache-box-external-size", &F::mMoustacheSize, 0.0f)
-        .DefReadWrite<F, SShape>("fader-shape", &F::mShape, SShape::kRectangle,
-                                 [](const std::string& inText, const std::string& inContext)
-                                 {
-                                     return JuceVelmoraLib::AttributeValue(
-                                         static_cast<int32_t>(ParseShape(inText, inContext)));
-                                 })
+        .DefReadWrite<F, SShape>(
+            "fader-shape", &F::mShape, SShape::kRectangle,
+            [](const std::string& inText, const std::string& inContext)
+            { return JuceVelmoraLib::AttributeValue(static_cast<int32_t>(ParseShape(inText, inContext))); })
         .DefReadWrite<F, float>("fader-hover-size-ratio", &F::mHoverSizeRatio, 1.0f)
         .DefReadWrite<F, juce::Colour>("fader-color", &F::mColour, none)
         .DefReadWrite<F, juce::Colour>("fader-border-color", &F::mBorderColour, none)
@@ -202,7 +203,8 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
                             std::function<void(const std::string&)>(
                                 [this, inName, imagePath, attribute, slot](const std::string& inText)
                                 {
-                                    GuardedFeatureSlot(Slider(), slot, [&]
+                                    GuardedFeatureSlot(Slider(), slot,
+                                                       [&]
                                                        { CheckSecondaryImage(inName, inText, attribute, imagePath); });
                                     Slider().repaint();
                                 }));
@@ -212,8 +214,8 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     mArrowsHoverOnly = read.Bool("fader-display-arrows-hover-only", mArrowsHoverOnly);
     if (mDisplayArrows || mArrowsHoverOnly)
     {
-        mArrowsFont =
-            CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(read.Text("fader-arrows-font", "fontawesome-webfont.ttf"));
+        mArrowsFont = CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(
+            read.Text("fader-arrows-font", "fontawesome-webfont.ttf"));
         mArrowsSize = read.Float("fader-arrows-size", mArrowsSize);
         mArrowsColour = read.Colour("fader-arrows-color", mArrowsColour);
         mNextIcon = read.Text("fader-arrow-next-icon", "\xEF\x81\xB7");
@@ -235,8 +237,8 @@ void WithFader::CheckFaderImage(const std::string& inName, const std::string& in
         VELMORA_THROW_FILE("Fader image " + inPath + " doesn't exist.");
 }
 
-void WithFader::CheckSecondaryImage(const std::string& inName, const std::string& inPath,
-                                    std::string_view inAttribute, const std::string& inMainPath)
+void WithFader::CheckSecondaryImage(const std::string& inName, const std::string& inPath, std::string_view inAttribute,
+                                    const std::string& inMainPath)
 {
     if (inPath.empty())
         return;
@@ -250,8 +252,7 @@ void WithFader::CheckSecondaryImage(const std::string& inName, const std::string
     }
 }
 
-void WithFader::CheckImageSize(const std::string& inPath, std::string_view inAttribute, int inWidth,
-                               int inHeight) const
+void WithFader::CheckImageSize(const std::string& inPath, std::string_view inAttribute, int inWidth, int inHeight) const
 {
     if (inPath.empty())
         return;
@@ -282,9 +283,15 @@ float WithFader::HeightRatio() const
                                     : 1.0f;
 }
 
-bool WithFader::Hovered() const { return Slider().IsHovered(); }
+bool WithFader::Hovered() const
+{
+    return Slider().IsHovered();
+}
 
-bool WithFader::HoverLook() const { return Hovered() && !Slider().IsMouseOverView(); }
+bool WithFader::HoverLook() const
+{
+    return Hovered() && !Slider().IsMouseOverView();
+}
 
 juce::Colour WithFader::CurrentFill() const
 {
@@ -328,13 +335,13 @@ void WithFader::Paint(juce::Graphics& ioGraphics) const
         PaintArrows(ioGraphics, band);
 }
 
-void WithFader::PaintImage(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inBand,
-                           const juce::Image& inImage, bool inOverlayWhenDisabled) const
+void WithFader::PaintImage(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inBand, const juce::Image& inImage,
+                           bool inOverlayWhenDisabled) const
 {
     const auto area = Enclosing(inBand);
     ioGraphics.setColour(juce::Colours::white);
-    ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
-                         inImage.getWidth(), inImage.getHeight());
+    ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0, inImage.getWidth(),
+                         inImage.getHeight());
     ISlider& slider = Slider();
     if (const MidiAssignable* record = slider.LearnRecord(); record != nullptr && record->PaintOverlay(ioGraphics))
         ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
@@ -346,8 +353,7 @@ void WithFader::PaintImage(juce::Graphics& ioGraphics, const juce::Rectangle<flo
     }
 }
 
-void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inBand,
-                           juce::Colour inFill) const
+void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inBand, juce::Colour inFill) const
 {
     ISlider& slider = Slider();
     const float r = HeightRatio();
@@ -355,9 +361,9 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
     const auto padded = PaddedHandle(inBand);
     const bool hoverLook = HoverLook();
     const juce::Colour border = hoverLook && IsSet(mHoverBorderColour) ? mHoverBorderColour : mBorderColour;
-    const float borderThickness =
-        hoverLook && IsSet(mHoverBorderColour) && mHoverBorderThickness != 0.0f ? mHoverBorderThickness
-                                                                               : mBorderThickness;
+    const float borderThickness = hoverLook && IsSet(mHoverBorderColour) && mHoverBorderThickness != 0.0f
+                                      ? mHoverBorderThickness
+                                      : mBorderThickness;
     const float corner = mCornerSize * r;
     const auto centre = inBand.getCentre();
     const float diameter = mSize * r;
@@ -425,7 +431,10 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
     PaintText(ioGraphics, padded);
 }
 
-juce::Font WithFader::HandleTextFont() const { return Slider().GetNormalDrawable().GetTextPart().GetScaledFont(); }
+juce::Font WithFader::HandleTextFont() const
+{
+    return Slider().GetNormalDrawable().GetTextPart().GetScaledFont();
+}
 
 void WithFader::PaintText(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inArea) const
 {
@@ -555,8 +564,8 @@ juce::Point<int> WithFader::GetFeatureTooltipPosition() const
 
 // ---- WithFaderRandom ----
 
-void WithFaderRandom::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
-                                    SShared& ioShared, const SParameterAttribute& inParams)
+void WithFaderRandom::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
+                                    const SParameterAttribute& inParams)
 {
     WithFader::SetAttributes(inNode, inName, ioShared, inParams);
     mAmountIndex = TitledParamIndex(inParams, "rand-amount");
@@ -693,7 +702,8 @@ juce::Colour WithFaderRandomAndTooltip::HandleColour(float inPosition, juce::Col
     const int32_t n = controller.GetItemCount();
     if (!controller.IsDiscrete() || n < 1)
         return inDefault;
-    const auto index = static_cast<size_t>(std::clamp(static_cast<int32_t>(inPosition * static_cast<float>(n)), 0, n - 1));
+    const auto index =
+        static_cast<size_t>(std::clamp(static_cast<int32_t>(inPosition * static_cast<float>(n)), 0, n - 1));
     return index < mStepColours.size() ? mStepColours[index] : inDefault;
 }
 
@@ -782,8 +792,8 @@ void WithAutoFoldFader::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
         .DefReadWrite<F, uint64_t>("fold-animation-duration-ms", &F::mFoldDurationMs, uint64_t{500});
 }
 
-void WithAutoFoldFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
-                                      SShared& ioShared, const SParameterAttribute& inParams)
+void WithAutoFoldFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
+                                      const SParameterAttribute& inParams)
 {
     WithFader::SetAttributes(inNode, inName, ioShared, inParams);
     mUnfoldedHeight = static_cast<float>(mPaddingHeight);

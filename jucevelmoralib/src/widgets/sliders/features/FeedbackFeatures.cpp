@@ -51,9 +51,10 @@ void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
         .DefReadWrite<F, uint64_t>("feedback-data-offset", &F::mConfiguredDataOffset, uint64_t{0})
         .DefReadWrite<F, uint64_t>("feedback-data-size", &F::mDataSize, uint64_t{0})
         .DefReadWrite<F, uint32_t>("feedback-smooth-window", &F::mSmoothWindow, 0u)
-        .DefReadWrite<F, FeedbackDataType>("feedback-data-type", &F::mDataType, FeedbackDataType::kFloat,
-                                           [](const std::string& inText, const std::string& inContext)
-                                           { return JuceVelmoraLib::AttributeValue(ParseFeedbackDataType(inText, inContext)); });
+        .DefReadWrite<F, FeedbackDataType>(
+            "feedback-data-type", &F::mDataType, FeedbackDataType::kFloat,
+            [](const std::string& inText, const std::string& inContext)
+            { return JuceVelmoraLib::AttributeValue(ParseFeedbackDataType(inText, inContext)); });
 }
 
 WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(const std::string& inText, const std::string& inName)
@@ -107,22 +108,30 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
         }
     }
     mRange.mMin = mRange.mMax = mRange.mAverage = kNoValue;
-    slider.RegisterSlot("ShowHideFeedback", e_void_int, std::function<void(int)>([this](int inOn) {
-                            SetShown(inOn > 0);
-                            GetSlider().repaint();
-                        }));
-    slider.RegisterSlot("HideShowFeedback", e_void_int, std::function<void(int)>([this](int inOff) {
-                            SetShown(inOff <= 0);
-                            GetSlider().repaint();
-                        }));
+    slider.RegisterSlot("ShowHideFeedback", e_void_int,
+                        std::function<void(int)>(
+                            [this](int inOn)
+                            {
+                                SetShown(inOn > 0);
+                                GetSlider().repaint();
+                            }));
+    slider.RegisterSlot("HideShowFeedback", e_void_int,
+                        std::function<void(int)>(
+                            [this](int inOff)
+                            {
+                                SetShown(inOff <= 0);
+                                GetSlider().repaint();
+                            }));
     slider.RegisterSlot("SetFeedbackColor", e_void_string,
-                        std::function<void(const std::string&)>([this](const std::string& inText) {
-                            const juce::Colour colour = ColourFromSlotText(inText);
-                            if (colour == mColour)
-                                return;
-                            mColour = colour;
-                            GetSlider().repaint();
-                        }));
+                        std::function<void(const std::string&)>(
+                            [this](const std::string& inText)
+                            {
+                                const juce::Colour colour = ColourFromSlotText(inText);
+                                if (colour == mColour)
+                                    return;
+                                mColour = colour;
+                                GetSlider().repaint();
+                            }));
 }
 
 uint32_t WithFeedback::FeedbackId() const
@@ -215,8 +224,10 @@ FeedbackRange WithFeedback::ComputeRange() const
             }
         }
     const auto capacity = static_cast<double>(mHistorySize);
-    const auto recency = [&](size_t inIndex)
-    { return static_cast<float>((static_cast<double>(inIndex + 1) + capacity - static_cast<double>(count)) / capacity); };
+    const auto recency = [&](size_t inIndex) {
+        return static_cast<float>((static_cast<double>(inIndex + 1) + capacity - static_cast<double>(count)) /
+                                  capacity);
+    };
     range.mMinRecency = recency(minIndex);
     range.mMaxRecency = recency(maxIndex);
     const size_t window = mSmoothWindow != 0 && count >= mSmoothWindow ? mSmoothWindow : count;
@@ -405,13 +416,15 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     const auto colourSlot = [&](const char* inSlot, juce::Colour WithModulationDisplay::*inMember)
     {
         slider.RegisterSlot(inSlot, e_void_string,
-                            std::function<void(const std::string&)>([this, inMember](const std::string& inText) {
-                                const juce::Colour colour = ColourFromSlotText(inText);
-                                if (colour == this->*inMember)
-                                    return;
-                                this->*inMember = colour;
-                                RepaintIfAmountShown();
-                            }));
+                            std::function<void(const std::string&)>(
+                                [this, inMember](const std::string& inText)
+                                {
+                                    const juce::Colour colour = ColourFromSlotText(inText);
+                                    if (colour == this->*inMember)
+                                        return;
+                                    this->*inMember = colour;
+                                    RepaintIfAmountShown();
+                                }));
     };
     colourSlot("SetModColor", &WithModulationDisplay::mModColour);
     colourSlot("SetModHoverColor", &WithModulationDisplay::mHoverColour);
@@ -431,9 +444,15 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     SetAssigning(mAssignAlwaysOn);
 }
 
-uint32_t WithModulationDisplay::AmountId() const { return GetSlider().GetParamIdFromIdx(mAmountParamIdx); }
+uint32_t WithModulationDisplay::AmountId() const
+{
+    return GetSlider().GetParamIdFromIdx(mAmountParamIdx);
+}
 
-float WithModulationDisplay::AmountValue() const { return MutableSlider(*this).GetSliderValue(AmountId()); }
+float WithModulationDisplay::AmountValue() const
+{
+    return MutableSlider(*this).GetSliderValue(AmountId());
+}
 
 bool WithModulationDisplay::IsActivated() const
 {
@@ -496,9 +515,8 @@ bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent&
         const int amountMask = ISlider::HeldModifierMask(mAmountClick);
         const int baseMask = ISlider::HeldModifierMask(mBaseClick);
         const bool amount = (mods & amountMask) == amountMask;
-        const bool base = (mods & baseMask) == baseMask &&
-                          std::popcount(static_cast<unsigned>(mBaseClick)) >=
-                              std::popcount(static_cast<unsigned>(mAmountClick));
+        const bool base = (mods & baseMask) == baseMask && std::popcount(static_cast<unsigned>(mBaseClick)) >=
+                                                               std::popcount(static_cast<unsigned>(mAmountClick));
         if (const uint32_t id = AmountId(); amount && !base && id != IViewControlled::kNoParamId)
             ioParamId = id;
     }

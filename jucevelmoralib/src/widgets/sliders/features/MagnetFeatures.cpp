@@ -32,7 +32,10 @@ float PlainFloat(std::string_view inName, const XmlNode* inNode, const XmlNode* 
     return XMLUtils::GetFloatAttribute(inName, inNode, inStyle, inDefault, NoConstants(), XMLUtils::kNoFloatMaximum);
 }
 
-bool HasChild(const XmlNode* inNode, const char* inTag) { return inNode != nullptr && inNode->first_node(inTag) != nullptr; }
+bool HasChild(const XmlNode* inNode, const char* inTag)
+{
+    return inNode != nullptr && inNode->first_node(inTag) != nullptr;
+}
 
 // The feature's errors name the feature, not this file (which holds its helpers too).
 constexpr std::string_view kMagnetismPlace = "widgets/sliders/features/WithMagnetism";
@@ -84,7 +87,8 @@ void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std:
                     [&](const XmlNode& inZone) { ReadZone(inName, inZone, ioShared, running); },
                     UIBuilderUtils::SetNumericConstants);
     }
-    std::sort(mZones.begin(), mZones.end(), [](const MagnetZone& inA, const MagnetZone& inB)
+    std::sort(mZones.begin(), mZones.end(),
+              [](const MagnetZone& inA, const MagnetZone& inB)
               { return inA.dragFrom != inB.dragFrom ? inA.dragFrom < inB.dragFrom : inA.dragTo < inB.dragTo; });
     if (mZones.empty())
         Fail(inName, "WithMagnetism: need at least one <zone>.");
@@ -147,8 +151,8 @@ void WithMagnetism::ReadZone(const std::string& inName, const rapidxml::xml_node
         zone.dragFrom = ioRunning.dragTo;
         zone.dragTo = zone.dragFrom + (zone.valueTo - zone.valueFrom);
     }
-    zone.skipAtDragStart = XMLUtils::GetAttribute<bool>("skip-at-drag-start", &inZone, nullptr, false,
-                                                        ioShared.GetDoubleConstants());
+    zone.skipAtDragStart =
+        XMLUtils::GetAttribute<bool>("skip-at-drag-start", &inZone, nullptr, false, ioShared.GetDoubleConstants());
     if (zone.HasNoTravel() && !zone.IsDead())
         Fail(inName, "WithMagnetism: punctual zone can't have a val-from and a val-to");
     if (zone.dragFrom > zone.dragTo)
@@ -187,7 +191,8 @@ void WithMagnetism::GenerateMagnetValues(const std::string& inName, const rapidx
             for (const auto& piece : pieces)
             {
                 MagnetValue magnet = shared;
-                const auto value = static_cast<float>(ArithmeticExpression::Evaluate(piece, ioShared.GetDoubleConstants()));
+                const auto value =
+                    static_cast<float>(ArithmeticExpression::Evaluate(piece, ioShared.GetDoubleConstants()));
                 magnet.value = normalized ? value : MappedToNormalized(value);
                 magnets.push_back(std::move(magnet));
             }
@@ -231,8 +236,7 @@ int WithMagnetism::ZoneOfValue(float inValue) const
         const auto& zone = mZones[i];
         if (zone.valueFrom < inValue)
             previous = static_cast<int>(i);
-        else if (previous == -1 ||
-                 zone.valueFrom - inValue < inValue - mZones[static_cast<size_t>(previous)].valueTo)
+        else if (previous == -1 || zone.valueFrom - inValue < inValue - mZones[static_cast<size_t>(previous)].valueTo)
             return static_cast<int>(i);
     }
     return previous;

@@ -11,8 +11,8 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
-constexpr int kOtherEndModifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
-                                   juce::ModifierKeys::rightButtonModifier;
+constexpr int kOtherEndModifiers =
+    juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
 } // namespace
 
@@ -26,11 +26,12 @@ void WithSwitch::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
     ioMap.DefImage("switch-img");
     ioMap.DefReadWrite<F, float>("switch-sensitivity", &F::mSwitchSensitivity, 0.0f)
         .DefReadWrite<F, bool>("switch-on-min", &F::mSwitchOnMin, true)
-        .Def("switch-on-state", JuceVelmoraLib::AttributeType::Float, AttributeValue(1.0f),
-             [](const JuceVelmoraLib::AttributesHolder& inHolder)
-             { return AttributeValue(AttributesMap::Cast<F>(inHolder).GetOnState()); },
-             [](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
-             { AttributesMap::Cast<F>(ioHolder).SetOnState(JuceVelmoraLib::AttributeCast<bool>(inValue)); })
+        .Def(
+            "switch-on-state", JuceVelmoraLib::AttributeType::Float, AttributeValue(1.0f),
+            [](const JuceVelmoraLib::AttributesHolder& inHolder)
+            { return AttributeValue(AttributesMap::Cast<F>(inHolder).GetOnState()); },
+            [](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
+            { AttributesMap::Cast<F>(ioHolder).SetOnState(JuceVelmoraLib::AttributeCast<bool>(inValue)); })
         .DefReadWrite<F, std::string>("tooltip-on", &F::mTooltipOn, std::string())
         .DefReadWrite<F, std::string>("tooltip-off", &F::mTooltipOff, std::string());
 }
@@ -64,7 +65,10 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     mTooltipOff = read.Text("tooltip-off", mTooltipOff);
 }
 
-uint32_t WithSwitch::SwitchId() const { return MutableSlider(*this).GetParamIdFromIdx(mSwitchParamIdx); }
+uint32_t WithSwitch::SwitchId() const
+{
+    return MutableSlider(*this).GetParamIdFromIdx(mSwitchParamIdx);
+}
 
 float WithSwitch::PointerPosition(const juce::MouseEvent& inEvent) const
 {
@@ -203,8 +207,7 @@ void WithSwitch::Paint(juce::Graphics& ioGraphics) const
     if (!image.isValid())
         return;
     ioGraphics.setColour(juce::Colours::white);
-    ioGraphics.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(),
-                         image.getHeight());
+    ioGraphics.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(), image.getHeight());
 }
 
 // ---- WithHighlightedRegion ----
@@ -275,7 +278,10 @@ bool WithHighlightedRegion::IsShown() const
     return mOnParamIdx == -1 || SwitchAbove(mOnParamIdx, 0.5f) || SwitchAbove(mHoverParamIdx, 0.5f);
 }
 
-bool WithHighlightedRegion::IsEditable() const { return IsShown() && SwitchAbove(mEditParamIdx, 0.5f); }
+bool WithHighlightedRegion::IsEditable() const
+{
+    return IsShown() && SwitchAbove(mEditParamIdx, 0.5f);
+}
 
 bool WithHighlightedRegion::IsHovered() const
 {
@@ -308,7 +314,10 @@ void WithHighlightedRegion::AddHighlight()
         Store(DefaultRegion(false));
 }
 
-void WithHighlightedRegion::RemoveHighlight() { Store(kNoRegion); }
+void WithHighlightedRegion::RemoveHighlight()
+{
+    Store(kNoRegion);
+}
 
 void WithHighlightedRegion::UpdateFromParam(uint32_t inParamId)
 {

@@ -10,8 +10,8 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
-constexpr int kSecondaryModifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
-                                    juce::ModifierKeys::rightButtonModifier;
+constexpr int kSecondaryModifiers =
+    juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 }
 
 // ---- WithSecondaryParam ----
@@ -24,8 +24,8 @@ void WithSecondaryParam::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap
         .DefReadWrite<F, bool>("hide-secondary-tooltip", &F::mHideSecondaryTooltip, false);
 }
 
-void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
-                                       SShared& ioShared, const SParameterAttribute& inParams)
+void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
+                                       const SParameterAttribute& inParams)
 {
     mSecondaryIndex = RequireTitledParam(inParams, "secondary", inName, "WithSecondaryParam");
     const FeatureReader read(inNode, ioShared);
@@ -34,7 +34,10 @@ void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const
     mSecondaryColour = read.Colour("secondary-color", mSecondaryColour);
 }
 
-uint32_t WithSecondaryParam::SecondaryId() const { return MutableSlider(*this).GetParamIdFromIdx(mSecondaryIndex); }
+uint32_t WithSecondaryParam::SecondaryId() const
+{
+    return MutableSlider(*this).GetParamIdFromIdx(mSecondaryIndex);
+}
 
 void WithSecondaryParam::Paint(juce::Graphics& ioGraphics) const
 {
@@ -127,7 +130,10 @@ void WithGhost::Paint(juce::Graphics& ioGraphics) const
     slider.PaintValueSpan(ioGraphics, mGhostColour, slider.LearnOverlayColour(main), false, value, ghost - value);
 }
 
-void WithGhost::SetGhostValue(float /*inValue*/) { GetSlider().repaint(); }
+void WithGhost::SetGhostValue(float /*inValue*/)
+{
+    GetSlider().repaint();
+}
 
 // ---- WithParamSum ----
 

@@ -126,8 +126,8 @@ void ImageSlider::SizeToImage(std::string_view inName)
 {
     int width = 0;
     int height = 0;
-    const bool known = mImageCount >= 2 ? GetImageStripFrameSize("image", 1, width, height)
-                                        : GetImageSize(inName, width, height);
+    const bool known =
+        mImageCount >= 2 ? GetImageStripFrameSize("image", 1, width, height) : GetImageSize(inName, width, height);
     if (!known)
         return;
     setBounds(getX(), getY(), getWidth() > 0 ? getWidth() : width, getHeight() > 0 ? getHeight() : height);

@@ -138,7 +138,7 @@ ImageTextSlider::Cells ImageTextSlider::CellsOfPaintedParameter()
         const auto names = controller.GetItems();
         const int32_t index = controller.GetIndex();
         return CellsForName(index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
-                                                                                   : std::string());
+                                                                                    : std::string());
     }
     return CellsForValue(MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
 }
@@ -156,7 +156,11 @@ void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
     const int dh = static_cast<int>(mDigitScale * static_cast<float>(h));
     const int y = (h - dh) / 2;
     const auto widthFor = [&](const juce::Image& inImage)
-    { return inImage.getHeight() > 0 ? static_cast<int>(static_cast<int64_t>(dh) * inImage.getWidth() / inImage.getHeight()) : 0; };
+    {
+        return inImage.getHeight() > 0
+                   ? static_cast<int>(static_cast<int64_t>(dh) * inImage.getWidth() / inImage.getHeight())
+                   : 0;
+    };
     ioGraphics.setOpacity(1.0f);
     for (int64_t i = 0; i < n; ++i)
     {

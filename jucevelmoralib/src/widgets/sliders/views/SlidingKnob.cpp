@@ -30,10 +30,10 @@ void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
     if (mBipolar)
         VELMORA_THROW_FILE(name + ": SlidingKnob can't be bipolar.");
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    mThumbAngle = XMLUtils::GetFloatAttribute("thumb-angle", &inNode, style, mThumbAngle,
-                                              ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
-    mThumbPosition = ParseThumbPosition(
-        XMLUtils::GetStringAttribute(ioShared, "thumb-position", &inNode, style, "standard"), name);
+    mThumbAngle = XMLUtils::GetFloatAttribute("thumb-angle", &inNode, style, mThumbAngle, ioShared.GetDoubleConstants(),
+                                              XMLUtils::kNoFloatMaximum);
+    mThumbPosition =
+        ParseThumbPosition(XMLUtils::GetStringAttribute(ioShared, "thumb-position", &inNode, style, "standard"), name);
 }
 
 const SlidingKnob::AttributesMap& SlidingKnob::GetAttributesMap() const
@@ -63,10 +63,14 @@ float SlidingKnob::ThumbStart(float inValue) const
     const float l = ThumbLength();
     switch (mThumbPosition)
     {
-        case ThumbPosition::Standard: return inValue - l * inValue;
-        case ThumbPosition::Centered: return inValue - l / 2.0f;
-        case ThumbPosition::Left: return inValue - l;
-        case ThumbPosition::Right: return inValue;
+    case ThumbPosition::Standard:
+        return inValue - l * inValue;
+    case ThumbPosition::Centered:
+        return inValue - l / 2.0f;
+    case ThumbPosition::Left:
+        return inValue - l;
+    case ThumbPosition::Right:
+        return inValue;
     }
     return 0.0f;
 }

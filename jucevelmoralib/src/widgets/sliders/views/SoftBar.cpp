@@ -41,12 +41,9 @@ void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared&
 {
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const auto* style = read.GetStyle();
-    const auto integer = [&](std::string_view inName, int32_t inDefault)
-    { return read.Integer(inName, inDefault); };
-    const auto number = [&](std::string_view inName, float inDefault)
-    { return read.Number(inName, inDefault); };
-    const auto flag = [&](std::string_view inName, bool inDefault)
-    { return read.Flag(inName, inDefault); };
+    const auto integer = [&](std::string_view inName, int32_t inDefault) { return read.Integer(inName, inDefault); };
+    const auto number = [&](std::string_view inName, float inDefault) { return read.Number(inName, inDefault); };
+    const auto flag = [&](std::string_view inName, bool inDefault) { return read.Flag(inName, inDefault); };
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
 
@@ -78,12 +75,10 @@ void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared&
     mHoverBehaviour = integer("hover-behavior", 0);
     mReverseBarDrawing = flag("reverse-bar-drawing", false);
     const std::string element(xml_tools::NameOf(inNode));
-    mInnerShadowPosition =
-        ParseShadowPosition(XMLUtils::GetStringAttribute(ioShared, "bar-inner-shadow-position", &inNode, style, "all"),
-                            element);
-    mDropShadowPosition =
-        ParseShadowPosition(XMLUtils::GetStringAttribute(ioShared, "bar-drop-shadow-position", &inNode, style, "all"),
-                            element);
+    mInnerShadowPosition = ParseShadowPosition(
+        XMLUtils::GetStringAttribute(ioShared, "bar-inner-shadow-position", &inNode, style, "all"), element);
+    mDropShadowPosition = ParseShadowPosition(
+        XMLUtils::GetStringAttribute(ioShared, "bar-drop-shadow-position", &inNode, style, "all"), element);
     JuceVelmoraLib::ShadowEffect::InitFromXML(mInnerShadow, &inNode, style, ioShared, "bar-inner-");
     JuceVelmoraLib::ShadowEffect::InitFromXML(mDropShadow, &inNode, style, ioShared, "bar-drop-");
 }
@@ -108,10 +103,12 @@ bool SoftBar::RegisterSlotImpl(const std::string& inName)
     const auto textSlot = [&](auto inStore)
     {
         RegisterSlot(inName, e_void_string,
-                     std::function<void(const std::string&)>([this, inStore](const std::string& inText) {
-                         if (inStore(inText))
-                             repaint();
-                     }));
+                     std::function<void(const std::string&)>(
+                         [this, inStore](const std::string& inText)
+                         {
+                             if (inStore(inText))
+                                 repaint();
+                         }));
         return true;
     };
     if (inName == "SetCenterColor")
@@ -138,10 +135,13 @@ bool SoftBar::RegisterSlotImpl(const std::string& inName)
             });
     if (inName == "ShowSpanOutline")
     {
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inValue) {
-                         mShowSpanOutline = inValue != 0;
-                         repaint();
-                     }));
+        RegisterSlot(inName, e_void_int,
+                     std::function<void(int)>(
+                         [this](int inValue)
+                         {
+                             mShowSpanOutline = inValue != 0;
+                             repaint();
+                         }));
         return true;
     }
     return ISlider::RegisterSlotImpl(inName);
@@ -265,7 +265,10 @@ juce::Rectangle<float> SoftBar::GetHandleBounds(float inValue, float inSize) con
                                         inSize);
 }
 
-float SoftBar::CornerSize() const { return GetNormalDrawable().GetRoundedCornersSize(); }
+float SoftBar::CornerSize() const
+{
+    return GetNormalDrawable().GetRoundedCornersSize();
+}
 
 bool SoftBar::IsHoveredLook() const
 {
@@ -291,9 +294,9 @@ juce::ColourGradient SoftBar::DefaultSpanGradient(juce::Rectangle<float> inArea,
     juce::Point<float> faint = inArea.getTopLeft();
     if (inReverse)
         std::swap(full, faint);
-    juce::ColourGradient gradient(inFill, full, inHorizontal ? juce::Colour(kUnset) : inForeground.withAlpha(
-                                                                                          static_cast<juce::uint8>(0x33)),
-                                  faint, false);
+    juce::ColourGradient gradient(
+        inFill, full, inHorizontal ? juce::Colour(kUnset) : inForeground.withAlpha(static_cast<juce::uint8>(0x33)),
+        faint, false);
     if (inTrackGradientSize > 0.0f && inTrackGradientSize < 1.0f)
     {
         const double exponent = std::min(1.0 / static_cast<double>(inTrackGradientSize), 8.0);
@@ -395,12 +398,12 @@ void SoftBar::PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour
 {
     const auto marker = MarkerRect(inValue);
     ioGraphics.setColour(WorkingColour(inColour, inOverlay));
-    ioGraphics.fillRoundedRectangle(marker, std::min(0.5f * std::min(marker.getWidth(), marker.getHeight()),
-                                                     CornerSize()));
+    ioGraphics.fillRoundedRectangle(marker,
+                                    std::min(0.5f * std::min(marker.getWidth(), marker.getHeight()), CornerSize()));
 }
 
-void SoftBar::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
-                             bool inMirrored, float inFrom, float inLength)
+void SoftBar::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inMirrored,
+                             float inFrom, float inLength)
 {
     ioGraphics.setColour(WorkingColour(inColour, inOverlay));
     if (inLength == 0.0f)
@@ -505,7 +508,8 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
     BarPointerState state = BarPointerState::Away;
     if (picked == main)
     {
-        state = WholePixels(InnerRect(), getLocalBounds()).contains(pointer) ? BarPointerState::OnBar : BarPointerState::Away;
+        state = WholePixels(InnerRect(), getLocalBounds()).contains(pointer) ? BarPointerState::OnBar
+                                                                             : BarPointerState::Away;
         mMouseParamId = main;
     }
     else
@@ -526,9 +530,9 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
         return;
     mPointerState = state;
     const bool resize = state == BarPointerState::OnOtherParam && (isEnabled() || IsReactingToMouseWhenDisabled());
-    setMouseCursor(resize ? (IsHorizontal() ? juce::MouseCursor::LeftRightResizeCursor
-                                            : juce::MouseCursor::UpDownResizeCursor)
-                          : juce::MouseCursor::NormalCursor);
+    setMouseCursor(
+        resize ? (IsHorizontal() ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor)
+               : juce::MouseCursor::NormalCursor);
     repaint();
 }
 

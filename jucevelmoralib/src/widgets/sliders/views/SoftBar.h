@@ -44,8 +44,8 @@ public:
                         float inFrom, float inLength) override;
     void PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inEdgeMarks,
                      bool inGlow, float inFrom, float inTo) override;
-    void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
-                          uint32_t inParamId, float inValue) override;
+    void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, uint32_t inParamId,
+                          float inValue) override;
     void PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRange, juce::Colour inColour,
                     juce::Colour inOverlay, uint32_t inParamId) override;
     void RepaintValueChange(float inOld, float inNew) override;

@@ -17,22 +17,30 @@ namespace Velmora::DeclarativeUI {
 void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     SoftKnob::SetSpecificAttributes(inNode, ioShared);
-    RegisterSlot("SetBgImageColor", e_void_string, std::function<void(const std::string&)>([this](const std::string& inText) {
-                     mBgImageColour = ColourFromSlotText(inText);
-                     repaint();
-                 }));
-    RegisterSlot("SetSpanHoverImageColor", e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inText) {
-                     mSpanHoverImageColour = ColourFromSlotText(inText);
-                     if (mPointerZone == PointerZone::Ring)
+    RegisterSlot("SetBgImageColor", e_void_string,
+                 std::function<void(const std::string&)>(
+                     [this](const std::string& inText)
+                     {
+                         mBgImageColour = ColourFromSlotText(inText);
                          repaint();
-                 }));
+                     }));
+    RegisterSlot("SetSpanHoverImageColor", e_void_string,
+                 std::function<void(const std::string&)>(
+                     [this](const std::string& inText)
+                     {
+                         mSpanHoverImageColour = ColourFromSlotText(inText);
+                         if (mPointerZone == PointerZone::Ring)
+                             repaint();
+                     }));
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const auto* style = read.GetStyle();
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
     const auto path = [&](std::string_view inName)
-    { return ioShared.BasicShared::SubstituteConstants(XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, "")); };
+    {
+        return ioShared.BasicShared::SubstituteConstants(
+            XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, ""));
+    };
     const std::string name = getName().toStdString();
     const auto image = [&](const char* inAttribute, const std::string& inPath)
     {
@@ -52,12 +60,11 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
     if (const std::string span = path("span-hover-image"); !span.empty())
         image("span-hover-image", span);
 
-    const auto number = [&](std::string_view inName, float inDefault)
-    { return read.Number(inName, inDefault); };
+    const auto number = [&](std::string_view inName, float inDefault) { return read.Number(inName, inDefault); };
     const auto hasRelative = [](const rapidxml::xml_node<>* inElement)
     {
-        for (const auto* attribute = inElement != nullptr ? inElement->first_attribute() : nullptr; attribute != nullptr;
-             attribute = attribute->next_attribute())
+        for (const auto* attribute = inElement != nullptr ? inElement->first_attribute() : nullptr;
+             attribute != nullptr; attribute = attribute->next_attribute())
             if (xml_tools::NameOf(*attribute).starts_with("center-image-relative-"))
                 return true;
         return false;
@@ -95,7 +102,8 @@ void SoftImageKnob::UpdateAfterChildrenLoading()
 juce::Rectangle<float> SoftImageKnob::CenterImageRect() const
 {
     // Scaled by the height since the build; before any build the placement is taken as it is.
-    const float k = static_cast<float>(getHeight()) / static_cast<float>(EffectiveBuildHeight() > 0 ? EffectiveBuildHeight() : 1);
+    const float k =
+        static_cast<float>(getHeight()) / static_cast<float>(EffectiveBuildHeight() > 0 ? EffectiveBuildHeight() : 1);
     return {mCenterImageX * k, mCenterImageY * k, mCenterImageW * k, mCenterImageH * k};
 }
 

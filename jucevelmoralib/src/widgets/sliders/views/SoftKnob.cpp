@@ -56,10 +56,8 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const auto* style = read.GetStyle();
     const std::string element = ElementName(inNode);
-    const auto number = [&](std::string_view inName, float inDefault)
-    { return read.Number(inName, inDefault); };
-    const auto flag = [&](std::string_view inName, bool inDefault)
-    { return read.Flag(inName, inDefault); };
+    const auto number = [&](std::string_view inName, float inDefault) { return read.Number(inName, inDefault); };
+    const auto flag = [&](std::string_view inName, bool inDefault) { return read.Flag(inName, inDefault); };
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
     const auto text = [&](std::string_view inName, std::string_view inDefault)
@@ -175,9 +173,9 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
         ioOutline.mGradientSize = number(inName + "-gradient-size", ioOutline.mGradientSize);
         ioOutline.mGradientAngle = number(inName + "-gradient-angle", ioOutline.mGradientAngle);
         // The extra ring's start colour falls back to the outer ring's, not to its own.
-        ioOutline.mGradientStart = colour(inName + "-gradient-start-color", inExtraStartFrom != nullptr
-                                                                                ? inExtraStartFrom->mGradientStart
-                                                                                : ioOutline.mGradientStart);
+        ioOutline.mGradientStart =
+            colour(inName + "-gradient-start-color",
+                   inExtraStartFrom != nullptr ? inExtraStartFrom->mGradientStart : ioOutline.mGradientStart);
         ioOutline.mGradientEnd = colour(inName + "-gradient-end-color", ioOutline.mGradientEnd);
     };
     readOutline(mCenterOutline, "center-outline", true, true, nullptr);
@@ -202,8 +200,8 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
         mCenterNoise = true;
         const auto* texture = XMLUtils::GetAttribute("center-noise-texture", &inNode, style);
         xml_tools::CheckRequiredAttribute(texture, VELMORA_FILE, __LINE__, "center-noise-texture", element);
-        SetImageAttribute("center-noise-texture", ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)),
-                          false);
+        SetImageAttribute("center-noise-texture",
+                          ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)), false);
         mCenterNoiseAlpha = number("center-noise-alpha", 1.0f);
     }
     mFeaturesInterceptCenter = flag("features-intercept-center", false);
@@ -234,10 +232,13 @@ bool SoftKnob::RegisterSlotImpl(const std::string& inName)
         return textSlot([this](const std::string& inText) { mCenterText = inText; });
     if (inName == "ShowSpanOutline")
     {
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inValue) {
-                         mShowSpanOutline = inValue != 0;
-                         repaint();
-                     }));
+        RegisterSlot(inName, e_void_int,
+                     std::function<void(int)>(
+                         [this](int inValue)
+                         {
+                             mShowSpanOutline = inValue != 0;
+                             repaint();
+                         }));
         return true;
     }
     if (inName == "SetRingHoverColor")
@@ -268,7 +269,10 @@ float SoftKnob::BaseRadius() const noexcept
     return static_cast<float>(std::min(getWidth() / 2, getHeight() / 2));
 }
 
-bool SoftKnob::IsHoveredLook() const { return IsHovered() || mDragging; }
+bool SoftKnob::IsHoveredLook() const
+{
+    return IsHovered() || mDragging;
+}
 
 float SoftKnob::HoverMix(float inNormal, float inHover) const
 {
@@ -291,8 +295,7 @@ juce::Point<float> SoftKnob::PointAt(float inTheta, float inRadius) const noexce
 
 juce::Rectangle<float> SoftKnob::GetHandleBounds(float inValue, float inSize) const
 {
-    const juce::Point<float> centre =
-        PointAt(Theta(std::clamp(inValue, 0.0f, 1.0f)), 0.8f * Rho() * BaseRadius());
+    const juce::Point<float> centre = PointAt(Theta(std::clamp(inValue, 0.0f, 1.0f)), 0.8f * Rho() * BaseRadius());
     return juce::Rectangle<float>(inSize, inSize).withCentre(centre);
 }
 
@@ -310,7 +313,8 @@ bool SoftKnob::hitTest(int inX, int inY)
         return true;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    const float distance = std::floor(std::hypot(static_cast<float>(inX) - w * 0.5f, static_cast<float>(inY) - h * 0.5f));
+    const float distance =
+        std::floor(std::hypot(static_cast<float>(inX) - w * 0.5f, static_cast<float>(inY) - h * 0.5f));
     return distance <= std::min(w * 0.5f, h * 0.5f) * mHitTestRadius;
 }
 
@@ -334,7 +338,8 @@ void SoftKnob::mouseMove(const juce::MouseEvent& inEvent)
         const float h = static_cast<float>(getHeight());
         const float x = inEvent.position.x;
         const float y = inEvent.position.y;
-        const float boundary = 0.5f * (BaseRadius() * Rho() * (1.0f - RingThickness()) + CenterSize() * Rho() * BaseRadius());
+        const float boundary =
+            0.5f * (BaseRadius() * Rho() * (1.0f - RingThickness()) + CenterSize() * Rho() * BaseRadius());
         if (std::hypot(x - w * 0.5f, y - h * 0.5f) >= boundary &&
             std::abs(std::atan2(x - w * 0.5f, h * 0.5f - y)) <= mAngle + 0.1f)
             zone = PointerZone::Ring;
@@ -382,7 +387,10 @@ bool SoftKnob::CanFeaturesHandleMouse() const
     return !(mCenterColoursSet && mPointerZone == PointerZone::Center && !mFeaturesInterceptCenter);
 }
 
-bool SoftKnob::IsMouseOverView() const { return IsActive() && mPointerZone == PointerZone::Ring; }
+bool SoftKnob::IsMouseOverView() const
+{
+    return IsActive() && mPointerZone == PointerZone::Ring;
+}
 
 // ---- attribute map ----
 
@@ -463,12 +471,13 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
                     knob.repaint();
                 });
         // The outline rings' fields.
-        for (const auto& [prefix, outline] : std::initializer_list<std::pair<std::string, Outline K::*>>{
-                 {"center-outline", &K::mCenterOutline},
-                 {"center-outer-outline", &K::mOuterOutline},
-                 {"center-extra-outline", &K::mExtraOutline}})
+        for (const auto& [prefix, outline] :
+             std::initializer_list<std::pair<std::string, Outline K::*>>{{"center-outline", &K::mCenterOutline},
+                                                                         {"center-outer-outline", &K::mOuterOutline},
+                                                                         {"center-extra-outline", &K::mExtraOutline}})
         {
-            const auto field = [&map, outline = outline](const std::string& inName, auto Outline::*inField, auto inDefault)
+            const auto field =
+                [&map, outline = outline](const std::string& inName, auto Outline::*inField, auto inDefault)
             {
                 using T = std::remove_cvref_t<decltype(std::declval<Outline>().*inField)>;
                 map.Def(
@@ -496,18 +505,20 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
         }
         map.DefReadWrite<K, CenterLayerPosition>("center-shadow-position", &K::mCenterShadowPosition,
                                                  CenterLayerPosition::UnderEverything,
-                                                 [](const std::string& inText, const std::string& inContext)
-                                                 { return AttributeValue(ParseCenterLayerPosition(inText, inContext)); })
-            .DefReadWrite<K, CenterLayerPosition>("center-position", &K::mCenterPosition,
-                                                  CenterLayerPosition::OverOutlinesRing,
-                                                  [](const std::string& inText, const std::string& inContext)
-                                                  { return AttributeValue(ParseCenterLayerPosition(inText, inContext)); });
+                                                 [](const std::string& inText, const std::string& inContext) {
+                                                     return AttributeValue(ParseCenterLayerPosition(inText, inContext));
+                                                 })
+            .DefReadWrite<K, CenterLayerPosition>(
+                "center-position", &K::mCenterPosition, CenterLayerPosition::OverOutlinesRing,
+                [](const std::string& inText, const std::string& inContext)
+                { return AttributeValue(ParseCenterLayerPosition(inText, inContext)); });
         for (const auto& [name, member] : std::initializer_list<std::pair<const char*, RingShadowPosition K::*>>{
                  {"ring-inner-shadow-position", &K::mRingInnerShadowPosition},
                  {"ring-drop-shadow-position", &K::mRingDropShadowPosition}})
-            map.DefReadWrite<K, RingShadowPosition>(name, member, RingShadowPosition::All,
-                                                    [](const std::string& inText, const std::string& inContext)
-                                                    { return AttributeValue(ParseRingShadowPosition(inText, inContext)); });
+            map.DefReadWrite<K, RingShadowPosition>(
+                name, member, RingShadowPosition::All,
+                [](const std::string& inText, const std::string& inContext)
+                { return AttributeValue(ParseRingShadowPosition(inText, inContext)); });
         JuceVelmoraLib::Gradient::AddAttributesToMap<K>(map, &K::RingGradient, &K::RingGradientRead, "ring-");
         map.DefReadWrite<K, std::string>("center-value-icon-text", &K::mIconText, std::string("\xEE\xA4\x93"))
             .DefReadWrite<K, std::string>("center-text", &K::mCenterText, std::string());

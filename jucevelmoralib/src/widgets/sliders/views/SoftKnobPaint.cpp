@@ -318,18 +318,29 @@ void SoftKnob::Paint(juce::Graphics& ioGraphics)
         const bool hoverBorder = hovered && active && mPointerZone != PointerZone::Center && IsSet(mBorderHoverColour);
         const juce::Colour border = hoverBorder ? mBorderHoverColour : normal.GetBorderPart().GetColour();
         if (border.getAlpha() != 0)
-            PaintArc(ioGraphics, {border, false, true, 0.0f, 1.0f, 1.0f, t, normal.GetBorderPart().GetStrokeThickness()});
+            PaintArc(ioGraphics,
+                     {border, false, true, 0.0f, 1.0f, 1.0f, t, normal.GetBorderPart().GetStrokeThickness()});
     }
 
     if (mDisplayState != kValueHidden)
     {
         const auto* current = GetCurrentDrawable();
-        const juce::Colour span = hovered && IsSet(mRingHoverColour)
-                                      ? mRingHoverColour
-                                      : (current != nullptr ? current->GetForeground() : normal.GetForeground()).GetColour();
+        const juce::Colour span =
+            hovered && IsSet(mRingHoverColour)
+                ? mRingHoverColour
+                : (current != nullptr ? current->GetForeground() : normal.GetForeground()).GetColour();
         const float v = PaintedValue();
-        Arc arc{span, true, true, 0.0f, v, 1.0f, t, 1.0f,
-                normal.GetForeground().GetUseGradient() ? &mRingGradient : nullptr, mRingGradientFit, mSpanGlow};
+        Arc arc{span,
+                true,
+                true,
+                0.0f,
+                v,
+                1.0f,
+                t,
+                1.0f,
+                normal.GetForeground().GetUseGradient() ? &mRingGradient : nullptr,
+                mRingGradientFit,
+                mSpanGlow};
         if (mBipolar)
         {
             arc.mStart = 0.5f;
@@ -367,11 +378,10 @@ std::pair<juce::Colour, juce::Colour> SoftKnob::OutlineGradientColours(const Out
     const float e = 1.0f / (inOutline.mContrast + 1.0f);
     const auto lighten = [e](juce::uint8 inX) { return static_cast<juce::uint8>(255.0f - (255.0f - inX) * e); };
     const auto darken = [e](juce::uint8 inX) { return static_cast<juce::uint8>(static_cast<float>(inX) * e); };
-    const juce::Colour start =
-        IsSet(inOutline.mGradientStart)
-            ? inOutline.mGradientStart
-            : juce::Colour(lighten(inBase.getRed()), lighten(inBase.getGreen()), lighten(inBase.getBlue()),
-                           inBase.getAlpha());
+    const juce::Colour start = IsSet(inOutline.mGradientStart)
+                                   ? inOutline.mGradientStart
+                                   : juce::Colour(lighten(inBase.getRed()), lighten(inBase.getGreen()),
+                                                  lighten(inBase.getBlue()), inBase.getAlpha());
     const juce::Colour end = IsSet(inOutline.mGradientEnd)
                                  ? inOutline.mGradientEnd
                                  : juce::Colour(darken(inBase.getRed()), darken(inBase.getGreen()),
@@ -386,7 +396,8 @@ void SoftKnob::PaintCenterOutlineRing(juce::Graphics& ioGraphics, const Outline&
     if (inOutline.mGradient)
     {
         const auto [start, end] = OutlineGradientColours(inOutline, inBase);
-        const float lit = inOutline.mGradientAngle * kPi + ClampedTheta(inOutline.mGradientFollowsValue ? MainValue() : 0.5f);
+        const float lit =
+            inOutline.mGradientAngle * kPi + ClampedTheta(inOutline.mGradientFollowsValue ? MainValue() : 0.5f);
         ioGraphics.setGradientFill(juce::ColourGradient(end, PointAt(lit + kPi, r), start, PointAt(lit, r), false));
     }
     else
@@ -587,8 +598,8 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
     if (inSpan != 0.0f)
     {
         if (!inSplit)
-            PaintArc(ioGraphics, {colour, true, true, inStart, inSpan, scale, mInnerRingThickness, 1.0f, nullptr,
-                                  false, glow});
+            PaintArc(ioGraphics,
+                     {colour, true, true, inStart, inSpan, scale, mInnerRingThickness, 1.0f, nullptr, false, glow});
         else
         {
             const bool up = inSpan > 0.0f;
@@ -618,8 +629,8 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
     }
 }
 
-void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
-                           bool inEdgeMarks, bool inGlow, float inFrom, float inTo)
+void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inEdgeMarks,
+                           bool inGlow, float inFrom, float inTo)
 {
     if (inTo < inFrom)
         return;
@@ -631,8 +642,8 @@ void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, ju
         const float outer = std::min(2.0f * t + 1.0f, 1.0f / Rho());
         const float inner = 1.0f - 2.0f * t;
         const float pixels = (outer - inner) * Rho() * BaseRadius();
-        const float glow = pixels * static_cast<float>(std::max(EffectiveBuildHeight(), 1)) /
-                           static_cast<float>(getHeight());
+        const float glow =
+            pixels * static_cast<float>(std::max(EffectiveBuildHeight(), 1)) / static_cast<float>(getHeight());
         PaintArc(ioGraphics, {colour.withAlpha(static_cast<juce::uint8>((colour.getAlpha() + 1) / 2)), true, true,
                               inFrom, inTo - inFrom, (inner + outer) / 2.0f, 0.0f, 0.0f, nullptr, false, glow});
     }
@@ -649,12 +660,11 @@ void SoftKnob::PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColou
                                 uint32_t /*inParamId*/, float inValue)
 {
     ioGraphics.setColour(WorkingColour(*this, inColour, inOverlay));
-    ioGraphics.strokePath(GetValueMarkerPath(inValue),
-                          juce::PathStrokeType(RingThickness() * Rho() * BaseRadius(),
-                                               mValueMarkerRounded ? juce::PathStrokeType::curved
-                                                                   : juce::PathStrokeType::mitered,
-                                               mValueMarkerRounded ? juce::PathStrokeType::rounded
-                                                                   : juce::PathStrokeType::butt));
+    ioGraphics.strokePath(
+        GetValueMarkerPath(inValue),
+        juce::PathStrokeType(RingThickness() * Rho() * BaseRadius(),
+                             mValueMarkerRounded ? juce::PathStrokeType::curved : juce::PathStrokeType::mitered,
+                             mValueMarkerRounded ? juce::PathStrokeType::rounded : juce::PathStrokeType::butt));
 }
 
 void SoftKnob::PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRange, juce::Colour inColour,
@@ -704,10 +714,10 @@ juce::Rectangle<int> SoftKnob::RangeArea(const FeedbackRange& inRange) const
     std::vector<juce::Point<float>> points{PointAt(from, radius), PointAt(to, radius)};
     for (float quarter = std::ceil(from / (0.5f * kPi)) * 0.5f * kPi; quarter < to; quarter += 0.5f * kPi)
         points.push_back(PointAt(quarter, radius));
-    const auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
-                                                  [](auto inA, auto inB) { return inA.x < inB.x; });
-    const auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
-                                                  [](auto inA, auto inB) { return inA.y < inB.y; });
+    const auto [minX, maxX] =
+        std::minmax_element(points.begin(), points.end(), [](auto inA, auto inB) { return inA.x < inB.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(points.begin(), points.end(), [](auto inA, auto inB) { return inA.y < inB.y; });
     const auto box = juce::Rectangle<float>::leftTopRightBottom(minX->x, minY->y, maxX->x, maxY->y);
     const float half = 0.5f * RingThickness() * Rho() * BaseRadius();
     const auto wide = box.expanded(half);

@@ -95,8 +95,8 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     mPrecisionDisplayed = read.Integer("precision-displayed", 3);
 
     // Every "text-for-value" of the element's attribute list (or, without any, of its style's).
-    const rapidxml::xml_node<>* source = inNode.first_attribute("text-for-value") != nullptr ? &inNode
-                                                                                             : read.GetStyle();
+    const rapidxml::xml_node<>* source =
+        inNode.first_attribute("text-for-value") != nullptr ? &inNode : read.GetStyle();
     if (source != nullptr)
         for (auto* attribute = source->first_attribute("text-for-value"); attribute != nullptr;
              attribute = attribute->next_attribute("text-for-value"))
@@ -195,14 +195,20 @@ void TextSlider::NarrowTextForArrows()
 
 void TextSlider::UpdateAfterChildrenLoading()
 {
-    RegisterSlot("DisplayMapping", e_void_int, std::function<void(int)>([this](int inOn) {
-                     mDisplayMapping = inOn > 0;
-                     UpdateValueText(PaintedParamId(), true);
-                 }));
-    RegisterSlot("SetArrowsColor", e_void_string, std::function<void(const std::string&)>([this](const std::string& inText) {
-                     mArrowsColour = ColourFromSlotText(inText);
-                     repaint();
-                 }));
+    RegisterSlot("DisplayMapping", e_void_int,
+                 std::function<void(int)>(
+                     [this](int inOn)
+                     {
+                         mDisplayMapping = inOn > 0;
+                         UpdateValueText(PaintedParamId(), true);
+                     }));
+    RegisterSlot("SetArrowsColor", e_void_string,
+                 std::function<void(const std::string&)>(
+                     [this](const std::string& inText)
+                     {
+                         mArrowsColour = ColourFromSlotText(inText);
+                         repaint();
+                     }));
     enablementChanged();
     ShowTextEditor(false);
 
@@ -303,7 +309,7 @@ std::string TextSlider::MakeValueText(uint32_t inParamId)
             const auto names = controller.GetItems();
             const int32_t index = controller.GetIndex();
             text = withUnit(index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
-                                                                                   : std::string());
+                                                                                    : std::string());
         }
         else
             text = withUnit(FixedText(GetMappedValue(inParamId), mPrecisionDisplayed));
@@ -337,7 +343,10 @@ void TextSlider::UpdateValueText(uint32_t inParamId, bool inForced)
     repaint();
 }
 
-void TextSlider::UpdateFromParam(uint32_t inParamId) { UpdateValueText(inParamId, false); }
+void TextSlider::UpdateFromParam(uint32_t inParamId)
+{
+    UpdateValueText(inParamId, false);
+}
 
 void TextSlider::SetParamIdxToPaint(size_t inIndex)
 {
@@ -374,8 +383,8 @@ void TextSlider::Paint(juce::Graphics& ioGraphics)
         frame.lineTo(0.0f, hm);
         frame.lineTo(0.0f, 0.85f * hm);
         ioGraphics.setColour(drawable.GetTextColour());
-        ioGraphics.strokePath(frame, juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered,
-                                                          juce::PathStrokeType::butt));
+        ioGraphics.strokePath(frame,
+                              juce::PathStrokeType(1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
     if (mDisplayArrows)

@@ -33,8 +33,8 @@ public:
         Descending = 2,
     };
 
-    TextSlider(const std::string& inName, const ISliderAttribute& inAttribute, IParameterControllerGenerator* inGenerator,
-               const std::vector<uint32_t>& inParamIds);
+    TextSlider(const std::string& inName, const ISliderAttribute& inAttribute,
+               IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds);
     ~TextSlider() override;
 
     void mouseMove(const juce::MouseEvent& inEvent) override;

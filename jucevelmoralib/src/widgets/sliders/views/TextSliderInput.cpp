@@ -64,8 +64,7 @@ bool TextSlider::keyPressed(const juce::KeyPress& inKey)
     const std::string typed =
         character > 0 && character < 128 ? NumberCharactersOf(std::string(1, static_cast<char>(character))) : "";
     const bool plainReturn =
-        inKey.getKeyCode() == juce::KeyPress::returnKey &&
-        !inKey.getModifiers().isAnyModifierKeyDown();
+        inKey.getKeyCode() == juce::KeyPress::returnKey && !inKey.getModifiers().isAnyModifierKeyDown();
     if (!typed.empty() || inKey.getKeyCode() == juce::KeyPress::escapeKey || plainReturn)
         return mEditor.keyPressed(inKey);
     ShowTextEditor(false);
@@ -91,8 +90,8 @@ void TextSlider::textEditorTextChanged(juce::TextEditor& /*ioEditor*/)
     const juce::Rectangle<float> area = GetNormalDrawable().GetTextPart().GetPixelBounds();
     mEditor.setBounds(area.getSmallestIntegerContainer());
     juce::Font font = GetNormalDrawable().GetTextPart().GetScaledFont();
-    font.setHeight(std::clamp(std::min(static_cast<float>(mEditor.getHeight()) + 2.0f, font.getHeight()), 0.1f,
-                              10000.0f));
+    font.setHeight(
+        std::clamp(std::min(static_cast<float>(mEditor.getHeight()) + 2.0f, font.getHeight()), 0.1f, 10000.0f));
     mEditor.applyFontToAllText(font, true);
     ShowTextEditor(true);
 }
@@ -162,9 +161,15 @@ void TextSlider::textEditorReturnKeyPressed(juce::TextEditor& ioEditor)
     ShowTextEditor(false);
 }
 
-void TextSlider::textEditorEscapeKeyPressed(juce::TextEditor& /*ioEditor*/) { ShowTextEditor(false); }
+void TextSlider::textEditorEscapeKeyPressed(juce::TextEditor& /*ioEditor*/)
+{
+    ShowTextEditor(false);
+}
 
-void TextSlider::textEditorFocusLost(juce::TextEditor& /*ioEditor*/) { ShowTextEditor(false); }
+void TextSlider::textEditorFocusLost(juce::TextEditor& /*ioEditor*/)
+{
+    ShowTextEditor(false);
+}
 
 // ---- mouse ----
 

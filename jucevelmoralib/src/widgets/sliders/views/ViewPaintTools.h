@@ -48,10 +48,9 @@ inline juce::Rectangle<int> WholePixels(juce::Rectangle<float> inArea, juce::Rec
 {
     if (inArea.isEmpty())
         return {};
-    return juce::Rectangle<int>::leftTopRightBottom(static_cast<int>(std::floor(inArea.getX())),
-                                                    static_cast<int>(std::floor(inArea.getY())),
-                                                    static_cast<int>(std::ceil(inArea.getRight())),
-                                                    static_cast<int>(std::ceil(inArea.getBottom())))
+    return juce::Rectangle<int>::leftTopRightBottom(
+               static_cast<int>(std::floor(inArea.getX())), static_cast<int>(std::floor(inArea.getY())),
+               static_cast<int>(std::ceil(inArea.getRight())), static_cast<int>(std::ceil(inArea.getBottom())))
         .getIntersection(inBounds);
 }
 

@@ -38,8 +38,8 @@ MatrixSourceEditor::MatrixSourceEditor(const rapidxml::xml_node<>& inNode, const
         mNbDest = destinations;
     if (mNbSrc > sources || mNbDest > destinations)
         VELMORA_THROW("The matrix source editor asks for " + std::to_string(mNbSrc) + " sources and " +
-                      std::to_string(mNbDest) + " destinations; the matrix holds " + std::to_string(sources) +
-                      " and " + std::to_string(destinations));
+                      std::to_string(mNbDest) + " destinations; the matrix holds " + std::to_string(sources) + " and " +
+                      std::to_string(destinations));
     // The matrix's own slots say when a slot changes; an edit elsewhere (the modulation page, a
     // preset, the host) moves the rings as well.
     const auto changed = [this](int) { triggerAsyncUpdate(); };

@@ -21,13 +21,14 @@ constexpr int kTitleLine = 34;
 constexpr int kRowCountLine = 356;
 } // namespace
 
-bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode, DeclarativeUI::UIBuilder& ioBuilder,
+bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode,
+                                     DeclarativeUI::UIBuilder& ioBuilder,
                                      std::unique_ptr<JuceVelmoraLib::MultiModulationsCache>& ioCache)
 {
     if (xml_tools::NameOf(inNode) != "multimodulations")
         return false;
     auto cache = JuceVelmoraLib::MultiModulationsCache::Create(inNode, "MultiModulations", ioBuilder.GetPresetManager(),
-                                                              ioBuilder.GetShared());
+                                                               ioBuilder.GetShared());
     ioCache = std::move(cache);
     return true;
 }

@@ -15,7 +15,8 @@ namespace Velmora::Tessary {
 // "matrix-source-editor" over that cache.
 // The first answers false for any other tag; the second needs a "title" and answers null for any
 // other tag. Both throw the description's errors as CException.
-bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode, DeclarativeUI::UIBuilder& ioBuilder,
+bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode,
+                                     DeclarativeUI::UIBuilder& ioBuilder,
                                      std::unique_ptr<JuceVelmoraLib::MultiModulationsCache>& ioCache);
 std::unique_ptr<DeclarativeUI::SmartComponent> CreateModulationsWidget(const DeclarativeUI::UIBuilder::XmlNode& inNode,
                                                                        DeclarativeUI::UIBuilder& ioBuilder,

@@ -79,8 +79,7 @@ int32_t ModulationsCache::ItemIndex(uint32_t inParamId)
 float ModulationsCache::ItemValue(uint32_t inParamId, int32_t inIndex)
 {
     const int32_t count = ItemCount(inParamId);
-    return count <= 1 ? 0.0f
-                      : std::clamp(static_cast<float>(inIndex) / static_cast<float>(count - 1), 0.0f, 1.0f);
+    return count <= 1 ? 0.0f : std::clamp(static_cast<float>(inIndex) / static_cast<float>(count - 1), 0.0f, 1.0f);
 }
 
 bool ModulationsCache::IsEmptySlot(int32_t inSlot)

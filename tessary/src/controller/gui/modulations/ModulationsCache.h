@@ -31,7 +31,8 @@ public:
 
     // One "modulations" node: "nb-slots" (required), "quantize" (optional) and the parameter
     // attributes "param", which name F then H. Fewer than two parameters throw.
-    static std::unique_ptr<ModulationsCache> Create(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
+    static std::unique_ptr<ModulationsCache> Create(const rapidxml::xml_node<>& inNode,
+                                                    DeclarativeUI::SShared& ioShared);
 
     // inParamIds: the slots' parameters then H.
     ModulationsCache(DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,

@@ -72,7 +72,8 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
     ModulationsCache* current = mCache->GetCurrentCache();
     // The panel reads the slots and the destination values from the current matrix.
     if (current == nullptr || current->GetSlotCount() < 1)
-        VELMORA_THROW("Cannot use a ModulationsDestPanel widget " + inName + " without a modulations matrix of at least one slot");
+        VELMORA_THROW("Cannot use a ModulationsDestPanel widget " + inName +
+                      " without a modulations matrix of at least one slot");
 
     using DeclarativeUI::e_void_int;
     const auto reloadSelected = [this](int)

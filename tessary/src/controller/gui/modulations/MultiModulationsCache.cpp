@@ -31,8 +31,8 @@ std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapid
 {
     std::vector<std::unique_ptr<ModulationsCache>> caches;
     UIBuilderUtils::ForEachNode(inNode, ioShared, "modulations",
-                                               [&](const rapidxml::xml_node<>& inChild)
-                                               { caches.push_back(ModulationsCache::Create(inChild, ioShared)); });
+                                [&](const rapidxml::xml_node<>& inChild)
+                                { caches.push_back(ModulationsCache::Create(inChild, ioShared)); });
     if (caches.empty())
         ThrowDescriptionError("One ModulationCache is mandatory", kNoMatrixLine);
     if (caches.front()->GetParamsPerSlot() < 3)
@@ -59,9 +59,8 @@ std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapid
             for (const Entry& entry : multi->mEntries)
                 ids.push_back(entry.mCache->GetSlotParamId(slot, param));
             const std::string name = inName + "_Slot" + std::to_string(slot) + "_Param" + std::to_string(param);
-            multi->mLinks.push_back(std::make_unique<ViewLinked>(name, ioPresetManager,
-                                                                 ioShared.GetParameterControllerGenerator(), ids,
-                                                                 ViewLinked::kNotified));
+            multi->mLinks.push_back(std::make_unique<ViewLinked>(
+                name, ioPresetManager, ioShared.GetParameterControllerGenerator(), ids, ViewLinked::kNotified));
         }
     return multi;
 }
@@ -77,7 +76,8 @@ MultiModulationsCache::~MultiModulationsCache()
 
 ModulationsCache* MultiModulationsCache::GetCurrentCache() const
 {
-    const auto active = std::find_if(mEntries.begin(), mEntries.end(), [](const Entry& inEntry) { return inEntry.mActive; });
+    const auto active =
+        std::find_if(mEntries.begin(), mEntries.end(), [](const Entry& inEntry) { return inEntry.mActive; });
     return active == mEntries.end() ? nullptr : active->mCache.get();
 }
 

@@ -15,30 +15,43 @@ using DeclarativeUI::e_void_void;
 using namespace SV3;
 
 SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
-    : MidiControllerBrowser(inTitle, ioManager), mStateColour(kWhite), mKeyboardSettingsColour(kPart1Colour),
-      mEditPresetColour(kPart1Colour), mLastGlobalColour(kNoPartColour)
+    : MidiControllerBrowser(inTitle, ioManager),
+      mStateColour(kWhite),
+      mKeyboardSettingsColour(kPart1Colour),
+      mEditPresetColour(kPart1Colour),
+      mLastGlobalColour(kNoPartColour)
 {
-    RegisterSlot<void(int)>("SetKeyboardSettingsSlot", e_void_int, [this](int inSlot) {
-        mKeyboardSettingsColour = IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
-        UpdateGlobalColor();
-    });
-    RegisterSlot<void(int)>("SetEditPresetControl", e_void_int, [this](int inControl) {
-        mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
-        UpdateGlobalColor();
-    });
-    RegisterSlot<void(int)>("SetCurrentFilterCategory", e_void_int, [this](int inCategory) {
-        if (inCategory < 0 || inCategory > 5)
+    RegisterSlot<void(int)>("SetKeyboardSettingsSlot", e_void_int,
+                            [this](int inSlot)
+                            {
+                                mKeyboardSettingsColour =
+                                    IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+                                UpdateGlobalColor();
+                            });
+    RegisterSlot<void(int)>(
+        "SetEditPresetControl", e_void_int,
+        [this](int inControl)
         {
-            VLOG("controllers", CLog::kError,
-                 "[SV3Browser] Trying to set a filter category that does not exists. ", inCategory);
-            return;
-        }
-        mCurrentFilterCategory = inCategory;
-    });
+            mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
+            UpdateGlobalColor();
+        });
+    RegisterSlot<void(int)>("SetCurrentFilterCategory", e_void_int,
+                            [this](int inCategory)
+                            {
+                                if (inCategory < 0 || inCategory > 5)
+                                {
+                                    VLOG("controllers", CLog::kError,
+                                         "[SV3Browser] Trying to set a filter category that does not exists. ",
+                                         inCategory);
+                                    return;
+                                }
+                                mCurrentFilterCategory = inCategory;
+                            });
     RegisterSlot<void(int)>("SplitShortcutPressed", e_void_int,
                             [this](int inValue) { mManager.SetSplitPointMode(inValue > 0); });
     RegisterSlot<void(int, int)>("PartShortcutPressed", e_void_int_int,
-                                 [this](int inPart, int inValue) { mManager.SetControlPartShortcuts(inPart, inValue > 0); });
+                                 [this](int inPart, int inValue)
+                                 { mManager.SetControlPartShortcuts(inPart, inValue > 0); });
     RegisterSlot<void()>("EnterEditPresetState", e_void_void, [this] { EnterEditingPreset(); });
     RegisterSlot<void()>("EnterKeyboardSettingsState", e_void_void, [this] { EnterKeyboardSettings(); });
 }

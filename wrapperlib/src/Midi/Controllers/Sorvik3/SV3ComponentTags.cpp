@@ -19,10 +19,10 @@ using XmlNode = SysexUIBuilder::XmlNode;
 using Made = std::unique_ptr<SysexComponent>;
 
 // A screen made with the manager, then given its two-line attributes.
-template <class Screen>
-SysexUIBuilder::ComponentFactory TwoLineScreen()
+template <class Screen> SysexUIBuilder::ComponentFactory TwoLineScreen()
 {
-    return [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+    return [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+    {
         if (ioShared.mManager == nullptr)
             return nullptr;
         auto screen = std::make_unique<Screen>(inTitle, *ioShared.mManager);
@@ -31,10 +31,10 @@ SysexUIBuilder::ComponentFactory TwoLineScreen()
     };
 }
 
-template <class Screen, class... Args>
-SysexUIBuilder::ComponentFactory ListScreen(Args... inArgs)
+template <class Screen, class... Args> SysexUIBuilder::ComponentFactory ListScreen(Args... inArgs)
 {
-    return [inArgs...](const XmlNode&, const std::string& inTitle, SysexShared& ioShared) -> Made {
+    return [inArgs...](const XmlNode&, const std::string& inTitle, SysexShared& ioShared) -> Made
+    {
         if (ioShared.mManager == nullptr)
             return nullptr;
         return std::make_unique<Screen>(inTitle, *ioShared.mManager, inArgs...);
@@ -47,19 +47,22 @@ std::vector<std::pair<std::string_view, SysexUIBuilder::ComponentFactory>> SV3Co
 {
     return {
         {"sv3_browser",
-         [](const XmlNode&, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode&, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              if (ioShared.mManager == nullptr)
                  return nullptr;
              return std::make_unique<SV3Browser>(inTitle, *ioShared.mManager);
          }},
         {"sv3_button",
-         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              auto button = std::make_unique<SV3SysexButton>(inTitle);
              button->ParseAttributes(inNode, ioShared);
              return button;
          }},
         {"sv3_buttoncontrolled",
-         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              const std::string name = XMLUtils::GetRequiredStringAttribute(ioShared, "param", inNode);
              if (ioShared.mController == nullptr)
                  return nullptr;
@@ -69,7 +72,8 @@ std::vector<std::pair<std::string_view, SysexUIBuilder::ComponentFactory>> SV3Co
              return button;
          }},
         {"sv3_back_button",
-         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              auto button = std::make_unique<SV3BackButton>(inTitle);
              button->ParseAttributes(inNode, ioShared);
              button->SetMonostable(true);
@@ -77,7 +81,8 @@ std::vector<std::pair<std::string_view, SysexUIBuilder::ComponentFactory>> SV3Co
          }},
         {"sv3_screen2l", TwoLineScreen<SV3Screen2L>()},
         {"sv3_browse_presets",
-         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              if (ioShared.mManager == nullptr)
                  return nullptr;
              auto screen = std::make_unique<SV3BrowsePresetsScreen>(inTitle, *ioShared.mManager);
@@ -89,7 +94,8 @@ std::vector<std::pair<std::string_view, SysexUIBuilder::ComponentFactory>> SV3Co
         {"sv3_keyboard_settings", TwoLineScreen<SV3KeyboardSettingsScreen>()},
         {"sv3_edit_preset", TwoLineScreen<SV3EditPresetScreen>()},
         {"sv3_popup",
-         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made {
+         [](const XmlNode& inNode, const std::string& inTitle, SysexShared& ioShared) -> Made
+         {
              if (ioShared.mManager == nullptr)
                  return nullptr;
              auto popup = std::make_unique<SV3Popup>(inTitle, *ioShared.mManager);

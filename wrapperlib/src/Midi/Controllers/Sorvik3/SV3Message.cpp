@@ -133,21 +133,36 @@ uint8_t TypeIconFromName(std::string_view inName) noexcept
 {
     switch (Hash(inName))
     {
-    case Hash("Bass"): return 1;
-    case Hash("Brass & Winds"): return 2;
-    case Hash("Drums"): return 3;
-    case Hash("Electric Piano"): return 4;
-    case Hash("Keys"): return 5;
-    case Hash("Lead"): return 6;
-    case Hash("Organ"): return 7;
-    case Hash("Pad"): return 8;
-    case Hash("Piano"): return 9;
-    case Hash("Sequence"): return 10;
-    case Hash("Sound Effects"): return 11;
-    case Hash("Strings"): return 12;
-    case Hash("Template"): return 13;
-    case Hash("Vocal"): return 14;
-    default: return 15;
+    case Hash("Bass"):
+        return 1;
+    case Hash("Brass & Winds"):
+        return 2;
+    case Hash("Drums"):
+        return 3;
+    case Hash("Electric Piano"):
+        return 4;
+    case Hash("Keys"):
+        return 5;
+    case Hash("Lead"):
+        return 6;
+    case Hash("Organ"):
+        return 7;
+    case Hash("Pad"):
+        return 8;
+    case Hash("Piano"):
+        return 9;
+    case Hash("Sequence"):
+        return 10;
+    case Hash("Sound Effects"):
+        return 11;
+    case Hash("Strings"):
+        return 12;
+    case Hash("Template"):
+        return 13;
+    case Hash("Vocal"):
+        return 14;
+    default:
+        return 15;
     }
 }
 

@@ -25,12 +25,18 @@ uint32_t StyleFromName(std::string_view inName) noexcept
 {
     switch (Hash(inName))
     {
-    case Hash("folded"): return 1;
-    case Hash("active"): return 2;
-    case Hash("active-tab"): return 3;
-    case Hash("active-tab-colored"): return 4;
-    case Hash("on"): return 5;
-    default: return 0;
+    case Hash("folded"):
+        return 1;
+    case Hash("active"):
+        return 2;
+    case Hash("active-tab"):
+        return 3;
+    case Hash("active-tab-colored"):
+        return 4;
+    case Hash("on"):
+        return 5;
+    default:
+        return 0;
     }
 }
 
@@ -38,15 +44,24 @@ std::optional<uint16_t> IconFromName(std::string_view inName) noexcept
 {
     switch (Hash(inName))
     {
-    case Hash("arrow-top"): return 1;
-    case Hash("arrow-bottom"): return 2;
-    case Hash("validate"): return 15;
-    case Hash("delete"): return 16;
-    case Hash("favorite-empty"): return 17;
-    case Hash("favorite-filled"): return 18;
-    case Hash("search"): return 22;
-    case Hash("edit"): return 24;
-    default: return std::nullopt;
+    case Hash("arrow-top"):
+        return 1;
+    case Hash("arrow-bottom"):
+        return 2;
+    case Hash("validate"):
+        return 15;
+    case Hash("delete"):
+        return 16;
+    case Hash("favorite-empty"):
+        return 17;
+    case Hash("favorite-filled"):
+        return 18;
+    case Hash("search"):
+        return 22;
+    case Hash("edit"):
+        return 24;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -66,8 +81,8 @@ void CheckIndex(const SysexButton& inButton)
 {
     if (!inButton.GetIndex() || *inButton.GetIndex() <= 7)
         return;
-    CLog::GetInstance().LogConditionFailure("midi", kIndexCondition, __FILE__, __LINE__, "(title=",
-                                            inButton.GetTitle(), ")");
+    CLog::GetInstance().LogConditionFailure("midi", kIndexCondition, __FILE__, __LINE__, "(title=", inButton.GetTitle(),
+                                            ")");
     // Sent anyway its message would be another page's (index 11 is the two-line page).
     VELMORA_THROW(std::string(kIndexCondition) + " (title=" + inButton.GetTitle() + ")");
 }
@@ -78,12 +93,14 @@ void CheckIndex(const SysexButton& inButton)
 
 SV3SysexButton::SV3SysexButton(std::string_view inTitle) : SysexButton(inTitle, std::nullopt)
 {
-    HiddenSignal().connect([this] {
-        if (!IsReady() || !mIndex)
-            return;
-        SendMessage(ButtonOffMsg(*mIndex));
-        GetTimers().Stop(kRefreshTimer);
-    });
+    HiddenSignal().connect(
+        [this]
+        {
+            if (!IsReady() || !mIndex)
+                return;
+            SendMessage(ButtonOffMsg(*mIndex));
+            GetTimers().Stop(kRefreshTimer);
+        });
 }
 
 SV3SysexButton::~SV3SysexButton() = default;
@@ -153,10 +170,12 @@ SV3SysexButtonControlled::SV3SysexButtonControlled(std::string_view inTitle, Par
     mHost.AddParamListener(inParamId, *this);
     RegisterSignal("SendParamValueAndIndex", e_void_string_int, &mSendParamValueAndIndex);
     RegisterSignal("ResetControl", e_void_void, &mResetControl);
-    ShownSignal().connect([this] {
-        if (!mParamControlState && mToggled)
-            SendValueText();
-    });
+    ShownSignal().connect(
+        [this]
+        {
+            if (!mParamControlState && mToggled)
+                SendValueText();
+        });
 }
 
 SV3SysexButtonControlled::~SV3SysexButtonControlled() = default;

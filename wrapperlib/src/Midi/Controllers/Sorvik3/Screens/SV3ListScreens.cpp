@@ -34,8 +34,8 @@ SV3BrowseFiltersScreen::SV3BrowseFiltersScreen(const std::string& inName, Output
     : SV3ListView(inName, "TYPES", ioManager), mManager(ioManager)
 {
     ShownSignal().connect([this] { UpdateContent(false); });
-    mFilterConnection = mControllerBrowser.mFilterInfoSignal.connect(
-        [this](const JuceVelmoraLib::FilterInfo& inInfo) { OnFilterInfo(inInfo); });
+    mFilterConnection = mControllerBrowser.mFilterInfoSignal.connect([this](const JuceVelmoraLib::FilterInfo& inInfo)
+                                                                     { OnFilterInfo(inInfo); });
 }
 
 SV3BrowseFiltersScreen::~SV3BrowseFiltersScreen() = default;
@@ -55,8 +55,9 @@ void SV3BrowseFiltersScreen::UpdateContent(bool inDisplay)
     else
         mList.mSideIcon.reset();
     IHardwareBrowser& browser = mManager.RequireBrowser();
-    const std::vector<std::string> names = mFilteringMode == kSubtypes ? browser.GetSubtypesOfType(mSelectedType)
-                                                                       : browser.GetFilterItemNames(kLists[mFilteringMode]);
+    const std::vector<std::string> names = mFilteringMode == kSubtypes
+                                               ? browser.GetSubtypesOfType(mSelectedType)
+                                               : browser.GetFilterItemNames(kLists[mFilteringMode]);
     bool added = false;
     for (const std::string& name : names)
     {
@@ -109,11 +110,19 @@ void SV3BrowseFiltersScreen::SetFilteringModeFromString(const std::string& inCat
     FilteringMode mode = mFilteringMode;
     switch (Hash(inCategory))
     {
-    case Hash("Types"): mode = kTypes; break;
-    case Hash("Instruments"): mode = kInstruments; break;
+    case Hash("Types"):
+        mode = kTypes;
+        break;
+    case Hash("Instruments"):
+        mode = kInstruments;
+        break;
     case Hash("Genres"):
-    case Hash("Characteristics"): mode = kGenres; break;
-    case Hash("Sound Banks"): mode = kBanks; break;
+    case Hash("Characteristics"):
+        mode = kGenres;
+        break;
+    case Hash("Sound Banks"):
+        mode = kBanks;
+        break;
     default:
         if (mFilteringMode == kSubtypes)
             return;
@@ -185,8 +194,8 @@ bool SV3BrowseFiltersScreen::HandleControllerEvent(const ControllerEvent& inEven
         mManager.ValidateFilter(inEvent.pressed);
         const int category = mManager.mFilterCategory;
         if (mFilteringMode != kSubtypes && mList.mCursor < mList.mItems.size() &&
-            !mList.mItems[mList.mCursor].mLabel.empty() &&
-            category >= 0 && category < static_cast<int>(mManager.mFilterSelections.size()))
+            !mList.mItems[mList.mCursor].mLabel.empty() && category >= 0 &&
+            category < static_cast<int>(mManager.mFilterSelections.size()))
             mManager.mFilterSelections[static_cast<size_t>(category)].mEntry = mList.mItems[mList.mCursor].mLabel;
         return true;
     }
@@ -228,23 +237,29 @@ bool SV3PlaylistView::SelectElement(size_t /*inIndex*/)
 SV3MoreMenu::SV3MoreMenu(const std::string& inName, OutputHWManager& ioManager, bool inIsMulti)
     : SV3ListView(inName, "Edit preset", ioManager), mManager(ioManager), mIsMulti(inIsMulti)
 {
-    RegisterSlot<void(int)>("SetIsMulti", e_void_int, [this](int inValue) {
-        if (!IsEffectivelyVisible())
-            return;
-        mIsMulti = inValue > 0;
-        ResetListState(mIsMulti);
-    });
-    mBrowsingConnection = mControllerBrowser.mBrowsingDisplayChanged.connect([this] {
-        if (IsEffectivelyVisible())
+    RegisterSlot<void(int)>("SetIsMulti", e_void_int,
+                            [this](int inValue)
+                            {
+                                if (!IsEffectivelyVisible())
+                                    return;
+                                mIsMulti = inValue > 0;
+                                ResetListState(mIsMulti);
+                            });
+    mBrowsingConnection = mControllerBrowser.mBrowsingDisplayChanged.connect(
+        [this]
+        {
+            if (IsEffectivelyVisible())
+                UpdateTitle();
+        });
+    ShownSignal().connect(
+        [this]
+        {
+            const IHardwareControllerHost* host = mManager.GetHost();
+            mIsMulti = host != nullptr && host->HasPresetManager() &&
+                       OutputHWManager::IsTwoPartPreset(host->GetLoadedPreset().mId);
+            ResetListState(mIsMulti);
             UpdateTitle();
-    });
-    ShownSignal().connect([this] {
-        const IHardwareControllerHost* host = mManager.GetHost();
-        mIsMulti = host != nullptr && host->HasPresetManager() &&
-                   OutputHWManager::IsTwoPartPreset(host->GetLoadedPreset().mId);
-        ResetListState(mIsMulti);
-        UpdateTitle();
-    });
+        });
     ResetListState(mIsMulti);
 }
 
@@ -269,8 +284,11 @@ void SV3MoreMenu::ResetListState(bool inMulti)
     mList.mAnyItemHasIcon = false;
     mList.FullRefresh();
     MidiControllerBrowser& browser = mControllerBrowser;
-    const auto add = [this](std::string inLabel, std::function<void()> inAction) {
-        mList.AddItem({std::move(inLabel), [action = std::move(inAction)] {
+    const auto add = [this](std::string inLabel, std::function<void()> inAction)
+    {
+        mList.AddItem({std::move(inLabel),
+                       [action = std::move(inAction)]
+                       {
                            action();
                            return true;
                        },

@@ -20,8 +20,7 @@
 namespace Velmora::WrapperLib {
 
 // One line of an SV3 list page.
-template <class T>
-struct SV3ListItem
+template <class T> struct SV3ListItem
 {
     std::string mLabel;
     T mData{};
@@ -29,8 +28,7 @@ struct SV3ListItem
 };
 
 // A list page's state: a title and its lines, the cursor, and where the messages go.
-template <class T>
-struct SV3ListState
+template <class T> struct SV3ListState
 {
     static constexpr size_t kPageLines = 7;
 
@@ -160,21 +158,22 @@ struct SV3ListState
 // The SV3 list page: a title line and at most seven lines with a cursor the encoder moves; the
 // release of the encoder selects the line. It keeps the display in step with as few messages as it
 // can. Message thread.
-template <class T>
-class SV3ListView : public SysexScreen
+template <class T> class SV3ListView : public SysexScreen
 {
 public:
     SV3ListView(const std::string& inName, std::string_view inTitle, const OutputHWManager& inManager)
         : SysexScreen(inName, inManager)
     {
         mList.mTitle = std::string(inTitle);
-        mList.mSend = [this](const std::vector<uint8_t>& inBytes) {
+        mList.mSend = [this](const std::vector<uint8_t>& inBytes)
+        {
             const std::vector<uint8_t> copy = inBytes;
             SendMessage(copy);
         };
         RegisterSignal("CloseRequested", DeclarativeUI::e_void_void, &mCloseRequested);
         RegisterSlot<void(const std::string&)>("SetScreenTitle", DeclarativeUI::e_void_string,
-                                               [this](const std::string& inText) {
+                                               [this](const std::string& inText)
+                                               {
                                                    mList.mTitle = inText;
                                                    Display(false);
                                                });

@@ -29,10 +29,14 @@ std::optional<uint16_t> ScreenIconFromName(std::string_view inName) noexcept
 {
     switch (Hash(inName))
     {
-    case Hash("settings"): return 66;
-    case Hash("delete"): return 70;
-    case Hash("edit"): return 77;
-    default: return std::nullopt;
+    case Hash("settings"):
+        return 66;
+    case Hash("delete"):
+        return 70;
+    case Hash("edit"):
+        return 77;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -58,7 +62,8 @@ void ReadLineColour(const rapidxml::xml_node<>& inNode, std::string_view inName,
 SV3Screen2L::SV3Screen2L(const std::string& inTitle, const OutputHWManager& inManager) : SysexScreen(inTitle, inManager)
 {
     RegisterSlot<void(const std::string&, int)>("SetLineText", e_void_string_int,
-                                                [this](const std::string& inText, int inLine) {
+                                                [this](const std::string& inText, int inLine)
+                                                {
                                                     if (inLine == 0)
                                                         mLine1.text = FirstLine(inText);
                                                     else if (inLine == 1)
@@ -69,16 +74,18 @@ SV3Screen2L::SV3Screen2L(const std::string& inTitle, const OutputHWManager& inMa
                                                              " on SV3Screen2L ", GetTitle());
                                                     Display(true);
                                                 });
-    RegisterSlot<void(int)>("DisplaySplitShortcut", e_void_int, [this](int inValue) {
-        if (GetTimers().IsRunning(kSplitReleaseTimer))
-            GetTimers().Stop(kSplitReleaseTimer);
-        const bool old = mSplitShortcutShown;
-        mSplitShortcutShown = inValue > 0;
-        if (inValue <= 0 && old)
-            GetTimers().Start(kSplitReleaseTimer, kSplitReleaseMs);
-        else
-            UpdateContent(true);
-    });
+    RegisterSlot<void(int)>("DisplaySplitShortcut", e_void_int,
+                            [this](int inValue)
+                            {
+                                if (GetTimers().IsRunning(kSplitReleaseTimer))
+                                    GetTimers().Stop(kSplitReleaseTimer);
+                                const bool old = mSplitShortcutShown;
+                                mSplitShortcutShown = inValue > 0;
+                                if (inValue <= 0 && old)
+                                    GetTimers().Start(kSplitReleaseTimer, kSplitReleaseMs);
+                                else
+                                    UpdateContent(true);
+                            });
 }
 
 SV3Screen2L::~SV3Screen2L() = default;
@@ -126,18 +133,24 @@ void SV3Screen2L::ParseScreenAttributes(const rapidxml::xml_node<>& inNode, Syse
 SV3BrowsePresetsScreen::SV3BrowsePresetsScreen(const std::string& inTitle, OutputHWManager& ioManager)
     : SV3Screen2L(inTitle, ioManager), mManager(ioManager)
 {
-    mConnections.emplace_back(mControllerBrowser.mBrowsingDisplayChanged.connect([this] {
-        RefreshContent();
-        Display(false);
-    }));
-    mConnections.emplace_back(mControllerBrowser.mPresetNameChanged.connect([this] {
-        RefreshPresetName();
-        Display(false);
-    }));
-    RegisterSlot<void(int)>("SetSelectedIcon", e_void_int, [this](int inIndex) {
-        mSelectedIcon = static_cast<uint16_t>(inIndex >= 0 && inIndex <= 2 ? inIndex : 0);
-        Display(false);
-    });
+    mConnections.emplace_back(mControllerBrowser.mBrowsingDisplayChanged.connect(
+        [this]
+        {
+            RefreshContent();
+            Display(false);
+        }));
+    mConnections.emplace_back(mControllerBrowser.mPresetNameChanged.connect(
+        [this]
+        {
+            RefreshPresetName();
+            Display(false);
+        }));
+    RegisterSlot<void(int)>("SetSelectedIcon", e_void_int,
+                            [this](int inIndex)
+                            {
+                                mSelectedIcon = static_cast<uint16_t>(inIndex >= 0 && inIndex <= 2 ? inIndex : 0);
+                                Display(false);
+                            });
 }
 
 SV3BrowsePresetsScreen::~SV3BrowsePresetsScreen() = default;
@@ -204,29 +217,37 @@ SV3ParamControlScreen::SV3ParamControlScreen(const std::string& inTitle, OutputH
                                              const Table& inTable)
     : SV3Screen2L(inTitle, ioManager), mTable(inTable)
 {
-    RegisterSlot<void(int)>("SetActiveControl", e_void_int, [this](int inControl) {
-        if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()))
+    RegisterSlot<void(int)>("SetActiveControl", e_void_int,
+                            [this](int inControl)
+                            {
+                                if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()))
+                                {
+                                    VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
+                                         " - Trying to update the active control with a non existing value ",
+                                         inControl);
+                                    return;
+                                }
+                                SetActiveControl(static_cast<uint64_t>(inControl));
+                                UpdateContent(true);
+                            });
+    RegisterSlot<void(int, int)>(
+        "SetControlActiveParam", e_void_int_int,
+        [this](int inControl, int inPage)
         {
-            VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
-                 " - Trying to update the active control with a non existing value ", inControl);
-            return;
-        }
-        SetActiveControl(static_cast<uint64_t>(inControl));
-        UpdateContent(true);
-    });
-    RegisterSlot<void(int, int)>("SetControlActiveParam", e_void_int_int, [this](int inControl, int inPage) {
-        if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()) ||
-            static_cast<uint32_t>(inPage) >= static_cast<uint32_t>(GetParamsCount()))
-        {
-            VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
-                 " - Trying to set an active parameter that does not exists ", inPage, " for control ", inControl);
-            return;
-        }
-        SetActiveParam(static_cast<uint64_t>(inControl), static_cast<uint64_t>(inPage));
-        UpdateContent(true);
-    });
+            if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()) ||
+                static_cast<uint32_t>(inPage) >= static_cast<uint32_t>(GetParamsCount()))
+            {
+                VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
+                     " - Trying to set an active parameter that does not exists ", inPage, " for control ", inControl);
+                return;
+            }
+            SetActiveParam(static_cast<uint64_t>(inControl), static_cast<uint64_t>(inPage));
+            UpdateContent(true);
+        });
     RegisterSlot<void(const std::string&, int, int)>(
-        "SetParamValue", e_void_string_int_int, [this](const std::string& inText, int inControl, int inParam) {
+        "SetParamValue", e_void_string_int_int,
+        [this](const std::string& inText, int inControl, int inParam)
+        {
             if (inControl >= 0 && static_cast<int64_t>(inParam) + 1 == GetActiveParam(static_cast<uint64_t>(inControl)))
                 SetValueText(static_cast<uint64_t>(inControl), inText);
         });
@@ -372,11 +393,14 @@ SV3Popup::SV3Popup(const std::string& inTitle, const OutputHWManager& inManager)
     mParamColour = mControllerBrowser.GetSlotColour(0);
     mDisplayOnRequest = true;
     RegisterSlot<void(const std::string&)>("SetParamValueColor", e_void_string,
-                                           [this](const std::string& inText) { mParamColour = ParseHexColour(inText); });
-    RegisterSlot<void()>("DisplayPopup", e_void_void, [this] {
-        mDisplayRequested = true;
-        Display(true);
-    });
+                                           [this](const std::string& inText)
+                                           { mParamColour = ParseHexColour(inText); });
+    RegisterSlot<void()>("DisplayPopup", e_void_void,
+                         [this]
+                         {
+                             mDisplayRequested = true;
+                             Display(true);
+                         });
 }
 
 SV3Popup::~SV3Popup() = default;
@@ -395,8 +419,8 @@ uint32_t SV3Popup::ParseHexColour(std::string_view inText) noexcept
     for (; at < inText.size() && std::isxdigit(static_cast<unsigned char>(inText[at])); ++at, ++digits)
     {
         const char c = inText[at];
-        const uint64_t digit = static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                                  : std::tolower(c) - 'a' + 10);
+        const uint64_t digit =
+            static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
         if (value > (UINT64_MAX >> 4))
             return kFallback;
         value = (value << 4) | digit;
@@ -409,10 +433,18 @@ void SV3Popup::ParsePopupAttributes(const rapidxml::xml_node<>& inNode, SysexSha
     ParseScreenAttributes(inNode, ioShared);
     switch (Hash(XMLUtils::GetStringAttribute(ioShared, "event-type", &inNode, nullptr, "")))
     {
-    case Hash("param-value"): mPopupKind = kParam; break;
-    case Hash("split-point"): mPopupKind = kSplitPoint; break;
-    case Hash("transpose-event"): mPopupKind = kPartShift; break;
-    default: mPopupKind = kPlain; break;
+    case Hash("param-value"):
+        mPopupKind = kParam;
+        break;
+    case Hash("split-point"):
+        mPopupKind = kSplitPoint;
+        break;
+    case Hash("transpose-event"):
+        mPopupKind = kPartShift;
+        break;
+    default:
+        mPopupKind = kPlain;
+        break;
     }
 }
 
@@ -451,16 +483,18 @@ std::vector<uint8_t> SV3Popup::PopupMessage() const
     {
     case kPartShift:
     {
-        const SV3TextLine line1{FirstLine("Part " + std::to_string(mShiftPart) + (mShiftTranspose ? " - Transp" : " - Oct")),
-                                mLine1.colour, mLine1.hasColour};
+        const SV3TextLine line1{
+            FirstLine("Part " + std::to_string(mShiftPart) + (mShiftTranspose ? " - Transp" : " - Oct")), mLine1.colour,
+            mLine1.hasColour};
         const SV3TextLine line2{FirstLine(mShiftValueText), mControllerBrowser.GetSlotColour(mShiftPart), true};
         const uint8_t code = mShiftAmount > 0 ? 83 : mShiftAmount == 0 ? 82 : 81;
         return PopupCodeMsg(line1, line2, code);
     }
     case kSplitPoint:
     {
-        const SV3TextLine line1{FirstLine(mLine1.text + " " + OutputHWManager::NoteName(mSplitNote < 128 ? mSplitNote : -1)),
-                                mLine1.colour, mLine1.hasColour};
+        const SV3TextLine line1{
+            FirstLine(mLine1.text + " " + OutputHWManager::NoteName(mSplitNote < 128 ? mSplitNote : -1)), mLine1.colour,
+            mLine1.hasColour};
         return PopupMsg(line1, mLine2);
     }
     case kParam:
