@@ -118,23 +118,9 @@ template <> Conversion<int32_t> Convert<int32_t>(double inValue)
     return {static_cast<int32_t>(truncated)};
 }
 
-template <> Conversion<uint32_t> Convert<uint32_t>(double inValue)
-{
-    // Through a signed 64-bit integer, of which the low 32 bits are kept; -1 gives 4294967295.
-    constexpr double kTwoPow63 = 9223372036854775808.0;
-    if (std::isnan(inValue))
-        return {0, Range::kNotANumber};
-    const double truncated = std::trunc(inValue);
-    if (truncated >= kTwoPow63)
-        return {0, Range::kAbove};
-    if (truncated < -kTwoPow63)
-        return {0, Range::kBelow};
-    return {static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(truncated)))};
-}
-
 template <> Conversion<uint64_t> Convert<uint64_t>(double inValue)
 {
-    // As the 32-bit reader, without cutting to the low 32 bits.
+    // Through a signed 64-bit integer; -1 gives 18446744073709551615.
     constexpr double kTwoPow63 = 9223372036854775808.0;
     if (std::isnan(inValue))
         return {0, Range::kNotANumber};
@@ -144,6 +130,13 @@ template <> Conversion<uint64_t> Convert<uint64_t>(double inValue)
     if (truncated < -kTwoPow63)
         return {0, Range::kBelow};
     return {static_cast<uint64_t>(static_cast<int64_t>(truncated))};
+}
+
+template <> Conversion<uint32_t> Convert<uint32_t>(double inValue)
+{
+    // The 64-bit reading, of which the low 32 bits are kept; -1 gives 4294967295.
+    const Conversion<uint64_t> wide = Convert<uint64_t>(inValue);
+    return {static_cast<uint32_t>(wide.mValue), wide.mRange};
 }
 
 template <> Conversion<float> Convert<float>(double inValue)
