@@ -42,3 +42,12 @@ private:
 // Throws a CException located at the calling source file (without extension) and line.
 #define VELMORA_THROW(text) \
     throw ::Velmora::CException((text), ::Velmora::SourceLocationWithoutExtension(__FILE__), __LINE__)
+
+// A source whose location is fixed (it reports the path it had when its errors were first published,
+// wherever it lives now) names that path once, after its includes:
+//   #undef VELMORA_FILE
+//   #define VELMORA_FILE "jucevelmoralib/src/Utils/XMLUtils.cpp"
+// and uses VELMORA_FILE for __FILE__, VELMORA_LOCATION for its location and VELMORA_THROW_FILE to
+// throw. (The #undef keeps a unity group's sources apart.)
+#define VELMORA_LOCATION ::Velmora::SourceLocationWithoutExtension(VELMORA_FILE)
+#define VELMORA_THROW_FILE(text) throw ::Velmora::CException((text), VELMORA_LOCATION, __LINE__)

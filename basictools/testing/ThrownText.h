@@ -25,4 +25,19 @@ inline std::string ThrownText(const std::function<void()>& inCall)
     return "(nothing thrown)";
 }
 
+// The location the call's CException names (a source path or a place of its own).
+inline std::string ThrownLocation(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& error)
+    {
+        return error.GetLocation();
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return "(nothing thrown)";
+}
+
 } // namespace Velmora::Testing

@@ -3,8 +3,8 @@
 // A preset browser controller over a fresh database in a folder of its own, removed at the end, for
 // the benchmarks of the browser's views.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 

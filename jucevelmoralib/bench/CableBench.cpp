@@ -4,7 +4,7 @@
 // makes them; the GUI test program does so for itself). The 25 ms between steps are real and left
 // out of the timing.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 

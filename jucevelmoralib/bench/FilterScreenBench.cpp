@@ -1,7 +1,7 @@
 // One recompute of each filter screen's curve at 1,000 pixels: the response over the 2,000-point grid,
 // then the curve strip and the fill polygon. Automation redraws the curve every frame.
 
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterResponses.h"
 #include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
 

@@ -1,7 +1,7 @@
 // A filter tile given 1,000 names and laid out as a flowing row: the items' texts, looks and the flow
 // layout. Goal under 16 ms. Run by hand in a Release tree.
 
-#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SimpleFilledComponent.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

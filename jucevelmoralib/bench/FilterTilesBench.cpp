@@ -9,8 +9,8 @@
 // an older library too (one without the browser's worker, which completes everything in the call), so
 // that the same program measures the baseline.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/SyntheticPresets.h"
 
 #include "basictools/CLog.h"

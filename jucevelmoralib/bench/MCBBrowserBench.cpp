@@ -3,8 +3,8 @@
 // followed by a paint of its columns; goal under 150 ms. The baseline, x_WalkFolders, only walks the
 // same folders and counts the accepted files, in the same run. Run by hand in a Release tree.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBFileBrowser.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"

@@ -1,7 +1,7 @@
 // The free piano roll's editing cost at its capacity: 1,024 notes, one drag step of the selection
 // (a fresh working copy, the move, the overlap rule) and a paint of the whole roll.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRoll.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

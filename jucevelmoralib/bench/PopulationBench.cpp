@@ -6,11 +6,11 @@
 // names (a bundle's "Contents/Resources/factory/preset": factory presets, tag files and playlist)
 // installed into an empty presets folder, then populated into an empty database; both are timed.
 
-#include "jucevelmoralib/src/Preset/FactoryContent.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 

@@ -2,10 +2,10 @@
 // flat layout and the pack layout, rebuilt without showing. The baseline, x_QueryPresets, runs the
 // browser's plain preset query over the same database in the same run.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/Preset/PresetPopupMenu.h"
 
 #include "jucevelmoralib/bench/BrowserBenchSupport.h"
 

@@ -2,10 +2,10 @@
 // extension and byte order; goal under 50 ms) and a sample list's whole SetFolder (index, rows and
 // layout; goal under 500 ms). Run by hand in a Release tree.
 
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowserList.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserList.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "basictools/CLog.h"
 

@@ -1,7 +1,7 @@
 // Builds and paints every (view, type) pair of the slider tables, 414 sliders, from the matrix's
 // element; the baseline builds and paints as many plain sliders from the same element.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "jucevelmoralib/tests/widgets/SliderMatrixElements.h"

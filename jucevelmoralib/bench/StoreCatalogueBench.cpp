@@ -2,10 +2,10 @@
 // catalogue tables, and again with every hash unchanged. The baseline, x_PackRowsOnly, writes the same
 // pack rows with one plain bound INSERT per pack in one transaction, in the same run.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/Store/CatalogueSource.h"
-#include "jucevelmoralib/src/Store/CatalogueUpdate.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/core/Store/CatalogueUpdate.h"
 
 #include "basictools/CLog.h"
 

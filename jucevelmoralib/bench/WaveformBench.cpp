@@ -2,8 +2,8 @@
 // overview, and the overview alone), then the column reductions of both waveform viewers at 1,000
 // pixels: the whole sample, and ten zoomed windows.
 
+#include "jucevelmoralib/src/core/Samples/SampleOverview.h"
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
-#include "jucevelmoralib/src/widgets/waveform/SampleOverview.h"
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 #include "jucevelmoralib/src/widgets/waveform/SampleWaveformViewer.h"
 

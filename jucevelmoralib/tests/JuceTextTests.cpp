@@ -1,7 +1,7 @@
 // The one road from 8-bit text to the toolkit: which bytes count as whole UTF-8, what a broken text
 // shows, and which paths name no file.
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
+#include "jucevelmoralib/src/core/Standalone/StandaloneHostNotifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Attribute look-up, substituted texts, numeric readers and the constant adders.
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/TempFolder.h"

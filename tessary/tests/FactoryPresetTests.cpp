@@ -13,10 +13,10 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/Spectrum.h"
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Midi/MidiConfig.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/MidiConfig.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 

@@ -11,7 +11,7 @@
 
 #include "VST3/PluginCompatibility.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,7 +8,7 @@
 #include "controller/gui/modulations/ModulationsDestPanel.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
-#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/widgets/actions/ViewLinked.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"

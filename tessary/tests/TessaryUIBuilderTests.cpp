@@ -9,8 +9,8 @@
 #include "VST3/MessageThread.h"
 
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

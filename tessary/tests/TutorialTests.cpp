@@ -7,8 +7,8 @@
 #include "Params/ParameterDescriptors.h"
 
 #include "basictools/testing/LogCapture.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutorialReader.h"
 
 #include <gtest/gtest.h>
 

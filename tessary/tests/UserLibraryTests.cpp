@@ -18,12 +18,12 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>

@@ -15,10 +15,10 @@
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ContentLoader.h"
 
-#include "jucevelmoralib/src/Json/TagFile.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/Resources.h"
 #include "basictools/mapping/MappingDisplay.h"

@@ -1,6 +1,6 @@
 #include "HostOptions.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "RoadSteps.h"
 #include "RoadAutomation.h"

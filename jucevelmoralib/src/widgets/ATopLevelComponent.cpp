@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -13,6 +13,9 @@
 #include "basictools/CSingleton.h"
 
 #include <exception>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/ATopLevelComponent.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -144,7 +147,8 @@ void ATopLevelComponent::UpdateAfterChildrenLoading()
         SmartComponent::setVisible(false);
     mParentComponent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (mParentComponent == nullptr)
-        VELMORA_THROW("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent");
+        VELMORA_THROW_FILE("The parent component of toplevel " + getName().toStdString() +
+                           " should be a smartcomponent");
     mParentComponent->AddListener(this);
     if (mDisableTransparentOverlay)
         return;
@@ -162,7 +166,7 @@ void ATopLevelComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         for (const std::string& name : mXmlReferencePosition.mReferenceNames)
         {
             if (root == nullptr)
-                VELMORA_THROW("[SmartComponent] Mandatory child " + name + " not found");
+                VELMORA_THROW_FILE("[SmartComponent] Mandatory child " + name + " not found");
             mXmlReferencePosition.mReferences[name] = root->GetRequiredChild(name, true);
             mXmlReferencePosition.mReferenceName = name;
         }
@@ -329,7 +333,7 @@ AWindow::AWindowAttributes AWindow::AWindowAttributes::FromXML(const XmlNode& in
     const WidgetAttributeReader reader(inNode, ioShared);
     AWindowAttributes attributes;
     if (!reader.Has("window-title"))
-        VELMORA_THROW("Attribute (window-title) required not defined for component " + inName);
+        VELMORA_THROW_FILE("Attribute (window-title) required not defined for component " + inName);
     attributes.mWindowTitle = reader.Text("window-title");
     attributes.mTitleHeight = reader.Integer("title-height", attributes.mTitleHeight);
     attributes.mShowCloseButton = reader.Flag("show-close-button", attributes.mShowCloseButton);

@@ -6,7 +6,7 @@
 // reference component. `AWindow` ("window") adds a title bar with a close button. Every popup
 // derives from it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ReferencePosition.h"
+#include "jucevelmoralib/src/declarative/ReferencePosition.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include <boost/signals2/signal.hpp>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -2,9 +2,9 @@
 
 // A component that can draw itself and its children smeared along one direction while it moves.
 
-#include "jucevelmoralib/src/DeclarativeUI/IMotionBlurable.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/IMotionBlurable.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/platform/HostInfo.h"
 #include "basictools/xml_tools.h"

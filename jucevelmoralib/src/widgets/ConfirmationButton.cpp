@@ -1,9 +1,8 @@
 #include "jucevelmoralib/src/widgets/ConfirmationButton.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/SharedPopups.h"
-
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 namespace Velmora::JuceVelmoraLib {
 

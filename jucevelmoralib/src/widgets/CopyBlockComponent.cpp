@@ -1,12 +1,12 @@
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "Params/Undo/IUndoSystem.h"
 
@@ -16,10 +16,13 @@
 
 #include <algorithm>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/CopyBlockComponent.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
-constexpr const char* kSource = "jucevelmoralib/src/widgets/CopyBlockComponent";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 }
 
 CopyBlockComponent::CopyBlockComponent(const std::string& inName,

@@ -4,7 +4,7 @@
 // and a choice emits "PerformCopyPaste" (source, target, from 0) inside one undo transaction; the
 // receiver does the copy. A bound data parameter holds the blocks' display order. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <boost/signals2/signal.hpp>

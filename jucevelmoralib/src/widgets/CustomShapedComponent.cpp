@@ -1,13 +1,16 @@
 #include "jucevelmoralib/src/widgets/CustomShapedComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
 #include <optional>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/CustomShapedComponent.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -38,7 +41,8 @@ std::unique_ptr<CustomShapedComponent> CustomShapedComponent::Create(const rapid
                                     points.emplace_back(coordinate("x"), coordinate("y"));
                                 });
     if (points.size() < 2 || (closed && points.size() < 3))
-        VELMORA_THROW("CustomShapedComponent " + inName + " needs at least 2 points to be drawn, 3 points if closed");
+        VELMORA_THROW_FILE("CustomShapedComponent " + inName +
+                           " needs at least 2 points to be drawn, 3 points if closed");
     auto component = std::make_unique<CustomShapedComponent>(inName, std::move(points), closed);
     if (!closed)
     {
@@ -50,7 +54,7 @@ std::unique_ptr<CustomShapedComponent> CustomShapedComponent::Create(const rapid
         else if (cap == "rounded")
             component->SetEndCapStyle(juce::PathStrokeType::rounded);
         else
-            VELMORA_THROW("CustomShapedComponent " + inName + " has invalid end-cap-style : " + cap);
+            VELMORA_THROW_FILE("CustomShapedComponent " + inName + " has invalid end-cap-style : " + cap);
     }
     component->SetCubicRoundedCorners(reader.Flag("cubic-rounded-corners", false));
     return component;

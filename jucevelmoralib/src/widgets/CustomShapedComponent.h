@@ -5,7 +5,7 @@
 // rounded by a cubic construction of its own or by the toolkit's rounded-corner path. The same shape
 // serves the component's shadows and clipping. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <memory>
 #include <string>

@@ -7,8 +7,8 @@
 // every move; "DraggableItemIndexChanged" tells the final position when the drag ends. Message thread
 // only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 
 #include <boost/signals2/signal.hpp>

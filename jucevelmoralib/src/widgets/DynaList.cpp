@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/DynaList.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Skin/Wrappers.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/GuardedCall.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/Wrappers.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
 #include "jucevelmoralib/src/widgets/status/Spinner.h"
@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <limits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/DynaList.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -135,8 +138,8 @@ void DynaList::InitAfterBuild()
     const std::string name = getName().toStdString();
     mTemplate = GetChild(mTemplateComp, false);
     if (mTemplate == nullptr)
-        VELMORA_THROW(name + ": can't find template_comp '" + mTemplateComp + "'. Must be a direct child of " + name +
-                      ".");
+        VELMORA_THROW_FILE(name + ": can't find template_comp '" + mTemplateComp + "'. Must be a direct child of " +
+                           name + ".");
     mTemplate->setVisible(false);
     Resize(static_cast<size_t>(mInitialNbElem));
 }
@@ -218,10 +221,10 @@ void DynaList::AddItem()
     {
         SmartComponent* source = FindInRow(*row, prefix + connection.mSrc);
         if (source == nullptr)
-            VELMORA_THROW(name + ": can't find signal src " + prefix + connection.mSrc);
+            VELMORA_THROW_FILE(name + ": can't find signal src " + prefix + connection.mSrc);
         SmartComponent* destination = FindInRow(*row, prefix + connection.mDest);
         if (destination == nullptr)
-            VELMORA_THROW(name + ": can't find signal dest " + prefix + connection.mDest);
+            VELMORA_THROW_FILE(name + ": can't find signal dest " + prefix + connection.mDest);
         DeclarativeUI::SignalConnector(*source, *destination).CheckConnection(connection.mSignal, connection.mSlot);
     }
     if (!mBatching)

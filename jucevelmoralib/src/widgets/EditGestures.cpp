@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 
 #include "basictools/CLog.h"
 

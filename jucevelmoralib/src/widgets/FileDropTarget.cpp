@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/FileDropTarget.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -11,11 +11,14 @@
 #include <string_view>
 #include <system_error>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/FileDropTarget.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/FileDropTarget";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr std::regex::flag_type kRegexFlags = std::regex::ECMAScript | std::regex::icase;
 
 enum class ItemKind

@@ -4,7 +4,7 @@
 // kinds and names its XML allows, shows a drag look while they hover and announces the dropped
 // paths through four signals. It never opens what is dropped. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>

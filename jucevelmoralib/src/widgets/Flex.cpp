@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/Flex.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
 
@@ -12,6 +12,9 @@
 #include <cmath>
 #include <string_view>
 #include <utility>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Flex.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -34,7 +37,7 @@ int LookUpWord(const std::pair<std::string_view, int> (&inTable)[N], std::string
     for (const auto& [word, value] : inTable)
         if (word == inValue)
             return value;
-    VELMORA_THROW(std::string(inAttribute) + ": '" + inValue + "' doesn't exist.");
+    VELMORA_THROW_FILE(std::string(inAttribute) + ": '" + inValue + "' doesn't exist.");
 }
 
 double NowMs()
@@ -140,7 +143,7 @@ void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* 
                                                  constants, XMLUtils::kNoIntMaximum);
     // Without frames an animation would never reach its end and would keep the layout blocked.
     if (mFramesPerSecond <= 0)
-        VELMORA_THROW("animation-frames-per-second: '" + std::to_string(mFramesPerSecond) + "' must be above 0.");
+        VELMORA_THROW_FILE("animation-frames-per-second: '" + std::to_string(mFramesPerSecond) + "' must be above 0.");
 }
 
 void Flex::UpdateDerivedFlags()

@@ -5,8 +5,8 @@
 // (animated with an easing curve) and writing that length back into its parent's placement record.
 // Derived containers call PerformLayout and InitFromXML. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/graphics/Easing.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/graphics/Easing.h"
 
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 
 #include <juce_opengl/juce_opengl.h>
 

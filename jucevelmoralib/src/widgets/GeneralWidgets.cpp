@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/GeneralWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/CustomShapedComponent.h"
 #include "jucevelmoralib/src/widgets/DraggableSlotContainer.h"
 #include "jucevelmoralib/src/widgets/TextLayout.h"
@@ -9,6 +9,9 @@
 #include "jucevelmoralib/src/widgets/WindowResizerButton.h"
 
 #include "basictools/CException.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/GeneralWidgets.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -18,7 +21,7 @@ IUndoSystemGetter& UndoGetter(IPresetManager& inPresetManager, std::string_view 
 {
     IUndoSystemGetter* getter = inPresetManager.GetUndoSystemGetter();
     if (getter == nullptr)
-        VELMORA_THROW(std::string(inTag) + ": the preset manager gives no undo history.");
+        VELMORA_THROW_FILE(std::string(inTag) + ": the preset manager gives no undo history.");
     return *getter;
 }
 

@@ -3,7 +3,7 @@
 // The builder's factory rows of the general widgets: undo views, draggable slots, window resizers,
 // shaped components and rich text.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <memory>
 #include <string>

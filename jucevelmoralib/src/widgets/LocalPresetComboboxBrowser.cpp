@@ -1,13 +1,13 @@
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -193,7 +196,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& i
 {
     ComboboxView::InitAfterAllGUILoaded(ioShared);
     if (mLocalPresetManager == nullptr)
-        VELMORA_THROW(kNoManager);
+        VELMORA_THROW_FILE(kNoManager);
     mTextInputPopup = &DeclarativeUI::GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
     mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
     UpdateDisplayedName(false);

@@ -4,8 +4,8 @@
 // the current preset's name; a press opens the list (factory presets, then user presets with a delete
 // glyph, grouped under their sub-folders), then "Save", "Save As" and a custom entry. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
 #include <boost/signals2/signal.hpp>

@@ -1,16 +1,16 @@
 #include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/SharedPopups.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "Params/ISamplesManager.h"
 
@@ -25,13 +25,16 @@
 #include <filesystem>
 #include <system_error>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/MiniFileBrowser.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/MiniFileBrowser";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 
 // The extension of a pattern's last element, from its last dot, lower case; "" without a dot.
 std::string ExtensionOf(const std::string& inPattern)
@@ -82,7 +85,7 @@ std::unique_ptr<MiniFileBrowser> MiniFileBrowser::Create(const rapidxml::xml_nod
     const WidgetAttributeReader reader = WidgetAttributeReader::StyleNamedByStyle(inNode, ioShared);
     std::string samplesFolder;
     if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        samplesFolder = samples->GetSamplesFolder();
+        samplesFolder = samples->GetFactorySamplesFolder();
     std::vector<std::string> extensions;
     for (const std::string& piece : SplitString(reader.Text("extension"), ";", SplitMode::AnyCharacter))
         extensions.push_back(ExtensionOf(piece));

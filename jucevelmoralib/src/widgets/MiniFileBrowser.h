@@ -6,7 +6,7 @@
 // ("SaveFile" asks others to). The controlled form keeps the path and the name in two data
 // parameters. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
 #include <boost/signals2/signal.hpp>

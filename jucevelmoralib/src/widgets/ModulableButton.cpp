@@ -1,13 +1,16 @@
 #include "jucevelmoralib/src/widgets/ModulableButton.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/ModulableButton.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
-constexpr const char* kSource = "jucevelmoralib/src/widgets/ModulableButton";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 }
 
 ModulableButton::ModulableButton(const std::string& inName, bool inToggleable,

@@ -6,7 +6,7 @@
 // optional third parameter (4 values: Off, Not Assigned Off, Not Assigned On, On) says that an
 // assign source controls the button. Message thread only.
 
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
 #include <boost/signals2/signal.hpp>

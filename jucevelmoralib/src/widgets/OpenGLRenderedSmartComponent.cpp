@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -7,7 +7,7 @@
 // Threads: the texture is made, drawn and freed on the OpenGL render thread (inside the root's
 // try-locked frame, which holds the message lock); invalidations come from the message thread.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>

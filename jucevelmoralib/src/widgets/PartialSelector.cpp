@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/PartialSelector.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/PartialSelector.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -23,7 +26,7 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
     const bool imageMode = reader.Has("partial-img-path");
     const int32_t count = reader.PlainNumber<int32_t>("nb-partial", 12);
     if (count < 0)
-        VELMORA_THROW("Partial Editor - nb-partial must not be negative");
+        VELMORA_THROW_FILE("Partial Editor - nb-partial must not be negative");
     const bool alphas = reader.StrictFlag("uses-alphas", false);
     auto ids = params.mParamIds.empty() ? std::vector<uint32_t>{params.mParamId} : params.mParamIds;
     auto selector = std::make_unique<PartialSelector>(inName, ioShared.GetParameterControllerGenerator(), std::move(ids),
@@ -33,7 +36,7 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
     {
         look.mFolder = reader.Text("partial-img-path");
         if (!reader.Has("partial-default-img"))
-            VELMORA_THROW("Partial Editor - Missing default image suffix");
+            VELMORA_THROW_FILE("Partial Editor - Missing default image suffix");
         look.mDefaultSuffix = reader.Text("partial-default-img");
         look.mSelectedSuffix = reader.Text("partial-selected-img", look.mDefaultSuffix);
         look.mDisabledSuffix = reader.Text("partial-disabled-img", look.mDefaultSuffix);
@@ -71,8 +74,8 @@ PartialSelector::PartialSelector(const std::string& inName, IParameterController
 {
     // The active partial and one selection flag per partial are needed to show anything.
     if (mParamIds.size() < 1 + inNbPartials)
-        VELMORA_THROW("Partial Editor - " + inName + " needs at least " + std::to_string(1 + inNbPartials) +
-                      " parameters, got " + std::to_string(mParamIds.size()));
+        VELMORA_THROW_FILE("Partial Editor - " + inName + " needs at least " + std::to_string(1 + inNbPartials) +
+                           " parameters, got " + std::to_string(mParamIds.size()));
     RegisterSignal<void(int, int)>("PartialSelect_ItemStatus", e_void_int_int, &mItemStatus);
     RegisterSignal<void(int)>("PartialSelect_LastActiveSignal", e_void_int, &mLastActiveSignal);
     RegisterSlot<void(const std::string&, int)>("PartialSelect_LastActive", e_void_string_int,

@@ -4,8 +4,8 @@
 // partial, the selected, hovered and disabled ones from parameters, lets the user pick partials,
 // and blinks or flashes items on request. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentFlasher.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ComponentFlasher.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/status/SCList.h"
 
 #include <boost/signals2/signal.hpp>

@@ -4,7 +4,7 @@
 // above it. The preset, store, MIDI-assignment and undo lists derive from these two. A list is as high
 // as its rows and asks its scroll container to scroll. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/SampleLoader.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/SampleLoader.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -71,7 +74,7 @@ ISampleLoader::ISampleLoader(const std::string& inName, ISamplesManager* inManag
     : Button(inName, false), mSamplesManager(inManager)
 {
     if (mSamplesManager == nullptr)
-        VELMORA_THROW(std::string(kNoManager));
+        VELMORA_THROW_FILE(std::string(kNoManager));
     mSamplesManager->AddListener(this);
 }
 
@@ -160,7 +163,7 @@ void ISampleLoader::ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManage
         inOld->RemoveListener(this);
     mSamplesManager = inReplacement;
     if (mSamplesManager == nullptr)
-        VELMORA_THROW(std::string(kNoManager));
+        VELMORA_THROW_FILE(std::string(kNoManager));
     mSamplesManager->AddListener(this);
 }
 
@@ -171,7 +174,7 @@ void ISampleLoader::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", getName().toStdString(), {});
     mMessagePopup = dynamic_cast<MessagePopup*>(&component);
     if (mMessagePopup == nullptr)
-        VELMORA_THROW("[SAMPLE LOADER] MessagePopup is not a message popup");
+        VELMORA_THROW_FILE("[SAMPLE LOADER] MessagePopup is not a message popup");
 }
 
 bool ISampleLoader::RegisterSignalImpl(const std::string& inName)

@@ -6,8 +6,8 @@
 // load first opens the file and refuses it outside the duration bounds, telling the user in the
 // shared message popup. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/Samples/SndfileWrapper.h"
+#include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "wrapperlib/src/Params/ISamplesManager.h"

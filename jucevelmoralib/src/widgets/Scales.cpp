@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/Scales.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 
 #include "basictools/CException.h"
@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Scales.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -81,7 +84,7 @@ std::unique_ptr<Scales> Scales::Create(const rapidxml::xml_node<>& inNode, const
                                            ParamAttributesWithExpectedNames(std::move(params), std::move(roles)));
     scales->CheckRequiredParam(inName, kScaleData);
     if (scales->RoleController(kScaleData)->GetItemCount() != kMaskValues)
-        VELMORA_THROW("[Scales] : ScaleData parameter has not a valid size.");
+        VELMORA_THROW_FILE("[Scales] : ScaleData parameter has not a valid size.");
     if (IParameterController* preset = scales->RoleController(kScalePreset))
     {
         if (const auto* list = inNode.first_attribute("scales-to-use"))
@@ -99,7 +102,7 @@ std::unique_ptr<Scales> Scales::Create(const rapidxml::xml_node<>& inNode, const
         {
             const auto found = ScaleTable().find(name);
             if (found == ScaleTable().end())
-                VELMORA_THROW("[Scales] : Scale " + name + " does not exist");
+                VELMORA_THROW_FILE("[Scales] : Scale " + name + " does not exist");
             scales->mScales.push_back(found->second);
         }
     }
@@ -138,7 +141,7 @@ void Scales::UpdateAfterChildrenLoading()
         const std::string childName = name + "_" + NoteNames()[i];
         auto* button = dynamic_cast<ButtonBase*>(GetChild(childName, true));
         if (button == nullptr)
-            VELMORA_THROW("[Scales] : component " + childName + " is not a button.");
+            VELMORA_THROW_FILE("[Scales] : component " + childName + " is not a button.");
         mNoteButtons[i] = button;
         button->AddListener(this);
     }
@@ -156,13 +159,13 @@ void Scales::UpdateAfterChildrenLoading()
     };
     collect(collect, *this);
     if (!bars.empty() && bars.size() != kNotes)
-        VELMORA_THROW("[Scales] : if using weights, 12 weight sliders must be defined");
+        VELMORA_THROW_FILE("[Scales] : if using weights, 12 weight sliders must be defined");
     mWeightSliders.clear();
     for (SoftBar* bar : bars)
     {
         auto& controller = bar->GetParamController(bar->GetMainParamId());
         if (!controller.IsDiscrete() || controller.GetItemCount() != kWeightValues)
-            VELMORA_THROW("[Scales] : weights sliders must use a discrete parameter with 6 values");
+            VELMORA_THROW_FILE("[Scales] : weights sliders must use a discrete parameter with 6 values");
         bar->AddListener(this);
         mWeightSliders.emplace_back(bar);
     }

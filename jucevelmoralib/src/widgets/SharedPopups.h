@@ -4,10 +4,10 @@
 // ("Mandatory component <name> not found." when absent, "... has wrong type." when of another type)
 // and the "Ok"/"Cancel" question.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "basictools/CException.h"
 

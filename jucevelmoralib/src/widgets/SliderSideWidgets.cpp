@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 #include "jucevelmoralib/src/widgets/Scales.h"
 #include "jucevelmoralib/src/widgets/trancegate/TranceGateSequencerEditor.h"

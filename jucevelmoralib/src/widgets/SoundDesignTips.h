@@ -8,7 +8,7 @@
 // "highlight-hover", and each container's 8-byte "highlighted-region" (two floats; (-1, -1): none).
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/StatusBar.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 #include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
@@ -10,6 +10,9 @@
 #include "basictools/CException.h"
 
 #include <cstring>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/StatusBar.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -129,12 +132,12 @@ void StatusBarControlled<T>::CheckParameters()
     // Thrown as the system's own exception, so that the builder keeps the text.
     mProgressParamId = GetParamIdFromIdx(0);
     if (GetParamController(mProgressParamId).IsDataParam())
-        VELMORA_THROW("StatusBar first param should be a float (Progress)");
+        VELMORA_THROW_FILE("StatusBar first param should be a float (Progress)");
     if (GetParamSlots().size() == 2)
     {
         mStatusParamId = GetParamIdFromIdx(1);
         if (!GetParamController(mStatusParamId).IsDataParam())
-            VELMORA_THROW("StatusBar first param should be data (Status)");
+            VELMORA_THROW_FILE("StatusBar first param should be data (Status)");
     }
 }
 

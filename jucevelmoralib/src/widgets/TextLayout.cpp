@@ -1,21 +1,24 @@
 #include "jucevelmoralib/src/widgets/TextLayout.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/xml_tools.h"
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/TextLayout.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-constexpr std::string_view kSource = "jucevelmoralib/src/widgets/TextLayout";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 
 bool IsWhite(char inCharacter)
 {

@@ -5,8 +5,8 @@
 // drawn over its background. Refreshed on every layout and every change of a bound parameter.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // The widget factory's entry for the tags of the drop target, the modulable and confirmation
 // buttons, the Sound Design Tips widgets, the copy-block button and the mini file browser.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

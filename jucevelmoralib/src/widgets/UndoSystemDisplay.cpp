@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/UndoSystemDisplay.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -10,6 +10,9 @@
 #include "basictools/CException.h"
 
 #include <algorithm>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/UndoSystemDisplay.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -62,8 +65,8 @@ void UndoSystemDisplay::UpdateAfterChildrenLoading()
         auto* button = dynamic_cast<Button*>(GetChild(inName, false));
         // A skin without one of the three is an error of the skin, not something to hide.
         if (button == nullptr)
-            VELMORA_THROW("UndoSystemDisplay " + getName().toStdString() + ": missing button child \"" + inName +
-                          "\"");
+            VELMORA_THROW_FILE("UndoSystemDisplay " + getName().toStdString() + ": missing button child \"" + inName +
+                               "\"");
         return button;
     };
     mUndo = find("Undo");

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/xml_tools.h"
 

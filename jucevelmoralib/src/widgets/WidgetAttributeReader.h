@@ -3,8 +3,8 @@
 // The attribute look-ups every widget's own reader repeats: the node's attribute, else its
 // predefined style's, with the context's constants.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include "basictools/xml_tools.h"

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/ZoomableComponent.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -86,11 +89,11 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
     const std::string attached = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("attached_comp", &inNode, style, inName)));
     if (!XMLUtils::GetStringAttribute(ioShared, "controller_comp", &inNode, style, "").empty())
-        VELMORA_THROW("Zoomable " + inName + " uses deprecated attribute controller_comp");
+        VELMORA_THROW_FILE("Zoomable " + inName + " uses deprecated attribute controller_comp");
     const bool adaptHeight = flag("adapt-to-children-height", false);
     const bool adaptWidth = flag("adapt-to-children-width", false);
     if (adaptHeight && adaptWidth)
-        VELMORA_THROW(inName + " : A zoomable comp can't adapt to children both width and height.");
+        VELMORA_THROW_FILE(inName + " : A zoomable comp can't adapt to children both width and height.");
 
     auto zoomable = std::make_unique<ZoomableComponent>(inName, attached, flag("zooming", true),
                                                         flag("stretch-width", false), flag("button-combos", true),
@@ -144,7 +147,8 @@ void ZoomableComponent::InitAfterBuild()
 {
     SmartComponent* content = GetChild(mAttachedName, false);
     if (content == nullptr)
-        VELMORA_THROW("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " + mAttachedName);
+        VELMORA_THROW_FILE("ZoomableComponent " + getName().toStdString() + " : undefined attached_comp " +
+                           mAttachedName);
     const int index = getIndexOfChildComponent(content);
     removeChildComponent(content);
     mViewport.SetViewedComponent(content);
@@ -580,7 +584,7 @@ std::unique_ptr<ZoomableHeader> ZoomableHeader::Create(const rapidxml::xml_node<
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     if (inNode.first_attribute("fixed-edge") == nullptr)
-        VELMORA_THROW(inName + " : A zoomable header must have fixed-edge attribute.");
+        VELMORA_THROW_FILE(inName + " : A zoomable header must have fixed-edge attribute.");
     const std::string edge = XMLUtils::GetStringAttribute(ioShared, "fixed-edge", &inNode, style, "");
     int32_t value = 0;
     if (edge == "top")
@@ -592,8 +596,9 @@ std::unique_ptr<ZoomableHeader> ZoomableHeader::Create(const rapidxml::xml_node<
     else if (edge == "right")
         value = kRight;
     else
-        VELMORA_THROW(inName +
-                      " : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", \"right\".");
+        VELMORA_THROW_FILE(
+            inName +
+            " : zoomable header fixed-edge attribute should be one of \"top\", \"bottom\", \"left\", \"right\".");
     return std::make_unique<ZoomableHeader>(inName, value);
 }
 

@@ -5,7 +5,7 @@
 // position stays proportional across layouts. "zoomableheader": a child pinned to one edge of the
 // visible area that follows the scrolling along that edge only. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/status/VelmoraViewport.h"
 
 #include <boost/signals2.hpp>

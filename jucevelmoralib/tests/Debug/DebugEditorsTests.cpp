@@ -1,12 +1,12 @@
-#include "jucevelmoralib/src/Debug/DebugController.h"
-#include "jucevelmoralib/src/Debug/DebugEditors.h"
+#include "jucevelmoralib/src/tools/Debug/DebugController.h"
+#include "jucevelmoralib/src/tools/Debug/DebugEditors.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

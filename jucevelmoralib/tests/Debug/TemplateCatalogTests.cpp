@@ -1,5 +1,5 @@
-#include "jucevelmoralib/src/Debug/TemplateCatalog.h"
-#include "jucevelmoralib/src/Debug/WidgetStyles.h"
+#include "jucevelmoralib/src/tools/Debug/TemplateCatalog.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetStyles.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

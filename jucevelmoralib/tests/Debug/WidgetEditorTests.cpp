@@ -1,14 +1,14 @@
 // The widget editor over a temporary resources folder: its own XML, a small product GUI with a style
 // chain, and the template folders the catalogue reads.
 
-#include "jucevelmoralib/src/Debug/DebugController.h"
-#include "jucevelmoralib/src/Debug/WidgetEditor.h"
-#include "jucevelmoralib/src/Debug/WidgetEditorCatalogPanel.h"
-#include "jucevelmoralib/src/Debug/WidgetEditorPanel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
+#include "jucevelmoralib/src/product/ProductBuilderParts.h"
+#include "jucevelmoralib/src/tools/Debug/DebugController.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetEditor.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetEditorCatalogPanel.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetEditorPanel.h"
 
-#include "jucevelmoralib/src/basics/BasicUIBuilder.h"
-#include "jucevelmoralib/src/graphics/TextDrawable.h"
+#include "jucevelmoralib/src/declarative/basics/BasicUIBuilder.h"
+#include "jucevelmoralib/src/declarative/graphics/TextDrawable.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

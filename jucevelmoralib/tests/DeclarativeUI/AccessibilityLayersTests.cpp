@@ -1,9 +1,9 @@
 // Accessibility layers built from declarations: the tree, the Tab order through it, shortcuts and
 // texts, and the real keyboard focus in a window on the virtual display.
 
-#include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
-#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/AccessibilityLayersManager.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

@@ -1,7 +1,7 @@
 // Animated layouts over a component with three children, ticked by hand on a clock the test sets.
 
-#include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
-#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
+#include "jucevelmoralib/src/declarative/AnimatedLayout.h"
+#include "jucevelmoralib/src/declarative/TabbedGroups.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,34 @@ TEST_F(AnimatedLayouts, ItemsSlideToTheirPlacesAndLandExactly)
     boost::any_cast<std::function<void()>>(info.value)();
     EXPECT_EQ(items[0]->getY(), 0);
     EXPECT_TRUE(lay.GetMoves().empty());
+}
+
+// A resize of the layout's component slides the items; each one's placement record is the place it
+// slides to, so a later layout of the parent puts it there and not back where the slide began.
+TEST_F(AnimatedLayouts, AResizedItemIsRecordedWhereItLands)
+{
+    // Toolkit children of a component with a reference size: their placement records are kept.
+    for (SmartComponent* item : items)
+        layout->addAndMakeVisible(item);
+    layout->UpdateDrawableBounds();
+    auto& lay = Build<AnimatedLayout>(R"(<animated-layout title="a" component="L" fixed-height="1">)" +
+                                      std::string(kItems) + "</animated-layout>");
+    lay.onAllGUILoaded();
+    ASSERT_TRUE(lay.GetMoves().empty());
+    layout->setSize(50, 200);
+    ASSERT_EQ(lay.GetMoves().size(), 2u) << "B and C slide down";
+    const auto recordedTops = [&] {
+        std::vector<long> tops;
+        for (const ChildEntry& entry : layout->GetChildEntries())
+            tops.push_back(std::lround(entry.mRelative.y * layout->getHeight()));
+        return tops;
+    };
+    EXPECT_EQ(items[1]->getY(), 20) << "the slide has only begun";
+    EXPECT_EQ(recordedTops(), (std::vector<long>{0, 40, 100}));
+    Tick(lay, 0ms);
+    Tick(lay, 101ms);
+    EXPECT_EQ(items[2]->getY(), 100);
+    EXPECT_EQ(recordedTops(), (std::vector<long>{0, 40, 100}));
 }
 
 TEST_F(AnimatedLayouts, WithATabGroupAHideWaitsForTheMovesToEnd)

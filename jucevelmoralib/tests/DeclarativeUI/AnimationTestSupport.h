@@ -2,7 +2,7 @@
 
 // What the animation tests share: a log of an action's signals and calls of its slots by name.
 
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Frame animations on one component, ticked by hand on a clock the test sets, with strips written
 // by the skin's strip writer.
 
-#include "jucevelmoralib/src/DeclarativeUI/Animation.h"
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
+#include "jucevelmoralib/src/widgets/actions/Animation.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"

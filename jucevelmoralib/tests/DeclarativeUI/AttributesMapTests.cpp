@@ -1,7 +1,7 @@
 // Attribute values (strict conversions, equality) and attribute maps (definitions, sub-maps,
 // constants, wrappers, copies between holders).
 
-#include "jucevelmoralib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelmoralib/src/declarative/AttributesMap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // Stand-ins for the builder's neighbours in its tests: stored preferences, and a builder whose debug
 // window stays off the desktop (the virtual server has no window manager).
 
-#include "jucevelmoralib/src/Debug/DebugWindow.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/tools/Debug/DebugWindow.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
 #include <map>

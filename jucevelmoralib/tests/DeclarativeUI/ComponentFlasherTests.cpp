@@ -1,6 +1,6 @@
 // The component flasher over one colour attribute, its timer ticked by hand.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentFlasher.h"
+#include "jucevelmoralib/src/declarative/ComponentFlasher.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 

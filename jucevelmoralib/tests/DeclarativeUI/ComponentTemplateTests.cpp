@@ -1,9 +1,9 @@
 // Template declarations (base, inheriting, file includes) and instances (given values, defaults,
 // typed constants, shadowing inside templates) over a plain, GUI-free context.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/ComponentTemplate.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

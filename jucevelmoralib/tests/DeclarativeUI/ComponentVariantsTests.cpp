@@ -2,15 +2,15 @@
 // peer), its disabling slot, the drop group, the look painted over the children, drawable copies
 // and the shader-program selection.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/DrawableImage.h"
-#include "jucevelmoralib/src/graphics/DrawableLine.h"
-#include "jucevelmoralib/src/graphics/FilledDrawable.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableImage.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
+#include "jucevelmoralib/src/declarative/graphics/FilledDrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 
 #include "basictools/CException.h"
 

@@ -1,9 +1,9 @@
 // The node walk's control flow (conditions, scoped constants, loops, arrays, templates, messages)
 // over a plain, GUI-free context.
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLLoops.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLLoops.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

@@ -1,6 +1,6 @@
 // Discrete converters: index to typed value, from a slot, a parameter or a constant.
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

@@ -1,6 +1,6 @@
 // The data dispatcher, mouse forwarding from a mask and the first-visible listener.
 
-#include "jucevelmoralib/src/DeclarativeUI/DispatchActions.h"
+#include "jucevelmoralib/src/declarative/DispatchActions.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"

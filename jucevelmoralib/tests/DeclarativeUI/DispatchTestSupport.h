@@ -3,7 +3,7 @@
 // A component whose slots of every common signature note each call as "name:slot(args)", the
 // builder over fake parameters that the dispatch tests build actions with, and slot calls by name.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
 #include "basictools/xml_tools.h"

@@ -1,6 +1,6 @@
 // The function generator's creation checks and the values it writes, its timer ticked by hand.
 
-#include "jucevelmoralib/src/DeclarativeUI/FunctionGenerator.h"
+#include "jucevelmoralib/src/declarative/FunctionGenerator.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 

@@ -4,9 +4,9 @@
 
 #include "../Pictures/PictureCheck.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"

@@ -1,6 +1,6 @@
 // The shared vocabulary: the numbered lists, the scales and the placeholder description.
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
+#include "jucevelmoralib/src/declarative/GuiVocabulary.h"
 
 #include "basictools/xml_tools.h"
 

@@ -1,6 +1,6 @@
 // The knob mover over two legacy knobs and a panel, its timer ticked by hand.
 
-#include "jucevelmoralib/src/DeclarativeUI/KnobMover.h"
+#include "jucevelmoralib/src/widgets/actions/KnobMover.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"

@@ -1,8 +1,8 @@
 // Layouts built from action descriptions over a component with three children, checked by the
 // bounds the children and the component end with.
 
-#include "jucevelmoralib/src/DeclarativeUI/Layout.h"
-#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
+#include "jucevelmoralib/src/declarative/Layout.h"
+#include "jucevelmoralib/src/declarative/TabbedGroups.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 

@@ -1,8 +1,8 @@
 // The modulation manager: declaration checks, pair ids, selection, hover debounce, the removal
 // menu and the transfer of slots and signals to groups.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 

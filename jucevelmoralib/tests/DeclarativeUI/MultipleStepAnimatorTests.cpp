@@ -1,7 +1,7 @@
 // The multiple-step animator over one component in a 200 x 100 root, ticked by hand on a clock the
 // test sets; places are read through the components' transforms.
 
-#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
+#include "jucevelmoralib/src/declarative/MultipleStepComponentAnimator.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"
@@ -222,6 +222,19 @@ TEST_F(MultiStepAnimators, AnInitialStepMayComeFromTheNodesStyle)
     EXPECT_EQ(animator.GetCurrentStep(a), 1);
     // The second step's start: half-way along the top.
     EXPECT_EQ(Place(), juce::Rectangle<int>(100, 0, 20, 10));
+}
+
+// The initial step is read whole: a value past 32 bits names no step, not its low bits' step.
+TEST_F(MultiStepAnimators, AnInitialStepPastThirtyTwoBitsIsNoStep)
+{
+    std::string children(kSteps);
+    children.replace(children.find(R"(title="A")"), 9, R"(title="A" init-step="4294967297")");
+    auto& animator = Build({}, children);
+    const juce::Rectangle<int> before = Place();
+    const int current = animator.GetCurrentStep(a);
+    animator.onAllGUILoaded();
+    EXPECT_EQ(animator.GetCurrentStep(a), current);
+    EXPECT_EQ(Place(), before);
 }
 
 TEST_F(MultiStepAnimators, CreationNamesWhatIsMissing)

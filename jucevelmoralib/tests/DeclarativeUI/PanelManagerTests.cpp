@@ -1,7 +1,7 @@
 // The envelope and MSEG panel managers built from action descriptions over panels of the root,
 // driven by their parameters.
 
-#include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
+#include "jucevelmoralib/src/declarative/PanelManagers.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"

@@ -1,6 +1,6 @@
 // Linked parameters (leader and followers) and exclusive comboboxes.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParamGroupActions.h"
+#include "jucevelmoralib/src/widgets/actions/ParamGroupActions.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 

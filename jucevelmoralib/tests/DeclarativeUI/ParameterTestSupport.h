@@ -2,8 +2,8 @@
 
 // A table of fake parameters and a generator whose controllers read it and record every write.
 
-#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
+#include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/product/ProductBuilderParts.h"
 
 #include <cmath>
 #include <cstdint>

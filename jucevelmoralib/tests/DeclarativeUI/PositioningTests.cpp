@@ -1,8 +1,8 @@
 // Named layouts and relative placement built from action descriptions over a parent and its
 // children, checked by the bounds and visibility they give.
 
-#include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
-#include "jucevelmoralib/src/DeclarativeUI/RelativePositionner.h"
+#include "jucevelmoralib/src/declarative/Positionner.h"
+#include "jucevelmoralib/src/declarative/RelativePositionner.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 

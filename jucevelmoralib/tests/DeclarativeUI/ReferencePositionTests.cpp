@@ -1,10 +1,10 @@
 // Reference positions: the alignment grammar, the attributes and their old names, the aligned
 // position against the reference, and the checks that keep the component inside its parent.
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/ReferencePosition.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/declarative/ReferencePosition.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"

@@ -1,8 +1,8 @@
 // The shared build context: look-ups of sources and destinations, mandatory components, the
 // item-list substitution, styles and attribute lists; and the image and constant attributes.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The signal dispatcher: one table of kinds, each reaching its targets through child signals.
 
-#include "jucevelmoralib/src/DeclarativeUI/SignalDispatcher.h"
+#include "jucevelmoralib/src/declarative/SignalDispatcher.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 
 #include "basictools/testing/LogCapture.h"
 

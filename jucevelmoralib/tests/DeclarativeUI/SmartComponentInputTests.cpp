@@ -2,8 +2,8 @@
 // arrows asking every listener, links, the accessibility handler's press, shortcut texts, and Tab
 // through an accessibility layer on the virtual display.
 
-#include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IAccessibilityLayer.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 

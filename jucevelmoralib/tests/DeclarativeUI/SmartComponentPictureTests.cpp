@@ -5,7 +5,7 @@
 #include "../Pictures/PictureCheck.h"
 #include "../Skin/SkinTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
 #include "basictools/Resources.h"

@@ -2,7 +2,7 @@
 
 // Helpers of the smart component tests: a recorder of the standard signals and a slot's callable.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <gtest/gtest.h>
 

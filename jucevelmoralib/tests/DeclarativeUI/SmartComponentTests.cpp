@@ -1,7 +1,7 @@
 // The smart component: its child tree and listeners, visibility, layout, standard signals and
 // slots, the set-attribute slots and the attribute table.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 
@@ -471,6 +471,7 @@ TEST(SmartComponentNames, ColourTextsOfTheSlots)
     const std::pair<const char*, uint32_t> cases[] = {
         {"ff0000", 0x00FF0000u},   {"#ff0000", 0x00FFFFFFu}, {"0xFFFF0000", 0xFFFF0000u},
         {"  80112233", 0x80112233u}, {"", 0x00FFFFFFu},       {"zz", 0x00FFFFFFu},
+        {"-1", 0x00FFFFFFu}, // a sign is no colour (an unsigned reading once wrapped it to FFFFFFFF)
     };
     for (const auto& [text, argb] : cases)
     {

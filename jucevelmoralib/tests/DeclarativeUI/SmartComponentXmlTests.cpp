@@ -3,8 +3,8 @@
 
 #include "../Skin/SkinTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"

@@ -2,9 +2,9 @@
 // clicks, slots, parameters and timer ticks, checked by visibility, bounds, parameter writes and
 // the signals in order.
 
-#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/TabbedGroups.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

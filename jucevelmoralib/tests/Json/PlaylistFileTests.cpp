@@ -3,7 +3,7 @@
 // playlist's folder.
 
 #include "basictools/CException.h"
-#include "jucevelmoralib/src/Json/PlaylistFile.h"
+#include "jucevelmoralib/src/core/Json/PlaylistFile.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 
 #include <gtest/gtest.h>

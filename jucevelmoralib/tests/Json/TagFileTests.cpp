@@ -3,7 +3,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/PermissionOverride.h"
-#include "jucevelmoralib/src/Json/TagFile.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 
 #include <gtest/gtest.h>

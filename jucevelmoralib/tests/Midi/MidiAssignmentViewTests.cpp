@@ -6,10 +6,10 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
-#include "jucevelmoralib/src/Midi/AssignmentMenus.h"
-#include "jucevelmoralib/src/Midi/MidiAssignmentCells.h"
-#include "jucevelmoralib/src/Midi/MidiAssignmentResultList.h"
+#include "jucevelmoralib/src/declarative/MidiAssignable.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentCells.h"
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentResultList.h"
 
 #include "basictools/CException.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 #include "basictools/testing/TestData.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,13 +3,13 @@
 
 #include "jucevelmoralib/tests/Midi/MidiAssignmentTestSupport.h"
 
-#include "jucevelmoralib/src/Midi/AssignmentMenus.h"
-#include "jucevelmoralib/src/Midi/VelmoraToolbarMidiConfig.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/presets/Midi/VelmoraToolbarMidiConfig.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 // Answers every menu of the assignment views with a scripted item and keeps what it was shown.
 
-#include "jucevelmoralib/src/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 // The browser's selection model over columns built from GUI elements, with its signals and parameter
 // writes recorded.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBDispatcher.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBWidgetFixture.h"

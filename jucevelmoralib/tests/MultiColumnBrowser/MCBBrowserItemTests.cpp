@@ -1,7 +1,7 @@
 // Browser rows and separators built from GUI elements as the builder builds them.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBSeparator.h"
 
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 

@@ -1,7 +1,7 @@
 // A browser column over a fake browser: which rows it makes, where its separators go, how its
 // selection shows.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserListContainer.h"
 
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 

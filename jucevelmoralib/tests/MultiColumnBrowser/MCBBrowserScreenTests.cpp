@@ -2,8 +2,8 @@
 // the last column on a clock the test drives, the attributes that shape its tree, its popups, and
 // its picture.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserWidget.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBDispatcher.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBFakePresetSource.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"

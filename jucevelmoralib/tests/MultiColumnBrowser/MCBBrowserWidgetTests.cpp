@@ -1,8 +1,8 @@
 // Browsers built from the GUI XML: the toolbar's preset chooser inside a dispatcher, its templates
 // taken from its children, its selection written to the bound text parameters and its item signals.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserWidget.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBDispatcher.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBFakePresetSource.h"
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"

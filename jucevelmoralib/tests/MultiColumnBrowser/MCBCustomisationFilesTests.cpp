@@ -1,8 +1,8 @@
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBCustomisationFiles.h"
-#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBCustomisationFiles.h"
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // A preset browser controller as the toolbar's preset chooser sees it: rows, results that follow the
 // type filter, and a record of what the chooser asks it to change.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 #include <algorithm>
 #include <string>

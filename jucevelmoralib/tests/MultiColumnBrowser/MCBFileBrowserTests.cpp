@@ -1,7 +1,7 @@
 // The file browser over a temporary folder: rebuilt from the disk, user folders, deletion and the
 // save-as plan.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBFileBrowser.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBWidgetFixture.h"

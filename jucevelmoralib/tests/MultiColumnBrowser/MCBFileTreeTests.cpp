@@ -1,9 +1,9 @@
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileTree.h"
-#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBFileTree.h"
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBLayout.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(MCBLayout, GridCellsFollowTheTemplate)
 
 } // namespace
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBScroll.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBScroll.h"
 
 namespace {
 

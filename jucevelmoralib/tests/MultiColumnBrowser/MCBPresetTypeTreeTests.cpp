@@ -1,5 +1,5 @@
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBPresetTypeTree.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBPresetTypeTree.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The toolbar's preset chooser over a fake preset browser controller: its tree, the default item the
 // controller's filters point at, and what a pick does to the controller.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBFakePresetSource.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"

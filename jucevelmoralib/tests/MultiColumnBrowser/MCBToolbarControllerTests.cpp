@@ -1,14 +1,14 @@
 // The toolbar's preset chooser over a real preset browser controller and its database: the groups
 // come from the stored presets and a pick reaches the controller's filters and current preset.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"

@@ -3,7 +3,7 @@
 // Trees of browser nodes written compactly: "A{a1,a2},E{},b" is folder A with two leaves, an empty
 // folder E and a leaf b. Describe writes a tree back the same way.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBTreeNode.h"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 
 // Browser widgets made from small GUI XML nodes, and the column and row templates a test browser gets.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBSeparator.h"
 
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 

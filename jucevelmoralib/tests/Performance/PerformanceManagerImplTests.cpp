@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"

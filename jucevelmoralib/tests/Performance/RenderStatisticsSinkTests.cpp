@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/Performance/RenderStatisticsSink.h"
+#include "jucevelmoralib/src/declarative/Performance/RenderStatisticsSink.h"
 
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include <gtest/gtest.h>
 

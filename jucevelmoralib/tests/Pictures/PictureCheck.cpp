@@ -1,7 +1,7 @@
 #include "PictureCheck.h"
 
-#include "jucevelmoralib/src/Skin/PictureFiles.h"
 #include "basictools/testing/TestData.h"
+#include "jucevelmoralib/src/declarative/Skin/PictureFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

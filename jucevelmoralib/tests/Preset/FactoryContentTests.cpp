@@ -1,7 +1,7 @@
 // The factory content's install into the presets folder: what is copied, what is kept, and what a
 // failure or a second instance at the same time leaves.
 
-#include "jucevelmoralib/src/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ResourcesFolderScope.h"

@@ -3,9 +3,9 @@
 // The plug-in's preset manager over a browser database in a test's folder: marker files, bank
 // pictures and the database all stay in that folder.
 
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <filesystem>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "PresetTestSupport.h"
 #include "support/BoostPresetArchive.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include "basictools/CException.h"
 

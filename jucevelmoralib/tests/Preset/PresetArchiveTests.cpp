@@ -2,7 +2,7 @@
 
 #include "PresetTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/AllocationCounter.h"

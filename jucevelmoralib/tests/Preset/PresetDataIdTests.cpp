@@ -2,8 +2,8 @@
 
 #include "PresetTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetDataId.h"
-#include "jucevelmoralib/src/Preset/PresetTypeTables.h"
+#include "jucevelmoralib/src/core/Preset/PresetDataId.h"
+#include "jucevelmoralib/src/core/Preset/PresetTypeTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The macro services of preset records: removal of a part's macro values, default names and the
 // reformatting of names.
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "PresetTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetTypeTables.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetTypeTables.h"
 
 #include <gtest/gtest.h>
 

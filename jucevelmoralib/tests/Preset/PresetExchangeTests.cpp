@@ -1,14 +1,14 @@
 // Preset archives: what an export writes, what an import accepts and refuses, and the preset
 // manager's filing of imported presets.
 
-#include "jucevelmoralib/src/Preset/PresetExchange.h"
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include "jucevelmoralib/tests/Preset/PluginManagerSupport.h"
 

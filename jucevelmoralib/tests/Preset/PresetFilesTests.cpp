@@ -2,8 +2,8 @@
 
 #include "PresetTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"

@@ -1,7 +1,7 @@
 // The compact preset loader built from its tag: its attributes, what a pick and a hover emit, and the
 // modified mark.
 
-#include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "jucevelmoralib/src/Preset/IPresetController.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetController.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "basictools/testing/ManualMessageQueue.h"
 

@@ -1,9 +1,9 @@
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "PresetManagerTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

@@ -1,13 +1,13 @@
 // The multi-part loader built from its tag: groups of singles holding the same preset, what it tells
 // the GUI about the current group, and loads into a whole group as one undo step.
 
-#include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelmoralib/src/presets/Preset/PresetMultiLoaderComponent.h"
 
-#include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"

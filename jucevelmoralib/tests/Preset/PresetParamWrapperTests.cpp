@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
 
 #include "PresetManagerTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The drop-down list of presets: which presets it offers for which current preset, how items map
 // back to presets and parts, and how a showing ends.
 
-#include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
+#include "jucevelmoralib/src/presets/Preset/PresetPopupMenu.h"
 
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 

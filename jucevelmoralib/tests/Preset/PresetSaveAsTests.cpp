@@ -1,12 +1,12 @@
 // The widget-free parts of saving as: the identity written, the order of the checks, the checks of
 // the preset manager, and the store of reported problems.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetReportStore.h"
-#include "jucevelmoralib/src/Preset/PresetSaveAsHelper.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetReportStore.h"
+#include "jucevelmoralib/src/core/Preset/PresetSaveAsHelper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"

@@ -1,7 +1,7 @@
 // The browser's disposal thread: what it is handed is let go there, in order, and nothing is left
 // when it goes.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 
 #include <gtest/gtest.h>
 

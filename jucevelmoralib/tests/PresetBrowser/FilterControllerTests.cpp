@@ -1,9 +1,11 @@
 // The filter controllers over a small database: selection, sorting, conditions, keyboard stepping,
 // the lists each category reads and the row readers behind them.
 
-#include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+
+#include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +321,28 @@ TEST_F(FilterControllers, EachCategoryListsItsNamesAsItsClassSays)
     mController.setBrowserComponent(&browser);
     mController.mTypesFilter.ShowItemDescription("Keys", 10, 20, false, true, 0.5f);
     EXPECT_EQ(browser.mDescriptions, Names{"Keys: Played keys @10,20 /img/Keys.png"});
+}
+
+// The controllers are configured, and read their descriptions, in a fixed order.
+TEST_F(FilterControllers, ConfigurationReadsTheDescriptionsInTheTilesOrder)
+{
+    StartUp();
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kNotice);
+    mController.ConfigureFilterControllers();
+    Names order;
+    const std::string marker = "FROM Descriptions WHERE table_display_name=";
+    for (const std::string& message : log.Messages())
+        if (const size_t at = message.find(marker); at != std::string::npos)
+        {
+            std::string name = message.substr(at + marker.size());
+            name = name.substr(0, name.find(';'));
+            if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'')
+                name = name.substr(1, name.size() - 2);
+            order.push_back(name);
+        }
+    EXPECT_EQ(order, (Names{"Banks", "Types", "Subtypes", "Instruments", "Artists", "Styles", "Sound Designers",
+                            "Banks"}));
 }
 
 TEST_F(FilterControllers, TheSubtypeTestLooksAtTheFirstSelectedItemOfItsType)

@@ -2,9 +2,9 @@
 // and links are out of step with each other: the same rows in the same order for the item pass, the
 // same names for the matching pass, and the names statement whenever a look-up would read too much.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>

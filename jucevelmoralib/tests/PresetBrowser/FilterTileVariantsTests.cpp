@@ -1,7 +1,7 @@
 // The tiles with pictures and the types tile with its subtypes lists.
 
-#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledVariants.h"
 
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"

@@ -4,8 +4,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/tests/PresetBrowser/LegacyProjectSupport.h"
 #include "ziptool/src/ZipTool.h"
 

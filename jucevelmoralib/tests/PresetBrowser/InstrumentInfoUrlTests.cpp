@@ -1,7 +1,7 @@
 // An instrument's web links from the preset manager's information.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentInfoUrl.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/InstrumentInfoUrl.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

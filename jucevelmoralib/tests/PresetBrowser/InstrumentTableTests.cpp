@@ -1,6 +1,6 @@
 // The instrument catalogue, its companion tables and the look-ups over them.
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 

@@ -1,7 +1,7 @@
 // The controller's removal failures as they are logged: the path quoted as the path type writes it,
 // the location prefix of a preset's removal, and nothing written while the category is quiet.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The preset browser model's construction: schema creation and versions, instruments, the row look-up.
 
 #include "basictools/CException.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/tests/Preset/PresetTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 

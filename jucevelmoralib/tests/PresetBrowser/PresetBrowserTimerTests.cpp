@@ -2,12 +2,12 @@
 // tick, the timer stops with the controller, and the status timers of instances started apart
 // tick together.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
-#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowserTimer.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <juce_events/juce_events.h>
 

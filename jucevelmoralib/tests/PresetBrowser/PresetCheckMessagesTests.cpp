@@ -1,6 +1,6 @@
 // Check codes of preset validation: their messages, fix descriptions and which can be fixed.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetCheckMessages.h"
 
 #include <gtest/gtest.h>
 

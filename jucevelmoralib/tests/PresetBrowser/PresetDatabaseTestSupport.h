@@ -2,7 +2,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 
 #include <gtest/gtest.h>
 

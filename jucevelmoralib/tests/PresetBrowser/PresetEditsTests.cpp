@@ -1,17 +1,17 @@
 // The browser controller's edits of stored presets and banks: the information panel's checks and
 // edits, deletion, save identities, the import pattern, and renaming and deleting banks.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
-#include "jucevelmoralib/src/Json/TagFile.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
-#include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetInfoRecord.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 

@@ -1,17 +1,17 @@
 // The toolbar's export and import commands: proposed names and titles, the dialogs' answers, the
 // popups they end on, and what an import loads.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetExchangeCommands.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetExchangeCommands.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
-#include "jucevelmoralib/src/Preset/PresetExchange.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/Preset/PluginManagerSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"

@@ -1,8 +1,8 @@
 // The result query over a generated library: the bound statement gives the same rows, in the same
 // order, as its literal text run plainly, for a table of browse settings; and a timing run by hand.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/SyntheticPresets.h"
 

@@ -1,16 +1,16 @@
 // The information panel built from a small GUI description over a real browser controller and
 // stored preset files.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetInfoViewer.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
-#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/widgets/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"

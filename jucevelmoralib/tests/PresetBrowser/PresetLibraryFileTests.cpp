@@ -2,10 +2,10 @@
 // and a new one made, a read-only folder read as it is, and the lock one instance of any process holds
 // while it opens, repairs and fills the file.
 
-#include "jucevelmoralib/src/PresetBrowser/Database.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include "basictools/testing/PermissionOverride.h"

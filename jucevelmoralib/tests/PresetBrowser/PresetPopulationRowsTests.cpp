@@ -1,6 +1,6 @@
 // The population's row readers: which rows they keep, and which of two rows for one path wins.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetPopulationRows.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetPopulationRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Preset rows: adding and updating identities, links, removal, finders, the result and identity
 // readers, the current preset and relative paths.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The preset search field with its suggestion dialog, over the filter fixture's database.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
-#include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SearchResultDialog.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBarPresetBrowser.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"

@@ -2,9 +2,9 @@
 // names users type.
 
 #include "basictools/stlutils/utils.h"
-#include "jucevelmoralib/src/Json/JsonFile.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Json/JsonFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,18 +2,18 @@
 // settings and preset context menus, the tool windows and the simple toolbar's filter menu, headless
 // over a real browser controller on a temporary database, with scripted menus.
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelmoralib/src/PresetBrowser/SimpleBrowserToolbarPreset.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SimpleBrowserToolbarPreset.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"

@@ -1,8 +1,8 @@
 // The built-in preset vocabulary: its tables and the look-ups the browser, the database and the
 // preset upgrade make on them.
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetVocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The browser's result list, its header and the preset drop target, over a real browser controller
 // whose result rows the tests set.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/BankSubMenu.h"
-#include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetsResultList.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/DropPresetComponent.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

@@ -1,17 +1,17 @@
 // The bank selectors: which banks open a menu and what it offers, the pictures they store, the
 // rename and delete flows and their popups, and the image tile's look.
 
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledBank.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledBank.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

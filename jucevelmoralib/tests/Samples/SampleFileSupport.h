@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/Samples/SndfileWrapper.h"
+#include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
 
 #include <stdexcept>
 #include <string>

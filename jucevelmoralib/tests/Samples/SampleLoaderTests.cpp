@@ -3,10 +3,10 @@
 
 #include "jucevelmoralib/src/widgets/SampleLoader.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "SampleFileSupport.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "SampleFileSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
@@ -36,7 +36,7 @@ constexpr uint32_t kOther = 9;
 class FakeSamplesManager : public ISamplesManager
 {
 public:
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string& inPath, int inId, bool) override
     {
         mRequests.emplace_back(inId, inPath);

@@ -1,7 +1,7 @@
 // The named colours and the colour grammar of the GUI description.
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

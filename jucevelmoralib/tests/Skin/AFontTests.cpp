@@ -1,6 +1,6 @@
 // The font registry: installed families, font files of the resource folder "fonts/", failures.
 
-#include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"

@@ -1,7 +1,7 @@
 // Patch cables: substeps, the straight and the sagging chain, the pins, fading under the mouse, the
 // widget's bounds and path, the colour ramp and the strokes by thickness.
 
-#include "jucevelmoralib/src/Skin/Cable.h"
+#include "jucevelmoralib/src/declarative/Skin/Cable.h"
 
 #include <gtest/gtest.h>
 

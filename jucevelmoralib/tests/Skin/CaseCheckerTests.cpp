@@ -1,6 +1,6 @@
 // The letter-case check of resource paths and the check of names typed by the user.
 
-#include "jucevelmoralib/src/CaseChecker.h"
+#include "jucevelmoralib/src/declarative/CaseChecker.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

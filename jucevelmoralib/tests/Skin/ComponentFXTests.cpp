@@ -1,7 +1,7 @@
 // Component effects: reading "fx1", "fx2", ... with their shadow attributes, copies, the cache,
 // painting at the owner's scale, and the state colours.
 
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"

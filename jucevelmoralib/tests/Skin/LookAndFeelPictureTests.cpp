@@ -3,9 +3,9 @@
 
 #include "../Pictures/PictureCheck.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/xml_tools.h"

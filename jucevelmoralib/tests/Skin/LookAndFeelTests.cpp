@@ -2,9 +2,9 @@
 // with and without the font files, teardown of the shared one, and the drawing that is checked by
 // its numbers rather than by a picture.
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"

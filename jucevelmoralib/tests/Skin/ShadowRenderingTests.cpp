@@ -3,7 +3,7 @@
 
 #include "../Pictures/PictureCheck.h"
 
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
 
 #include <gtest/gtest.h>
 

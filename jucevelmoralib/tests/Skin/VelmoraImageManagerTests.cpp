@@ -1,8 +1,8 @@
 // The image manager: keys and resource folders, strips from ".astr" files or numbered files, header
 // sizes, the GUI size variable, drawables and the caches.
 
-#include "jucevelmoralib/src/Skin/PictureFiles.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/Skin/PictureFiles.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/AllocationCounter.h"

@@ -1,8 +1,8 @@
 // The title-bar defaults of editor windows, from the current skin and from one that lacks the
 // title colours.
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/Skin/WindowTitleSettings.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/Skin/WindowTitleSettings.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"

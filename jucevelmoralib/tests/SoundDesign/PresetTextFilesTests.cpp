@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/SoundDesign/PresetTextFiles.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetTextFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "jucevelmoralib/src/SoundDesign/PresetValidator.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetCheckMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/SoundDesign/ReportTables.h"
+#include "jucevelmoralib/src/core/SoundDesign/ReportTables.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include "basictools/testing/LogCapture.h"
 

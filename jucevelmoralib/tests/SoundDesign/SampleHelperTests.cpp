@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/SoundDesign/SampleHelper.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SampleHelper.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include "Params/ISamplesManager.h"
 
@@ -97,8 +97,8 @@ TEST_F(SampleHelperTest, APreviewSlotIsEmptiedAndAnEmptyOneLeftAlone)
     EXPECT_TRUE(mChanged);
     EXPECT_EQ(mReport, "");
     EXPECT_EQ(Sample("Preview").GetText(), "");
-    EXPECT_EQ(Sample("Preview").mFirst, 0);
-    EXPECT_EQ(Sample("Preview").mSecond, -1);
+    EXPECT_EQ(Sample("Preview").mState, 0);
+    EXPECT_EQ(Sample("Preview").mRootIndex, -1);
     EXPECT_TRUE(mLog.Contains("Preview slot not empty for preset Glass : removing Factory/Pads/a.wav from slot."));
 
     Check();
@@ -156,7 +156,7 @@ TEST_P(SampleReferences, SettleOrReportTheReference)
     EXPECT_EQ(mChanged, test.mAfter != test.mReference);
     if (mChanged)
     {
-        EXPECT_EQ(Sample("Osc1").mSecond, 0);
+        EXPECT_EQ(Sample("Osc1").mRootIndex, 0);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/SoundDesign/PresetComparisonReport.h"
+#include "jucevelmoralib/src/tools/SoundDesign/PresetComparisonReport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 

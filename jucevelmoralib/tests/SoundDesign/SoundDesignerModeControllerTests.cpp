@@ -1,6 +1,6 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetCheckMessages.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/Resources.h"

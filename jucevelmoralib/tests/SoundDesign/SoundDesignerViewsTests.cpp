@@ -1,11 +1,11 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
-#include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
-#include "jucevelmoralib/src/SoundDesign/SDLookAndFeel.h"
-#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
-#include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/product/ProductBuilderParts.h"
+#include "jucevelmoralib/src/tools/SoundDesign/BottomInfoBar.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SDLookAndFeel.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerWindow.h"
+#include "jucevelmoralib/src/tools/SoundDesign/TabPresetValidator.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
-#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
-#include "jucevelmoralib/src/SoundDesign/TabExport.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerWindow.h"
+#include "jucevelmoralib/src/tools/SoundDesign/TabExport.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 

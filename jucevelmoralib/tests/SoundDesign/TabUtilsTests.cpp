@@ -1,7 +1,7 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
-#include "jucevelmoralib/src/SoundDesign/TabUtils.h"
+#include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerWindow.h"
+#include "jucevelmoralib/src/tools/SoundDesign/TabUtils.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 

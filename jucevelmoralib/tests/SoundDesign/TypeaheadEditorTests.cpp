@@ -1,6 +1,6 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/SoundDesign/TypeaheadEditor.h"
+#include "jucevelmoralib/src/tools/SoundDesign/TypeaheadEditor.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 using namespace Velmora::JuceVelmoraLib;

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/SoundDesign/UtilityOperations.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/tools/SoundDesign/UtilityOperations.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 

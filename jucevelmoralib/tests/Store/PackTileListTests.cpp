@@ -1,13 +1,13 @@
 // The store's pack tiles: prices, padding and strike line, colours, icons, the play marker, the name
 // search, the free captions of the free list and the look of a tile row.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
-#include "jucevelmoralib/src/Store/Lumaket.h"
-#include "jucevelmoralib/src/Store/PurchasablePacksFilter.h"
-#include "jucevelmoralib/src/graphics/DrawableImage.h"
-#include "jucevelmoralib/src/graphics/DrawableLine.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableImage.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowserWidgets.h"
+#include "jucevelmoralib/src/presets/Store/Lumaket.h"
+#include "jucevelmoralib/src/presets/Store/PurchasablePacksFilter.h"
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 

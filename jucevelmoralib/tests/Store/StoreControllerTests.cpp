@@ -1,10 +1,10 @@
 // The store's filter controllers and its catalogue controller over a real database, with the store
 // view faked.
 
-#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
-#include "jucevelmoralib/src/Store/LumaketController.h"
-#include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/core/Store/LumaketController.h"
+#include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 // A preset database with the catalogue tables, and pack records to fill it with.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/Store/CatalogueSource.h"
-#include "jucevelmoralib/src/Store/CatalogueUpdate.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/core/Store/CatalogueUpdate.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 

@@ -1,10 +1,10 @@
 // The store view's preset list input: clicks load and show the comment, hovers show the hovered or
 // selected row's comment, a path selects its row; and the pack page's font and colour constants.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Store/Lumaket.h"
-#include "jucevelmoralib/src/Store/PackInfoViewer.h"
-#include "jucevelmoralib/src/Store/StoreResultList.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/Store/Lumaket.h"
+#include "jucevelmoralib/src/presets/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/presets/Store/StoreResultList.h"
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

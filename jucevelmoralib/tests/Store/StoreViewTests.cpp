@@ -1,10 +1,10 @@
 // The store view and its preset list: factory refusal, wiring, badges, the no-results message and
 // the list's rows and columns.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Store/Lumaket.h"
-#include "jucevelmoralib/src/Store/PackInfoViewer.h"
-#include "jucevelmoralib/src/Store/StoreResultList.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/Store/Lumaket.h"
+#include "jucevelmoralib/src/presets/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/presets/Store/StoreResultList.h"
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

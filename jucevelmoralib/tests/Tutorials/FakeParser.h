@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/Tutorials/TutoParserImport.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoParserImport.h"
 
 #include "basictools/xml_tools.h"
 

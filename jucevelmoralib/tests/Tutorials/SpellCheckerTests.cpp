@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Tutorials/SpellChecker.h"
+#include "jucevelmoralib/src/tools/Tutorials/SpellChecker.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

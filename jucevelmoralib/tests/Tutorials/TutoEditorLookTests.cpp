@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoEditorLook.h"
 
-#include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 

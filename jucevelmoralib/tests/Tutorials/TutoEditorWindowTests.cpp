@@ -1,10 +1,10 @@
-#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoEditorWindow.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
-#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 

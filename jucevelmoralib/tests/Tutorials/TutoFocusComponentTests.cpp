@@ -1,8 +1,8 @@
-#include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoFocusComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
-#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoTextDisplay.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"

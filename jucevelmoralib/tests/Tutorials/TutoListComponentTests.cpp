@@ -1,7 +1,7 @@
-#include "jucevelmoralib/src/Tutorials/TutoListComponent.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoListComponent.h"
 
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Tutorials/TutoOutline.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoOutline.h"
 
 #include <gtest/gtest.h>
 

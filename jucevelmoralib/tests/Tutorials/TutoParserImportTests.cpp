@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/Tutorials/TutoParserImport.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoParserImport.h"
 
 #include "jucevelmoralib/tests/Tutorials/FakeParser.h"
 

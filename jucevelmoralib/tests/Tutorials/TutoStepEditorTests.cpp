@@ -1,10 +1,10 @@
-#include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoStepEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
-#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutorialReader.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 

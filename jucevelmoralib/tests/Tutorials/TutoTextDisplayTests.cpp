@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoTextDisplay.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 

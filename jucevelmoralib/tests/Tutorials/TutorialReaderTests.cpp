@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutorialReader.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

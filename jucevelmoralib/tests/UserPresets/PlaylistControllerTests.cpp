@@ -2,11 +2,11 @@
 // song and preset editing told to the views, the clipboard, and the selection of rows with the preset
 // load, the hardware texts and the re-entry guard.
 
-#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "basictools/testing/ResourcesFolderScope.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
-#include "jucevelmoralib/tests/PresetBrowser/LegacyProjectSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/LegacyProjectSupport.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <juce_events/juce_events.h>

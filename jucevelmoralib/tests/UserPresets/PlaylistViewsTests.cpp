@@ -2,13 +2,13 @@
 // and drops; the playlists menu's drop positions, hover opening, preset drops and export; the live
 // panel's stepping and signals.
 
-#include "jucevelmoralib/src/Json/TagFile.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistComponent.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistLivePanel.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
-#include "jucevelmoralib/src/UserPresets/TagsListComponent.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistLivePanel.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/UserPresets/UserPresetsViewSupport.h"
 #include "ziptool/src/ZipTool.h"

@@ -2,11 +2,11 @@
 // refreshes, renaming through the shared popups, drops onto a tag, and the chips following the
 // filter views.
 
-#include "jucevelmoralib/src/Json/TagFile.h"
-#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
-#include "jucevelmoralib/src/UserPresets/TagsListComponent.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsListComponent.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"

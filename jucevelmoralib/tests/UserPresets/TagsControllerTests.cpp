@@ -1,8 +1,8 @@
 // The tags controller: which tags it lists, when it reloads, how it edits tag files, what reaches its
 // view (only later, and never once the view or the controller has gone), and the tag icons.
 
-#include "jucevelmoralib/src/Json/TagFile.h"
-#include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"

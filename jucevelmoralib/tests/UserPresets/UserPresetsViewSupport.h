@@ -4,13 +4,13 @@
 // folder whose preset manager owns the browser controller, with the shared popups, scripted popup
 // menus and the clicks a user gives.
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
-#include "jucevelmoralib/src/UserPresets/UserPresetsViewBase.h"
-#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
+#include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

@@ -1,6 +1,6 @@
 // System Exclusive helpers: data bytes and framing.
 
-#include "jucevelmoralib/src/Utils/SysexMessage.h"
+#include "jucevelmoralib/src/declarative/Utils/SysexMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "jucevelmoralib/src/actions/ABComparison.h"
-#include "jucevelmoralib/src/actions/MiniPresetManager.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/actions/ABComparison.h"
+#include "jucevelmoralib/src/widgets/actions/MiniPresetManager.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
 #include <gtest/gtest.h>

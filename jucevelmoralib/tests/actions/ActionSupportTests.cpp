@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/actions/ActionSupport.h"
+#include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 
 #include "basictools/CException.h"

@@ -1,7 +1,7 @@
 // The envelope panels' helpers: a zoomed time ruler scrolled while a point is dragged past its
 // edge, and the largest last-point position of a group of editors.
 
-#include "jucevelmoralib/src/actions/EnvelopeHelpers.h"
+#include "jucevelmoralib/src/widgets/actions/EnvelopeHelpers.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeRuler.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"

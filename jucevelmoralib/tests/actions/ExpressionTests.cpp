@@ -1,7 +1,7 @@
 // Expressions: the variable store, results by type, text formulas, parameters and signals as
 // variables, expressions feeding each other, and the refused cycles.
 
-#include "jucevelmoralib/src/actions/Expression.h"
+#include "jucevelmoralib/src/widgets/actions/Expression.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
 #include "basictools/testing/DecimalCommaLocale.h"

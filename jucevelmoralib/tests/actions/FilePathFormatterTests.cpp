@@ -1,7 +1,7 @@
 // A file path shown as its parts, from the slot or a data parameter, in a temporary folder with a
 // symbolic link.
 
-#include "jucevelmoralib/src/actions/FilePathFormatter.h"
+#include "jucevelmoralib/src/widgets/actions/FilePathFormatter.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"

@@ -1,7 +1,7 @@
 // Panels sorted into groups, parameters linked by group (copy and offset), and the polyphony kept
 // within what unison leaves.
 
-#include "jucevelmoralib/src/actions/GroupDispatcher.h"
+#include "jucevelmoralib/src/widgets/actions/GroupDispatcher.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

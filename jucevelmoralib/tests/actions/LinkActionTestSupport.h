@@ -4,7 +4,7 @@
 // manager whose load state the test sets and whose part loads it records, and a builder fixture
 // over both for the linking and helper actions.
 
-#include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 

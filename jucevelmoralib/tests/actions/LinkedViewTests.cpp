@@ -1,7 +1,7 @@
 // Linked views: one change of a linked parameter written to the others by mode, the link switched
 // by a slot or a control parameter, affinities, resets and the ignore-updates condition.
 
-#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/widgets/actions/ViewLinked.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
 #include "Params/ISamplesManager.h"
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 class FixedSamplesFolder : public WrapperLib::ISamplesManager
 {
 public:
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string&, int, bool) override { return 0; }
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }

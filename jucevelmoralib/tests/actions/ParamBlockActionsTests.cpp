@@ -1,5 +1,5 @@
-#include "jucevelmoralib/src/actions/ParamBlockModifier.h"
-#include "jucevelmoralib/src/actions/ParamCopier.h"
+#include "jucevelmoralib/src/widgets/actions/ParamBlockModifier.h"
+#include "jucevelmoralib/src/widgets/actions/ParamCopier.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

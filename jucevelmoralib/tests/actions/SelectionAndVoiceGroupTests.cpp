@@ -1,8 +1,8 @@
 // Sweep selection over a row of buttons, and voices grouped for editing through a menu.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/actions/ClickAndDragSelector.h"
-#include "jucevelmoralib/src/actions/GroupVoiceManager.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/widgets/actions/ClickAndDragSelector.h"
+#include "jucevelmoralib/src/widgets/actions/GroupVoiceManager.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"

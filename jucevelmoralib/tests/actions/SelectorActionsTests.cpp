@@ -1,5 +1,5 @@
-#include "jucevelmoralib/src/actions/CopySelector.h"
-#include "jucevelmoralib/src/actions/ParamBlockSelector.h"
+#include "jucevelmoralib/src/widgets/actions/CopySelector.h"
+#include "jucevelmoralib/src/widgets/actions/ParamBlockSelector.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 

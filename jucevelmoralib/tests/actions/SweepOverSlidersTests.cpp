@@ -1,6 +1,6 @@
 // A sweep that starts on a legacy slider hands the gesture to each slider under the pointer.
 
-#include "jucevelmoralib/src/actions/ClickAndDragSelector.h"
+#include "jucevelmoralib/src/widgets/actions/ClickAndDragSelector.h"
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
 #include <gtest/gtest.h>

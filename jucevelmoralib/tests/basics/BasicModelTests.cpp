@@ -1,13 +1,13 @@
 // The stand-alone parameter, preset and MIDI-assignment model that widgets run against without an
 // edit controller.
 
-#include "jucevelmoralib/src/basics/BasicModel.h"
-#include "jucevelmoralib/src/basics/BasicUIBuilder.h"
+#include "jucevelmoralib/src/declarative/basics/BasicModel.h"
+#include "jucevelmoralib/src/declarative/basics/BasicUIBuilder.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/product/ProductBuilderParts.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

@@ -1,7 +1,7 @@
 // The form dialogs: row geometry, the OK-and-cancel validation, and the window's life without a
 // nested loop (modal results through the callback, the non-modal close through a posted message).
 
-#include "jucevelmoralib/src/dialogs/VelmoraDialog.h"
+#include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

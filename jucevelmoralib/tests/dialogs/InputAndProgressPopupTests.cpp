@@ -1,11 +1,11 @@
 // The text-input and progress popups and the status bars, built from small GUI descriptions: the
 // name a validator receives, the input filter, Cancel's single run, and the controlled bar's states.
 
-#include "jucevelmoralib/src/dialogs/BrowserComboboxMessagePopup.h"
-#include "jucevelmoralib/src/dialogs/ProgressBarPopup.h"
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/StatusBar.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/BrowserComboboxMessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/ProgressBarPopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"

@@ -2,11 +2,11 @@
 // darkening, the transparent panel's clicks, Escape, the popup kinds, fitting to the message and the
 // buttons' callbacks, and the one-call information popup.
 
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/dialogs/PopupsHelper.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/PopupsHelper.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

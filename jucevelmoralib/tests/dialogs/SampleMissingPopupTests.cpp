@@ -1,9 +1,9 @@
 // The missing-sample popup over fake samples managers: rows by status, the height they give, the
 // scripted chooser relocating every row of a path, and reimports kept inside the sample folders.
 
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
-#include "jucevelmoralib/src/dialogs/SampleMissingPopup.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -29,7 +29,7 @@ class FakeSamplesManager : public ISamplesManager
 public:
     explicit FakeSamplesManager(std::vector<int> inIds) : mIds(std::move(inIds)) {}
 
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     std::vector<std::string> GetSampleRoots() const override { return mRoots; }
     unsigned RelocateSample(const std::string& inPath, int inId, bool) override
     {

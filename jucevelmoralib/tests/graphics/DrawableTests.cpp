@@ -1,11 +1,11 @@
 // Gradients, sides and justification from their GUI texts, the drawables' attribute maps and the
 // inheritance of drawable properties.
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/DrawableLine.h"
-#include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
+#include "jucevelmoralib/src/declarative/graphics/Gradient.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/ThrownText.h"

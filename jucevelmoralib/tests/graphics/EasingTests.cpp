@@ -1,4 +1,4 @@
-#include "jucevelmoralib/src/graphics/Easing.h"
+#include "jucevelmoralib/src/declarative/graphics/Easing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Records the OpenGL calls of the code under test as text ("Scissor(0,0,20,20)") instead of making
 // them; installed for the recorder's lifetime. One recorder at a time.
 
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 
 #include <string>
 #include <vector>

@@ -2,10 +2,10 @@
 // samples, band vertices with mitred and bevelled joins, path polylines, the stencil fill, the
 // strips of the curve shader (which always move on), the error log, frame buffers and the blur.
 
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "basictools/testing/LogCapture.h"
 

@@ -2,12 +2,12 @@
 // children, rotation, the overlay, the read-back buffer, saved images; and one overlay read back
 // from a real context on the virtual display.
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
-#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -2,11 +2,11 @@
 
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "basictools/SanitizerBuild.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "basictools/Resources.h"
+#include "basictools/SanitizerBuild.h"
 #include "basictools/testing/TestData.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>

@@ -3,7 +3,7 @@
 // Buttons built from small GUI elements as the builder builds them (creator, common attributes,
 // after-build step), over a fake parameter table, with a recorder of their signals.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

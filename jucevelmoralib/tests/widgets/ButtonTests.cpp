@@ -368,6 +368,29 @@ TEST_F(Buttons, SwitchKnobSitsAtItsSide)
     EXPECT_TRUE(MakeButton(R"(<button switch="1"/>)", 60, 20)->GetSwitchKnobBounds(false).isEmpty());
 }
 
+// A fractional shadow offset rounds down, so a shadow half a pixel to the left lands one pixel left.
+TEST_F(Buttons, SwitchShadowOffsetRoundsDown)
+{
+    const auto render = [&](const char* inX, const char* inY) {
+        auto button = MakeButton(std::string(R"(<button switch="1" switch-w="10" switch-h="10" switch-color="FFFFFFFF")") +
+                                     R"( switch-shadow-radius="1" switch-shadow-color="FF0000FF" switch-shadow-x=")" + inX +
+                                     R"(" switch-shadow-y=")" + inY + R"("/>)",
+                                 40, 20);
+        return Testing::RenderComponent(*button);
+    };
+    const auto same = [](const juce::Image& inA, const juce::Image& inB) {
+        for (int y = 0; y < inA.getHeight(); ++y)
+            for (int x = 0; x < inA.getWidth(); ++x)
+                if (inA.getPixelAt(x, y) != inB.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    ASSERT_FALSE(same(render("-1", "0"), render("0", "0"))) << "the offset must show in the picture";
+    EXPECT_TRUE(same(render("-0.5", "0"), render("-1", "0")));
+    EXPECT_TRUE(same(render("0", "-0.25"), render("0", "-1")));
+    EXPECT_TRUE(same(render("1.75", "0"), render("1", "0")));
+}
+
 TEST_F(Buttons, HitTestsFollowTheBackgroundWithoutImages)
 {
     auto clear = MakeButton(R"(<button/>)");

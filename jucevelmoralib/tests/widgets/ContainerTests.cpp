@@ -1,9 +1,9 @@
 // The flex box, the dynamic list and the zoomable container, built from small GUI elements by the
 // builder and driven through their slots and synthetic mouse events.
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/widgets/DynaList.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"

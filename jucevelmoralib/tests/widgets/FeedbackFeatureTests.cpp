@@ -6,7 +6,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
 

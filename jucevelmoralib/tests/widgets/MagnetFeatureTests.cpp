@@ -194,6 +194,14 @@ TEST_F(Magnets, BuildErrorsNameTheSlider)
               0u);
 }
 
+// Every refusal names the feature, the lists' refusals included.
+TEST_F(Magnets, BuildErrorsNameTheFeature)
+{
+    for (const char* children : {R"(<zone val-from="0.6" val-to="0.4"/>)", R"(<magnet-values/>)"})
+        EXPECT_EQ(Testing::ThrownLocation([&] { Magnetic(children); }), "widgets/sliders/features/WithMagnetism")
+            << children;
+}
+
 TEST_F(Magnets, DragsStickToMagnets)
 {
     auto slider = Magnetic(kTwoMagnets);

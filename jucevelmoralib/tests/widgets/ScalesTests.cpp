@@ -3,7 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/Scales.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 

@@ -281,6 +281,18 @@ TEST_F(ShapingFeatures, BuildErrorsNameTheSlider)
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
+// An error names the feature that refused the slider, not the file the feature is written in.
+TEST_F(ShapingFeatures, BuildErrorsNameTheirFeature)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<slider param="1" type="mapped_sensitivity" max-sensitivity="0"/>)",
+         "widgets/sliders/features/WithMappedSensitivity"},
+        {R"(<slider param="1" type="constrained"/>)", "widgets/sliders/features/WithParamConstrainer"},
+    };
+    for (const auto& [xml, place] : cases)
+        EXPECT_EQ(Testing::ThrownLocation([&, &xml = xml] { Build(xml); }), place) << xml;
+}
+
 class AppearanceFeatures : public ShapingFeatures
 {
 protected:

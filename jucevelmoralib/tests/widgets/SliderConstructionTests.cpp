@@ -3,7 +3,7 @@
 
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"

@@ -6,7 +6,7 @@
 #include "jucevelmoralib/tests/widgets/SliderMatrixElements.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 

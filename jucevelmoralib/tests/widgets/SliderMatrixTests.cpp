@@ -8,10 +8,10 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
-#include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"

@@ -3,7 +3,7 @@
 // Sliders built from small GUI elements over a fake parameter table, synthetic mouse events, and
 // the pointer warps the sliders ask for, recorded instead of moving the desktop's pointer.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 

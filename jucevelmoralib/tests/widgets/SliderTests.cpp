@@ -3,7 +3,7 @@
 
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 
 #include "basictools/testing/ThrownText.h"
 

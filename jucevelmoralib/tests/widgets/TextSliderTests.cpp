@@ -1,12 +1,14 @@
 // The text slider: the value text's rules, its attributes and slots, the typed entry (lists by
 // their names, ranges, the editor's life), the click rules, the paint layers and the picture.
 
+#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
+
 
 #include "basictools/testing/ThrownText.h"
 
@@ -479,3 +481,26 @@ TEST_F(TextSliders, TextSliderPicture)
 }
 
 } // namespace
+
+// Built as the editor builds it: "text-color-hover" is weighed after the looks are read, so only a
+// hover text colour of the hover look's own keeps it out.
+using BuiltTextSliders = Testing::BuiltGui<>;
+
+TEST_F(BuiltTextSliders, TheHoverTextColourYieldsOnlyToTheHoverLooksOwn)
+{
+    builder.generator.mParams[3] = {"Level", {}, 0.25f, 0.5f};
+    const std::pair<const char*, uint32_t> cases[] = {
+        {R"(text-color="FFFF0000" text-color-hover="FF00FF00")", 0xFF00FF00u},
+        {R"(text-color-hover="FF00FF00" hover-bg-color="FF000000")", 0xFF00FF00u},
+        {R"(text-color="FFFF0000" text-color-hover="FF00FF00" hover-text-color="FF0000FF")", 0xFF0000FFu},
+        // The same colour as the normal look's is no colour of the hover look's own.
+        {R"(text-color="FFFF0000" text-color-hover="FF00FF00" hover-text-color="FFFF0000")", 0xFF00FF00u},
+    };
+    int index = 0;
+    for (const auto& [attributes, hover] : cases)
+    {
+        const std::string name = "t" + std::to_string(index++);
+        Build(R"(<textslider title=")" + name + R"(" param="3" x="0" y="0" w="40" h="20" )" + attributes + "/>");
+        EXPECT_EQ(Get<TextSlider>(name).GetHoverDrawable().GetTextColour().getARGB(), hover) << attributes;
+    }
+}

@@ -2,7 +2,7 @@
 
 #include "VST3/BaseController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 
 namespace Velmora::WrapperLib {
 

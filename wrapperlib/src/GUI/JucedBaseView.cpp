@@ -11,8 +11,8 @@
 
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "GUI/IGuiParamEditListener.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
+#include "jucevelmoralib/src/core/Standalone/StandaloneHostNotifier.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
 
 #include <public.sdk/source/vst/vsteditcontroller.h>
 

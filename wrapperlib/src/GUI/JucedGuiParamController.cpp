@@ -10,8 +10,8 @@
 
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/MidiAssignable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "GUI/GuiParamController.h"
 #include "Params/ParamDescriptor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/declarative/IParameterController.h"
 
 #include <cstdint>
 #include <string>

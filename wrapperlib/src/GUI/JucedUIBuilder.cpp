@@ -7,14 +7,14 @@
 #include "Params/ItemList.h"
 #include "VST3/BaseController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ProductBuilderParts.h"
+#include "jucevelmoralib/src/product/ProductBuilderParts.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <cstdio>
 #include <filesystem>

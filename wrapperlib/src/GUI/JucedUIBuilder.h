@@ -2,7 +2,7 @@
 
 #include "Params/ParamId.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <algorithm>
 

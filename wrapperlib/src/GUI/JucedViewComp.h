@@ -2,7 +2,7 @@
 
 #include "GUI/SizeUpdaterTimer.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
 
 #include <boost/signals2/signal.hpp>
 

@@ -2,10 +2,10 @@
 
 #include "Params/ParamId.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Midi/AssignmentMenus.h"
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"

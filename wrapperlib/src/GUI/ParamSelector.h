@@ -3,7 +3,7 @@
 #include "Macros/MappingSet.h"
 #include "Macros/ParamMappingMgr.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>

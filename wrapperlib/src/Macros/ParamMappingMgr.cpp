@@ -1,15 +1,15 @@
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
 #include "Params/ParamValue.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Preset/IPresetController.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/FlagScope.h"

@@ -5,10 +5,10 @@
 #include "Macros/MappingSnapshot.h"
 #include "Macros/ParamMappingInstrumentData.h"
 
+#include "Macros/IBaseController.h"
 #include "Params/IParamListener.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamId.h"
-#include "VST3/IBaseController.h"
 
 #include "basictools/expression/ConstantTable.h"
 

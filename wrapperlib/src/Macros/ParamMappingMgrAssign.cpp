@@ -2,12 +2,12 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamValue.h"
 #include "Params/Undo/IUndoSystem.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
 #include "basictools/CLog.h"
 

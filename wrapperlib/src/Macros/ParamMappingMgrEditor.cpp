@@ -2,12 +2,12 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/ParamInterface.h"
 #include "Params/ParamValue.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
 #include "basictools/CLog.h"
 

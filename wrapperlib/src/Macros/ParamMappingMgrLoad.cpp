@@ -4,6 +4,7 @@
 #include "Macros/MappingUpgrade.h"
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ItemList.h"
@@ -12,12 +13,11 @@
 #include "Params/ParamValue.h"
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"

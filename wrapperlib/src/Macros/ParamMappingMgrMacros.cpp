@@ -3,17 +3,17 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
+#include "Params/ISamplesManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ItemList.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
-#include "Params/ISamplesManager.h"
 #include "Params/ParamValue.h"
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

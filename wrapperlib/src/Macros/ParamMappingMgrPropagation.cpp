@@ -3,14 +3,14 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
 #include "Params/ParamValue.h"
 #include "Params/ParameterDescriptors.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
 #include "basictools/CLog.h"
 

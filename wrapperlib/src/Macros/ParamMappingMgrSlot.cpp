@@ -2,10 +2,10 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
-#include "actions/IActionController.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

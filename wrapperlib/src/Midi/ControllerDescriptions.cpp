@@ -10,8 +10,8 @@
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include <juce_events/juce_events.h>
 

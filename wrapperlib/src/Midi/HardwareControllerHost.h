@@ -7,8 +7,8 @@
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -8,9 +8,9 @@
 #include "Params/ParamId.h"
 #include "Params/Undo/IUndoSystem.h"
 
-#include "jucevelmoralib/src/Preset/IOutputHWManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
 #include <array>
 #include <chrono>

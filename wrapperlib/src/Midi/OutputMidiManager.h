@@ -6,15 +6,15 @@
 #include "Midi/MidiRPN.h"
 #include "Midi/MidiSequencer.h"
 
+#include "Params/SpscQueue.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
-#include "VelmoraProcessor/SpscQueue.h"
 
 #include "Params/IParamListener.h"
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Midi/MidiConfig.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/MidiConfig.h"
 
 #include "basictools/xml_tools.h"
 

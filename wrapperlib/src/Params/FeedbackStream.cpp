@@ -1,6 +1,6 @@
 #include "Params/FeedbackStream.h"
 
-#include "VelmoraProcessor/SpscQueue.h"
+#include "Params/SpscQueue.h"
 
 #include <algorithm>
 #include <chrono>

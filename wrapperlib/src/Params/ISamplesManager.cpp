@@ -132,10 +132,10 @@ std::string ISamplesManager::SerializeAudioSample(const AudioSample& inData)
     bytes.push_back('\0'); // flags
     WritePortableInteger(bytes, 0); // tracking
     WritePortableInteger(bytes, 0); // class version
-    bytes.append(inData.mText.data(), inData.mText.size());
-    WritePortableInteger(bytes, inData.mLength);
-    WritePortableInteger(bytes, inData.mFirst);
-    WritePortableInteger(bytes, inData.mSecond);
+    bytes.append(inData.mPath.data(), inData.mPath.size());
+    WritePortableInteger(bytes, inData.mPathLength);
+    WritePortableInteger(bytes, inData.mState);
+    WritePortableInteger(bytes, inData.mRootIndex);
     return bytes;
 }
 
@@ -150,13 +150,13 @@ ISamplesManager::AudioSample ISamplesManager::DeserializeAudioSample(std::string
         reader.ReadHeader();
         reader.ReadInteger(1); // tracking
         reader.ReadInteger(1); // class version
-        for (char& byte : sample.mText)
+        for (char& byte : sample.mPath)
             byte = static_cast<char>(reader.ReadByte());
         // The length bounds every reading of the text: never beyond the buffer's terminator.
         const int64_t length = reader.ReadInteger(8);
-        sample.mLength = static_cast<uint32_t>(std::clamp<int64_t>(length, 0, AudioSample::kMaxTextLength));
-        sample.mFirst = static_cast<int32_t>(reader.ReadInteger(4));
-        sample.mSecond = static_cast<int32_t>(reader.ReadInteger(4));
+        sample.mPathLength = std::clamp<int64_t>(length, 0, AudioSample::kMaxTextLength);
+        sample.mState = static_cast<int32_t>(reader.ReadInteger(4));
+        sample.mRootIndex = static_cast<int32_t>(reader.ReadInteger(4));
     }
     catch (const ArchiveError& e)
     {

@@ -41,18 +41,17 @@ public:
         virtual void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
     };
 
-    // The record that names one sample: the path text, its length, a state (-1 in the empty record,
-    // 0 otherwise) and the index of the sample folder the path is relative to (-1: a whole path).
-    using AudioSample = ParamData;
+    // The record that names one sample (Params/ParamData.h).
+    using AudioSample = WrapperLib::AudioSample;
     static AudioSample EmptyAudioSample() noexcept { return AudioSample("", -1, -1); }
 
     // Tells every listener, in address order, that the manager goes away.
     virtual ~ISamplesManager();
 
-    // The folder the manager was created with.
-    virtual const std::string& GetSamplesFolder() const = 0;
+    // A copy of the factory samples folder the manager was created with.
+    virtual std::string GetFactorySamplesFolder() const = 0;
     // The folders sample files may be copied into (the factory and user sample folders).
-    virtual std::vector<std::string> GetSampleRoots() const { return {GetSamplesFolder()}; }
+    virtual std::vector<std::string> GetSampleRoots() const { return {GetFactorySamplesFolder()}; }
     // Points a slot at a new file; the slot's new load status.
     virtual unsigned RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify) = 0;
     virtual std::vector<int> GetSampleSlotIds() const = 0;

@@ -2,7 +2,7 @@
 
 // The instrument table lives in the GUI-free core beside the preset records and their vocabulary;
 // the wrapper library reads it under its own namespace.
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 namespace Velmora::WrapperLib {
 

@@ -4,10 +4,10 @@
 
 namespace Velmora::WrapperLib {
 
-ParamData::ParamData(std::string_view inText, int32_t inFirst, int32_t inSecond) noexcept
-    : mLength(static_cast<uint32_t>(std::min(inText.size(), kMaxTextLength))), mFirst(inFirst), mSecond(inSecond)
+AudioSample::AudioSample(std::string_view inPath, int32_t inState, int32_t inRootIndex) noexcept
+    : mPathLength(static_cast<int64_t>(std::min(inPath.size(), kMaxTextLength))), mState(inState), mRootIndex(inRootIndex)
 {
-    std::copy_n(inText.data(), mLength, mText.data());
+    std::copy_n(inPath.data(), static_cast<size_t>(mPathLength), mPath.data());
 }
 
 } // namespace Velmora::WrapperLib

@@ -7,28 +7,29 @@
 
 namespace Velmora::WrapperLib {
 
-// The payload of an audio-sample parameter: a sample path in a fixed text buffer and two integers
-// whose meaning belongs to the samples manager.
-struct ParamData
+// The payload of an audio-sample parameter: a sample path in a fixed text buffer, its length, a
+// state (-1 in the empty record, 0 otherwise) and the index of the sample folder the path is
+// relative to (-1: a whole path).
+struct AudioSample
 {
     static constexpr size_t kTextCapacity = 256;
     // One byte of the buffer stays for the terminator.
     static constexpr size_t kMaxTextLength = kTextCapacity - 1;
 
-    ParamData() noexcept = default;
+    AudioSample() noexcept = default;
     // Keeps at most kMaxTextLength characters of the text.
-    ParamData(std::string_view inText, int32_t inFirst, int32_t inSecond) noexcept;
+    AudioSample(std::string_view inPath, int32_t inState, int32_t inRootIndex) noexcept;
 
-    std::string_view GetText() const noexcept { return {mText.data(), mLength}; }
+    std::string_view GetText() const noexcept { return {mPath.data(), static_cast<size_t>(mPathLength)}; }
 
-    std::array<char, kTextCapacity> mText{};
-    uint32_t mLength = 0;
-    int32_t mFirst = 0;
-    int32_t mSecond = 0;
+    std::array<char, kTextCapacity> mPath{};
+    int64_t mPathLength = 0;
+    int32_t mState = 0;
+    int32_t mRootIndex = 0;
 
-    bool operator==(const ParamData& inOther) const noexcept
+    bool operator==(const AudioSample& inOther) const noexcept
     {
-        return GetText() == inOther.GetText() && mFirst == inOther.mFirst && mSecond == inOther.mSecond;
+        return GetText() == inOther.GetText() && mState == inOther.mState && mRootIndex == inOther.mRootIndex;
     }
 };
 

@@ -1,9 +1,9 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/IPerformanceManager.h"
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
-#include "VelmoraProcessor/IPerformanceManager.h"
 
 #include <juce_events/juce_events.h>
 

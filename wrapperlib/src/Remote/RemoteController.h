@@ -4,7 +4,7 @@
 #include "Remote/IConsoleController.h"
 
 #include "ipc/IPCServer.h"
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 
 #include <array>
 #include <atomic>

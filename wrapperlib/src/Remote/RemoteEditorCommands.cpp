@@ -3,12 +3,12 @@
 
 #include "Remote/RemoteController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/CException.h"

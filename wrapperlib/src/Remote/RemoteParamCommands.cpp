@@ -5,9 +5,9 @@
 #include "Params/ParamInterface.h"
 #include "Params/ParamValue.h"
 
-#include "basictools/stlutils/utils.h"
 #include "basictools/stlutils/NumberText.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include <algorithm>
 #include <cctype>

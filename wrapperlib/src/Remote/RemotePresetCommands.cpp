@@ -3,13 +3,13 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "Samples/SamplePaths.h"
 
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "Samples/SampleExportHelper.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <string>
 #include <string_view>

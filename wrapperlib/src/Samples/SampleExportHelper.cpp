@@ -4,9 +4,9 @@
 
 #include "actions/ActionFileParsingHelper.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

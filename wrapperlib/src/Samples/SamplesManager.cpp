@@ -2,7 +2,7 @@
 
 #include "Params/ParamDescriptor.h"
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -177,7 +177,7 @@ SampleStatus SamplesManager::ResolveSamplePath(const AudioSample& inSample, std:
     const std::string normal = NormalizedPathText(text);
     if (!IsContainedRelativePath(text.front() == '/' ? text.substr(1) : text))
         return kFileNotFound;
-    if (inSample.mSecond == -1 && text.front() == '/' && usable(normal) == kSuccess)
+    if (inSample.mRootIndex == -1 && text.front() == '/' && usable(normal) == kSuccess)
         return kSuccess;
     if (mIndexer.GetBound() <= 0 || mIndexer.GetCount() <= 0)
         return kPathNotInIndexer;

@@ -3,8 +3,8 @@
 #include "Samples/FilePathIndexer.h"
 #include "Samples/SampleExportHelper.h"
 
+#include "Params/IActionController.h"
 #include "Params/ISamplesManager.h"
-#include "actions/IActionController.h"
 #include "actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -63,7 +63,6 @@ public:
                                   std::string& outPath);
     SampleStatus SetSamplePath(const std::string& inPath, ParamId inSampleParam, bool inAlsoProcessor);
     SampleStatus SetProcessorPath(const std::string& inPath, ParamId inParam);
-    std::string GetFactorySamplesFolder() const { return mFactorySamplesFolder; }
     AudioSample GetAudioSample(ParamId inSampleParam) const;
     const std::vector<ParamId>& GetSampleParameters() const noexcept { return mSampleParams; }
     const std::vector<ParamId>& GetProcessorPathParameters() const noexcept { return mProcessorParams; }
@@ -79,7 +78,7 @@ public:
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
     // ISamplesManager
-    const std::string& GetSamplesFolder() const override { return mFactorySamplesFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFactorySamplesFolder; }
     std::vector<std::string> GetSampleRoots() const override;
     unsigned RelocateSample(const std::string& inNewPath, int inSlotId, bool inNotify) override;
     std::vector<int> GetSampleSlotIds() const override;

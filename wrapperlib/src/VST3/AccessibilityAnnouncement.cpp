@@ -1,6 +1,6 @@
 #include "VST3/AccessibilityAnnouncement.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "VST3/BaseController.h"
 

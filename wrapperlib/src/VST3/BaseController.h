@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Macros/IBaseController.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiRPN.h"
 #include "Midi/OutputMidiManager.h"
+#include "Params/IActionController.h"
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
@@ -19,7 +21,6 @@
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostParameterList.h"
-#include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
@@ -35,14 +36,13 @@
 #include "VelmoraProcessor/IParametersModifier.h"
 #include "VelmoraProcessor/PolyLimiter.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
-#include "actions/IActionController.h"
 #include "actions/SlotActions.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Preset/IPresetController.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Standalone/StandaloneHostNotifier.h"
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 

@@ -5,14 +5,14 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "actions/ActionFileParsingHelper.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include <filesystem>
 #include <stdexcept>

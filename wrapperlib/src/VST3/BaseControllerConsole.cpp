@@ -1,9 +1,9 @@
 #include "VST3/BaseController.h"
 
 #include "Remote/RemoteController.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "actions/EngineCache.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 namespace Velmora::WrapperLib {
 

@@ -4,17 +4,17 @@
 
 #include "VST3/BaseController.h"
 
-#include "VST3/ControllerConstants.h"
-#include "VST3/IMessagePopup.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "VST3/ControllerConstants.h"
+#include "VST3/IMessagePopup.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/SlotLockWord.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -8,7 +8,7 @@
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <algorithm>
 #include <optional>

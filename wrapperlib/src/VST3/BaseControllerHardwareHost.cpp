@@ -5,11 +5,11 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "Midi/OutputHWManager.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <juce_events/juce_events.h>
 

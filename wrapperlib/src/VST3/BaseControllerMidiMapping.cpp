@@ -11,8 +11,8 @@
 
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <nlohmann/json.hpp>
 

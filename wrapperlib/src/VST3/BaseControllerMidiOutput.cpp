@@ -4,7 +4,7 @@
 
 #include "VST3/BaseController.h"
 
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
@@ -17,8 +17,8 @@
 
 #include "basictools/CLog.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <exception>
 #include <optional>

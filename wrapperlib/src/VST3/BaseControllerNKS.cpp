@@ -9,8 +9,8 @@
 #include "VST3/NKSMetadata.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

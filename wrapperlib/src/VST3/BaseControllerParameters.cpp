@@ -12,9 +12,9 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
-#include "jucevelmoralib/src/Preset/FactoryContent.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetLoadState.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetLoadState.h"
 
 namespace Velmora::WrapperLib {
 

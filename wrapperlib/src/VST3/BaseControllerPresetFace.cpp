@@ -11,8 +11,8 @@
 #include "Params/InstrumentTable.h"
 #include "Samples/PresetSampleFiles.h"
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetFileToExport.h"
 
 #include "basictools/CLog.h"
 
@@ -103,8 +103,8 @@ bool BaseController::DescribeSampleValue(std::string_view inBytes, std::string& 
     // An unreadable archive is logged by the reader and comes back empty.
     const ISamplesManager::AudioSample sample = ISamplesManager::DeserializeAudioSample(inBytes);
     outText = std::string(sample.GetText());
-    outFirst = sample.mFirst;
-    outSecond = sample.mSecond;
+    outFirst = sample.mState;
+    outSecond = sample.mRootIndex;
     return !outText.empty();
 }
 

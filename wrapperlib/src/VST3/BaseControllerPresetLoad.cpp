@@ -15,7 +15,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/FlagScope.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,14 +6,14 @@
 #include "Params/InstrumentTable.h"
 #include "Samples/PresetSampleFiles.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/dialogs/SampleMissingPopup.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/dialogs/SampleMissingPopup.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include <string>
 

@@ -8,17 +8,17 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/MessageThread.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "VelmoraProcessor/SlotLockWord.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "basictools/CLog.h"
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/PresetLoadState.h"
+#include "jucevelmoralib/src/core/Preset/PresetLoadState.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <filesystem>
 #include <fstream>

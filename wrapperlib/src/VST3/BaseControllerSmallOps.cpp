@@ -3,7 +3,7 @@
 
 #include "VST3/BaseController.h"
 
-#include "jucevelmoralib/src/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
 
 #include "VST3/AccessibilityAnnouncement.h"
 
@@ -15,11 +15,11 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
-#include "jucevelmoralib/src/Store/CatalogueSource.h"
-#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
+#include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/core/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowserTimer.h"
+#include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
 
 #include <algorithm>
 #include <memory>

@@ -12,9 +12,9 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/FlagScope.h"
 #include "basictools/stlutils/utils.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,10 +3,10 @@
 
 #include "VST3/BaseController.h"
 
+#include "Params/ParamDescriptor.h"
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetUndoableChange.h"
-#include "Params/ParamDescriptor.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 

@@ -1,7 +1,7 @@
 #include "VST3/DefaultPreset.h"
 
-#include "jucevelmoralib/src/Preset/FactoryContent.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 
 #include "basictools/CLog.h"
 #include "basictools/XMLReader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "VST3/EditorMessagePopup.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 namespace Velmora::WrapperLib {
 

@@ -2,7 +2,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "VST3/MidiAssignmentsView.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
 namespace Velmora::WrapperLib
 {

@@ -4,7 +4,7 @@
 
 #include "VST3/NKSMetadata.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "Params/ParamDescriptor.h"
 #include "basictools/stlutils/utils.h"

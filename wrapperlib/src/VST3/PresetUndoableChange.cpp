@@ -1,8 +1,8 @@
 #include "VST3/PresetUndoableChange.h"
 
-#include "jucevelmoralib/src/Preset/IPresetController.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelmoralib/src/core/Preset/IPresetController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
 
 namespace Velmora::WrapperLib {
 

@@ -2,7 +2,7 @@
 
 #include "Params/Undo/UndoableChange.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <cstdint>
 #include <string>

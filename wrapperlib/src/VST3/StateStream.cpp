@@ -4,7 +4,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include <pluginterfaces/base/ibstream.h>
 

@@ -4,7 +4,7 @@
 #include "Params/ParamId.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "VelmoraProcessor/PresetPreviewPlayer.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"

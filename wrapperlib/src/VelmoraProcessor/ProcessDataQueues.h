@@ -2,10 +2,10 @@
 
 // Inside the process-data bridge: the queues and rings of one slot.
 
+#include "Params/SpscQueue.h"
 #include "VelmoraProcessor/MidiNotes.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
-#include "VelmoraProcessor/SpscQueue.h"
 
 namespace Velmora::WrapperLib
 {

@@ -1,13 +1,13 @@
 #include "actions/DiscreteParamSwapper.h"
 
+#include "Params/IActionController.h"
 #include "actions/ActionXmlHelpers.h"
-#include "actions/IActionController.h"
 
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 
 #include "basictools/CException.h"
 

@@ -1,14 +1,14 @@
 #include "actions/ParamSplitter.h"
 
+#include "Params/IActionController.h"
 #include "actions/ActionXmlHelpers.h"
-#include "actions/IActionController.h"
 
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -13,8 +13,8 @@
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/MidiAssignable.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include <gmock/gmock.h>

@@ -3,18 +3,18 @@
 #include "Macros/ParamMappingMgr.h"
 
 #include "FakeActionController.h"
+#include "Macros/IBaseController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
-#include "VST3/IBaseController.h"
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
-#include "jucevelmoralib/src/Preset/IPresetController.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "Params/Undo/UndoSystem.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"

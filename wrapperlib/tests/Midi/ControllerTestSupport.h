@@ -10,7 +10,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamListenerRegistry.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -29,8 +29,8 @@ const std::string kHeader = Bytes({0x01, 0x16}) + "serialization::archive" + Byt
 
 bool SameRecord(const AudioSample& inA, const AudioSample& inB)
 {
-    return inA.mText == inB.mText && inA.mLength == inB.mLength && inA.mFirst == inB.mFirst &&
-           inA.mSecond == inB.mSecond;
+    return inA.mPath == inB.mPath && inA.mPathLength == inB.mPathLength && inA.mState == inB.mState &&
+           inA.mRootIndex == inB.mRootIndex;
 }
 
 TEST(AudioSampleArchive, TheBytesAreFixed)
@@ -57,7 +57,7 @@ TEST(AudioSampleArchive, RoundTripsAndCutsLongTexts)
         const AudioSample back = ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(sample));
         EXPECT_TRUE(SameRecord(back, sample)) << sample.GetText();
     }
-    EXPECT_EQ(AudioSample(std::string(300, 'x'), 0, 3).mLength, 255u);
+    EXPECT_EQ(AudioSample(std::string(300, 'x'), 0, 3).mPathLength, 255);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -77,10 +77,10 @@ TEST(AudioSampleArchive, BadInputIsLoggedAndKeepsWhatWasRead)
         AudioSample mExpected;
     };
     AudioSample cut = ISamplesManager::EmptyAudioSample();
-    std::copy_n("Drums/", 6, cut.mText.data());
+    std::copy_n("Drums/", 6, cut.mPath.data());
     AudioSample wideStateRead = ISamplesManager::EmptyAudioSample();
-    wideStateRead.mText = AudioSample("Drums/kick.wav", 0, 0).mText;
-    wideStateRead.mLength = 14;
+    wideStateRead.mPath = AudioSample("Drums/kick.wav", 0, 0).mPath;
+    wideStateRead.mPathLength = 14;
     const std::vector<Case> cases = {
         {"other signature", "\x01\x16serialization::archivX" + good.substr(24), "invalid signature",
          ISamplesManager::EmptyAudioSample()},
@@ -93,7 +93,7 @@ TEST(AudioSampleArchive, BadInputIsLoggedAndKeepsWhatWasRead)
         SCOPED_TRACE(c.mName);
         LogCapture log;
         const AudioSample read = ISamplesManager::DeserializeAudioSample(c.mBytes);
-        EXPECT_TRUE(SameRecord(read, c.mExpected)) << read.GetText() << " " << read.mLength;
+        EXPECT_TRUE(SameRecord(read, c.mExpected)) << read.GetText() << " " << read.mPathLength;
         EXPECT_EQ(log.Messages(), std::vector<std::string>{prefix + c.mError});
     }
 
@@ -109,10 +109,10 @@ TEST(AudioSampleArchive, BigEndianArchivesAndLengthsBeyondTheBuffer)
                                   std::string(256, 'a') + Bytes({0x02, 0x01, 0x00, 0x00, 0x00});
     const AudioSample read = ISamplesManager::DeserializeAudioSample(bigEndian);
     // A length read from outside never reaches beyond the text buffer.
-    EXPECT_EQ(read.mLength, 255u);
+    EXPECT_EQ(read.mPathLength, 255);
     EXPECT_EQ(read.GetText(), std::string(255, 'a'));
-    EXPECT_EQ(read.mFirst, 0);
-    EXPECT_EQ(read.mSecond, 0);
+    EXPECT_EQ(read.mState, 0);
+    EXPECT_EQ(read.mRootIndex, 0);
 }
 
 struct RecordingListener : ISamplesManager::IListener
@@ -126,7 +126,7 @@ struct RecordingListener : ISamplesManager::IListener
 struct MinimalManager : ISamplesManager
 {
     std::string mFolder;
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string&, int, bool) override { return 0; }
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {}; }

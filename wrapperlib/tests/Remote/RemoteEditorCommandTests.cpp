@@ -5,11 +5,11 @@
 #include "ConsoleTestSupport.h"
 #include "../VST3/ControllerTestSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/testing/LogCapture.h"

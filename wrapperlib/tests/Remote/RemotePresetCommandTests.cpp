@@ -1,13 +1,13 @@
 #include "ConsoleTestSupport.h"
 
-#include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "basictools/testing/NullPerformanceManager.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 

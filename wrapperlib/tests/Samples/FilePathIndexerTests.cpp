@@ -115,8 +115,8 @@ TEST(SamplePaths, ContainmentAndRecordTexts)
     EXPECT_EQ(LowerCaseExtension("/x.d/kick"), "");
 
     ISamplesManager::AudioSample noTerminator = ISamplesManager::EmptyAudioSample();
-    noTerminator.mText.fill('a');
-    noTerminator.mLength = 255;
+    noTerminator.mPath.fill('a');
+    noTerminator.mPathLength = 255;
     EXPECT_EQ(AudioSamplePathText(noTerminator), std::string(255, 'a'));
     EXPECT_EQ(AudioSamplePathText(ISamplesManager::AudioSample(std::string("ab\0c", 4), 0, 0)), "ab");
 }

@@ -86,7 +86,7 @@ TEST_F(PresetSampleFilesTest, ExportListsUserAndFactorySamplesAndRewritesTheReco
     EXPECT_EQ(files, expected);
     EXPECT_EQ(SampleText("sample-1"), "User/Kits/MyBank/kick.wav");
     EXPECT_EQ(SampleText("sample-2"), "Factory/Keys/c3.wav");
-    EXPECT_EQ(ISamplesManager::DeserializeAudioSample(mPreset.mStringValues.at("sample-1")).mSecond, 0);
+    EXPECT_EQ(ISamplesManager::DeserializeAudioSample(mPreset.mStringValues.at("sample-1")).mRootIndex, 0);
 }
 
 TEST_F(PresetSampleFilesTest, ExportFiltersAndTheInAppFlag)

@@ -4,7 +4,7 @@
 
 #include "FakeActionController.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
@@ -208,8 +208,8 @@ TEST_F(SamplesManagerTest, FactoryFilesAreStoredRelativeAndFoundAfterTheFolderMo
               ISamplesManager::kSuccess);
     const AudioSample stored = Stored(kSample);
     EXPECT_EQ(stored.GetText(), "Factory/Keys/c3.wav");
-    EXPECT_EQ(stored.mSecond, 0);
-    EXPECT_EQ(stored.mFirst, 0);
+    EXPECT_EQ(stored.mRootIndex, 0);
+    EXPECT_EQ(stored.mState, 0);
     EXPECT_EQ(DataText(mController, kPath), (mFactory / "Factory" / "Keys" / "c3.wav").string() + '\0');
 
     const fs::path moved = mRoot / "Elsewhere";
@@ -228,7 +228,7 @@ TEST_F(SamplesManagerTest, ASiblingFolderWithALongerNameIsStoredAbsolute)
     const auto manager = MakeDefault();
     ASSERT_EQ(manager->SetSamplePath(sibling.string(), kSample, false), ISamplesManager::kSuccess);
     EXPECT_EQ(Stored(kSample).GetText(), sibling.string());
-    EXPECT_EQ(Stored(kSample).mSecond, -1);
+    EXPECT_EQ(Stored(kSample).mRootIndex, -1);
     std::string out;
     EXPECT_EQ(manager->ResolveSamplePath(Stored(kSample), out), ISamplesManager::kSuccess);
     EXPECT_EQ(out, sibling.string());
@@ -303,7 +303,7 @@ TEST_F(SamplesManagerTest, ParameterChangesKeepThePairInStepAndTellTheListeners)
     mController.SetParamValue(ChangeSource::kEngine, kPath, ParamValue::FromText(std::string("snare.wav") + '\0'));
     EXPECT_EQ(DataText(mController, kPath), (mFactory / "snare.wav").string() + '\0');
     EXPECT_EQ(Stored(kSample).GetText(), "snare.wav");
-    EXPECT_EQ(Stored(kSample).mSecond, 0);
+    EXPECT_EQ(Stored(kSample).mRootIndex, 0);
     EXPECT_TRUE(listener.mStatuses.empty());
     // The manager's own writes do not come back to it: one record, one path.
     EXPECT_EQ(mController.mChanges.size(), before + 3);

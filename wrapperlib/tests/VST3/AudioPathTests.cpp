@@ -5,10 +5,10 @@
 #include "EngineControllerFixture.h"
 
 #include "VST3/BaseControllerMessageListener.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VST3/SafetyClip.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

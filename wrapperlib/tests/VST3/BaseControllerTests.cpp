@@ -3,18 +3,18 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/NKSInterfaces.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
-#include "basictools/testing/LogCapture.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "../Macros/MappingTestSupport.h"
 
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <gtest/gtest.h>
 

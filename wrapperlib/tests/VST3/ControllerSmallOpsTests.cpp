@@ -5,9 +5,9 @@
 #include "InstrumentFixture.h"
 
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
-#include "jucevelmoralib/src/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/core/Store/CatalogueSource.h"
 
 #include <gtest/gtest.h>
 

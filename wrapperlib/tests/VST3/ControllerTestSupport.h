@@ -3,8 +3,8 @@
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
 
-#include "jucevelmoralib/src/Preset/PresetLoadState.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetLoadState.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include <base/source/fobject.h>
 #include <juce_events/juce_events.h>

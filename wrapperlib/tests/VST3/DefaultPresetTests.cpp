@@ -10,7 +10,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 
 #include <gtest/gtest.h>
 

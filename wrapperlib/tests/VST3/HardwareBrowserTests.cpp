@@ -8,12 +8,12 @@
 #include "VST3/BaseControllerHardwareHost.h"
 
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
-#include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 
 #include "wrapperlib/src/Midi/Controllers/Sorvik3/SV3Browser.h"
 

@@ -12,8 +12,8 @@
 #include "VST3/NKSInterfaces.h"
 
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,9 +9,9 @@
 #include "Samples/SamplePaths.h"
 #include "Samples/SamplesManager.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetFileToExport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

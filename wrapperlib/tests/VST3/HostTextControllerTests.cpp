@@ -8,7 +8,7 @@
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
-#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/MultiThreadLoader.h"

@@ -6,7 +6,7 @@
 #include "EngineControllerFixture.h"
 
 #include "VelmoraProcessor/PlugInHandler.h"
-#include "jucevelmoralib/src/Midi/MidiConfig.h"
+#include "jucevelmoralib/src/core/Midi/MidiConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "basictools/testing/AllocationCounter.h"
 #include "basictools/testing/LogCapture.h"
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <nlohmann/json.hpp>
 

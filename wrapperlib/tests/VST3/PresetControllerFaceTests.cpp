@@ -10,9 +10,9 @@
 #include "Params/ISamplesManager.h"
 #include "VST3/MessageThread.h"
 
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"

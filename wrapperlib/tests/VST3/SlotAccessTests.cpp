@@ -9,8 +9,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

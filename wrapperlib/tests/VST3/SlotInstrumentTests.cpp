@@ -8,8 +8,8 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentTable.h"
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"

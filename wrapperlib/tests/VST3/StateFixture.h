@@ -7,10 +7,10 @@
 #include "InstrumentFixture.h"
 
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
-#include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/core/PresetBrowser/AsyncPresetLoader.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <gtest/gtest.h>
 

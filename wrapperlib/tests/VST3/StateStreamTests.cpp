@@ -11,7 +11,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include <public.sdk/source/common/memorystream.h>
 

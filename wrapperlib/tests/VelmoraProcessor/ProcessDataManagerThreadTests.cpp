@@ -1,11 +1,11 @@
 // The bridge between two threads: the message thread pushing interface values, synchronising a
 // slot and draining the engine's output, against an audio thread that runs the slot's engine.
 
+#include "Params/SpscQueue.h"
 #include "VST3/MessageThread.h"
 #include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
-#include "VelmoraProcessor/SpscQueue.h"
 
 #include "BridgeTestSupport.h"
 #include "ProcessingTestSupport.h"

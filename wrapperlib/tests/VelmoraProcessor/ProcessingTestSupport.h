@@ -3,11 +3,11 @@
 // Shared by the processing tests: a host-side process record with its own channel buffers, a
 // handler on a loaded test synth, and a recording performance manager.
 
+#include "Params/SpscQueue.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 #include "VelmoraProcessor/RealtimeLog.h"
-#include "VelmoraProcessor/SpscQueue.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/NullPerformanceManager.h"
 

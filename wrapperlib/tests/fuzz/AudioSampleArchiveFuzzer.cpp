@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     (void)quiet;
     const ISamplesManager::AudioSample read =
         ISamplesManager::DeserializeAudioSample(std::string_view(reinterpret_cast<const char*>(inData), inSize));
-    Velmora::Fuzz::Check(read.mLength <= ISamplesManager::AudioSample::kMaxTextLength);
+    Velmora::Fuzz::Check(read.mPathLength >= 0 &&
+                         static_cast<size_t>(read.mPathLength) <= ISamplesManager::AudioSample::kMaxTextLength);
     const ISamplesManager::AudioSample again =
         ISamplesManager::DeserializeAudioSample(ISamplesManager::SerializeAudioSample(read));
-    Velmora::Fuzz::Check(again.mText == read.mText && again.mLength == read.mLength && again.mFirst == read.mFirst &&
-                         again.mSecond == read.mSecond);
+    Velmora::Fuzz::Check(again.mPath == read.mPath && again.mPathLength == read.mPathLength &&
+                         again.mState == read.mState && again.mRootIndex == read.mRootIndex);
     return 0;
 }

@@ -3,9 +3,9 @@
 // to a small tree, which must come out without holes, numbered in order, with a name map that
 // points at its own children and depths one below their parents.
 
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBCustomisationFiles.h"
-#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileTree.h"
 #include "FuzzCheck.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBCustomisationFiles.h"
+#include "jucevelmoralib/src/core/MultiColumnBrowser/MCBFileTree.h"
 
 #include "basictools/CLog.h"
 

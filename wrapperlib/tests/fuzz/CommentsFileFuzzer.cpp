@@ -2,7 +2,7 @@
 // list: every line is bounded, splits at its first separator, and a path it resolves stays under the
 // root. Nothing may crash, hang or throw.
 
-#include "jucevelmoralib/src/SoundDesign/PresetTextFiles.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetTextFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jucevelmoralib/src/PresetBrowser/Database.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
 
 #include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"

@@ -4,7 +4,7 @@
 // page size the format allows and a file at least one page long that its header does not say is
 // longer; cut short or no database otherwise.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
 
 #include <cstddef>
 #include <cstdint>

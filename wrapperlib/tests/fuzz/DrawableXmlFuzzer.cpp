@@ -3,9 +3,9 @@
 // read. A refusal must be an exception of the standard family; what is accepted is painted into a
 // small picture, which must neither crash nor hang.
 
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/DrawableLine.h"
-#include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
+#include "jucevelmoralib/src/declarative/graphics/Gradient.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"

@@ -4,7 +4,7 @@
 // accepted is built, laid out, notified of every parameter and painted, which must neither crash
 // nor hang.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

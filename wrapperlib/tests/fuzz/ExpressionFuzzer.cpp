@@ -4,9 +4,9 @@
 // through the file path formatter's slot. Creation may refuse the input with an exception;
 // evaluating and formatting must never throw or crash.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/actions/Expression.h"
-#include "jucevelmoralib/src/actions/FilePathFormatter.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/actions/Expression.h"
+#include "jucevelmoralib/src/widgets/actions/FilePathFormatter.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"

@@ -6,7 +6,7 @@
 // a count larger than the notes the input holds becomes that number, so that a short input is a
 // short pattern rather than a pile of a thousand zero notes, and the MIDI file follows those notes.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

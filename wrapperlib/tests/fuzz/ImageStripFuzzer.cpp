@@ -2,7 +2,7 @@
 // and to the header-size reader. Whatever the bytes, neither may crash, hang, read outside the data
 // or decode a picture larger than the manager's limit.
 
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/CLog.h"
 

@@ -3,9 +3,9 @@
 // bytes, every playlist and preset name that was kept is one path element, and every planned copy
 // reads from inside the bundle's "Playlist" folder and writes inside the project's folder.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
 

@@ -4,8 +4,8 @@
 // standard family; what is accepted is painted (popup-menu items with the set-up's constants, the
 // effects at their three phases and at two scales), which must neither crash nor hang.
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"

@@ -5,11 +5,11 @@
 
 #include "Macros/ParamMappingMgr.h"
 
+#include "Params/IActionController.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
-#include "actions/IActionController.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"

@@ -2,7 +2,7 @@
 // reader must answer without a crash, a hang or undefined behaviour; what it accepts must hold only
 // controls and channels in range, be found by the look-up, and settle after one write-and-read.
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
 #include "basictools/CLog.h"
 

@@ -3,9 +3,9 @@
 // Neither may crash, throw, leave a load flag raised or write a value outside 0..1 (floats) or
 // past a parameter's data size.
 
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
-#include "jucevelmoralib/src/actions/MiniPresetManager.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
+#include "jucevelmoralib/src/widgets/actions/MiniPresetManager.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 

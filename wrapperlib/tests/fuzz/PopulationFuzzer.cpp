@@ -4,11 +4,11 @@
 // product's "presets.featured.xml", or a "descriptions.xml". Whatever the bytes, the population must
 // not crash, a preset it accepts must have exactly one row, and the XML readers may only throw.
 
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/Preset/PresetData.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <chrono>
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 #include "jucevelmoralib/tests/Preset/support/BoostPresetArchive.h"
 
 #include "basictools/CException.h"

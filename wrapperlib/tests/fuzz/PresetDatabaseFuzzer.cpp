@@ -18,11 +18,11 @@
 //   hash) empties the file instead. The current template holds rows of every kind to damage.
 // The browser controller's filter pass over the same files is presetfiltersfuzzer's.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseFile.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseSchema.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetInfoRecord.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
 
 #include <algorithm>
 #include <array>

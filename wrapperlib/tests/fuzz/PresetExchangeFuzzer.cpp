@@ -3,9 +3,9 @@
 // the pack-image folder, every preset it gives has a bank and a name that are one path element, and a
 // bank picture is a square no larger than the picture limits allow.
 
-#include "jucevelmoralib/src/Preset/PresetExchange.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/PresetBrowser/BankPictures.h"
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BankPictures.h"
 
 #include "basictools/CLog.h"
 

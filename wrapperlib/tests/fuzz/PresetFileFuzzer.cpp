@@ -2,8 +2,8 @@
 // either give a record or throw a std::exception, never crash, hang, ask for unbounded memory or throw
 // anything else; and a record it gives must survive being written and read again.
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 
 #include "basictools/CLog.h"
 

@@ -15,8 +15,8 @@
 // the first land anywhere. One input in 128 more opens a controller on damaged rows under a whole
 // layout.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // the comment's word split and every automatic repair. Nothing may crash, hang or throw; a repair
 // never adds findings, and the run never inserts a key it only read.
 
-#include "jucevelmoralib/src/Preset/PresetFiles.h"
-#include "jucevelmoralib/src/SoundDesign/PresetValidator.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/SoundDesign/PresetValidator.h"
 
 #include "basictools/CLog.h"
 

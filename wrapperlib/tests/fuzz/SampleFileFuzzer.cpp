@@ -3,8 +3,8 @@
 // report more frames than the file announced. The file is then read again as the sample widgets read
 // it, with its min/max overview, whose ranges must equal a direct scan.
 
-#include "jucevelmoralib/src/Samples/SndfileWrapper.h"
-#include "jucevelmoralib/src/widgets/waveform/SampleOverview.h"
+#include "jucevelmoralib/src/core/Samples/SampleOverview.h"
+#include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
 
 #include "basictools/CLog.h"
 

@@ -2,8 +2,8 @@
 // "SamplesParameters.xml": a text that is no description gives its reason, an entry found has one
 // sub-folder per slot and its instrument's slug. Nothing may crash, hang or throw.
 
-#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
-#include "jucevelmoralib/src/SoundDesign/SamplesDescription.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/SoundDesign/SamplesDescription.h"
 
 #include <cstddef>
 #include <cstdint>

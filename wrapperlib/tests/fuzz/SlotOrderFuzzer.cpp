@@ -2,7 +2,7 @@
 // data): of the declared size, or of another when the first byte says so. The slots must stay a
 // permutation of the container's own slots, and an order taken as valid must name each position once.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/DraggableSlotContainer.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

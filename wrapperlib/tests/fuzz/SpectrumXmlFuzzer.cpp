@@ -4,8 +4,8 @@
 // out, notified of every parameter, ticked, clicked and dragged and painted, which must neither
 // crash nor hang.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

@@ -8,7 +8,7 @@
 #include "FuzzCheck.h"
 
 #include "basictools/CLog.h"
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include <public.sdk/source/common/memorystream.h>
 

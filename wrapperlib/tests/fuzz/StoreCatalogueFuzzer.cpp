@@ -2,10 +2,10 @@
 // is accepted goes through UpdateCatalogue into a preset database twice (the second time unchanged,
 // so nothing may be rewritten), after which the instrument's rows are exactly the accepted packs.
 
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/Store/CatalogueSource.h"
-#include "jucevelmoralib/src/Store/CatalogueUpdate.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/core/Store/CatalogueUpdate.h"
 
 #include "basictools/CLog.h"
 

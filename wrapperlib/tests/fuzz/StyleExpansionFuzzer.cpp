@@ -2,7 +2,7 @@
 // the first style's name. Whatever the bytes, including chains that loop, it must end without a
 // crash, and the expansion can hold no more text than all the style texts together.
 
-#include "jucevelmoralib/src/Debug/WidgetStyles.h"
+#include "jucevelmoralib/src/tools/Debug/WidgetStyles.h"
 
 #include "basictools/xml_text.h"
 

@@ -3,8 +3,8 @@
 // its own written form, and every playlist name that becomes a path element must be one safe element
 // with every stored path inside the library folder.
 
-#include "jucevelmoralib/src/Json/JsonFile.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Json/JsonFile.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
 

@@ -2,7 +2,7 @@
 // crash; there is always a first fragment; each fragment is a piece of the text at a later place than
 // the one before; all but the last end with '>' and all but the first begin with '<'.
 
-#include "jucevelmoralib/src/Debug/TemplateCatalog.h"
+#include "jucevelmoralib/src/tools/Debug/TemplateCatalog.h"
 
 #include <cstddef>
 #include <cstdint>

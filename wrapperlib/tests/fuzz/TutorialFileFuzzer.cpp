@@ -2,8 +2,8 @@
 // knows two parameters and one text constant. It may log and drop the file, never crash or throw, and
 // what it accepts must keep the model's promises.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutorialReader.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"

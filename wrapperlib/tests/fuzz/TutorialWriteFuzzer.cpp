@@ -2,7 +2,7 @@
 // again. Loading may log and skip screens, never crash or throw; whatever it saved must read back as the
 // same steps and, unless text sits beside child elements, save again to the same bytes.
 
-#include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/tools/Tutorials/TutoEditorController.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"

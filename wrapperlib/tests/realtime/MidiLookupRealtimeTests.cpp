@@ -5,7 +5,7 @@
 #include "VelmoraProcessor/ProcessingTestSupport.h"
 #include "VelmoraProcessor/RealtimeLog.h"
 
-#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

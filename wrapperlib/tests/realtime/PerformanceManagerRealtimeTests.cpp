@@ -4,7 +4,7 @@
 
 #include "basictools/testing/RealtimeGuard.h"
 
-#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/core/Performance/PerformanceManagerImpl.h"
 
 #include <gtest/gtest.h>
 

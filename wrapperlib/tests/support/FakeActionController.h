@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actions/IActionController.h"
+#include "Params/IActionController.h"
 
 #include "Params/ItemList.h"
 #include "Params/ParamDescriptor.h"

@@ -4,8 +4,8 @@
 // assignments, its macro manager and its MIDI output manager. What the audio thread calls neither
 // allocates nor locks.
 
+#include "Params/SpscQueue.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
-#include "VelmoraProcessor/SpscQueue.h"
 
 #include "FakeParametersModifier.h"
 

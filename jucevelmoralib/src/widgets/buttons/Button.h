@@ -4,7 +4,7 @@
 // glyph and switch-knob looks over one on/off state, with six state signals and nineteen slots.
 // Many widgets derive from it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include <boost/signals2/signal.hpp>

@@ -1,7 +1,7 @@
 // The button's creator, its attribute readers and appliers, and its attribute map ("button").
 
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CException.h"

@@ -3,10 +3,10 @@
 // The button bound to a parameter ("buttoncontrolled", "icon-buttoncontrolled"): its state shows
 // the parameter, and each click writes the parameter inside its own edit gesture.
 
-#include "jucevelmoralib/src/DeclarativeUI/IParamButton.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/IParamButton.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <juce_events/juce_events.h>

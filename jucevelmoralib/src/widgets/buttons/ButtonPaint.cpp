@@ -1,9 +1,9 @@
 // The button's painting (state image, hover tint, disabled look, SVG images, icon glyph, switch
 // knob) and the automatic layout of its icon and text.
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CSingleton.h"
@@ -206,7 +206,8 @@ void Button::PaintSwitch(juce::Graphics& ioGraphics)
     if (mSwitch.mShadowRadius > 0.0f)
         shadow = juce::DropShadow(mSwitch.mShadowColour,
                                   std::max(1, static_cast<int>(mSwitch.mShadowRadius * scale)),
-                                  {static_cast<int>(mSwitch.mShadowX * scale), static_cast<int>(mSwitch.mShadowY * scale)});
+                                  {static_cast<int>(std::floor(mSwitch.mShadowX * scale)),
+                                   static_cast<int>(std::floor(mSwitch.mShadowY * scale))});
     const juce::Colour colour = mSwitch.mHasInactiveColour && !mToggled ? mSwitch.mInactiveColour : mSwitch.mColour;
     const ADrawable::Sides corners = GetRoundedCorners();
     const float cornerSize = GetRoundedCornersSize();

@@ -2,7 +2,7 @@
 
 // The widget factory's entry for the button tags.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/buttons/CircularButton.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
+#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

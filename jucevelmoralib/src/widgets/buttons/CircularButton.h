@@ -3,7 +3,7 @@
 // Steps a discrete parameter by a fixed number of values per click ("circularbutton"), wrapping or
 // stopping at the ends and passing over skipped values. It shows only its pressed look.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -10,6 +10,9 @@
 #include <cmath>
 #include <functional>
 #include <set>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/buttons/IButton.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -112,7 +115,7 @@ void IButton::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle,
             mInactiveValue = reader.Number("inactive-value", mInactiveValue);
         }
         if (mActiveValue == mInactiveValue)
-            VELMORA_THROW("[IButton] " + name + ": active-value and inactive-value cannot be the same.");
+            VELMORA_THROW_FILE("[IButton] " + name + ": active-value and inactive-value cannot be the same.");
     }
     const std::pair<const char*, ADrawable*> looks[] = {
         {"active-", &mActive}, {"hover-active-", &mHoverActive}, {"disable-active-", &mDisableActive}};
@@ -123,7 +126,7 @@ void IButton::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle,
     {
         const std::string path = reader.Text(image);
         if (!path.empty() && !SetImageAttribute(image, path, true))
-            VELMORA_THROW("Can't find image " + path + " for component " + name);
+            VELMORA_THROW_FILE("Can't find image " + path + " for component " + name);
     }
     if (IsAlphaHitTested(*this) && GetImageAttribute("active-bg-image").empty())
         SetAlphaHitTested(*this, false);

@@ -4,8 +4,8 @@
 // optionally bound to one parameter whose two values stand for its two states. It writes without
 // an edit gesture. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 
 #include <boost/signals2/signal.hpp>
 

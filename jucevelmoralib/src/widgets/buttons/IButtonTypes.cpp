@@ -1,11 +1,14 @@
 #include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
 #include "basictools/CException.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/buttons/IButtonTypes.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -36,7 +39,7 @@ std::unique_ptr<IButton> CreateIButton(const rapidxml::xml_node<>& inNode, const
                 ...);
         }(IButtonTypeTable{});
     if (button == nullptr)
-        VELMORA_THROW("IButton: Button unknown type='" + type + "'");
+        VELMORA_THROW_FILE("IButton: Button unknown type='" + type + "'");
 
     if (bound)
     {

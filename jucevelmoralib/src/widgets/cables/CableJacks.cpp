@@ -1,13 +1,16 @@
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "basictools/CException.h"
 
 #include <algorithm>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/cables/CableJacks.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -103,7 +106,7 @@ std::unique_ptr<SmartComponent> CreateCableJack(const rapidxml::xml_node<>& inNo
     {
         const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
         if (ids.empty() || (stackable && ids.size() < 2))
-            VELMORA_THROW("[CableInput] " + inName + ": needs " + (stackable ? "two parameters" : "a parameter"));
+            VELMORA_THROW_FILE("[CableInput] " + inName + ": needs " + (stackable ? "two parameters" : "a parameter"));
         const int none = read.PlainNumber<int>("none-index", -1);
         const int bypass = read.PlainNumber<int>("bypass-index", -1);
         if (!stackable)
@@ -114,7 +117,7 @@ std::unique_ptr<SmartComponent> CreateCableJack(const rapidxml::xml_node<>& inNo
     }
     const auto* target = inNode.first_attribute("out-target");
     if (target == nullptr)
-        VELMORA_THROW("[CableOutput] " + inName + ": out-target is required");
+        VELMORA_THROW_FILE("[CableOutput] " + inName + ": out-target is required");
     const std::string resolved = ioShared.BasicShared::SubstituteConstants(target->value());
     const juce::Colour colour = read.Colour("cable-color").value_or(juce::Colour());
     if (!stackable)

@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UndoHistorySource.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
@@ -20,12 +20,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/CableManager.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
 
 // The location the manager's creation and wiring errors name.
-constexpr std::string_view kCableManagerSource = "jucevelmoralib/src/widgets/CableManager";
+constexpr std::string_view kCableManagerSource = VELMORA_LOCATION;
 
 // A strict decimal integer: a text that does not begin with a number fails.
 int StrictInt(const std::string& inText, std::string_view inSource)

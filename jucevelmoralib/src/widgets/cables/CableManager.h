@@ -1,8 +1,8 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Skin/Cable.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/Skin/Cable.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>

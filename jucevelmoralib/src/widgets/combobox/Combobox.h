@@ -5,8 +5,8 @@
 // out, moved into sub-menus, disabled or renamed); a pick writes the parameter inside one gesture.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
 #include <boost/signals2/signal.hpp>

@@ -3,8 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 

@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/combobox/ComboboxCustom.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/combobox/ComboboxCustom.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -18,11 +21,12 @@ ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParame
     : Combobox(inName, inGenerator, inParamId), ISmartComponentListener(inName + "_Listener"), mPanel(inPanel)
 {
     if (mPanel == nullptr)
-        VELMORA_THROW("The window associated to ComboboxCustom " + inName +
-                      " has not been found. It needs to be defined in the root XML");
+        VELMORA_THROW_FILE("The window associated to ComboboxCustom " + inName +
+                           " has not been found. It needs to be defined in the root XML");
     mPanelHandler = dynamic_cast<DeclarativeUI::ReferencePositionHandler*>(mPanel);
     if (mPanelHandler == nullptr)
-        VELMORA_THROW("The window associated to ComboboxCustom " + inName + " needs to be a ReferencePositionHandler.");
+        VELMORA_THROW_FILE("The window associated to ComboboxCustom " + inName +
+                           " needs to be a ReferencePositionHandler.");
     mPanel->AddListener(this);
     mReferencePosition.mReferences[inName] = this;
     mReferencePosition.mReferenceName = inName;
@@ -55,16 +59,16 @@ std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const XmlNode& inNode, co
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (!reader.Has("custom-comp"))
-        VELMORA_THROW("Attribute (custom-comp) required not defined");
+        VELMORA_THROW_FILE("Attribute (custom-comp) required not defined");
     const std::string panelName = reader.Text("custom-comp");
     SmartComponent* root = ioShared.GetRootView();
     if (root == nullptr || root->GetChildEntries().empty())
-        VELMORA_THROW("The RootComponent has not yet loaded its children so the custom component " + panelName +
-                      " cannot be found. \nPlease move the custom component definition outside of this component");
+        VELMORA_THROW_FILE("The RootComponent has not yet loaded its children so the custom component " + panelName +
+                           " cannot be found. \nPlease move the custom component definition outside of this component");
     const auto& components = ioShared.GetComponents();
     const auto found = components.find(panelName);
     if (found == components.end() || found->second == nullptr)
-        VELMORA_THROW("The custom component " + panelName + " has not been found.");
+        VELMORA_THROW_FILE("The custom component " + panelName + " has not been found.");
     auto box = std::make_unique<ComboboxCustom>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId,
                                                 found->second);
     box->SetComboboxAttributes(inNode, inMidiManager, ioShared, params, ParamListForm::Rebuild);

@@ -6,7 +6,7 @@
 // click on the combobox shows the panel against the combobox by its reference position; a click
 // on an item sets the parameter and closes the panel. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ReferencePosition.h"
+#include "jucevelmoralib/src/declarative/ReferencePosition.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"

@@ -3,7 +3,7 @@
 // The closed face of a choice widget: one line of text (the chosen item) and an optional drop-down
 // glyph drawn with a font at its right or left edge. It owns no item list and no parameter.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

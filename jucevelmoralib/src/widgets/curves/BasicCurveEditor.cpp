@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/curves/BasicCurveEditor.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include "basictools/CException.h"
@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/BasicCurveEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -328,10 +331,10 @@ std::unique_ptr<VelocityCurveEditor> VelocityCurveEditor::Create(const XmlNode& 
 void VelocityCurveEditor::CheckParameterList(const std::vector<uint32_t>& inIds)
 {
     if (inIds.size() < kNotes + 1)
-        VELMORA_THROW("Velocity curve editor - Not enough parameters: " + std::to_string(inIds.size()) + " for " +
-                      std::to_string(kNotes + 1) + " at least");
+        VELMORA_THROW_FILE("Velocity curve editor - Not enough parameters: " + std::to_string(inIds.size()) + " for " +
+                           std::to_string(kNotes + 1) + " at least");
     if ((inIds.size() - kNotes - 1) % 2 != 0)
-        VELMORA_THROW("Velocity curve editor - Wrong number of curve parameters");
+        VELMORA_THROW_FILE("Velocity curve editor - Wrong number of curve parameters");
 }
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& inName, Flags inFlags,

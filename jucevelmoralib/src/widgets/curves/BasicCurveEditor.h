@@ -4,7 +4,7 @@
 // between its neighbours, a popup-menu click removes a middle point. The velocity curve editor
 // binds such a curve to parameters. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include <array>

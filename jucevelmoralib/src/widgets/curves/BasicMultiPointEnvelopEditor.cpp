@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UndoHistorySource.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -226,7 +229,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     if (mSnapToGridParamPos >= 0)
     {
         if (!read.Has("grid-size"))
-            VELMORA_THROW("Attribute (grid-size) required not defined");
+            VELMORA_THROW_FILE("Attribute (grid-size) required not defined");
         mGridSizeX = read.Int("grid-size", -1);
         mGridSizeY = read.Int("grid-size-y", -1);
     }

@@ -5,7 +5,7 @@
 // point, playback, bipolar, grid, scale, first/last link, added/removed point) are found by name.
 // Multi-parameter edits are one undo transaction. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 #include <boost/signals2/signal.hpp>

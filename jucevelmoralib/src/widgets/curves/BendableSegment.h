@@ -3,7 +3,7 @@
 // The bend handle in the middle of a curve segment, and the overlay that shows how far an
 // envelope point is randomised. Both are placed and fed by their editor. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/CurveBlocks.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -141,7 +144,7 @@ void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view i
         const int count = ParseNumber<int>(LeadingWholeNumber(text), "[" + std::string(inOwner) + "] Grid choice \"" + text + "\"");
         // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
         if (count < 1 || count > 254)
-            VELMORA_THROW("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");
+            VELMORA_THROW_FILE("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");
         choices.push_back(static_cast<uint8_t>(count));
     }
     ioChoices = std::move(choices);

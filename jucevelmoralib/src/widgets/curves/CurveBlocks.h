@@ -4,7 +4,7 @@
 // come from presets and the engine, so every reader checks sizes and turns bad numbers into ones
 // that index nothing outside the curve. Pure functions, any thread.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 

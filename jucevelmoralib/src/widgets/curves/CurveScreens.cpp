@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/curves/CurveScreens.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 
@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/CurveScreens.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -210,8 +213,8 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
     const bool hasMin = read.Has("mapping-min");
     const bool hasMax = read.Has("mapping-max");
     if (hasParam && (hasType || hasMin || hasMax))
-        VELMORA_THROW("Graduation component " + name +
-                      ": can't define mapping-type, mapping-min or mapping-max if param is defined.");
+        VELMORA_THROW_FILE("Graduation component " + name +
+                           ": can't define mapping-type, mapping-min or mapping-max if param is defined.");
     if (hasType || hasMin || hasMax)
         mMapping = MappingTools::CreatePotardMappingFromTag(hasType ? read.Text("mapping-type") : "linear", -1,
                                                             read.Number("mapping-min", 0.0f),
@@ -223,11 +226,11 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
     }
     mStep = read.Number("graduation-step", 0.1f);
     if (!(mStep > 0.0f))
-        VELMORA_THROW("Graduation component " + name + ": graduation-step must be above 0.");
+        VELMORA_THROW_FILE("Graduation component " + name + ": graduation-step must be above 0.");
     mHasSubStep = read.Has("sub-graduation-step");
     mSubStep = read.Number("sub-graduation-step", mSubStep);
     if (mHasSubStep && !(mSubStep > 0.0f))
-        VELMORA_THROW("Graduation component " + name + ": sub-graduation-step must be above 0.");
+        VELMORA_THROW_FILE("Graduation component " + name + ": sub-graduation-step must be above 0.");
     mFactor = read.Number("factor", 1.0f);
     mMinDistance = read.Integer("min-distance", 15);
     mSubMinDistance = read.Integer("sub-graduation-min-distance", 5);
@@ -243,7 +246,7 @@ void GraduationComponent::SetWidgetAttributes(const XmlNode* inNode, const XmlNo
         else if (style == "right-to-left")
             mStyle = Style::RightToLeft;
         else
-            VELMORA_THROW("Graduation component " + name + ": unknown style '" + style + "'.");
+            VELMORA_THROW_FILE("Graduation component " + name + ": unknown style '" + style + "'.");
     }
     mDrawText = read.Flag("draw-text", true);
     mLineWidth = read.Number("graduation-line-width", 8.0f);

@@ -4,8 +4,8 @@
 // whose drive follows one, and a ruler of graduations laid along a value mapping. Message thread
 // only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/graphics/CirclePath.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/graphics/CirclePath.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/CurveSmallView.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -74,7 +77,7 @@ CurveSmallView::CurveSmallView(const std::string& inName, const std::vector<uint
         else if (name == "Active")
             mActiveParamId = id;
         else
-            CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, __FILE__, __LINE__, "CurveSmallView",
+            CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "CurveSmallView",
                                       "Invalid param name for curve view");
     }
 }
@@ -106,13 +109,13 @@ bool CurveSmallView::IsCurveParamDataValid()
     const auto data = controller.GetDataValue();
     if (data.mData == nullptr)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, __FILE__, __LINE__, "IsCurveParamDataValid",
+        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "IsCurveParamDataValid",
                                   "Data not found for parameter");
         return false;
     }
     if (data.mSize >= 4 && data.mSize / 4 == static_cast<size_t>(mPointCount))
         return true;
-    CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, __FILE__, __LINE__, "IsCurveParamDataValid",
+    CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "IsCurveParamDataValid",
                               "Data number incorrect", controller.GetName());
     return false;
 }
@@ -276,7 +279,7 @@ void CurveSmallView::UpdateRemanence()
     const auto data = GetParamController(static_cast<uint32_t>(mRemanenceParamId)).GetDataValue();
     if (data.mData == nullptr)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, __FILE__, __LINE__, "UpdateRemanence",
+        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
                                   "Data not found for parameter", "UpdateRemanence", __LINE__);
         return;
     }
@@ -284,7 +287,7 @@ void CurveSmallView::UpdateRemanence()
     const auto entries = DecodeRemanenceBlock(data.mData, data.mSize, depth, mValues.size());
     if (!entries)
     {
-        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, __FILE__, __LINE__, "UpdateRemanence",
+        CLog::GetInstance().LogAt(kParamsCategory, CLog::kError, VELMORA_FILE, __LINE__, "UpdateRemanence",
                                   "Data number incorrect for the remanence of ", getName().toStdString());
         return;
     }

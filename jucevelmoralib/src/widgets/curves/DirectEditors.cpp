@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/AttributeValue.h"
-#include "jucevelmoralib/src/DeclarativeUI/AttributesMap.h"
+#include "jucevelmoralib/src/declarative/AttributeValue.h"
+#include "jucevelmoralib/src/declarative/AttributesMap.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/CurveScreens.h"
 #include "jucevelmoralib/src/widgets/curves/EnvelopeEditor.h"
@@ -15,6 +15,9 @@
 #include "basictools/CException.h"
 
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/DirectEditors.cpp"
 
 namespace Velmora::DeclarativeUI
 {
@@ -99,8 +102,8 @@ void RequireParamCount(const DeclarativeUI::SParameterAttribute& inParams, size_
                        const std::string& inName)
 {
     if (inParams.mParamIds.size() < inCount)
-        VELMORA_THROW(std::string(inWidget) + " " + inName + ": needs at least " + std::to_string(inCount) +
-                      " parameters");
+        VELMORA_THROW_FILE(std::string(inWidget) + " " + inName + ": needs at least " + std::to_string(inCount) +
+                           " parameters");
 }
 
 int32_t PrecisionAttribute(const WidgetAttributeReader& inReader, std::string_view inName, int32_t inDefault)

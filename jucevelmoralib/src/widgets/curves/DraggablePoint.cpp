@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/graphics/CirclePath.h"
+#include "jucevelmoralib/src/declarative/graphics/CirclePath.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include <algorithm>

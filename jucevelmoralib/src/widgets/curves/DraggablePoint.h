@@ -3,7 +3,7 @@
 // The editing point of every point editor: it draws itself, animates its size under the mouse and
 // reports every gesture to its owner, which moves it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>

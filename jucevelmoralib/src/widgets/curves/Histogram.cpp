@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/Histogram.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/Histogram.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -63,9 +66,9 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
     const int bars = IntAttribute(inNode, "bars-count", 16);
     // No bar would leave the tools writing bar -1.
     if (bars < 1)
-        VELMORA_THROW("Histogram: bars-count must be at least 1");
+        VELMORA_THROW_FILE("Histogram: bars-count must be at least 1");
     if (static_cast<size_t>(bars) != params.mParamIds.size())
-        VELMORA_THROW("Histogram: The number of bars is different from the number of parameters");
+        VELMORA_THROW_FILE("Histogram: The number of bars is different from the number of parameters");
     const float shift = xml_tools::AttributeNumberOr<float>(inNode.first_attribute("shift"), 0.0f);
     auto histogram = std::make_unique<Histogram>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
                                                  bars, IntAttribute(inNode, "signed", 0) == 1, shift,

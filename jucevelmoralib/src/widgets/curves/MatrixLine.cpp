@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/MatrixLine.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 
@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/MatrixLine.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -24,8 +27,8 @@ namespace MatrixLineDetail
 int CheckedColumns(int inColumns, std::string_view inWidget, std::string_view inAttribute, const std::string& inName)
 {
     if (inColumns < 2 || inColumns > 24)
-        VELMORA_THROW(std::string(inWidget) + " " + inName + ": \"" + std::string(inAttribute) +
-                      "\" must lie between 2 and 24");
+        VELMORA_THROW_FILE(std::string(inWidget) + " " + inName + ": \"" + std::string(inAttribute) +
+                           "\" must lie between 2 and 24");
     return inColumns;
 }
 
@@ -76,9 +79,9 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
     auto line = std::make_unique<MatrixLine>(inName, ioShared.GetParameterControllerGenerator(), id, mask, columns,
                                              toParent);
     if (!onPath.empty() && !line->SetImageAttribute("img-on", onPath, true))
-        VELMORA_THROW("Can't find image " + onPath + " for matrixline " + inName);
+        VELMORA_THROW_FILE("Can't find image " + onPath + " for matrixline " + inName);
     if (!offPath.empty() && !line->SetImageAttribute("img-off", offPath, true))
-        VELMORA_THROW("Can't find image " + offPath + " for matrixline " + inName);
+        VELMORA_THROW_FILE("Can't find image " + offPath + " for matrixline " + inName);
     for (const auto& slot : line->GetParamSlots())
         if (slot.mController != nullptr)
             line->GetMidiAssignable(slot.mParamId).Init(inMidiManager, line.get(), slot.mController.get());

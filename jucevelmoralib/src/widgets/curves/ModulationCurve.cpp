@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/ModulationCurve.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 
@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/ModulationCurve.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -189,12 +192,12 @@ std::unique_ptr<Ribbon> Ribbon::Create(const rapidxml::xml_node<>& inNode, const
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const auto* image = inNode.first_attribute("image");
-    xml_tools::CheckRequiredAttribute(image, __FILE__, __LINE__, "image", "ribbon " + inName);
+    xml_tools::CheckRequiredAttribute(image, VELMORA_FILE, __LINE__, "image", "ribbon " + inName);
     const std::string path = ioShared.SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
     const uint32_t id = params.mParamId;
     auto ribbon = std::make_unique<Ribbon>(inName, ioShared.GetParameterControllerGenerator(), id);
     if (!path.empty() && !ribbon->SetImageAttribute("image", path, true))
-        VELMORA_THROW("Can't find image " + path + " for ribbon " + inName);
+        VELMORA_THROW_FILE("Can't find image " + path + " for ribbon " + inName);
     return ribbon;
 }
 

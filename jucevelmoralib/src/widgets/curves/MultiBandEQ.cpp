@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/curves/MultiBandEQ.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/MultiBandEQ.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
 
-constexpr std::string_view kSource = "jucevelmoralib/src/widgets/MultiBandEQ";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr float kLowestFrequency = 10.0f;
 constexpr float kHighestFrequency = 30000.0f;
 constexpr float kLogLowest = 1.0f;

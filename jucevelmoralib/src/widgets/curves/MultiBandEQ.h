@@ -4,7 +4,7 @@
 // own parameters, drawn as the combined response over a logarithmic axis with one point per band.
 // Dragging, the wheel and a double click edit the band's parameters. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"

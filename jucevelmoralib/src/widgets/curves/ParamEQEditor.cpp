@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/curves/ParamEQEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"

@@ -4,7 +4,7 @@
 // to its parameters, drawn as the combined response over a logarithmic axis with one point per
 // band. The filters only draw the curve. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/curves/ParamEQModel.h"
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/curves/ParamEQModel.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -14,6 +14,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/ParamEQModel.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -86,8 +89,8 @@ std::vector<uint32_t> ParamEQModel::ReadParamIds(const rapidxml::xml_node<>& inN
     std::vector<uint32_t> ids = ParameterList(outParams);
     const size_t needed = ParamCount(inBands);
     if (ids.size() < needed)
-        VELMORA_THROW("[" + std::string(inWidget) + "] " + inName + ": " + std::to_string(needed) +
-                      " parameters are needed, " + std::to_string(ids.size()) + " given");
+        VELMORA_THROW_FILE("[" + std::string(inWidget) + "] " + inName + ": " + std::to_string(needed) +
+                           " parameters are needed, " + std::to_string(ids.size()) + " given");
     return ids;
 }
 

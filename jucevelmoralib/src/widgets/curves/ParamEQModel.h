@@ -5,7 +5,7 @@
 // the last band a high shelf and the bands between are peaks. The sections only draw the curve.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

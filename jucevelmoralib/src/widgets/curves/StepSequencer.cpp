@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/curves/StepSequencer.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/StepSequencer.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -39,7 +42,7 @@ uint64_t UnsignedOf(const WidgetAttributeReader& inRead, std::string_view inName
 uint64_t CheckedGridCount(uint64_t inCount, std::string_view inAttribute)
 {
     if (inCount < 1 || inCount > 254)
-        VELMORA_THROW("[StepSequencer] " + std::string(inAttribute) + " must lie between 1 and 254");
+        VELMORA_THROW_FILE("[StepSequencer] " + std::string(inAttribute) + " must lie between 1 and 254");
     return inCount;
 }
 
@@ -110,17 +113,17 @@ StepSequencer::StepSequencer(const std::string& inName, const SStepSequencerAttr
         mVerticalChoices.push_back(i);
     const uint64_t n = mStepCount;
     if (n < 2)
-        VELMORA_THROW("Invalid number of steps, must be at least 2");
+        VELMORA_THROW_FILE("Invalid number of steps, must be at least 2");
     mLinkBase = mAttributes.mLink ? 2 : 1;
     mAccentBase = mAttributes.mAccent ? mLinkBase + n : mLinkBase;
     mHorizontalGridIndex = mAttributes.mAccent ? mAccentBase + n : mAccentBase + 1;
     mVerticalGridIndex = mHorizontalGridIndex + 1;
     if (mAttributes.mLink && mParamIds.size() < n + 2)
-        VELMORA_THROW("[StepSequencer] Not enough link parameters given");
+        VELMORA_THROW_FILE("[StepSequencer] Not enough link parameters given");
     if (mAttributes.mAccent && mParamIds.size() < mAccentBase + n)
-        VELMORA_THROW("[StepSequencer] Not enough accent parameters given");
+        VELMORA_THROW_FILE("[StepSequencer] Not enough accent parameters given");
     if (mParamIds.size() < 2)
-        VELMORA_THROW("[StepSequencer] Needs a length and a current step parameter");
+        VELMORA_THROW_FILE("[StepSequencer] Needs a length and a current step parameter");
     for (uint64_t i = 0; i < n; ++i)
     {
         if (mAttributes.mLink)
@@ -217,7 +220,7 @@ void StepSequencer::InitAfterBuild()
 {
     const auto& entries = GetChildEntries();
     if (entries.size() != mStepCount)
-        VELMORA_THROW("Incompatible number of steps and sliders in sequencer");
+        VELMORA_THROW_FILE("Incompatible number of steps and sliders in sequencer");
     const SmartComponent& first = *entries.front().mChild;
     mStepBackgroundColour = first.GetNormalDrawable().GetBackground().GetColour();
     mDefaultStepColour = first.GetNormalDrawable().GetForeground().GetColour();

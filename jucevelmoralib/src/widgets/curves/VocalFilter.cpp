@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/curves/VocalFilter.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
@@ -11,6 +11,9 @@
 #include "basictools/CException.h"
 
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/VocalFilter.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -183,14 +186,15 @@ std::unique_ptr<EnvelopeMixer> EnvelopeMixer::Create(const rapidxml::xml_node<>&
     attributes.mHighlightLineColour = read.Colour("hl-line-color").value_or(juce::Colour(0x00000000u));
     for (size_t k = 0; k < 10; ++k)
         if (k >= params.mParamIds.size() || params.mParamIds[k] == DeclarativeUI::IViewControlled::kNoParamId)
-            VELMORA_THROW(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") + kRoles[k]);
+            VELMORA_THROW_FILE(std::string("EnvelopeMixer::Create : unable to find parameter attached to ") +
+                               kRoles[k]);
     if (attributes.mComputeCoeff)
         DirectEditing::RequireParamCount(params, 14, "EnvelopeMixer", inName);
     auto mixer = std::make_unique<EnvelopeMixer>(inName, attributes, ioShared.GetParameterControllerGenerator(),
                                                  params.mParamIds);
     for (size_t i = 0; i < attributes.mImagePaths.size(); ++i)
         if (!mixer->SetImageAttribute("img-path" + std::to_string(i), attributes.mImagePaths[i], true))
-            VELMORA_THROW("Can't find image " + attributes.mImagePaths[i] + " for envelopemixer " + inName);
+            VELMORA_THROW_FILE("Can't find image " + attributes.mImagePaths[i] + " for envelopemixer " + inName);
     DeclarativeUI::RegisterParamTooltip(mixer.get(), mixer.get(), ioShared.mParamTooltipListener, params);
     return mixer;
 }

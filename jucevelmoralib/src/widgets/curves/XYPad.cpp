@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/curves/XYPad.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 
@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/curves/XYPad.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -43,7 +46,7 @@ int DecimalAttribute(const WidgetAttributeReader& inRead, std::string_view inNam
     const std::string text = inRead.Raw(inName);
     if (const auto value = ReadNumber<int>(text))
         return *value;
-    VELMORA_THROW(inWidget + ": \"" + std::string(inName) + "\" is not a whole number: " + text);
+    VELMORA_THROW_FILE(inWidget + ": \"" + std::string(inName) + "\" is not a whole number: " + text);
 }
 
 } // namespace XYPadDetail
@@ -119,7 +122,7 @@ void XYPad::InitAfterBuild()
     {
         CLog& log = CLog::GetInstance();
         if (log.IsEnabled("gui", CLog::kWarning))
-            log.LogAt("gui", CLog::kWarning, __FILE__, __LINE__, "UpdateAfterChildrenLoading", "XYPad ", name,
+            log.LogAt("gui", CLog::kWarning, VELMORA_FILE, __LINE__, "UpdateAfterChildrenLoading", "XYPad ", name,
                       " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
                       overlayName, "\"");
     }

@@ -4,9 +4,9 @@
 // and follows the mouse, and the parameter pin, a component dragged by its own body inside its
 // parent, which glides to new values. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/GridLines.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/FeedbackTracer.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -61,8 +64,7 @@ std::unique_ptr<FeedbackTracer> FeedbackTracer::Create(const XmlNode& inNode, co
     if (type == "byte")
         tracer->mIsByteData = true;
     else if (type != "float")
-        throw CException(inName + ": feedback-data-type unknown: " + type, "jucevelmoralib/src/widgets/FeedbackTracer",
-                         392);
+        throw CException(inName + ": feedback-data-type unknown: " + type, VELMORA_LOCATION, 392);
     tracer->mHistorySize = read.Unsigned("feedback-history-size", 0);
     if (tracer->mHistorySize == 0 && params.mParamId != kNoParamId)
     {

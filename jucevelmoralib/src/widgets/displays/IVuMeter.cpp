@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
 
 #include <cfloat>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/IVuMeter.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -81,7 +84,7 @@ void IVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioSh
     else
         throw CException("vu-mappingargument for component " + getName().toStdString() +
                              "is not a valid vu-meter mapping.",
-                         "jucevelmoralib/src/widgets/IVuMeter", 194);
+                         VELMORA_LOCATION, 194);
 }
 
 float IVuMeter::LevelToPosition(float inLevel) noexcept

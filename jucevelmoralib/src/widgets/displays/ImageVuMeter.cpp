@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/VuMeterViews.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::FeatureReader;
@@ -143,11 +146,9 @@ void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& 
     if (!foreground.empty())
     {
         if (mImageCount <= 1 && !SetImageAttribute("fg-image", foreground, true))
-            throw CException("Can't find image " + foreground + " for vumeter " + name,
-                             "jucevelmoralib/src/widgets/VuMeterViews", 400);
+            throw CException("Can't find image " + foreground + " for vumeter " + name, VELMORA_LOCATION, 400);
         if (mImageCount > 1 && !SetImageStripAttribute("fg-image", foreground))
-            throw CException("Can't find image strip " + foreground + " for vumeter " + name,
-                             "jucevelmoralib/src/widgets/VuMeterViews", 403);
+            throw CException("Can't find image strip " + foreground + " for vumeter " + name, VELMORA_LOCATION, 403);
     }
     if (peak.empty())
         peak = DerivePeakName(foreground, mImageCount);
@@ -156,8 +157,7 @@ void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& 
         if (SetImageAttribute("peak-image", peak, true))
             mPeakFrames.clear();
         else if (mImageCount < 2 || !SetImageStripAttribute("peak-image", peak))
-            throw CException("Can't find image " + peak + " for vumeter " + name,
-                             "jucevelmoralib/src/widgets/VuMeterViews", 435);
+            throw CException("Can't find image " + peak + " for vumeter " + name, VELMORA_LOCATION, 435);
         else
         {
             std::vector<juce::Image> frames;

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 
 #include "basictools/xml_tools.h"
 #include "basictools/CException.h"
@@ -15,6 +15,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Oscilloscope.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -66,8 +69,7 @@ Oscilloscope::Oscilloscope(const std::string& inName, DeclarativeUI::IParameterC
 {
     GetNormalDrawable().GetTextPart().SetColour(juce::Colour(0xffaaaaaau));
     if (mFrequenciesParamId == kNoParamId || !GetParamController(mFrequenciesParamId).IsDataParam())
-        throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.",
-                         "jucevelmoralib/src/widgets/Oscilloscope", 31);
+        throw CException("[Oscilloscope] Paremeter used for frequencies data is not a data.", VELMORA_LOCATION, 31);
     mFrequencies.assign(GetParamController(mFrequenciesParamId).GetDataSize() / sizeof(float), 0.0f);
     // A stream parameter whose data cannot hold the ring's address never receives it: the scope
     // would stay a flat line without a word.

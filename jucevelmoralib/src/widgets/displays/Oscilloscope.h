@@ -3,8 +3,8 @@
 // One triggered period of an engine stream, read every 20 ms on the message thread, resampled to one
 // value per horizontal unit; the OpenGL form draws the same trace as a glowing line.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/displays/FeedbackStreamReader.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 #include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"

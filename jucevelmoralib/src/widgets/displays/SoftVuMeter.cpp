@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CLog.h"

@@ -5,8 +5,8 @@
 // circular view of band levels. The render thread reads what the message thread writes only
 // inside the root's try-locked frame, which holds the message lock.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/displays/FeedbackStreamReader.h"
 
 #include <juce_events/juce_events.h>

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -10,13 +10,16 @@
 
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/VuMeter.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/VuMeter";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 
 int StripSlot(int inCount, float inPosition)
 {

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/VuMeterPeakDisplay.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -161,8 +164,8 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
     DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     // A readout needs its levels: "param" alone would leave nothing to compare the main one with.
     if (params.mParamIds.empty())
-        throw CException(inName + ": a vumeterpeak needs its level parameters (multiple_params)",
-                         "jucevelmoralib/src/widgets/VuMeterPeakDisplay", __LINE__);
+        throw CException(inName + ": a vumeterpeak needs its level parameters (multiple_params)", VELMORA_LOCATION,
+                         __LINE__);
     const bool withResetMode = params.mParamId != params.mParamIds.front();
     std::vector<uint32_t> ids = params.mParamIds;
     if (withResetMode)

@@ -5,8 +5,8 @@
 // and the dB readout. Message thread only: values arrive through the parameter controllers and the
 // animation runs on 40 ms JUCE timers.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <juce_events/juce_events.h>

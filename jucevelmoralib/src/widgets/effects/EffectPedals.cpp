@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cctype>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/effects/EffectPedals.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -19,19 +22,19 @@ std::unique_ptr<EffectPedals> EffectPedals::Create(const rapidxml::xml_node<>& i
 {
     const std::vector<uint32_t> ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
-    xml_tools::CheckRequiredAttribute(read.Find("nb-slots"), __FILE__, __LINE__, "nb-slots", {});
-    xml_tools::CheckRequiredAttribute(read.Find("slot-width"), __FILE__, __LINE__, "slot-width", {});
+    xml_tools::CheckRequiredAttribute(read.Find("nb-slots"), VELMORA_FILE, __LINE__, "nb-slots", {});
+    xml_tools::CheckRequiredAttribute(read.Find("slot-width"), VELMORA_FILE, __LINE__, "slot-width", {});
     const std::string count = read.Raw("nb-slots");
     const auto slotCount = ReadNumber<int>(count);
     if (!slotCount || count.empty() || std::isdigit(static_cast<unsigned char>(count.front())) == 0)
-        VELMORA_THROW("[EffectPedals] " + inName + ": nb-slots is not a number: " + count);
+        VELMORA_THROW_FILE("[EffectPedals] " + inName + ": nb-slots is not a number: " + count);
     const int nbSlots = *slotCount;
     if (ids.size() < 3)
-        VELMORA_THROW("[EffectPedals] " + inName + ": needs the processor, pedal and at least one slot parameter");
+        VELMORA_THROW_FILE("[EffectPedals] " + inName + ": needs the processor, pedal and at least one slot parameter");
     // Each position needs its output pictures: a shorter list would leave positions without cables.
     if (nbSlots < static_cast<int>(ids.size()) - 1)
-        VELMORA_THROW("[EffectPedals] " + inName + ": nb-slots must cover the " + std::to_string(ids.size() - 1) +
-                      " positions");
+        VELMORA_THROW_FILE("[EffectPedals] " + inName + ": nb-slots must cover the " + std::to_string(ids.size() - 1) +
+                           " positions");
     Pictures pictures;
     const auto numbered = [&](const char* inAttribute, int inLast)
     {

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"

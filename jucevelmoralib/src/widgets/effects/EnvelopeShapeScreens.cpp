@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/effects/EnvelopeShapeScreens.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/effects/EnvelopeShapeScreens.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -75,7 +78,7 @@ std::vector<int> EnvelopeShapeScreen::ReadShapeOrder(const rapidxml::xml_node<>&
         start = comma + 1;
     }
     if (text.empty() || order.empty() || static_cast<int>(order.size()) > inKind.mShapeCount)
-        VELMORA_THROW(inKind.mOrderError);
+        VELMORA_THROW_FILE(inKind.mOrderError);
     return order;
 }
 

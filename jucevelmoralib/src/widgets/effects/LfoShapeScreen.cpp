@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/FunctionTrace.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/FunctionTrace.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/LfoShapeScreen.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 using namespace DeclarativeUI;
@@ -25,7 +28,7 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 // The location the screen's errors name.
-constexpr std::string_view kLfoShapeSource = "jucevelmoralib/src/widgets/LfoShapeScreen";
+constexpr std::string_view kLfoShapeSource = VELMORA_LOCATION;
 
 } // namespace
 

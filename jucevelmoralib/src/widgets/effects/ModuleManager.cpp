@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "basictools/CException.h"
@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/ModuleManager.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
 
 // The location the widget's creation error names.
-constexpr std::string_view kModuleManagerSource = "jucevelmoralib/src/widgets/ModuleManager";
+constexpr std::string_view kModuleManagerSource = VELMORA_LOCATION;
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "basictools/CException.h"
@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Stomps.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
 
 // The location the widget's creation errors name.
-constexpr std::string_view kStompsSource = "jucevelmoralib/src/widgets/Stomps";
+constexpr std::string_view kStompsSource = VELMORA_LOCATION;
 
 // Walks every parameter-bound component of a subtree.
 void ForEachControlled(juce::Component& ioComponent, const std::function<void(IViewControlled&)>& inDo)

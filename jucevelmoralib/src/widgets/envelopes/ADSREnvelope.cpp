@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/FunctionTrace.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/FunctionTrace.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 

@@ -7,9 +7,9 @@
 // message thread except the OpenGL render, which reads only the snapshot the message thread hands
 // over under a mutex.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/actions/EnvelopeHelpers.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/widgets/actions/EnvelopeHelpers.h"
 #include "jucevelmoralib/src/widgets/curves/BendableSegment.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 

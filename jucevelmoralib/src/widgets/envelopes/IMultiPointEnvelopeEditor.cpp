@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -705,21 +708,21 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
     DraggablePoint::ReadStyleAttributes(*this, &inNode, ioShared);
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
     if (!read.Has("segment-color"))
-        VELMORA_THROW("Attribute (segment-color) required not defined");
+        VELMORA_THROW_FILE("Attribute (segment-color) required not defined");
     mSegmentColour = read.Colour("segment-color", mSegmentColour);
     mBipolarLineColour = read.Colour("bipolar-line-color", mSegmentColour);
     mSegmentThickness = read.Float("segment-thickness", mSegmentThickness);
     mAlphaMultiplier = read.Float("alpha-multiplier", mAlphaMultiplier);
     mFillAlpha = 0.3f * mAlphaMultiplier;
     if (!read.Has("max-points"))
-        VELMORA_THROW("Attribute (max-points) required not defined");
+        VELMORA_THROW_FILE("Attribute (max-points) required not defined");
     mMaxPoints = read.Int("max-points", mMaxPoints);
     mMinPoints = read.Int("min-points", mMinPoints);
     // Every operation needs a segment and arrays that hold the fewest points.
     if (mMaxPoints < 2)
-        VELMORA_THROW("[MSEG] " + getName().toStdString() + ": max-points must be at least 2");
+        VELMORA_THROW_FILE("[MSEG] " + getName().toStdString() + ": max-points must be at least 2");
     if (mMinPoints < 1 || mMinPoints > mMaxPoints)
-        VELMORA_THROW("[MSEG] " + getName().toStdString() + ": min-points must lie between 1 and max-points");
+        VELMORA_THROW_FILE("[MSEG] " + getName().toStdString() + ": min-points must lie between 1 and max-points");
     mMaxTension = read.Float("max-tension", mMaxTension);
     mConstrainedLastPoint = read.Bool("constrained-last-point", mConstrainedLastPoint);
     mDrawAlpha = read.Bool("draw-alpha", mDrawAlpha);

@@ -5,10 +5,10 @@
 // randomness markers as children. Where the values live is the concrete editor's business: it
 // implements the read and write operations. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/actions/EnvelopeHelpers.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/widgets/actions/EnvelopeHelpers.h"
 #include "jucevelmoralib/src/widgets/curves/BendableSegment.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 

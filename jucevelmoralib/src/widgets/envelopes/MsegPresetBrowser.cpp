@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/envelopes/MsegPresetBrowser.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UndoHistorySource.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/MsegPresetBrowser.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr const char* kBrowserSource = "jucevelmoralib/src/widgets/MsegPresetBrowser";
+constexpr std::string_view kBrowserSource = VELMORA_LOCATION;
 
 [[noreturn]] void FailBrowser(const std::string& inText)
 {

@@ -4,10 +4,10 @@
 // shown in placeholder slots, scrolled by two buttons; a click loads that preset into the envelope
 // the selector parameter picks, as one undoable transaction. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/actions/ActionSupport.h"
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/NoteCurveEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -12,12 +12,15 @@
 #include <cmath>
 #include <cstring>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/NoteCurveEditor.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr const char* kNoteCurveSource = "jucevelmoralib/src/widgets/NoteCurveEditor";
+constexpr std::string_view kNoteCurveSource = VELMORA_LOCATION;
 
 constexpr size_t kTimesOffset = 4;
 constexpr size_t kLevelsOffset = kTimesOffset + 4 * NoteCurveGuiData::kMaxPoints;

@@ -5,7 +5,7 @@
 // per-note table sampled from the drawn curve. Each note's activity parameter flashes a fading marker
 // at its position. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
 #include <array>

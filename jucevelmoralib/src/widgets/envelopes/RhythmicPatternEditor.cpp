@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/envelopes/RhythmicPatternEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CException.h"

@@ -4,8 +4,8 @@
 // under the editor's node; the pattern (the length, then the steps) lives in a data parameter, and a
 // discrete parameter picks the length from its integer item texts. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterResponses.h"
 #include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
@@ -13,6 +13,9 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/filterScreen/MultiModeBiquadScreen.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -86,7 +89,7 @@ constexpr std::array<ModeRow, 17> kBiquadModes{{{"eLP6", 3, -1},      {"eLP12", 
                                                 {"eAllPass24", 4, 1}, {"eAllPass36", 4, 2}}};
 
 // The location the multi-mode screen's errors name.
-constexpr std::string_view kMultiModeSource = "jucevelmoralib/src/widgets/filterScreen/MultiModeBiquadScreen";
+constexpr std::string_view kMultiModeSource = VELMORA_LOCATION;
 
 constexpr std::array<const char*, 4> kSurgeonModes{"eLP", "eHP", "eNotch", "eBP"};
 constexpr std::array<const char*, 7> kClusterModes{"ePeak9",  "ePeak18",  "eBP12",   "eBP24",

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -19,6 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -156,7 +159,7 @@ void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SSh
     const float freqMax = read.Float("freq-max", 20000.0f);
     // The logarithmic axis divides by the span and takes the logarithm of the left end.
     if (!(freqMin > 0.0f) || !(freqMin < freqMax) || !std::isfinite(freqMax))
-        VELMORA_THROW(getName().toStdString() + " : freq-min must be above 0 and below freq-max");
+        VELMORA_THROW_FILE(getName().toStdString() + " : freq-min must be above 0 and below freq-max");
     mFreqMin = freqMin;
     mFreqMax = freqMax;
     mLogFreqMin = std::log10(freqMin);
@@ -376,7 +379,7 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     GLU::DrawTriangleStrip(mCurveStrip);
     if (mDrawShadows)
         GLU::DrawEdgeFade(w, h, 60.0f * scale, 30.0f * scale, 0.6f);
-    GLU::CheckGLError(__FILE__, __LINE__);
+    GLU::CheckGLError(VELMORA_FILE, __LINE__);
 }
 
 void IFilterScreen::OpenGLContextClosing()

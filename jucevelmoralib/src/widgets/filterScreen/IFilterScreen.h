@@ -7,9 +7,9 @@
 // rebuilt in the frame, which the render walk runs under the message-manager lock, so the two
 // sides never see each other half-way.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 

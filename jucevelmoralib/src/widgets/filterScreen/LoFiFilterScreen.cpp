@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 #include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -44,7 +47,7 @@ std::unique_ptr<LoFiFilterScreen> LoFiFilterScreen::Create(const XmlNode& inNode
         const int32_t index = TitledParamIndex(params, inRole);
         // Reported at the line the messages of this screen have always named.
         if (index < 0 || static_cast<size_t>(index) >= params.mParamIds.size())
-            throw CException(std::string(inRole) + " param not defined", SourceLocationWithoutExtension(__FILE__), 289);
+            throw CException(std::string(inRole) + " param not defined", VELMORA_LOCATION, 289);
         return params.mParamIds[static_cast<size_t>(index)];
     };
     std::vector<uint32_t> audio{idOf("audio-input"), idOf("audio-output")};
@@ -243,7 +246,7 @@ void LoFiFilterScreen::RenderOpenGLWithinParentContext()
         const float w = GetScale() * mNyquistThickness;
         GLU::FillRect({x - w / 2.0f, 0.0f, w, static_cast<float>(getHeight())}, mNyquistColours.GetColour());
     }
-    GLU::CheckGLError(__FILE__, __LINE__);
+    GLU::CheckGLError(VELMORA_FILE, __LINE__);
 }
 
 void LoFiFilterScreen::mouseDown(const juce::MouseEvent& inEvent)

@@ -5,7 +5,7 @@
 // rate ("freq-cont", horizontally) and the jitter (vertically). Parameters, slots, timer, layout
 // and mouse run on the message thread; the curves are built in the frame, under the root's lock.
 
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/GuiVocabulary.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
 #include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/functions/FunctionEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -114,12 +117,12 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
         mFeedbackPointSize = read.Int("feedback-point-size", mFeedbackPointSize);
     }
     else if (!type.empty())
-        VELMORA_THROW("[FunctionEditor] Unknown feedback type " + type);
+        VELMORA_THROW_FILE("[FunctionEditor] Unknown feedback type " + type);
     mIsSamplePath = read.Bool("is-sample-path", mIsSamplePath);
     if (mIsSamplePath)
     {
         const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager);
-        mRootFolder = samples != nullptr ? samples->GetSamplesFolder() : std::string();
+        mRootFolder = samples != nullptr ? samples->GetFactorySamplesFolder() : std::string();
     }
     else
         mRootFolder = ioShared.mResourcesFolder;
@@ -147,9 +150,9 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
     if (mStereoFeedback)
     {
         if (!HasRole(kFeedbackPhase2))
-            VELMORA_THROW("Mandatory param " + RoleNames()[kFeedbackPhase2] + " not found ");
+            VELMORA_THROW_FILE("Mandatory param " + RoleNames()[kFeedbackPhase2] + " not found ");
         if (!HasRole(kFeedbackNextSegment2))
-            VELMORA_THROW("Mandatory param " + RoleNames()[kFeedbackNextSegment2] + " not found ");
+            VELMORA_THROW_FILE("Mandatory param " + RoleNames()[kFeedbackNextSegment2] + " not found ");
     }
 
     mStartPin = std::make_unique<LooperPin>(inName, 0, static_cast<LooperPin::Owner&>(*this));
@@ -309,11 +312,11 @@ void FunctionEditor::SetFunctionMode(int32_t inMode)
     mLoopStartPointColour = inMode == kLoopableMode ? mPointSpecificColour : mPointColour;
     Recolour();
     if (inMode == kLoopableMode && (!HasRole(kSustainPoint) || !HasRole(kLoopStartPoint)))
-        VELMORA_THROW("[FunctionEditor] Must declare parameters " + RoleNames()[kSustainPoint] + " and " +
-                      RoleNames()[kLoopStartPoint] + " to use the loopable envelope mode");
+        VELMORA_THROW_FILE("[FunctionEditor] Must declare parameters " + RoleNames()[kSustainPoint] + " and " +
+                           RoleNames()[kLoopStartPoint] + " to use the loopable envelope mode");
     if (inMode == kEnvelopeMode && !HasRole(kSustainPoint))
-        VELMORA_THROW("[FunctionEditor] Must declare parameter " + RoleNames()[kSustainPoint] +
-                      " to use the envelope mode");
+        VELMORA_THROW_FILE("[FunctionEditor] Must declare parameter " + RoleNames()[kSustainPoint] +
+                           " to use the envelope mode");
     mStartPin->setVisible(inMode == kLoopableMode);
     mEndPin->setVisible(inMode == kLoopableMode);
     PlacePins();

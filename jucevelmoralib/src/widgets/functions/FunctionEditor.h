@@ -6,8 +6,8 @@
 // engine's position on it. Abstract: the subclass stores the points (OnFunctionChanged). Message
 // thread only, except the render, which reads only the snapshot handed over under a mutex.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/functions/FunctionPoints.h"
 #include "jucevelmoralib/src/widgets/waveform/LooperPin.h"

@@ -3,10 +3,10 @@
 
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/GridLines.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/graphics/ShaderPrograms.h"
 
 #include <juce_opengl/juce_opengl.h>
 

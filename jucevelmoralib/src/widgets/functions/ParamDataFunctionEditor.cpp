@@ -1,10 +1,13 @@
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
+#include "jucevelmoralib/src/declarative/GuiVocabulary.h"
 
 #include "basictools/CException.h"
 
 #include <algorithm>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -26,11 +29,11 @@ ParamDataFunctionEditor::ParamDataFunctionEditor(const rapidxml::xml_node<>& inN
     // The record holds 72 points, and its size is the stored format: anything else would be cut
     // short or run past it.
     if (mPointsLimit > FunctionData::kMaxPoints)
-        VELMORA_THROW("[FunctionEditor] points-limit must not exceed " + std::to_string(FunctionData::kMaxPoints));
+        VELMORA_THROW_FILE("[FunctionEditor] points-limit must not exceed " + std::to_string(FunctionData::kMaxPoints));
     if (const IParameterController* data = RoleController(kFunctionData);
         data != nullptr && data->GetDataSize() != FunctionData::kSize)
-        VELMORA_THROW("[FunctionEditor] function-data must hold " + std::to_string(FunctionData::kSize) +
-                      " bytes, not " + std::to_string(data->GetDataSize()));
+        VELMORA_THROW_FILE("[FunctionEditor] function-data must hold " + std::to_string(FunctionData::kSize) +
+                           " bytes, not " + std::to_string(data->GetDataSize()));
 }
 
 ParamDataFunctionEditor::~ParamDataFunctionEditor() = default;

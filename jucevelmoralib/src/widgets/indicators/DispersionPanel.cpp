@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/indicators/DispersionPanel.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/indicators/DispersionText.h"
 #include "jucevelmoralib/src/widgets/indicators/Led.h"
 
@@ -19,6 +19,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/indicators/DispersionPanel.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -84,7 +87,8 @@ DispersionPanel::DispersionPanel(const std::string& inName, int32_t inNbVoices,
         mIds.push_back(idOfName(name));
     // Checked before the combobox is made, whose own check would give a less helpful message.
     if (selection == kNoParamId || GetParamIdxFromId(selection) < 0 || !GetParamController(selection).IsDiscrete())
-        VELMORA_THROW("[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
+        VELMORA_THROW_FILE(
+            "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
     mSelection = Keep(std::make_unique<Combobox>(inName + "_ParameterSelection", inGenerator, selection));
     mReset = Keep(std::make_unique<Button>(inName + "_ResetButton", false));
     mExport = Keep(std::make_unique<Button>(inName + "_ExportButton", false));
@@ -92,9 +96,10 @@ DispersionPanel::DispersionPanel(const std::string& inName, int32_t inNbVoices,
     mNbValues = GetParamController(selection).GetItemCount();
     const auto count = static_cast<int32_t>(mIds.size());
     if (count != mNbValues + 1 && count != mNbValues + 1 + mNbVoices)
-        VELMORA_THROW("[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value of "
-                      "Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice led "
-                      "feedbacks");
+        VELMORA_THROW_FILE(
+            "[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value of "
+            "Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice led "
+            "feedbacks");
     if (count == mNbValues + 1 + mNbVoices)
         for (int32_t v = 0; v < mNbVoices; ++v)
         {

@@ -4,9 +4,9 @@
 // shown at a time as chosen by the discrete "Dispersion_ParameterSelection". One bipolar slider per
 // voice, optional voice LEDs, and reset, export and import buttons. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/sliders/IUncontrolledSlider.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -3,7 +3,7 @@
 // The creators of the parameter displays and pointer editors, by tag: "liveclock", "led",
 // "cpumeter", "aboutpanel", "partialselector", "dispersion_panel", "joystick-path" and "cursor".
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

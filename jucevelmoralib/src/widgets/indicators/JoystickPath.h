@@ -5,8 +5,8 @@
 // one, a popup-menu click removes the last. Two feedback parameters draw where the engine is, and
 // the edited-point parameters mirror the point being edited. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include <rapidxml/rapidxml.hpp>

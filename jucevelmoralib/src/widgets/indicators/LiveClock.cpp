@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/indicators/LiveClock.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/indicators/IndicatorPaint.h"
 

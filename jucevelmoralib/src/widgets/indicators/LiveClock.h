@@ -4,8 +4,8 @@
 // twelve o'clock), with a fading trail of wedges over the last positions. It moves only when its
 // parameter changes. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

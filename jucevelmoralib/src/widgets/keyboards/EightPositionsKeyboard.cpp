@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/keyboards/EightPositionsKeyboard.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -14,12 +14,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/EightPositionsKeyboard.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr std::string_view kEightPositionsWidgetSource = "jucevelmoralib/src/widgets/EightPositionsKeyboard";
+constexpr std::string_view kEightPositionsWidgetSource = VELMORA_LOCATION;
 
 std::string ReplaceSize(std::string inText, const std::string& inSize)
 {

@@ -5,7 +5,7 @@
 // half sharing the key's parameter. The keys sit in a container scaled to the widget's width; the
 // transparent parts of a picture let clicks through. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardNoteInput.h"

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <sstream>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/IKeyboard.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -43,7 +46,7 @@ void LogEightPositionsKeyClicked(std::string_view inParamName, float inVelocity)
         return;
     std::ostringstream text;
     text << "EightPositionsKeyboard key clicked, param:" << inParamName << " velocity:" << inVelocity;
-    log.LogAt("gui_event", CLog::kNotice, __FILE__, __LINE__, __func__, text.str());
+    log.LogAt("gui_event", CLog::kNotice, VELMORA_FILE, __LINE__, __func__, text.str());
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
 
 #include "basictools/CException.h"
@@ -16,12 +16,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Keyboard.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr std::string_view kKeyboardWidgetSource = "jucevelmoralib/src/widgets/Keyboard";
+constexpr std::string_view kKeyboardWidgetSource = VELMORA_LOCATION;
 
 std::string ReplaceSize(std::string inText, const std::string& inSize)
 {

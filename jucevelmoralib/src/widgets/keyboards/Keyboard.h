@@ -5,7 +5,7 @@
 // A press writes velocity / 127, a release 0, a drag plays a glissando; a key shows pressed
 // whenever its parameter is above 0. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardNoteInput.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardPictures.h"

@@ -4,6 +4,9 @@
 
 #include "basictools/CLog.h"
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/KeyboardNoteInput.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -16,7 +19,7 @@ void LogRefusal(int inLine, std::string_view inOperation, const Pieces&... inPie
 {
     CLog& log = CLog::GetInstance();
     if (log.IsEnabled("midi", CLog::kError))
-        log.LogAt("midi", CLog::kError, __FILE__, inLine, inOperation, inPieces...);
+        log.LogAt("midi", CLog::kError, VELMORA_FILE, inLine, inOperation, inPieces...);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/keyboards/KeyboardPictures.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
@@ -178,7 +181,7 @@ std::map<unsigned, EightPositionPictures> ReadEightPositionPictures(const std::s
             // The line names the scan, as the keyboard's other messages name its operations.
             CLog& log = CLog::GetInstance();
             if (log.IsEnabled("gui", CLog::kError))
-                log.LogAt("gui", CLog::kError, __FILE__, __LINE__, "FillMapKeysInfos",
+                log.LogAt("gui", CLog::kError, VELMORA_FILE, __LINE__, "FillMapKeysInfos",
                           "Folder found in EightPositionsKeyboard path is not a key : ", name);
             break;
         }

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 
 #include "basictools/CException.h"
@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/KeyboardSelector.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr std::string_view kSelectorSource = "jucevelmoralib/src/widgets/KeyboardSelector";
+constexpr std::string_view kSelectorSource = VELMORA_LOCATION;
 const std::vector<std::string> kRoleNames = {"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading",
                                              "NotePressed"};
 

@@ -3,8 +3,8 @@
 // A keyboard drawn in code that shows and edits a MIDI zone (ends, fades, root) through up to six
 // named parameters, or, as a real keyboard, presses one note parameter per key. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelectorModel.h"
 
 #include <boost/signals2/signal.hpp>

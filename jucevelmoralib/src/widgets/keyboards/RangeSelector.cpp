@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelectorModel.h"
 
@@ -14,12 +14,15 @@
 #include <cstdlib>
 #include <optional>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/RangeSelector.cpp"
+
 namespace Velmora::JuceVelmoraLib
 {
 
 namespace
 {
-constexpr std::string_view kRangeSelectorSource = "jucevelmoralib/src/widgets/RangeSelector";
+constexpr std::string_view kRangeSelectorSource = VELMORA_LOCATION;
 
 std::string SixDecimals(float inValue)
 {

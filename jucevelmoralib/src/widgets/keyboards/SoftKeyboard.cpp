@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"

@@ -4,8 +4,8 @@
 // one button per key, placed like a piano and bound to one parameter per note. A press writes the
 // velocity / 127, a release 0; a parameter above 0 shows its key down. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboardLayout.h"
 

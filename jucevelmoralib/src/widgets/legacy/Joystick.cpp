@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/legacy/Joystick.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -16,6 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/Joystick.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -58,16 +61,16 @@ std::unique_ptr<Joystick> Joystick::Create(const XmlNode& inNode, const std::str
         }
         else
         {
-            xml_tools::CheckRequiredAttribute(reader.Find("image-nb"), __FILE__, __LINE__, "image-nb", "");
+            xml_tools::CheckRequiredAttribute(reader.Find("image-nb"), VELMORA_FILE, __LINE__, "image-nb", "");
             count = SliderCreation::PlainInteger(reader, "image-nb", 0);
         }
     }
-    auto mapping = SliderCreation::ReadMapping(reader, __FILE__, __LINE__);
+    auto mapping = SliderCreation::ReadMapping(reader, VELMORA_FILE, __LINE__);
     const int32_t precision = SliderCreation::PlainInteger(reader, "mapping-precision", -1);
     const bool rotated = reader.StrictFlag("rotate", false);
     // X and Y are read from the first two parameters: both must be there.
     if (params.mParamIds.size() < 2)
-        VELMORA_THROW("The joystick " + inName + " needs two parameters (X and Y).");
+        VELMORA_THROW_FILE("The joystick " + inName + " needs two parameters (X and Y).");
 
     auto joystick = std::make_unique<Joystick>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
                                                count, rotated);
@@ -97,7 +100,7 @@ Joystick::Joystick(const std::string& inName, DeclarativeUI::IParameterControlle
       mRotated(inRotated)
 {
     if (GetParamSlots().size() < 2)
-        VELMORA_THROW("The joystick " + inName + " needs two parameters (X and Y).");
+        VELMORA_THROW_FILE("The joystick " + inName + " needs two parameters (X and Y).");
     mMappingX = Axis(0).GetParamMapping();
     mMappingY = Axis(1).GetParamMapping();
     mGuiOldValueNormalizedX = Axis(0).GetValue();

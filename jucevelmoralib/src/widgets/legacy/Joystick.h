@@ -4,8 +4,8 @@
 // right, Y upwards, or turned by 45 degrees into a diamond), both values moved at once by dragging.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 

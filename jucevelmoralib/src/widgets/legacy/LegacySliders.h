@@ -2,7 +2,7 @@
 
 // The widget factory's entry for the legacy slider tags and the joystick.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

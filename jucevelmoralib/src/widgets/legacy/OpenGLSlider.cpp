@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/legacy/OpenGLSlider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/legacy/SliderCreation.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -20,6 +20,9 @@
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/Slider.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -93,10 +96,10 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
     record.image = reader.Text("image");
     if (reader.Has("style"))
         record.style = StyleFromText(reader.Raw("style"));
-    record.imageNb = SliderCreation::ImageCount(reader, "image-nb", record.image,
-                                                inImageRequired && record.style == SliderStyle::kRotaryKnob, __FILE__,
-                                                __LINE__);
-    if (auto mapping = SliderCreation::ReadMapping(reader, __FILE__, __LINE__))
+    record.imageNb =
+        SliderCreation::ImageCount(reader, "image-nb", record.image,
+                                   inImageRequired && record.style == SliderStyle::kRotaryKnob, VELMORA_FILE, __LINE__);
+    if (auto mapping = SliderCreation::ReadMapping(reader, VELMORA_FILE, __LINE__))
     {
         record.mapping = std::move(*mapping);
         record.mappingGiven = true;
@@ -200,7 +203,7 @@ void Slider::Init(const SSliderAttribute& inAttribute)
     if (main.IsDiscrete())
         mNbSteps = main.GetItemCount();
     else if (mDiscreteValueOffset != 0)
-        VELMORA_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
+        VELMORA_THROW_FILE("The slider attribute discrete-value-offset can be used only for discrete parameters.");
 
     RegisterSlot("Reverse", DeclarativeUI::e_void_int,
                  std::function<void(int)>([this](int inOn) { mReverse = inOn > 0; }));

@@ -5,8 +5,8 @@
 // framework (DeclarativeUI::ISlider): both answer to "ValueScaledChanged", "Reverse" and
 // "SetNbDiscretizationSteps", each with its own meaning. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 

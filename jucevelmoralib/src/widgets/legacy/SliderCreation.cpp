@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/legacy/SliderCreation.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
@@ -11,6 +11,9 @@
 #include "basictools/xml_tools.h"
 
 #include <charconv>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/SliderCreation.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -113,11 +116,11 @@ void SliderCreation::LoadImage(DeclarativeUI::SmartComponent& ioWidget, const st
     if (inImageNb >= 2)
     {
         if (!ioWidget.SetImageStripAttribute("image", inPath))
-            VELMORA_THROW("Can't find image strip " + inPath + who);
+            VELMORA_THROW_FILE("Can't find image strip " + inPath + who);
     }
     else if (!ioWidget.SetImageAttribute("image", inPath, true))
     {
-        VELMORA_THROW("Can't find image " + inPath + who);
+        VELMORA_THROW_FILE("Can't find image " + inPath + who);
     }
 }
 

@@ -2,7 +2,7 @@
 
 // The creation steps the legacy sliders and the joystick share.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 

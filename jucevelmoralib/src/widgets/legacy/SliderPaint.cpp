@@ -2,13 +2,16 @@
 
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CLog.h"
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/SliderPaint.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -411,7 +414,7 @@ void Slider::InitAfterBuild()
         VLOG("gui", CLog::kError, "The Fader/Bar slider ", getName().toStdString(),
              " with only one image should have the attribute alpha-hit-test to 0. The fader/bar is not supported "
              "in the hittest.",
-             __FILE__, __LINE__);
+             VELMORA_FILE, __LINE__);
         SetAlphaHitTested(*this, false);
     }
 }

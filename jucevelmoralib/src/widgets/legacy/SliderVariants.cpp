@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/legacy/SliderVariants.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/legacy/SliderCreation.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/legacy/SliderVariants.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -29,7 +32,7 @@ std::unique_ptr<DoubleSlider> DoubleSlider::Create(const XmlNode& inNode, const 
         SliderCreation::ReadParams(inNode, inName, ioShared);
     // A gesture switches to the second parameter: it must be there.
     if (params.mParamIds.size() < 2)
-        VELMORA_THROW("The double slider " + inName + " needs two parameters.");
+        VELMORA_THROW_FILE("The double slider " + inName + " needs two parameters.");
     const SSliderAttribute record = ReadSliderAttributes(inNode, ioShared);
     auto slider = std::make_unique<DoubleSlider>(inName, record, ioShared.GetParameterControllerGenerator(),
                                                  params.mParamIds);
@@ -40,7 +43,8 @@ std::unique_ptr<DoubleSlider> DoubleSlider::Create(const XmlNode& inNode, const 
     if (slider->mDiscreteValueOffset != 0)
         for (size_t index = 0; index < 2; ++index)
             if (!slider->GetParamControllerAt(index).IsDiscrete())
-                VELMORA_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
+                VELMORA_THROW_FILE(
+                    "The slider attribute discrete-value-offset can be used only for discrete parameters.");
     return slider;
 }
 
@@ -51,7 +55,7 @@ void DoubleSlider::SelectParam(int32_t inIndex)
     if (main.IsDiscrete())
         mNbSteps = main.GetItemCount();
     else if (mDiscreteValueOffset != 0)
-        VELMORA_THROW("The slider attribute discrete-value-offset can be used only for discrete parameters.");
+        VELMORA_THROW_FILE("The slider attribute discrete-value-offset can be used only for discrete parameters.");
     else
         mNbSteps = 0;
 }
@@ -110,11 +114,11 @@ std::unique_ptr<HoverableSlider> HoverableSlider::Create(const XmlNode& inNode, 
     auto slider = std::make_unique<HoverableSlider>(inName, record, ioShared.GetParameterControllerGenerator(),
                                                     params.mParamIds);
     if (!slider->SetImageStripAttribute("image", record.image))
-        VELMORA_THROW("Can't find image strip " + record.image + " for slider " + inName);
+        VELMORA_THROW_FILE("Can't find image strip " + record.image + " for slider " + inName);
     SliderCreation::BindParameters(*slider, inNode, inName, inMidiManager, ioShared, params);
 
     const WidgetAttributeReader reader(inNode, ioShared);
-    xml_tools::CheckRequiredAttribute(reader.Find("hover-image"), __FILE__, __LINE__, "hover-image", "");
+    xml_tools::CheckRequiredAttribute(reader.Find("hover-image"), VELMORA_FILE, __LINE__, "hover-image", "");
     // A hover strip that does not load is accepted: the normal strip then fills the slider.
     slider->SetImageStripAttribute("hover-image", reader.Text("hover-image"));
     if (const float radius = reader.Number("hit-radius", 1.0f); radius > 0.0f)

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/modulation/DestinationEditor.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
 #include "jucevelmoralib/src/widgets/modulation/SourceEditor.h"

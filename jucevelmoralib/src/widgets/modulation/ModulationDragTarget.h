@@ -5,7 +5,7 @@
 // ("modulation-drag-target") only emits "IsDraggedOverByASource" once a source has stayed over it.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationEditor.h"
 

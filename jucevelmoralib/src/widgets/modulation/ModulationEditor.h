@@ -8,8 +8,8 @@
 // Counts: "nb-src", "src-limit" and "nb-dest" are signed here; -1 means the node did not give the
 // count and the editor takes it from its parameters. No loop is bounded by a negative count.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include "basictools/CLog.h"

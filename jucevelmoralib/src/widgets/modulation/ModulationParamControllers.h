@@ -5,7 +5,7 @@
 // optional activation); matrix form: a sources-by-destinations grid reached by arithmetic from the
 // first cell. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/modulation/DestinationEditor.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragSource.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"

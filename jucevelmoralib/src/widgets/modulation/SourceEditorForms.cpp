@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/modulation/SourceEditorForms.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CLog.h"
 

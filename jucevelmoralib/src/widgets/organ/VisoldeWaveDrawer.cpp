@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/organ/VisoldeWaveDrawer.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -10,10 +10,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/VisoldeWaveDrawer.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
-constexpr const char* kSource = "jucevelmoralib/src/widgets/VisoldeWaveDrawer";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 } // namespace
 
 std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNode, const std::string& inName,

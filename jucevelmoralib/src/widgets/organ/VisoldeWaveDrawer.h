@@ -4,8 +4,8 @@
 // the row draws the shape, each event setting the slider nearest to the pointer from its height.
 // Sliders lean right by up to 1.5 % as their value falls; the nearest-slider search leans alike.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -3,12 +3,12 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRoll.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/FreePianoRoll.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -69,27 +72,27 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
     const auto& constants = ioShared.GetDoubleConstants();
     const int rows = XMLUtils::GetIntAttribute("rows-count", &inNode, style, 128, constants, XMLUtils::kNoIntMaximum);
     if (rows < 1 || rows > 128)
-        VELMORA_THROW("Number of rows should be between 1 and 128 to be a valid piano roll");
+        VELMORA_THROW_FILE("Number of rows should be between 1 and 128 to be a valid piano roll");
     const int minNote = XMLUtils::GetIntAttribute("min-midi-note", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
     if (static_cast<int64_t>(rows) + minNote > 128)
-        VELMORA_THROW("Minimum midi note should be smaller than 128 - " + std::to_string(rows));
+        VELMORA_THROW_FILE("Minimum midi note should be smaller than 128 - " + std::to_string(rows));
     if (minNote < 0)
-        VELMORA_THROW("Minimum midi note should positive or null");
+        VELMORA_THROW_FILE("Minimum midi note should positive or null");
     const int maxLength =
         XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum);
     if (maxLength < 0)
-        VELMORA_THROW("Track length note should positive or null");
+        VELMORA_THROW_FILE("Track length note should positive or null");
     auto roll = std::make_unique<FreeRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                            ParamAttributesWithExpectedNames(std::move(params), RoleNames()), rows,
                                            minNote, maxLength);
     roll->CheckRequiredParam(inName, kData);
     IParameterController* data = roll->RoleController(kData);
     if (data == nullptr)
-        VELMORA_THROW(inName + ": Missing required parameter .");
+        VELMORA_THROW_FILE(inName + ": Missing required parameter .");
     if (data->GetDataSize() != PianoRollData::kSize)
-        VELMORA_THROW("data param must be size of " + std::to_string(PianoRollData::kSize) +
-                      " because you have specified " + std::to_string(kFreePianoRollNotes) +
-                      " notes, you can change it with the attribute 'nb-notes'.");
+        VELMORA_THROW_FILE("data param must be size of " + std::to_string(PianoRollData::kSize) +
+                           " because you have specified " + std::to_string(kFreePianoRollNotes) +
+                           " notes, you can change it with the attribute 'nb-notes'.");
     Colours& c = roll->mColours;
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"bg-dark", &c.mBgDark},         {"bg-light", &c.mBgLight},

@@ -3,10 +3,10 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRoll.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
 
@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRoll.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -55,28 +58,30 @@ std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode,
     const int32_t rows = XMLUtils::GetIntAttribute("rows-count", &inNode, 4, XMLUtils::kNoIntMaximum);
     const int32_t steps = XMLUtils::GetIntAttribute("steps-count", &inNode, 32, XMLUtils::kNoIntMaximum);
     if (rows < 0 || steps < 0)
-        VELMORA_THROW("Piano Roll : rows-count and steps-count must not be negative");
+        VELMORA_THROW_FILE("Piano Roll : rows-count and steps-count must not be negative");
     SOptions options;
     options.mEdit = XMLUtils::GetAttribute<bool>("edit", &inNode, style, false, constants);
     auto roll = std::make_unique<PianoRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                             ParamAttributesWithExpectedNames(std::move(params), ExpectedNames()),
                                             static_cast<uint32_t>(rows), static_cast<uint32_t>(steps), options);
     if (!roll->Bound(kIsRunning) || !roll->Bound(kCurrentStep) || !roll->Bound(kInStep) || !roll->Bound(kState))
-        VELMORA_THROW("Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
-                      "PositionPointerInStep, SequencerState");
+        VELMORA_THROW_FILE(
+            "Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
+            "PositionPointerInStep, SequencerState");
     roll->CheckGridParamSize(kState, roll->mLengths);
     roll->CheckGridParamSize(kParam1, roll->mParam1);
     roll->CheckGridParamSize(kParam2, roll->mParam2);
     if (roll->GetParamSlots().size() > 7 && roll->Bound(kPolyrhythm))
     {
         if (!roll->Bound(kTrackLength))
-            VELMORA_THROW("Piano Roll Polyrhythm : Parameter TrackLength mandatory");
+            VELMORA_THROW_FILE("Piano Roll Polyrhythm : Parameter TrackLength mandatory");
         const size_t expected = static_cast<size_t>(rows) * 4;
         const std::pair<size_t, const char*> checks[] = {
             {kTrackLength, "TrackLength"}, {kCurrentStep, "PositionPointerCurrentStep"}, {kInStep, "PositionPointerInStep"}};
         for (const auto& [index, name] : checks)
             if (roll->Controller(index)->GetDataSize() != expected)
-                VELMORA_THROW(std::string("Piano Roll : Parameter ") + name + " expected size is " + std::to_string(expected));
+                VELMORA_THROW_FILE(std::string("Piano Roll : Parameter ") + name + " expected size is " +
+                                   std::to_string(expected));
     }
     roll->ReadAttributes(inNode, style, ioShared);
     return roll;
@@ -89,7 +94,8 @@ void PianoRoll::CheckGridParamSize(size_t inIndex, Grid& ioGrid)
         return;
     const size_t expected = static_cast<size_t>(mSteps) * mRows * 4;
     if (controller->GetDataSize() != expected)
-        VELMORA_THROW("Piano Roll : Parameter " + ExpectedNames()[inIndex] + " expected size is " + std::to_string(expected));
+        VELMORA_THROW_FILE("Piano Roll : Parameter " + ExpectedNames()[inIndex] + " expected size is " +
+                           std::to_string(expected));
     ioGrid.mRows = mRows;
     ioGrid.mSteps = mSteps;
     ioGrid.mCells.assign(static_cast<size_t>(mRows) * mSteps, 0.0f);
@@ -131,9 +137,9 @@ void PianoRoll::ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxm
         0, XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, static_cast<int32_t>(mMaxStepsPerColumn),
                                      constants, XMLUtils::kNoIntMaximum)));
     if (mFreeDraw && mMultiSelect)
-        VELMORA_THROW(getName().toStdString() + " : can't have both free-draw mode and multiselect");
+        VELMORA_THROW_FILE(getName().toStdString() + " : can't have both free-draw mode and multiselect");
     if (mFreeDraw && mMaxStepsPerColumn >= 2)
-        VELMORA_THROW(getName().toStdString() + " : can't be both polyphonic and free-draw mode");
+        VELMORA_THROW_FILE(getName().toStdString() + " : can't be both polyphonic and free-draw mode");
     flag("enable-del-key", mEnableDelKey);
     mEnableSelectAll = false;
     if (mMultiSelect)

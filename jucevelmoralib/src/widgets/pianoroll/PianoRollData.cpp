@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include <algorithm>

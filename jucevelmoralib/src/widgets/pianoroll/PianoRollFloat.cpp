@@ -2,15 +2,18 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "basictools/CException.h"
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -68,8 +71,9 @@ FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::x
     counts.mNotes = XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, 6, constants, XMLUtils::kNoIntMaximum);
     if (counts.mRows < 1 || counts.mSteps < 1 || counts.mNotes < 1 || counts.mRows > 128 || counts.mSteps > 4096 ||
         counts.mNotes > 128)
-        VELMORA_THROW(std::string(inOwner) +
-                      " : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out of range");
+        VELMORA_THROW_FILE(
+            std::string(inOwner) +
+            " : rows-count (1 to 128), steps-count (1 to 4096) and max-steps-per-column (1 to 128) are out of range");
     return counts;
 }
 
@@ -117,8 +121,9 @@ std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_
         options, indices);
     for (size_t i = 0; i < 9; ++i)
         if (!roll->Bound(i))
-            VELMORA_THROW("Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-                          "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
+            VELMORA_THROW_FILE(
+                "Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
+                "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
     InitFloatGrids(*roll);
     roll->RegisterSignal("CurentNoteChanged", e_void_int_int, &roll->mNoteChangedSignal);
     PianoRollWithFloatParams* raw = roll.get();
@@ -370,8 +375,9 @@ std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::Create
         static_cast<uint32_t>(counts.mSteps), static_cast<uint32_t>(counts.mNotes), options, indices);
     for (size_t i = 0; i < 9; ++i)
         if (!roll->Bound(i))
-            VELMORA_THROW("Velocity Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
-                          "PositionPointerInStep, Pitch_Sx, Length_Sx, and Velocity_Sx");
+            VELMORA_THROW_FILE(
+                "Velocity Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
+                "PositionPointerInStep, Pitch_Sx, Length_Sx, and Velocity_Sx");
     VelocityRollWithFloatParams* raw = roll.get();
     roll->RegisterSlot("SetEditedNote", e_void_int_int,
                        std::function<void(int, int)>(
@@ -404,7 +410,7 @@ void VelocityRollWithFloatParams::UpdateAfterChildrenLoading()
             missing |= slider == nullptr;
         }
     if (missing)
-        VELMORA_THROW("Missing sliders");
+        VELMORA_THROW_FILE("Missing sliders");
     for (auto& slider : mSliders)
         slider->AddListener(this);
 }

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRuler.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
 
@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/pianoroll/PianoRuler.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -27,7 +30,7 @@ void PianoRuler::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inSty
     const int32_t count = XMLUtils::GetIntAttribute("nb-notes", inNode, inStyle, mNoteCount, constants, XMLUtils::kNoIntMaximum);
     // The key height divides by the count.
     if (count <= 0)
-        VELMORA_THROW(getName().toStdString() + " : nb-notes must be at least 1");
+        VELMORA_THROW_FILE(getName().toStdString() + " : nb-notes must be at least 1");
     mNoteCount = count;
     mMaxZoom = XMLUtils::GetFloatAttribute("max-zoom", inNode, inStyle, mMaxZoom, constants, XMLUtils::kNoFloatMaximum);
     mBlackKeys = juce::Colour(0xFF000000u);
@@ -41,7 +44,7 @@ void PianoRuler::InitAfterAllGUILoaded(SShared& ioShared)
     SmartComponent& component = GetRequiredComponent(ioShared, mZoomableName, getName().toStdString(), {});
     mZoomable = dynamic_cast<JuceVelmoraLib::ZoomableComponent*>(&component);
     if (mZoomable == nullptr)
-        VELMORA_THROW(getName().toStdString() + " : " + mZoomableName + " is not a zoomable component");
+        VELMORA_THROW_FILE(getName().toStdString() + " : " + mZoomableName + " is not a zoomable component");
 }
 
 bool PianoRuler::RegisterSlotImpl(const std::string& inName)

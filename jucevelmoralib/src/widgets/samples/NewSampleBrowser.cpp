@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowser.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/samples/NewSampleBrowser.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -84,15 +87,16 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
     const Roles& bound = browser->mRoles;
     if (bound.mSelector != kNone &&
         browser->GetParamController(bound.mSelector).GetItemCount() != static_cast<int32_t>(bound.mSamplePaths.size()))
-        VELMORA_THROW("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
+        VELMORA_THROW_FILE(
+            "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
     // Every selection writes the current sample-path parameter: without one nothing could be loaded.
     if (bound.mSamplePaths.empty())
-        VELMORA_THROW("SampleBrowser : Sample path param not defined.");
+        VELMORA_THROW_FILE("SampleBrowser : Sample path param not defined.");
     for (const uint32_t id : bound.mSamplePaths)
         if (!browser->GetParamController(id).IsDataParam())
-            VELMORA_THROW("SampleBrowser : Sample path param must be a data.");
+            VELMORA_THROW_FILE("SampleBrowser : Sample path param must be a data.");
     if (browser->mSettings.mSampleRoot.empty())
-        VELMORA_THROW("SampleBrowser : sample root folder not defined.");
+        VELMORA_THROW_FILE("SampleBrowser : sample root folder not defined.");
     return browser;
 }
 
@@ -164,20 +168,20 @@ void NewSampleBrowser::InitAfterBuild()
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<NewSampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find sample factory bank list component.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find sample factory bank list component.");
     mUserBankList = dynamic_cast<NewSampleBankList*>(GetChild(name + "_UserBankList", true));
     if (mUserBankList == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find sample user bank list component.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find sample user bank list component.");
     mSampleList = dynamic_cast<NewSampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find sample list component.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find sample list component.");
     mButtons.Find(*this, *this);
     if (mButtons.mClose == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find close button.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find close button.");
     if (mButtons.mImportFolder == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find import folder button.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find import folder button.");
     if (mButtons.mImportSample == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find import sample button.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find import sample button.");
     for (auto* list : {mFactoryBankList, mUserBankList})
     {
         list->mOwner = this;

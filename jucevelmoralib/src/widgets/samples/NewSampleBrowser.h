@@ -6,7 +6,7 @@
 // "current-sample" selector, loads and cues samples, steps across banks, imports into user banks
 // and keeps the user's folders in "folder_explorer_path.xml". Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBankLists.h"
 #include "jucevelmoralib/src/widgets/samples/SampleImport.h"
 

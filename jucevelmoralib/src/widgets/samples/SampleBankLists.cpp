@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBankLists.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CLog.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/stlutils/utils.h"
 

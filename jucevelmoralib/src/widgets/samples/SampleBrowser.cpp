@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
@@ -15,6 +15,9 @@
 
 #include <filesystem>
 #include <stdexcept>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/samples/SampleBrowser.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -72,12 +75,13 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
     auto browser = std::make_unique<SampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                                    std::move(settings));
     if (!browser->mSingle && browser->GetParamControllerAt(0).GetItemCount() != browser->mSampleCount)
-        VELMORA_THROW("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
+        VELMORA_THROW_FILE(
+            "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.");
     for (int32_t i = browser->mSingle ? 0 : 1; i <= (browser->mSingle ? 0 : browser->mSampleCount); ++i)
         if (!browser->GetParamControllerAt(static_cast<size_t>(i)).IsDataParam())
-            VELMORA_THROW("SampleBrowser : Sample path param must be a data.");
+            VELMORA_THROW_FILE("SampleBrowser : Sample path param must be a data.");
     if (noRoot)
-        VELMORA_THROW("SampleBrowser : sample root folder not defined.");
+        VELMORA_THROW_FILE("SampleBrowser : sample root folder not defined.");
     return browser;
 }
 
@@ -163,7 +167,7 @@ void SampleBrowser::InitAfterBuild()
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find sample factory bank list component.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find sample factory bank list component.");
     const auto configure = [&](SampleBankList& ioList, bool inFactory)
     {
         ioList.mOwner = this;
@@ -178,17 +182,17 @@ void SampleBrowser::InitAfterBuild()
         configure(*mUserBankList, false);
     mSampleList = dynamic_cast<SampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find sample list component.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find sample list component.");
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalItemText(mSettings.mDefaultSample);
     mButtons.Find(*this, *this);
     if (mButtons.mClose == nullptr)
-        VELMORA_THROW("SampleBrowser : couldn't find close button.");
+        VELMORA_THROW_FILE("SampleBrowser : couldn't find close button.");
     const bool user = mUserBankList != nullptr;
     if ((mButtons.mImportFolder != nullptr) != user || (mButtons.mImportSample != nullptr) != user)
-        VELMORA_THROW("SampleBrowser : To support user sample, define all children " + name + "_UserBankList" + ", " +
-                      name + "_ImportFolder" + ", " + name + "_ImportSample" +
-                      ". Define none of them to support only Factory samples");
+        VELMORA_THROW_FILE("SampleBrowser : To support user sample, define all children " + name + "_UserBankList" +
+                           ", " + name + "_ImportFolder" + ", " + name + "_ImportSample" +
+                           ". Define none of them to support only Factory samples");
     mCurrentBankList = mFactoryBankList;
 }
 

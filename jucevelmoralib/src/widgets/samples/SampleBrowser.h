@@ -6,7 +6,7 @@
 // steps across banks, imports folders and files into user banks and deletes user banks and files.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBankLists.h"
 #include "jucevelmoralib/src/widgets/samples/SampleImport.h"

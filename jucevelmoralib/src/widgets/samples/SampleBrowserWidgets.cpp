@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolderExplorer.h"

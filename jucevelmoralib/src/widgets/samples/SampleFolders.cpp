@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Preset/PresetManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"

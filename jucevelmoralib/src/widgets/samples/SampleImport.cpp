@@ -1,14 +1,14 @@
 #include "jucevelmoralib/src/widgets/samples/SampleImport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
-#include "wrapperlib/src/Params/ISamplesManager.h"
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+#include "wrapperlib/src/Params/ISamplesManager.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/utils.h"
@@ -176,7 +176,7 @@ SampleBrowserSettings SampleBrowserSettings::Read(const rapidxml::xml_node<>& in
     const WidgetAttributeReader reader(inNode, ioShared);
     SampleBrowserSettings settings;
     if (auto* manager = static_cast<WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        settings.mSampleRoot = manager->GetSamplesFolder();
+        settings.mSampleRoot = manager->GetFactorySamplesFolder();
     for (const char* required : {"default-bank", "default-sample", "default-user-bank"})
         XMLUtils::RequireAttribute(required, &inNode, reader.GetStyle());
     settings.mDefaultBank = reader.Text("default-bank");

@@ -5,8 +5,8 @@
 // slots, the bank/sample text of "LoadInSampleRoot", the 256-byte limit of a chosen path and the
 // "Loading failed" popup. Failures are logged in "sample"; nothing throws. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

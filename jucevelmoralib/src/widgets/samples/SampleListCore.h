@@ -6,8 +6,8 @@
 // height of its rows inside a zoomable container, takes the keyboard focus and asks for a
 // confirmation in the editor's "MessagePopup" before an entry is removed. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/GuardedCall.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
 
 #include "basictools/CException.h"
@@ -19,6 +19,9 @@
 #include <iomanip>
 #include <limits>
 #include <sstream>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/ISlider.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -55,7 +58,7 @@ ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(std::stri
     static constexpr std::array<std::string_view, 4> kNames = {"click", "middle", "value", "clip-to-bounds"};
     const auto found = std::find(kNames.begin(), kNames.end(), inText);
     if (found == kNames.end())
-        VELMORA_THROW(std::string(inElement) + ": unknown drag-release-pos : '" + std::string(inText) + "'");
+        VELMORA_THROW_FILE(std::string(inElement) + ": unknown drag-release-pos : '" + std::string(inText) + "'");
     return static_cast<DragReleasePos>(found - kNames.begin());
 }
 
@@ -101,8 +104,8 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
     const auto* mappingMax = text("mapping-max");
     if (mapping != nullptr || mappingMin != nullptr || mappingMax != nullptr)
     {
-        xml_tools::CheckRequiredAttribute(mappingMin, __FILE__, __LINE__, "mapping-min", "");
-        xml_tools::CheckRequiredAttribute(mappingMax, __FILE__, __LINE__, "mapping-max", "");
+        xml_tools::CheckRequiredAttribute(mappingMin, VELMORA_FILE, __LINE__, "mapping-min", "");
+        xml_tools::CheckRequiredAttribute(mappingMax, VELMORA_FILE, __LINE__, "mapping-max", "");
         const std::string_view tag = mapping != nullptr ? xml_tools::ValueOf(*mapping) : "linear";
         ioRecord.mHasOwnMapping = true;
         ioRecord.mMapping = MappingTools::CreatePotardMappingFromTag(
@@ -128,7 +131,7 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
         else if (value == "features")
             ioRecord.mSnapToPrecision = SnapToPrecision::kFeatures;
         else
-            VELMORA_THROW("Unknown value for snap-to-precision: " + std::string(value));
+            VELMORA_THROW_FILE("Unknown value for snap-to-precision: " + std::string(value));
     }
     else
     {
@@ -960,7 +963,7 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
         }
         const auto found = std::find_if(kWords.begin(), kWords.end(), [&](const auto& inEntry) { return inEntry.first == word; });
         if (found == kWords.end())
-            VELMORA_THROW("unknown mouse modifier '" + std::string(word) + "'");
+            VELMORA_THROW_FILE("unknown mouse modifier '" + std::string(word) + "'");
         flags |= found->second;
     }
     return flags;

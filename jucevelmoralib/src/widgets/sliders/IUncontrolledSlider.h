@@ -5,7 +5,7 @@
 // pointer is tracked in desktop coordinates, so moving the component during a drag does not make the
 // value jump. Created in code. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <cstdint>
 #include <string>

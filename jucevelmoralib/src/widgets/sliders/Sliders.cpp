@@ -1,23 +1,26 @@
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
-#include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
-#include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/Sliders.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -114,13 +117,13 @@ std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const 
     {
         slider = CreateComposition(view, type, inNode, inName, inMidiManager, ioShared);
         if (slider == nullptr)
-            VELMORA_THROW("ISlider: slider unknown. view:'" + view + "', type='" + type + "'");
+            VELMORA_THROW_FILE("ISlider: slider unknown. view:'" + view + "', type='" + type + "'");
     }
     else
     {
         slider = CreateComposition(view, "", inNode, inName, inMidiManager, ioShared);
         if (slider == nullptr)
-            VELMORA_THROW("ISlider: view unknown:'" + view + "'");
+            VELMORA_THROW_FILE("ISlider: view unknown:'" + view + "'");
     }
     if (ioShared.mRecordUsedTags)
     {

@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/spectrum/EQSpectrum.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/Easing.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/Easing.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 #include "jucevelmoralib/src/widgets/spectrum/EQSpectrumResponse.h"
@@ -24,6 +24,9 @@
 #include <cstring>
 #include <limits>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/EQSpectrum.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace GLU = OpenGLGraphicalUtility;
@@ -31,7 +34,7 @@ using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/EQSpectrum";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 constexpr juce::uint32 kBisque = 0xFFFFE4C4u;
 

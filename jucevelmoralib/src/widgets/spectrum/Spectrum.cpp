@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/graphics/ADrawable.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -18,6 +18,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/Spectrum.cpp"
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace GLU = OpenGLGraphicalUtility;
@@ -25,7 +28,7 @@ using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/Spectrum";
+constexpr std::string_view kSource = VELMORA_LOCATION;
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 
 } // namespace

@@ -4,8 +4,8 @@
 // drawn in the OpenGL pass of the root (grid and curves) with the labels painted by JUCE. The
 // render thread reads the curves and the dB range only inside the root's try-locked frame.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/displays/FeedbackStreamReader.h"
 #include "jucevelmoralib/src/widgets/spectrum/SpectrumAnalysis.h"
 

@@ -3,7 +3,7 @@
 // A label whose text slides left while the mouse is over it and the text does not fit, pausing at
 // each end and (by default) sliding back; leaving puts the text back at once. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/status/Corners.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CTiming.h"

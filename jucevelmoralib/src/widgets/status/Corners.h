@@ -5,7 +5,7 @@
 // "resizablecornercomponent" resizes freely, in one direction or at a fixed ratio. Both stay in the
 // parent's bottom-right corner and keep its height above the bottom of the lowest display.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/status/IWindowResizer.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
+#include "jucevelmoralib/src/widgets/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CLog.h"

@@ -4,8 +4,8 @@
 // the folder of the last choice in a data parameter and publishes the result through signals.
 // Choosers are asynchronous: the result arrives through the chooser seam's callback.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2.hpp>
 #include <juce_core/juce_core.h>

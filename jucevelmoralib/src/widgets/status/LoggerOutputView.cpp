@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/LoggerOutputView.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include <array>
 #include <string_view>

@@ -5,7 +5,7 @@
 // view's own mutex, and the message thread inserts the lines; the document is capped and keeps no
 // undo history.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include "basictools/CLog.h"
 

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 
@@ -10,6 +10,9 @@
 #include "basictools/xml_tools.h"
 
 #include <charconv>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/MessageManager.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -95,7 +98,7 @@ void MessageManager::RefreshState()
     mParentComponent = GetSmartParent();
     if (mParentComponent == nullptr)
         throw CException("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent",
-                         "jucevelmoralib/src/widgets/MessageManager", 66);
+                         VELMORA_LOCATION, 66);
     mPopup.setInterceptsMouseClicks(false, true);
     mPopup.GetBackground().SetColour(mPopupBgColour);
     const juce::Colour text = GetPopupTextColour();

@@ -5,9 +5,9 @@
 // beside the hovered control. `MessageManagerControlled` asks the engine for the hovered parameter's
 // display text through its first parameter and reads the answer from its second. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SharedObjects.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/status/TooltipComponent.h"
 
 #include <boost/signals2.hpp>

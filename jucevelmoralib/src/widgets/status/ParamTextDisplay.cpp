@@ -1,10 +1,9 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/actions/PresetValueText.h"
-
+#include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/actions/PresetValueText.h"
 
 namespace Velmora::JuceVelmoraLib {
 

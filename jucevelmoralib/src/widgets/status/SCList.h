@@ -4,7 +4,7 @@
 // (shift) and toggle (command) selection, arrow and page keys, a highlight colour, optional stacking
 // of the rows, and the signals "SCList_LastActive" and "SCList_CleanItem". Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2.hpp>
 #include <rapidxml/rapidxml.hpp>

@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/status/Spinner.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/status/Spinner.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -32,7 +35,7 @@ std::unique_ptr<Spinner> Spinner::Create(const rapidxml::xml_node<>& inNode, con
                                                              XMLUtils::kNoFloatMaximum, inName);
     // A zero or negative period has no turn to make: the angle would become infinite or NaN.
     if (!(period > 0.0f))
-        VELMORA_THROW("Spinner " + inName + ": period must be positive");
+        VELMORA_THROW_FILE("Spinner " + inName + ": period must be positive");
     auto spinner = std::make_unique<Spinner>(inName, period);
     spinner->SetSpinning(reader.StrictFlag("spinning", true));
     return spinner;

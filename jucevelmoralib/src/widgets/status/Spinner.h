@@ -4,7 +4,7 @@
 // while it spins and shows. The angle is the text drawable's rotation. The step per 20 ms tick is
 // 40 pi / (period x 1000); a copy (a dynamic list's row) takes the step over.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>

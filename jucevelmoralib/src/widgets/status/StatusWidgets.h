@@ -3,7 +3,7 @@
 // The widget factory's rows for the status line, the progress bars, the lists, the flex and
 // zoomable containers and the small views.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

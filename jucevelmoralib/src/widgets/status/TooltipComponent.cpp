@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/TooltipComponent.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"

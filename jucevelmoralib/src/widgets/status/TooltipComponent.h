@@ -7,7 +7,7 @@
 // program-data "Velmora" folder, parameter values also show their name and raw value. The owners
 // run its delay timer and show or hide it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include <juce_events/juce_events.h>

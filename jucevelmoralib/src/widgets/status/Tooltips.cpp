@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
@@ -145,8 +145,8 @@ void TooltipManager<T>::timerCallback()
     {
         const auto found = mRegistrations.find(mTarget);
         if (found == mRegistrations.end())
-            CLog::GetInstance().Log("gui", CLog::kError, "Tooltip: timerCallback: Component ",
-                                    mTarget->getName().toStdString(), " not found in map, should never happen");
+            VLOG_AT("gui", CLog::kError, "Component ", mTarget->getName().toStdString(),
+                    " not found in map, should never happen");
         else
             ShowTooltip(found->second);
     }

@@ -5,9 +5,9 @@
 // manager). `TextTooltipManager` shows components' own texts; `ParamTooltipManager` the names,
 // values and descriptions of parameter-bound views. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SharedObjects.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/VelmoraViewport.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include <algorithm>
 

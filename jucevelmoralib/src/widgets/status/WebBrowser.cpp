@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/WebBrowser.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CLog.h"
 

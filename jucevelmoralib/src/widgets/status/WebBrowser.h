@@ -3,7 +3,7 @@
 // "webbrowser": where a panel would show a web page. It embeds no web engine: "Loading..." on white,
 // and a click opens its address in the system's browser. Only http and https addresses are kept.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2.hpp>
 

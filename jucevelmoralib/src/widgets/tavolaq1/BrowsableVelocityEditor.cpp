@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/VelmoraDialog.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 
 #include "basictools/CLog.h"

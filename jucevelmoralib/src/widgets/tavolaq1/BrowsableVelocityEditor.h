@@ -4,7 +4,7 @@
 // factory and user ".vel" files; an entry loads its curve, the cross on a user entry deletes the
 // file (and the menu opens again), "Save As" names the current curve in a dialog. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"
 
 #include <rapidxml/rapidxml.hpp>

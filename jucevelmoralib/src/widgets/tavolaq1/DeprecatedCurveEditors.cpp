@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/BasicCurveEditor.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -238,10 +241,10 @@ void DeprecatedBasicCurveEditor::RebuildPaths()
 void DeprecatedBasicCurveEditor::SetPoints(const std::vector<VelocityCurveFiles::CurvePoint>& inPoints)
 {
     if (inPoints.size() > static_cast<size_t>(std::max(mMaxPoints, 0)))
-        VELMORA_THROW("Velocity curve editor - Trying to load too many points");
+        VELMORA_THROW_FILE("Velocity curve editor - Trying to load too many points");
     // The end points' constraints read their neighbour: a curve needs both ends.
     if (inPoints.size() < 2)
-        VELMORA_THROW("Velocity curve editor - A curve needs at least 2 points");
+        VELMORA_THROW_FILE("Velocity curve editor - A curve needs at least 2 points");
     DeleteAllPoints();
     for (const auto& point : inPoints)
         AddPoint(std::clamp(UnitValueOrZero(point.mX), 0.0f, 1.0f), 1.0f - UnitValueOrZero(point.mY));

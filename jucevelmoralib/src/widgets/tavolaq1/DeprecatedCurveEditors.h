@@ -5,8 +5,8 @@
 // the velocity editor that binds it to parameters and shows played notes as fading lines.
 // Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"
 
 #include <rapidxml/rapidxml.hpp>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.cpp"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -29,24 +32,23 @@ std::unique_ptr<DeprecatedParamEQ> DeprecatedParamEQ::Create(const XmlNode& inNo
     Settings settings;
     const bool hasMin = read.Has("min-freq");
     if (hasMin != read.Has("max-freq"))
-        throw CException("One of the attributes (freq-min or freq-max) is not defined",
-                         SourceLocationWithoutExtension(__FILE__), 1095);
+        throw CException("One of the attributes (freq-min or freq-max) is not defined", VELMORA_LOCATION, 1095);
     if (hasMin)
     {
         settings.mMinFreq = ParamEQIntAttribute(read, "min-freq", settings.mMinFreq);
         settings.mMaxFreq = ParamEQIntAttribute(read, "max-freq", settings.mMaxFreq);
         // The axis divides by the minimum and by the logarithm of the whole-number ratio.
         if (settings.mMinFreq < 1 || settings.mMaxFreq / settings.mMinFreq < 2)
-            VELMORA_THROW("[" + std::string(kWidget) + "] " + inName +
-                          ": min-freq must be at least 1 and max-freq at least twice min-freq");
+            VELMORA_THROW_FILE("[" + std::string(kWidget) + "] " + inName +
+                               ": min-freq must be at least 1 and max-freq at least twice min-freq");
     }
     ReadParamEQAttributes(read, kWidget, inName, 1119, settings);
     // Its dB labels divide by the line count, 0 included.
     if (settings.mNumDbLines == 0)
-        VELMORA_THROW("[" + std::string(kWidget) + "] " + inName + ": dB-lines must not be 0");
+        VELMORA_THROW_FILE("[" + std::string(kWidget) + "] " + inName + ": dB-lines must not be 0");
     // Every grid position divides by the line count.
     if (settings.mNumGridLines == 0)
-        VELMORA_THROW("[" + std::string(kWidget) + "] " + inName + ": freq-lines must not be 0");
+        VELMORA_THROW_FILE("[" + std::string(kWidget) + "] " + inName + ": freq-lines must not be 0");
     for (size_t band = 0; band < kBands; ++band)
     {
         const std::string number = std::to_string(band + 1);

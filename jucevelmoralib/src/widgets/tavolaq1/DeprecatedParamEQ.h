@@ -5,7 +5,7 @@
 // ranges from the element, a framed grid in margins and a gradient under the curve. A pin drag is
 // one edit gesture on the band's parameters. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/curves/ParamEQModel.h"
 
 #include <array>

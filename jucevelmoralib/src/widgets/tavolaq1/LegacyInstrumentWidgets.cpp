@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"

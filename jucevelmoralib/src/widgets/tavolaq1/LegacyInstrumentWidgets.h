@@ -3,7 +3,7 @@
 // The widget factory's rows for one instrument's older widgets: its secondary slots keep the
 // velocity-curve editor and the four-band equaliser they were designed with.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

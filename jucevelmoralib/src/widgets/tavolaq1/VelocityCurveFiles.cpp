@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"
 
-#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"

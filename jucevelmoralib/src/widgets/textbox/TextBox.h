@@ -7,7 +7,7 @@
 // what is typed; a placeholder shows while empty; the editor may hide while not editing. Message
 // thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"

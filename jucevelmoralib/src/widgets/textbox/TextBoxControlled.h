@@ -4,7 +4,7 @@
 // or a discrete parameter's index as a number and writes what is entered inside one gesture per
 // editing session, and the code box, which shows a text in coloured runs.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include <memory>

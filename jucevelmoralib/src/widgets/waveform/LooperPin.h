@@ -4,7 +4,7 @@
 // gestures to its owner, which places it: a drag proposes the position at the press plus the whole
 // offset since then. The owner outlives its pins.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CException.h"
@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -45,7 +48,7 @@ MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerato
 {
     for (const uint32_t id : mSettings.mSamplePathIds)
         if (GetParamIdxFromId(id) < 0 || !GetParamController(id).IsDataParam())
-            VELMORA_THROW("MultiSampleMemory : sample path parameters should all be data.");
+            VELMORA_THROW_FILE("MultiSampleMemory : sample path parameters should all be data.");
     const size_t slots = mSettings.mSamplePathIds.size();
     mListeners.resize(slots);
     mSamples.resize(slots);
@@ -92,16 +95,18 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
                                                                60000u, XMLUtils::kNoUnsignedMaximum);
     settings.mSamplePathIds = SamplePathIds(params.mParamIds, params.mParamNames);
     if (settings.mSamplePathIds.empty())
-        VELMORA_THROW(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"
-                                            : "MultiSampleMemory : multi_sample_memory") +
-                      " must declare at least one sample with a multiple_params titled " + "sample-path-" + "N.");
+        VELMORA_THROW_FILE(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"
+                                                 : "MultiSampleMemory : multi_sample_memory") +
+                           " must declare at least one sample with a multiple_params titled " + "sample-path-" + "N.");
     if (swappable)
     {
         const auto found = std::find(params.mParamNames.begin(), params.mParamNames.end(), "selected-slot");
         const auto index = static_cast<size_t>(found - params.mParamNames.begin());
         if (found == params.mParamNames.end() || index >= params.mParamIds.size())
-            VELMORA_THROW(std::string("SwappableSampleMemory : swappable_sample_memory must declare one selected slot param titled ") +
-                          "selected-slot" + ".");
+            VELMORA_THROW_FILE(
+                std::string(
+                    "SwappableSampleMemory : swappable_sample_memory must declare one selected slot param titled ") +
+                "selected-slot" + ".");
         settings.mSelectedSlotId = params.mParamIds[index];
     }
     settings.mAllParamIds = params.mParamIds;

@@ -6,11 +6,11 @@
 // a "selected-slot" parameter chooses. Message thread only: the editor's OpenGL walk reads the
 // buffers under the message thread's lock.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
-#include "jucevelmoralib/src/Samples/SndfileWrapper.h"
-#include "jucevelmoralib/src/widgets/waveform/SampleOverview.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/Samples/SampleOverview.h"
+#include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SharedObjects.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

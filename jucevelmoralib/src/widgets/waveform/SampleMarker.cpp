@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleMarker.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -13,6 +13,9 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/SampleMarker.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -62,11 +65,11 @@ std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& i
 {
     const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     if (params.mParamIds.empty())
-        VELMORA_THROW("Missing parameters for component '" + inName + "' ");
+        VELMORA_THROW_FILE("Missing parameters for component '" + inName + "' ");
     const WidgetAttributeReader reader(inNode, ioShared);
     if (reader.Has("min-loop-w") && reader.Has("min-loop-w-in-ms"))
-        VELMORA_THROW(std::string("[SampleMarker] Attributes") + "min-loop-w" + " and " + "min-loop-w-in-ms" +
-                      " are exclusive for component " + inName);
+        VELMORA_THROW_FILE(std::string("[SampleMarker] Attributes") + "min-loop-w" + " and " + "min-loop-w-in-ms" +
+                           " are exclusive for component " + inName);
     auto marker = std::make_unique<SampleMarker>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
                                                  params.mParamNames);
     marker->mMinLoopSamples = static_cast<int32_t>(reader.Number("min-loop-w", 0.0f));

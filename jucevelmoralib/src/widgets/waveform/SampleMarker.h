@@ -5,8 +5,8 @@
 // lines. It follows a zoom window, shades outside the trim range, draws with OpenGL and takes the
 // mouse only over its markers. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -12,6 +12,9 @@
 
 #include <cmath>
 #include <limits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/SampleViewers.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -244,8 +247,8 @@ void SampleViewer::DrawWaveform()
 void DiscreteSampleViewer::SetBarGeometry(float inWidth, float inPadding)
 {
     if (!(inWidth > 0.0f) || !(inPadding >= 0.0f))
-        VELMORA_THROW("DiscreteSampleViewer " + getName().toStdString() +
-                      ": bar-width must be positive and bar-padding positive or null");
+        VELMORA_THROW_FILE("DiscreteSampleViewer " + getName().toStdString() +
+                           ": bar-width must be positive and bar-padding positive or null");
     mBarWidth = inWidth;
     mBarPadding = inPadding;
 }

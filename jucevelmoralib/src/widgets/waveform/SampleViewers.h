@@ -6,8 +6,8 @@
 // columns' outline, the discrete viewer a row of rounded bars. The rebuild happens at the first
 // drawing after a change; the drawing reads the memory under the message thread's lock.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 
 #include <boost/signals2/signal.hpp>

@@ -5,10 +5,10 @@
 // published, and the curve grows in over 11 frames. Drawn with OpenGL as min/max columns, or as a
 // polyline of samples when fewer frames than pixels show, with a soft glow.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/Samples/SndfileWrapper.h"
-#include "jucevelmoralib/src/widgets/waveform/SampleOverview.h"
+#include "jucevelmoralib/src/core/Samples/SampleOverview.h"
+#include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <juce_events/juce_events.h>

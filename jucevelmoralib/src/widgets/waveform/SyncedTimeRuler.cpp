@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/waveform/SyncedTimeRuler.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 
@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/SyncedTimeRuler.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -87,12 +90,12 @@ std::unique_ptr<TimeRuler> SyncedTimeRuler::Create(const rapidxml::xml_node<>& i
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     if (!reader.Has("ruler_height"))
-        VELMORA_THROW("Time Ruler - undefined ruler height");
+        VELMORA_THROW_FILE("Time Ruler - undefined ruler height");
     if (!reader.Has("length"))
-        VELMORA_THROW("Synced Time Ruler - undefined length");
+        VELMORA_THROW_FILE("Synced Time Ruler - undefined length");
     const bool bound = inNode.first_attribute("param") != nullptr || inNode.first_node("multiple_params") != nullptr;
     if (!bound && !reader.Has("resolution"))
-        VELMORA_THROW("Synced Time Ruler - undefined resolution");
+        VELMORA_THROW_FILE("Synced Time Ruler - undefined resolution");
     const auto height = static_cast<int32_t>(reader.Number("ruler_height", 0.0f));
     const auto length = static_cast<int32_t>(reader.Number("length", 0.0f));
     const float zoom = reader.Number("default_zoom", 1.0f);
@@ -102,7 +105,8 @@ std::unique_ptr<TimeRuler> SyncedTimeRuler::Create(const rapidxml::xml_node<>& i
     {
         // The level arithmetic divides by a quarter of the resolution.
         if (!IsSupportedResolution(resolution))
-            VELMORA_THROW("Synced Time Ruler - unsupported resolution " + std::to_string(resolution) + " for " + inName);
+            VELMORA_THROW_FILE("Synced Time Ruler - unsupported resolution " + std::to_string(resolution) + " for " +
+                               inName);
     };
     if (bound)
     {

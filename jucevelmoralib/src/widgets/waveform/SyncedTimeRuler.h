@@ -6,7 +6,7 @@
 // R from a seven-valued parameter, the syncable one switches between the plain graduation and the
 // grid on its first parameter. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeRuler.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/waveform/TimeRuler.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <regex>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/waveform/TimeRuler.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -70,12 +73,12 @@ std::unique_ptr<TimeRuler> TimeRuler::Create(const rapidxml::xml_node<>& inNode,
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     if (!reader.Has("max_time"))
-        VELMORA_THROW("Time Ruler - undefined max time value");
+        VELMORA_THROW_FILE("Time Ruler - undefined max time value");
     if (!reader.Has("ruler_height"))
-        VELMORA_THROW("Time Ruler - undefined ruler height");
+        VELMORA_THROW_FILE("Time Ruler - undefined ruler height");
     if (reader.Has("max-zoom-factor") && reader.Has("min-time-interval"))
-        VELMORA_THROW("TimeRuler '" + inName + "': " + "max-zoom-factor" + " and " + "min-time-interval" +
-                      " are mutually exclusive.");
+        VELMORA_THROW_FILE("TimeRuler '" + inName + "': " + "max-zoom-factor" + " and " + "min-time-interval" +
+                           " are mutually exclusive.");
     const float maximumTime =
         xml_tools::AttributeNumber<float>(XMLUtils::RequireAttribute("max_time", &inNode, reader.GetStyle()));
     auto ruler = std::make_unique<TimeRuler>(inName, maximumTime, Truncate(reader.Number("ruler_height", 0.0f)),

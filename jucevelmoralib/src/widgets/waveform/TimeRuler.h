@@ -6,7 +6,7 @@
 // "ZoomChanged" (visible fraction, start fraction) and takes one through "NewZoom" without echoing
 // it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

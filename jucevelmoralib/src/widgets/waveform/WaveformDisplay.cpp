@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/widgets/waveform/WaveformDisplay.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/xml_tools.h"
 

@@ -4,8 +4,8 @@
 // parameter and shifted by another's phase, drawn as a glowing curve over a tinted area with an
 // axis and, when centred, a centre line. Each bound parameter has a role name ("WaveForm", "Phase").
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

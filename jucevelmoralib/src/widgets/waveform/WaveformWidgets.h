@@ -2,7 +2,7 @@
 
 // The creators of the time axes, the small displays and the sample widgets, by tag.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
 

@@ -4,7 +4,7 @@
 // and resized by dragging around the press point, and published as "ZoomChanged" (end - start,
 // start). "NewZoom" takes a window without clamping and without echoing it. Message thread only.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/tests/Preset/support/BoostPresetArchive.h"
 
-#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
 
 #include "basictools/CException.h"
 

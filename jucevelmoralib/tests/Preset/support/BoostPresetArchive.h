@@ -1,13 +1,13 @@
 #pragma once
 
-#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
 
 #include <string>
 #include <string_view>
 
 // The preset archive as the serialisation library writes and reads it (its shared library, which
 // only the tests link): what the product's own reader and writer must match, byte for byte and
-// failure for failure. Same faces as jucevelmoralib/src/Preset/PresetArchive.h.
+// failure for failure. Same faces as jucevelmoralib/src/core/Preset/PresetArchive.h.
 namespace Velmora::JuceVelmoraLib::Testing::BoostArchive {
 
 std::string WritePresetArchive(const PresetData& inPreset);

@@ -3,8 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

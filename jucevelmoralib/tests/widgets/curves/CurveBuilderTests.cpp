@@ -1,6 +1,6 @@
 // The curve editors' tags through the builder's widget factory.
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/curves/BasicCurveEditor.h"
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelmoralib/src/widgets/curves/MultiBandEQ.h"

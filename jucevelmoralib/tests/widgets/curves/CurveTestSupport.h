@@ -3,7 +3,7 @@
 // What the curve editor tests share: widgets built from one element over fake parameters, a data
 // parameter holding a curve, and the values written to a parameter.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
 
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"

@@ -1,8 +1,8 @@
 // The widget factory reaches the direct-manipulation editors and the screens from a GUI description,
 // their own attributes and children included.
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/curves/CurveScreens.h"
 #include "jucevelmoralib/src/widgets/curves/Histogram.h"
 #include "jucevelmoralib/src/widgets/curves/StepSequencer.h"

@@ -4,7 +4,7 @@
 // element with its children as the builder builds them (each child placed, attached, then built),
 // over fake parameters whose writes are kept.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"

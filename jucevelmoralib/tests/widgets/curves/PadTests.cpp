@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/widgets/curves/VocalFilter.h"
 #include "jucevelmoralib/src/widgets/curves/XYPad.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"

@@ -1,7 +1,7 @@
 // The step sequencer over ISlider steps: creation checks, the drawing tools with their gestures, the
 // rotation slots, the length and grid parameters, and the grid's line alphas.
 
-#include "jucevelmoralib/src/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/curves/StepSequencer.h"
 
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"

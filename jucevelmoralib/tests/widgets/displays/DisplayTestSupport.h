@@ -3,7 +3,7 @@
 // What the signal-display tests share: fake parameters in a build context, a widget made from an
 // XML element as the builder makes it, and a stream parameter's block holding a record's address.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

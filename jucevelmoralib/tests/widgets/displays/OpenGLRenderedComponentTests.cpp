@@ -3,8 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"

@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 #include "jucevelmoralib/src/widgets/displays/StreamTracers.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"

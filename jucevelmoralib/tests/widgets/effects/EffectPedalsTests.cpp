@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 

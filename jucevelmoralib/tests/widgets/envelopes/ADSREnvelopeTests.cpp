@@ -3,8 +3,8 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/TestData.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
-#include "jucevelmoralib/src/graphics/GridLines.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"

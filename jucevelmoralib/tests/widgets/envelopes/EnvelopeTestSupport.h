@@ -4,7 +4,7 @@
 // "T<i>"/"L<i>", the curves "C<i>", then any role names, each a parameter of its own. The generator
 // hands out an undo recorder.
 
-#include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
+#include "jucevelmoralib/src/declarative/UndoHistorySource.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"

@@ -1,9 +1,9 @@
 // The envelope preset strip: the window of preset buttons in their slots, scrolling, loads into the
 // selected envelope as one undoable transaction, and the error popup of a failed load.
 
-#include "jucevelmoralib/src/actions/LocalPresetManager.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/envelopes/MsegPresetBrowser.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"

@@ -5,7 +5,7 @@
 #include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
 #include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"

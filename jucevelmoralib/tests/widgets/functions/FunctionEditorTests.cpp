@@ -2,7 +2,7 @@
 // both directions, the edits behind the slots, menus and keys, column drawing, sustain and loop
 // points with their pins, the preset path slot, the curve's vertices and feedback, and its look.
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"

@@ -1,7 +1,7 @@
 // The blurable component's OpenGL passes (uniforms through the recorder, one real frame under the
 // virtual display) and the OpenGL adapter's one context notification.
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

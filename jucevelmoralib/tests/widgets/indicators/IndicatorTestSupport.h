@@ -4,8 +4,8 @@
 // resolves parameter names, widgets built from small GUI elements, synthetic mouse events and a
 // recorder of the pointer warps.
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"

@@ -1,8 +1,8 @@
 // The partial selector's parameters, statuses and blinking, and the copy icon's colours, tooltips
 // and pulse; one picture of both.
 
-#include "jucevelmoralib/src/actions/CopySelector.h"
 #include "jucevelmoralib/src/widgets/PartialSelector.h"
+#include "jucevelmoralib/src/widgets/actions/CopySelector.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 

@@ -2,9 +2,9 @@
 // text, the about panel's fields and clicks, the drag-source display without a source, the
 // viewport's wheel and the colour selector's file; one picture of the indicators.
 
-#include "jucevelmoralib/src/actions/CopySelector.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/PartialSelector.h"
+#include "jucevelmoralib/src/widgets/actions/CopySelector.h"
 #include "jucevelmoralib/src/widgets/indicators/AboutPanel.h"
 #include "jucevelmoralib/src/widgets/indicators/CpuMeter.h"
 #include "jucevelmoralib/src/widgets/indicators/Led.h"

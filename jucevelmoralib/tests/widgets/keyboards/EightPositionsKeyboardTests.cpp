@@ -5,7 +5,7 @@
 
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
-#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"

@@ -1,11 +1,11 @@
 // The soft keyboard cloned from its two template children: placement, look, presses, glissandos and
 // the keys following their parameters.
 
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
-#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"

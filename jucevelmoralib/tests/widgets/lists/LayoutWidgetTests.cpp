@@ -1,8 +1,8 @@
 // The flex box's animated length and scaled limits, the draggable slot container, the window
 // resizer buttons, the custom shaped component and the rich text layout, built from GUI elements.
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/CustomShapedComponent.h"
 #include "jucevelmoralib/src/widgets/DraggableSlotContainer.h"
 #include "jucevelmoralib/src/widgets/Flex.h"

@@ -2,7 +2,7 @@
 // and key reactions with explicit event times, the marquee driven tick by tick, row drags, and the
 // header's sort and option choices.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/ResultList.h"
 #include "jucevelmoralib/src/widgets/UndoSystemDisplay.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"

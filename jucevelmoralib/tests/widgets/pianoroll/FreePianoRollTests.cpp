@@ -3,7 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"

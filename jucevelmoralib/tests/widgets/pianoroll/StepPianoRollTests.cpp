@@ -5,7 +5,7 @@
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRuler.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 

@@ -5,7 +5,7 @@
 // controller's do), and GUI descriptions built under a root with the shared "MessagePopup", each
 // list inside a zoomable container.
 
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolderExplorer.h"
@@ -36,7 +36,7 @@ namespace Velmora::Testing {
 class RootOnlySamplesManager : public WrapperLib::ISamplesManager
 {
 public:
-    const std::string& GetSamplesFolder() const override { return mFolder; }
+    std::string GetFactorySamplesFolder() const override { return mFolder; }
     unsigned RelocateSample(const std::string&, int, bool) override { return kSuccess; }
     std::vector<int> GetSampleSlotIds() const override { return {}; }
     std::vector<std::string> GetSampleExtensions() const override { return {".wav"}; }

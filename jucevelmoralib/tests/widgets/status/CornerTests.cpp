@@ -1,7 +1,7 @@
 // The scale and resize corners: limits, ratio, the nearest resolution and the room below the parent.
 
-#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/GuiActions.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/status/Corners.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 

@@ -1,7 +1,7 @@
 // The status line: the scrolling label, the message manager (plain and engine-bound), the parameter
 // text display and the tooltip managers. Timers are driven by calling their callbacks.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
@@ -363,6 +363,25 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_TRUE(manager.GetPopup().isVisible());
     tooltips.OnMouseExit(button);
     EXPECT_FALSE(manager.GetPopup().isVisible());
+}
+
+// A target that was never registered is reported at its place in the code, once per refresh.
+TEST_F(StatusLine, AnUnregisteredTargetIsLoggedWithItsPlace)
+{
+    auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    TextTooltipManager tooltips(&manager);
+    auto strangerOwned = std::make_unique<SmartComponent>("stranger");
+    auto* stranger = strangerOwned.get();
+    Adopt(root, std::move(strangerOwned));
+    Testing::LogCapture log;
+    tooltips.OnMouseEnter(stranger);
+    const auto messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Tooltips.cpp:", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(" [timerCallback] Component stranger not found in map, should never happen"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_EQ(labelPointer->GetText(), "");
 }
 
 // A bubble shown in a container for one widget must not keep that container for the next widget:

@@ -1,7 +1,7 @@
 // The curve library of the older velocity editor: its menu, loading, deleting and Save As.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/dialogs/VelmoraDialog.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"

@@ -1,8 +1,8 @@
 // The mini file browser over a temporary folder tree: listing order, stepping, the save-as name
 // rules and overwrite question, deletion, the controlled form's parameters and the build checks.
 
-#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
 

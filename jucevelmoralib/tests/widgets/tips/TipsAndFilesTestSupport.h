@@ -4,10 +4,10 @@
 // builder from small GUI descriptions under a root, over fake parameters whose controllers leave
 // presses alone; menus are caught instead of shown, and signals are recorded as texts.
 
-#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"

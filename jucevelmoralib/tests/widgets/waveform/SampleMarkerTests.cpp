@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleMarker.h"
 #include "jucevelmoralib/src/widgets/waveform/SampleWaveformViewer.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/RootViews.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Samples/SampleFileSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"

@@ -2,11 +2,11 @@
 // listeners and signals, the swappable memory, the min/max overview against a direct scan, and
 // the outline and bar viewers' columns and geometry (drawn through the OpenGL recorder).
 
+#include "jucevelmoralib/src/core/Samples/SampleOverview.h"
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
-#include "jucevelmoralib/src/widgets/waveform/SampleOverview.h"
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/tests/Samples/SampleFileSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 

@@ -3,8 +3,8 @@
 // What the time-axis and sample-widget tests share: fake parameters in a build context, widgets
 // made from one element as the builder makes them, and signals recorded by name as text.
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"

@@ -1,6 +1,6 @@
 #include "controller/gui/AppearanceSelector.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "Midi/Controllers/SysexComponent.h"
 
-#include "jucevelmoralib/src/Preset/PresetDataId.h"
-#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/Preset/PresetDataId.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
 #include <cstdint>
 #include <deque>

@@ -2,8 +2,8 @@
 
 #include "Midi/Controllers/SysexShared.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -1,6 +1,6 @@
 #include "Midi/Controllers/SysexComponent.h"
 
-#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CLog.h"
 

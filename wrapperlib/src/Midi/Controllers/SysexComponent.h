@@ -3,7 +3,7 @@
 #include "Midi/Controllers/ControllerEvent.h"
 #include "Midi/Controllers/ControllerTimers.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 
 #include <boost/signals2/signal.hpp>
 

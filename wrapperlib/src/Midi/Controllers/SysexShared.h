@@ -2,7 +2,7 @@
 
 #include "Midi/Controllers/SysexComponent.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/BasicShared.h"
 
 #include <map>
 #include <memory>

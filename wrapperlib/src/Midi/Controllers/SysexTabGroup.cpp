@@ -3,7 +3,7 @@
 #include "Midi/Controllers/SysexButton.h"
 #include "Midi/Controllers/SysexShared.h"
 
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -7,9 +7,9 @@
 #include "Midi/Controllers/SysexUIBuilderUtils.h"
 #include "Midi/OutputHWManager.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

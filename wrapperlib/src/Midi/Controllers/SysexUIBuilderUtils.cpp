@@ -3,9 +3,9 @@
 #include "Midi/Controllers/SysexComponent.h"
 #include "Midi/Controllers/SysexShared.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/Utils/XMLLoops.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLLoops.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CException.h"
 #include "basictools/expression/ActionConstants.h"

@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/buttons/features/ButtonFeatures.h"
 
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
-#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CException.h"
 
 #include <algorithm>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/buttons/features/ButtonFeatures.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -212,8 +215,9 @@ void WithIcon::SetAttributes(const rapidxml::xml_node<>* inNode, const rapidxml:
     {
         mAutoPosition = GetSidesFromAttribute(position, "", 1);
         if (mAutoPosition == ADrawable::kAllSides)
-            VELMORA_THROW("[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
-                          "'r'.");
+            VELMORA_THROW_FILE(
+                "[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or "
+                "'r'.");
     }
     mPadding = reader.Number("icon-auto-position-padding", mPadding);
 }

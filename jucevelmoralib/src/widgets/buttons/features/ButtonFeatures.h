@@ -4,8 +4,8 @@
 // ("mousegroup"), a switch knob at one side per state ("toggle-switch") and an icon text placed
 // beside the button's text ("icon"). The stepping feature ("increment") has a file of its own.
 
-#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/ComponentVariants.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonComposer.h"
 
 #include <array>

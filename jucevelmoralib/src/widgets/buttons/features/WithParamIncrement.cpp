@@ -1,12 +1,15 @@
 #include "jucevelmoralib/src/widgets/buttons/features/WithParamIncrement.h"
 
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/buttons/features/WithParamIncrement.cpp"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -16,11 +19,11 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>* inNode, const
     IButton& button = GetButton();
     const std::string who = "[WithParamIncrement] " + button.getName().toStdString();
     if (!button.HasParameter())
-        VELMORA_THROW(who + " doesn't control any parameter.");
+        VELMORA_THROW_FILE(who + " doesn't control any parameter.");
     // A parameter of no values is refused too: the stepping divides by the count.
     const int32_t count = button.IsParamDiscrete() ? button.GetParamNbValues() : 0;
     if (count < 1)
-        VELMORA_THROW(who + " doesn't control a discrete parameter.");
+        VELMORA_THROW_FILE(who + " doesn't control a discrete parameter.");
     button.SetMonostable(true);
     if (inNode == nullptr)
         return;
@@ -37,12 +40,12 @@ void WithParamIncrement::SetAttributes(const rapidxml::xml_node<>* inNode, const
         const double number = XMLUtils::EvaluateExpression(ioShared, entry);
         const auto index = static_cast<uint64_t>(static_cast<int64_t>(std::trunc(number)));
         if (index >= mAllowed.size())
-            VELMORA_THROW(who + ": invalid skipped value " + std::to_string(static_cast<uint32_t>(index)) +
-                          ". Parameter only has " + std::to_string(count) + " discrete values.");
+            VELMORA_THROW_FILE(who + ": invalid skipped value " + std::to_string(static_cast<uint32_t>(index)) +
+                               ". Parameter only has " + std::to_string(count) + " discrete values.");
         mAllowed[index] = 0;
     }
     if (std::none_of(mAllowed.begin(), mAllowed.end(), [](uint8_t inAllowed) { return inAllowed != 0; }))
-        VELMORA_THROW(who + ": all its values are skipped, wtf bro ?");
+        VELMORA_THROW_FILE(who + ": all its values are skipped, wtf bro ?");
 }
 
 std::optional<float> WithParamIncrement::GetValueForState(bool inState)

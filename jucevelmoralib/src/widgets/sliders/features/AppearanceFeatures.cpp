@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/AppearanceFeatures.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
@@ -96,7 +99,8 @@ void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const s
                                      SShared& ioShared, const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    const auto fail = [&](const char* inWhat) { VELMORA_THROW("(" + inName + ") WithVaryingColor: Invalid " + inWhat); };
+    const auto fail = [&](const char* inWhat)
+    { VELMORA_THROW_FILE("(" + inName + ") WithVaryingColor: Invalid " + inWhat); };
     mMinAlpha = read.Float("min-alpha", mMinAlpha);
     if (!(mMinAlpha >= 0.0f && mMinAlpha <= 1.0f))
         fail("min alpha");

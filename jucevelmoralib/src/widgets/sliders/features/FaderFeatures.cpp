@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
 
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
-#include "jucevelmoralib/src/graphics/CirclePath.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/graphics/CirclePath.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/NumberText.h"
@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -66,7 +69,7 @@ WithFader::SShape WithFader::ParseShape(const std::string& inValue, const std::s
         return SShape::kCircle;
     if (inValue == "moustache-box")
         return SShape::kMoustacheBox;
-    VELMORA_THROW(inName + ": Fader shape " + inValue + " doesn't exist.");
+    VELMORA_THROW_FILE(inName + ": Fader shape " + inValue + " doesn't exist.");
 }
 
 void WithFader::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
@@ -126,7 +129,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
         int width = 0;
         int height = 0;
         if (!slider.GetImageSize("fader-image", width, height))
-            VELMORA_THROW("Can't get size of image: " + imagePath);
+            VELMORA_THROW_FILE("Can't get size of image: " + imagePath);
         CheckImageSize(hoverPath, "fader-image-hover", width, height);
         CheckImageSize(disabledPath, "fader-image-disabled", width, height);
         mSize = static_cast<float>(slider.IsHorizontal() ? width : height);
@@ -151,7 +154,7 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     mWithText = read.Bool("fader-with-text", mWithText);
     mWithStaticText = read.Bool("fader-with-static-text", mWithStaticText);
     if (mWithText && mWithStaticText)
-        VELMORA_THROW(inName + ": cannot have both fader-display-text and fader-display-static-text.");
+        VELMORA_THROW_FILE(inName + ": cannot have both fader-display-text and fader-display-static-text.");
     mHitTest = read.Bool("enable-hit-test", mHitTest);
     mHitBoxExpand = read.Float("fader-hit-box-expand", mHitBoxExpand);
     mBorderThickness = read.Float("fader-border-thickness", mBorderThickness);
@@ -225,11 +228,11 @@ void WithFader::CheckFaderImage(const std::string& inName, const std::string& in
     if (inPath.empty())
     {
         if (mSize == 0.0f)
-            VELMORA_THROW("Fader " + inName + " needs a fader-image or a fader-size");
+            VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image or a fader-size");
         return;
     }
     if (!GetSlider().SetImageAttribute("fader-image", inPath, true))
-        VELMORA_THROW("Fader image " + inPath + " doesn't exist.");
+        VELMORA_THROW_FILE("Fader image " + inPath + " doesn't exist.");
 }
 
 void WithFader::CheckSecondaryImage(const std::string& inName, const std::string& inPath,
@@ -238,12 +241,12 @@ void WithFader::CheckSecondaryImage(const std::string& inName, const std::string
     if (inPath.empty())
         return;
     if (inMainPath.empty())
-        VELMORA_THROW("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute));
+        VELMORA_THROW_FILE("Fader " + inName + " needs a fader-image to have a " + std::string(inAttribute));
     if (!GetSlider().SetImageAttribute(inAttribute, inPath, true))
     {
         if (inAttribute == "fader-image-hover")
-            VELMORA_THROW("Fader hover image " + inPath + " doesn't exists.");
-        VELMORA_THROW("Fader disabled image " + inPath + " doesn't exist.");
+            VELMORA_THROW_FILE("Fader hover image " + inPath + " doesn't exists.");
+        VELMORA_THROW_FILE("Fader disabled image " + inPath + " doesn't exist.");
     }
 }
 
@@ -255,9 +258,9 @@ void WithFader::CheckImageSize(const std::string& inPath, std::string_view inAtt
     int width = 0;
     int height = 0;
     if (!Slider().GetImageSize(inAttribute, width, height))
-        VELMORA_THROW("Can't get size of image: " + inPath);
+        VELMORA_THROW_FILE("Can't get size of image: " + inPath);
     if (width != inWidth || height != inHeight)
-        VELMORA_THROW("The sizes of images fader-image and " + std::string(inAttribute) + " do not match");
+        VELMORA_THROW_FILE("The sizes of images fader-image and " + std::string(inAttribute) + " do not match");
 }
 
 float WithFader::PaintedValue() const

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
@@ -59,7 +62,7 @@ WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(const std::st
         return FeedbackDataType::kFloat;
     if (inText == "byte")
         return FeedbackDataType::kByte;
-    VELMORA_THROW(inName + ": feedback-data-type unknown: " + inText);
+    VELMORA_THROW_FILE(inName + ": feedback-data-type unknown: " + inText);
 }
 
 void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
@@ -82,8 +85,8 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mUseAssignParamAsData = read.Bool("use-assign-param-as-data", mUseAssignParamAsData);
     mHideSliderIfNotAssigned = read.Bool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
     if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
-        VELMORA_THROW(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
-                      std::to_string(mDataSize) + " bytes.");
+        VELMORA_THROW_FILE(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                           std::to_string(mDataSize) + " bytes.");
     mHistorySize = read.Unsigned("feedback-history-size", 0);
     if (mFeedbackParamIdx != -1)
     {
@@ -93,9 +96,10 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
             const uint64_t size = controller.GetDataValue().mSize;
             // Compared without a sum: both may be near the 64-bit limit ("-1" reads as the largest).
             if (mDataOffset > size || mDataSize > size - mDataOffset)
-                VELMORA_THROW(inName + ": bad data size. Param has size " + std::to_string(size) +
-                              ", feedback-data-offset is " + std::to_string(mDataOffset) + ", feedback-data-size is " +
-                              std::to_string(mDataSize) + "(total: " + SumText(mDataOffset, mDataSize) + ").");
+                VELMORA_THROW_FILE(inName + ": bad data size. Param has size " + std::to_string(size) +
+                                   ", feedback-data-offset is " + std::to_string(mDataOffset) +
+                                   ", feedback-data-size is " + std::to_string(mDataSize) +
+                                   "(total: " + SumText(mDataOffset, mDataSize) + ").");
             if (mHistorySize == 0)
                 mHistorySize = size - mDataOffset;
             if (mDataSize == 0)

@@ -3,7 +3,7 @@
 // Values the engine sends back, drawn over a slider: the fed-back value or the range of its recent
 // history, and the modulation amount of a modulation destination with its assign mode.
 
-#include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 

@@ -1,7 +1,8 @@
 #include "jucevelmoralib/src/widgets/sliders/features/MagnetFeatures.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 
+#include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/stlutils/utils.h"
@@ -33,9 +34,12 @@ float PlainFloat(std::string_view inName, const XmlNode* inNode, const XmlNode* 
 
 bool HasChild(const XmlNode* inNode, const char* inTag) { return inNode != nullptr && inNode->first_node(inTag) != nullptr; }
 
+// The feature's errors name the feature, not this file (which holds its helpers too).
+constexpr std::string_view kMagnetismPlace = "widgets/sliders/features/WithMagnetism";
+
 [[noreturn]] void Fail(const std::string& inName, const std::string& inText)
 {
-    VELMORA_THROW("(" + inName + ") " + inText);
+    throw CException("(" + inName + ") " + inText, kMagnetismPlace, __LINE__);
 }
 
 } // namespace

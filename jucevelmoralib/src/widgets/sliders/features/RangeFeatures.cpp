@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/RangeFeatures.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
@@ -41,12 +44,12 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     {
         const std::string path = read.Text("switch-img");
         if (!slider.SetImageAttribute("switch-img", path, true))
-            VELMORA_THROW("Can't find switch image " + path + " for component " + inName);
+            VELMORA_THROW_FILE("Can't find switch image " + path + " for component " + inName);
     }
     const bool onMin = read.Has("switch-on-min");
     const bool onMax = read.Has("switch-on-max");
     if (onMin && onMax)
-        VELMORA_THROW("Can't have both switch-on-min & switch-on-max in Switch Slider " + inName);
+        VELMORA_THROW_FILE("Can't have both switch-on-min & switch-on-max in Switch Slider " + inName);
     if (onMin)
         mSwitchOnMin = read.Bool("switch-on-min", mSwitchOnMin);
     if (onMax)
@@ -56,7 +59,7 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     mSwitchSensitivity = read.Float("switch-sensitivity", 0.15f);
     mSwitchParamIdx = TitledParamIndex(inParams, "Switch");
     if (mSwitchParamIdx == -1)
-        VELMORA_THROW("Can't find switch parameter for component " + inName);
+        VELMORA_THROW_FILE("Can't find switch parameter for component " + inName);
     mTooltipOn = read.Text("tooltip-on", mTooltipOn);
     mTooltipOff = read.Text("tooltip-off", mTooltipOff);
 }
@@ -224,12 +227,13 @@ void WithHighlightedRegion::SetAttributes(const rapidxml::xml_node<>* inNode, co
     mDisplayExtremities = read.Bool("highlight-display-extremities", true);
     mRegionParamIdx = TitledParamIndex(inParams, "highlighted-region");
     if (mRegionParamIdx == -1)
-        VELMORA_THROW("WithHighlightedRegion: Can't find highlighted-region parameter for component " + inName);
+        VELMORA_THROW_FILE("WithHighlightedRegion: Can't find highlighted-region parameter for component " + inName);
     const auto& controller = slider.GetParamController(GetHighlightParamId());
     if (!controller.IsDataParam() || controller.GetDataSize() != sizeof(float) * 2)
-        VELMORA_THROW("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
-                      "value)" +
-                      inName);
+        VELMORA_THROW_FILE(
+            "WithHighlightedRegion: highlighted-region parameter must be a data of size 8. (min value & max "
+            "value)" +
+            inName);
     mOnParamIdx = TitledParamIndex(inParams, "highlight-on");
     mEditParamIdx = TitledParamIndex(inParams, "highlight-edit");
     mHoverParamIdx = TitledParamIndex(inParams, "highlight-hover");

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/features/ShapingFeatures.h"
 
+#include "basictools/CException.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
 
@@ -7,6 +8,14 @@
 #include <cmath>
 
 namespace Velmora::DeclarativeUI {
+
+namespace {
+
+// Each feature's errors name the feature rather than this file.
+constexpr std::string_view kMappedSensitivityPlace = "widgets/sliders/features/WithMappedSensitivity";
+constexpr std::string_view kParamConstrainerPlace = "widgets/sliders/features/WithParamConstrainer";
+
+} // namespace
 
 // ---- WithMappedSensitivity ----
 
@@ -21,10 +30,12 @@ void WithMappedSensitivity::SetAttributes(const rapidxml::xml_node<>* inNode, co
     const FeatureReader read(inNode, ioShared);
     const float minimum = read.Float("min-sensitivity", 0.004f);
     if (!(minimum > 0.0f))
-        VELMORA_THROW("(" + inName + ") WithMappedSensitivity: Invalid min sensitivity");
+        throw CException("(" + inName + ") WithMappedSensitivity: Invalid min sensitivity", kMappedSensitivityPlace,
+                         __LINE__);
     const float maximum = read.Float("max-sensitivity", 0.004f);
     if (!(maximum > 0.0f))
-        VELMORA_THROW("(" + inName + ") WithMappedSensitivity: Invalid max sensitivity");
+        throw CException("(" + inName + ") WithMappedSensitivity: Invalid max sensitivity", kMappedSensitivityPlace,
+                         __LINE__);
     mSensitivityMapping =
         MappingTools::CreatePotardMappingFromTag(read.Text("sensitivity-mapping", "linear"), -1, minimum, maximum);
     mBipolar = read.Bool("bipolar-sensitivity", mBipolar);
@@ -107,9 +118,10 @@ void WithParamConstrainer::SetAttributes(const rapidxml::xml_node<>* inNode, con
     mUpperIndex = TitledParamIndex(inParams, "constrain-upper");
     mLowerIndex = TitledParamIndex(inParams, "constrain-lower");
     if (mUpperIndex == -1 && mLowerIndex == -1)
-        VELMORA_THROW("(" + inName +
-                      ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" or "
-                      "\"constrain-lower\"");
+        throw CException("(" + inName +
+                             ") WithParamConstrainer requires at least a multiple-param with title \"constrain-upper\" "
+                             "or \"constrain-lower\"",
+                         kParamConstrainerPlace, __LINE__);
     const FeatureReader read(inNode, ioShared);
     mUpperMargin = read.Float("constrain-upper-margin", mUpperMargin);
     mLowerMargin = read.Float("constrain-lower-margin", mLowerMargin);

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 namespace {
@@ -135,7 +138,8 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mOffsetIndex = TitledParamIndex(inParams, "sum-offset");
     mResultIndex = std::max(TitledParamIndex(inParams, "sum-result"), 0);
     if (mBaseIndex == -1 || mOffsetIndex == -1)
-        VELMORA_THROW("(" + inName + ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
+        VELMORA_THROW_FILE("(" + inName +
+                           ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
     const FeatureReader read(inNode, ioShared);
     mSumMappedValues = read.Bool("sum-mapped-values", mSumMappedValues);
     const std::string type = read.Text("sum-offset-type");
@@ -146,7 +150,7 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     else if (type == "bipolar")
         mOffsetType = OffsetType::kBipolar;
     else if (!type.empty())
-        VELMORA_THROW("(" + inName + ") WithParamSum invalid offset type " + type);
+        VELMORA_THROW_FILE("(" + inName + ") WithParamSum invalid offset type " + type);
 }
 
 int32_t WithParamSum::IndexOf(Role inRole) const

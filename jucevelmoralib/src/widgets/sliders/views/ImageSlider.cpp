@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/ImageSlider.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -43,8 +46,8 @@ MappingTools::TablePotardMapping ImageSlider::ParseMappingTable(std::string_view
     {
         // An empty piece ("0,,1" or a trailing comma) is a fault of the list, not a zero.
         if (piece.find_first_not_of(" \t") == std::string::npos)
-            VELMORA_THROW("Can't read attribute image-mapping-table (empty value) for slider " +
-                          std::string(inSliderName));
+            VELMORA_THROW_FILE("Can't read attribute image-mapping-table (empty value) for slider " +
+                               std::string(inSliderName));
         values.push_back(static_cast<float>(ArithmeticExpression::Evaluate(piece, inShared.GetDoubleConstants())));
     }
     std::optional<MappingTools::TablePotardMapping> table;
@@ -54,12 +57,12 @@ MappingTools::TablePotardMapping ImageSlider::ParseMappingTable(std::string_view
     }
     catch (const std::invalid_argument&)
     {
-        VELMORA_THROW("Can't read attribute image-mapping-table (values must increase) for slider " +
-                      std::string(inSliderName));
+        VELMORA_THROW_FILE("Can't read attribute image-mapping-table (values must increase) for slider " +
+                           std::string(inSliderName));
     }
     if (values.front() < 0.0f || !(values.back() <= 1.0f))
-        VELMORA_THROW("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
-                      std::string(inSliderName));
+        VELMORA_THROW_FILE("Can't read attribute image-mapping-table (must be bounded between 0 and 1) for slider " +
+                           std::string(inSliderName));
     return *table;
 }
 
@@ -83,28 +86,28 @@ void ImageSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
             return read.Integer(inAttribute, 0);
         const auto derived = FrameCountFromName(inPath);
         if (!derived)
-            xml_tools::CheckRequiredAttribute(nullptr, __FILE__, __LINE__, inAttribute, name);
+            xml_tools::CheckRequiredAttribute(nullptr, VELMORA_FILE, __LINE__, inAttribute, name);
         return *derived;
     };
 
-    xml_tools::CheckRequiredAttribute(read.Find("image"), __FILE__, __LINE__, "image", name);
+    xml_tools::CheckRequiredAttribute(read.Find("image"), VELMORA_FILE, __LINE__, "image", name);
     const std::string image = read.Text("image");
     mImageCount = count("image-nb", image);
     if (!SetImageStripAttribute("image", image))
-        VELMORA_THROW("Can't find image strip " + image + " for slider " + name);
+        VELMORA_THROW_FILE("Can't find image strip " + image + " for slider " + name);
     SizeToImage("image");
 
     const std::string hover = read.Text("hover-image");
     mHasHoverImage = !hover.empty();
     if (mHasHoverImage && !SetImageStripAttribute("hover-image", hover))
-        VELMORA_THROW("Can't find (hover) image strip " + hover + " for slider " + name);
+        VELMORA_THROW_FILE("Can't find (hover) image strip " + hover + " for slider " + name);
 
     const std::string marker = read.Text("marker-image");
     if (!marker.empty())
     {
         mMarkerImageCount = count("marker-image-nb", marker);
         if (!SetImageStripAttribute("marker-image", marker))
-            VELMORA_THROW("Can't find marker image strip " + marker + " for slider " + name);
+            VELMORA_THROW_FILE("Can't find marker image strip " + marker + " for slider " + name);
         mMarkerX = read.Integer("marker-x", 0);
         mMarkerY = read.Integer("marker-y", 0);
         int width = 0;

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -10,22 +10,25 @@
 #include <charconv>
 #include <cmath>
 
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.cpp"
+
 namespace Velmora::DeclarativeUI {
 
 void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const std::string name = getName().toStdString();
-    xml_tools::CheckRequiredAttribute(read.Find("image"), __FILE__, __LINE__, "image", name);
+    xml_tools::CheckRequiredAttribute(read.Find("image"), VELMORA_FILE, __LINE__, "image", name);
     const std::string image = read.Text("image");
     if (!SetImageStripAttribute("image", image))
-        VELMORA_THROW("Can't find image strip " + image + " for slider " + name);
+        VELMORA_THROW_FILE("Can't find image strip " + image + " for slider " + name);
     mHorizontalSpacing = read.Number("image-horizontal-spacing", mHorizontalSpacing);
     if (read.Has("nb-digits"))
     {
         const int32_t digits = read.Integer("nb-digits", 0);
         if (digits < 0 || digits > kMaxDigits)
-            VELMORA_THROW(name + ": nb-digits must be between 0 and " + std::to_string(kMaxDigits));
+            VELMORA_THROW_FILE(name + ": nb-digits must be between 0 and " + std::to_string(kMaxDigits));
         mDigitCount = static_cast<uint64_t>(digits);
     }
     mSignedDigits = read.Flag("signed-digits", mSignedDigits);

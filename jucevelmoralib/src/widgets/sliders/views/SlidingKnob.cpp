@@ -1,9 +1,12 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -17,7 +20,7 @@ SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(std::string_view inTe
         return ThumbPosition::Left;
     if (inText == "right")
         return ThumbPosition::Right;
-    VELMORA_THROW(std::string(inSliderName) + ": thumb-position unknown: '" + std::string(inText) + "'.");
+    VELMORA_THROW_FILE(std::string(inSliderName) + ": thumb-position unknown: '" + std::string(inText) + "'.");
 }
 
 void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
@@ -25,7 +28,7 @@ void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SSha
     SoftKnob::SetSpecificAttributes(inNode, ioShared);
     const std::string name = getName().toStdString();
     if (mBipolar)
-        VELMORA_THROW(name + ": SlidingKnob can't be bipolar.");
+        VELMORA_THROW_FILE(name + ": SlidingKnob can't be bipolar.");
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     mThumbAngle = XMLUtils::GetFloatAttribute("thumb-angle", &inNode, style, mThumbAngle,
                                               ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);

@@ -1,10 +1,10 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/graphics/Gradient.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/SoftBar.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -31,7 +34,7 @@ SoftBar::ShadowPosition SoftBar::ParseShadowPosition(std::string_view inText, st
 {
     if (const auto layers = ShadowLayersFromText(inText))
         return *layers;
-    VELMORA_THROW(std::string(inElement) + ": unknown shadow position : '" + std::string(inText) + "'");
+    VELMORA_THROW_FILE(std::string(inElement) + ": unknown shadow position : '" + std::string(inText) + "'");
 }
 
 void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
@@ -53,8 +56,8 @@ void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared&
         const int32_t inner = integer(inInner, 0);
         const int32_t margin = integer(inMargin, 0);
         if (inner != 0 && margin != 0)
-            VELMORA_THROW(std::string("Can't have both ") + inInner + " and " + inMargin + " for slider " +
-                          getName().toStdString());
+            VELMORA_THROW_FILE(std::string("Can't have both ") + inInner + " and " + inMargin + " for slider " +
+                               getName().toStdString());
         if (inner != 0 || margin != 0)
             ioSize = static_cast<float>(inner != 0 ? inner : -margin);
     };

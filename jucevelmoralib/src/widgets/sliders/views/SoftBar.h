@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ViewPaintTools.h"
 

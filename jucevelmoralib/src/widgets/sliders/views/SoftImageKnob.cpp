@@ -1,13 +1,16 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
 #include <string_view>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -34,7 +37,7 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
     const auto image = [&](const char* inAttribute, const std::string& inPath)
     {
         if (!SetImageAttribute(inAttribute, inPath, false))
-            VELMORA_THROW(std::string("Can't find ") + inAttribute + " " + inPath + " for component " + name);
+            VELMORA_THROW_FILE(std::string("Can't find ") + inAttribute + " " + inPath + " for component " + name);
     };
 
     mBgImageColour = colour("bg-image-color", mBgImageColour);

@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/SoftKnob.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -38,14 +41,14 @@ SoftKnob::CenterLayerPosition SoftKnob::ParseCenterLayerPosition(std::string_vie
     if (inText == "over-outlines-ring")
         return CenterLayerPosition::OverOutlinesRing;
     // Both position attributes report under the shadow's name.
-    VELMORA_THROW(std::string(inElement) + ": unknown center-shadow-position : '" + std::string(inText) + "'");
+    VELMORA_THROW_FILE(std::string(inElement) + ": unknown center-shadow-position : '" + std::string(inText) + "'");
 }
 
 SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(std::string_view inText, std::string_view inElement)
 {
     if (const auto layers = ShadowLayersFromText(inText))
         return *layers;
-    VELMORA_THROW(std::string(inElement) + ": unknown ring shadow position : '" + std::string(inText) + "'");
+    VELMORA_THROW_FILE(std::string(inElement) + ": unknown ring shadow position : '" + std::string(inText) + "'");
 }
 
 void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
@@ -61,7 +64,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     { return read.Colour(inName).value_or(inDefault); };
     const auto text = [&](std::string_view inName, std::string_view inDefault)
     { return XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, inDefault); };
-    const auto fail = [&](const std::string& inPieces) { VELMORA_THROW(element + inPieces); };
+    const auto fail = [&](const std::string& inPieces) { VELMORA_THROW_FILE(element + inPieces); };
 
     mAngle = number("angle", mAngle);
     mLeftAngle = number("left-angle", mAngle);
@@ -198,7 +201,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     {
         mCenterNoise = true;
         const auto* texture = XMLUtils::GetAttribute("center-noise-texture", &inNode, style);
-        xml_tools::CheckRequiredAttribute(texture, __FILE__, __LINE__, "center-noise-texture", element);
+        xml_tools::CheckRequiredAttribute(texture, VELMORA_FILE, __LINE__, "center-noise-texture", element);
         SetImageAttribute("center-noise-texture", ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)),
                           false);
         mCenterNoiseAlpha = number("center-noise-alpha", 1.0f);

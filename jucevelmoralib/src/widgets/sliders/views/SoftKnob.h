@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jucevelmoralib/src/Skin/ComponentFX.h"
-#include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/declarative/graphics/Gradient.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ViewPaintTools.h"
 

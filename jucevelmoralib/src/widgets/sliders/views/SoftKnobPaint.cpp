@@ -1,10 +1,10 @@
 // The knob's painting: the arc primitive, the track, the span and the centre layers.
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/ALookAndFeel.h"
-#include "jucevelmoralib/src/JuceText.h"
-#include "jucevelmoralib/src/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 
 #include "basictools/CSingleton.h"
 

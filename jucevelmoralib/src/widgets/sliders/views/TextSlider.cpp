@@ -1,8 +1,8 @@
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
-#include "jucevelmoralib/src/AFont.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/JuceText.h"
+#include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -17,6 +17,9 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/TextSlider.cpp"
 
 namespace Velmora::DeclarativeUI {
 
@@ -101,7 +104,8 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
             const std::string text(xml_tools::ValueOf(*attribute));
             const auto semicolon = text.find(';');
             if (text.empty() || semicolon == std::string::npos)
-                VELMORA_THROW("text-for-value attribute malformed in " + name + ". Should be 'value_in_float;text'.");
+                VELMORA_THROW_FILE("text-for-value attribute malformed in " + name +
+                                   ". Should be 'value_in_float;text'.");
             const auto key = static_cast<float>(
                 ArithmeticExpression::Evaluate(text.substr(0, semicolon), ioShared.GetDoubleConstants()));
             mTextForValue[key] = text.substr(semicolon + 1);
@@ -119,7 +123,7 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     if (read.Flag("display-arrows", false))
     {
         mDisplayArrows = true;
-        xml_tools::CheckRequiredAttribute(read.Find("arrows-color"), __FILE__, __LINE__, "arrows-color", name);
+        xml_tools::CheckRequiredAttribute(read.Find("arrows-color"), VELMORA_FILE, __LINE__, "arrows-color", name);
         mArrowsColour = read.Colour("arrows-color").value_or(juce::Colour(kNoColour));
         mArrowsHoverColour = read.Colour("arrows-hover-color").value_or(juce::Colour(kNoColour));
         if (mArrowsHoverColour != juce::Colour(kNoColour))
@@ -140,8 +144,16 @@ void TextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShar
     }
     mTextPrefix = read.Text("text-prefix", mTextPrefix);
     mShowTextEditorOnClick = read.Flag("show-text-editor-on-click", false);
+}
 
-    // The hover text colour, unless the drawable's own attributes set one.
+void TextSlider::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared)
+{
+    ISlider::SetWidgetAttributes(inNode, inStyle, ioShared);
+    if (inNode == nullptr)
+        return;
+    // The hover text colour, unless the drawables' attributes (read before this) gave the hover
+    // look a text colour of its own.
+    const JuceVelmoraLib::WidgetAttributeReader read(*inNode, ioShared);
     if (GetHoverDrawable().GetTextColour() == GetNormalDrawable().GetTextColour())
         if (const auto hover = read.Colour("text-color-hover"); hover && *hover != juce::Colour(kNoColour))
         {

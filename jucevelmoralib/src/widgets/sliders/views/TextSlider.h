@@ -63,6 +63,7 @@ public:
     void PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRange, juce::Colour inColour,
                     juce::Colour inSecond, uint32_t inParamId) override;
     void SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared) override;
+    void SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared) override;
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId) override;
     bool CanFeaturesHandleMouse() const override { return !mMouseDownOnText; }
     std::string_view GetViewName() const override { return kViewName; }

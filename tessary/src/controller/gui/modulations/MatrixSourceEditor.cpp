@@ -3,7 +3,7 @@
 #include "controller/gui/modulations/ModulationsCache.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
 
 #include "basictools/CException.h"

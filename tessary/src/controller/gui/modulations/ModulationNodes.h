@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/declarative/UIBuilder.h"
 
 #include <memory>
 

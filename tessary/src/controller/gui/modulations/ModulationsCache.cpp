@@ -1,7 +1,7 @@
 #include "controller/gui/modulations/ModulationsCache.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"

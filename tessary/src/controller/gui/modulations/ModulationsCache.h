@@ -1,7 +1,7 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
-#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/declarative/IViewControlled.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>

@@ -2,8 +2,8 @@
 
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/widgets/actions/ViewLinked.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"

@@ -1,8 +1,8 @@
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/actions/ViewLinked.h"
 
 #include "basictools/CException.h"
 

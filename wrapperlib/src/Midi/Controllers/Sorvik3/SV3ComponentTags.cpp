@@ -7,7 +7,7 @@
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/HardwareControllerHost.h"
 
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/expression/ActionConstants.h"
 

@@ -5,7 +5,7 @@
 #include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/HardwareControllerHost.h"
 
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -2,7 +2,7 @@
 
 #include "Midi/Controllers/Sorvik3/Screens/SV3ListView.h"
 
-#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
 #include <boost/signals2/connection.hpp>
 

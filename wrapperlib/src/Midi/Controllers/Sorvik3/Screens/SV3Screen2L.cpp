@@ -5,8 +5,8 @@
 #include "Midi/Controllers/SysexUIBuilder.h"
 #include "Midi/OutputHWManager.h"
 
-#include "jucevelmoralib/src/AColour.h"
-#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
 
 #include "basictools/CLog.h"
 

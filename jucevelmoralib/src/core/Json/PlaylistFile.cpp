@@ -1,0 +1,664 @@
+#include "jucevelmoralib/src/core/Json/PlaylistFile.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
+#include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetNameRules.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/Json/PlaylistFile.cpp"
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr std::string_view kCategory = "playlists";
+constexpr std::string_view kUuidTemplate = "%%%%-%%%%-%%%%-%%%%";
+
+const std::string& RequireSafeName(const std::string& inName, const char* inWhat)
+{
+    if (!IsSafePathComponent(inName))
+        VELMORA_THROW_FILE("Invalid " + std::string(inWhat) + " name: \"" + inName + "\"");
+    return inName;
+}
+
+std::string PlaylistFilePath(const std::string& inName, const std::string& inInstrument,
+                             const PresetBrowserModel* inModel)
+{
+    RequireSafeName(inName, "playlist");
+    RequireSafeName(inInstrument, "instrument");
+    return JoinBelowDataFolder(GetLibraryFolder(inModel), inInstrument + "/" + std::string(kPlaylistsFolderName) +
+                                                              "/" + inName + "/" + inName + ".json");
+}
+
+// Lexically, after "." and ".." are resolved: links are never followed, as nothing below is removed
+// through them.
+bool IsStrictlyBelow(const fs::path& inPath, const fs::path& inRoot)
+{
+    const fs::path relative = inPath.lexically_normal().lexically_relative(inRoot.lexically_normal());
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+size_t Depth(const fs::path& inPath, const fs::path& inRoot)
+{
+    const fs::path relative = inPath.lexically_normal().lexically_relative(inRoot.lexically_normal());
+    return static_cast<size_t>(std::distance(relative.begin(), relative.end()));
+}
+
+
+std::string FileNameOf(const std::string& inPath)
+{
+    return fs::path(inPath).filename().string();
+}
+
+} // namespace
+
+PlaylistFile::PlaylistFile(const std::string& inName, const std::string& inInstrument,
+                           PresetBrowserController* inController, PresetBrowserModel* inModel, bool inIsLocal,
+                           bool inKeepIndexes)
+    : JsonFile(inController, inModel, PlaylistFilePath(inName, inInstrument, inModel)), mInstrument(inInstrument),
+      mIsLocal(inIsLocal), mKeepIndexes(inKeepIndexes)
+{
+    mPresetRoot = mLibraryFolder;
+    Open();
+}
+
+void PlaylistFile::Open()
+{
+    const bool noDocument = mReadState == JsonReadState::kNoFile || mReadState == JsonReadState::kUnreadable;
+    if (noDocument)
+        mData = JsonData::Playlist{2, mName, mInstrument, 0, {}};
+    const int readVersion = mData.version;
+    mData.version = 2;
+    mData.name = mName;
+    mData.instrument = mInstrument;
+    if (mModel == nullptr)
+        return;
+    const std::string instrumentKey = std::to_string(GetInstrumentKeyFromName(mInstrument));
+    mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+    if (mPlaylistKey.empty())
+    {
+        if (noDocument || readVersion < 2)
+        {
+            int64_t count = 0;
+            mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
+                                          {GetInstrumentKeyFromName(mInstrument)}, ReadSingleNumber, &count);
+            mData.idx = static_cast<int>(count);
+        }
+        mModel->InsertPlaylist(mName, instrumentKey, mData.idx);
+        mPlaylistKey = mModel->GetPlaylistKey(mName, instrumentKey);
+    }
+    for (const JsonData::Song& song : mData.songs)
+        mModel->InsertPlaylistSong(mPlaylistKey, song.name, song.idx);
+}
+
+std::string PlaylistFile::GetPlaylistsFolder() const
+{
+    return mLibraryFolder + "/" + mInstrument + "/" + std::string(kPlaylistsFolderName);
+}
+
+std::string PlaylistFile::GetPlaylistFolder() const
+{
+    return GetPlaylistsFolder() + "/" + mData.name;
+}
+
+std::string PlaylistFile::GetSongFolder(const std::string& inSongName) const
+{
+    return GetPlaylistFolder() + "/" + inSongName;
+}
+
+std::string PlaylistFile::GetStoredPath(const std::string& inFullPath) const
+{
+    return mModel != nullptr ? mModel->ToRelativePresetPath(inFullPath, true) : std::string();
+}
+
+bool PlaylistFile::Save(bool inUpdateDatabase)
+{
+    if (inUpdateDatabase && !UpdateDatabase())
+        return false;
+    VLOG_AT(kCategory, CLog::kInfo, "Saving playlist ", mData.name);
+    return SerializeJsonFile(mPath, mData);
+}
+
+std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
+{
+    std::unordered_map<std::string, std::string> keys;
+    if (mModel == nullptr)
+        return keys;
+    for (JsonData::Song& song : mData.songs)
+    {
+        const size_t before = song.presets.size();
+        std::erase_if(song.presets, [&](const JsonData::SongPreset& inEntry) {
+            const std::string fullPath = GetFullPath(inEntry.path);
+            const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+            std::error_code error;
+            if (!key.empty() && (!mIsLocal || fs::exists(fs::symlink_status(fullPath, error))))
+            {
+                keys[inEntry.path] = key;
+                return false;
+            }
+            CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                                      "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
+            if (!key.empty() && mController != nullptr)
+                mController->DeletePreset(key, fullPath);
+            return true;
+        });
+        if (song.presets.size() != before && !mKeepIndexes)
+            for (size_t i = 0; i < song.presets.size(); ++i)
+                song.presets[i].idx = static_cast<int>(i);
+    }
+    return keys;
+}
+
+bool PlaylistFile::UpdateDatabase()
+{
+    if (mModel == nullptr)
+        return false;
+    const auto keys = CheckPresets();
+    const auto playlistKey = ParseDatabaseKey(mPlaylistKey);
+    if (!playlistKey)
+        return false;
+    Database& database = mModel->GetDatabase();
+    ScopedTransaction transaction(database);
+    database.execute("DELETE FROM Playlist_Presets WHERE playlist_key = ?", {*playlistKey});
+    std::vector<SqlValue> values;
+    const bool hasPresets = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                        [](const JsonData::Song& inSong) { return !inSong.presets.empty(); });
+    // With presets to file, every song must have its row, an empty one too.
+    for (const JsonData::Song& song : mData.songs)
+    {
+        if (!hasPresets)
+            break;
+        const auto songKey = ParseDatabaseKey(mModel->GetPlaylistSongKey(mPlaylistKey, song.name));
+        if (!songKey)
+            return false; // rolled back when the transaction is ours
+        for (const JsonData::SongPreset& entry : song.presets)
+        {
+            const auto found = keys.find(entry.path);
+            const auto presetKey = found != keys.end() ? ParseDatabaseKey(found->second) : std::nullopt;
+            if (!presetKey)
+                return false;
+            values.insert(values.end(), {*presetKey, *playlistKey, *songKey, entry.idx, entry.uuid});
+        }
+    }
+    if (!InsertRows(database, "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid)", 5,
+                    values))
+        return false;
+    return !transaction.HasBegun() || transaction.Commit();
+}
+
+bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std::string& inSource,
+                                                 const std::string& inDestination)
+{
+    IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
+    if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, kReadPresetMatchPlace | kReadPresetUpgrade))
+    {
+        VLOG_AT("internal", CLog::kError, "Preset ", inSource, " could not be read");
+        return false;
+    }
+    const auto targetKey = static_cast<int32_t>(GetInstrumentKeyFromName(mInstrument));
+    constexpr auto kPlayerKey = static_cast<int32_t>(kPresetPlayerInstrumentKey);
+    PresetDataId& id = ioPreset.mId;
+    if (id.mFactory)
+    {
+        id.SetOriginalFactory(true);
+        id.SetOriginalPackName(id.mBank);
+        id.SetOriginalPresetName(id.mName);
+    }
+    id.SetPlaylistPreset(1);
+    id.mFactory = false;
+    id.mLiked = false;
+    id.mBank = "User";
+    if (id.mInstrumentKey == kPlayerKey)
+    {
+        for (PresetDataId& child : ioPreset.mChildren)
+        {
+            child.mFactory = false;
+            child.mBank = "User";
+            child.SetPlaylistPreset(1);
+        }
+        if (targetKey != kPlayerKey)
+        {
+            VLOG_AT(kCategory, CLog::kWarning, "[Playlist] Convert preset ", id.mName,
+                    " from a (by mistake) Quill Bay preset to a ", mInstrument, " preset.");
+            manager->ConvertQuillBaySlotToPluginSingle(ioPreset, 1, false);
+        }
+    }
+    else if (targetKey == kPlayerKey)
+    {
+        if (manager->ConvertPresetToQuillBaySlot(ioPreset, 1, true))
+            ioPreset.ConvertFxSelectorsFromChildren();
+    }
+    if (manager->WritePresetFile(inDestination, ioPreset))
+        return true;
+    VLOG_AT("internal", CLog::kError, "Preset ", inDestination, " could not be written");
+    return false;
+}
+
+bool PlaylistFile::RemoveTreeBelow(const std::string& inPath, const std::string& inRoot, const char* inOperation)
+{
+    if (!IsStrictlyBelow(inPath, inRoot))
+    {
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::", inOperation, "] Not removed, not inside ", inRoot, ": ",
+             inPath);
+        return false;
+    }
+    fs::remove_all(inPath);
+    return true;
+}
+
+JsonData::Song* PlaylistFile::FindSong(const std::string& inName)
+{
+    const auto found = std::find_if(mData.songs.begin(), mData.songs.end(),
+                                    [&](const JsonData::Song& inSong) { return inSong.name == inName; });
+    return found != mData.songs.end() ? &*found : nullptr;
+}
+
+JsonData::Song& PlaylistFile::AddSong(const std::string& inName, int inIdx)
+{
+    RequireSafeName(inName, "song");
+    const int idx = inIdx < 0 ? static_cast<int>(mData.songs.size()) : inIdx;
+    mData.songs.push_back({inName, idx, {}});
+    fs::create_directories(GetSongFolder(inName));
+    if (mModel != nullptr)
+        mModel->InsertPlaylistSong(mPlaylistKey, inName, idx);
+    return mData.songs.back();
+}
+
+std::string PlaylistFile::NextFreeSongName() const
+{
+    for (int number = 1;; ++number)
+    {
+        std::string name = "Song " + std::to_string(number);
+        if (std::none_of(mData.songs.begin(), mData.songs.end(),
+                         [&](const JsonData::Song& inSong) { return inSong.name == name; }))
+            return name;
+    }
+}
+
+std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx)
+{
+    const std::string name = FileNameOf(inPresetPath);
+    if (!IsSafePathComponent(name))
+    {
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::InsertPreset] Not a preset file: ", inPresetPath);
+        return {};
+    }
+    const std::string uuid = GenerateUuid(kUuidTemplate);
+    const std::string destination = GetSongFolder(ioSong.name) + "/" + uuid + "/" + name;
+    PresetData preset;
+    if (mIsLocal && !ConvertPresetToPlaylistPreset(preset, inPresetPath, destination))
+        return {};
+    if (mController != nullptr)
+        mController->StorePresetInDatabase(preset.mId, destination, 0, true);
+    auto& presets = ioSong.presets;
+    const int count = static_cast<int>(presets.size());
+    int position = inIdx < 0 ? count : (mKeepIndexes ? inIdx : std::min(inIdx, count));
+    JsonData::SongPreset entry{name, uuid, GetStoredPath(destination), position};
+    if (!mKeepIndexes)
+    {
+        presets.insert(presets.begin() + position, std::move(entry));
+        for (size_t i = static_cast<size_t>(position) + 1; i < presets.size(); ++i)
+            presets[i].idx = static_cast<int>(i);
+    }
+    else if (position < count)
+        presets.insert(presets.begin() + position, std::move(entry));
+    else
+        presets.push_back(std::move(entry));
+    return uuid;
+}
+
+void PlaylistFile::AddPresetToSong(const std::string& inPresetPath, const std::string& inSongName, int inIdx)
+{
+    if (JsonData::Song* song = FindSong(inSongName))
+        InsertPreset(inPresetPath, *song, inIdx);
+    else
+        AddPresetToLastSong(inPresetPath);
+}
+
+std::string PlaylistFile::AddPresetToLastSong(const std::string& inPresetPath)
+{
+    if (mData.songs.empty())
+        AddSong(NextFreeSongName(), -1);
+    return InsertPreset(inPresetPath, mData.songs.back(), -1);
+}
+
+void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
+                                         const std::vector<std::pair<std::string, std::string>>& inFiles)
+{
+    if (FindSong(inSongName) == nullptr)
+        AddSong(inSongName, -1);
+    IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
+    const std::string playerName = GetInstrumentNameFromKey(kPresetPlayerInstrumentKey, true);
+    for (const auto& [uuid, fullPath] : inFiles)
+    {
+        if (!IsSafePathComponent(uuid) || !IsStrictlyBelow(fullPath, GetPlaylistFolder()))
+        {
+            VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ",
+                 fullPath);
+            continue;
+        }
+        const std::string stored = GetStoredPath(fullPath);
+        const bool known = std::any_of(mData.songs.begin(), mData.songs.end(), [&](const JsonData::Song& inSong) {
+            return std::any_of(inSong.presets.begin(), inSong.presets.end(),
+                               [&](const JsonData::SongPreset& inEntry) { return inEntry.path == stored; });
+        });
+        PresetData preset;
+        if (known || (mIsLocal && !ConvertPresetToPlaylistPreset(preset, fullPath, fullPath)))
+        {
+            // A copy of the preset player's kind left in another instrument's playlist is converted.
+            PresetDataId id;
+            if (known && mIsLocal && manager != nullptr &&
+                manager->ReadPresetId(fullPath, id, kReadPresetMatchPlace | kReadPresetUpgrade) &&
+                id.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey) && mInstrument != playerName)
+                ConvertPresetToPlaylistPreset(preset, fullPath, fullPath);
+            continue;
+        }
+        JsonData::Song& song = *FindSong(inSongName);
+        song.presets.push_back({FileNameOf(fullPath), uuid, stored, static_cast<int>(song.presets.size())});
+    }
+}
+
+PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
+{
+    if (!mIsLocal)
+    {
+        VLOG_AT(kCategory, CLog::kError, "Cannot duplicate a non local playlist");
+        return *this;
+    }
+    PlaylistFile result(inNewName, mInstrument, mController, mModel, true, false);
+    std::optional<ScopedTransaction> transaction;
+    if (mModel != nullptr)
+        transaction.emplace(mModel->GetDatabase());
+    for (const JsonData::Song& song : mData.songs)
+    {
+        result.AddSong(song.name, song.idx).presets.reserve(song.presets.size());
+        for (const JsonData::SongPreset& entry : song.presets)
+        {
+            const std::string uuid = GenerateUuid(kUuidTemplate);
+            const std::string destination = result.GetSongFolder(song.name) + "/" + uuid + "/" + entry.name;
+            PresetData preset;
+            if (!ConvertPresetToPlaylistPreset(preset, GetFullPath(entry.path), destination))
+                continue;
+            if (mController != nullptr)
+                mController->StorePresetInDatabase(preset.mId, destination, 0, false);
+            result.mData.songs.back().presets.push_back({entry.name, uuid, GetStoredPath(destination), entry.idx});
+        }
+    }
+    if (transaction && transaction->HasBegun())
+        transaction->Commit();
+    return result;
+}
+
+void PlaylistFile::Rename(const std::string& inNewName)
+{
+    RequireSafeName(inNewName, "playlist");
+    const std::string oldFolder = GetPlaylistFolder();
+    const std::string newFolder = GetPlaylistsFolder() + "/" + inNewName;
+    if (fs::exists(fs::symlink_status(oldFolder)))
+        fs::rename(oldFolder, newFolder);
+    // The file moved with its folder; it takes the new name before it is rewritten.
+    const std::string movedFile = newFolder + "/" + fs::path(mPath).filename().string();
+    const std::string newFile = GetCanonicalPath(newFolder + "/" + inNewName + ".json", false);
+    if (fs::exists(fs::symlink_status(movedFile)))
+        fs::rename(movedFile, newFile);
+    mPath = newFile;
+    mName = inNewName;
+    if (mModel != nullptr)
+        mModel->RenamePlaylist(mPlaylistKey, inNewName);
+    mData.name = inNewName;
+    for (JsonData::Song& song : mData.songs)
+        for (JsonData::SongPreset& entry : song.presets)
+        {
+            const std::string tail = "/" + song.name + "/" + entry.uuid + "/" + entry.name;
+            entry.path = GetStoredPath(newFolder + tail);
+            if (mModel != nullptr)
+                mModel->UpdatePresetFilePath(oldFolder + tail, newFolder + tail);
+        }
+    SerializeJsonFile(mPath, mData);
+}
+
+void PlaylistFile::RenameSong(const std::string& inOldName, const std::string& inNewName)
+{
+    RequireSafeName(inOldName, "song");
+    RequireSafeName(inNewName, "song");
+    const std::string oldFolder = GetSongFolder(inOldName);
+    const std::string newFolder = GetSongFolder(inNewName);
+    if (fs::exists(fs::symlink_status(oldFolder)))
+        fs::rename(oldFolder, newFolder);
+    if (JsonData::Song* song = FindSong(inOldName))
+    {
+        song->name = inNewName;
+        for (JsonData::SongPreset& entry : song->presets)
+        {
+            const std::string tail = "/" + entry.uuid + "/" + entry.name;
+            if (mModel != nullptr)
+                mModel->UpdatePresetFilePath(oldFolder + tail, newFolder + tail);
+            entry.path = GetStoredPath(newFolder + tail);
+        }
+    }
+    if (mModel != nullptr)
+        mModel->RenamePlaylistSong(mPlaylistKey, inOldName, inNewName);
+}
+
+void PlaylistFile::RemoveSong(const std::string& inName)
+{
+    JsonData::Song* song = IsSafePathComponent(inName) ? FindSong(inName) : nullptr;
+    if (song == nullptr)
+        return;
+    for (const JsonData::SongPreset& entry : song->presets)
+        RemovePresetFile(GetFullPath(entry.path));
+    if (mModel != nullptr)
+        mModel->DeletePlaylistSong(mPlaylistKey, inName);
+    RemoveTreeBelow(GetSongFolder(inName), GetPlaylistFolder(), "RemoveSong");
+    const int removedIdx = song->idx;
+    mData.songs.erase(mData.songs.begin() + (song - mData.songs.data()));
+    for (JsonData::Song& other : mData.songs)
+        if (other.idx > removedIdx)
+            --other.idx;
+}
+
+void PlaylistFile::RemovePresetFile(const std::string& inFullPath)
+{
+    const std::string key = mModel != nullptr ? mModel->GetPresetKeyFromPath(inFullPath) : std::string();
+    if (!mIsLocal)
+    {
+        if (mModel != nullptr && !key.empty())
+            mModel->RemovePresetFromDatabase(key, true);
+        return;
+    }
+    // A copy lies in "<song>/<uuid>/"; anything else is not this playlist's to delete.
+    const fs::path uuidFolder = fs::path(inFullPath).parent_path();
+    if (!IsStrictlyBelow(inFullPath, GetPlaylistFolder()) || Depth(uuidFolder, GetPlaylistFolder()) < 2)
+    {
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::RemovePresetFile] Not a copy of this playlist: ", inFullPath);
+        return;
+    }
+    if (mController != nullptr)
+        mController->DeletePreset(key, inFullPath);
+    RemoveTreeBelow(uuidFolder.string(), GetPlaylistFolder(), "RemovePresetFile");
+}
+
+bool PlaylistFile::RenamePreset(const std::string& inUuid, const std::string& inNewName)
+{
+    if (!IsSafePathComponent(inNewName))
+        return false;
+    for (JsonData::Song& song : mData.songs)
+        for (JsonData::SongPreset& entry : song.presets)
+        {
+            if (entry.uuid != inUuid)
+                continue;
+            const fs::path folder = fs::path(GetFullPath(entry.path)).parent_path();
+            const std::string oldFile = (folder / entry.name).string();
+            const std::string newFile = (folder / inNewName).string();
+            if (mIsLocal)
+            {
+                if (!IsStrictlyBelow(oldFile, GetPlaylistFolder()))
+                    return false;
+                fs::rename(oldFile, newFile);
+            }
+            entry.path = GetStoredPath(newFile);
+            entry.name = inNewName;
+            if (mModel != nullptr)
+                mModel->RenamePresetFile(oldFile, inNewName, newFile);
+            return true;
+        }
+    return false;
+}
+
+bool PlaylistFile::HasPresetEntry(const std::string& inUuid) const
+{
+    for (const JsonData::Song& song : mData.songs)
+        for (const JsonData::SongPreset& entry : song.presets)
+            if (entry.uuid == inUuid)
+                return true;
+    return false;
+}
+
+bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid,
+                              const std::string& inNewUuid)
+{
+    for (JsonData::Song& song : mData.songs)
+        for (JsonData::SongPreset& entry : song.presets)
+        {
+            if (entry.uuid != inOldUuid)
+                continue;
+            if (!IsSafePathComponent(inSongName) || !IsSafePathComponent(inNewUuid))
+            {
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Invalid name : ", inSongName, " ",
+                     inNewUuid);
+                return false;
+            }
+            const std::string oldFolder = GetSongFolder(inSongName) + "/" + inOldUuid;
+            const std::string newFolder = GetSongFolder(inSongName) + "/" + inNewUuid;
+            std::error_code error;
+            fs::rename(oldFolder, newFolder, error);
+            if (error)
+            {
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
+                     newFolder, " ", error.message());
+                return false;
+            }
+            const std::string oldFile = oldFolder + "/" + entry.name;
+            const std::string newFile = newFolder + "/" + entry.name;
+            entry.path = GetStoredPath(newFile);
+            entry.uuid = inNewUuid;
+            if (mModel != nullptr)
+                mModel->UpdatePresetFilePath(oldFile, newFile);
+            return true;
+        }
+    VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Preset not found : ", inOldUuid);
+    return false;
+}
+
+void PlaylistFile::RemovePresets(const std::vector<PlaylistPresetEntry>& inEntries)
+{
+    for (JsonData::Song& song : mData.songs)
+    {
+        std::erase_if(song.presets, [&](const JsonData::SongPreset& inEntry) {
+            return std::any_of(inEntries.begin(), inEntries.end(),
+                               [&](const PlaylistPresetEntry& inGiven) { return inGiven.uuid == inEntry.uuid; });
+        });
+        if (!mKeepIndexes)
+            for (size_t i = 0; i < song.presets.size(); ++i)
+                song.presets[i].idx = static_cast<int>(i);
+    }
+    for (const PlaylistPresetEntry& entry : inEntries)
+        if (!entry.isEmptySlot)
+            RemovePresetFile(entry.path);
+}
+
+void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
+{
+    std::vector<JsonData::Song> songs;
+    // The song folders copies were moved out of: one the playlist has no song of is removed when
+    // empty, or the next population would find it and add that song.
+    std::vector<fs::path> leftFolders;
+    int entryCounter = -1;
+    for (const PlaylistRow& row : inRows)
+    {
+        if (row.isSong)
+        {
+            RequireSafeName(row.songName, "song");
+            songs.push_back({row.songName, static_cast<int>(songs.size()), {}});
+            entryCounter = -1;
+            continue;
+        }
+        if (row.entry.isEmptySlot || songs.empty())
+            continue;
+        // Paths are made from the copy's own file name, never from the name inside the preset.
+        const std::string fileName = FileNameOf(row.entry.path);
+        RequireSafeName(fileName, "preset");
+        RequireSafeName(row.entry.uuid, "preset identifier");
+        JsonData::Song& song = songs.back();
+        const int idx = mKeepIndexes ? row.entry.idx : ++entryCounter;
+        const std::string current = GetFullPath(GetStoredPath(row.entry.path));
+        const std::string expected = GetSongFolder(song.name) + "/" + row.entry.uuid + "/" + fileName;
+        std::error_code error;
+        const bool same = fs::equivalent(current, expected, error) && !error;
+        bool moved = !same;
+        if (moved && mIsLocal)
+        {
+            if (!IsStrictlyBelow(current, GetPlaylistFolder()))
+            {
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ",
+                     row.entry.path);
+                moved = false;
+            }
+            else
+            {
+                fs::create_directories(fs::path(expected).parent_path());
+                fs::rename(current, expected);
+                // Only after the rename, and never the folder the copy now lies in.
+                const fs::path oldUuidFolder = fs::path(current).parent_path();
+                if (!fs::equivalent(oldUuidFolder, fs::path(expected).parent_path(), error))
+                    RemoveTreeBelow(oldUuidFolder.string(), GetPlaylistFolder(), "SetSongsFromRows");
+                leftFolders.push_back(oldUuidFolder.parent_path());
+            }
+        }
+        std::string stored = GetStoredPath(moved ? expected : current);
+        if (moved && mModel != nullptr)
+            mModel->UpdatePresetFilePath(current, expected);
+        song.presets.push_back({fileName, row.entry.uuid, std::move(stored), idx});
+    }
+    mData.songs = std::move(songs);
+    for (const fs::path& folder : leftFolders)
+    {
+        const std::string name = folder.filename().string();
+        const bool isSong = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                        [&](const JsonData::Song& inSong) { return inSong.name == name; });
+        std::error_code error;
+        if (!isSong && IsStrictlyBelow(folder, GetPlaylistFolder()) && fs::is_directory(folder, error) &&
+            fs::is_empty(folder, error) && !error)
+            fs::remove(folder, error);
+    }
+}
+
+void PlaylistFile::RemoveAll()
+{
+    for (const JsonData::Song& song : mData.songs)
+        for (const JsonData::SongPreset& entry : song.presets)
+            RemovePresetFile(GetFullPath(entry.path));
+    if (mModel != nullptr)
+        mModel->DeletePlaylist(mPlaylistKey);
+    RemoveTreeBelow(GetPlaylistFolder(), GetPlaylistsFolder(), "RemoveAll");
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,39 @@
+#include "jucevelmoralib/src/core/Preset/IPresetParamWrapper.h"
+
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+bool IPresetParamWrapper::IsMultiPartInstrument(int32_t inInstrumentKey) noexcept
+{
+    return inInstrumentKey == 1 || inInstrumentKey == 50 || inInstrumentKey == 60;
+}
+
+bool IPresetParamWrapper::ApplyPreset(const PresetData& inPreset, uint32_t inSlot, bool /*inAsync*/)
+{
+    // A multi-part instrument's preset in single mode holds only the main slot's values.
+    const bool singleOfMultiPart = IsMultiPartInstrument(inPreset.mId.mInstrumentKey) && inPreset.mId.mMode != 1;
+    std::vector<uint32_t> ids = GetParamIds(singleOfMultiPart ? 0 : inSlot);
+    AdjustValuesBeforeApply(inPreset, ids);
+    CheckPresetParts(inPreset);
+    for (const uint32_t id : ids)
+        ApplyParamFromPreset(inPreset, id);
+    return true;
+}
+
+PresetData IPresetParamWrapper::CaptureValues(const PresetData& inBase, bool inWithParts)
+{
+    PresetData preset = inBase;
+    for (const uint32_t id : GetParamIds(0))
+        StoreParamInPreset(preset, id);
+    if (inWithParts)
+    {
+        // Parts held by slot 0 came with it; the others have slots of their own (none: no identifiers).
+        for (uint32_t part = 1; part <= preset.mChildren.size(); ++part)
+            for (const uint32_t id : GetParamIds(part))
+                StoreParamInPreset(preset, id);
+    }
+    return preset;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,695 @@
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "basictools/DataFolderPath.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/Utils/LeadingNumber.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kLogCategory = "database";
+constexpr const char* kDatabaseUpdate = "DBUpdate";
+constexpr const char* kUpdateCounter = "UpdateCounter";
+constexpr int kPopulatingIntervalMs = 1000;
+constexpr int kIdleIntervalMs = 500;
+constexpr int kWatchIntervalMs = 5000;
+// Another instance that finished this recently has just filled the database.
+constexpr int64_t kJustFinishedSeconds = 10;
+
+void LogCaught(const char* inFunction, const std::exception_ptr& inError)
+{
+    try
+    {
+        std::rethrow_exception(inError);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
+             error.what());
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
+    }
+}
+
+} // namespace
+
+PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
+                                                 std::vector<std::string> inInstrumentNames)
+    : mDatabasePath(std::move(inDatabasePath)),
+      mPresetManager(inPresetManager),
+      mInstrumentNames(std::move(inInstrumentNames))
+{
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    StartTimer(0);
+    if (HasPendingQueries())
+        DriveTimer(kQueryResultsTimer, 0);
+    // The worker's query under way stops; nothing it read is taken any more. What was handed over
+    // to be let go goes before the controller does.
+    mQueryWorker.reset();
+    mDisposal.reset();
+    mPendingFilter.reset();
+    mPendingItems.reset();
+    if (mPopulationTask.valid())
+    {
+        mStopPopulation.store(true);
+        mPopulationTask.wait();
+        mPopulationTask = {};
+    }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
+    mTagsSide.reset();
+    mPlaylistController.reset();
+}
+
+int64_t PresetBrowserController::Now() const
+{
+    return mClock ? mClock() : NowSeconds();
+}
+
+void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)
+{
+    mIsUpdatingDatabase.store(inUpdating);
+    // The model's single-preset writes read their own copy.
+    if (mModel != nullptr)
+        mModel->mPopulating.store(inUpdating);
+}
+
+void PresetBrowserController::StartTimer(int inIntervalMs)
+{
+    mTimerDrive.StartStatusTimer(inIntervalMs);
+}
+
+void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
+                                         bool inMigrateFavorites)
+{
+    SetUpdatingDatabase(inPopulateInBackground);
+    if (mModel == nullptr)
+    {
+        // The database's folder is written into: a path that names none (empty, relative, the root)
+        // gets no database at all, rather than one in the host's working folder.
+        const std::string folder = std::filesystem::path(mDatabasePath).parent_path().string();
+        try
+        {
+            if (!DataFolderPath::From(folder))
+                throw std::runtime_error("its folder \"" + folder + "\" is no folder of its own");
+            mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, folder, mInstrumentNames,
+                                                          PresetBrowserModel::Deferred{});
+            mModel->mPopulating.store(mIsUpdatingDatabase.load());
+        }
+        catch (const std::exception& error)
+        {
+            VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
+            SetUpdatingDatabase(false);
+            mLibraryState.store(LibraryState::kUnavailable);
+            mPlaylistController = CreatePlaylistController();
+            return;
+        }
+    }
+    // The playlist side works on the model: it is made once the model exists.
+    mPlaylistController = CreatePlaylistController();
+    if (inPopulateInBackground)
+    {
+        // Opening, checking and filling the file all happen on the task: the host's thread waits for
+        // none of it, nor for another instance that holds the file.
+        if (mPopulationTask.valid())
+            mPopulationTask.wait();
+        mTaskPlaylists = mPlaylistController.get();
+        mLibraryState.store(LibraryState::kPreparing);
+        mPopulationTask = std::async(std::launch::async, [this, inStartDatabaseUpdate, inMigrateFavorites] {
+            // Cleared on every path: an error that escapes still travels in the result to the timer.
+            struct ClearOnExit
+            {
+                PresetBrowserController& mController;
+                ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+            } clear{*this};
+            StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+            AnnounceLibraryProgress(true);
+        });
+        StartTimer(kPopulatingIntervalMs);
+    }
+    else
+    {
+        const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
+        ReportLibraryOpening();
+        // Without a database there is nothing to watch.
+        if (inStartDatabaseUpdate && !populated && mLibraryState.load() != LibraryState::kUnavailable)
+            StartTimer(kIdleIntervalMs);
+    }
+    // After a population run here: the filters read the descriptions it imported.
+    ConfigureFilterControllers();
+    // Hardware browsing may start before any browser view is built.
+    BuildBrowseTree();
+}
+
+void PresetBrowserController::MigrateFavoritesToFiles()
+{
+    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, true);
+    const std::filesystem::path marker =
+        std::filesystem::path(mModel->mPresetsFolder) / "FactoryEdit" / product / "info.txt";
+    if (std::error_code error; std::filesystem::exists(marker, error) || mPresetManager == nullptr)
+        return;
+    std::vector<std::string> keys;
+    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
+                                  {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn,
+                                  &keys);
+    // The marker is left out while a flag could not be written, so that the next start tries again:
+    // a later population reads the flag from the file and would drop it from the database.
+    bool complete = true;
+    for (const std::string& key : keys)
+    {
+        const std::string path = GetPresetPathByKey(key);
+        // A file that is gone has no flag to keep; its row goes with the population.
+        if (std::error_code error; path.empty() || !std::filesystem::exists(path, error))
+            continue;
+        PresetData preset;
+        if (!mPresetManager->ReadPresetFile(path, preset, kReadPresetMatchPlace | kReadPresetUpgrade))
+        {
+            complete = false;
+            continue;
+        }
+        preset.mId.mLiked = true;
+        if (!WriteLikedState(*mPresetManager, path, preset))
+        {
+            VLOG("preset", CLog::kError, "Cannot keep the favourite flag of ", path, " in its file");
+            complete = false;
+        }
+    }
+    if (!complete)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(marker.parent_path(), error);
+    std::ofstream created(marker);
+    if (!created)
+        VLOG("preset", CLog::kError, "Cannot create ", marker.string());
+}
+
+bool PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
+{
+    Database& database = mModel->GetDatabase();
+    database.Checkpoint(1);
+
+    std::string previous = "1";
+    uint64_t previousTime = 0;
+    bool failed = false;
+    {
+        ScopedTransaction transaction(database);
+        std::string value;
+        if (mModel->GetStatus(kDatabaseUpdate, value, previousTime) == 0)
+        {
+            previous = value;
+            failed = mModel->SetStatus(kDatabaseUpdate, "1") != 0;
+            database.Checkpoint(1);
+        }
+        else
+        {
+            failed = true;
+        }
+        // A write that was never committed is no claim on the population.
+        if (!transaction.Commit() && transaction.HasBegun())
+            failed = true;
+    }
+
+    mWaitingForDatabaseUpdate.store(true);
+    const int64_t now = Now();
+    const int64_t stamp = static_cast<int64_t>(previousTime);
+    const int64_t age = now >= stamp ? now - stamp : stamp - now;
+
+    const auto keepCurrent = [&] {
+        mModel->SetStatus(kDatabaseUpdate, "0");
+        SetUpdatingDatabase(false);
+    };
+    if (failed)
+    {
+        if (previous == "0")
+            keepCurrent();
+        return false;
+    }
+    if (previous == "0" && previousTime != 0 && inPopulateInBackground && !inMigrateFavorites &&
+        age < kJustFinishedSeconds)
+    {
+        // Another instance has just filled it.
+        keepCurrent();
+        return false;
+    }
+    // Any other value: empty (a new file), "0" of a while ago, or "1" left by an instance that
+    // stopped while filling it: the library's lock, held here, says that nobody fills it now.
+    return true;
+}
+
+void PresetBrowserController::populateDatabase()
+{
+    if (mModel == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    CTiming timing("populateDatabase", "timing", CLog::kNotice, true);
+    try
+    {
+        if (!mStopPopulation.load())
+            RunPopulationSteps();
+    }
+    catch (...)
+    {
+        LogCaught("populateDatabase", std::current_exception());
+    }
+    // A population that the controller's end stopped has not filled the library: the "1" of the
+    // hand-shake stays, so that the next instance fills it rather than take it for just filled.
+    if (!mStopPopulation.load())
+        mModel->SetStatus(kDatabaseUpdate, "0");
+    mModel->SetStatus(kUpdateCounter, "0");
+    database.Checkpoint(0);
+    mWaitingForDatabaseUpdate.store(false);
+}
+
+void PresetBrowserController::IncrementUpdateCounter()
+{
+    if (mModel == nullptr)
+        return;
+    std::string value;
+    uint64_t stamp = 0;
+    if (mModel->GetStatus(kUpdateCounter, value, stamp) == 0)
+    {
+        const std::optional<uint64_t> number = ReadLeadingNumber<uint64_t>(value);
+        mModel->SetStatus(kUpdateCounter, number ? std::to_string(*number + 1) : "0");
+    }
+    mModel->GetDatabase().Checkpoint(0);
+}
+
+bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath,
+                                                 int32_t inReadOptions, int32_t /*inExtra*/)
+{
+    if ((inSlot == 0 && inPath.empty()) || mPresetManager == nullptr)
+        return false;
+    CTiming timing("LoadPresetFromPath", "timing", CLog::kNotice, true);
+    if (mPresetManager->IsChangingPresetInfo())
+    {
+        VLOG("preset", CLog::kWarning, "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
+    // A path that names nothing is one below the presets folder, as playlists store them.
+    std::string path = inPath;
+    if (std::error_code error; !path.empty() && !std::filesystem::exists(path, error))
+        path = GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
+    PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    request.mSlot = static_cast<uint32_t>(inSlot);
+    request.mInstrumentKey = mProductInstrumentKey;
+    request.mReadOptions = inReadOptions & ~2;
+    request.mAsync = inAsync;
+    // A whole preset is no playlist entry.
+    if (inSlot == 0 && mPlaylistController)
+        mPlaylistController->SelectEntryAt(-1, true);
+    // The hook sees the path as the caller named it (a result row's own path).
+    OnPresetLoadRequested(inPath);
+    mPresetManager->RequestPresetLoad(request);
+    return true;
+}
+
+int32_t PresetBrowserController::GetResultCount() const
+{
+    return mModel ? static_cast<int32_t>(mModel->mResultRows.size()) : 0;
+}
+
+int32_t PresetBrowserController::GetCurrentResultRow() const
+{
+    return mModel ? mModel->mCurrentRow : -1;
+}
+
+std::string PresetBrowserController::GetCurrentPresetName() const
+{
+    return mModel ? mModel->mCurrentPreset.mName : std::string();
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetRecord() const
+{
+    if (!mModel || mModel->mCurrentRow < 0 || static_cast<size_t>(mModel->mCurrentRow) >= mModel->mResultRows.size())
+        return PresetDataId();
+    return mModel->mResultRows[static_cast<size_t>(mModel->mCurrentRow)].mId;
+}
+
+std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const
+{
+    return mModel ? mModel->mInstrumentKeys : std::vector<std::string>();
+}
+
+bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
+{
+    try
+    {
+        // The population holds its own transaction while it runs.
+        if (mModel != nullptr && !inKey.empty())
+            mModel->RemovePresetFromDatabase(inKey, !mIsUpdatingDatabase.load());
+        std::error_code error;
+        std::filesystem::remove(inPath, error);
+        if (error)
+            throw std::filesystem::filesystem_error("remove", inPath, error);
+        return true;
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG_AT("preset", CLog::kError, "Failed to remove preset ", inKey, " with error : ", inError.what());
+    }
+    return false;
+}
+
+void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
+{
+    if (mModel == nullptr)
+        return;
+    // table, key column, referenced column, referencing table, extra condition: our own names only.
+    struct Purge
+    {
+        const char* mTable;
+        const char* mKeyColumn;
+        const char* mColumn;
+        const char* mReferencing;
+        const char* mCondition;
+    };
+    static constexpr Purge kPurges[] = {
+        {"Packs", "key_id", "pack", "Preset_Id", "factory = 0"},
+        {"Types", "key_id", "type", "Preset_Id", nullptr},
+        {"Types_V2", "key_id", "type_v2", "Preset_Id", nullptr},
+        {"Subtypes_V2", "key_id", "subtype_v2", "Preset_Id", nullptr},
+        {"Sound_designers", "key_id", "sound_designer", "Preset_Id", nullptr},
+        {"Artists", "key_id", "artist", "Preset_Id", nullptr},
+        {"Characteristics", "key_id", "characteristic_key", "Preset_Characteristics", nullptr},
+        {"Characteristics_Types", "key_id", "type_key", "Characteristics", nullptr},
+        {"Preset_Tags_V2", "tag_key", "key_id", "Tags_V2", nullptr},
+        {"Preset_Tags_V2", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Featured", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Playlist_Presets", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Metadata", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Characteristics", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_ProductIds", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Variations", "instrument_id", "key_id", "Instruments", nullptr},
+    };
+    // The texts are made once: every population and every edit of a preset's names purges.
+    static const std::vector<std::string> kStatements = [] {
+        std::vector<std::string> statements;
+        for (const Purge& purge : kPurges)
+        {
+            std::string sql = std::string("DELETE FROM ") + purge.mTable + " WHERE " + purge.mKeyColumn +
+                              " NOT IN (SELECT DISTINCT " + purge.mColumn + " FROM " + purge.mReferencing + ")";
+            if (purge.mCondition != nullptr)
+                sql += std::string(" AND ") + purge.mCondition;
+            statements.push_back(std::move(sql));
+        }
+        return statements;
+    }();
+    Database& database = mModel->GetDatabase();
+    std::optional<ScopedTransaction> transaction;
+    if (inUseTransaction && !mIsUpdatingDatabase.load())
+        transaction.emplace(database);
+    for (const std::string& sql : kStatements)
+        database.execute(sql);
+    if (transaction)
+        transaction->Commit();
+}
+
+void PresetBrowserController::RunCompletionSteps()
+{
+    std::future<void> task = std::move(mPopulationTask);
+    try
+    {
+        task.get();
+    }
+    catch (...)
+    {
+        mPopulationError = std::current_exception();
+    }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
+    ReportLibraryOpening();
+    // The file opened on the task: what the views read of it before is read again.
+    ConfigureFilterControllers();
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylists();
+    if (mPresetManager != nullptr)
+        mPresetManager->NotifyPresetDatabaseChanged();
+    // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
+    if (mTagsSide != nullptr)
+        mTagsSide->Reload();
+    else
+        RebuildFavoritesBrowsing();
+    mRefreshPending.store(false);
+}
+
+void PresetBrowserController::CheckInitializationDone()
+{
+    if (mInitializationDone)
+        return;
+    mInitializationDone = true;
+    if (mPopulationTask.valid() &&
+        mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        RunCompletionSteps();
+    else
+        UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::SetBrowserAttached(bool inAttached)
+{
+    mBrowserAttached = inAttached;
+    if (inAttached)
+    {
+        CheckInitializationDone();
+        return;
+    }
+    // The editor goes: no view pointer may outlive it.
+    mPresetBrowserView = nullptr;
+    mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), nullptr);
+    ForgetFilterViews();
+}
+
+void PresetBrowserController::timerCallback(int inTimerId)
+{
+    if (inTimerId == kQueryResultsTimer)
+    {
+        try
+        {
+            OnQueryResultsTimer();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("database", CLog::kError, "The browser's results could not be completed: ", inError.what());
+        }
+        return;
+    }
+    if (inTimerId != kStatusTimer)
+        return;
+    StartTimer(kWatchIntervalMs);
+    try
+    {
+        ReportLibraryOpening();
+        if (mPopulationError)
+            std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+        if (mPopulationTask.valid())
+        {
+            if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            {
+                RunCompletionSteps();
+                if (mLibraryState.load() == LibraryState::kUnavailable)
+                    StartTimer(0);
+                if (mPopulationError)
+                    std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+                return;
+            }
+            if (mRefreshPending.exchange(false))
+            {
+                UpdateSmartFilledControllers(false);
+                RefreshResults();
+            }
+            return;
+        }
+        if (mModel == nullptr)
+            return;
+
+        std::string counter;
+        uint64_t stamp = 0;
+        const bool counterRead = mModel->GetStatus(kUpdateCounter, counter, stamp) == 0;
+        const bool changed = counterRead && counter != mLastUpdateCounter;
+        bool done = false;
+        if (mWaitingForDatabaseUpdate.load())
+        {
+            std::string update;
+            done = mModel->GetStatus(kDatabaseUpdate, update, stamp) == 0 && update == "0";
+        }
+        if (!changed && !done)
+            return;
+        mLastUpdateCounter = counterRead ? counter : std::string();
+        if (done)
+        {
+            mWaitingForDatabaseUpdate.store(false);
+            SetUpdatingDatabase(false);
+            if (mPresetManager != nullptr)
+                mPresetManager->NotifyPresetDatabaseChanged();
+        }
+        else
+        {
+            UpdateSmartFilledControllers(false);
+        }
+    }
+    catch (...)
+    {
+        LogCaught("timerCallback", std::current_exception());
+    }
+}
+
+void PresetBrowserController::Init(int32_t /*inFirst*/, bool inPopulate, int32_t /*inThird*/)
+{
+    // Nothing to populate until the database exists; the flag tells that the task was asked for.
+    mPopulationStarted = inPopulate;
+}
+
+void PresetBrowserController::SetMode(int32_t inMode, bool /*inFlag*/)
+{
+    if (inMode >= 0 && inMode <= 2)
+        mMode = inMode;
+}
+
+void PresetBrowserController::RefreshBrowserView()
+{
+    if (mBrowserPanelRefresh)
+        mBrowserPanelRefresh();
+}
+
+void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
+{
+    if (mPopulationTask.valid() && mPlaylistController != nullptr)
+        mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
+    mPlaylistController = std::move(inController);
+}
+
+void PresetBrowserController::RefreshTagViews()
+{
+    if (mTagsSide != nullptr)
+        mTagsSide->RefreshViews();
+}
+
+void PresetBrowserController::DriveTimer(int inTimerId, int inIntervalMs)
+{
+    mTimerDrive.Drive(inTimerId, inIntervalMs);
+}
+
+void PresetBrowserController::RefreshAllFilterControllers()
+{
+    if (GetBrowsingMode() == kBrowseAll)
+        UpdateSmartFilledControllers(true);
+}
+
+CharacteristicLists PresetBrowserController::GetCharacteristicsChoices()
+{
+    CharacteristicLists choices;
+    GetCharacteristicsByType(choices);
+    return choices;
+}
+
+std::unique_ptr<PresetBrowserController::PlaylistController> PresetBrowserController::CreatePlaylistController()
+{
+    return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
+}
+
+void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
+{
+    if (mToolbar == inToolbar)
+        mToolbar = nullptr;
+}
+
+PresetBrowserController::PlaylistController* PresetBrowserController::PopulationPlaylists() const
+{
+    return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
+}
+
+std::string PresetBrowserController::GetCurrentTagName() const
+{
+    return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string();
+}
+
+void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)
+{
+    mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
+}
+
+std::optional<int> PresetBrowserController::VariationKey() const
+{
+    return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
+}
+
+void PresetBrowserController::RefreshResults()
+{
+    filterPresetList(true, true);
+}
+
+void PresetBrowserController::RefreshResultsNow()
+{
+    filterPresetList(true, true);
+}
+
+void PresetBrowserController::RebuildFavoritesBrowsing()
+{
+    BuildFavoritesBranch();
+}
+
+void PresetBrowserController::UpdatePlaylistsFilter()
+{
+    BuildPlaylistsBranch();
+}
+
+void PresetBrowserController::RefreshMidiEventView()
+{
+    EmitFlashMidiLed(1);
+}
+
+void PresetBrowserController::RefreshHiddenView()
+{
+    RefreshBrowsingState();
+}
+
+void PresetBrowserController::SaveFromHardware(int32_t /*inMode*/)
+{
+    SaveFromKeyboard(false);
+}
+
+void PresetBrowserController::ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/)
+{
+    RefreshBrowserView();
+}
+
+void PresetBrowserController::SelectPlaylistAt(int32_t inIndex)
+{
+    OpenPlaylistAt(inIndex);
+}
+
+void PresetBrowserController::SelectSongAt(int32_t inIndex)
+{
+    SetCurrentPlaylistSong(inIndex);
+}
+
+void PresetBrowserController::SelectPresetAt(int32_t inIndex)
+{
+    SelectPresetOfCurrentSong(inIndex);
+}
+
+void PresetBrowserController::AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
+{
+    CopyPresetsToBank(inBankName, inPaths);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,1209 @@
+#pragma once
+
+#include "jucevelmoralib/src/core/Preset/PresetDataId.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
+#include "jucevelmoralib/src/core/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class IOutputHWManager;
+class IPresetManager;
+class PresetBrowserModel;
+struct PresetInfoRecord;
+struct PresetData;
+struct PresetDataId;
+struct NameTables;
+using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
+using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
+
+// The preset browser's controller: the browsing mode, the state-restored flag, the connected MIDI
+// controller's name, the playlist side, and the start-up of the preset database: the hand-shake with
+// other instances through the Status rows, the population task and the timer that finishes the
+// start-up and then watches for changes made by other instances. Its hooks are the operations other
+// parts of the system ask or tell it; here each has its default answer, which a product's controller
+// may change. Message thread, except the population task.
+class PresetBrowserController
+{
+public:
+    // The playlist side of the browser, as the host's state reads and restores it. This form
+    // knows no playlist; the playlists' own subsystem gives the real one.
+    class PlaylistController
+    {
+    public:
+        virtual ~PlaylistController() = default;
+        // The current playlist's name and the UUID of its current entry ("": no current entry).
+        virtual std::string GetCurrentPlaylistName() const { return {}; }
+        virtual std::string GetCurrentEntryUuid() const { return {}; }
+        virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
+        virtual void SelectPlaylist(const std::string& /*inName*/) {}
+        // True when the current playlist has an entry of that UUID.
+        virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
+        virtual void SelectFirstEntry() {}
+        //--- The population's steps (population task).
+        // One playlist file per converted project, a song per older playlist.
+        virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
+        // Brings the playlists' preset rows into the database once their copies are filed.
+        virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
+        virtual void RemovePlaylistsWithoutFile() {}
+        // The database opened on the population task: the list of playlists is read again.
+        virtual void ReloadPlaylists() {}
+        // The copies a population found in one instrument's playlist folders, by playlist and song:
+        // (the copy's folder name, its full path), their rows written already.
+        using FoundCopies = std::vector<std::pair<std::string, std::string>>;
+        struct FoundPlaylist
+        {
+            std::string mInstrument;
+            std::string mName;
+            std::vector<std::pair<std::string, FoundCopies>> mSongs;
+        };
+        virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
+        //--- Play mode, as the browser steps through the entries (message thread). This form plays
+        // nothing; an entry is a song header or a preset.
+        virtual bool IsPlaying() const { return false; }
+        virtual int GetEntryCount() const { return 0; }
+        virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
+        // Entries passed over when stepping.
+        virtual bool IsSkipped(int /*inIndex*/) const { return false; }
+        // The highlighted entry; -1 for none.
+        virtual int GetCurrentEntryIndex() const { return -1; }
+        virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
+        // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
+        virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
+        virtual void EnsureCurrentEntry() {}
+        // The entry's numbered display text; empty for a song header.
+        virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
+        // The identity built from the entry.
+        virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
+        virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
+        // The entry loaded last; -1 for none.
+        virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
+        // Moves the loaded entry without loading anything: a song header the stepping passed over.
+        virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
+        // The playlist's views hear that the current entry changed.
+        virtual void NotifyCurrentEntryChanged() {}
+        //--- Songs: each song header entry starts one, in order.
+        // -1 for none.
+        virtual int GetCurrentSongIndex() const { return -1; }
+        virtual void SetCurrentSongIndex(int /*inIndex*/) {}
+        virtual std::string GetCurrentSongName() const { return {}; }
+        // The cursor goes to the next or previous song, on its header or its first preset.
+        virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
+        virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
+        // Loads the first preset of the next or previous song that has presets.
+        virtual void StepSong(bool /*inForward*/) {}
+        // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
+        // message thread.
+        virtual void StopPlaying() {}
+        // The playlists menu's highlighted row; -1 for none.
+        virtual void HighlightMenuRow(int /*inRow*/) {}
+    };
+
+    // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
+    class TagsSide
+    {
+    public:
+        virtual ~TagsSide() = default;
+        virtual const std::string& GetCurrentTag() const noexcept = 0;
+        // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
+        virtual void SetCurrentTag(const std::string& /*inName*/) {}
+        // A moved preset keeps its place in the tag's file.
+        virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
+                                     const std::string& /*inTag*/)
+        {
+        }
+        // The tag of that name is highlighted in the tags menu; "" highlights none.
+        virtual void HighlightTag(const std::string& /*inName*/) {}
+        // The tag list is read again from the database once the population has finished.
+        virtual void Reload() {}
+        // The tag views show the tags' states again.
+        virtual void RefreshViews() = 0;
+    };
+
+    PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
+                            std::vector<std::string> inInstrumentNames);
+    virtual ~PresetBrowserController();
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    // Starts the browser: (1, not in a test program, 0). Populating the database is a background task
+    // of the real browser; here it has nothing to do.
+    void Init(int32_t inFirst, bool inPopulate, int32_t inThird);
+    bool IsPopulationStarted() const { return mPopulationStarted; }
+
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::vector<std::string>& GetInstrumentNames() const { return mInstrumentNames; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
+
+    // Whether the database file existed before the controller was made (set by initialisation).
+    bool mDatabaseExistedBefore = false;
+    // Set when a restored state carried browser context.
+    bool mStateRestored = false;
+
+    // Browsing mode: 0, 1 (liked presets) or 2.
+    void SetMode(int32_t inMode, bool inFlag);
+    int32_t GetMode() const { return mMode; }
+
+    // The stage view: the base controller has none.
+    virtual bool IsStageViewShown() const { return false; }
+    virtual void SetStageViewShown(bool /*inShown*/) {}
+
+    // The connected MIDI controller's name; the browser view's label shows it when the controller's
+    // description asks for it.
+    void SetHardwareControllerName(std::string inName);
+    const std::string& GetHardwareControllerName() const { return mHardwarePanel.GetControllerName(); }
+    // The hardware controller's link and focus buttons, as the browser panel shows them once built.
+    void SetMidiLinkButtonState(int inState) noexcept { mHardwarePanel.SetMidiLinkButtonState(inState); }
+    int GetMidiLinkButtonState() const noexcept { return mHardwarePanel.GetMidiLinkButtonState(); }
+    void SetMidiFocusButtonState(int inState) noexcept { mHardwarePanel.SetMidiFocusButtonState(inState); }
+    int GetMidiFocusButtonState() const noexcept { return mHardwarePanel.GetMidiFocusButtonState(); }
+    // The query's search text; a non-empty one is counted as a search.
+    void SetSearchText(const std::string& inText);
+    // Makes the view's indicator of that number visible.
+    void SetHardwareIndicator(int32_t inIndicator);
+    int32_t GetHardwareIndicator() const noexcept { return mHardwarePanel.GetIndicator(); }
+    // MIDI activity of the controller's range: the view's MIDI light flashes.
+    void FlashMidiLed(int32_t inValue);
+
+    // None until a playlist side is given.
+    PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    // One replaced while the population task runs stays alive until the task has ended: the task
+    // goes on with the one it started with.
+    void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
+
+    // None until a tags side is given; it goes before the playlist side.
+    TagsSide* GetTagsSide() const { return mTagsSide.get(); }
+    void RefreshTagViews();
+    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
+
+    // What the context menus of the browser's views ask the controller to add: menus are GUI
+    // objects, so the views' library gives this side (installed on first use); a product may
+    // install its own. None until then.
+    class ContextMenuSide
+    {
+    public:
+        virtual ~ContextMenuSide() = default;
+    };
+    ContextMenuSide* GetContextMenuSide() const { return mContextMenuSide.get(); }
+    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mContextMenuSide = std::move(inSide); }
+
+    // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
+    // manager's when it is among the results.
+    virtual void NotifyPresetLoaded(int32_t inSlot);
+
+    // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
+    // program change a preset of the current song.
+    virtual void SelectPlaylistAt(int32_t inIndex);
+    virtual void SelectSongAt(int32_t inIndex);
+    virtual void SelectPresetAt(int32_t inIndex);
+    // Loads the preset n places after the current song's header, counting preset entries only (no
+    // current song counts as the first); false for a negative n or past the entries.
+    bool SelectPresetOfCurrentSong(int32_t inIndex);
+    // Opens the playlist of that position with no song current; false outside the playlists.
+    bool OpenPlaylistAt(int32_t inIndex);
+    // False outside the songs.
+    bool SetCurrentPlaylistSong(int32_t inIndex);
+
+    //--- Hooks and their defaults.
+    virtual void OnHardwarePartMode(int32_t /*inMode*/) {}
+    virtual void OnPresetLoaded(bool /*inIntoPart*/) {}
+    virtual int32_t OnHardwareBrowseStep(int32_t /*inStep*/) { return 0; }
+    virtual bool SelectPartFromHardware(int32_t /*inPart*/, int32_t /*inValue*/) { return false; }
+    virtual bool SelectPart(int32_t /*inPart*/) { return true; }
+    virtual int32_t OnPartReloaded(int32_t /*inPart*/) { return 0; }
+    // Fires the registered browser panel's refresh; nothing without a panel.
+    virtual void RefreshBrowserView();
+    virtual void OnDatabasePopulated() {}
+    virtual bool IsInfoRefreshAllowed() const { return true; }
+    virtual bool IsUserPresetAllowed(const PresetDataId& /*inId*/) const { return true; }
+    virtual int32_t GetControlledPart() const { return 0; }
+    virtual void OnHardwarePartButton1(bool /*inOn*/) {}
+    virtual void OnHardwarePartButton2(bool /*inOn*/) {}
+    virtual bool IsEditingRefused() const { return false; }
+    virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
+    virtual void OnResultSelectionMoved() {}
+    virtual void OnPresetDataLoaded(const PresetData& /*inPreset*/) {}
+    // The database records when the request's file was last opened; nothing without a database.
+    // Any thread: off the constructing thread it works on a connection of its own.
+    virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo);
+    // The outcome of a load request, handed to the registered toolbar: 0 loaded, 1 no file, 2
+    // refused. Message thread.
+    virtual void OnPresetLoadStatus(int32_t inStatus);
+
+    // The browser panel registers its refresh signal here while it exists; empty removes it.
+    void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
+
+    //--- The preset library as the user meets it: where it stands, and what they are told of it.
+    enum class LibraryState : uint8_t
+    {
+        kNone,      // no database was asked for yet
+        kPreparing, // the file is being checked, repaired or made (another instance may hold it)
+        kReady,
+        kReadOnly,    // browsed as it is: nothing can be saved, liked or tagged
+        kUnavailable, // no database: the folder is missing, full, or the file cannot be used
+    };
+    LibraryState GetLibraryState() const noexcept { return mLibraryState.load(); }
+    // What this instance's start did to the file: made its layout, filled it from the preset files.
+    bool HasMadeTheDatabase() const noexcept { return mMadeTheDatabase.load(); }
+    bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
+    // The folder of the database file, as messages name it ("" without one).
+    std::string GetLibraryFolder() const;
+    // Something the user must be told once, in the editor's message popup.
+    using Notice = BrowserNotices::Notice;
+    // The edit controller shows the notices (message thread); until it is set they wait here.
+    using NoticeSink = BrowserNotices::Sink;
+    void SetNoticeSink(NoticeSink inSink);
+    // Tells the user (message thread).
+    void Tell(Notice inNotice);
+    // The notice that refuses a write into the library (a preset saved, liked or tagged) naming its
+    // folder, or none when the library takes writes.
+    std::optional<Notice> GetWriteRefusal(const std::string& inAction) const;
+    // The same, told to the user: true when the write is refused.
+    bool RefuseWrite(const std::string& inAction);
+    // A full disk keeps the library from being written: told once per instance.
+    void TellNoSpace();
+    // The bundle's factory content (laid out as the presets folder), from which a damaged factory
+    // preset is copied again.
+    void SetFactoryContentFolder(std::string inFolder) { mFactoryContentFolder = std::move(inFolder); }
+    // Whether the library's start (Initialize: on its task, or in place) installs the factory
+    // content folder into the presets root, under the library's lock and before the population.
+    // Set before Initialize.
+    void SetInstallsFactoryContent(bool inInstalls) noexcept { mInstallsFactoryContent = inInstalls; }
+    bool InstallsFactoryContent() const noexcept { return mInstallsFactoryContent; }
+    const std::string& GetFactoryContentFolder() const noexcept { return mFactoryContentFolder; }
+    // A load of the file failed because it could not be read: a damaged factory copy is copied
+    // again from the bundle (true: read it again); otherwise the user is told which preset and why,
+    // and the result list marks the loaded preset again. Message thread.
+    virtual void OnPresetUnreadable(const std::string& inPath, const std::string& inReason);
+    // Copies the bundle's file again over a factory preset of the presets folder that differs from it
+    // and cannot be read; true when a readable copy is now in place. Any thread.
+    bool RepairFactoryPreset(const std::string& inPath);
+
+    //--- Database start-up.
+    // Seconds since the epoch; the hand-shake reads the time through it.
+    using Clock = std::function<int64_t()>;
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
+
+    // Opens the database, makes the playlist side, and when asked runs the hand-shake with other
+    // instances, which populates (on a task of its own, or here when populateInBackground is false,
+    // as test programs do) or waits for the instance that populates. A database that cannot be
+    // opened is logged and leaves the browser without one.
+    void Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground, bool inMigrateFavorites);
+    // Runs the start-up completion once, when the population has ended by then.
+    void CheckInitializationDone();
+    virtual void SetBrowserAttached(bool inAttached);
+    // Timer 0 finishes the start-up, then watches the shared Status rows; other ids do nothing.
+    static constexpr int kStatusTimer = 0;
+    virtual void timerCallback(int inTimerId);
+    // This half knows no message loop: the GUI half drives timer 0 through the driver, which is told
+    // each new interval (0: stop). The interval asked for last is kept either way.
+    using TimerDriver = BrowserTimerDrive::Driver;
+    void SetTimerDriver(TimerDriver inDriver) { mTimerDrive.SetDriver(std::move(inDriver)); }
+    // Starts (an interval above 0) or stops another timer id of the same driver.
+    void DriveTimer(int inTimerId, int inIntervalMs);
+    bool IsTimerRunning() const { return mTimerDrive.IsStatusTimerRunning(); }
+    int GetTimerInterval() const { return mTimerDrive.GetStatusInterval(); }
+
+    // Re-runs the result query.
+    virtual void RefreshResults();
+    // The database changed: the unscoped browse recomputes every filter and re-runs the results; a
+    // scoped one keeps what it shows.
+    virtual void RefreshAllFilterControllers();
+    // The same, for holders that must not reach an override.
+    void RefreshResultsNow();
+    // Whether anything narrows the results beyond one type: a second type, any other category's
+    // selection or a search text. The other asks the same leaving the types out.
+    bool HasFilterBeyondSingleType() const;
+    bool HasFilterBesidesType() const;
+    // The names the preset pickers and the save popup use for three look-ups of this class.
+    bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
+    std::vector<std::string> GetPackNames(int inFactoryFilter) { return GetBankNames(inFactoryFilter); }
+    CharacteristicLists GetCharacteristicsChoices();
+    // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
+    using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
+    void SetPlaylistControllerMaker(PlaylistControllerMaker inMaker) { mPlaylistControllerMaker = std::move(inMaker); }
+    virtual std::unique_ptr<PlaylistController> CreatePlaylistController();
+
+    // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
+    void IncrementUpdateCounter();
+    // Deletes the rows nothing refers to any more: names, links of presets that are gone, including
+    // their tag, featured and playlist rows, so that a reused key inherits none of them. In a
+    // transaction of its own when asked and no population holds the file.
+    void PurgeUnusedEntries(bool inUseTransaction);
+    // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
+    virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
+    // Rebuilds the hardware-browsing list of favourites.
+    virtual void RebuildFavoritesBrowsing();
+    // Hands a load of the file into the slot to the preset manager and answers at once: false for
+    // slot 0 without a path, without a preset manager, or while the information panel changes the
+    // current preset's information. A path that names nothing is taken below the presets folder. The
+    // read options lose their bit of value 2.
+    virtual bool LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath, int32_t inReadOptions,
+                                    int32_t inExtra);
+    //--- The result list as the remote console steps through it (message thread).
+    int32_t GetResultCount() const;
+    // -1 without a current row.
+    int32_t GetCurrentResultRow() const;
+    std::string GetCurrentPresetName() const;
+    // The result row's record of the current preset: empty while the current row is none of the
+    // results.
+    PresetDataId GetCurrentPresetRecord() const;
+    // Makes the row current and has its file loaded into the main slot; false for a row outside
+    // the results or without a file.
+    virtual bool LoadResult(int32_t inRow);
+    // A validated search: the first result row is selected and loaded (nothing without results);
+    // while a playlist is active its selected entry is loaded instead.
+    void SelectFirstResultAndLoad();
+    // The instrument keys the browser shows, as decimal texts, in its order.
+    std::vector<std::string> GetInstrumentKeys() const;
+    //--- Edits of stored presets and banks (message thread).
+    // The toolbar's save request: set when the preset cannot be saved in place; the part (0 whole).
+    struct SaveRequest
+    {
+        bool mNeedsSaveAs = false;
+        int32_t mPart = 0;
+    };
+    // Applies the information panel's edit to the preset of that key: its file first (renamed, moved
+    // to the edit's bank, rewritten through a temporary), then its row and tag files. False, logged,
+    // for a key that is not a number, a name that is not one path component, an unreadable file, a
+    // target that is another preset's file, or any error on the way.
+    virtual bool ApplyPresetInfo(const PresetInfoRecord& inEdit, const std::string& inKey,
+                                 bool inRefreshCharacteristics);
+    // False with the message to show when the edit of the selection may not be applied.
+    bool CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
+                               std::string& outError);
+    // Two or more rows selected in an attached browser's result list.
+    bool IsMultipleSelection() const;
+    void DeleteSelectedPresets();
+    // Deletes the presets of exactly these paths (as a confirmation named them), then re-queries and
+    // loads the row that took the current one's place.
+    void DeletePresetPaths(const std::vector<std::string>& inPaths);
+    // A click (0 double, 1 single, 2 right) on a result row that cannot be loaded.
+    virtual void OnUnloadableRowCommand(int32_t /*inCommand*/, int32_t /*inRow*/) {}
+    PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
+    virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
+    // "*.a;*.b" from the two import extensions; either may be empty.
+    void UpdateImportFilePattern();
+    std::string mImportExtension1;
+    std::string mImportExtension2;
+    std::string mImportFilePattern;
+    // Renames a user bank: its folders, image and rows, and the bank inside each moved file. False
+    // for "Factory", the player's factory bank, a name that is not one path component, an unknown
+    // old or a taken new name.
+    bool RenameBank(const std::string& inOldName, const std::string& inNewName);
+    // Deletes the product's presets of the bank and what this system made for it (its folders, its
+    // ".json", its image, its row once unused); presets of other instruments stay. False only for
+    // "Factory", a name that is not one path component or not a bank.
+    virtual bool DeleteBank(const std::string& inName);
+    // The image of a bank: the shared folder's pack images + "/<name>.png".
+    static std::string GetBankImagePath(const std::string& inName);
+    // The image cache forgets what it holds below the path, through the forgetter the GUI half gives.
+    virtual void ForgetCachedImages(const std::string& inPath);
+    using ImageForgetter = std::function<void(const std::string&)>;
+    void SetImageForgetter(ImageForgetter inForgetter) { mImageForgetter = std::move(inForgetter); }
+    // The hardware-controller manager goes back from the playlists to browsing the presets.
+    virtual void ReturnHardwareToBrowsing();
+    // The hardware's "My Playlists" level follows a change of the playlists.
+    virtual void UpdatePlaylistsFilter();
+
+    //--- Population from the preset files (population thread; the playlist side also uses the scan).
+    // File path -> (stored modification time, key), as the rows hold them.
+    using KnownPresets = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+    static constexpr int kAllInstruments = 105;
+    void LoadKnownPresets(KnownPresets& outKnown, int inInstrumentKey);
+    // Scans one instrument folder and writes its new and changed presets; true when any was written.
+    // An empty bank filter scans every bank, else only the bank of that name (case ignored).
+    bool processPresetsFiles(const std::filesystem::path& inInstrumentFolder, KnownPresets& ioKnown,
+                             const std::string& inBankFilter, bool inHidden);
+    // The same, also listing the playlists' copies it met for the playlist side.
+    bool processPresetsFiles(const std::filesystem::path& inInstrumentFolder, KnownPresets& ioKnown,
+                             const std::string& inBankFilter, bool inHidden,
+                             std::vector<PlaylistController::FoundPlaylist>* outPlaylists);
+    // A modification time of 0 takes the file's. The new key, or -1.
+    virtual int addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameTables& ioNames,
+                                  int64_t inModificationTime, bool inUseTransaction, bool inHidden);
+    // Inside the caller's transaction.
+    void updatePresetFromFile(const PresetDataId& inId, const std::string& inKey, NameTables& ioNames,
+                              int64_t inModificationTime, bool inHidden);
+    // Deletes the rows of the browser's presets whose files are gone, then the names only they used.
+    void RemoveMissingPresetFiles();
+    // Gives rows still on an instrument's first variation key the variation their preset selects.
+    void UpdateVariationsAndModes();
+    // The steps of a population after the scan, each on its own for the playlist side and the tests.
+    void MarkRenamedInstruments();
+    void RepairRowsWithoutType();
+    void ImportFeaturedPresets();
+    void ImportDescriptions(const std::string& inPath);
+
+
+    //--- The result list (message thread).
+    // The clause pieces of the result query. Values bound into the conditions stream go to
+    // mConditionValues, in the order of their "?".
+    struct FilterClauses
+    {
+        std::string mBankClause;
+        std::string mTypeClause;
+        // The only category clause with bound values: the selected characteristics' names.
+        SqlClause mCharacteristicsClause;
+        std::string mInstrumentCondition;
+        std::string mVariationClause;
+        std::string mArtistClause;
+        std::string mDesignerClause;
+        std::string mSearchClause;
+        std::string mExtraJoins;
+        std::string mWithPrefix;
+        std::vector<SqlValue> mConditionValues;
+    };
+    // A result preset's variation instrument and its two part instruments (0 where empty).
+    struct InstrumentTriple
+    {
+        int mInstrument = 0;
+        int mPart1 = 0;
+        int mPart2 = 0;
+        auto operator<=>(const InstrumentTriple&) const = default;
+    };
+    enum BrowseScope : int32_t
+    {
+        kBrowseAll = 0,
+        kBrowseLiked = 1,
+        kBrowseTag = 2,
+        kBrowseUserBanks = 3,
+    };
+
+    // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
+    // the view. A call made while one runs does nothing. SQL failures are logged, never thrown. In a
+    // library of kWorkerLibrarySize presets or more the queries run on the browser's worker: what
+    // ends within a few milliseconds completes here as in a small library; a longer query's rows
+    // stream into the list at each tick of timer kQueryResultsTimer, and the view reloads as here
+    // once they are all in. A newer query, or the controller's end, stops an older one.
+    void filterPresetList(bool inRunQuery, bool inReselectCurrent);
+    static constexpr int64_t kWorkerLibrarySize = 5000;
+    static constexpr int kQueryResultsTimer = 7;
+    static constexpr int kQueryResultsIntervalMs = 16;
+    // The longest the message thread waits for the worker before it lets the results come later,
+    // and what a tick of the timer spends at most taking in the rows that came.
+    static constexpr std::chrono::milliseconds kQueryWait{6};
+    static constexpr std::chrono::milliseconds kQueryTickBudget{4};
+    // A category's names by look-up read at most about this many steps of SQLite's program (a
+    // names statement over 100,000 presets takes about 1.3 million); past it its names statement runs.
+    static constexpr int64_t kLookupMostSteps = 500'000;
+    // A result list or item pass of the worker, and what it brings in.
+    struct PendingFilter;
+    struct PendingItems;
+    // A result list or item pass of the worker has not come in yet.
+    bool HasPendingQueries() const noexcept { return mPendingFilter != nullptr || mPendingItems != nullptr; }
+    // The statement through the reader: from the rows the worker fetched ahead for what is being
+    // completed, else on this thread's connection.
+    int32_t RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext);
+    // The result query, the instruments query and the WHERE part, as filterPresetList runs them.
+    struct FilterQuery
+    {
+        SqlClause mResults;
+        SqlClause mInstruments;
+        // The instruments by one look-up per variation and part keys of the presets, where no
+        // category's selection narrows them.
+        std::optional<SqlClause> mInstrumentsLookup;
+        SqlClause mWhere;
+    };
+    FilterQuery BuildFilterQuery();
+    void BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions, FilterClauses& outClauses,
+                            bool inBaseOnly);
+    // (WITH prefix, condition) restricting presets to the instrument keys; "(0=0)" for none.
+    virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<std::string>& inKeys,
+                                                                     bool inSkipSuperseded);
+    virtual std::string GetVisibilityCondition(bool inBaseOnly);
+    // A store front whose page is open lists every preset in the plain order, whatever the browse
+    // settings; a browser without a store front has no such page.
+    virtual bool IsStorePageOpen() const { return false; }
+    virtual void ExtendFilterClauses(std::ostringstream& /*ioConditions*/, const std::string& /*inInstrumentCondition*/,
+                                     const std::string& /*inVariationClause*/)
+    {
+    }
+    virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
+    // Makes the first row of that path current; otherwise resets the current preset and answers false.
+    bool SelectResultByPath(const std::string& inPath);
+    // After a list: the loaded preset becomes current when none is and the list holds its file.
+    void BindLoadedPresetIfNoneCurrent();
+    virtual void ResetCurrentPreset();
+    // The current tag's name for the tag scope; the tags subsystem gives it.
+    virtual std::string GetCurrentTagName() const;
+    // The view reloads its list (reselecting the current preset when asked), then hears of a changed
+    // selection when it held several rows. Without a view this fires the panel's refresh.
+    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/);
+    // The view's result list selects that row alone (-1: none).
+    virtual void SelectResultRow(int32_t inRow);
+    // The rows selected in an attached browser's result list, as the panel keeps them in the model;
+    // none without a view or a list, rows outside the results left out.
+    virtual std::vector<int32_t> GetSelectedResultRows() const;
+
+    //--- Filter tiles (message thread).
+    // The clauses of FilterClauses that a WHERE text takes, each a bit.
+    enum FilterClausePart : unsigned
+    {
+        kBankPart = 1,
+        kTypePart = 2,
+        kCharacteristicsPart = 4,
+        kInstrumentPart = 8,
+        kVariationPart = 16,
+        kArtistPart = 32,
+        kDesignerPart = 64,
+        kSearchPart = 128,
+        kEveryPart = 255,
+    };
+    // Appends the chosen clauses in the result query's order; bound values go to ioValues.
+    static void AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
+                                    const FilterClauses& inClauses, unsigned inParts);
+    // Gives the eight filter controllers their settings; Initialize calls it.
+    void ConfigureFilterControllers();
+    // The eight filter controllers, in the order their views are refreshed.
+    std::array<SmartFilledController*, 8> AllFilterControllers();
+    // Each filter controller drops its tile, home and group views.
+    void ForgetFilterViews();
+    // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
+    // view, and CException when neither component of the packs or of the types pair exists.
+    virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
+    virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
+    IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
+    // The registered view's header takes the stored column choice and toggles: featured on unless
+    // stored off, favourites only when stored.
+    void ApplyResultListPreferences();
+    // The first opening runs the start-up completion when the population has ended, then refreshes
+    // the views.
+    void SetGuiOpen(bool inOpen);
+    bool IsGuiOpen() const noexcept { return mGuiOpen; }
+    // Every filter category recomputes its matching names at the next pass.
+    void MarkFiltersForUpdate();
+    // Closes the view's filter panels and, when asked, shows its explore page; the current identity.
+    PresetDataId SwitchToFilterMode(bool inShowPage);
+    // Recomputes every controller's items from the database once the start-up is done; then re-runs
+    // the result query when asked.
+    virtual void UpdateSmartFilledControllers(bool inRefilter);
+    // Recomputes which names of each category still lead to presets under the other categories.
+    virtual void UpdateSmartFilledMatchingNames();
+    // The names statement UpdateSmartFilledControllers gives each category, in its order, with the
+    // same names by look-up in the same order where it has one (the look-up's statements run first,
+    // each within kLookupMostSteps; the names statement's only when one needs more) and whether the
+    // category drops selected names it no longer lists.
+    void ForEachItemsQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>&
+            inVisit);
+    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category and,
+    // where no other category's selection narrows the presets, the same names by look-up (which is
+    // run first, within kLookupMostSteps, the names statement only when it needs more).
+    void ForEachMatchingNamesQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit);
+    // The statement's rows through the reader, from its look-up when there is one that the worker
+    // fetched or that runs within its bound here; otherwise its own. A look-up that stopped gave the
+    // reader rows that the statement gives too.
+    int32_t RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                 RowCallback inCallback, void* ioContext);
+    // Whether the chosen clauses hold a category's selection: the presets that pass are then not most
+    // of a category's, and a look-up of its names could read on far before it finds one.
+    static bool NarrowsPresets(const FilterClauses& inClauses, unsigned inParts);
+    virtual void RefreshFilterViews();
+    // The hardware's menu tree of the filter categories; the current position is kept only when its
+    // node survives.
+    virtual void BuildBrowseTree();
+    virtual void RefreshActiveFilters() { mActiveFilters.RefreshActiveFilters(); }
+    ActiveFilterList& GetActiveFilters() noexcept { return mActiveFilters; }
+    // The last chip went: a hardware browsing position on a subtypes level moves to its parent level.
+    virtual void LeaveFilterBrowsingLevel();
+    // A connected hardware controller's browsing display follows the lists.
+    virtual void RefreshHardwareBrowsing();
+
+    //--- What the edit controller's hardware browsing asks (message thread). The bodies here are
+    // the neutral answers of a browser without hardware browsing; the browsing tree and the result
+    // list give theirs.
+    // The flags the edit controller writes from the hardware's buttons.
+    using HardwareFlags = BrowserHardwarePanel::Flags;
+    HardwareFlags& GetHardwareFlags() noexcept { return mHardwarePanel.GetFlags(); }
+    // "Browsing presets, " while presets are stepped through; what the last step announced.
+    const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
+    void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
+    // The filter encoder: moves the highlighted filter entry; what the hardware shows.
+    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
+    // The filter button's release: enters or applies the highlighted entry.
+    virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
+    // The label the spoken browsing starts from: "Browsing " and the display's category, with the
+    // result count while a preset level is browsed.
+    virtual void UpdateBrowseLabel(const FilterInfo& inDisplay);
+    // Moves the highlighted result row by the steps; the identity of the row then highlighted.
+    virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
+    virtual PresetDataId GetSelectedPresetId();
+    // Highlights that preset's result row, as a hardware step does.
+    virtual void SelectResult(const PresetDataId& inId);
+    virtual void LoadSelectedResult();
+    // A search or filter sub-list has the selection.
+    virtual bool IsSubListActive() const { return false; }
+    // The browser's own views take the change source's moves.
+    virtual bool IgnoresSource(uint32_t /*inSource*/) const { return false; }
+    // The centred "Select Preset Timeout" encoder: steps the highlighted row (its raw position is
+    // not used).
+    virtual void StepSelection(int32_t inSteps, int32_t inPosition);
+    // The hardware's previous and next buttons load the neighbouring result: (its row, the row count)
+    // for GetStepRecord; (-1, count) when nothing moved.
+    virtual std::pair<int32_t, int32_t> SelectPrevious(bool inWrap);
+    virtual std::pair<int32_t, int32_t> SelectNext(bool inWrap);
+    // The stepped row's name, "Browsing presets" and the liked marker; an empty entry for no row.
+    virtual FilterInfo GetStepRecord(int32_t inRow, int32_t inCount);
+    virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
+    // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
+    // hardware should show it (false when the browser showed it itself).
+    struct BrowsingStop
+    {
+        PresetDataId mSelected;
+        bool mShowOnHardware = false;
+    };
+    virtual BrowsingStop StopBrowsing(bool inRefreshView);
+    // The hardware enters the filter categories.
+    virtual void StartBrowsing();
+    // The hardware's back button: the top of the browsing tree.
+    virtual void BrowseHome();
+    // The hardware's "Clear Filter": every filter and the search go, the list is queried again.
+    virtual void ClearFilters(int32_t inMode);
+    virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
+    // The hardware's save button: the toolbar saves, as the keyboard's save does.
+    virtual void SaveFromHardware(int32_t /*inMode*/);
+    virtual void SetStartPage(int32_t /*inPage*/) {}
+    // False: the plain browser has no multi filter.
+    virtual bool SelectMultiFilter(bool /*inPressed*/) { return false; }
+    // A note reached the instrument: the view's MIDI light flashes.
+    virtual void RefreshMidiEventView();
+    // The connected controller's description: whether the subtypes offer "All", and whether "All" is
+    // offered only to the controller (hidden from the on-screen lists).
+    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden);
+    // A browser view catches up with what the hardware did.
+    virtual void RefreshHiddenView();
+
+    //--- Current preset, selection and stepping (message thread).
+    // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
+    struct BrowseStep
+    {
+        int32_t mSteps = 0;
+        float mFraction = 0.0f;
+        // Low 32 bits the signed steps, high 32 bits the fraction's float bits.
+        static BrowseStep FromPacked(int64_t inPacked);
+        int64_t Pack() const;
+    };
+    // Adds the fraction to the accumulator; a sum of 0.55 or more on either side is one more whole
+    // step, taken out of it. The whole steps of the move.
+    static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
+    // A position moved by the steps inside [0, count), wrapping at both ends; 0 for a count of 0.
+    static int32_t WrapIndex(int64_t inPosition, int32_t inCount);
+
+    // The scope the query shows (BrowseScope); the same scope again does nothing.
+    void SetBrowsingMode(int32_t inScope, bool inClearFiltersOnAll);
+    int32_t GetBrowsingMode() const;
+    PresetDataId MoveSelection(const BrowseStep& inStep);
+    void MoveSelectionAndLoad(const BrowseStep& inStep);
+    void SelectFirstResultIfNoneCurrent();
+    void LoadFirstResult();
+    void ClearAllFilters(bool inRequery);
+    void SelectVariation(const std::string& inName);
+    virtual bool CanOverwriteCurrentPreset() const;
+    PresetDataId GetCurrentPresetId() const;
+    PresetDataId GetLoadedPresetId() const { return GetCurrentPresetId(); }
+    float GetBrowseAccumulator() const noexcept { return mBrowseAccumulator; }
+    int32_t GetPendingRow() const;
+    // While set, loading the selection does not ask the view for the instrument page.
+    bool mKeepEditorPage = false;
+    // Set by a product without an instrument page of its own.
+    bool mIsEffectProduct = false;
+
+    //--- The hardware's menu tree (message thread).
+    enum BrowseNodeKind : int32_t
+    {
+        kNodeInstruments = 0,
+        kNodeTypes = 1,
+        kNodeTypeItems = 2,
+        kNodeSoundBanks = 3,
+        kNodeCharacteristics = 4,
+        kNodeItem = 5,
+        kNodeMyFavorites = 6,
+        kNodeLikedSounds = 7,
+        kNodeTag = 8,
+        kNodeMyPlaylists = 9,
+        kNodePlaylist = 10,
+        kNodeArtists = 11,
+    };
+    struct BrowseNode
+    {
+        std::string mName;
+        SmartFilledController* mFilter = nullptr;
+        BrowseNode* mParent = nullptr;
+        std::vector<std::unique_ptr<BrowseNode>> mChildren;
+        int32_t mKind = kNodeItem;
+        // The on-screen button standing for the node; empty for none.
+        std::string mView;
+        // The highlighted item or child; -1 for none.
+        int32_t mPosition = 0;
+        // The items are the filter's; the one child is the template entered for any of them.
+        bool mItemsFromFilter = false;
+        bool mStartAtFirst = true;
+        // The position is on the "Back" pseudo-item above the first item.
+        bool mBackArmed = false;
+        // 1: one item is entered at once, applied; 2: one item or none is entered at once, not applied.
+        int32_t mAutoEnter = 0;
+    };
+    // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
+    // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
+    using BrowseDisplay = FilterInfo;
+    // Set from the connected controller's description.
+    struct BrowseOptions
+    {
+        bool mPresetListAtLeaf = false;
+        bool mApplyItemOnEnter = false;
+        bool mBackItem = false;
+        bool mLoadFirstOnValidate = false;
+        bool mStayAtTopOfTypeItems = false;
+        bool mShowControllerName = false;
+    };
+    BrowseOptions mBrowseOptions;
+    void BuildFavoritesBranch();
+    void BuildPlaylistsBranch();
+    BrowseDisplay BrowseTurn(const BrowseStep& inStep, bool inWrap);
+    void BrowseBack(bool inResetScope);
+    void BrowsePrevious(bool inStepPresets) { BrowseAdjacent(-1, inStepPresets); }
+    void BrowseNext(bool inStepPresets) { BrowseAdjacent(1, inStepPresets); }
+    void SetCurrentFilterCategory(int32_t inKind, bool inResetScope);
+    void BrowseSoundBanks() { SetCurrentFilterCategory(kNodeSoundBanks, false); }
+    // Categories 1 to 8 select a type, 9 the "Multi" variation, 0 (or the previous one again) none.
+    bool SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory);
+    BrowseDisplay GetBrowseDisplay();
+    // The up and down arrows step the played playlist; false for any other key or outside play mode.
+    bool HandlePlaylistKey(int inKey);
+    bool IsBrowsingActive() const noexcept { return mBrowsingActive; }
+    void SetBrowsingActive(bool inActive) noexcept { mBrowsingActive = inActive; }
+    const BrowseNode& GetBrowseRoot() const noexcept { return mBrowseRoot; }
+    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mCurrentBrowseNode; }
+    // The connected controller changed: the position is forgotten.
+    void ForgetBrowsePosition();
+    //--- Forwards to the preset manager's hardware-controller manager (nothing without one).
+    virtual void SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay);
+    virtual bool BrowsesFromCategoryList() const;
+    virtual std::string GetHardwareFavoriteMarker() const;
+    virtual void OnFilterBrowsingEnded();
+    // The manager re-sends the current preset.
+    virtual void RefreshPresetOnHardware(bool inFlag);
+    // The manager starts preset browsing on the controller.
+    virtual void StartHardwarePresetBrowsing();
+    virtual void SetHardwarePart(int32_t inPart);
+    virtual void SelectHardwareMappingSlot();
+    // The controller shows a preset of that identity alone.
+    virtual void ShowPresetOnHardware(const PresetDataId& inId);
+    // The browser view refreshes its browsing state; the two level hooks do nothing here.
+    virtual void RefreshBrowsingState();
+    virtual void OnBrowseLevelEntered(int32_t /*inMode*/) {}
+    virtual void OnBrowseLevelMoved() {}
+
+    //--- Favourites (message thread).
+    // Likes or unlikes the preset of that key in its file (a factory preset in its editable record),
+    // its row when asked, the result rows and the views. False when the key is empty or the file
+    // cannot be read or written; nothing else changes then.
+    virtual bool SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
+                             bool inWriteDatabase);
+    void SetCurrentPresetLiked(bool inLiked);
+    // The new liked state; false without a current preset.
+    bool ToggleCurrentPresetLiked();
+
+    //--- Previous, next and keyboard actions (message thread).
+    // Make a row current and select it in the view, loading nothing. The current row afterwards; -1
+    // when nothing changed or a playlist entry was stepped.
+    virtual int32_t SelectNextPreset(bool inWrap);
+    virtual int32_t SelectPreviousPreset(bool inWrap);
+    // Opens the browser on the liked presets; nothing in an effect product.
+    void ShowLikedPresets();
+    void SaveFromKeyboard(bool inSaveAs);
+    // Speaks the category's prefix only when it changed since the last announcement.
+    void AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName);
+    bool IsPlaylistActive() const;
+
+    // Screen-reader announcements go through this; nothing is spoken without one.
+    using Announcer = BrowserAnnouncer::Announcer;
+    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer.SetAnnouncer(std::move(inAnnouncer)); }
+    void Announce(const std::string& inText) const;
+
+    //--- What the attached views do for the controller; nothing without them.
+    // The results list's rows showing this preset follow its liked state.
+    virtual void MarkResultRowsLiked(const PresetDataId& inId, bool inLiked);
+    virtual void SetToolbarLiked(bool inLiked);
+    // Clicks the named toggle button of the browser view or the toolbar when it is off; false when
+    // neither has such a button.
+    virtual bool PressButtonIfOff(const std::string& inButton);
+    virtual bool HasTagsList() const;
+    // No tag is current any more and the view's tag list selects none.
+    virtual void ClearTagsSelection();
+    virtual void ScrollResultsToTop();
+    virtual void ClearSearchAndActiveFilters();
+    virtual void OpenLibraryPage();
+    virtual void OpenInstrumentPage();
+    // The toolbar's save action.
+    virtual void RequestSave(bool inSaveAs, int32_t inPart);
+    // The toolbar's like button follows the current preset.
+    virtual void RefreshToolbar();
+    // The view's button gets a mouse enter (true) or exit, its highlighted flag, and a repaint.
+    virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
+    // Whether the view's button is on screen and switched on.
+    virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
+    // The browser view shows its home page (false without a view).
+    virtual bool IsViewHomePageShown() const;
+    // The library page's panels follow what is shown.
+    virtual void RefreshVisibilityFlag();
+    // The controller-name label, its text and whether it shows.
+    virtual void ShowControllerNameLabel(const std::string& inName, bool inVisible);
+    virtual void ShowHardwareIndicatorView(int32_t inIndicator);
+    virtual void EmitFlashMidiLed(int32_t inValue);
+
+    PacksController mBanksFilter;
+    FilterTypesController mTypesFilter;
+    FilterSubtypesController mSubtypesFilter;
+    FilterCharacteristicsController mCharacteristicsFilter;
+    FilterVariationsController mVariationsFilter;
+    SmartFilledController mArtistsFilter;
+    FilterDesignersController mDesignersFilter;
+    PacksController mSoundBanksFilter;
+
+    //--- Lists and counts; any thread, each on its own connection.
+    static constexpr int kBrowserInstruments = 60; // an instrument key meaning the browser's own scope
+    bool IsEffectProduct() const;
+    // kind 0 factory, 1 user, other all; banks without presets too, in key order.
+    virtual std::vector<std::string> GetBankNames(int inKind);
+    // Selectors: factory 1 user, 0 factory, 2 both; mode 0 or 1, 2 any; instrument kAllInstruments any.
+    virtual std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector,
+                                                         int inInstrumentKey);
+    std::vector<std::string> GetTypeNames(int inModeSelector, const std::string& inBankName, int inFactorySelector,
+                                          int inInstrumentKey);
+    bool IsExistingBank(const std::string& inName);
+    std::vector<PresetDataId> GetPresets(int inModeSelector, int inInstrumentKey);
+    // Presets carrying every one of the characteristics; empty texts add no condition.
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int inModeSelector, const std::string& inBankName,
+                                                        int inFactorySelector, const std::string& inTypeName,
+                                                        int inInstrumentKey, const std::string& inSubtypeName,
+                                                        const std::vector<std::string>& inCharacteristics,
+                                                        bool inUseInstrumentList);
+    // The database's characteristics first ("Calvenne Factory" leading), then the built-in ones not used yet.
+    virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& outByType);
+    virtual void GetAllCharacteristicNames(std::vector<std::string>& outNames);
+
+    //--- Look-ups and name completion; any thread, each on its own connection.
+    // The identity of the row matching the condition (the last of several), with its variation index,
+    // characteristics and metadata; a blank identity when none matches.
+    PresetDataId GetPresetInfo(const SqlClause& inCondition);
+    virtual PresetDataId GetPresetInfoByKey(int inKey);
+    // A path that does not exist matches nothing.
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
+    virtual std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
+    virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
+    virtual bool PresetNameExists(const std::string& inName);
+    // Factory and user banks alike.
+    virtual bool BankNameExists(const std::string& inName);
+    // (file path, instrument key) of the presets of that name; key 0: any of the browser's instruments.
+    // A key outside the browser's instruments gives nothing.
+    void FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                         const std::string& inBank, unsigned inKey);
+    // Names beginning with the prefix ("%" and "_" in it are wildcards, letter case ignored).
+    void CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix, const std::string& inBank,
+                             unsigned inKey);
+    void CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                           const std::string& inPresetName, unsigned inKey);
+    void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                 const std::string& inPresetName, const std::string& inBank);
+    // The filter categories the search bar completes; the table and its key column come from here.
+    enum class NameCompletionTable
+    {
+        kTypes,
+        kSubtypes,
+        kBanks,
+        kSoundDesigners,
+        kArtists,
+        kCharacteristics,
+    };
+    // The names of the category's visible presets of the product's instrument matching the pattern.
+    SqlClause BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const;
+
+    //--- Records, paths and counts (message thread, except the two writers).
+    // Writes the row after the file was written; a save time of 0 takes the file's (now when it
+    // cannot be read). No transaction of its own while the population holds one. The key, 0 for none.
+    unsigned StorePresetInDatabase(const PresetDataId& inId, const std::string& inPath, int64_t inSaveTime,
+                                   bool inUseTransaction);
+    void LinkPresetCharacteristics(const CharacteristicLists& inCharacteristics, const std::string& inKey,
+                                   CharacteristicKeys& ioKeys, bool inUseTransaction);
+    // Copies each file into the bank (user when it is an existing user bank), skipping presets already
+    // there; each file is written beside its target and renamed over it.
+    void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
+    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
+    // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
+    // path component.
+    std::string GetPresetFilePath(const PresetDataId& inId) const;
+    static std::string GetDefaultUserFolderName() { return "Default"; }
+    std::string GetDefaultPresetFolder() const;
+    std::string GetPresetPathByKey(const std::string& inKey);
+    int GetPresetCount();
+    int GetInstrumentPresetCount();
+    // The display name, else the table name; empty for keys outside the table.
+    std::string GetInstrumentName(unsigned inKey) const;
+    std::string GetInstrumentNameOfPreset(const PresetDataId& inId) const;
+    // Throws std::runtime_error without a toolbar.
+    void SetToolbar(IPresetToolbarView* inToolbar);
+    IPresetToolbarView* GetToolbar() const { return mToolbar; }
+    //--- The names the preset toolbar uses for the operations above.
+    void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
+    // A toolbar going away: the controller keeps no pointer to it.
+    void ForgetToolbar(const IPresetToolbarView* inToolbar);
+    PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
+    bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
+    void UpdateFilePatterns() { UpdateImportFilePattern(); }
+    bool CanSaveCurrentPreset() const { return CanOverwriteCurrentPreset(); }
+    bool CanDeleteCurrentPreset() const { return CanOverwriteCurrentPreset(); }
+    bool HasSingleSelection() const { return !IsMultipleSelection(); }
+    std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
+    PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
+    // Empty for a playlist's own copy.
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
+    {
+        return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
+    }
+    // Clear when the database could not be opened.
+    bool IsDatabaseValid() const;
+    void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
+    // The bank an effect product's default preset lies in; empty for the "Factory" bank.
+    std::string mVariationName;
+
+    bool mShuffleResults = false;
+    bool mHasVariationKey = false;
+    int mVariationKey = 0;
+    unsigned mProductInstrumentKey = 13;
+    // The WHERE text of the last query that ran, with its bound values.
+    const SqlClause& GetLastWhereClause() const { return mLastWhereClause; }
+
+    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
+    bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
+    bool HasPopulationTask() const { return mPopulationTask.valid(); }
+    bool IsInitializationDone() const { return mInitializationDone; }
+
+protected:
+    // Fills the database from the preset files; catches its own errors and leaves "DBUpdate" at "0",
+    // unless the controller's end stopped it. Population thread, or the message thread when not in
+    // the background.
+    virtual void populateDatabase();
+
+    std::atomic<bool> mStopPopulation{false};
+    std::atomic<bool> mRefreshPending{false};
+    // kQueryWait and kQueryTickBudget as this controller applies them: a test makes every list
+    // stream in, a batch a tick.
+    std::chrono::microseconds mQueryWait = kQueryWait;
+    std::chrono::steady_clock::duration mQueryTickBudget = kQueryTickBudget;
+
+private:
+    // "Browsing <category>, ", with the result count on a preset level.
+    std::string BrowsingPrefix(const std::string& inCategoryName) const;
+    void MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap);
+    void EnterBrowseItem(int32_t inMode, bool inApply);
+    void ApplyBrowseSelection();
+    void UpdateBrowseHover();
+    void PressBrowseNodeView(const BrowseNode& inNode);
+    void RevalidateBrowsePosition();
+    void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
+    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
+    // current one; false at the end.
+    bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
+    // The playlist's display: the current song's name over the current entry's text.
+    BrowseDisplay GetPlaylistDisplay();
+    // The playing flag goes, with the playlists menu's highlight.
+    void LeavePlayMode();
+    IOutputHWManager* GetHardwareManager() const;
+    template <class Call> void ForwardToHardware(Call&& inCall) const
+    {
+        if (IOutputHWManager* hardware = GetHardwareManager())
+            inCall(*hardware);
+    }
+    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
+    int32_t StepPlaylistPastSkipped(int32_t inDirection);
+    // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
+    void ReleaseBrowsePositionInside(const BrowseNode& inNode);
+    // Decides whether this instance fills the database (true) from the Status rows, under the
+    // library's lock.
+    bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // Under the library's lock (waited for, across processes): the file checked, repaired or made and
+    // published, then the favourites' migration, the hand-shake and the population as asked. The
+    // population task's body, or Initialize's own in test programs. True when it populated.
+    bool StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites);
+    // What the user is told of how the file opened; message thread.
+    void ReportLibraryOpening();
+    // The task asks the message thread to show its progress now rather than at the timer's next tick;
+    // inTaskEnds as its last act.
+    void AnnounceLibraryProgress(bool inTaskEnds = false);
+    // Message thread: what a tick of timer 0 does while the task runs or once it has ended.
+    void OnLibraryProgress(bool inTaskEnds);
+    // Once per library: the favourite flags the database holds are written into the product's preset
+    // files, then a marker file records that it was done.
+    void MigrateFavoritesToFiles();
+    // The population's steps between the stop check and the status rows; errors escape to the caller.
+    void RunPopulationSteps();
+    // Older projects of the resources become playlist files; a failure is logged and the population
+    // goes on. The names of the playlists written.
+    std::vector<std::string> ConvertLegacyProjects();
+
+    // The playlist side a population uses: the task's own while one runs.
+    PlaylistController* PopulationPlaylists() const;
+    // Takes the task's result and refreshes what shows the database. An error the task let escape is
+    // kept for the timer to report.
+    void RunCompletionSteps();
+    // False when the rows come later (see filterPresetList).
+    bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
+    bool UsesQueryWorker();
+    // The largest preset key, 0 for none: what stands for the library's size.
+    uint64_t LargestPresetKey();
+    // The most rows a list that streams in reserves room for at its start.
+    static constexpr uint64_t kMostReservedRows = 4'000'000;
+    BrowserQueryWorker& QueryWorker();
+    BrowserDisposal& Disposal();
+    void CancelPendingFilter();
+    void CancelPendingItems();
+    // The record's job will not run, or stops; the record is let go.
+    template <class Pending>
+    void CancelPending(std::shared_ptr<Pending>& ioPending)
+    {
+        if (ioPending == nullptr)
+            return;
+        if (mQueryWorker != nullptr)
+            mQueryWorker->Cancel(*ioPending->mJob);
+        ioPending.reset();
+    }
+    // The rows that came in, into the model, within the budget when there is one.
+    size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
+    static bool HasArrivedRows(PendingFilter& ioPending);
+    // What follows the result rows: the shuffle, the categories' matching names, the instruments.
+    void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
+    // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
+    // came in at a tick of the results timer.
+    void ApplyItemUpdates(PendingItems& ioPending, bool inAtTick = false);
+    void OnQueryResultsTimer();
+    std::string PresetListOrder() const;
+    // (WITH prefix, condition) of a preset list's instrument key.
+    std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
+    std::optional<int> VariationKey() const;
+    std::string GetPresetsRoot() const;
+    // The browser's instrument keys as a list of numbers joined by ", ".
+    std::string GetScopeKeyList() const;
+    bool IsInInstrumentScope(unsigned inKey) const;
+    void AppendBankAndInstrument(SqlClause& ioQuery, std::string_view inNameCondition, const std::string& inName,
+                                 unsigned inKey) const;
+    void CompleteNames(std::vector<std::string>& outNames, std::string_view inHead, const std::string& inPrefix,
+                       std::string_view inNameCondition, const std::string& inName, unsigned inKey,
+                       std::string_view inOrder);
+    // Counts first to reserve, then reads the identities; inTail starts at its FROM.
+    std::vector<PresetDataId> ReadPresetList(const std::string& inWithPrefix, const SqlClause& inTail,
+                                             const char* inLogName);
+    int64_t Now() const;
+    void StartTimer(int inIntervalMs);
+    void SetUpdatingDatabase(bool inUpdating);
+
+    std::unique_ptr<PresetBrowserModel> mModel;
+    // Goes before the model, whose database its thread reads.
+    std::unique_ptr<BrowserQueryWorker> mQueryWorker;
+    // Old lists and finished records go there; what they hold needs nothing of the controller's.
+    std::unique_ptr<BrowserDisposal> mDisposal;
+    std::shared_ptr<PendingFilter> mPendingFilter;
+    std::shared_ptr<PendingItems> mPendingItems;
+    const PrefetchedRows* mPrefetched = nullptr;
+    std::atomic<bool> mIsUpdatingDatabase{false};
+    // Cleared by the population's last step, so it is read across threads.
+    std::atomic<bool> mWaitingForDatabaseUpdate{false};
+    std::future<void> mPopulationTask;
+    std::exception_ptr mPopulationError;
+    std::atomic<LibraryState> mLibraryState{LibraryState::kNone};
+    std::atomic<bool> mMadeTheDatabase{false};
+    std::atomic<bool> mFilledTheDatabase{false};
+    // False once the folder was found read-only: writes are refused from then on.
+    std::atomic<bool> mLibraryWritable{true};
+    // What StartLibrary has to tell, for the message thread to take.
+    std::mutex mReportMutex;
+    std::optional<Notice> mPendingReport;
+    // A full disk is told once.
+    std::atomic<bool> mToldNoSpace{false};
+    BrowserNotices mNotices;
+    std::string mFactoryContentFolder;
+    bool mInstallsFactoryContent = false;
+    std::string mLastUpdateCounter = "0";
+    bool mInitializationDone = false;
+    bool mBrowserAttached = false;
+    Clock mClock;
+    BrowserTimerDrive mTimerDrive{kStatusTimer};
+    bool mIsFiltering = false;
+    IPresetToolbarView* mToolbar = nullptr;
+    SqlClause mLastWhereClause;
+    bool mGuiOpen = false;
+    bool mGuiOpenedOnce = false;
+    IPresetBrowserView* mPresetBrowserView = nullptr;
+
+private:
+    BrowserHardwarePanel mHardwarePanel;
+    std::string mDatabasePath;
+    IPresetManager* mPresetManager;
+    std::vector<std::string> mInstrumentNames;
+    int32_t mMode = 0;
+    bool mPopulationStarted = false;
+    std::function<void()> mBrowserPanelRefresh;
+    ImageForgetter mImageForgetter;
+    PlaylistControllerMaker mPlaylistControllerMaker;
+    ActiveFilterList mActiveFilters;
+    float mBrowseAccumulator = 0.0f;
+    BrowseNode mBrowseRoot = [] {
+        BrowseNode root;
+        root.mName = "Root";
+        return root;
+    }();
+    BrowseNode* mCurrentBrowseNode = nullptr;
+    bool mBrowsingActive = false;
+    BrowserAnnouncer mAnnouncer;
+    std::thread::id mMessageThread = std::this_thread::get_id();
+    std::unique_ptr<PlaylistController> mPlaylistController;
+    // The playlist side the running task was started with, and those replaced since.
+    PlaylistController* mTaskPlaylists = nullptr;
+    std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
+    // Declared after the playlist side, so it goes first.
+    std::unique_ptr<TagsSide> mTagsSide;
+    std::unique_ptr<ContextMenuSide> mContextMenuSide;
+};
+
+// Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
+bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
+// Removes a file or an empty folder; a path that is not there is no error, and a failure is only
+// logged.
+void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;
+
+// The text lower-cased (ASCII letters) inside "%...%", to be bound to a LIKE.
+SqlValue MakeLikePattern(const std::string& inText);
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,510 @@
+// The browser controller's side of the filter tiles: the eight filter controllers' settings, the
+// binding of the browser view's tile rows, and the two passes that recompute the controllers' items
+// and matching names.
+
+#include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetQueryFragments.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <future>
+#include <stdexcept>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kTimingCategory = "timing";
+
+SmartFilledControllerSettings BankSettings()
+{
+    SmartFilledControllerSettings settings("Packs", "pack", "Banks", "p");
+    settings.mSorted = false;
+    return settings;
+}
+
+// The base conditions with the chosen clauses, as one WHERE text with its values.
+SqlClause MakeWhere(const std::string& inConditions, const PresetBrowserController::FilterClauses& inClauses,
+                    unsigned inParts)
+{
+    std::ostringstream where;
+    where << inConditions;
+    std::vector<SqlValue> values = inClauses.mConditionValues;
+    PresetBrowserController::AppendFilterClauses(where, values, inClauses, inParts);
+    return {where.str(), std::move(values)};
+}
+
+} // namespace
+
+void PresetBrowserController::ConfigureFilterControllers()
+{
+    mBanksFilter.Configure(BankSettings(), this);
+    mTypesFilter.Configure({"Types_V2", "type_v2", "Types", "t"}, this);
+    mSubtypesFilter.Configure({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
+    mSubtypesFilter.mEmptyNameActive = false;
+    mVariationsFilter.Configure({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
+    mVariationsFilter.mUseDisplayName = true;
+    const InstrumentVariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
+    mVariationsFilter.mEnabled = variations != nullptr && variations->mSeparateEntries;
+    mArtistsFilter.Configure({"Artists", "artist", "Artists", "a"}, this);
+    SmartFilledControllerSettings characteristics("Characteristics", "", "Styles", "c");
+    characteristics.mMultiSelect = true;
+    mCharacteristicsFilter.Configure(characteristics, this);
+    SmartFilledControllerSettings designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
+    designers.mSorted = false;
+    mDesignersFilter.Configure(designers, this);
+    mSoundBanksFilter.Configure(BankSettings(), this);
+}
+
+void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserView)
+{
+    if (inBrowserView == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    mPresetBrowserView = inBrowserView;
+
+    // Every tile row's look-up comes before its first binding, so a throw leaves no tile row bound;
+    // the chip row is bound first and stays.
+    const auto find = [&](const char* inName) { return inBrowserView->FindFilterView(inName); };
+    if (ISmartFilledView* chips = find("Active Filters"))
+    {
+        PresetBrowserController* holder =
+            mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
+        mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(holder), chips);
+    }
+    ISmartFilledView* listPacks = find("List Packs Filter");
+    ISmartFilledView* gridPacks = find("Grid Packs Filter");
+    if (listPacks == nullptr && gridPacks == nullptr)
+        throw CException("SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found",
+                         "setBrowserComponent", __LINE__);
+    ISmartFilledView* listTypes = find("List Types Filter");
+    ISmartFilledView* gridTypes = find("Grid Types Filter");
+    if (listTypes == nullptr && gridTypes == nullptr)
+        throw CException("SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found",
+                         "setBrowserComponent", __LINE__);
+    struct Binding
+    {
+        ISmartFilledView* mView;
+        SmartFilledController* mController;
+        const char* mGroup; // characteristics: the group view's group
+        bool mHome;
+    };
+    const Binding bindings[] = {
+        {listPacks, &mBanksFilter, nullptr, false},
+        {gridPacks, &mBanksFilter, nullptr, false},
+        {listTypes, &mTypesFilter, nullptr, false},
+        {gridTypes, &mTypesFilter, nullptr, false},
+        {find("List Subtypes Filter"), &mSubtypesFilter, nullptr, false},
+        {find("List Designers Filter"), &mDesignersFilter, nullptr, false},
+        {find("Grid Designers Filter"), &mDesignersFilter, nullptr, false},
+        {find("List Artists Filter"), &mArtistsFilter, nullptr, false},
+        {find("List Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
+        {find("Grid Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
+        {find("List Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
+        {find("Grid Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
+        {find("List Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
+        {find("Grid Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
+        {find("Browser Sound Banks Filter"), &mSoundBanksFilter, nullptr, false},
+        {find("Home Instruments Filter"), &mVariationsFilter, nullptr, true},
+        {find("Home Types Filter"), &mTypesFilter, nullptr, true},
+        {find("Home Designers Filter"), &mDesignersFilter, nullptr, true},
+        {find("Home Banks Filter"), &mBanksFilter, nullptr, true},
+    };
+    for (const Binding& binding : bindings)
+    {
+        ISmartFilledView* view = binding.mView;
+        if (view == nullptr)
+            continue;
+        if (binding.mGroup == nullptr)
+        {
+            view->SetOnlyActiveTiles(true);
+            for (int tile = 0, count = view->GetTileCount(); tile < count; ++tile)
+                view->UpdateTile(tile);
+            view->ResizeToPreferredSize();
+        }
+        view->SetController(binding.mController);
+        if (binding.mGroup != nullptr)
+        {
+            mCharacteristicsFilter.AddGroupView({binding.mGroup, view});
+        }
+        else if (!binding.mHome)
+        {
+            binding.mController->AddView(view);
+        }
+        else
+        {
+            binding.mController->SetHomeView(view);
+            if (binding.mController == &mBanksFilter)
+                mBanksFilter.RefreshHomeView();
+            else
+                view->SetItems(binding.mController->GetItems(), false, true);
+        }
+    }
+    BuildBrowseTree();
+    RefreshActiveFilters();
+}
+
+std::array<SmartFilledController*, 8> PresetBrowserController::AllFilterControllers()
+{
+    return {&mCharacteristicsFilter, &mTypesFilter, &mSubtypesFilter, &mVariationsFilter,
+            &mDesignersFilter,       &mBanksFilter, &mArtistsFilter,  &mSoundBanksFilter};
+}
+
+void PresetBrowserController::RefreshFilterViews()
+{
+    for (SmartFilledController* controller : AllFilterControllers())
+        controller->SetExpanded(controller->IsExpanded());
+}
+
+void PresetBrowserController::ForgetFilterViews()
+{
+    for (SmartFilledController* controller : AllFilterControllers())
+        controller->ClearViews();
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
+{
+    if (!mInitializationDone)
+        return;
+    CTiming timing(std::string("UpdateSmartFilledControllers") + (inRefilter ? " + Refilter" : ""), kTimingCategory,
+                   CLog::kNotice, true);
+
+    auto pending = std::make_shared<PendingItems>();
+    pending->mRefilter = inRefilter;
+    ForEachItemsQuery(
+        [&](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+            bool inDropStaleSelection)
+        { pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection}); });
+    // A newer pass replaces one still coming in.
+    CancelPendingItems();
+    struct Statements
+    {
+        std::vector<SqlClause> mLookup;
+        std::vector<SqlClause> mPlain;
+    };
+    std::vector<Statements> statements;
+    for (const PendingItems::Update& update : pending->mUpdates)
+    {
+        Statements& added = statements.emplace_back();
+        if (update.mLookup)
+            update.mController->AppendItemQueries(*update.mLookup, added.mLookup);
+        update.mController->AppendItemQueries(update.mQuery, added.mPlain);
+    }
+    // A category's look-ups, unless one of them reads more than a names statement would: then its
+    // names statements. What both forms run (the designers' counts) is not bounded.
+    const auto fetch = [](Database& ioDatabase, PrefetchedRows& ioRows, const Statements& inStatements,
+                          const std::function<bool()>& inCancelled)
+    {
+        bool lookedUp = !inStatements.mLookup.empty();
+        for (const SqlClause& statement : inStatements.mLookup)
+        {
+            if (std::find(inStatements.mPlain.begin(), inStatements.mPlain.end(), statement) !=
+                inStatements.mPlain.end())
+                ioRows.Fetch(ioDatabase, statement);
+            else if (!(lookedUp = ioRows.FetchWithin(ioDatabase, statement, kLookupMostSteps)))
+                break;
+        }
+        if (lookedUp || inCancelled())
+            return;
+        for (const SqlClause& statement : inStatements.mPlain)
+            ioRows.Fetch(ioDatabase, statement);
+    };
+    if (!UsesQueryWorker())
+    {
+        // Without a model there is nothing to read: the categories' statements answer nothing.
+        if (mModel)
+            for (const Statements& category : statements)
+                fetch(mModel->GetDatabase(), pending->mRows, category, [] { return false; });
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    pending->mJob = QueryWorker().Submit(
+        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements),
+         fetch](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
+        {
+            const std::shared_ptr<PendingItems> target = weak.lock();
+            if (target == nullptr)
+                return;
+            for (const Statements& category : statements)
+            {
+                if (inJob.IsCancelled())
+                    return;
+                fetch(ioDatabase, target->mRows, category, [&] { return inJob.IsCancelled(); });
+            }
+        });
+    if (pending->mJob->WaitFor(mQueryWait))
+    {
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    mPendingItems = std::move(pending);
+    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
+}
+
+void PresetBrowserController::ForEachItemsQuery(
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&, bool)>& inVisit)
+{
+    std::ostringstream conditions;
+    FilterClauses clauses;
+    BuildFilterClauses(std::string(), conditions, clauses, true);
+    const SqlClause withInstruments = MakeWhere(conditions.str(), clauses, kInstrumentPart);
+    const SqlClause baseOnly = MakeWhere(conditions.str(), clauses, 0);
+    const std::string& extra = clauses.mExtraJoins;
+    const std::string& prefix = clauses.mWithPrefix;
+
+    struct Update
+    {
+        SmartFilledController* mController;
+        std::string mJoins;
+        const SqlClause* mWhere;
+        const char* mAlias;
+        bool mDropStaleSelection;
+    };
+    const std::string packs(kJoinPacks);
+    const std::string variations(kJoinVariations);
+    const Update updates[] = {
+        {&mTypesFilter, std::string(kJoinTypes) + packs + variations, &withInstruments, "t", true},
+        {&mSubtypesFilter, std::string(kJoinTypes) + std::string(kJoinSubtypes) + packs, &baseOnly, "st", true},
+        {&mCharacteristicsFilter, packs + variations, &withInstruments, "c", false},
+        {&mVariationsFilter, variations + packs, &withInstruments, "v", true},
+        {&mDesignersFilter, std::string(kJoinSoundDesigners) + packs + variations, &withInstruments, "sd", true},
+        {&mArtistsFilter, std::string(kJoinArtists) + packs + variations, &withInstruments, "a", true},
+        {&mBanksFilter, packs + variations, &withInstruments, "p", false},
+        {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
+    };
+    // The look-ups give the names in the order in which the names statements meet them reading the
+    // presets by key, which is how they read one instrument's presets, or all; over several
+    // instruments they read them instrument by instrument. Without a condition that picks presets
+    // through an index, the characteristics' statement reads their links first.
+    const bool lookUp = prefix.empty();
+    const NamesOrder order = clauses.mInstrumentCondition != "(0=0)" || mHasVariationKey ? NamesOrder::kFirstPreset
+                                                                                          : NamesOrder::kFirstLink;
+    for (const Update& update : updates)
+    {
+        const std::string joins = update.mJoins + extra;
+        SmartFilledController& controller = *update.mController;
+        const SqlClause query = controller.BuildNamesQuery(joins, *update.mWhere, update.mAlias, {}, prefix);
+        inVisit(controller, query,
+                lookUp ? controller.BuildNamesLookup(joins, *update.mWhere, {}, prefix, order) : std::nullopt,
+                update.mDropStaleSelection);
+    }
+}
+
+void PresetBrowserController::CancelPendingItems()
+{
+    CancelPending(mPendingItems);
+}
+
+void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inAtTick)
+{
+    {
+        struct PrefetchScope
+        {
+            const PrefetchedRows*& mSlot;
+            ~PrefetchScope() { mSlot = nullptr; }
+        } prefetch{mPrefetched};
+        mPrefetched = &ioPending.mRows;
+        for (const PendingItems::Update& update : ioPending.mUpdates)
+        {
+            const bool lookedUp = update.mLookup && ioPending.mRows.Contains(*update.mLookup);
+            update.mController->UpdateItems(lookedUp ? *update.mLookup : update.mQuery, update.mDropStaleSelection);
+        }
+    }
+    if (!ioPending.mRefilter)
+        return;
+    // Taken in at a tick, after a pass longer than the wait: the list it asks for, no shorter, comes
+    // in over the next ticks rather than lengthen this one, which took the items in, by a wait.
+    struct WaitScope
+    {
+        std::chrono::microseconds& mWait;
+        std::chrono::microseconds mKept;
+        ~WaitScope() { mWait = mKept; }
+    } wait{mQueryWait, mQueryWait};
+    if (inAtTick)
+        mQueryWait = {};
+    filterPresetList(true, true);
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames()
+{
+    CTiming timing("Time to UpdateSmartFilledMatchingNames", kTimingCategory, CLog::kInfo, true);
+    const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
+                           mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
+                           mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
+    if (!anyWanted || !mModel)
+        return;
+    ForEachMatchingNamesQuery(
+        [this](SmartFilledController& ioController, const SqlClause& inQuery, const std::optional<SqlClause>& inLookup)
+        {
+            std::vector<std::string> names;
+            RunLookupOrStatement(inQuery, inLookup, ReadFilterItem, &names);
+            ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
+        });
+    RefreshHardwareBrowsing();
+}
+
+int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery, const std::optional<SqlClause>& inLookup,
+                                                      RowCallback inCallback, void* ioContext)
+{
+    if (inLookup)
+    {
+        if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
+            return RunBrowserQuery(*inLookup, inCallback, ioContext);
+        if (mPrefetched == nullptr && mModel)
+            if (const int32_t result =
+                    mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, inCallback, ioContext);
+                result != Database::kStopped)
+                return result;
+    }
+    return RunBrowserQuery(inQuery, inCallback, ioContext);
+}
+
+bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
+{
+    const std::pair<unsigned, const std::string*> selections[] = {
+        {kBankPart, &inClauses.mBankClause},         {kTypePart, &inClauses.mTypeClause},
+        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
+        {kVariationPart, &inClauses.mVariationClause}, {kArtistPart, &inClauses.mArtistClause},
+        {kDesignerPart, &inClauses.mDesignerClause}};
+    return std::any_of(std::begin(selections), std::end(selections), [&](const auto& inPart)
+                       { return (inParts & inPart.first) != 0 && !inPart.second->empty(); });
+}
+
+void PresetBrowserController::ForEachMatchingNamesQuery(
+    const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit)
+{
+    const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
+                           mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
+                           mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
+    if (!anyWanted || !mModel)
+        return;
+
+    const std::string& searchText = mModel->mSearchText;
+    std::ostringstream conditions;
+    FilterClauses clauses;
+    BuildFilterClauses(searchText, conditions, clauses, false);
+    // With characteristics chosen, their links pick far fewer presets than the instrument's index,
+    // which the planner, knowing no sizes, would read first (every preset of the instrument, then
+    // each one's links: 400 ms at a million presets where the links take 60): the instrument is then
+    // only checked. Each statement's names are a set, whatever order the presets come in.
+    if (!clauses.mCharacteristicsClause.mText.empty())
+        for (size_t at = 0; (at = clauses.mInstrumentCondition.find("pi.instrument_key", at)) != std::string::npos;
+             at += 2)
+            if (at == 0 || clauses.mInstrumentCondition[at - 1] != '+')
+                clauses.mInstrumentCondition.insert(at, "+");
+    const std::string joins =
+        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
+    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+
+    // Without a category's selection most names of a large library lead to presets, and a look-up
+    // finds each one's first soon.
+    const auto narrowed = [&](unsigned inParts) { return NarrowsPresets(clauses, inParts); };
+    // Every category leaves out its own clause; the artists also leave out the designers'.
+    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias,
+                           bool inLookUp) {
+        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
+                inLookUp ? ioController.BuildNamesLookup(joins, inWhere, searchColumn, clauses.mWithPrefix, NamesOrder::kAny)
+                         : std::nullopt);
+    };
+    const auto wanted = [](const SmartFilledController& inController) {
+        return inController.mEnabled && inController.mMatchingEnabled;
+    };
+    if (wanted(mCharacteristicsFilter))
+    {
+        VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
+        match(mCharacteristicsFilter, mLastWhereClause, "c", !narrowed(kEveryPart));
+    }
+    struct Category
+    {
+        SmartFilledController* mController;
+        const char* mLogText;
+        unsigned mOwnParts;
+        const char* mAlias;
+    };
+    const Category categories[] = {
+        {&mVariationsFilter, "Update Variations.", kVariationPart, "v"},
+        {&mTypesFilter, "Update Types & Subtypes.", kTypePart, "t"},
+        {&mBanksFilter, "Update Packs.", kBankPart, "p"},
+        {&mDesignersFilter, "Update Designers.", kDesignerPart, "sd"},
+        {&mArtistsFilter, "Update Artists.", kArtistPart | kDesignerPart, "a"},
+    };
+    for (const Category& category : categories)
+    {
+        if (!wanted(*category.mController))
+            continue;
+        VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
+        const unsigned parts = kEveryPart & ~category.mOwnParts;
+        const SqlClause where = MakeWhere(conditions.str(), clauses, parts);
+        const bool lookUp = !narrowed(parts);
+        // The subtypes share the types' text: the type clause also carries the subtype selection.
+        if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
+            match(mSubtypesFilter, where, "st", lookUp);
+        match(*category.mController, where, category.mAlias, lookUp);
+    }
+}
+
+void PresetBrowserController::ApplyResultListPreferences()
+{
+    if (mPresetBrowserView == nullptr || mPresetManager == nullptr)
+        return;
+    const auto stored = [&](std::string_view inKey, float& outValue)
+    { return mPresetManager->GetBrowserPreference(inKey, outValue, 0); };
+    float column = 0.0f;
+    float favorites = 0.0f;
+    float featured = 1.0f;
+    if (!stored("Pref_presetbrowserresultlist_column2_type", column) || column < 0.0f)
+        column = 0.0f;
+    std::optional<bool> favoritesOn;
+    if (stored("Pref_presetbrowserresultlist_favorites", favorites))
+        favoritesOn = favorites > 0.0f;
+    if (!stored("Pref_presetbrowserresultlist_featured", featured))
+        featured = 1.0f;
+    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
+}
+
+void PresetBrowserController::SetGuiOpen(bool inOpen)
+{
+    mGuiOpen = inOpen;
+    if (!inOpen || mGuiOpenedOnce)
+        return;
+    mGuiOpenedOnce = true;
+    // A population that ended while no GUI was open has its completion run now.
+    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        CheckInitializationDone();
+    RefreshFilterViews();
+    RefreshBrowserView();
+}
+
+void PresetBrowserController::MarkFiltersForUpdate()
+{
+    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mCharacteristicsFilter),
+                                          static_cast<SmartFilledController*>(&mVariationsFilter),
+                                          static_cast<SmartFilledController*>(&mArtistsFilter),
+                                          static_cast<SmartFilledController*>(&mTypesFilter),
+                                          static_cast<SmartFilledController*>(&mBanksFilter),
+                                          static_cast<SmartFilledController*>(&mDesignersFilter)})
+        filter->mMatchingEnabled = true;
+}
+
+PresetDataId PresetBrowserController::SwitchToFilterMode(bool inShowPage)
+{
+    if (mPresetBrowserView != nullptr)
+    {
+        mPresetBrowserView->CloseFilterPanel();
+        if (inShowPage)
+            mPresetBrowserView->ShowExplorePage();
+    }
+    return GetCurrentPresetId();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,295 @@
+// The preset library as its user meets it: the database file opened, checked and repaired under the
+// lock every instance of every process shares, then filled; and what the user is told when the
+// library cannot serve, or a preset cannot be read.
+
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/DataFolderPath.h"
+#include "jucevelmoralib/src/core/Preset/FactoryContent.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogCategory = "database";
+constexpr const char* kLibraryTitle = "Preset Library";
+
+bool IsReadOnlyError(const std::error_code& inError)
+{
+    return inError == std::errc::permission_denied || inError == std::errc::read_only_file_system ||
+           inError == std::errc::operation_not_permitted;
+}
+
+bool IsNoSpaceError(const std::error_code& inError)
+{
+    return inError == std::errc::no_space_on_device || inError.value() == EDQUOT;
+}
+
+// Whether this process may make and change files in the folder (its effective rights).
+bool IsFolderWritable(const std::string& inFolder)
+{
+    return ::faccessat(AT_FDCWD, inFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::string NoSpaceText(const std::string& inFolder)
+{
+    return "There is not enough space on the disk to write the preset library in " + inFolder +
+           ". Free some space: the library is completed at the next start.";
+}
+
+// What the user is told of an opening; nothing for one that went as expected.
+std::optional<PresetBrowserController::Notice> NoticeOf(const PresetBrowserModel::Opening& inOpening,
+                                                        const std::string& inFolder)
+{
+    using Outcome = PresetBrowserModel::Opening::Outcome;
+    switch (inOpening.mOutcome)
+    {
+    case Outcome::kReady:
+    case Outcome::kReadOnly:
+        return std::nullopt;
+    case Outcome::kRebuilt:
+        return PresetBrowserController::Notice{
+            kLibraryTitle, "The preset database could not be read (" + inOpening.mReason +
+                               "): it is being rebuilt from your preset files. The damaged file is kept as \"" +
+                               fs::path(inOpening.mSetAside).filename().string() + "\" in " + inFolder + "."};
+    case Outcome::kDamagedReadOnly:
+        return PresetBrowserController::Notice{
+            kLibraryTitle, "The preset database in " + inFolder + " cannot be read (" + inOpening.mReason +
+                               ") and the folder cannot be written, so it cannot be rebuilt: no preset is listed."};
+    case Outcome::kNoSpace:
+        return PresetBrowserController::Notice{kLibraryTitle, NoSpaceText(inFolder)};
+    case Outcome::kUnavailable:
+        return PresetBrowserController::Notice{kLibraryTitle, "The preset database in " + inFolder +
+                                                                  " cannot be opened (" + inOpening.mReason +
+                                                                  "): no preset is listed."};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string PresetBrowserController::GetLibraryFolder() const
+{
+    const std::optional<DataFolderPath> folder = DataFolderPath::From(fs::path(mDatabasePath).parent_path().string());
+    return folder ? folder->String() : std::string();
+}
+
+bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inInBackground, bool inMigrateFavorites)
+{
+    Database& database = mModel->GetDatabase();
+    const std::string folder = GetLibraryFolder();
+    DatabaseFileLock lock;
+    const DatabaseFileLock::Result locked = lock.Acquire(mDatabasePath, mStopPopulation);
+    if (locked == DatabaseFileLock::Result::kStopped)
+    {
+        mLibraryState.store(LibraryState::kUnavailable);
+        return false;
+    }
+    // Before the population reads the folder; other instances wait for the lock meanwhile, and
+    // each copy lands in one rename, so a reader never meets half a file.
+    if (mInstallsFactoryContent)
+    {
+        const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
+        if (installed.mOutOfSpace && !mToldNoSpace.exchange(true))
+        {
+            std::lock_guard reportLock(mReportMutex);
+            mPendingReport = Notice{kLibraryTitle, NoSpaceText(folder)};
+        }
+    }
+
+    PresetBrowserModel::Opening opening;
+    if (locked == DatabaseFileLock::Result::kLocked)
+        opening = mModel->Prepare(IsFolderWritable(folder));
+    else if (IsReadOnlyError(lock.GetError()))
+        opening = mModel->Prepare(false);
+    else
+    {
+        opening.mOutcome = IsNoSpaceError(lock.GetError()) ? PresetBrowserModel::Opening::Outcome::kNoSpace
+                                                            : PresetBrowserModel::Opening::Outcome::kUnavailable;
+        opening.mReason = lock.GetError().message();
+    }
+
+    using Outcome = PresetBrowserModel::Opening::Outcome;
+    const bool readOnly = opening.mOutcome == Outcome::kReadOnly || opening.mOutcome == Outcome::kDamagedReadOnly;
+    const bool usable =
+        opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt || opening.mOutcome == Outcome::kReadOnly;
+    mLibraryWritable.store(!readOnly);
+    mMadeTheDatabase.store(opening.mLayoutMade);
+    if (usable)
+        database.Publish();
+    mLibraryState.store(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
+                        : usable                                ? LibraryState::kReady
+                                                                : LibraryState::kUnavailable);
+    switch (opening.mOutcome)
+    {
+    case Outcome::kReady:
+        break;
+    case Outcome::kReadOnly:
+        VLOG(kLogCategory, CLog::kWarning, "The preset folder ", folder,
+             " cannot be written: the preset database is only read");
+        break;
+    case Outcome::kRebuilt:
+        break; // the model logged it
+    default:
+        VLOG(kLogCategory, CLog::kError, "No preset database in ", folder, ": ", opening.mReason);
+        break;
+    }
+    if (std::optional<Notice> notice = NoticeOf(opening, folder);
+        notice && (opening.mOutcome != Outcome::kNoSpace || !mToldNoSpace.exchange(true)))
+    {
+        std::lock_guard reportLock(mReportMutex);
+        mPendingReport = std::move(notice);
+    }
+    if (!usable || readOnly)
+    {
+        SetUpdatingDatabase(false);
+        mWaitingForDatabaseUpdate.store(false);
+        return false;
+    }
+    // What the file holds already shows while the population runs.
+    mRefreshPending.store(true);
+    if (inInBackground)
+        AnnounceLibraryProgress();
+
+    // The task's long transactions go through a connection of its own.
+    std::optional<ThreadConnectionScope> connection;
+    if (inInBackground)
+        connection.emplace(database);
+    if (inMigrateFavorites)
+        MigrateFavoritesToFiles();
+    if (!inStartDatabaseUpdate)
+        return false;
+    const bool populate = RunDatabaseHandshake(inInBackground, inMigrateFavorites);
+    if (populate)
+    {
+        mFilledTheDatabase.store(true);
+        populateDatabase();
+    }
+    if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && !mToldNoSpace.exchange(true))
+    {
+        std::lock_guard reportLock(mReportMutex);
+        mPendingReport = Notice{kLibraryTitle, NoSpaceText(folder)};
+    }
+    return populate;
+}
+
+void PresetBrowserController::AnnounceLibraryProgress(bool inTaskEnds)
+{
+    if (mPresetManager == nullptr || !mPresetManager->PostsToMessageThread())
+        return;
+    // Through the manager, which outlives the post or drops it: the controller may be replaced.
+    mPresetManager->RunOnMessageThread(
+        [manager = mPresetManager, inTaskEnds]
+        {
+            if (manager->HasPresetBrowserController())
+                manager->GetPresetBrowserController()->OnLibraryProgress(inTaskEnds);
+        });
+}
+
+void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
+{
+    try
+    {
+        ReportLibraryOpening();
+        if (!mPopulationTask.valid())
+            return;
+        // Only the task's last announcement waits, and its result follows at once: one made while the
+        // task runs would hold the message thread, and a host call waiting for it, for nothing.
+        const auto wait = inTaskEnds ? std::chrono::milliseconds(20) : std::chrono::milliseconds(0);
+        if (mPopulationTask.wait_for(wait) == std::future_status::ready)
+        {
+            RunCompletionSteps();
+            if (mLibraryState.load() == LibraryState::kUnavailable)
+                StartTimer(0);
+            return;
+        }
+        if (mRefreshPending.exchange(false))
+        {
+            UpdateSmartFilledControllers(false);
+            RefreshResults();
+        }
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "The preset library's progress could not be shown: ", error.what());
+    }
+}
+
+void PresetBrowserController::ReportLibraryOpening()
+{
+    std::optional<Notice> notice;
+    {
+        std::lock_guard lock(mReportMutex);
+        notice = std::exchange(mPendingReport, std::nullopt);
+    }
+    if (notice)
+        Tell(std::move(*notice));
+}
+
+void PresetBrowserController::SetNoticeSink(NoticeSink inSink)
+{
+    mNotices.SetSink(std::move(inSink));
+}
+
+void PresetBrowserController::Tell(Notice inNotice)
+{
+    mNotices.Tell(std::move(inNotice));
+}
+
+std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(const std::string& inAction) const
+{
+    const std::string folder = GetLibraryFolder();
+    if (folder.empty())
+        return Notice{"No Preset Folder", inAction + ": there is no folder for your presets."};
+    if (!mLibraryWritable.load())
+        return Notice{"Read-only Preset Folder", inAction + ": the preset folder " + folder + " cannot be written."};
+    return std::nullopt;
+}
+
+void PresetBrowserController::TellNoSpace()
+{
+    if (!mToldNoSpace.exchange(true))
+        Tell({kLibraryTitle, NoSpaceText(GetLibraryFolder())});
+}
+
+bool PresetBrowserController::RefuseWrite(const std::string& inAction)
+{
+    std::optional<Notice> refusal = GetWriteRefusal(inAction);
+    if (!refusal)
+        return false;
+    VLOG("preset", CLog::kWarning, refusal->mText);
+    Tell(std::move(*refusal));
+    return true;
+}
+
+bool PresetBrowserController::RepairFactoryPreset(const std::string& inPath)
+{
+    if (mFactoryContentFolder.empty() || !mLibraryWritable.load())
+        return false;
+    return ReinstallFactoryPreset(mFactoryContentFolder, GetPresetsRoot(), inPath);
+}
+
+void PresetBrowserController::OnPresetUnreadable(const std::string& inPath, const std::string& inReason)
+{
+    const std::string name = fs::path(inPath).filename().string();
+    Tell({"Preset Not Loaded", "The preset \"" + name + "\" could not be read: " + inReason +
+                                   ". The current sound is kept."});
+    // The row that was chosen is not the sound that plays: the loaded preset's row is marked again.
+    NotifyPresetLoaded(0);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,500 @@
+// Preset rows of the database: adding, updating, linking, removing and finding presets, reading the
+// result and identity queries, the current preset and the paths below the database's folder.
+
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include "basictools/CLog.h"
+#include "basictools/stlutils/NumberText.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace
+{
+
+constexpr std::string_view kCategory = kDatabaseLogCategory;
+
+// A key column as SQLite writes it; 0 for NULL or a row that was not found (a reader of rows never throws).
+int32_t KeyOf(const std::string& inText)
+{
+    return ReadNumber<int32_t>(inText).value_or(0);
+}
+
+std::string Text(const char* inText)
+{
+    return inText != nullptr ? inText : "";
+}
+
+// A decimal integer; anything else (NULL included) gives 0.
+int64_t Number(const char* inText)
+{
+    int64_t number = 0;
+    if (inText != nullptr)
+    {
+        const std::string_view text(inText);
+        const auto [last, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || last != text.data() + text.size())
+            number = 0;
+    }
+    return number;
+}
+
+bool IsOne(const char* inText)
+{
+    return inText != nullptr && std::string_view(inText) == "1";
+}
+
+using RowKeys = PresetRowKeys;
+
+} // namespace
+
+std::string GetCanonicalPath(const std::string& inPath, bool inStrict)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path canonical = inStrict ? fs::canonical(inPath, error) : fs::weakly_canonical(inPath, error);
+    if (error || canonical.empty())
+        return inPath;
+    return canonical.string();
+}
+
+static RowKeys ResolveRowKeys(PresetBrowserModel& ioModel, const PresetDataId& inId)
+{
+    const auto part1 = static_cast<uint32_t>(inId.GetInstrumentPart1());
+    const auto part2 = static_cast<uint32_t>(inId.GetInstrumentPart2());
+    ioModel.UpsertInstrument(static_cast<uint32_t>(inId.mInstrumentKey));
+    ioModel.UpsertInstrument(part1);
+    ioModel.UpsertInstrument(part2);
+    RowKeys keys;
+    keys.mPack = ioModel.GetOrAddPack(inId.mBank, inId.mFactory);
+    keys.mSoundDesigner = ioModel.GetOrAddSoundDesigner(inId.mSoundDesigner);
+    keys.mArtist = ioModel.GetOrAddArtist(inId.mArtist);
+    keys.mType = ioModel.GetOrAddType(inId.mType);
+    keys.mSubtype = ioModel.GetOrAddSubtype(inId.mSubtype, inId.mType);
+    keys.mVariation = ioModel.GetOrUpdateVariation(inId.mVariation, static_cast<uint32_t>(inId.mInstrumentKey), false);
+    keys.mPart1Variation = ioModel.GetOrUpdateVariation(inId.mPart1Variation, part1, false);
+    keys.mPart2Variation = ioModel.GetOrUpdateVariation(inId.mPart2Variation, part2, false);
+    return keys;
+}
+
+static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const RowKeys& inKeys,
+                         const std::string& inCanonicalPath, uint64_t inSaveTime)
+{
+    ioDatabase.execute(
+        "INSERT OR REPLACE INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
+        "pack, instrument_variation_key_id, file_path, time_last_save, comment, mode, instrument_key_part1, "
+        "instrument_key_part2, instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
+        "instrument_version, instrument_version_part1, instrument_version_part2, favorite, hide_in_browser) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?, ?, ?,?,?,?,?,?,?,?, ?, ? )",
+        {inId.mName, inKeys.mLegacyType, inKeys.mType, inKeys.mSubtype, inId.mInstrumentKey, inKeys.mSoundDesigner, inKeys.mArtist,
+         inKeys.mPack, inKeys.mVariation, inCanonicalPath, std::to_string(inSaveTime), inId.mComment, inId.mMode,
+         inId.GetInstrumentPart1(), inId.GetInstrumentPart2(), inKeys.mPart1Variation, inKeys.mPart2Variation,
+         inId.mInstrumentVersion, inId.mPart1Version, inId.mPart2Version, inId.mLiked ? 1 : 0,
+         inId.mHidden != 0 ? 1 : 0});
+    std::string key;
+    ioDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {inCanonicalPath}, ReadSingleText, &key);
+    return KeyOf(key);
+}
+
+int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const std::string& inFilePath, uint64_t inSaveTime)
+{
+    return InsertPreset(inId, ResolveRowKeys(*this, inId), inFilePath, inSaveTime);
+}
+
+int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys,
+                                         const std::string& inFilePath, uint64_t inSaveTime)
+{
+    const int32_t key = InsertRow(mDatabase, inId, inKeys, GetCanonicalPath(inFilePath, false), inSaveTime);
+    if (key != 0)
+    {
+        SetPresetProductIds(std::to_string(key), inId.mProductIds);
+        SetPresetMetadata(std::to_string(key), inId.mMetadata);
+    }
+    return key;
+}
+
+int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const std::string& inFilePath,
+                                             uint64_t inSaveTime)
+{
+    const RowKeys keys = ResolveRowKeys(*this, inId);
+    // One form for the path everywhere: a second way to the same file must find the same row.
+    const std::string path = GetCanonicalPath(inFilePath, false);
+    RowTexts found;
+    found.mColumns = 2;
+    mDatabase.execute("SELECT key_id, hide_in_browser FROM Preset_Id WHERE file_path=?", {path}, CollectRowTexts,
+                      &found);
+    int32_t key = 0;
+    if (found.mTexts.size() < 2)
+        key = InsertPreset(inId, keys, path, inSaveTime);
+    else
+    {
+        const std::string keyText = found.mTexts[found.mTexts.size() - 2];
+        UpdatePreset(keyText, MakePresetRowUpdate(inId, keys, path, inSaveTime, found.mTexts.back() != "0"));
+        key = KeyOf(keyText);
+    }
+    InsertCharacteristicsOfPreset(inId.mCharacteristics);
+    return key;
+}
+
+PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inPath,
+                                    uint64_t inSaveTime, bool inHidden)
+{
+    PresetRowUpdate update;
+    update.mSaveTime = std::to_string(inSaveTime);
+    update.mSoundDesignerKey = std::to_string(inKeys.mSoundDesigner);
+    update.mArtistKey = std::to_string(inKeys.mArtist);
+    update.mSetFavorite = true;
+    update.mFavorite = inId.mLiked;
+    update.mSetComment = true;
+    update.mComment = inId.mComment;
+    update.mTypeKey = std::to_string(inKeys.mType);
+    update.mSubtypeKey = std::to_string(inKeys.mSubtype);
+    update.mPackKey = std::to_string(inKeys.mPack);
+    update.mVariationKey = std::to_string(inKeys.mVariation);
+    update.mName = inId.mName;
+    update.mFilePath = inPath;
+    update.mMode = std::to_string(inId.mMode);
+    update.mInstrumentKey = inId.mInstrumentKey;
+    update.mPart1InstrumentKey = inId.GetInstrumentPart1();
+    update.mPart2InstrumentKey = inId.GetInstrumentPart2();
+    update.mPart1VariationKey = inKeys.mPart1Variation;
+    update.mPart2VariationKey = inKeys.mPart2Variation;
+    update.mHidden = inHidden;
+    update.mInstrumentVersion = inId.mInstrumentVersion;
+    update.mPart1Version = inId.mPart1Version;
+    update.mPart2Version = inId.mPart2Version;
+    update.mSetMetadata = true;
+    update.mMetadata = inId.mMetadata;
+    return update;
+}
+
+void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowUpdate& inUpdate)
+{
+    const auto key = KeyNumber(inKey);
+    if (!key)
+        return;
+    std::string sql = "UPDATE Preset_Id SET time_last_save=?";
+    std::vector<SqlValue> values{inUpdate.mSaveTime};
+    auto setKey = [&](std::string_view inColumn, const std::string& inText) {
+        if (inText.empty())
+            return true;
+        const auto number = KeyNumber(inText);
+        if (!number)
+            return false;
+        sql += ", " + std::string(inColumn) + "=?";
+        values.emplace_back(*number);
+        return true;
+    };
+    auto setText = [&](std::string_view inColumn, const std::string& inText) {
+        if (!inText.empty())
+        {
+            sql += ", " + std::string(inColumn) + "=?";
+            values.emplace_back(inText);
+        }
+    };
+    bool keysValid = setKey("sound_designer", inUpdate.mSoundDesignerKey) && setKey("artist", inUpdate.mArtistKey);
+    if (inUpdate.mSetFavorite)
+    {
+        sql += ", favorite=?";
+        values.emplace_back(inUpdate.mFavorite ? 1 : 0);
+    }
+    if (inUpdate.mSetComment)
+    {
+        sql += ", comment=?";
+        values.emplace_back(inUpdate.mComment);
+    }
+    keysValid = keysValid && setKey("type_v2", inUpdate.mTypeKey) && setKey("subtype_v2", inUpdate.mSubtypeKey) &&
+                setKey("pack", inUpdate.mPackKey) && setKey("instrument_variation_key_id", inUpdate.mVariationKey);
+    setText("name", inUpdate.mName);
+    setText("file_path", inUpdate.mFilePath.empty() ? std::string() : GetCanonicalPath(inUpdate.mFilePath, false));
+    keysValid = keysValid && setKey("mode", inUpdate.mMode);
+    if (!keysValid)
+        return;
+    sql += ", instrument_key=?, instrument_key_part1=?, instrument_key_part2=?, instrument_variation_part1_key_id=?, "
+           "instrument_variation_part2_key_id=?, hide_in_browser=?";
+    for (const int32_t number : {inUpdate.mInstrumentKey, inUpdate.mPart1InstrumentKey, inUpdate.mPart2InstrumentKey,
+                                 inUpdate.mPart1VariationKey, inUpdate.mPart2VariationKey})
+        values.emplace_back(number);
+    values.emplace_back(inUpdate.mHidden ? 1 : 0);
+    setText("instrument_version", inUpdate.mInstrumentVersion);
+    setText("instrument_version_part1", inUpdate.mPart1Version);
+    setText("instrument_version_part2", inUpdate.mPart2Version);
+    sql += " WHERE key_id = ?";
+    values.emplace_back(*key);
+    mDatabase.execute(sql, values);
+    if (inUpdate.mSetMetadata)
+        SetPresetMetadata(inKey, inUpdate.mMetadata);
+}
+
+void PresetBrowserModel::LinkPresetToCharacteristics(const CharacteristicLists& inByType, const std::string& inKey,
+                                                     CharacteristicKeys& ioKeys)
+{
+    const auto key = KeyNumber(inKey);
+    if (!key)
+        return;
+    // Callers put the names into the vocabulary first and own the transaction, if any: a transaction
+    // begun here would collide with theirs on the same connection.
+    mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {*key});
+    for (const auto& [type, names] : inByType)
+    {
+        if (names.empty())
+            continue;
+        std::vector<SqlValue> values;
+        for (const std::string& name : names)
+        {
+            const int32_t characteristicKey = ioKeys[{name, type}];
+            if (characteristicKey == 0)
+            {
+                VLOG(kCategory, CLog::kError, "Some characteristics are missing in the database");
+                return;
+            }
+            values.emplace_back(*key);
+            values.emplace_back(characteristicKey);
+        }
+        ExecuteRowList(mDatabase,
+                       {"INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (", "?,?",
+                        "), (", ")"},
+                       values, AfterFailedPart::kGoOn);
+    }
+}
+
+void PresetBrowserModel::SetPresetProductIds(const std::string& inKey, const std::vector<int32_t>& inProductIds)
+{
+    const auto key = KeyNumber(inKey);
+    if (!key)
+        return;
+    mDatabase.execute("DELETE FROM Preset_ProductIds WHERE preset_key = ?", {*key});
+    if (inProductIds.empty())
+        return;
+    std::vector<SqlValue> values;
+    for (const int32_t id : inProductIds)
+    {
+        values.emplace_back(*key);
+        values.emplace_back(id);
+    }
+    ExecuteRowList(mDatabase,
+                   {"INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (", "?,?", "), (", ")"},
+                   values, AfterFailedPart::kGoOn);
+}
+
+void PresetBrowserModel::SetPresetMetadata(const std::string& inKey,
+                                           const std::map<std::string, std::string>& inMetadata)
+{
+    const auto key = KeyNumber(inKey);
+    if (!key)
+        return;
+    mDatabase.execute("DELETE FROM Preset_Metadata WHERE preset_key = ?", {*key});
+    if (inMetadata.empty())
+        return;
+    std::vector<SqlValue> values;
+    for (const auto& [name, value] : inMetadata)
+    {
+        values.emplace_back(*key);
+        values.emplace_back(name);
+        values.emplace_back(value);
+    }
+    ExecuteRowList(mDatabase,
+                   {"INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (", "?,?,?", "), (", ")"},
+                   values, AfterFailedPart::kGoOn);
+}
+
+void PresetBrowserModel::RemovePresetFromDatabase(const std::string& inKey, bool inTransaction)
+{
+    const auto key = KeyNumber(inKey);
+    if (!key)
+        return;
+    std::optional<ScopedTransaction> transaction;
+    if (inTransaction && !mPopulating)
+        transaction.emplace(mDatabase);
+    // The featured and playlist rows go too: SQLite may hand the key to the next preset.
+    for (const char* sql : {"DELETE FROM Preset_Characteristics WHERE preset_key =?",
+                            "DELETE FROM Preset_Metadata WHERE preset_key =?",
+                            "DELETE FROM Preset_ProductIds WHERE preset_key =?",
+                            "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?", "DELETE FROM Featured WHERE preset_key = ?",
+                            "DELETE FROM Playlist_Presets WHERE preset_key = ?", "DELETE FROM Preset_Id WHERE key_id =?"})
+        mDatabase.execute(sql, {*key});
+    if (transaction)
+        transaction->Commit();
+}
+
+void PresetBrowserModel::SetFavorite(const std::vector<std::string>& inKeys, bool inFavorite)
+{
+    if (inKeys.empty())
+        return;
+    std::vector<SqlValue> values{inFavorite ? 1 : 0};
+    std::string sql = "UPDATE Preset_Id SET favorite = ? WHERE key_id IN ( ";
+    for (const std::string& text : inKeys)
+    {
+        const auto key = KeyNumber(text);
+        if (!key)
+            return;
+        sql += values.size() == 1 ? "?" : ",?";
+        values.emplace_back(*key);
+    }
+    mDatabase.execute(sql + " )", values);
+}
+
+void PresetBrowserModel::UpdatePresetFilePath(const std::string& inOldPath, const std::string& inNewPath)
+{
+    mDatabase.execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?",
+                      {GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+}
+
+int32_t PresetBrowserModel::RenamePresetFile(const std::string& inOldPath, const std::string& inName,
+                                             const std::string& inNewPath)
+{
+    return mDatabase.execute("UPDATE Preset_Id SET name = ?, file_path = ? WHERE file_path = ?",
+                             {inName, GetCanonicalPath(inNewPath, false), GetCanonicalPath(inOldPath, false)});
+}
+
+std::string PresetBrowserModel::GetPresetKeyFromPath(const std::string& inPath)
+{
+    return ReadText("SELECT key_id FROM Preset_Id WHERE file_path = ?", {GetCanonicalPath(inPath, false)});
+}
+
+std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
+{
+    if (inId.mHidden != 0)
+        return {};
+    // The join is kept off the bank's index ("+"): in a bank of thousands of presets the name's index
+    // finds the row at once, where the bank's would read every preset of the bank.
+    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = ?  "
+                      "AND pi.instrument_key = ? AND p.name = ?  AND pi.hide_in_browser = 0";
+    std::vector<SqlValue> values{inId.mName, inId.mInstrumentKey, inId.mBank};
+    if (inMatchFactory)
+    {
+        sql += " AND p.factory = ?";
+        values.emplace_back(inId.mFactory ? 1 : 0);
+    }
+    std::string path;
+    mDatabase.execute(sql, values, ReadSingleText, &path);
+    return path;
+}
+
+std::vector<std::string> PresetBrowserModel::GetPresetPaths(const std::vector<int32_t>& inRows) const
+{
+    std::vector<std::string> paths;
+    for (const int32_t row : inRows)
+        if (row >= 0 && static_cast<size_t>(row) < mResultRows.size())
+            paths.push_back(mResultRows[static_cast<size_t>(row)].mFilePath);
+    return paths;
+}
+
+int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    auto* model = static_cast<PresetBrowserModel*>(ioModel);
+    if (model == nullptr)
+        return 0;
+    ResultRow row;
+    if (!ReadResultRowValues(row, inColumns, inTexts))
+        return 0;
+    if (!row.mAllowed)
+        model->mListedPresetPaths.push_back(row.mFilePath);
+    model->mResultRows.push_back(std::move(row));
+    return 0;
+}
+
+bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts)
+{
+    if (inColumns < 26 || inColumns > 29)
+        return false;
+    ResultRow& row = outRow;
+    PresetDataId& id = row.mId;
+    id.mName = Text(inTexts[1]);
+    id.mType = Text(inTexts[2]);
+    id.mBank = Text(inTexts[3]);
+    row.mPresetKey = static_cast<int32_t>(Number(inTexts[4]));
+    row.mFilePath = Text(inTexts[5]);
+    id.mSoundDesigner = Text(inTexts[6]);
+    id.mSubtype = Text(inTexts[8]);
+    id.mInstrumentKey = static_cast<int32_t>(Number(inTexts[11]));
+    id.mLiked = IsOne(inTexts[12]);
+    id.mFactory = IsOne(inTexts[13]);
+    id.mMode = static_cast<int32_t>(Number(inTexts[14]));
+    row.mFeatured = inTexts[15] != nullptr;
+    row.mAllowed = inTexts[16] == nullptr || IsOne(inTexts[16]);
+    id.mVariation = static_cast<int32_t>(Number(inTexts[17]));
+    id.SetInstrumentPart1(static_cast<int32_t>(Number(inTexts[18])));
+    id.SetInstrumentPart2(static_cast<int32_t>(Number(inTexts[19])));
+    id.mPart1Variation = static_cast<int32_t>(Number(inTexts[20]));
+    id.mPart2Variation = static_cast<int32_t>(Number(inTexts[21]));
+    id.mInstrumentVersion = Text(inTexts[22]);
+    id.mPart1Version = Text(inTexts[23]);
+    id.mPart2Version = Text(inTexts[24]);
+    row.mQuillbayFactory = IsOne(inTexts[25]);
+    id.mArtist = inColumns > 26 ? Text(inTexts[26]) : std::string();
+    return true;
+}
+
+int PresetBrowserModel::ReadPresetIdentityRow(void* ioIds, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    auto* ids = static_cast<std::vector<PresetDataId>*>(ioIds);
+    if (ids == nullptr)
+        return 0;
+    PresetDataId& id = ids->emplace_back();
+    auto text = [&](int i) { return i < inColumns ? Text(inTexts[i]) : std::string(); };
+    auto number = [&](int i) { return i < inColumns ? Number(inTexts[i]) : 0; };
+    id.mName = text(1);
+    id.mInstrumentKey = static_cast<int32_t>(number(2));
+    id.mInstrumentVersion = text(3);
+    id.mSoundDesigner = text(4);
+    id.mType = text(5);
+    id.mBank = text(6);
+    id.mLiked = text(7) == "1";
+    id.mFactory = text(8) == "1";
+    id.mComment = text(9);
+    id.mMode = static_cast<int32_t>(number(10));
+    id.mSaveTime = number(11);
+    id.mVariation = static_cast<int32_t>(number(12));
+    id.mHidden = number(13) != 0 ? 1 : 0;
+    id.mSubtype = text(14);
+    id.mArtist = text(15);
+    id.SetInstrumentPart1(static_cast<int32_t>(number(16)));
+    id.SetInstrumentPart2(static_cast<int32_t>(number(17)));
+    return 0;
+}
+
+void PresetBrowserModel::SetCurrentPreset(const PresetDataId& inId, const std::string& inPath, int32_t inRow)
+{
+    if (!inPath.empty())
+    {
+        if (inId.mInstrumentKey == 0)
+            return;
+        mCurrentPreset = inId;
+        mCurrentPresetPath = inPath;
+        mCurrentRow = inRow;
+        mPendingRow = -1;
+        return;
+    }
+    mCurrentPreset = PresetDataId();
+    mCurrentPresetPath.clear();
+    mCurrentRow = -1;
+}
+
+std::string PresetBrowserModel::ToRelativePresetPath(const std::string& inPath, bool inKeepSeparator) const
+{
+    namespace fs = std::filesystem;
+    const fs::path path(GetCanonicalPath(inPath, false));
+    const fs::path folder(GetCanonicalPath(fs::path(mDatabasePath).parent_path().string(), true));
+    auto element = path.begin();
+    for (const fs::path& part : folder)
+    {
+        if (part.empty())
+            continue;
+        if (element == path.end() || *element != part)
+            return {};
+        ++element;
+    }
+    std::string relative;
+    for (; element != path.end(); ++element)
+        if (!element->empty())
+            relative += (relative.empty() && !inKeepSeparator ? "" : "/") + element->string();
+    return relative;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,891 @@
+// The hardware's menu tree of the filter categories: building it, walking it one level at a time,
+// applying the chosen items as filter selections and stepping the presets at its leaves, or the played
+// playlist instead. Every step gives the display the hardware shows. Message thread.
+
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+using BrowseNode = PresetBrowserController::BrowseNode;
+
+BrowseNode& AddBrowseNode(BrowseNode& ioParent, std::string inName, int32_t inKind, SmartFilledController* inFilter,
+                          std::string inView)
+{
+    auto node = std::make_unique<BrowseNode>();
+    node->mName = std::move(inName);
+    node->mKind = inKind;
+    node->mFilter = inFilter;
+    node->mView = std::move(inView);
+    node->mParent = &ioParent;
+    ioParent.mChildren.push_back(std::move(node));
+    return *ioParent.mChildren.back();
+}
+
+void AddItemLeaf(BrowseNode& ioNode, int32_t inAutoEnter)
+{
+    ioNode.mItemsFromFilter = true;
+    ioNode.mAutoEnter = inAutoEnter;
+    AddBrowseNode(ioNode, std::string(), PresetBrowserController::kNodeItem, ioNode.mFilter, std::string());
+}
+
+BrowseNode& FindOrAddBrowseNode(BrowseNode& ioRoot, const std::string& inName, int32_t inKind)
+{
+    for (auto& child : ioRoot.mChildren)
+        if (child->mName == inName && child->mKind == inKind)
+            return *child;
+    return AddBrowseNode(ioRoot, inName, inKind, nullptr, std::string());
+}
+
+int32_t CountBrowseItems(BrowseNode& inNode)
+{
+    // The items the filter lists now: a subtypes filter lists the chosen type's only.
+    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
+        return static_cast<int32_t>(inNode.mFilter->GetActiveIndices().size());
+    return static_cast<int32_t>(inNode.mChildren.size());
+}
+
+std::string BrowseItemName(BrowseNode& inNode, int32_t inPosition)
+{
+    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
+        return inNode.mFilter->GetItemName(inPosition);
+    if (inPosition < 0 || inPosition >= static_cast<int32_t>(inNode.mChildren.size()))
+        return {};
+    return inNode.mChildren[static_cast<size_t>(inPosition)]->mName;
+}
+
+int32_t FirstFilterItem(SmartFilledController& ioFilter)
+{
+    const std::vector<int> active = ioFilter.GetActiveIndices();
+    return active.empty() ? 0 : active.front();
+}
+
+bool IsInside(const BrowseNode* inNode, const BrowseNode& inSubtree)
+{
+    for (const BrowseNode* node = inNode; node != nullptr; node = node->mParent)
+        if (node == &inSubtree)
+            return true;
+    return false;
+}
+
+// The category buttons' instrument types, 1 to 8.
+constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ", "Pad", "Bass", "Lead", "Sequence", "Keys"};
+constexpr uint32_t kMultiCategory = 9;
+constexpr int kUpArrowKey = 0xF700;
+constexpr int kDownArrowKey = 0xF701;
+
+using PlaylistController = PresetBrowserController::PlaylistController;
+
+// Each song header starts a song; the entry index of the song's header, -1 past the songs.
+int SongHeaderEntry(const PlaylistController& inPlaylist, int inSong)
+{
+    if (inSong < 0)
+        return -1;
+    int seen = -1;
+    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
+        if (inPlaylist.IsSongHeader(index) && ++seen == inSong)
+            return index;
+    return -1;
+}
+
+// Without a current entry the first preset entry becomes current, loading nothing.
+void HighlightFirstPresetEntryIfNone(PlaylistController& ioPlaylist)
+{
+    if (ioPlaylist.GetCurrentEntryIndex() >= 0)
+        return;
+    for (int index = 0; index < ioPlaylist.GetEntryCount(); ++index)
+        if (!ioPlaylist.IsSongHeader(index))
+        {
+            ioPlaylist.SelectEntryAt(index, true);
+            return;
+        }
+}
+
+int CountSongs(const PlaylistController& inPlaylist)
+{
+    int songs = 0;
+    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
+        songs += inPlaylist.IsSongHeader(index) ? 1 : 0;
+    return songs;
+}
+
+} // namespace
+
+void PresetBrowserController::ReleaseBrowsePositionInside(const BrowseNode& inNode)
+{
+    // A rebuild deletes the subtree's nodes: a position inside it goes back to the root.
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &inNode && IsInside(mCurrentBrowseNode, inNode))
+    {
+        mCurrentBrowseNode = &mBrowseRoot;
+        mBrowseRoot.mPosition = 0;
+    }
+}
+
+void PresetBrowserController::BuildBrowseTree()
+{
+    ReleaseBrowsePositionInside(mBrowseRoot);
+    mBrowseRoot.mChildren.clear();
+    mBrowseRoot.mItemsFromFilter = false;
+    if (mVariationsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Instruments", kNodeInstruments, &mVariationsFilter,
+                                  "Variations Filter Button"),
+                    0);
+    if (mTypesFilter.mEnabled)
+    {
+        BrowseNode& types = AddBrowseNode(mBrowseRoot, "Types", kNodeTypes, &mTypesFilter, "Types Filter Button");
+        types.mItemsFromFilter = true;
+        BrowseNode& subtypes =
+            AddBrowseNode(types, std::string(), kNodeTypeItems, &mSubtypesFilter, "Types Filter Button");
+        AddItemLeaf(subtypes, 2);
+    }
+    BuildFavoritesBranch();
+    BuildPlaylistsBranch();
+    if (mCharacteristicsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Characteristics", kNodeCharacteristics, &mCharacteristicsFilter,
+                                  "Characteristics Filter Button"),
+                    2);
+    if (mBanksFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Sound Banks", kNodeSoundBanks, &mBanksFilter, "Packs Filter Button"),
+                    0);
+    if (mArtistsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Artists", kNodeArtists, &mArtistsFilter, "Artists Filter Button"), 2);
+}
+
+void PresetBrowserController::BuildFavoritesBranch()
+{
+    BrowseNode& favorites = FindOrAddBrowseNode(mBrowseRoot, "My Favorites", kNodeMyFavorites);
+    ReleaseBrowsePositionInside(favorites);
+    favorites.mChildren.clear();
+    favorites.mItemsFromFilter = false;
+    AddBrowseNode(favorites, "Liked Sounds", kNodeLikedSounds, nullptr, "Liked Sounds Button");
+    if (mModel)
+        for (const PresetBrowserModel::TagInfo& tag : mModel->GetTagInfos(true))
+            AddBrowseNode(favorites, tag.mDisplayName, kNodeTag, nullptr, std::string());
+    if (mCurrentBrowseNode == &favorites)
+        favorites.mPosition = std::clamp(favorites.mPosition, 0, CountBrowseItems(favorites) - 1);
+}
+
+void PresetBrowserController::BuildPlaylistsBranch()
+{
+    const std::vector<std::string> names =
+        mPlaylistController ? mPlaylistController->GetPlaylistNames() : std::vector<std::string>();
+    if (names.empty())
+        return;
+    BrowseNode& playlists = FindOrAddBrowseNode(mBrowseRoot, "My Playlists", kNodeMyPlaylists);
+    ReleaseBrowsePositionInside(playlists);
+    playlists.mChildren.clear();
+    playlists.mItemsFromFilter = false;
+    for (const std::string& name : names)
+        AddBrowseNode(playlists, name, kNodePlaylist, nullptr, std::string());
+    if (mCurrentBrowseNode == &playlists)
+        playlists.mPosition = std::clamp(playlists.mPosition, 0, CountBrowseItems(playlists) - 1);
+}
+
+void PresetBrowserController::ForgetBrowsePosition()
+{
+    if (mCurrentBrowseNode != nullptr)
+    {
+        mCurrentBrowseNode->mPosition = -1;
+        UpdateBrowseHover();
+    }
+    mCurrentBrowseNode = nullptr;
+}
+
+void PresetBrowserController::UpdateBrowseHover()
+{
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    if (mTagsSide)
+        mTagsSide->HighlightTag(std::string());
+    if (mPlaylistController)
+        mPlaylistController->HighlightMenuRow(-1);
+    const BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mFilter != nullptr)
+        node.mFilter->SetHighlightedIndex(node.mPosition);
+    if (node.mItemsFromFilter)
+    {
+        // The template child stands for every item: its button shows the first one hovered.
+        if (!node.mChildren.empty() && !node.mChildren.front()->mView.empty())
+            HoverBrowseView(node.mChildren.front()->mView, node.mPosition == 0);
+        return;
+    }
+    for (size_t index = 0; index < node.mChildren.size(); ++index)
+    {
+        const BrowseNode& child = *node.mChildren[index];
+        const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
+        if (!child.mView.empty())
+            HoverBrowseView(child.mView, atPosition);
+        if (atPosition && child.mKind == kNodeTag && mTagsSide && mModel)
+            mTagsSide->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
+    }
+    if (node.mKind == kNodeMyPlaylists && mPlaylistController &&
+        node.mPosition < static_cast<int32_t>(mPlaylistController->GetPlaylistNames().size()) && node.mPosition >= -1)
+        mPlaylistController->HighlightMenuRow(node.mPosition);
+}
+
+void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
+{
+    if (!inNode.mView.empty())
+        PressButtonIfOff(inNode.mView);
+}
+
+void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap)
+{
+    if (mCurrentBrowseNode == nullptr)
+    {
+        mCurrentBrowseNode = &mBrowseRoot;
+        const auto& children = mBrowseRoot.mChildren;
+        const auto types = std::find_if(children.begin(), children.end(),
+                                        [](const auto& inChild) { return inChild->mKind == kNodeTypes; });
+        if (types == children.end())
+        {
+            BrowseBack(true);
+            return;
+        }
+        mBrowseRoot.mPosition = static_cast<int32_t>(types - children.begin());
+        EnterBrowseItem(inMode, true);
+        return;
+    }
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mChildren.empty())
+    {
+        if (mBrowseOptions.mPresetListAtLeaf)
+            MoveSelection(BrowseStep{inDelta, 0.0f});
+        else
+        {
+            BrowseBack(true);
+            if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodeTypeItems)
+                BrowseBack(true);
+        }
+        return;
+    }
+    const int32_t count = CountBrowseItems(node);
+    int32_t position = node.mPosition;
+    if (node.mItemsFromFilter && node.mFilter != nullptr)
+    {
+        const bool wraps = node.mFilter->mWrapNavigation;
+        node.mFilter->mWrapNavigation = inWrap;
+        position = node.mFilter->GetNextActiveIndex(node.mPosition, inDelta, false);
+        node.mFilter->mWrapNavigation = wraps;
+    }
+    else if (node.mFilter != nullptr && node.mFilter->mWrapNavigation)
+        position = WrapIndex(static_cast<int64_t>(node.mPosition) + inDelta, count);
+    else
+        position = count == 0 ? 0 : std::clamp(node.mPosition + inDelta, 0, count - 1);
+
+    if (inDelta < 0 && (node.mPosition == -1 || position == node.mPosition))
+    {
+        if (mBrowseOptions.mBackItem && node.mKind == kNodeTypeItems)
+        {
+            node.mBackArmed = true;
+            node.mPosition = -1;
+            return;
+        }
+        if (mBrowseOptions.mStayAtTopOfTypeItems && node.mKind == kNodeTypeItems)
+            return;
+        if (!mBrowseOptions.mPresetListAtLeaf)
+        {
+            if (node.mKind == kNodeTypes)
+                mCurrentBrowseNode = nullptr;
+            else
+                BrowseBack(true);
+            return;
+        }
+    }
+    node.mBackArmed = false;
+    node.mPosition = position;
+    PressBrowseNodeView(node);
+    UpdateBrowseHover();
+}
+
+void PresetBrowserController::ApplyBrowseSelection()
+{
+    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mFilter == nullptr)
+        return;
+    SmartFilledController& filter = *mCurrentBrowseNode->mFilter;
+    const std::string name = BrowseItemName(*mCurrentBrowseNode, mCurrentBrowseNode->mPosition);
+    if (!(filter.OffersAll() && name == "All"))
+    {
+        ClearAllFilters(false);
+        filter.SetSelectedItems({name}, true);
+    }
+    RefreshActiveFilters();
+}
+
+void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
+{
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mBackArmed)
+    {
+        node.mBackArmed = false;
+        BrowseBack(true);
+        return;
+    }
+    mBrowseAccumulator = 0.0f;
+    const std::string name = BrowseItemName(node, node.mPosition);
+    const int32_t childCount = static_cast<int32_t>(node.mChildren.size());
+    BrowseNode* chosen = nullptr;
+    if (childCount > 0)
+    {
+        if (&node == &mBrowseRoot && mPresetBrowserView != nullptr && !IsViewButtonShownAndOn("All Sounds Button"))
+        {
+            OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
+        chosen = node.mItemsFromFilter ? node.mChildren.front().get()
+                                       : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
+        if (inApply)
+            ApplyBrowseSelection();
+        if (!chosen->mView.empty())
+            PressBrowseNodeView(*chosen);
+        else if (chosen->mKind == kNodeTag)
+        {
+            if (mTagsSide && mModel)
+                mTagsSide->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
+            SetBrowsingMode(kBrowseTag, true);
+        }
+        else if (chosen->mKind == kNodeLikedSounds)
+            SetBrowsingMode(kBrowseLiked, true);
+    }
+    else if (mBrowseOptions.mPresetListAtLeaf)
+        LoadSelectedResult();
+
+    if (mBrowseOptions.mApplyItemOnEnter && chosen != nullptr && chosen->mKind == kNodeItem)
+    {
+        if (node.mKind == kNodeTypeItems)
+        {
+            mTypesFilter.SetSelectedItems({node.mName}, false);
+            if (!mBrowseOptions.mPresetListAtLeaf)
+            {
+                mBrowsingActive = false;
+                RefreshBrowsingState();
+            }
+        }
+        return;
+    }
+    if (chosen != nullptr)
+    {
+        BrowseNode& child = node.mItemsFromFilter
+                                ? *node.mChildren.front()
+                                : *node.mChildren[static_cast<size_t>(
+                                      node.mPosition < 0 || node.mPosition >= childCount ? 0 : node.mPosition)];
+        if (node.mItemsFromFilter)
+            child.mName = name;
+        mCurrentBrowseNode = &child;
+        if (child.mChildren.empty())
+        {
+            MoveSelection(BrowseStep{});
+            RefreshBrowsingState();
+            OnFilterBrowsingEnded();
+        }
+        else
+        {
+            if (child.mStartAtFirst)
+                child.mPosition = child.mItemsFromFilter && child.mFilter != nullptr ? FirstFilterItem(*child.mFilter) : 0;
+            UpdateBrowseHover();
+            if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
+            {
+                const int32_t items = CountBrowseItems(child);
+                if (items == 1)
+                    EnterBrowseItem(inMode, child.mAutoEnter == 1);
+                else if (items == 0 && child.mAutoEnter == 2)
+                    EnterBrowseItem(inMode, false);
+            }
+        }
+    }
+    if (inMode != 0)
+        OnBrowseLevelEntered(inMode);
+    // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
+    // its playlist, not one without a name.
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
+        mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
+}
+
+void PresetBrowserController::BrowseBack(bool inResetScope)
+{
+    if (inResetScope && mModel)
+    {
+        mModel->mBrowsing.mBrowseMode = kBrowseAll;
+        SelectResultByPath(mModel->mCurrentPresetPath);
+        ClearAllFilters(true);
+    }
+    mBrowseAccumulator = 0.0f;
+    if (mCurrentBrowseNode != nullptr)
+    {
+        mCurrentBrowseNode = mCurrentBrowseNode->mParent;
+        if (mCurrentBrowseNode != nullptr)
+            PressBrowseNodeView(*mCurrentBrowseNode);
+    }
+    UpdateBrowseHover();
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &mBrowseRoot)
+    {
+        BrowseNode* parent = mCurrentBrowseNode->mParent;
+        if (parent != nullptr && parent->mFilter != nullptr)
+        {
+            mCurrentBrowseNode = parent;
+            EnterBrowseItem(3, true);
+        }
+        else
+            OnBrowseLevelEntered(3);
+        if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mAutoEnter != 0 &&
+            CountBrowseItems(*mCurrentBrowseNode) <= 1)
+            BrowseBack(true);
+        return;
+    }
+    mCurrentBrowseNode = &mBrowseRoot;
+    mBrowseRoot.mPosition = -1;
+    UpdateBrowseHover();
+    mBrowseRoot.mPosition = 0;
+    const bool enterFirst = mPresetManager == nullptr ||
+                            (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
+    // An empty tree has no category to enter: entering the root would take it for a preset list.
+    if (enterFirst && !mBrowseRoot.mChildren.empty())
+        EnterBrowseItem(3, true);
+}
+
+void PresetBrowserController::RevalidateBrowsePosition()
+{
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mItemsFromFilter && node.mFilter != nullptr)
+    {
+        const std::string name = BrowseItemName(node, node.mPosition);
+        if (name.empty() || node.mFilter->IndexOfItem(name) < 0)
+            MoveInBrowseLevel(-1, 2, true);
+        else
+            UpdateBrowseHover();
+    }
+    else if (!node.mChildren.empty())
+    {
+        if (node.mPosition < 0 || node.mPosition >= static_cast<int32_t>(node.mChildren.size()))
+            MoveInBrowseLevel(-1, 2, true);
+        else
+            UpdateBrowseHover();
+    }
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay()
+{
+    BrowseDisplay display;
+    if (IsPlaylistActive())
+    {
+        HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        return GetPlaylistDisplay();
+    }
+    if (mCurrentBrowseNode == nullptr)
+        return display;
+    BrowseNode& node = *mCurrentBrowseNode;
+    display.mCategory = node.mName;
+    if (node.mBackArmed)
+        display.mEntry = "Back";
+    else if (node.mChildren.empty() && mBrowseOptions.mPresetListAtLeaf)
+    {
+        if (mModel)
+        {
+            const int32_t row = mModel->mPendingRow >= 0 ? mModel->mPendingRow : mModel->mCurrentRow;
+            if (row >= 0 && row < GetResultCount())
+            {
+                const PresetDataId& id = mModel->mResultRows[static_cast<size_t>(row)].mId;
+                display.mEntry = id.mName;
+                if (id.mLiked && mPresetManager != nullptr && mPresetManager->GetHardwareManager() != nullptr)
+                    display.mMarker = GetHardwareFavoriteMarker();
+                display.mIsLoaded = row == mModel->mCurrentRow;
+            }
+        }
+    }
+    else
+        display.mEntry = BrowseItemName(node, node.mPosition);
+    return display;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const BrowseStep& inStep, bool inWrap)
+{
+    const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
+    if (IsPlaylistActive())
+    {
+        PlaylistController& playlist = *mPlaylistController;
+        // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
+        const bool stepsEntries =
+            CountSongs(playlist) == 1 || (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mChildren.empty());
+        if (steps != 0 && stepsEntries)
+            StepPlaylistEntry(steps > 0 ? 1 : -1, false);
+        else if (steps > 0)
+            playlist.SelectNextSong(false);
+        else if (steps < 0)
+            playlist.SelectPreviousSong(false);
+        BrowseDisplay display = GetPlaylistDisplay();
+        Announce(display.mCategory);
+        return display;
+    }
+    MoveInBrowseLevel(steps, 1, inWrap);
+    if (steps != 0)
+        OnBrowseLevelMoved();
+    BrowseDisplay display = GetBrowseDisplay();
+    Announce(display.mEntry);
+    return display;
+}
+
+FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
+{
+    if (IsPlaylistActive())
+    {
+        LoadSelectedResult();
+        return GetPlaylistDisplay();
+    }
+    EnterBrowseItem(1, inApply);
+    BrowseDisplay display = GetBrowseDisplay();
+    if (mBrowseOptions.mLoadFirstOnValidate && mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mParent != nullptr &&
+        mCurrentBrowseNode->mParent != &mBrowseRoot)
+        LoadFirstResult();
+    return display;
+}
+
+void PresetBrowserController::StartBrowsing()
+{
+    mBrowseAccumulator = 0.0f;
+    if (IsPlaylistActive())
+    {
+        // Pressed again while browsing the playlist: back to the menu tree.
+        if (mBrowsingActive)
+            LeavePlayMode();
+        else
+        {
+            mBrowsingActive = true;
+            HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        }
+    }
+    else if (mPlaylistController)
+        mPlaylistController->HighlightMenuRow(-1);
+    mBrowsingActive = true;
+    BrowseBack(true);
+    const BrowseDisplay display = GetBrowseDisplay();
+    Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+    SendBrowseDisplayToHardware(display);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingSwitch(0.0f);
+}
+
+PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool inRefreshView)
+{
+    mHardwarePanel.GetFlags().mFilterMode = false;
+    mBrowsingActive = false;
+    mBrowseAccumulator = 0.0f;
+    ForgetBrowsePosition();
+    BrowsingStop stop;
+    stop.mSelected = MoveSelection(BrowseStep{});
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingSwitch(1.0f);
+    stop.mShowOnHardware = !IsPlaylistActive();
+    if (inRefreshView && mPresetBrowserView != nullptr)
+    {
+        RefreshBrowsingState();
+        if (!IsViewButtonShownAndOn("Browser Sound Banks Button") && !IsViewButtonShownAndOn("Liked Sounds Button"))
+            RefreshVisibilityFlag();
+    }
+    return stop;
+}
+
+void PresetBrowserController::SetCurrentFilterCategory(int32_t inKind, bool inResetScope)
+{
+    mBrowsingActive = false;
+    BrowseBack(inResetScope);
+    for (auto& child : mBrowseRoot.mChildren)
+    {
+        if (child->mKind != inKind)
+            continue;
+        mCurrentBrowseNode = child.get();
+        child->mPosition = 0;
+        UpdateBrowseHover();
+        PressBrowseNodeView(*child);
+        const BrowseDisplay display = GetBrowseDisplay();
+        Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+        SendBrowseDisplayToHardware(display);
+        return;
+    }
+    VLOG("controllers", CLog::kError, "PresetBrowserController:", __LINE__, " [", "SetCurrentFilterCategory", "] ",
+         ": Subvisitable not found - ", inKind);
+}
+
+void PresetBrowserController::BrowseHome()
+{
+    BrowseBack(true);
+    SendBrowseDisplayToHardware(GetBrowseDisplay());
+}
+
+bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad)
+{
+    PlaylistController& playlist = *mPlaylistController;
+    const int count = playlist.GetEntryCount();
+    // Loading steps from the loaded entry, highlighting from the highlighted one.
+    const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
+    int passedHeader = -1;
+    for (int index = start + inDirection; index >= 0 && index < count; index += inDirection)
+    {
+        if (!playlist.IsSongHeader(index))
+        {
+            playlist.SelectEntryAt(index, !inLoad);
+            return true;
+        }
+        passedHeader = index;
+    }
+    // Loading past the last preset leaves the loaded place on the song header passed over (an empty
+    // song at the end, the first song's header at the start), as the playlist's own keys do. Only
+    // then: a refused load must give back the preset that is still loaded.
+    if (inLoad && passedHeader >= 0)
+        playlist.SetLoadedEntryIndex(passedHeader);
+    return false;
+}
+
+void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPresets)
+{
+    if (IsPlaylistActive())
+    {
+        PlaylistController& playlist = *mPlaylistController;
+        if (!mBrowsingActive || inStepPresets || CountSongs(playlist) < 2)
+            StepPlaylistEntry(inDirection, true);
+        else
+            playlist.StepSong(inDirection > 0);
+        playlist.SetCurrentEntryIndex(playlist.GetLoadedEntryIndex());
+        playlist.NotifyCurrentEntryChanged();
+        return;
+    }
+    if (!mBrowsingActive || inStepPresets)
+    {
+        mBrowseAccumulator = 0.0f;
+        MoveSelection(BrowseStep{inDirection, 0.0f});
+        LoadSelectedResult();
+        return;
+    }
+    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mParent == nullptr)
+        return;
+    mCurrentBrowseNode->mPosition = -1;
+    UpdateBrowseHover();
+    BrowseNode* parent = mCurrentBrowseNode->mParent;
+    if (parent->mParent != nullptr && parent->mParent->mFilter != nullptr)
+    {
+        mCurrentBrowseNode = parent->mParent;
+        ApplyBrowseSelection();
+    }
+    mCurrentBrowseNode = parent;
+    MoveInBrowseLevel(inDirection, 0, true);
+    EnterBrowseItem(2, true);
+}
+
+bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory)
+{
+    const uint32_t category = inCategory == inPrevious ? 0 : inCategory;
+    ClearSearchAndActiveFilters();
+    if (IsPlaylistActive())
+    {
+        LeavePlayMode();
+        if (mPresetBrowserView != nullptr)
+        {
+            OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
+    }
+    ClearAllFilters(false);
+    if (category >= 1 && category <= std::size(kCategoryTypes))
+        mTypesFilter.SetSelectedItems({kCategoryTypes[category - 1]}, false);
+    else if (category == kMultiCategory)
+        mVariationsFilter.SetSelectedItems({"Multi"}, false);
+    if (mTypesFilter.GetSelection().size() == 1)
+        Announce("Select " + *mTypesFilter.GetSelection().begin());
+    else if (mVariationsFilter.GetSelection().size() == 1)
+        Announce("Select " + *mVariationsFilter.GetSelection().begin());
+    RefreshResults();
+    RefreshActiveFilters();
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingCategory(static_cast<int>(category));
+    mBrowseAccumulator = 0.0f;
+    MoveSelection(BrowseStep{});
+    LoadSelectedResult();
+    return true;
+}
+
+bool PresetBrowserController::HandlePlaylistKey(int inKey)
+{
+    if (!IsPlaylistActive() || (inKey != kUpArrowKey && inKey != kDownArrowKey))
+        return false;
+    StepPlaylistEntry(inKey == kUpArrowKey ? -1 : 1, true);
+    return true;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDisplay()
+{
+    const PlaylistController& playlist = *mPlaylistController;
+    BrowseDisplay display;
+    display.mCategory = playlist.GetCurrentSongName();
+    const int current = playlist.GetCurrentEntryIndex();
+    if (current >= 0 && current < playlist.GetEntryCount() && !playlist.IsSongHeader(current))
+        display.mEntry = playlist.GetEntryText(current);
+    return display;
+}
+
+void PresetBrowserController::LeavePlayMode()
+{
+    mPlaylistController->HighlightMenuRow(-1);
+    mPlaylistController->StopPlaying();
+}
+
+bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
+{
+    if (inIndex < 0 || !mPlaylistController || mPlaylistController->GetEntryCount() == 0)
+        return false;
+    PlaylistController& playlist = *mPlaylistController;
+    if (playlist.GetCurrentSongIndex() == -1)
+        playlist.SetCurrentSongIndex(0);
+    const int header = SongHeaderEntry(playlist, playlist.GetCurrentSongIndex());
+    if (header < 0)
+        return false;
+    int remaining = inIndex;
+    for (int index = header + 1; index < playlist.GetEntryCount(); ++index)
+        if (!playlist.IsSongHeader(index) && remaining-- == 0)
+        {
+            playlist.SelectEntryAt(index, false);
+            return true;
+        }
+    return false;
+}
+
+bool PresetBrowserController::OpenPlaylistAt(int32_t inIndex)
+{
+    if (!mPlaylistController)
+        return false;
+    const std::vector<std::string> names = mPlaylistController->GetPlaylistNames();
+    if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
+        return false;
+    mPlaylistController->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
+    mPlaylistController->SetCurrentSongIndex(-1);
+    return true;
+}
+
+bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
+{
+    if (!mPlaylistController || inIndex < 0 || inIndex >= CountSongs(*mPlaylistController))
+        return false;
+    mPlaylistController->SetCurrentSongIndex(inIndex);
+    return true;
+}
+
+bool PresetBrowserController::HasFilterBesidesType() const
+{
+    for (const SmartFilledController* filter :
+         {static_cast<const SmartFilledController*>(&mSubtypesFilter),
+          static_cast<const SmartFilledController*>(&mBanksFilter),
+          static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
+          static_cast<const SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
+          static_cast<const SmartFilledController*>(&mDesignersFilter)})
+        if (!filter->GetSelection().empty())
+            return true;
+    return mModel && !mModel->mSearchText.empty();
+}
+
+bool PresetBrowserController::HasFilterBeyondSingleType() const
+{
+    return mTypesFilter.GetSelection().size() >= 2 || HasFilterBesidesType();
+}
+
+//--- The hardware-controller manager and the view's hardware labels.
+
+IOutputHWManager* PresetBrowserController::GetHardwareManager() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetHardwareManager() : nullptr;
+}
+
+void PresetBrowserController::SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.WriteBrowseDisplay(inDisplay); });
+}
+
+bool PresetBrowserController::BrowsesFromCategoryList() const
+{
+    const IOutputHWManager* hardware = GetHardwareManager();
+    return hardware != nullptr && hardware->BrowsesFromCategoryList();
+}
+
+std::string PresetBrowserController::GetHardwareFavoriteMarker() const
+{
+    const IOutputHWManager* hardware = GetHardwareManager();
+    return hardware != nullptr ? hardware->GetFavoriteMarker() : std::string();
+}
+
+void PresetBrowserController::OnFilterBrowsingEnded()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.OnFilterBrowsingEnded(); });
+}
+
+void PresetBrowserController::RefreshPresetOnHardware(bool inFlag)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.ResendCurrentPreset(inFlag); });
+}
+
+void PresetBrowserController::StartHardwarePresetBrowsing()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.StartPresetBrowsing(); });
+}
+
+void PresetBrowserController::SetHardwarePart(int32_t inPart)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.SetPart(inPart); });
+}
+
+void PresetBrowserController::SelectHardwareMappingSlot()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.SelectMappingSlot(); });
+}
+
+void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
+{
+    ForwardToHardware(
+        [&](IOutputHWManager& ioHardware)
+        {
+            PresetData shown;
+            shown.mId = inId;
+            ioHardware.ShowPreset(shown);
+        });
+}
+
+void PresetBrowserController::SetHardwareControllerName(std::string inName)
+{
+    mHardwarePanel.SetControllerName(std::move(inName));
+    if (mPresetBrowserView != nullptr)
+        ShowControllerNameLabel(mHardwarePanel.GetControllerName(), mBrowseOptions.mShowControllerName);
+}
+
+void PresetBrowserController::SetSearchText(const std::string& inText)
+{
+    if (mModel)
+        mModel->mSearchText = inText;
+    if (!inText.empty() && mPresetManager != nullptr)
+        mPresetManager->RecordUsageEvent("Filter", "Search", nlohmann::json(inText), 1);
+}
+
+void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)
+{
+    mHardwarePanel.SetIndicator(inIndicator);
+    if (mPresetBrowserView != nullptr)
+        ShowHardwareIndicatorView(inIndicator);
+}
+
+void PresetBrowserController::FlashMidiLed(int32_t inValue)
+{
+    if (mPresetBrowserView != nullptr)
+        EmitFlashMidiLed(inValue);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,227 @@
+// What the browser controller's steps ask of the attached browser panel and preset toolbar, and of
+// the hardware-controller manager (each step does nothing while its party is missing), and the
+// hardware's preset stepping.
+
+#include "jucevelmoralib/src/core/Preset/IOutputHWManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+std::vector<int32_t> PresetBrowserController::GetSelectedResultRows() const
+{
+    std::vector<int32_t> rows;
+    // A panel that went leaves its last selection in the model: it is no selection any more.
+    if (mPresetBrowserView == nullptr || !mPresetBrowserView->HasResultList() || !mModel)
+        return rows;
+    const auto count = static_cast<int32_t>(mModel->mResultRows.size());
+    for (const int32_t row : mModel->mSelectedRows)
+        if (row >= 0 && row < count)
+            rows.push_back(row);
+    return rows;
+}
+
+void PresetBrowserController::SelectResultRow(int32_t inRow)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->SelectResultRow(inRow);
+}
+
+void PresetBrowserController::MarkResultRowsLiked(const PresetDataId& inId, bool inLiked)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->MarkResultRowsLiked(inId.mName, inId.mType, inId.mSubtype, inLiked);
+}
+
+void PresetBrowserController::SetToolbarLiked(bool inLiked)
+{
+    if (mToolbar != nullptr)
+        mToolbar->ShowLiked(inLiked);
+}
+
+bool PresetBrowserController::PressButtonIfOff(const std::string& inButton)
+{
+    if (mPresetBrowserView != nullptr && mPresetBrowserView->PressButtonIfOff(inButton))
+        return true;
+    return mToolbar != nullptr && mToolbar->PressButtonIfOff(inButton);
+}
+
+bool PresetBrowserController::HasTagsList() const
+{
+    return mPresetBrowserView != nullptr && mPresetBrowserView->HasTagsList();
+}
+
+void PresetBrowserController::ClearTagsSelection()
+{
+    if (mTagsSide != nullptr)
+        mTagsSide->SetCurrentTag(std::string());
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ClearTagsListSelection();
+}
+
+void PresetBrowserController::ScrollResultsToTop()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ScrollResultsToTop();
+}
+
+void PresetBrowserController::ClearSearchAndActiveFilters()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ClearSearchAndActiveFilters();
+}
+
+void PresetBrowserController::OpenLibraryPage()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->OpenLibraryPage();
+}
+
+void PresetBrowserController::OpenInstrumentPage()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->OpenInstrumentPage();
+}
+
+void PresetBrowserController::RequestSave(bool inSaveAs, int32_t inPart)
+{
+    if (mToolbar != nullptr)
+        mToolbar->RequestSave(inSaveAs, inPart);
+}
+
+void PresetBrowserController::RefreshToolbar()
+{
+    if (mToolbar != nullptr)
+        mToolbar->RefreshFavorite();
+}
+
+void PresetBrowserController::HoverBrowseView(const std::string& inButton, bool inHovered)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->HoverButton(inButton, inHovered);
+}
+
+bool PresetBrowserController::IsViewButtonShownAndOn(const std::string& inButton) const
+{
+    return mPresetBrowserView != nullptr && mPresetBrowserView->IsButtonShownAndOn(inButton);
+}
+
+bool PresetBrowserController::IsViewHomePageShown() const
+{
+    return mPresetBrowserView != nullptr && mPresetBrowserView->IsHomePageShown();
+}
+
+void PresetBrowserController::RefreshVisibilityFlag()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshVisibilityFlag();
+}
+
+void PresetBrowserController::RefreshBrowsingState()
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshBrowsingState();
+}
+
+void PresetBrowserController::ShowControllerNameLabel(const std::string& inName, bool inVisible)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ShowControllerName(inVisible ? inName : std::string());
+}
+
+void PresetBrowserController::ShowHardwareIndicatorView(int32_t inIndicator)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->ShowHardwareIndicator(inIndicator);
+}
+
+void PresetBrowserController::EmitFlashMidiLed(int32_t /*inValue*/)
+{
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->FlashMidiLed();
+}
+
+void PresetBrowserController::ForgetCachedImages(const std::string& inPath)
+{
+    if (mImageForgetter)
+        mImageForgetter(inPath);
+}
+
+void PresetBrowserController::LeaveFilterBrowsingLevel()
+{
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodeTypeItems &&
+        mCurrentBrowseNode->mParent != nullptr)
+        mCurrentBrowseNode = mCurrentBrowseNode->mParent;
+}
+
+void PresetBrowserController::RefreshHardwareBrowsing()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.RefreshBrowsing(); });
+}
+
+void PresetBrowserController::ReturnHardwareToBrowsing()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.ReturnToPresetBrowsing(); });
+}
+
+//--- The hardware's preset stepping.
+
+void PresetBrowserController::UpdateBrowseLabel(const FilterInfo& inDisplay)
+{
+    SetBrowseLabel(BrowsingPrefix(inDisplay.mCategory));
+}
+
+void PresetBrowserController::SelectResult(const PresetDataId& inId)
+{
+    if (!mModel)
+        return;
+    const int32_t row = mModel->FindPresetRow(inId, mModel->mPendingRow);
+    if (row < 0)
+        return;
+    mModel->mPendingRow = row;
+    SelectResultRow(row);
+}
+
+void PresetBrowserController::StepSelection(int32_t inSteps, int32_t /*inPosition*/)
+{
+    MoveSelection(BrowseStep{inSteps, 0.0f});
+}
+
+std::pair<int32_t, int32_t> PresetBrowserController::SelectPrevious(bool inWrap)
+{
+    const int32_t row = SelectPreviousPreset(inWrap);
+    if (row >= 0 && !IsPlaylistActive())
+        LoadResult(row);
+    return {row, GetResultCount()};
+}
+
+std::pair<int32_t, int32_t> PresetBrowserController::SelectNext(bool inWrap)
+{
+    const int32_t row = SelectNextPreset(inWrap);
+    if (row >= 0 && !IsPlaylistActive())
+        LoadResult(row);
+    return {row, GetResultCount()};
+}
+
+FilterInfo PresetBrowserController::GetStepRecord(int32_t inRow, int32_t inCount)
+{
+    FilterInfo display;
+    if (!mModel || inRow < 0 || inRow >= inCount || inRow >= GetResultCount())
+        return display;
+    const ResultRow& row = mModel->mResultRows[static_cast<size_t>(inRow)];
+    display.mEntry = row.mId.mName;
+    display.mCategory = "Browsing presets";
+    if (row.mId.mLiked)
+        display.mMarker = GetHardwareFavoriteMarker();
+    display.mIsLoaded = inRow == mModel->mCurrentRow;
+    return display;
+}
+
+void PresetBrowserController::ClearFilters(int32_t /*inMode*/)
+{
+    ClearAllFilters(true);
+    RefreshActiveFilters();
+    SendBrowseDisplayToHardware(GetBrowseDisplay());
+}
+
+} // namespace Velmora::JuceVelmoraLib

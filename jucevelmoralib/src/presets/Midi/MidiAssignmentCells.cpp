@@ -1,0 +1,183 @@
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentCells.h"
+
+#include "jucevelmoralib/src/core/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/declarative/IParameterController.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/text/JuceText.h"
+
+#include "basictools/mapping/MappingDisplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+AssignmentLookup LookupAssignment(const IMidiAssignmentManager& inManager, int32_t inCC, int32_t inChannel,
+                                  bool inFallback)
+{
+    AssignmentLookup found;
+    if (inFallback)
+    {
+        if (const CCAssignment* entry = inManager.GetCurrentMidiConfig(true).FindCC(inCC, inChannel))
+            found = {entry->mParamId, entry->mMin / 127.0f, entry->mMax / 127.0f};
+        return found;
+    }
+    const CCAssignmentInfo info = inManager.FindAssignmentByCC(inCC, inChannel, false);
+    if (info.mFound)
+        found = {info.mParamId, info.mMin, info.mMax};
+    return found;
+}
+
+AssignmentLookup MidiAssignementWidgetBase::Lookup(int32_t inCC, int32_t inChannel) const
+{
+    return mManager != nullptr ? LookupAssignment(*mManager, inCC, inChannel, mFallback) : AssignmentLookup{};
+}
+
+void MidiAssignementWidgetBase::MoveAssignment(int32_t inCC, int32_t inChannel, const AssignmentLookup& inTaken,
+                                               bool inNotifyAll)
+{
+    const AssignmentLookup old = Lookup(mCC, mChannel);
+    mEditing = true;
+    if (inTaken.IsAssigned())
+        mManager->SetMIDICCAssigned(inTaken.mParamId, -1, -1, mFallback, inNotifyAll);
+    mManager->SetMIDICCAssigned(old.mParamId, -1, -1, mFallback, inNotifyAll);
+    mManager->SetMIDICCAssigned(old.mParamId, inCC, inChannel, mFallback, true);
+    mManager->SetCCRange(inCC, inChannel, mFallback, old.mMin, old.mMax);
+    mCC = inCC;
+    mChannel = inChannel;
+    mEditing = false;
+}
+
+//--- Channel ---------------------------------------------------------------------------------------
+
+MidiAssignementChannel::MidiAssignementChannel(const std::string& inName, IMidiAssignmentManager* inManager,
+                                               int32_t inCC, int32_t inChannel, bool inFallback)
+    : MidiAssignementWidgetBase(inManager, inCC, inChannel, inFallback), SmartComponent(inName)
+{
+}
+
+void MidiAssignementChannel::mouseUp(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseUp(inEvent);
+    if (!isEnabled() && !IsReactingToMouseWhenDisabled())
+        return;
+    juce::PopupMenu menu;
+    for (int channel = 1; channel <= 16; ++channel)
+        menu.addItem(channel, juce::String(channel), true, false);
+    ShowAssignmentMenu(menu, juce::PopupMenu::Options().withTargetComponent(this),
+                       [safe = juce::Component::SafePointer<MidiAssignementChannel>(this)](int inItem)
+                       {
+                           if (safe != nullptr)
+                               safe->ApplyChannelItem(inItem);
+                       });
+}
+
+void MidiAssignementChannel::ApplyChannelItem(int inItem)
+{
+    if (inItem < 1 || inItem > 16 || inItem == mChannel + 1 || mManager == nullptr)
+        return;
+    const int32_t channel = inItem - 1;
+    const CCAssignmentInfo taken = mManager->FindAssignmentByCC(mCC, channel, mFallback);
+    AssignmentLookup held;
+    if (taken.mFound)
+        held.mParamId = taken.mParamId;
+    MoveAssignment(mCC, channel, held, false);
+}
+
+//--- CC --------------------------------------------------------------------------------------------
+
+MidiAssignementCC::MidiAssignementCC(const std::string& inName, const STextBoxAttribute& inAttributes,
+                                     IMidiAssignmentManager* inManager, int32_t inCC, int32_t inChannel,
+                                     bool inFallback)
+    : MidiAssignementWidgetBase(inManager, inCC, inChannel, inFallback),
+      TextBox(inName, inAttributes),
+      mLastText(std::to_string(inCC))
+{
+    SetTextBoxText(mLastText);
+}
+
+void MidiAssignementCC::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
+{
+    TextBox::textEditorReturnKeyPressed(inEditor);
+    CommitCC();
+}
+
+void MidiAssignementCC::textEditorFocusLost(juce::TextEditor& /*inEditor*/)
+{
+    CommitCC();
+}
+
+void MidiAssignementCC::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
+{
+    TextBox::textEditorEscapeKeyPressed(inEditor);
+    GetEditor().setText(ToJuceText(mLastText), true);
+}
+
+void MidiAssignementCC::CommitCC()
+{
+    mLastText = GetEditor().getText().toStdString();
+    // A leading decimal number; anything else reads as 0.
+    int64_t value = 0;
+    for (const char c : mLastText)
+    {
+        if (std::isdigit(static_cast<unsigned char>(c)) == 0)
+            break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), 1000);
+    }
+    const auto cc = static_cast<int32_t>(std::clamp<int64_t>(value, 0, 127));
+    if (cc == mCC || mManager == nullptr)
+        return;
+    MoveAssignment(cc, mChannel, Lookup(cc, mChannel), true);
+}
+
+//--- Range -----------------------------------------------------------------------------------------
+
+MidiMinMaxSlider::MidiMinMaxSlider(const std::string& inName, IMidiAssignmentManager* inManager,
+                                   DeclarativeUI::IParameterController* inController, int32_t inCC, int32_t inChannel,
+                                   RangeEnd inEnd, bool inFallback)
+    : IUncontrolledSlider(inName),
+      mManager(inManager),
+      mController(inController),
+      mCC(inCC),
+      mChannel(inChannel),
+      mEnd(inEnd),
+      mFallback(inFallback)
+{
+    RefreshFromConfig();
+}
+
+void MidiMinMaxSlider::RefreshFromConfig()
+{
+    const AssignmentLookup found =
+        mManager != nullptr ? LookupAssignment(*mManager, mCC, mChannel, mFallback) : AssignmentLookup{};
+    mValue = mEnd == RangeEnd::kUpper ? found.mMax : found.mMin;
+    SetText(MakeValueText());
+}
+
+void MidiMinMaxSlider::OnValueChanged(float inValue)
+{
+    const AssignmentLookup found =
+        mManager != nullptr ? LookupAssignment(*mManager, mCC, mChannel, mFallback) : AssignmentLookup{};
+    const auto step = static_cast<uint8_t>(std::lround(std::clamp(inValue, 0.0f, 1.0f) * 127.0f));
+    const float q = static_cast<float>(step) / 127.0f;
+    if (mManager != nullptr)
+    {
+        if (mEnd == RangeEnd::kUpper)
+            mManager->SetCCRange(mCC, mChannel, mFallback, found.mMin, q);
+        else
+            mManager->SetCCRange(mCC, mChannel, mFallback, q, found.mMax);
+    }
+    mValue = q;
+    SetText(MakeValueText());
+}
+
+std::string MidiMinMaxSlider::MakeValueText() const
+{
+    if (mController == nullptr)
+        return {};
+    const MappingTools::PotardMappingVariant mapping = mController->GetParamMapping();
+    return mController->GetTextForShownValue(MappingTools::ToMapped(mapping, mValue), mapping.GetPrecision());
+}
+
+} // namespace Velmora::JuceVelmoraLib

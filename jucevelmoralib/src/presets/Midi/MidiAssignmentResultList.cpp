@@ -1,0 +1,737 @@
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentResultList.h"
+
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/presets/Midi/VelmoraToolbarMidiConfig.h"
+#include "jucevelmoralib/src/text/JuceText.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <limits>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/Midi/MidiAssignmentResultList.cpp"
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+struct ColumnLayout
+{
+    const char* mTitle;
+    float mFraction;
+    int mListJustification;
+    int mHeaderJustification;
+};
+
+constexpr ColumnLayout kColumns[] = {
+    {"Ch", 0.1f, juce::Justification::centred, juce::Justification::centred},
+    {"CC", 0.15f, juce::Justification::centred, juce::Justification::centred},
+    {"Control", 0.35f, juce::Justification::centredLeft, juce::Justification::centredLeft},
+    {"Min", 0.2f, juce::Justification::centred, juce::Justification::centredLeft},
+    {"Max", 0.2f, juce::Justification::centred, juce::Justification::centredLeft},
+};
+
+std::vector<SResultListColumn> MakeColumns(bool inHeader)
+{
+    std::vector<SResultListColumn> columns;
+    for (const ColumnLayout& layout : kColumns)
+    {
+        SResultListColumn column;
+        column.mRelativeWidth = layout.mFraction;
+        column.mJustification = inHeader ? layout.mHeaderJustification : layout.mListJustification;
+        if (inHeader)
+        {
+            column.mLabel = layout.mTitle;
+            column.mOptions = {layout.mTitle};
+        }
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+constexpr juce::uint32 kCellHoverColour = 0x16FFFFFFu;
+
+} // namespace
+
+MidiAssignmentListLook MidiAssignmentListLook::FromXml(const rapidxml::xml_node<>& inNode,
+                                                       DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    auto required = [&](std::string_view inName) { XMLUtils::RequireAttribute(inName, &inNode, reader.GetStyle(), reader.Tag()); };
+    auto colour = [&](std::string_view inName)
+    { return AColour::GetColourAttribute(inName, &inNode, reader.GetStyle(), ioShared, reader.Tag()); };
+    MidiAssignmentListLook look;
+    required("slider-margin");
+    look.sliderMargin = reader.Integer("slider-margin", 0);
+    look.sliderEmptyColour = colour("slider-empty-color");
+    look.sliderFillColour = colour("slider-fill-color");
+    look.sliderBorderColour = colour("slider-border-color");
+    required("slider-border-thickness");
+    look.sliderBorderThickness = reader.Number("slider-border-thickness", 0.0f);
+    look.sliderTextColour = colour("slider-text-color");
+    required("slider-background-transparency");
+    look.sliderBackgroundTransparency = reader.Number("slider-background-transparency", 0.0f);
+    look.controllerEditMode = reader.Flag("controller-edit-mode", false);
+    return look;
+}
+
+MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, const SResultListInfos& inInfos,
+                                                   IPresetManager* inPresetManager, IMidiAssignmentManager* inManager,
+                                                   DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                                   MidiAssignmentListLook inLook)
+    : ResultList(inName, inInfos, *this, ""),
+      IViewControlled(inGenerator, {}, this),
+      ISmartComponentListener(inName + "_Listener"),
+      mPresetManager(inPresetManager),
+      mMidiAssignmentManager(inManager),
+      mControllerGenerator(inGenerator),
+      mLook(inLook)
+{
+    mRows.emplace_back();
+    if (mMidiAssignmentManager != nullptr)
+    {
+        InitParamControllers({mMidiAssignmentManager->GetParamIdMidiAssignmentChangedParamId()});
+        mMidiAssignmentManager->AddListener(this);
+    }
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
+    GetColumns() = MakeColumns(false);
+    mDeleteEnabled = !mLook.controllerEditMode;
+    mExtraRows = 0;
+    mMarqueeEnabled = true;
+}
+
+MidiAssignmentResultList::~MidiAssignmentResultList()
+{
+    stopTimer(kDeferredUpdateTimer);
+    if (mAssignFromListButton != nullptr)
+        mAssignFromListButton->RemoveListener(this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+    if (mMidiAssignmentManager != nullptr)
+        mMidiAssignmentManager->RemoveListener(this);
+    mRows.clear();
+}
+
+std::string MidiAssignmentResultList::GetCellText(int32_t inRow, int32_t inColumn) const
+{
+    if (inColumn > 4)
+        throw CException("Out of bound column index in MidiAssignmentResultList", VELMORA_LOCATION, 88);
+    if (inRow < 0 || inRow >= SRows::GetNumRows())
+        return {};
+    const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
+    switch (inColumn)
+    {
+    case 0:
+        return row.channel == -1 ? "-" : std::to_string(row.channel + 1);
+    case 1:
+        return row.cc == -1 ? "-" : std::string();
+    case 2:
+        return row.controller != nullptr ? row.controller->GetName() : std::string();
+    default:
+        return {};
+    }
+}
+
+const MidiConfig& MidiAssignmentResultList::ListConfig() const
+{
+    return mMidiAssignmentManager->GetCurrentMidiConfig(mLook.controllerEditMode);
+}
+
+std::unique_ptr<DeclarativeUI::IParameterController> MidiAssignmentResultList::MakeController(uint32_t inParamId)
+{
+    if (mControllerGenerator == nullptr)
+        return nullptr;
+    return mControllerGenerator->CreateController(inParamId, this, this);
+}
+
+//--- Rows --------------------------------------------------------------------------------------------
+
+void MidiAssignmentResultList::RebuildRows()
+{
+    if (mMidiAssignmentManager == nullptr)
+        return;
+    const MidiConfig& config = ListConfig();
+    std::vector<MidiAssignmentRow> rows;
+    if (!config.mCCAssignments.empty())
+        for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+            for (int cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+            {
+                const CCAssignment* entry = config.FindCC(cc, channel);
+                if (entry == nullptr || (mLook.controllerEditMode && !entry->mEditable))
+                    continue;
+                const auto y = static_cast<int32_t>(rows.size()) * GetRowHeight();
+                rows.push_back(BuildRow(MakeController(entry->mParamId), config, channel, cc, y));
+            }
+    // The pending patch named rows of the old list.
+    mPending.reset();
+    mRows = std::move(rows);
+    OnRowsChanged();
+    LayoutChildren();
+}
+
+MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<DeclarativeUI::IParameterController> inController,
+                                                     const MidiConfig& inConfig, int32_t inChannel, int32_t inCC,
+                                                     int32_t inY)
+{
+    MidiAssignmentRow row;
+    row.paramId = inController != nullptr ? inController->GetParamId() : 0xFFFFFFFFu;
+    const std::string id = std::to_string(static_cast<int32_t>(row.paramId));
+    const bool fallback = mLook.controllerEditMode;
+    row.minSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Min_Slider", mMidiAssignmentManager,
+                                                       inController.get(), inCC, inChannel,
+                                                       MidiMinMaxSlider::RangeEnd::kLower, fallback);
+    PlaceRangeSlider(*row.minSlider, 3, inY);
+    row.maxSlider = std::make_unique<MidiMinMaxSlider>("Param_" + id + "_Max_Slider", mMidiAssignmentManager,
+                                                       inController.get(), inCC, inChannel,
+                                                       MidiMinMaxSlider::RangeEnd::kUpper, fallback);
+    PlaceRangeSlider(*row.maxSlider, 4, inY);
+    row.channelSelector = std::make_unique<MidiAssignementChannel>("Channel_Selector_" + id, mMidiAssignmentManager,
+                                                                   inCC, inChannel, fallback);
+    TextBox::STextBoxAttribute attributes;
+    attributes.mEditable = true;
+    // The box draws the number itself; its editor shows only while editing.
+    attributes.mHideEditorIfNotFocused = true;
+    row.ccSelector = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, attributes, mMidiAssignmentManager, inCC,
+                                                         inChannel, fallback);
+    PlaceSelectorCells(*row.channelSelector, *row.ccSelector, inY);
+    row.min = 0.0f;
+    row.max = 1.0f;
+    if (const CCAssignment* entry = inConfig.FindCC(inCC, inChannel))
+    {
+        row.min = entry->mMin / 127.0f;
+        row.max = entry->mMax / 127.0f;
+    }
+    row.controller = std::move(inController);
+    row.channel = inChannel;
+    row.cc = inCC;
+    for (MidiMinMaxSlider* slider : {row.minSlider.get(), row.maxSlider.get()})
+        slider->GetTextPart().SetJustification(juce::Justification::centredLeft);
+    return row;
+}
+
+void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size_t inColumn, int32_t inY)
+{
+    const SResultListColumn& column = GetColumns()[inColumn];
+    ioSlider.GetNormalDrawable().SetStateValue(0);
+    ioSlider.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+    ioSlider.SetColour(juce::Colour(0x00FFFFFFu));
+    ioSlider.SetTextColour(mLook.sliderTextColour);
+    ioSlider.SetTextHeight(static_cast<float>(GetRowHeight()) / 2.0f);
+    // The list's own font, so the ends read like the other columns at every editor size.
+    ioSlider.GetTextPart().SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioSlider.GetTextPart().SetFontSize(GetFontHeight());
+    ioSlider.setBounds(column.mX + mLook.sliderMargin, inY, column.mWidth - 2 * mLook.sliderMargin, GetRowHeight() - 1);
+    ioSlider.setVisible(true);
+    if (ioSlider.getParentComponent() != this)
+        addChildComponent(ioSlider);
+}
+
+void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC,
+                                                  int32_t inY)
+{
+    const std::vector<SResultListColumn>& columns = GetColumns();
+    for (DeclarativeUI::SmartComponent* cell :
+         {static_cast<DeclarativeUI::SmartComponent*>(&ioChannel), static_cast<DeclarativeUI::SmartComponent*>(&ioCC)})
+        cell->GetAttributesMap()
+            .GetAttribute("hover-color")
+            .mSetter(*cell, AttributeValue(juce::Colour(kCellHoverColour)));
+    ioChannel.setBounds(columns[0].mX, inY, columns[0].mWidth, GetRowHeight() - 1);
+    ioChannel.setEnabled(!mLook.controllerEditMode);
+    ioCC.setBounds(columns[1].mX, inY, columns[1].mWidth, GetRowHeight());
+    ioCC.SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioCC.SetTextColour(GetTextColour());
+    ioCC.GetNormalDrawable().SetStateValue(0);
+    ioCC.SetInputRestrictions(3, "0123456789");
+    ioCC.GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellHoverColour));
+    ioCC.SetBackgroundColour(juce::Colour(kCellHoverColour));
+    if (!mLook.controllerEditMode)
+    {
+        ioCC.setMouseCursor(juce::MouseCursor::IBeamCursor);
+        ioCC.setEnabled(true);
+    }
+    else
+    {
+        ioCC.setEnabled(false);
+        ioCC.SetEditing(false);
+        ioCC.SetEditable(false);
+    }
+    for (juce::Component* cell : {static_cast<juce::Component*>(&ioChannel), static_cast<juce::Component*>(&ioCC)})
+    {
+        cell->setVisible(true);
+        if (cell->getParentComponent() != this)
+            addChildComponent(cell);
+    }
+}
+
+void MidiAssignmentResultList::LayoutChildren()
+{
+    ResultList::LayoutChildren();
+    for (size_t i = 0; i < mRows.size(); ++i)
+    {
+        MidiAssignmentRow& row = mRows[i];
+        const auto y = static_cast<int32_t>(i) * GetRowHeight();
+        if (row.minSlider != nullptr)
+            PlaceRangeSlider(*row.minSlider, 3, y);
+        if (row.maxSlider != nullptr)
+            PlaceRangeSlider(*row.maxSlider, 4, y);
+        if (row.channelSelector != nullptr && row.ccSelector != nullptr)
+            PlaceSelectorCells(*row.channelSelector, *row.ccSelector, y);
+    }
+    repaint();
+}
+
+void MidiAssignmentResultList::ScrollToRow(int32_t inRow)
+{
+    if (auto* zoomable = findParentComponentOfClass<ZoomableComponent>())
+    {
+        const int32_t top = inRow < SRows::GetNumRows() ? inRow * GetRowHeight() : 0;
+        zoomable->AutoScrollAt(0, top, 3 * GetRowHeight(), std::numeric_limits<int>::max());
+    }
+}
+
+void MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
+{
+    mRows.erase(std::remove_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+                               { return inRow.cc == -1 && (inAlsoKept || !inRow.keepWhenUnassigned); }),
+                mRows.end());
+}
+
+void MidiAssignmentResultList::ClearSelectionAndNotify()
+{
+    mSelection.clear();
+    NotifySelectionChanged(mSelection);
+    repaint();
+}
+
+//--- The manager's notices -----------------------------------------------------------------------------
+
+void MidiAssignmentResultList::OnMidiConfigChanged()
+{
+    RebuildRows();
+}
+
+void MidiAssignmentResultList::OnFallbackMidiConfigChanged()
+{
+    if (mLook.controllerEditMode)
+        RebuildRows();
+}
+
+void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(uint32_t inParamId, bool inFallback)
+{
+    if (inFallback != mLook.controllerEditMode)
+        return;
+    const std::vector<int32_t> before = GetSelection();
+    ClearSelectionAndNotify();
+    DropUnassignedRows(false);
+    if (inParamId != 0xFFFFFFFFu)
+    {
+        if (before.size() >= 2)
+            for (const int32_t index : before)
+                if (index < SRows::GetNumRows() && mRows[static_cast<size_t>(index)].paramId != inParamId)
+                    AddToSelection(index);
+        const auto found = std::find_if(mRows.begin(), mRows.end(),
+                                        [&](const MidiAssignmentRow& inRow) { return inRow.paramId == inParamId; });
+        if (found != mRows.end())
+        {
+            const auto k = static_cast<int32_t>(found - mRows.begin());
+            AddToSelection(k);
+            if (!mCommandFromClick)
+                ScrollToRow(k);
+        }
+        else
+        {
+            MidiAssignmentRow row;
+            row.controller = MakeController(inParamId);
+            row.paramId = inParamId;
+            row.min = -1.0f;
+            row.max = -1.0f;
+            mRows.push_back(std::move(row));
+            AddToSelection(SRows::GetNumRows() - 1);
+        }
+    }
+    LayoutChildren();
+}
+
+void MidiAssignmentResultList::OnMidiAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback,
+                                                       float /*inMin*/, float /*inMax*/)
+{
+    if (inFallback != mLook.controllerEditMode || mMidiAssignmentManager == nullptr)
+        return;
+    if (inParamId == 0xFFFFFFFFu)
+    {
+        const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+                                        { return inRow.cc == inCC && inRow.channel == inChannel; });
+        if (found != mRows.end())
+        {
+            RemoveFromSelection(static_cast<int32_t>(found - mRows.begin()));
+            found->channel = -1;
+            found->cc = -1;
+            found->minSlider.reset();
+            found->maxSlider.reset();
+            const bool editing = found->channelSelector != nullptr && found->ccSelector != nullptr &&
+                                 (found->channelSelector->IsInOwnEdit() || found->ccSelector->IsInOwnEdit());
+            if (editing)
+            {
+                found->channelSelector->Forget();
+                found->ccSelector->Forget();
+            }
+            else
+            {
+                found->channelSelector.reset();
+                found->ccSelector.reset();
+            }
+            found->keepWhenUnassigned = true;
+        }
+        LayoutChildren();
+        return;
+    }
+    const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+                                    { return inRow.paramId == inParamId || (inRow.cc == inCC && inRow.channel == inChannel); });
+    auto controller = MakeController(inParamId);
+    if (found == mRows.end())
+    {
+        const int32_t y = SRows::GetNumRows() * GetRowHeight();
+        mRows.push_back(BuildRow(std::move(controller), ListConfig(), inChannel, inCC, y));
+        AddToSelection(SRows::GetNumRows() - 1);
+        ScrollToRow(SRows::GetNumRows() - 1);
+    }
+    else
+    {
+        // Patched at the next tick: the cells of one edit send several notices.
+        mPending = PendingUpdate{found->paramId, inCC, inChannel, std::move(controller)};
+        // The next 50 ms tick builds the row once for a burst of notices; no tick while none waits.
+        if (!isTimerRunning(kDeferredUpdateTimer))
+            startTimer(kDeferredUpdateTimer, 50);
+    }
+    LayoutChildren();
+}
+
+void MidiAssignmentResultList::timerCallback(int inTimerId)
+{
+    if (inTimerId != kDeferredUpdateTimer)
+    {
+        ResultList::timerCallback(inTimerId);
+        return;
+    }
+    stopTimer(kDeferredUpdateTimer);
+    if (!mPending || mMidiAssignmentManager == nullptr)
+        return;
+    PendingUpdate pending = std::move(*mPending);
+    mPending.reset();
+    auto found = std::find_if(mRows.begin(), mRows.end(),
+                              [&](const MidiAssignmentRow& inRow) { return inRow.paramId == pending.rowParamId; });
+    if (found == mRows.end())
+        found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+                             { return inRow.cc == pending.cc && inRow.channel == pending.channel; });
+    if (found == mRows.end())
+        return;
+    const auto index = static_cast<int32_t>(found - mRows.begin());
+    *found = BuildRow(std::move(pending.controller), ListConfig(), pending.channel, pending.cc, index * GetRowHeight());
+    if (GetSelection().empty())
+        AddToSelection(index);
+    LayoutChildren();
+}
+
+void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inCC, int inChannel, bool inFallback, float inMin,
+                                                            float inMax)
+{
+    if (inFallback != mLook.controllerEditMode)
+        return;
+    const auto found = std::find_if(mRows.begin(), mRows.end(), [&](const MidiAssignmentRow& inRow)
+                                    { return inRow.cc == inCC && inRow.channel == inChannel; });
+    if (found != mRows.end())
+    {
+        found->min = inMin;
+        found->max = inMax;
+        if (found->minSlider != nullptr && std::abs(found->minSlider->GetValue() - inMin) > 0.01f)
+            found->minSlider->RefreshFromConfig();
+        if (found->maxSlider != nullptr && std::abs(found->maxSlider->GetValue() - inMax) > 0.01f)
+            found->maxSlider->RefreshFromConfig();
+    }
+    OnRowsChanged();
+}
+
+void MidiAssignmentResultList::OnCurrentPresetChanged()
+{
+    mHoveredRow = -1;
+    LayoutKeepingScroll();
+    repaint();
+    EmitListChanged();
+}
+
+//--- GUI ---------------------------------------------------------------------------------------------------
+
+void MidiAssignmentResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    mAssignFromListButton = &DeclarativeUI::GetRequiredComponentAs<Button>(ioShared, "Midi Assign From List");
+    mAssignFromListButton->AddListener(this);
+    mHoveredRow = -1;
+    LayoutKeepingScroll();
+    repaint();
+    EmitListChanged();
+    mPending.reset();
+}
+
+void MidiAssignmentResultList::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
+                                                       const juce::MouseEvent& /*inEvent*/)
+{
+    if (inComponent == nullptr || inComponent != mAssignFromListButton)
+        return;
+    ChooseParameterFromMenu(
+        [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this)](std::optional<uint32_t> inParamId)
+        {
+            if (safe == nullptr)
+                return;
+            if (inParamId && safe->mMidiAssignmentManager != nullptr)
+                safe->mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(*inParamId,
+                                                                                    safe->mLook.controllerEditMode);
+            if (safe->mAssignFromListButton != nullptr)
+                SendMouseExit(*safe->mAssignFromListButton);
+        });
+}
+
+void MidiAssignmentResultList::ChooseParameterFromMenu(std::function<void(std::optional<uint32_t>)> inDone)
+{
+    juce::PopupMenu menu;
+    std::vector<uint32_t> ids;
+    if (mPresetManager != nullptr)
+        for (const uint32_t id : mPresetManager->GetParamIds(0, 0))
+        {
+            const auto controller = MakeController(id);
+            if (controller == nullptr || !controller->IsMidiAssignable())
+                continue;
+            ids.push_back(id);
+            menu.addItem(static_cast<int>(ids.size()),
+                         ToJuceText(controller->GetMidiPrefixName() + controller->GetName()), true, false);
+        }
+    ShowAssignmentMenu(menu, juce::PopupMenu::Options(),
+                       [ids, done = std::move(inDone)](int inItem)
+                       {
+                           if (inItem >= 1 && static_cast<size_t>(inItem) <= ids.size())
+                               done(ids[static_cast<size_t>(inItem - 1)]);
+                           else
+                               done(std::nullopt);
+                       });
+}
+
+void MidiAssignmentResultList::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent)
+{
+    if (inComponent == mAssignFromListButton)
+        mAssignFromListButton = nullptr;
+}
+
+void MidiAssignmentResultList::NotifyVisibilityChanged(bool inShowing)
+{
+    ResultList::NotifyVisibilityChanged(inShowing);
+    if (inShowing || mLook.controllerEditMode || mMidiAssignmentManager == nullptr)
+        return;
+    mMidiAssignmentManager->SetMidiAssignMode(false);
+    mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(0xFFFFFFFFu, false);
+    ClearSelectionAndNotify();
+    DropUnassignedRows(true);
+    LayoutChildren();
+}
+
+void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int inX, const juce::ModifierKeys& inModifiers)
+{
+    mCommandFromClick = true;
+    ResultList::HandleRowCommand(inCommand, inRow, inX, inModifiers);
+    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
+    {
+        mCommandFromClick = false;
+        return;
+    }
+    // A single click makes the row's parameter the learn target, or lets it go when it already is.
+    // The mouse handling sets the keep-selection switch for popup clicks only, so no click of its
+    // own reaches this.
+    if (inCommand == kSingleClick && IsKeepSelectionOnClick())
+    {
+        const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
+        if (mMidiAssignmentManager->GetParamIdSelectedForMidiCCAssignment() == row.paramId && row.cc != -1 &&
+            row.channel != -1)
+        {
+            RemoveFromSelection(inRow);
+            mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(0xFFFFFFFFu, mLook.controllerEditMode);
+        }
+        else
+            mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(row.paramId, mLook.controllerEditMode);
+    }
+    mCommandFromClick = false;
+    if (inCommand != kPopupClick || inRow >= SRows::GetNumRows())
+        return;
+    const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
+    const CCAssignment* entry = row.cc != -1 ? ListConfig().FindCC(row.cc, row.channel) : nullptr;
+    const bool relative = entry != nullptr && entry->mRelative == 1;
+    juce::PopupMenu menu;
+    menu.addItem(1, "Absolute", true, !relative);
+    menu.addItem(2, "Relative", true, relative);
+    menu.addItem(3, "Delete", !mLook.controllerEditMode, false);
+    if (GetSelection().size() == 1 && row.cc != -1 && row.channel != -1)
+        menu.addItem(4, "Change Parameter", true, false);
+    juce::Component* target = row.minSlider != nullptr ? static_cast<juce::Component*>(row.minSlider.get()) : nullptr;
+    auto options = juce::PopupMenu::Options().withMinimumWidth(200);
+    if (target != nullptr)
+        options = options.withTargetComponent(target);
+    ShowAssignmentMenu(menu, options,
+                       [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](int inItem)
+                       {
+                           if (safe != nullptr)
+                               safe->ApplyRowMenuItem(inItem, inRow);
+                       });
+}
+
+void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
+{
+    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
+        return;
+    if (inItem == 1 || inItem == 2)
+    {
+        VLOG("gui", CLog::kInfo, "Right-Click - Set Absolute/Relative");
+        for (const int32_t index : std::vector<int32_t>(GetSelection()))
+            if (index >= 0 && index < SRows::GetNumRows())
+            {
+                const MidiAssignmentRow& row = mRows[static_cast<size_t>(index)];
+                mMidiAssignmentManager->SetCCRelative(inItem == 2, row.cc, row.channel, mLook.controllerEditMode);
+            }
+    }
+    else if (inItem == 3)
+    {
+        DeleteSelectedAssignments();
+        LayoutChildren();
+    }
+    else if (inItem == 4)
+    {
+        ChooseParameterFromMenu(
+            [safe = juce::Component::SafePointer<MidiAssignmentResultList>(this), inRow](std::optional<uint32_t> inParamId)
+            {
+                if (safe != nullptr && inParamId)
+                    safe->ChangeParameter(inRow, *inParamId);
+            });
+    }
+}
+
+void MidiAssignmentResultList::ChangeParameter(int32_t inRow, uint32_t inNewParam)
+{
+    if (inRow < 0 || inRow >= SRows::GetNumRows())
+        return;
+    const int32_t cc = mRows[static_cast<size_t>(inRow)].cc;
+    const int32_t channel = mRows[static_cast<size_t>(inRow)].channel;
+    const uint32_t oldParam = mRows[static_cast<size_t>(inRow)].paramId;
+    const bool fallback = mLook.controllerEditMode;
+    const auto holder = std::find_if(mRows.begin(), mRows.end(),
+                                     [&](const MidiAssignmentRow& inRow2) { return inRow2.paramId == inNewParam; });
+    if (holder != mRows.end())
+    {
+        mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, -1, channel, fallback, false);
+        mRows.erase(holder);
+    }
+    mMidiAssignmentManager->SetMIDICCAssigned(oldParam, -1, channel, fallback, false);
+    mMidiAssignmentManager->SetMIDICCAssigned(inNewParam, cc, channel, fallback, false);
+}
+
+void MidiAssignmentResultList::DeleteSelectedAssignments()
+{
+    if (mLook.controllerEditMode || mMidiAssignmentManager == nullptr)
+        return;
+    std::vector<int32_t> indices = GetSelection();
+    std::sort(indices.begin(), indices.end(), std::greater<>());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (const int32_t index : indices)
+    {
+        if (index < 0 || index >= SRows::GetNumRows())
+            continue;
+        const MidiAssignmentRow& row = mRows[static_cast<size_t>(index)];
+        mMidiAssignmentManager->SetMIDICCAssigned(row.paramId, -1, row.channel, false, true);
+        mRows.erase(mRows.begin() + index);
+    }
+    mSelection.clear();
+    LayoutChildren();
+}
+
+void MidiAssignmentResultList::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (inEvent.mods.isPopupMenu())
+    {
+        int32_t row = inEvent.y / GetRowHeight();
+        if (row < 0 || row >= SRows::GetNumRows())
+            row = 0;
+        if (SRows::GetNumRows() > 0 && !GetCellText(row, 0).empty())
+            SetKeepSelectionOnClick(IsSelected(row));
+    }
+    ResultList::mouseUp(inEvent);
+    SetKeepSelectionOnClick(false);
+}
+
+bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::escapeKey)
+    {
+        mSelection.clear();
+        repaint();
+        return ResultList::keyPressed(inKey);
+    }
+    if (code == 'A' || code == 'a')
+    {
+        if (!inKey.getModifiers().isCommandDown())
+            return ResultList::keyPressed(inKey);
+        if (static_cast<int32_t>(GetSelection().size()) == SRows::GetNumRows())
+            mSelection.clear();
+        else
+        {
+            std::vector<int32_t> all;
+            for (int32_t i = 0; i < SRows::GetNumRows(); ++i)
+                all.push_back(i);
+            mSelection = std::move(all);
+        }
+        return true;
+    }
+    if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+    {
+        if (mLook.controllerEditMode)
+            return true;
+        if (SRows::GetNumRows() == 0)
+            return false;
+        DeleteSelectedAssignments();
+        return true;
+    }
+    return ResultList::keyPressed(inKey);
+}
+
+//--- Header and factory ----------------------------------------------------------------------------------------
+
+MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string& inName, const SResultListInfos& inInfos)
+    : ResultListHeader(inName, inInfos)
+{
+    GetColumns() = MakeColumns(true);
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> CreateMidiAssignmentWidget(
+    const rapidxml::xml_node<>& inNode, std::string_view inTag, const std::string& inName,
+    IPresetManager* inPresetManager, IMidiAssignmentManager* inManager,
+    DeclarativeUI::IParameterControllerGenerator* inGenerator, DeclarativeUI::SShared& ioShared)
+{
+    if (inTag == "midiassignmentresultlistheader")
+        return std::make_unique<MidiAssignmentResultListHeader>(inName, SResultListInfos::FromXml(inNode, inName, ioShared));
+    if (inTag == "midiassignmentresultlist")
+    {
+        SResultListInfos infos = SResultListInfos::FromXml(inNode, inName, ioShared);
+        MidiAssignmentListLook look = MidiAssignmentListLook::FromXml(inNode, ioShared);
+        return std::make_unique<MidiAssignmentResultList>(inName, std::move(infos), inPresetManager, inManager,
+                                                          inGenerator, look);
+    }
+    if (inTag == "toolbar_midiconfig")
+        return VelmoraToolbarMidiConfig::Create(inNode, inName, inManager, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,532 @@
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserWidget.h"
+
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBSeparator.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+
+#include "basictools/xml_tools.h"
+#include "basictools/stlutils/utils.h"
+#include "Params/ISamplesManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <cstring>
+
+namespace Velmora::JuceVelmoraLib {
+
+MCBBrowserAttributes MCBBrowserAttributes::Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                                                MCBBrowserCore& ioBrowser)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    ioBrowser.mPreSelection = reader.Flag("pre-selection", true);
+    ioBrowser.mSelectOnClick = reader.Flag("select-on-click", true);
+    ioBrowser.mCloseOnClick = reader.Flag("close-on-click", true);
+    ioBrowser.mCloseOnReturn = reader.Flag("close-on-return", true);
+    ioBrowser.mCloseOnEscape = reader.Flag("close-on-escape", true);
+    ioBrowser.mUseBrowsingRotation = reader.Flag("use-browsing-rotation", false);
+    ioBrowser.mNotifyParamChange = reader.Flag("notify-param-change", true);
+    ioBrowser.mLeafIconText = reader.Text("leaf-icon-text");
+    ioBrowser.mLeafIconTextActive = reader.Text("leaf-icon-text-active");
+    ioBrowser.mNodeIconText = reader.Text("node-icon-text");
+    ioBrowser.mNodeIconTextActive = reader.Text("node-icon-text-active");
+    MCBBrowserAttributes names;
+    names.mListTemplate = reader.Text("list-template");
+    names.mItemTemplate = reader.Text("item-template");
+    names.mSeparatorTemplate = reader.Text("separator-template");
+    names.mDefaultItem = reader.Text("default-item");
+    names.mZoomableComponent = reader.Text("zoomable-component");
+    names.mListContainer = reader.Text("list-container");
+    ioBrowser.mRandomRestrictionFile = reader.Text("random-restriction-file");
+    names.mAnimationDurationMs = static_cast<uint64_t>(std::max(reader.Integer("animation-duration-ms", 250), 0));
+    names.mEasing = Easing::GetEasingTypeFromString(reader.Text("easing", "InQuad"));
+    ioBrowser.mCloseOnDoubleClick = reader.Flag("close-on-double-click", true);
+    names.mUsesFactoryUserPath = reader.Flag("uses-factory-user-path", true);
+    ioBrowser.mDummyItem = reader.Text("dummy-item");
+
+    MCBFiles::Customisation& files = ioBrowser.mCustomisation;
+    files.mMergeSimilarNodeDelimiter = reader.Text("merge-similar-node-delimiter");
+    files.mReorderFile = reader.Text("reorder-file");
+    files.mRegroupAndRenameFile = reader.Text("regroup-and-rename-file");
+    files.mReorderUnlistedContent = reader.Text("reorder-unlisted-content");
+    if (!files.mReorderUnlistedContent.empty())
+    {
+        XMLUtils::RequireAttribute("unlisted-content-category", &inNode, reader.GetStyle(), ioBrowser.GetName());
+        files.mUnlistedContentCategory = reader.Text("unlisted-content-category");
+    }
+    if (!files.mReorderFile.empty() || !files.mRegroupAndRenameFile.empty() || !files.mReorderUnlistedContent.empty() ||
+        !ioBrowser.mRandomRestrictionFile.empty())
+        files.mResourcesFolder = Resources::GetInstance().GetResourcesFolder();
+    return names;
+}
+
+MCBBrowserWidgetBase::MCBBrowserWidgetBase(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                                           const DeclarativeUI::ParamAttributesWithExpectedNames& inParams,
+                                           MCBBrowserCore& ioBrowser)
+    : SmartComponent(inName), IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this),
+      ISmartComponentListener(inName), mBrowser(ioBrowser), mClock([] {
+          return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+      })
+{
+}
+
+bool MCBBrowserWidgetBase::Adopt(std::unique_ptr<MCBBrowserListContainer>& ioColumn)
+{
+    if (mListContainer == nullptr)
+        return false;
+    MCBBrowserListContainer* column = ioColumn.get();
+    mListContainer->addChildComponent(column);
+    mListContainer->AddSmartChild(std::move(ioColumn));
+    mListContainer->LayoutChildren();
+    return true;
+}
+
+void MCBBrowserWidgetBase::ScrollToLastColumn()
+{
+    const auto& columns = mBrowser.GetColumns();
+    const size_t used = std::min(mBrowser.GetVisibleColumnCount(), columns.size());
+    DeclarativeUI::SmartComponent* content = mZoomable != nullptr ? mZoomable->GetContent() : nullptr;
+    if (content == nullptr || used == 0 || columns[used - 1]->getParentComponent() == nullptr)
+    {
+        stopTimer();
+        mBrowser.HideUnusedColumns();
+        return;
+    }
+    const MCBBrowserListContainer& last = *columns[used - 1];
+    const auto area = content->getLocalArea(last.getParentComponent(), last.getBounds());
+    const int target = std::max(0, std::min(area.getX(), area.getRight() - mZoomable->getWidth()));
+    if (const auto now = mScroll.MoveTo(target, mZoomable->GetViewport().getViewPositionX(), mClock()))
+    {
+        mZoomable->GetViewport().setViewPosition(*now, 0);
+        mBrowser.HideUnusedColumns();
+    }
+    else if (!isTimerRunning())
+        startTimer(20);
+}
+
+void MCBBrowserWidgetBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    // Without them a delete or save-as would be asked of nobody: the GUI is refused instead.
+    mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<IMessagePopup>(ioShared, "MessagePopup");
+    if (mOffersSaveFile)
+        mTextInputPopup = &DeclarativeUI::GetRequiredComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
+    // The listener unhooks itself from the root when either goes.
+    if (SmartComponent* root = ioShared.GetRootView(); root != nullptr && root != this)
+        root->AddListener(this);
+}
+
+void MCBBrowserWidgetBase::TakeKeyboardFocus()
+{
+    if (isShowing() && !hasKeyboardFocus(true))
+        grabKeyboardFocus();
+}
+
+void MCBBrowserWidgetBase::onSmartComponentMouseDown(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+{
+    TakeKeyboardFocus();
+    mBrowser.NotifyRootMouseDown();
+}
+
+void MCBBrowserWidgetBase::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseEnter(inEvent);
+    TakeKeyboardFocus();
+}
+
+void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
+{
+    if (mMessagePopup == nullptr)
+    {
+        VLOG("gui", CLog::kError, getName().toStdString(), " : no MessagePopup to ask \"", inQuestion.mMessage, "\"");
+        return;
+    }
+    mMessagePopup->SetPopupType(inQuestion.mKind);
+    if (mMessagePopup->mTitle != nullptr && !inQuestion.mTitle.empty())
+        mMessagePopup->mTitle->SetText(inQuestion.mTitle);
+    mMessagePopup->SetMessage(inQuestion.mMessage);
+    // The popup may outlive the browser.
+    juce::Component::SafePointer<SmartComponent> self(this);
+    mMessagePopup->SetButton(
+        0, inQuestion.mOk,
+        [self, onOk = std::move(inQuestion.mOnOk)]
+        {
+            if (self != nullptr && onOk)
+                onOk();
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(1, inQuestion.mCancel, [] { return true; }, !inQuestion.mCancel.empty(), true);
+    mMessagePopup->SetButton(2, "", [] { return true; }, false, true);
+    mMessagePopup->GetComponent()->Show();
+}
+
+void MCBBrowserWidgetBase::AskNameWithPopup(const std::string& inTitle, const std::string& inDefault,
+                                            std::function<bool(const std::string&)> inOnName)
+{
+    if (mTextInputPopup == nullptr)
+    {
+        VLOG("gui", CLog::kError, getName().toStdString(), " : no TextInputPopup to ask for a name");
+        return;
+    }
+    juce::Component::SafePointer<SmartComponent> self(this);
+    mTextInputPopup->Setup([self, onName = std::move(inOnName)](const std::string& inName)
+                           { return self != nullptr && !inName.empty() && onName(inName); },
+                           inDefault, inTitle, "", 32);
+    mTextInputPopup->Show();
+}
+
+bool MCBFileBrowserWidget::RegisterSlotImpl(const std::string& inName)
+{
+    using VoidRun = void (MCBFileBrowser::*)();
+    for (const auto& [name, run] : {std::pair<const char*, VoidRun>{"Save", &MCBFileBrowser::Save},
+                                    std::pair<const char*, VoidRun>{"SaveAs", &MCBFileBrowser::SaveAs}})
+        if (inName == name)
+        {
+            RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this, run = run] { (this->*run)(); }));
+            return true;
+        }
+    if (inName == "DeletePreSelected")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([] {}));
+        return true;
+    }
+    if (inName == "AddUserFolder" || inName == "RemoveUserFolder")
+    {
+        const bool add = inName == "AddUserFolder";
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>(
+                         [this, add](const std::string& inPath)
+                         {
+                             if (add)
+                                 AddUserPath(inPath);
+                             else
+                                 RemoveUserPath(inPath);
+                         }));
+        return true;
+    }
+    return MCBBrowserWidgetBase::RegisterSlotImpl(inName);
+}
+
+void MCBBrowserWidgetBase::Open()
+{
+    setVisible(true);
+    mBrowser.RefreshData();
+    setWantsKeyboardFocus(true);
+    if (!hasKeyboardFocus(true) && isShowing())
+        grabKeyboardFocus();
+}
+
+void MCBBrowserWidgetBase::Close(bool inHasListener)
+{
+    setWantsKeyboardFocus(false);
+    if (!inHasListener)
+        setVisible(false);
+}
+
+void MCBBrowserWidgetBase::timerCallback()
+{
+    if (mZoomable == nullptr || !mScroll.IsRunning())
+    {
+        stopTimer();
+        return;
+    }
+    const MCBScroll::Step step = mScroll.Advance(mClock());
+    mZoomable->GetViewport().setViewPosition(step.mPosition, 0);
+    if (step.mFinished)
+    {
+        stopTimer();
+        mBrowser.HideUnusedColumns();
+    }
+}
+
+bool MCBBrowserWidgetBase::RegisterSignalImpl(const std::string& inName)
+{
+    if (mOffersSaveFile && inName == "SaveFile")
+    {
+        // Asked for again, the registry keeps the object it was given first.
+        if (mSaveFileSignal == nullptr)
+            mSaveFileSignal = std::make_unique<TextSignal>();
+        RegisterSignal(inName, DeclarativeUI::e_void_string, mSaveFileSignal.get());
+        return true;
+    }
+    if (TextSignal* signal = mItemSignals.Obtain(inName))
+    {
+        RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(inName);
+}
+
+bool MCBBrowserWidgetBase::RegisterSlotImpl(const std::string& inName)
+{
+    for (const MCBCommand& command : MCBBrowserCore::Commands())
+        if (inName == command.mName)
+        {
+            RegisterSlot(inName, DeclarativeUI::e_void_void,
+                         std::function<void()>([this, run = command.mRun] { run(mBrowser); }));
+            return true;
+        }
+    if (inName == "SetItemsBGActiveColor")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>([this](const std::string& inText)
+                                                             { SetItemsBGActiveColor(inText); }));
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(inName);
+}
+
+void MCBBrowserWidgetBase::Emit(const std::string& inName, const std::string& inText)
+{
+    if (mOffersSaveFile && inName == "SaveFile")
+    {
+        if (mSaveFileSignal != nullptr)
+            (*mSaveFileSignal)(inText);
+        return;
+    }
+    auto* signal = ItemSignal(inName);
+    if (signal == nullptr)
+    {
+        VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
+        return;
+    }
+    if (*signal != nullptr)
+        (**signal)(inText);
+}
+
+void MCBBrowserWidgetBase::Write(const std::string& inName, const std::string& inText, bool inGesture)
+{
+    for (size_t role = 0; role < kMCBParamRoles.size() && role < GetParamIdList().size(); ++role)
+        if (inName == kMCBParamRoles[role])
+        {
+            const uint32_t id = GetParamIdList()[role];
+            if (id != kNoParamId)
+                SetTextDataOf(id, inText, inGesture ? 1 : 0);
+            return;
+        }
+}
+
+std::optional<std::string> MCBBrowserWidgetBase::Read(const std::string& inName) const
+{
+    for (size_t role = 0; role < kMCBParamRoles.size() && role < GetParamIdList().size(); ++role)
+        if (inName == kMCBParamRoles[role])
+        {
+            const uint32_t id = GetParamIdList()[role];
+            if (id == kNoParamId)
+                return std::nullopt;
+            return MCBParamText(const_cast<MCBBrowserWidgetBase&>(*this), id);
+        }
+    return std::nullopt;
+}
+
+void MCBBrowserWidgetBase::SetItemsBGActiveColor(const std::string& inText)
+{
+    // The template first, so that the rows made later take the colour too.
+    if (MCBBrowserListContainer* list = mBrowser.GetListTemplate())
+        list->SetItemsActiveBackground(inText);
+    if (IMCBBrowserItem* item = mBrowser.GetMutableItemTemplate())
+        item->SetActiveBackground(DeclarativeUI::ColourFromSlotText(inText));
+    for (MCBBrowserListContainer* column : mBrowser.GetColumns())
+    {
+        column->SetItemsActiveBackground(inText);
+        column->LayoutChildren();
+    }
+}
+
+void MCBBrowserWidgetBase::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    mScroll = MCBScroll(mAttributes.mEasing, mAttributes.mAnimationDurationMs);
+    if (!mAttributes.mZoomableComponent.empty())
+    {
+        SmartComponent* child = GetRequiredChild(mAttributes.mZoomableComponent, true);
+        mZoomable = dynamic_cast<ZoomableComponent*>(child);
+        if (mZoomable == nullptr)
+            throw CException("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponent +
+                                 " was found but didn't have the expected type",
+                             kMCBBrowserSource, __LINE__);
+    }
+    if (!mAttributes.mListContainer.empty())
+        mListContainer = GetChild(mAttributes.mListContainer, true);
+    // A template of another kind gives none.
+    const auto take = [this]<class T>(const std::string& inName, std::string_view inKind) -> std::unique_ptr<T>
+    {
+        if (inName.empty())
+            return nullptr;
+        auto taken = TakeDeclaredTemplate(*this, inName, inKind);
+        auto* typed = dynamic_cast<T*>(taken.get());
+        if (typed == nullptr)
+            return nullptr;
+        taken.release();
+        return std::unique_ptr<T>(typed);
+    };
+    auto item = take.template operator()<IMCBBrowserItem>(mAttributes.mItemTemplate, "item");
+    auto list = take.template operator()<MCBBrowserListContainer>(mAttributes.mListTemplate, "list");
+    auto separator = take.template operator()<MCBSeparator>(mAttributes.mSeparatorTemplate, "separator");
+    mBrowser.SetTemplates(std::move(list), std::move(item));
+    mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
+    AddDeclaredColumns();
+}
+
+void MCBBrowserWidgetBase::AddDeclaredColumns()
+{
+    std::vector<MCBBrowserListContainer*> columns;
+    const std::function<void(SmartComponent&)> walk = [&](SmartComponent& ioParent)
+    {
+        for (const auto& entry : ioParent.GetChildEntries())
+            if (entry.mChild != nullptr)
+            {
+                if (auto* column = dynamic_cast<MCBBrowserListContainer*>(entry.mChild.get()))
+                    columns.push_back(column);
+                walk(*entry.mChild);
+            }
+    };
+    walk(*this);
+    if (columns.empty())
+        return;
+    // Items and separators declared for named columns: a later one replaces an earlier one.
+    std::vector<IMCBBrowserItem*> items;
+    std::vector<MCBSeparator*> separators;
+    for (const auto& entry : GetChildEntries())
+    {
+        if (auto* item = dynamic_cast<IMCBBrowserItem*>(entry.mChild.get()))
+            items.push_back(item);
+        if (auto* separator = dynamic_cast<MCBSeparator*>(entry.mChild.get()))
+            separators.push_back(separator);
+    }
+    const auto declaredFor = [](const auto& inDeclared, const std::string& inColumn, auto inKeep)
+    {
+        typename std::decay_t<decltype(inDeclared)>::value_type found = nullptr;
+        for (auto* declared : inDeclared)
+            if (inKeep(*declared) &&
+                std::find(declared->GetListNames().begin(), declared->GetListNames().end(), inColumn) !=
+                    declared->GetListNames().end())
+                found = declared;
+        return found;
+    };
+    const auto anyItem = [](const IMCBBrowserItem&) { return true; };
+    // A vertical separator stands between the cells of a row, the others between rows.
+    const auto betweenCells = [](const MCBSeparator& inSeparator) { return inSeparator.IsVertical(); };
+    const auto betweenRows = [](const MCBSeparator& inSeparator) { return !inSeparator.IsVertical(); };
+    for (MCBBrowserListContainer* column : columns)
+    {
+        const std::string name = column->getName().toStdString();
+        const IMCBBrowserItem* item = declaredFor(items, name, anyItem);
+        if (item == nullptr)
+            item = mBrowser.GetItemTemplate();
+        if (item == nullptr)
+            throw CException("List " + name +
+                                 " has no dedicated item template, and there is no default item template in browser",
+                             kMCBBrowserSource, __LINE__);
+        mBrowser.AddDeclaredColumn(*column, *item, declaredFor(separators, name, betweenRows),
+                                   declaredFor(separators, name, betweenCells));
+    }
+    // The declared rows and separators are templates, never shown themselves.
+    for (IMCBBrowserItem* item : items)
+        item->setVisible(false);
+    for (MCBSeparator* separator : separators)
+        separator->setVisible(false);
+}
+
+void MCBBrowserWidgetBase::UpdateFromParam(uint32_t inParamId)
+{
+    constexpr size_t kLegacyRole = 4;
+    if (GetParamIdList().size() > kLegacyRole && GetParamIdList()[kLegacyRole] != kNoParamId &&
+        inParamId == GetParamIdList()[kLegacyRole])
+    {
+        if (mBrowser.GetTree() == nullptr)
+            return;
+        // The reorder file keeps the legacy items while the parameter is on.
+        mBrowser.mCustomisation.mIsLegacyActivated = GetParamController(inParamId).GetValue() > 0.0f;
+        mBrowser.RefreshData();
+        return;
+    }
+    if (GetParamIdList().empty() || GetParamIdList()[0] == kNoParamId || inParamId != GetParamIdList()[0])
+        return;
+    mBrowser.OnSelectedItemParameterChanged();
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const rapidxml::xml_node<>& inNode,
+                                                                          const std::string& inName,
+                                                                          DeclarativeUI::SShared& ioShared)
+{
+    auto browser = std::make_unique<MCBFileBrowserWidget>(inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared));
+    browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    const bool usesSamples = reader.Flag("uses-sample-folder", false);
+    std::string base;
+    if (usesSamples)
+    {
+        if (const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
+            base = samples->GetFactorySamplesFolder();
+    }
+    else
+        base = Resources::GetInstance().GetResourcesFolder();
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    const std::string root(
+        xml_tools::ValueOf(XMLUtils::RequireAttribute("root-folder", &inNode, reader.GetStyle(), inName)));
+    const auto optional = [&reader](std::string_view inAttribute) -> std::optional<std::string>
+    {
+        if (!reader.Has(inAttribute))
+            return std::nullopt;
+        return reader.Text(inAttribute);
+    };
+    auto filter = MCBFileTree::MakeFilter(
+        MCBFileTree::ReadExtensions(optional("extensions"), optional("wildcards"), inName), reader.Text("ignore-folder"));
+    const bool factoryAndUser = browser->mAttributes.mUsesFactoryUserPath;
+    browser->Configure(base, MCBFileTree::RootFolders(root, factoryAndUser, usesSamples), std::move(filter),
+                       MCBFileTree::UserFoldersFilePath(reader.Text("user-folders-file")));
+    browser->mDefaultItem = browser->mAttributes.mDefaultItem;
+    if (reader.Flag("create-user-directory", false) && factoryAndUser)
+    {
+        browser->mSaveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
+        std::error_code error;
+        if (!std::filesystem::create_directories(browser->mSaveFolder, error))
+            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", QuotedPath(browser->mSaveFolder));
+    }
+    return browser;
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWidget(const rapidxml::xml_node<>& inNode,
+                                                                                    std::string_view inTag,
+                                                                                    const std::string& inName,
+                                                                                    IPresetManager& ioPresetManager,
+                                                                                    DeclarativeUI::SShared& ioShared)
+{
+    if (inTag != "MCBToolbarPresetBrowser")
+        return nullptr;
+    auto browser = std::make_unique<MCBToolbarBrowserWidget>(inName, ioShared,
+                                                             ReadMCBBrowserParams(inNode, inName, ioShared),
+                                                             ioPresetManager);
+    browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
+    browser->SetShowSubtypesForTypes(WidgetAttributeReader(inNode, ioShared).Text("show-subtypes-for-types"));
+    return browser;
+}
+
+std::string MCBParamText(DeclarativeUI::IViewControlled& inView, uint32_t inParamId)
+{
+    const auto data = inView.GetParamController(inParamId).GetDataValue();
+    const char* bytes = static_cast<const char*>(data.mData);
+    return bytes != nullptr ? std::string(bytes, strnlen(bytes, data.mSize)) : std::string();
+}
+
+DeclarativeUI::ParamAttributesWithExpectedNames ReadMCBBrowserParams(const rapidxml::xml_node<>& inNode,
+                                                                     const std::string& inName,
+                                                                     DeclarativeUI::SShared& ioShared)
+{
+    return {DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"),
+            std::vector<std::string>(kMCBParamRoles.begin(), kMCBParamRoles.end())};
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,33 @@
+#include "jucevelmoralib/src/presets/PresetBrowser/BankPictures.h"
+
+#include "jucevelmoralib/src/declarative/Skin/PictureFiles.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace Velmora::JuceVelmoraLib {
+
+juce::Image CropToCentredSquare(const juce::Image& inPicture)
+{
+    const int side = std::min(inPicture.getWidth(), inPicture.getHeight());
+    if (!inPicture.isValid() || side < 1)
+        return {};
+    return inPicture.getClippedImage(
+        {(inPicture.getWidth() - side) / 2, (inPicture.getHeight() - side) / 2, side, side});
+}
+
+juce::Image ReadBankPictureFile(const juce::File& inFile)
+{
+    if (!inFile.existsAsFile() || inFile.getSize() > kMaxBankPictureBytes)
+        return {};
+    juce::FileInputStream sizeStream(inFile);
+    if (!sizeStream.openedOk())
+        return {};
+    const std::optional<ImageSize> size = ReadPictureSize(sizeStream);
+    if (!size || size->mWidth > kMaxBankPictureSide || size->mHeight > kMaxBankPictureSide)
+        return {};
+    juce::FileInputStream stream(inFile);
+    return stream.openedOk() ? DecodePicture(stream, inFile.getFullPathName().toStdString()) : juce::Image();
+}
+
+} // namespace Velmora::JuceVelmoraLib

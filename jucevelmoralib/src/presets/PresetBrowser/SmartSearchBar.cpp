@@ -1,0 +1,109 @@
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartSearchBar.h"
+
+#include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+std::unique_ptr<SmartSearchBar> SmartSearchBar::Create(const XmlNode& inNode, const std::string& inName,
+                                                       DeclarativeUI::SShared& ioShared)
+{
+    STextBoxAttribute attributes = GetTextBoxAttribute(inNode, ioShared);
+    attributes.mEditable = true;
+    auto bar = std::make_unique<SmartSearchBar>(inName, attributes);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    bar->SetRefreshDelay(XMLUtils::GetIntAttribute("refresh-delay", &inNode, reader.GetStyle(), 400,
+                                                   ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum));
+    return bar;
+}
+
+SmartSearchBar::SmartSearchBar(const std::string& inName, const STextBoxAttribute& inAttributes)
+    : TextBox(inName, inAttributes)
+{
+    AddEditorKeyListener(this);
+    SetEditorInputFilter(std::make_unique<juce::TextEditor::LengthAndCharacterRestriction>(kMaxLength, kAllowedCharacters));
+}
+
+SmartSearchBar::~SmartSearchBar()
+{
+    stopTimer(kRefreshTimer);
+    stopTimer(kReturnTimer);
+    RemoveEditorKeyListener(this);
+}
+
+bool SmartSearchBar::RegisterSignalImpl(const std::string& inName)
+{
+    if (inName == "SearchChanged")
+        RegisterSignal(inName, DeclarativeUI::e_void_void, &mSearchChanged);
+    else if (inName == "SearchChangedString")
+        RegisterSignal(inName, DeclarativeUI::e_void_string, &mSearchChangedString);
+    else if (inName == "IsEmpty")
+        RegisterSignal(inName, DeclarativeUI::e_void_int, &mIsEmpty);
+    else
+        return TextBox::RegisterSignalImpl(inName);
+    return true;
+}
+
+bool SmartSearchBar::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName != "ClearSearchBar")
+        return TextBox::RegisterSlotImpl(inName);
+    RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, [this] { ClearSearchBar(); }, getName().toStdString());
+    return true;
+}
+
+void SmartSearchBar::OnTextUpdated()
+{
+    stopTimer(kRefreshTimer);
+    startTimer(kRefreshTimer, mRefreshDelay);
+    mIsEmpty(GetShownText().empty() ? 1 : 0);
+}
+
+void SmartSearchBar::textEditorTextChanged(juce::TextEditor& inEditor)
+{
+    TextBox::textEditorTextChanged(inEditor);
+    OnTextUpdated();
+}
+
+void SmartSearchBar::SetTextBoxText(const std::string& inText)
+{
+    TextBox::SetTextBoxText(inText);
+    OnTextUpdated();
+}
+
+void SmartSearchBar::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
+{
+    startTimer(kReturnTimer, mRefreshDelay + 5);
+    TextBox::textEditorReturnKeyPressed(inEditor);
+}
+
+bool SmartSearchBar::keyPressed(const juce::KeyPress& inKey, juce::Component* /*inOrigin*/)
+{
+    return SmartComponent::keyPressed(inKey);
+}
+
+void SmartSearchBar::timerCallback(int inTimerId)
+{
+    stopTimer(inTimerId);
+    if (inTimerId == kRefreshTimer)
+    {
+        RefreshSearch();
+        mSearchChanged();
+        mSearchChangedString(GetShownText());
+    }
+    else if (inTimerId == kReturnTimer)
+    {
+        ValidateSearch();
+    }
+}
+
+void SmartSearchBar::ClearSearchBar()
+{
+    SetTextBoxText("");
+    mIsEmpty(1);
+    startTimer(kRefreshTimer, mRefreshDelay);
+}
+
+} // namespace Velmora::JuceVelmoraLib

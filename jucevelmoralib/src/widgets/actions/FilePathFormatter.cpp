@@ -1,0 +1,100 @@
+#include "jucevelmoralib/src/widgets/actions/FilePathFormatter.h"
+
+#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/GuardedCall.h"
+#include "jucevelmoralib/src/declarative/ParametersAttributes.h"
+#include "jucevelmoralib/src/declarative/SShared.h"
+#include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
+
+#include "basictools/CException.h"
+#include "basictools/expression/ActionConstants.h"
+#include "basictools/xml_tools.h"
+
+#include <filesystem>
+
+#undef VELMORA_FILE
+#define VELMORA_FILE "jucevelmoralib/src/actions/FilePathFormatter.cpp"
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(const rapidxml::xml_node<>& inNode,
+                                                             const std::string& inName, DeclarativeUI::SShared& ioShared)
+{
+    std::unique_ptr<FilePathFormatter> formatter;
+    if (const auto* param = inNode.first_attribute("param"))
+    {
+        const auto reference = DeclarativeUI::ReadParamAttribute(inNode, inName, param, ioShared);
+        formatter = std::make_unique<FilePathFormatter>(inName, ioShared.GetParameterControllerGenerator(),
+                                                        std::vector<uint32_t>{reference.mId});
+    }
+    else
+    {
+        formatter = std::make_unique<FilePathFormatter>(inName, nullptr, std::vector<uint32_t>{});
+    }
+    formatter->mEmptyPathFileName = XMLUtils::GetStringAttribute(ioShared, "empty-path-file-name", &inNode, nullptr, "");
+    formatter->mEmptyPathParentFolderName =
+        XMLUtils::GetStringAttribute(ioShared, "empty-path-parent-folder-name", &inNode, nullptr, "");
+    formatter->mCheckIfPathExists = ActionConstants::ParseBoolAttribute(inNode, "check-if-path-exists", "file-path-formatter",
+                                                                        true, ioShared.GetDoubleConstants());
+    return formatter;
+}
+
+FilePathFormatter::FilePathFormatter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                     const std::vector<uint32_t>& inParamIds)
+    : ISmartComponentListener(inName), IViewControlled(inGenerator, inParamIds, nullptr)
+{
+    using namespace DeclarativeUI;
+    if (!inParamIds.empty())
+    {
+        IParameterController& controller = GetParamControllerAt(0);
+        if (!controller.IsDataParam())
+            VELMORA_THROW_FILE("[FilePathFormatter] Parameter " + controller.GetName() + " is not a data.");
+    }
+    else
+    {
+        ActionSupport::RegisterGuardedSlot<void(const std::string&)>(*this, inName, "FormatFilePath", e_void_string,
+                                                                     [this](const std::string& inPath) { FormatFilePath(inPath); });
+    }
+    RegisterSignal<void(const std::string&)>("FilePath", e_void_string, &mFilePath);
+    RegisterSignal<void(const std::string&)>("FileNameWithExt", e_void_string, &mFileNameWithExt);
+    RegisterSignal<void(const std::string&)>("FileName", e_void_string, &mFileName);
+    RegisterSignal<void(const std::string&)>("ParentFolderName", e_void_string, &mParentFolderName);
+}
+
+void FilePathFormatter::FormatParameter()
+{
+    if (GetParamSlots().empty() || GetParamSlots().front().mController == nullptr)
+        return;
+    FormatFilePath(DataParamText(*GetParamSlots().front().mController));
+}
+
+// The notices come from the parameter's listeners and from the builder: a file-system failure is
+// logged there, so that the other listeners of the parameter (and the rest of the GUI) still run.
+void FilePathFormatter::onAllGUILoaded()
+{
+    DeclarativeUI::GuardedCall(GetListenerName(), "GUI loaded", [this] { FormatParameter(); });
+}
+
+void FilePathFormatter::OnParamChanged(uint32_t)
+{
+    DeclarativeUI::GuardedCall(GetListenerName(), "parameter change", [this] { FormatParameter(); });
+}
+
+void FilePathFormatter::FormatFilePath(const std::string& inPath)
+{
+    // A failure other than a missing file or folder leaves as the file-system error; nothing is sent.
+    fs::path path = inPath.empty() ? fs::path() : fs::weakly_canonical(fs::path(inPath));
+    if (mCheckIfPathExists && !path.empty() && !fs::exists(fs::status(path)))
+        path.clear();
+    mFilePath(path.string());
+    const fs::path name = path.filename();
+    mFileNameWithExt(name.empty() ? mEmptyPathFileName : name.string());
+    mFileName(name.empty() ? mEmptyPathFileName : path.stem().string());
+    const fs::path parent = path.has_parent_path() ? path.parent_path().filename() : fs::path();
+    mParentFolderName(parent.empty() ? mEmptyPathParentFolderName : parent.string());
+}
+
+} // namespace Velmora::JuceVelmoraLib
