@@ -33,11 +33,21 @@ void AccessibilityStateFile::Save(bool inOn) const
     sAccessibilityEnabled = inOn;
     if (mPath.empty())
         return;
+    // A file that holds the choice already is left alone: a restored state applies the choice each
+    // time, and truncating and rewriting the file waits on the disk, on the host's thread.
+    const char* const text = inOn ? "1" : "0";
+    if (std::ifstream held(mPath, std::ios::binary); held)
+    {
+        char content[2] = {};
+        held.read(content, sizeof(content));
+        if (held.gcount() == 1 && content[0] == text[0])
+            return;
+    }
     // The vendor folder may not exist yet on a fresh system; without it the choice would be lost.
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(mPath).parent_path(), ignored);
     if (std::ofstream file(mPath, std::ios::binary | std::ios::trunc); file)
-        file << (inOn ? "1" : "0");
+        file << text;
 }
 
 bool AccessibilityStateFile::IsEnabled() noexcept

@@ -1066,6 +1066,24 @@ public:
     // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
     // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
     void FinishFadedApplications(bool inForce);
+    // A restored state's engine step asks for its fade only once the rest of the restore is done
+    // (the browser, the hardware display, the mappings, the MIDI configuration): a fade asked for
+    // at the step itself would end while that work still runs, and the slot would stay silent
+    // until the restore's end, for longer the busier the machine. Nested holds; the outermost
+    // release asks for the fades that waited, and the timer (or the caller's next
+    // FinishFadedApplications) ends their steps (message thread).
+    void HoldRestoreFades(bool inHold) noexcept;
+    struct RestoreFadeHold
+    {
+        explicit RestoreFadeHold(BaseController& ioController) : mController(ioController)
+        {
+            mController.HoldRestoreFades(true);
+        }
+        ~RestoreFadeHold() { mController.HoldRestoreFades(false); }
+        RestoreFadeHold(const RestoreFadeHold&) = delete;
+        RestoreFadeHold& operator=(const RestoreFadeHold&) = delete;
+        BaseController& mController;
+    };
     // Whether host blocks are coming: the host processes and its last block is recent (three of
     // its largest blocks, at least 20 ms).
     bool AreHostBlocksComing() const noexcept;
@@ -1336,6 +1354,10 @@ protected:
     std::atomic<uint32_t> mLoadFadeWanted{0};
     std::chrono::steady_clock::time_point mFadedApplySince;
     std::optional<uint32_t> mDeferredStepSlot;
+    // The deferred steps (bit per slot) whose fade waits for the end of the restore, and the
+    // restore's holds (HoldRestoreFades).
+    uint32_t mRestoreFadeSlots = 0;
+    int mRestoreFadeHolds = 0;
     bool mFinishingFadedApply = false;
     // What the deferred steps were: a restored state's (its own set, the host's notes kept) or a
     // load's (the preset's set, every sound stopped). Both: the state's set, the sounds stopped.

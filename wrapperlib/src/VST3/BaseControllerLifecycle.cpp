@@ -547,6 +547,7 @@ void BaseController::TerminateSteps()
     mRemoteController.reset();
     // The engines go with the instance: what waited for a fade is dropped.
     mFadedApplySlots = 0;
+    mRestoreFadeSlots = 0;
     mDeferredStepSlot.reset();
     mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
 

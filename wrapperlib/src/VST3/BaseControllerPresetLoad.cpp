@@ -461,6 +461,14 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
         std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
         int32_t idle = SlotRecord::kFadeIdle;
         const bool loadStep = (mLoadFadeWanted.fetch_and(~SlotBit(inSlot)) & SlotBit(inSlot)) != 0;
+        if (loadStep && mRestoreFadeHolds > 0 && AreHostBlocksComing() && fade.load() == SlotRecord::kFadeIdle)
+        {
+            // The slot keeps sounding its old values until the restore's end asks for the fade.
+            mRestoreFadeSlots |= SlotBit(inSlot);
+            mFadedApplySlots |= SlotBit(inSlot);
+            mDeferredStepSlot = inSlot;
+            return;
+        }
         if (loadStep && AreHostBlocksComing() && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
             mLoadFadeSlots |= SlotBit(inSlot);
         if (loadStep && IsFadingOut(fade.load()) && AreHostBlocksComing())
@@ -535,10 +543,38 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
     }
 }
 
+void BaseController::HoldRestoreFades(bool inHold) noexcept
+{
+    if (inHold)
+    {
+        ++mRestoreFadeHolds;
+        return;
+    }
+    if (mRestoreFadeHolds == 0 || --mRestoreFadeHolds > 0)
+        return;
+    const uint32_t waiting = std::exchange(mRestoreFadeSlots, 0u) & mFadedApplySlots;
+    if (waiting == 0)
+        return;
+    // The fades start now, and the steps end once they silenced their slots; a host that stopped
+    // playing meanwhile has its engines take the values at the next FinishFadedApplications.
+    if (AreHostBlocksComing())
+        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+            if (int32_t idle = SlotRecord::kFadeIdle;
+                (waiting & SlotBit(slot)) != 0 &&
+                mSlots[slot].fadeState.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
+                mLoadFadeSlots |= SlotBit(slot);
+    mFadedApplySince = std::chrono::steady_clock::now();
+    mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
+}
+
 void BaseController::FinishFadedApplications(bool inForce)
 {
     if (mFadedApplySlots == 0 || mFinishingFadedApply)
         return;
+    // A step whose fade waits for the restore's end is not silenced yet.
+    if (!inForce && mRestoreFadeSlots != 0)
+        return;
+    mRestoreFadeSlots = 0;
     if (!inForce && AreHostBlocksComing() && std::chrono::steady_clock::now() - mFadedApplySince < kFadeWaitLimit)
         for (uint32_t slot = 0; slot < mSlotNb; ++slot)
             if ((mFadedApplySlots & SlotBit(slot)) != 0 && IsFadingOut(mSlots[slot].fadeState.load()))

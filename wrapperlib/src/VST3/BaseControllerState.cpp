@@ -214,6 +214,7 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
 
 void BaseController::ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord)
 {
+    const RestoreFadeHold fadeHold(*this);
     {
         const MappingStateScope applying(mParamMappingMgr);
         {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,4 +60,28 @@ TEST(AccessibilityStateFile, ASavedChoiceIsReadBackByAnotherInstance)
     EXPECT_EQ(reader.Read(), std::nullopt);
     EXPECT_TRUE(AccessibilityStateFile::IsEnabled());
     writer.Save(false);
+}
+
+// Saving the choice the file holds already writes nothing (a restore applies it each time, and a
+// rewrite waits on the disk); any other content is replaced.
+TEST(AccessibilityStateFile, TheChoiceTheFileHoldsIsNotWrittenAgain)
+{
+    const Velmora::Testing::TempFolder folder{"accessibility"};
+    const std::filesystem::path path = folder / "AccessibilityState.txt";
+    AccessibilityStateFile state;
+    state.SetPath(path.string());
+    state.Save(true);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, old);
+
+    state.Save(true);
+    EXPECT_EQ(std::filesystem::last_write_time(path), old) << "the same choice was written again";
+    EXPECT_TRUE(AccessibilityStateFile::IsEnabled());
+    state.Save(false);
+    EXPECT_EQ(Contents(path), "0");
+    EXPECT_FALSE(AccessibilityStateFile::IsEnabled());
+
+    std::ofstream(path, std::ios::trunc) << "0\nanything";
+    state.Save(false);
+    EXPECT_EQ(Contents(path), "0");
 }
