@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/fsuid.h>
 #include <sys/resource.h>
@@ -508,6 +509,17 @@ TEST_F(UserLibrary, AReadOnlyDataFolderIsBrowsedAndRefusesSavesLikesAndTags)
 
     // This thread, the message thread, and the threads it starts lose root's right to write anywhere.
     const int previous = ::setfsuid(65534);
+    const std::string resources = Tessary::Testing::BundleResources().string();
+    if (::faccessat(AT_FDCWD, resources.c_str(), R_OK | X_OK, AT_EACCESS) != 0)
+    {
+        // A build tree under a folder only its owner may enter (a private temporary folder) hides the
+        // bundle from the rights this test drops to; nothing of the product can be checked then.
+        ::setfsuid(static_cast<uid_t>(previous));
+        fs::current_path(previousWork);
+        each([&](const fs::path& inPath, bool)
+             { fs::permissions(inPath, fs::perms::owner_write, fs::perm_options::add); });
+        GTEST_SKIP() << "the bundle at " << resources << " cannot be read without root's rights here";
+    }
     {
         Instance instance;
         ASSERT_TRUE(instance.IsInitialised());
