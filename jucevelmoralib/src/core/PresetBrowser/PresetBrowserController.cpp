@@ -101,6 +101,14 @@ void PresetBrowserController::StartTimer(int inIntervalMs)
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
                                          bool inMigrateFavorites)
 {
+    // A task still running works on the playlist side it started with and clears the flags as it
+    // ends: it ends before either is replaced.
+    if (mPopulationTask.valid())
+    {
+        mPopulationTask.wait();
+        mTaskPlaylists = nullptr;
+        mRetiredPlaylistControllers.clear();
+    }
     SetUpdatingDatabase(inPopulateInBackground);
     if (mModel == nullptr)
     {
@@ -130,8 +138,6 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     {
         // Opening, checking and filling the file all happen on the task: the host's thread waits for
         // none of it, nor for another instance that holds the file.
-        if (mPopulationTask.valid())
-            mPopulationTask.wait();
         mTaskPlaylists = mPlaylistController.get();
         mLibraryState.store(LibraryState::kPreparing);
         mPopulationTask = std::async(std::launch::async,
