@@ -74,10 +74,7 @@ PresetBrowserController::~PresetBrowserController()
         mPopulationTask.wait();
         mPopulationTask = {};
     }
-    mTaskPlaylists = nullptr;
-    mRetiredPlaylistControllers.clear();
-    mTagsSide.reset();
-    mPlaylistController.reset();
+    mSides.Release();
 }
 
 int64_t PresetBrowserController::Now() const
@@ -106,8 +103,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     if (mPopulationTask.valid())
     {
         mPopulationTask.wait();
-        mTaskPlaylists = nullptr;
-        mRetiredPlaylistControllers.clear();
+        mSides.EndTask();
     }
     SetUpdatingDatabase(inPopulateInBackground);
     if (mModel == nullptr)
@@ -128,17 +124,17 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
             SetUpdatingDatabase(false);
             mLibraryState.store(LibraryState::kUnavailable);
-            mPlaylistController = CreatePlaylistController();
+            mSides.SetPlaylists(CreatePlaylistController(), false);
             return;
         }
     }
     // The playlist side works on the model: it is made once the model exists.
-    mPlaylistController = CreatePlaylistController();
+    mSides.SetPlaylists(CreatePlaylistController(), false);
     if (inPopulateInBackground)
     {
         // Opening, checking and filling the file all happen on the task: the host's thread waits for
         // none of it, nor for another instance that holds the file.
-        mTaskPlaylists = mPlaylistController.get();
+        mSides.BeginTask();
         mLibraryState.store(LibraryState::kPreparing);
         mPopulationTask = std::async(std::launch::async,
                                      [this, inStartDatabaseUpdate, inMigrateFavorites]
@@ -324,8 +320,8 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     request.mReadOptions = inReadOptions & ~2;
     request.mAsync = inAsync;
     // A whole preset is no playlist entry.
-    if (inSlot == 0 && mPlaylistController)
-        mPlaylistController->SelectEntryAt(-1, true);
+    if (inSlot == 0 && GetPlaylistController())
+        GetPlaylistController()->SelectEntryAt(-1, true);
     // The hook sees the path as the caller named it (a result row's own path).
     OnPresetLoadRequested(inPath);
     mPresetManager->RequestPresetLoad(request);
@@ -445,18 +441,17 @@ void PresetBrowserController::RunCompletionSteps()
     {
         mPopulationError = std::current_exception();
     }
-    mTaskPlaylists = nullptr;
-    mRetiredPlaylistControllers.clear();
+    mSides.EndTask();
     ReportLibraryOpening();
     // The file opened on the task: what the views read of it before is read again.
     ConfigureFilterControllers();
-    if (mPlaylistController != nullptr)
-        mPlaylistController->ReloadPlaylists();
+    if (GetPlaylistController() != nullptr)
+        GetPlaylistController()->ReloadPlaylists();
     if (mPresetManager != nullptr)
         mPresetManager->NotifyPresetDatabaseChanged();
     // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
-    if (mTagsSide != nullptr)
-        mTagsSide->Reload();
+    if (GetTagsSide() != nullptr)
+        GetTagsSide()->Reload();
     else
         RebuildFavoritesBrowsing();
     mRefreshPending.store(false);
@@ -581,15 +576,13 @@ void PresetBrowserController::RefreshBrowserView()
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
 {
-    if (mPopulationTask.valid() && mPlaylistController != nullptr)
-        mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
-    mPlaylistController = std::move(inController);
+    mSides.SetPlaylists(std::move(inController), mPopulationTask.valid());
 }
 
 void PresetBrowserController::RefreshTagViews()
 {
-    if (mTagsSide != nullptr)
-        mTagsSide->RefreshViews();
+    if (GetTagsSide() != nullptr)
+        GetTagsSide()->RefreshViews();
 }
 
 void PresetBrowserController::DriveTimer(int inTimerId, int inIntervalMs)
@@ -621,14 +614,9 @@ void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
         mToolbar = nullptr;
 }
 
-PresetBrowserController::PlaylistController* PresetBrowserController::PopulationPlaylists() const
-{
-    return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
-}
-
 std::string PresetBrowserController::GetCurrentTagName() const
 {
-    return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string();
+    return GetTagsSide() != nullptr ? GetTagsSide()->GetCurrentTag() : std::string();
 }
 
 void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)

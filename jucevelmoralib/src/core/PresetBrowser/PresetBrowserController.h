@@ -6,11 +6,11 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
-#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 
@@ -55,99 +55,10 @@ using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
 class PresetBrowserController
 {
 public:
-    // The playlist side of the browser, as the host's state reads and restores it. This form
-    // knows no playlist; the playlists' own subsystem gives the real one.
-    class PlaylistController
-    {
-    public:
-        virtual ~PlaylistController() = default;
-        // The current playlist's name and the UUID of its current entry ("": no current entry).
-        virtual std::string GetCurrentPlaylistName() const { return {}; }
-        virtual std::string GetCurrentEntryUuid() const { return {}; }
-        virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
-        virtual void SelectPlaylist(const std::string& /*inName*/) {}
-        // True when the current playlist has an entry of that UUID.
-        virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
-        virtual void SelectFirstEntry() {}
-        //--- The population's steps (population task).
-        // One playlist file per converted project, a song per older playlist.
-        virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
-        // Brings the playlists' preset rows into the database once their copies are filed.
-        virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
-        virtual void RemovePlaylistsWithoutFile() {}
-        // The database opened on the population task: the list of playlists is read again.
-        virtual void ReloadPlaylists() {}
-        // The copies a population found in one instrument's playlist folders, by playlist and song:
-        // (the copy's folder name, its full path), their rows written already.
-        using FoundCopies = std::vector<std::pair<std::string, std::string>>;
-        struct FoundPlaylist
-        {
-            std::string mInstrument;
-            std::string mName;
-            std::vector<std::pair<std::string, FoundCopies>> mSongs;
-        };
-        virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
-        //--- Play mode, as the browser steps through the entries (message thread). This form plays
-        // nothing; an entry is a song header or a preset.
-        virtual bool IsPlaying() const { return false; }
-        virtual int GetEntryCount() const { return 0; }
-        virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
-        // Entries passed over when stepping.
-        virtual bool IsSkipped(int /*inIndex*/) const { return false; }
-        // The highlighted entry; -1 for none.
-        virtual int GetCurrentEntryIndex() const { return -1; }
-        virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
-        // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
-        virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
-        virtual void EnsureCurrentEntry() {}
-        // The entry's numbered display text; empty for a song header.
-        virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
-        // The identity built from the entry.
-        virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
-        virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
-        // The entry loaded last; -1 for none.
-        virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
-        // Moves the loaded entry without loading anything: a song header the stepping passed over.
-        virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
-        // The playlist's views hear that the current entry changed.
-        virtual void NotifyCurrentEntryChanged() {}
-        //--- Songs: each song header entry starts one, in order.
-        // -1 for none.
-        virtual int GetCurrentSongIndex() const { return -1; }
-        virtual void SetCurrentSongIndex(int /*inIndex*/) {}
-        virtual std::string GetCurrentSongName() const { return {}; }
-        // The cursor goes to the next or previous song, on its header or its first preset.
-        virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
-        virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
-        // Loads the first preset of the next or previous song that has presets.
-        virtual void StepSong(bool /*inForward*/) {}
-        // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
-        // message thread.
-        virtual void StopPlaying() {}
-        // The playlists menu's highlighted row; -1 for none.
-        virtual void HighlightMenuRow(int /*inRow*/) {}
-    };
-
-    // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
-    class TagsSide
-    {
-    public:
-        virtual ~TagsSide() = default;
-        virtual const std::string& GetCurrentTag() const noexcept = 0;
-        // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
-        virtual void SetCurrentTag(const std::string& /*inName*/) {}
-        // A moved preset keeps its place in the tag's file.
-        virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
-                                     const std::string& /*inTag*/)
-        {
-        }
-        // The tag of that name is highlighted in the tags menu; "" highlights none.
-        virtual void HighlightTag(const std::string& /*inName*/) {}
-        // The tag list is read again from the database once the population has finished.
-        virtual void Reload() {}
-        // The tag views show the tags' states again.
-        virtual void RefreshViews() = 0;
-    };
+    // The sides other subsystems give the browser (see BrowserSides.h), by the names its callers use.
+    using PlaylistController = BrowserPlaylistSide;
+    using TagsSide = BrowserTagsSide;
+    using ContextMenuSide = BrowserContextMenuSide;
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                             std::vector<std::string> inInstrumentNames);
@@ -195,26 +106,18 @@ public:
     void FlashMidiLed(int32_t inValue);
 
     // None until a playlist side is given.
-    PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    PlaylistController* GetPlaylistController() const { return mSides.GetPlaylists(); }
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
 
     // None until a tags side is given; it goes before the playlist side.
-    TagsSide* GetTagsSide() const { return mTagsSide.get(); }
+    TagsSide* GetTagsSide() const { return mSides.GetTags(); }
     void RefreshTagViews();
-    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
+    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mSides.SetTags(std::move(inTags)); }
 
-    // What the context menus of the browser's views ask the controller to add: menus are GUI
-    // objects, so the views' library gives this side (installed on first use); a product may
-    // install its own. None until then.
-    class ContextMenuSide
-    {
-    public:
-        virtual ~ContextMenuSide() = default;
-    };
-    ContextMenuSide* GetContextMenuSide() const { return mContextMenuSide.get(); }
-    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mContextMenuSide = std::move(inSide); }
+    ContextMenuSide* GetContextMenuSide() const { return mSides.GetContextMenu(); }
+    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mSides.SetContextMenu(std::move(inSide)); }
 
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
     // manager's when it is among the results.
@@ -1075,8 +978,6 @@ private:
     // goes on. The names of the playlists written.
     std::vector<std::string> ConvertLegacyProjects();
 
-    // The playlist side a population uses: the task's own while one runs.
-    PlaylistController* PopulationPlaylists() const;
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
@@ -1189,13 +1090,7 @@ private:
     bool mBrowsingActive = false;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
-    std::unique_ptr<PlaylistController> mPlaylistController;
-    // The playlist side the running task was started with, and those replaced since.
-    PlaylistController* mTaskPlaylists = nullptr;
-    std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
-    // Declared after the playlist side, so it goes first.
-    std::unique_ptr<TagsSide> mTagsSide;
-    std::unique_ptr<ContextMenuSide> mContextMenuSide;
+    BrowserSides mSides;
 };
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.

@@ -197,13 +197,13 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         if (!playlistPreset)
             isCurrent = !model.mCurrentPresetPath.empty() && Exists(model.mCurrentPresetPath) &&
                         IsSameFile(model.mCurrentPresetPath, path);
-        else if (mPresetManager->mCurrentPresetId.GetPlaylistPreset() != 0 && mPlaylistController)
+        else if (mPresetManager->mCurrentPresetId.GetPlaylistPreset() != 0 && GetPlaylistController())
         {
-            const int index = mPlaylistController->GetCurrentEntryIndex();
-            if (index >= 0 && index < mPlaylistController->GetEntryCount() && !mPlaylistController->IsSkipped(index) &&
-                !mPlaylistController->IsSongHeader(index))
+            const int index = GetPlaylistController()->GetCurrentEntryIndex();
+            if (index >= 0 && index < GetPlaylistController()->GetEntryCount() &&
+                !GetPlaylistController()->IsSkipped(index) && !GetPlaylistController()->IsSongHeader(index))
             {
-                const std::string entryPath = FindPresetFilePath(mPlaylistController->GetEntryId(index), true);
+                const std::string entryPath = FindPresetFilePath(GetPlaylistController()->GetEntryId(index), true);
                 isCurrent = !entryPath.empty() && IsSameFile(entryPath, path);
             }
         }
@@ -339,9 +339,9 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
 
         // Renamed, moved or both: the tags follow the file to its final path.
         const std::string finalPath = GetCanonicalPath(target.string(), false);
-        if (mTagsSide && GetCanonicalPath(originalPath.string(), false) != finalPath)
+        if (GetTagsSide() && GetCanonicalPath(originalPath.string(), false) != finalPath)
             for (const std::string& tag : model.GetTagsOfPreset(finalPath))
-                mTagsSide->MovePresetInTag(originalPath.string(), target.string(), tag);
+                GetTagsSide()->MovePresetInTag(originalPath.string(), target.string(), tag);
         return true;
     }
     catch (const std::exception& error)

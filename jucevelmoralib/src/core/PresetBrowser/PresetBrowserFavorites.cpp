@@ -146,7 +146,7 @@ bool PresetBrowserController::ToggleCurrentPresetLiked()
 
 int32_t PresetBrowserController::StepPlaylistPastSkipped(int32_t inDirection)
 {
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     const int count = playlist.GetEntryCount();
     for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
     {

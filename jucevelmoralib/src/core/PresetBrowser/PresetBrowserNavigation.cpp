@@ -180,7 +180,7 @@ void PresetBrowserController::BuildFavoritesBranch()
 void PresetBrowserController::BuildPlaylistsBranch()
 {
     const std::vector<std::string> names =
-        mPlaylistController ? mPlaylistController->GetPlaylistNames() : std::vector<std::string>();
+        GetPlaylistController() ? GetPlaylistController()->GetPlaylistNames() : std::vector<std::string>();
     if (names.empty())
         return;
     BrowseNode& playlists = FindOrAddBrowseNode(mBrowseRoot, "My Playlists", kNodeMyPlaylists);
@@ -207,10 +207,10 @@ void PresetBrowserController::UpdateBrowseHover()
 {
     if (mCurrentBrowseNode == nullptr)
         return;
-    if (mTagsSide)
-        mTagsSide->HighlightTag(std::string());
-    if (mPlaylistController)
-        mPlaylistController->HighlightMenuRow(-1);
+    if (GetTagsSide())
+        GetTagsSide()->HighlightTag(std::string());
+    if (GetPlaylistController())
+        GetPlaylistController()->HighlightMenuRow(-1);
     const BrowseNode& node = *mCurrentBrowseNode;
     if (node.mFilter != nullptr)
         node.mFilter->SetHighlightedIndex(node.mPosition);
@@ -227,12 +227,13 @@ void PresetBrowserController::UpdateBrowseHover()
         const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
         if (!child.mView.empty())
             HoverBrowseView(child.mView, atPosition);
-        if (atPosition && child.mKind == kNodeTag && mTagsSide && mModel)
-            mTagsSide->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
+        if (atPosition && child.mKind == kNodeTag && GetTagsSide() && mModel)
+            GetTagsSide()->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
     }
-    if (node.mKind == kNodeMyPlaylists && mPlaylistController &&
-        node.mPosition < static_cast<int32_t>(mPlaylistController->GetPlaylistNames().size()) && node.mPosition >= -1)
-        mPlaylistController->HighlightMenuRow(node.mPosition);
+    if (node.mKind == kNodeMyPlaylists && GetPlaylistController() &&
+        node.mPosition < static_cast<int32_t>(GetPlaylistController()->GetPlaylistNames().size()) &&
+        node.mPosition >= -1)
+        GetPlaylistController()->HighlightMenuRow(node.mPosition);
 }
 
 void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
@@ -355,8 +356,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
             PressBrowseNodeView(*chosen);
         else if (chosen->mKind == kNodeTag)
         {
-            if (mTagsSide && mModel)
-                mTagsSide->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
+            if (GetTagsSide() && mModel)
+                GetTagsSide()->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
             SetBrowsingMode(kBrowseTag, true);
         }
         else if (chosen->mKind == kNodeLikedSounds)
@@ -413,8 +414,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
         OnBrowseLevelEntered(inMode);
     // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
     // its playlist, not one without a name.
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
-        mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && GetPlaylistController())
+        GetPlaylistController()->SelectPlaylist(mCurrentBrowseNode->mName);
 }
 
 void PresetBrowserController::BrowseBack(bool inResetScope)
@@ -486,7 +487,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
     BrowseDisplay display;
     if (IsPlaylistActive())
     {
-        HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        HighlightFirstPresetEntryIfNone(*GetPlaylistController());
         return GetPlaylistDisplay();
     }
     if (mCurrentBrowseNode == nullptr)
@@ -520,7 +521,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
+        PlaylistController& playlist = *GetPlaylistController();
         // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
         const bool stepsEntries =
             CountSongs(playlist) == 1 || (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mChildren.empty());
@@ -568,11 +569,11 @@ void PresetBrowserController::StartBrowsing()
         else
         {
             mBrowsingActive = true;
-            HighlightFirstPresetEntryIfNone(*mPlaylistController);
+            HighlightFirstPresetEntryIfNone(*GetPlaylistController());
         }
     }
-    else if (mPlaylistController)
-        mPlaylistController->HighlightMenuRow(-1);
+    else if (GetPlaylistController())
+        GetPlaylistController()->HighlightMenuRow(-1);
     mBrowsingActive = true;
     BrowseBack(true);
     const BrowseDisplay display = GetBrowseDisplay();
@@ -631,7 +632,7 @@ void PresetBrowserController::BrowseHome()
 
 bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad)
 {
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     const int count = playlist.GetEntryCount();
     // Loading steps from the loaded entry, highlighting from the highlighted one.
     const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
@@ -657,7 +658,7 @@ void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPre
 {
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
+        PlaylistController& playlist = *GetPlaylistController();
         if (!mBrowsingActive || inStepPresets || CountSongs(playlist) < 2)
             StepPlaylistEntry(inDirection, true);
         else
@@ -730,7 +731,7 @@ bool PresetBrowserController::HandlePlaylistKey(int inKey)
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDisplay()
 {
-    const PlaylistController& playlist = *mPlaylistController;
+    const PlaylistController& playlist = *GetPlaylistController();
     BrowseDisplay display;
     display.mCategory = playlist.GetCurrentSongName();
     const int current = playlist.GetCurrentEntryIndex();
@@ -741,15 +742,15 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDispl
 
 void PresetBrowserController::LeavePlayMode()
 {
-    mPlaylistController->HighlightMenuRow(-1);
-    mPlaylistController->StopPlaying();
+    GetPlaylistController()->HighlightMenuRow(-1);
+    GetPlaylistController()->StopPlaying();
 }
 
 bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
 {
-    if (inIndex < 0 || !mPlaylistController || mPlaylistController->GetEntryCount() == 0)
+    if (inIndex < 0 || !GetPlaylistController() || GetPlaylistController()->GetEntryCount() == 0)
         return false;
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     if (playlist.GetCurrentSongIndex() == -1)
         playlist.SetCurrentSongIndex(0);
     const int header = SongHeaderEntry(playlist, playlist.GetCurrentSongIndex());
@@ -767,21 +768,21 @@ bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
 
 bool PresetBrowserController::OpenPlaylistAt(int32_t inIndex)
 {
-    if (!mPlaylistController)
+    if (!GetPlaylistController())
         return false;
-    const std::vector<std::string> names = mPlaylistController->GetPlaylistNames();
+    const std::vector<std::string> names = GetPlaylistController()->GetPlaylistNames();
     if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
         return false;
-    mPlaylistController->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
-    mPlaylistController->SetCurrentSongIndex(-1);
+    GetPlaylistController()->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
+    GetPlaylistController()->SetCurrentSongIndex(-1);
     return true;
 }
 
 bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
 {
-    if (!mPlaylistController || inIndex < 0 || inIndex >= CountSongs(*mPlaylistController))
+    if (!GetPlaylistController() || inIndex < 0 || inIndex >= CountSongs(*GetPlaylistController()))
         return false;
-    mPlaylistController->SetCurrentSongIndex(inIndex);
+    GetPlaylistController()->SetCurrentSongIndex(inIndex);
     return true;
 }
 

@@ -53,8 +53,8 @@ bool PresetBrowserController::HasTagsList() const
 
 void PresetBrowserController::ClearTagsSelection()
 {
-    if (mTagsSide != nullptr)
-        mTagsSide->SetCurrentTag(std::string());
+    if (GetTagsSide() != nullptr)
+        GetTagsSide()->SetCurrentTag(std::string());
     if (mPresetBrowserView != nullptr)
         mPresetBrowserView->ClearTagsListSelection();
 }
