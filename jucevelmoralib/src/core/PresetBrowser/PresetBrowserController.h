@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
@@ -643,41 +644,10 @@ public:
     // Set by a product without an instrument page of its own.
     bool mIsEffectProduct = false;
 
-    //--- The hardware's menu tree (message thread).
-    enum BrowseNodeKind : int32_t
-    {
-        kNodeInstruments = 0,
-        kNodeTypes = 1,
-        kNodeTypeItems = 2,
-        kNodeSoundBanks = 3,
-        kNodeCharacteristics = 4,
-        kNodeItem = 5,
-        kNodeMyFavorites = 6,
-        kNodeLikedSounds = 7,
-        kNodeTag = 8,
-        kNodeMyPlaylists = 9,
-        kNodePlaylist = 10,
-        kNodeArtists = 11,
-    };
-    struct BrowseNode
-    {
-        std::string mName;
-        SmartFilledController* mFilter = nullptr;
-        BrowseNode* mParent = nullptr;
-        std::vector<std::unique_ptr<BrowseNode>> mChildren;
-        int32_t mKind = kNodeItem;
-        // The on-screen button standing for the node; empty for none.
-        std::string mView;
-        // The highlighted item or child; -1 for none.
-        int32_t mPosition = 0;
-        // The items are the filter's; the one child is the template entered for any of them.
-        bool mItemsFromFilter = false;
-        bool mStartAtFirst = true;
-        // The position is on the "Back" pseudo-item above the first item.
-        bool mBackArmed = false;
-        // 1: one item is entered at once, applied; 2: one item or none is entered at once, not applied.
-        int32_t mAutoEnter = 0;
-    };
+    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree's.
+    using BrowseNodeKind = BrowserMenuTree::NodeKind;
+    using enum BrowserMenuTree::NodeKind;
+    using BrowseNode = BrowserMenuTree::Node;
     // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
     // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
     using BrowseDisplay = FilterInfo;
@@ -705,10 +675,10 @@ public:
     BrowseDisplay GetBrowseDisplay();
     // The up and down arrows step the played playlist; false for any other key or outside play mode.
     bool HandlePlaylistKey(int inKey);
-    bool IsBrowsingActive() const noexcept { return mBrowsingActive; }
-    void SetBrowsingActive(bool inActive) noexcept { mBrowsingActive = inActive; }
-    const BrowseNode& GetBrowseRoot() const noexcept { return mBrowseRoot; }
-    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mCurrentBrowseNode; }
+    bool IsBrowsingActive() const noexcept { return mMenuTree.IsActive(); }
+    void SetBrowsingActive(bool inActive) noexcept { mMenuTree.SetActive(inActive); }
+    const BrowseNode& GetBrowseRoot() const noexcept { return mMenuTree.GetRoot(); }
+    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mMenuTree.GetCurrent(); }
     // The connected controller changed: the position is forgotten.
     void ForgetBrowsePosition();
     //--- Forwards to the preset manager's hardware-controller manager (nothing without one).
@@ -953,8 +923,6 @@ private:
     }
     // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
     int32_t StepPlaylistPastSkipped(int32_t inDirection);
-    // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
-    void ReleaseBrowsePositionInside(const BrowseNode& inNode);
     // Decides whether this instance fills the database (true) from the Status rows, under the
     // library's lock.
     bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
@@ -1080,14 +1048,7 @@ private:
     PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
-    BrowseNode mBrowseRoot = []
-    {
-        BrowseNode root;
-        root.mName = "Root";
-        return root;
-    }();
-    BrowseNode* mCurrentBrowseNode = nullptr;
-    bool mBrowsingActive = false;
+    BrowserMenuTree mMenuTree;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;

@@ -271,9 +271,9 @@ void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
 std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategoryName) const
 {
     std::string prefix = "Browsing " + inCategoryName + ", ";
-    if (mCurrentBrowseNode != nullptr &&
-        (mCurrentBrowseNode->mKind == kNodeItem || mCurrentBrowseNode->mKind == kNodeLikedSounds ||
-         mCurrentBrowseNode->mKind == kNodeTag))
+    if (mMenuTree.GetCurrent() != nullptr &&
+        (mMenuTree.GetCurrent()->mKind == kNodeItem || mMenuTree.GetCurrent()->mKind == kNodeLikedSounds ||
+         mMenuTree.GetCurrent()->mKind == kNodeTag))
         prefix += std::to_string(GetResultCount()) + "presets, ";
     return prefix;
 }
