@@ -123,7 +123,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         {
             VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
             SetUpdatingDatabase(false);
-            mLibraryState.store(LibraryState::kUnavailable);
+            mLibraryStatus.SetState(LibraryState::kUnavailable);
             mSides.SetPlaylists(CreatePlaylistController(), false);
             return;
         }
@@ -135,7 +135,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         // Opening, checking and filling the file all happen on the task: the host's thread waits for
         // none of it, nor for another instance that holds the file.
         mSides.BeginTask();
-        mLibraryState.store(LibraryState::kPreparing);
+        mLibraryStatus.SetState(LibraryState::kPreparing);
         mPopulationTask = std::async(std::launch::async,
                                      [this, inStartDatabaseUpdate, inMigrateFavorites]
                                      {
@@ -156,7 +156,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
         ReportLibraryOpening();
         // Without a database there is nothing to watch.
-        if (inStartDatabaseUpdate && !populated && mLibraryState.load() != LibraryState::kUnavailable)
+        if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
             StartTimer(kIdleIntervalMs);
     }
     // After a population run here: the filters read the descriptions it imported.
@@ -509,7 +509,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
             if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
             {
                 RunCompletionSteps();
-                if (mLibraryState.load() == LibraryState::kUnavailable)
+                if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
                     StartTimer(0);
                 if (mPopulationError)
                     std::rethrow_exception(std::exchange(mPopulationError, nullptr));

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
@@ -167,18 +168,11 @@ public:
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
 
     //--- The preset library as the user meets it: where it stands, and what they are told of it.
-    enum class LibraryState : uint8_t
-    {
-        kNone,      // no database was asked for yet
-        kPreparing, // the file is being checked, repaired or made (another instance may hold it)
-        kReady,
-        kReadOnly,    // browsed as it is: nothing can be saved, liked or tagged
-        kUnavailable, // no database: the folder is missing, full, or the file cannot be used
-    };
-    LibraryState GetLibraryState() const noexcept { return mLibraryState.load(); }
+    using LibraryState = BrowserLibraryStatus::State;
+    LibraryState GetLibraryState() const noexcept { return mLibraryStatus.GetState(); }
     // What this instance's start did to the file: made its layout, filled it from the preset files.
-    bool HasMadeTheDatabase() const noexcept { return mMadeTheDatabase.load(); }
-    bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
+    bool HasMadeTheDatabase() const noexcept { return mLibraryStatus.HasMadeTheDatabase(); }
+    bool HasFilledTheDatabase() const noexcept { return mLibraryStatus.HasFilledTheDatabase(); }
     // The folder of the database file, as messages name it ("" without one).
     std::string GetLibraryFolder() const;
     // Something the user must be told once, in the editor's message popup.
@@ -1011,16 +1005,7 @@ private:
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
     std::future<void> mPopulationTask;
     std::exception_ptr mPopulationError;
-    std::atomic<LibraryState> mLibraryState{LibraryState::kNone};
-    std::atomic<bool> mMadeTheDatabase{false};
-    std::atomic<bool> mFilledTheDatabase{false};
-    // False once the folder was found read-only: writes are refused from then on.
-    std::atomic<bool> mLibraryWritable{true};
-    // What StartLibrary has to tell, for the message thread to take.
-    std::mutex mReportMutex;
-    std::optional<Notice> mPendingReport;
-    // A full disk is told once.
-    std::atomic<bool> mToldNoSpace{false};
+    BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     bool mInstallsFactoryContent = false;

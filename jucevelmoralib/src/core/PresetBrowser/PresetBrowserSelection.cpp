@@ -334,7 +334,7 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
         return;
     Database& database = mModel->GetDatabase();
     // A library that is only read keeps no times.
-    if (!mLibraryWritable.load())
+    if (!mLibraryStatus.IsWritable())
         return;
     // Another thread's statements must not join or end the message thread's transaction.
     std::optional<ThreadConnectionScope> ownConnection;
