@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"

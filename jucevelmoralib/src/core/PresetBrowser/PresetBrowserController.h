@@ -7,7 +7,6 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
@@ -24,12 +23,11 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iosfwd>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -38,8 +36,11 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class BrowserDisposal;
+class BrowserQueryWorker;
 class IOutputHWManager;
 class IPresetManager;
+class PrefetchedRows;
 class PresetBrowserModel;
 struct PresetInfoRecord;
 struct PresetData;
@@ -546,10 +547,7 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
     void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap)
-    {
-        return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
-    }
+    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap);
     // The filter button's release: enters or applies the highlighted entry.
     virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
@@ -856,10 +854,7 @@ public:
     std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
     PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
     // Empty for a playlist's own copy.
-    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
-    {
-        return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
-    }
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     // Clear when the database could not be opened.
     bool IsDatabaseValid() const;
     void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
@@ -955,14 +950,7 @@ private:
     void CancelPendingFilter();
     void CancelPendingItems();
     // The record's job will not run, or stops; the record is let go.
-    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending)
-    {
-        if (ioPending == nullptr)
-            return;
-        if (mQueryWorker != nullptr)
-            mQueryWorker->Cancel(*ioPending->mJob);
-        ioPending.reset();
-    }
+    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending);
     // The rows that came in, into the model, within the budget when there is one.
     size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
     static bool HasArrivedRows(PendingFilter& ioPending);

@@ -471,6 +471,11 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     return display;
 }
 
+FilterInfo PresetBrowserController::BrowseTurn(int32_t inSteps, bool inWrap)
+{
+    return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
+}
+
 FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
 {
     if (IsPlaylistActive())
