@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
@@ -697,9 +698,9 @@ public:
     // cannot be read or written; nothing else changes then.
     virtual bool SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
                              bool inWriteDatabase);
-    void SetCurrentPresetLiked(bool inLiked);
+    void SetCurrentPresetLiked(bool inLiked) { mFavorites.SetCurrentPresetLiked(inLiked); }
     // The new liked state; false without a current preset.
-    bool ToggleCurrentPresetLiked();
+    bool ToggleCurrentPresetLiked() { return mFavorites.ToggleCurrentPresetLiked(); }
 
     //--- Previous, next and keyboard actions (message thread).
     // Make a row current and select it in the view, loading nothing. The current row afterwards; -1
@@ -1022,13 +1023,12 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
+    BrowserFavorites mFavorites{*this};
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
 };
 
-// Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
-bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
 // logged.
 void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;
