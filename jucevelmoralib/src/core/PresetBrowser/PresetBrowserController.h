@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
@@ -1024,6 +1025,7 @@ private:
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
     BrowserFavorites mFavorites{*this};
+    BrowserBanks mBanks{*this};
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
