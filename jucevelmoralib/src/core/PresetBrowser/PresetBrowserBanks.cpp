@@ -6,6 +6,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 
 #include <filesystem>
 #include <string>
@@ -40,12 +41,12 @@ std::string PresetBrowserController::GetBankImagePath(const std::string& inName)
 
 bool PresetBrowserController::RenameBank(const std::string& inOldName, const std::string& inNewName)
 {
-    return mBanks.Rename(inOldName, inNewName);
+    return mBanks->Rename(inOldName, inNewName);
 }
 
 bool PresetBrowserController::DeleteBank(const std::string& inName)
 {
-    return mBanks.Delete(inName);
+    return mBanks->Delete(inName);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -6,6 +6,9 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
@@ -54,7 +57,10 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
                                                  std::vector<std::string> inInstrumentNames)
     : mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
-      mInstrumentNames(std::move(inInstrumentNames))
+      mInstrumentNames(std::move(inInstrumentNames)),
+      mFavorites(std::make_unique<BrowserFavorites>(*this)),
+      mBanks(std::make_unique<BrowserBanks>(*this)),
+      mPresetEdits(std::make_unique<BrowserPresetEdits>(*this))
 {
 }
 

@@ -3,13 +3,10 @@
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
@@ -39,7 +36,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class BrowserBanks;
 class BrowserDisposal;
+class BrowserFavorites;
+class BrowserPresetEdits;
 class BrowserQueryWorker;
 class IOutputHWManager;
 class IPresetManager;
@@ -700,9 +700,9 @@ public:
     // cannot be read or written; nothing else changes then.
     virtual bool SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
                              bool inWriteDatabase);
-    void SetCurrentPresetLiked(bool inLiked) { mFavorites.SetCurrentPresetLiked(inLiked); }
+    void SetCurrentPresetLiked(bool inLiked);
     // The new liked state; false without a current preset.
-    bool ToggleCurrentPresetLiked() { return mFavorites.ToggleCurrentPresetLiked(); }
+    bool ToggleCurrentPresetLiked();
 
     //--- Previous, next and keyboard actions (message thread).
     // Make a row current and select it in the view, loading nothing. The current row afterwards; -1
@@ -1025,9 +1025,10 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
-    BrowserFavorites mFavorites{*this};
-    BrowserBanks mBanks{*this};
-    BrowserPresetEdits mPresetEdits{*this};
+    // They work through this class's public operations.
+    std::unique_ptr<BrowserFavorites> mFavorites;
+    std::unique_ptr<BrowserBanks> mBanks;
+    std::unique_ptr<BrowserPresetEdits> mPresetEdits;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 #include <nlohmann/json.hpp>
@@ -27,13 +28,13 @@ bool PresetBrowserController::IsMultipleSelection() const
 bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
                                                     std::string& outError)
 {
-    return mPresetEdits.Check(inEdit, inSelection, outError);
+    return mPresetEdits->Check(inEdit, inSelection, outError);
 }
 
 bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, const std::string& inKey,
                                               bool inRefreshCharacteristics)
 {
-    return mPresetEdits.Apply(inEdit, inKey, inRefreshCharacteristics);
+    return mPresetEdits->Apply(inEdit, inKey, inRefreshCharacteristics);
 }
 
 void PresetBrowserController::DeleteSelectedPresets()

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -11,7 +12,17 @@ namespace Velmora::JuceVelmoraLib {
 bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
                                           bool inWriteDatabase)
 {
-    return mFavorites.SetFavorite(inKey, inLiked, inIsCurrent, inRow, inWriteDatabase);
+    return mFavorites->SetFavorite(inKey, inLiked, inIsCurrent, inRow, inWriteDatabase);
+}
+
+void PresetBrowserController::SetCurrentPresetLiked(bool inLiked)
+{
+    mFavorites->SetCurrentPresetLiked(inLiked);
+}
+
+bool PresetBrowserController::ToggleCurrentPresetLiked()
+{
+    return mFavorites->ToggleCurrentPresetLiked();
 }
 
 int32_t PresetBrowserController::StepPlaylistPastSkipped(int32_t inDirection)
