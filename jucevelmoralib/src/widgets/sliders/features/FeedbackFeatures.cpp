@@ -72,19 +72,19 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     ISlider& slider = GetSlider();
     const FeatureReader read(inNode, ioShared);
     mColour = read.Colour("feedback-color", mColour);
-    mOverModulation = read.Bool("feedback-over-modulation", mOverModulation);
-    mReverse = read.Bool("feedback-reverse", mReverse);
-    mHideMainParam = read.Bool("feedback-hide-main-param", mHideMainParam);
-    mDisplaySpan = read.Bool("feedback-display-span", mDisplaySpan);
-    mSmoothSpan = read.Bool("feedback-smooth-span", mSmoothSpan);
+    mOverModulation = read.Flag("feedback-over-modulation", mOverModulation);
+    mReverse = read.Flag("feedback-reverse", mReverse);
+    mHideMainParam = read.Flag("feedback-hide-main-param", mHideMainParam);
+    mDisplaySpan = read.Flag("feedback-display-span", mDisplaySpan);
+    mSmoothSpan = read.Flag("feedback-smooth-span", mSmoothSpan);
     mFeedbackParamIdx = TitledParamIndex(inParams, "feedback");
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
     mSmoothWindow = read.Unsigned("feedback-smooth-window", mSmoothWindow);
     mDataType = ParseFeedbackDataType(read.Text("feedback-data-type", "float"), inName);
     mDataOffset = mConfiguredDataOffset = read.Unsigned64("feedback-data-offset", 0);
     mDataSize = read.Unsigned64("feedback-data-size", 0);
-    mUseAssignParamAsData = read.Bool("use-assign-param-as-data", mUseAssignParamAsData);
-    mHideSliderIfNotAssigned = read.Bool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
+    mUseAssignParamAsData = read.Flag("use-assign-param-as-data", mUseAssignParamAsData);
+    mHideSliderIfNotAssigned = read.Flag("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
     if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
         VELMORA_THROW_FILE(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
                            std::to_string(mDataSize) + " bytes.");
@@ -403,14 +403,14 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
         mBaseClick = ISlider::ParseMouseModifiers(clicks);
     mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay");
     mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
-    mModReverse = read.Bool("mod-reverse", mModReverse);
-    mRangeMultiplier = read.Float("mod-range-multiplier", mRangeMultiplier);
-    mDeadZone = read.Float("mod-dead-zone", mDeadZone);
-    mShowEmptyAmount = read.Bool("show-empty-amount", mShowEmptyAmount);
-    mUseDestIndexAsFeedbackOffset = read.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
-    mAssignAlwaysOn = read.Bool("mod-assign-always-on", mAssignAlwaysOn);
+    mModReverse = read.Flag("mod-reverse", mModReverse);
+    mRangeMultiplier = read.Number("mod-range-multiplier", mRangeMultiplier);
+    mDeadZone = read.Number("mod-dead-zone", mDeadZone);
+    mShowEmptyAmount = read.Flag("show-empty-amount", mShowEmptyAmount);
+    mUseDestIndexAsFeedbackOffset = read.Flag("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
+    mAssignAlwaysOn = read.Flag("mod-assign-always-on", mAssignAlwaysOn);
     if (mHideSliderIfNotAssigned)
-        mShowSliderWhenAssigning = read.Bool("show-slider-when-assigning", mShowSliderWhenAssigning);
+        mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);
 
     slider.RegisterSignal("HasModulation", e_void_int, &mHasModulationSignal);
     const auto colourSlot = [&](const char* inSlot, juce::Colour WithModulationDisplay::*inMember)
