@@ -316,7 +316,7 @@ void Flex::PerformLayout()
         const FlexItem props = child->GetFlexItem();
         juce::FlexItem item(*child);
         item.order = props.mOrder;
-        item.alignSelf = static_cast<juce::FlexItem::AlignSelf>(props.mAlignSelf);
+        item.alignSelf = props.mAlignSelf;
         item.flexShrink = 1.0f;
         item.flexBasis = 0.0f;
         if (props.mFlex >= 0)
