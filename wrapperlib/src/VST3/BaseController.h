@@ -11,7 +11,6 @@
 #include "Params/Preferences.h"
 #include "Params/RelaxedAtomic.h"
 #include "Params/Undo/IUndoSystemGetter.h"
-#include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
@@ -31,6 +30,7 @@
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
+#include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
 #include "VelmoraProcessor/IParametersModifier.h"
@@ -745,31 +745,28 @@ public:
     void ChangeRegisteredController(IParamListener* ioController, ParamId inOldId, ParamId inNewId);
 
     //--- Undo (message thread).
-    void SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled);
-    bool IsUndoEnabled() const noexcept { return undoEnabled; }
-    void AddUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener) { mUndoSystem.AddListener(inListener); }
+    void SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled) { mUndo.SetEnabled(inEnabled, inClearWhenDisabled); }
+    bool IsUndoEnabled() const noexcept { return mUndo.IsEnabled(); }
+    void AddUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener) { mUndo.History().AddListener(inListener); }
     void RemoveUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener)
     {
-        mUndoSystem.RemoveListener(inListener);
+        mUndo.History().RemoveListener(inListener);
     }
     // Turns a change about to be stored into an undo step when its source and descriptor allow;
     // forced skips those checks (equal values still record nothing).
     void RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced);
     // The next change of the identifier is not recorded (a target moved by its mapping source).
-    void SkipNextUndoRecord(ParamId inId) { mSkipSet.insert(inId); }
+    void SkipNextUndoRecord(ParamId inId) { mUndo.SkipNext(inId); }
     // A whole preset change as one step: values, identity and the modified mark come back on undo.
     void BeginPresetChangeRecord(int32_t inKind) override;
     void EndPresetChangeRecord() override;
-    // A load from the browser begins: the state from before the first one is kept, the current
-    // preset (values, identity, parts and their part lists) and the playlist entry then current.
-    struct BrowserLoadOrigin
-    {
-        JuceVelmoraLib::PresetData mPreset;
-        std::string mPlaylist;
-        std::string mEntryUuid;
-    };
+    // A load from the browser begins: the state from before the first one is kept.
+    using BrowserLoadOrigin = UndoRecorder::BrowserLoadOrigin;
     void BeginBrowserLoad(int32_t inValue) override;
-    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept { return mBrowserLoadOrigin; }
+    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept
+    {
+        return mUndo.GetBrowserLoadOrigin();
+    }
 
     //--- IParamListener: the controller listens to its own parameters. Its reactions to the reserved
     // parameters of slot 0, in one dispatch (message thread); a change no reaction takes may change
@@ -870,7 +867,7 @@ public:
     void RefreshSaveIndicator();
     void SetSaveIndicator();
     //--- IUndoSystemGetter
-    JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
+    JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndo.History(); }
 
     //--- IPresetController: what the preset manager asks of the controller, in the caller's table
     // set. The rest of the face keeps its defaults until the controller has what it asks.
@@ -879,7 +876,7 @@ public:
     bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
     bool IsRestoringState() const override { return mStateRestore; }
     bool IsEngineChanging() const override { return mEngineBusy.load(); }
-    JuceVelmoraLib::IUndoSystem* FindUndoSystem() override { return &mUndoSystem; }
+    JuceVelmoraLib::IUndoSystem* FindUndoSystem() override { return &mUndo.History(); }
     JuceVelmoraLib::IUndoSystemGetter* FindUndoSystemGetter() override { return this; }
     std::optional<uint32_t> FindParamIdByName(std::string_view inName, uint32_t inSlot) const override;
     std::optional<uint32_t> FindReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const override;
@@ -1204,15 +1201,6 @@ protected:
     virtual void OnControllerTimer(int inTimerId);
     // Called after a parameter change was added to the undo history.
     virtual void OnUndoRecorded(uint32_t inSource, ParamId inId, const ParamValue& inValue);
-    // Undo steps are message-thread work; a debug build says so where it is broken.
-    void AssertUndoOnMessageThread() const;
-    // The undo naming and grouping rules of the other instruments the controller serves; false when
-    // the change must not be recorded.
-    bool ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
-                                  uint32_t inInstrument);
-    // Undo on, the history free and recording, no state being applied, and the source and the
-    // descriptor allow a step.
-    bool IsUndoRecordingOpen(uint32_t inSource, const ParamDescriptor& inDescriptor) const;
 
     // Destroyed last: the lock held while the members go (see the destructor).
     std::optional<HostCallScope> mTeardownScope;
@@ -1280,23 +1268,8 @@ protected:
     std::string mHostName;
     int32_t mHostFamily = 0;
     uint32_t mInstrumentId = 0;
-    JuceVelmoraLib::UndoSystem mUndoSystem;
-    bool undoEnabled = true;
-    // The state after the last recorded preset change, and before the open one. presetAfter's
-    // value maps are also the last-value memory of the parameters presets keep.
-    JuceVelmoraLib::PresetData presetAfter;
-    JuceVelmoraLib::PresetData presetBefore;
-    bool presetWasModified = false;
-    bool presetChangeOpen = false;
-    bool savedRecording = true;
-    int32_t presetChangeKind = 0;
-    std::string presetNameBefore;
-    std::optional<BrowserLoadOrigin> mBrowserLoadOrigin;
+    UndoRecorder mUndo;
     int32_t panicParamId = -1;
-    // Parameters whose next change is not recorded for undo.
-    std::set<uint32_t> mSkipSet;
-    // A track's conversion to synthesis holds one undo step open until its voice path changes.
-    bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
     // Slot 0's root view component, kept across editor openings; declared before the builders,

@@ -574,7 +574,7 @@ bool BaseController::ReactToHardwareButtons(ParamId inId, const ParamValue& inVa
         if (mOutputHWManager)
             mOutputHWManager->UpdateUndoRedoLEDState(undo, pressed);
         if (fromHardware && !pressed)
-            undo ? mUndoSystem.Undo() : mUndoSystem.Redo();
+            undo ? mUndo.History().Undo() : mUndo.History().Redo();
         return true;
     }
     if (Is(vst(ReservedHost::kHardwareBackControl), inId))
