@@ -19,12 +19,12 @@
 #include "VST3/EngineLatency.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HostBlockPieces.h"
+#include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
-#include "VST3/MpeSettings.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
@@ -719,10 +719,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mMpe.mEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mMpe.mGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mMpe.mSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mMpe.mNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mHostMidi.Mpe().mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mHostMidi.Mpe().mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mHostMidi.Mpe().mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mHostMidi.Mpe().mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -1253,10 +1253,9 @@ protected:
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
-    // Written on the message thread, read by getMidiControllerAssignment on the host's.
-    MpeSettings mMpe;
-    // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
-    std::atomic<int32_t> mSelectedMidiChannel{0};
+    // The MPE settings and the selected channel, written on the message thread and read by the
+    // host's calls on their threads, and the helpers' RPN decoding.
+    HostMidiMapping mHostMidi;
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     struct NKSColourTimerDeleter
@@ -1385,7 +1384,7 @@ public:
     // The last accessibility state read or written by any instance.
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
-    int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
+    int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1431,13 +1430,6 @@ public:
     // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
     // format; false when unassigned or the value does not convert.
     bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
-    // Format 0's reading of a 14-bit value before the parameter's scaling: 8,192 is -1, 8,191
-    // nearly 1; none above 16,383.
-    static std::optional<float> SignedRpnValue(uint16_t inValue) noexcept;
-    // The parameter's normalised value of a 14-bit value in that format (0 or 1); none when it does
-    // not convert.
-    static std::optional<float> RpnToNormalised(int32_t inFormat, uint16_t inValue,
-                                                const ParamDescriptor& inDescriptor) noexcept;
     // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).
@@ -1487,7 +1479,6 @@ public:
 
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
-    MidiRPN mMidiRpn;
     MidiAssignmentsView mMidiAssignmentsView{*this};
     // Detents of the accelerated encoder in the current direction.
     int32_t mAcceleratedDetents = 0;

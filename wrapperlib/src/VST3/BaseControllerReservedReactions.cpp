@@ -141,9 +141,9 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     if (Is(internal(MandatoryInternal::kMidiChannel), inId))
     {
         const int32_t channel = itemIndex();
-        if (channel != mSelectedMidiChannel)
+        if (channel != mHostMidi.GetSelectedChannel())
         {
-            mSelectedMidiChannel = channel;
+            mHostMidi.SetSelectedChannel(channel);
             if (getComponentHandler() != nullptr)
                 getComponentHandler()->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
