@@ -18,6 +18,7 @@
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EngineLatency.h"
 #include "VST3/FailedBlockLog.h"
+#include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
@@ -774,33 +775,16 @@ public:
     // Browser Controller hasn't been created yet" without it.
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
-    //--- Hardware browsing and part services (message thread). Every use of the preset browser
-    // controller throws like ParamChanged's rows; a missing preset manager, hardware-controller
-    // manager or reserved parameter makes the step do nothing.
+    //--- Hardware browsing and part services (message thread).
+    HardwareBrowsingServices& GetHardwareBrowsing() noexcept { return mHardwareBrowsing; }
+    // The filter browsing wraps around at the ends with inWrap or the store's browser.
     void BrowseFilterFromHardware(int32_t inSteps, bool inWrap);
-    // A press starts the long-press timer; the release validates.
-    void ValidateFilterFromHardware(bool inPressed);
-    void BrowsePresetFromHardware(int32_t inSteps);
-    // The release after a consumed long press loads nothing.
-    void ValidatePresetFromHardware(bool inPressed);
-    // The two values of the browser's previous or next step.
-    void ShowBrowserStep(int32_t inFirst, int32_t inSecond);
-    void RefreshHiddenPresetBrowser();
     // Whether the browsing buttons ignore moves of the change source: sources 0, 5 and 11 are served.
     virtual bool IgnoresHardwareSource(uint32_t inSource) const;
-    // The first or second part (any other number means the second); semitones, or else octaves.
-    void IncrementPartTranspose(int32_t inPart, int32_t inSteps, bool inSemitones);
-    // Parts 1 and 2 only; held to the channel list.
-    void IncrementPartMidiChannel(int32_t inPart, int32_t inSteps);
-    // The range field the hardware-controller manager has selected.
-    void IncrementPartKeyRange(int32_t inSteps);
-    void CycleControlledPart();
-    // A validate button was held past the long press (its release then loads nothing).
-    bool IsValidateLongPressConsumed() const noexcept { return mValidateLongPressConsumed; }
-    void SetValidateLongPressConsumed(bool inConsumed) noexcept { mValidateLongPressConsumed = inConsumed; }
-    // The part the hardware controls (0, 1 or 2).
-    int32_t GetHardwarePart() const noexcept { return mHardwarePart; }
-    void SetHardwarePart(int32_t inPart) noexcept { mHardwarePart = inPart; }
+    // The browser after CheckInitializationDone; std::runtime_error without a preset manager.
+    JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
+    // True for a three-slot preset whose two parts have an instrument.
+    bool IsMultiPartPreset() const;
     // Hardware part control goes to part 1, part 2 (both may be set).
     void SetHardwarePartRouting(bool inPart1, bool inPart2) noexcept
     {
@@ -1581,9 +1565,8 @@ private:
     // Released by termination and the destructor before any member it reaches goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The reserved-parameter reactions' state.
-    bool mValidateLongPressConsumed = false;
+    HardwareBrowsingServices mHardwareBrowsing{*this};
     bool mPartButtonLongPress = false;
-    int32_t mHardwarePart = 0;
     bool mRouteToPart1 = false;
     bool mRouteToPart2 = false;
     bool mFilterPresetActive = false;
@@ -1608,10 +1591,6 @@ private:
     // The editor-focus timer's tick: the root view component takes the keyboard focus until the
     // focused component lies inside it; then the timer stops.
     void OnEditorFocusTimer();
-    // The browser after CheckInitializationDone.
-    JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
-    // True for a three-slot preset whose two parts have an instrument.
-    bool IsMultiPartPreset() const;
 };
 
 } // namespace Velmora::WrapperLib
