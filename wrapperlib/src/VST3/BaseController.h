@@ -17,6 +17,7 @@
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EngineLatency.h"
+#include "VST3/FadeScheduler.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HostBlockPieces.h"
@@ -1301,24 +1302,24 @@ protected:
     std::atomic<int64_t> mLastBlockTime{0};
     // How long a gap between host blocks may last while the host still plays (message thread).
     std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
-    // The slots (bit per slot) whose engine step waits for their fade, since when, and the step
-    // being deferred between its lock and its release (message thread).
-    uint32_t mFadedApplySlots = 0;
-    // The slots whose fade an engine step asked for (bit per slot), until the step ends it.
-    uint32_t mLoadFadeSlots = 0;
-    // The slots whose load's first step ran (the loader's thread): their engine step may fade.
-    std::atomic<uint32_t> mLoadFadeWanted{0};
-    std::chrono::steady_clock::time_point mFadedApplySince;
-    std::optional<uint32_t> mDeferredStepSlot;
-    // The deferred steps (bit per slot) whose fade waits for the end of the restore, and the
-    // restore's holds (HoldRestoreFades).
-    uint32_t mRestoreFadeSlots = 0;
-    int mRestoreFadeHolds = 0;
-    bool mFinishingFadedApply = false;
-    // What the deferred steps were: a restored state's (its own set, the host's notes kept) or a
-    // load's (the preset's set, every sound stopped). Both: the state's set, the sounds stopped.
-    bool mFadedApplyStateSet = false;
-    bool mFadedApplyStopsSounds = false;
+    // What the fade scheduler works on: the slots' fade states, the host's blocks, the message
+    // listener's timer and the controller's engine steps.
+    class FadeSchedulerHost final : public FadeScheduler::Host
+    {
+    public:
+        explicit FadeSchedulerHost(BaseController& ioController) : mController(ioController) {}
+        std::atomic<int32_t>& GetFadeState(uint32_t inSlot) override;
+        bool AreHostBlocksComing() const noexcept override;
+        void StartWaitTimer() override;
+        void StopWaitTimer() override;
+        void RunWaitingStep(uint32_t inSlot) override;
+
+    private:
+        BaseController& mController;
+    };
+    FadeSchedulerHost mFadeHost{*this};
+    // The engine steps of loads that wait for their slots' fades (message thread).
+    FadeScheduler mFades{mFadeHost, mSlotNb};
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
     std::atomic<bool> mMidiEventPending{false};
     // Slot 0's "MidiEvent", read on the audio thread.
