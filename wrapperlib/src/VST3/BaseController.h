@@ -16,6 +16,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/EditorTaskQueue.h"
+#include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
 #include "VST3/FadeScheduler.h"
 #include "VST3/FailedBlockLog.h"
@@ -292,10 +293,7 @@ public:
     void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
-    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept
-    {
-        return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0;
-    }
+    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
     // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
     void CreateViewComp();
     JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
@@ -938,8 +936,8 @@ public:
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
     // Bit 0 of the slot's editor byte, which the editor sets while the slot's view is shown.
-    bool IsEditorVisible(uint32_t inSlot) const noexcept;
-    void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept;
+    bool IsEditorVisible(uint32_t inSlot) const noexcept { return mEditorVisibility.IsVisible(inSlot); }
+    void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept { mEditorVisibility.SetVisible(inSlot, inVisible); }
     // The slot as the engine host sees it, over the live (0) or loading (1) tables; its tables stay
     // valid until the next call for the same slot. Message thread.
     SlotContext GetSlotContext(uint32_t inSlot, uint8_t inTableSet = 0);
@@ -1327,7 +1325,9 @@ protected:
     std::atomic<bool> mMultiCore{false};
     // The audio thread's reads of the live internal parameters (GetInternalParamValue).
     AudioReadGuard mLiveTableReads;
-    std::array<std::atomic<uint8_t>, mSlotNb> mEditorVisible{};
+    // Each slot's editor shown; the engine feedback reads it.
+    EditorVisibility mEditorVisibility;
+    static_assert(EditorVisibility::kSlotCount == mSlotNb);
     std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
     std::atomic<bool> mTransportReset{false};
     // Destroyed after the mixer that runs on them; the bridge before the engine host.
