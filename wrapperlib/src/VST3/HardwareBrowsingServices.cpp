@@ -8,12 +8,13 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
-#include "basictools/CLog.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 
 namespace Velmora::WrapperLib {
 

@@ -223,7 +223,9 @@ TEST_F(UndoRecorderTest, APresetChangeIsOneStepAndRecordingComesBackAsItWas)
         // A history that was not recording takes no step for the change either.
         ASSERT_EQ(recorder.History().GetTransactionCount(), recording ? 1u : 0u);
         if (recording)
+        {
             EXPECT_EQ(recorder.History().GetTransactionName(1), "Preset change: After");
+        }
         EXPECT_FLOAT_EQ(recorder.GetLastValues().mFloatValues.at("Cutoff"), 0.9f) << "the state after";
     }
 }
