@@ -405,7 +405,7 @@ bool BaseController::CheckAssignmentDimensions(int inNbChannels, int inNbControl
 
 bool BaseController::IsMidiAssignModeOn() const
 {
-    return mLearnActive.load();
+    return mLearn.IsActive();
 }
 
 void BaseController::SetMidiAssignMode(bool inOn)

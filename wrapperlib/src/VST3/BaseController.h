@@ -28,6 +28,7 @@
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
+#include "VST3/MidiLearnState.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
@@ -1281,7 +1282,8 @@ protected:
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
-    std::atomic<bool> mLearnActive{false};
+    // Whether MIDI learn is on, read by the host's MIDI mapping on its threads.
+    MidiLearnState mLearn;
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};

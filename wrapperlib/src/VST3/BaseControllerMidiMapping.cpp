@@ -70,7 +70,7 @@ tresult BaseController::FindMidiControllerAssignment(int32 inBusIndex, int16 inC
     const uint32_t instrument = GetSlotInstrumentId(0);
     const bool ownControllersKept = KeepsOwnControllers(instrument) && mPresetManager != nullptr &&
                                     mPresetManager->mSingleMultiState.load(std::memory_order_relaxed) == 0 &&
-                                    !mLearnActive.load();
+                                    !mLearn.IsActive();
     return mHostMidi.Find(inBusIndex, inChannel, inController, InstrumentParamDescArray::GetInstance().Find(instrument),
                           ownControllersKept, *this, outId)
                ? kResultOk
@@ -137,7 +137,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     }
 
     LearnAssignment(controller, channel);
-    if (mLearnActive.load())
+    if (mLearn.IsActive())
         return kResultOk;
 
     const JuceVelmoraLib::CCAssignmentInfo assignment = FindAssignmentByCC(controller, channel, true);
@@ -212,7 +212,7 @@ bool BaseController::SelectProgramFromMidi(ParamId inId, int32_t inSelectedChann
 void BaseController::LearnAssignment(int inCC, int inChannel)
 {
     const uint32_t selected = GetParamIdSelectedForMidiCCAssignment();
-    if (selected == kNoParamId || !mLearnActive.load() || !IsKnownParamId(selected))
+    if (selected == kNoParamId || !mLearn.IsActive() || !IsKnownParamId(selected))
         return;
     const std::vector<std::pair<int, int>> pairs = GetCurrentMidiConfig(false).GetAssignmentsOfParam(selected, false);
     if (pairs.size() == 1 && pairs.front() == std::pair{inCC, inChannel})

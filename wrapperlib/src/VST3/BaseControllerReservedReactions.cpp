@@ -86,7 +86,7 @@ void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, Param
         return;
     const std::optional<ParamId> midiController = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0);
     if (Is(GetReservedInternalParamId(MandatoryInternal::kMidiAssign, 0), inId))
-        mLearnActive = inValue.GetFloat() >= 0.5f;
+        mLearn.SetActive(inValue.GetFloat() >= 0.5f);
     else if (IsMidiAssignModeOn() && !Is(midiController, inId))
         return;
 

@@ -85,7 +85,7 @@ class MappingController : public TestController
 {
 public:
     using BaseController::mHostMidi;
-    using BaseController::mLearnActive;
+    using BaseController::mLearn;
 };
 
 class MidiMapping : public testing::Test
@@ -222,9 +222,9 @@ TEST_F(MidiMapping, AUserAssignmentOfAPresetParameterKeepsItsControllerFromTheHo
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "multi mode";
     presets.mSingleMultiState = 0;
 
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "while learning";
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
 
     mController->SetPresetManager(nullptr);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "no preset manager";
@@ -665,7 +665,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
     mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
 
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
     EXPECT_EQ(mController->FindAssignmentByCC(40, 3, false).mParamId, kCutoff);
@@ -676,7 +676,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     // The same pair again is no new assignment.
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.2), Steinberg::kResultOk);
     EXPECT_EQ(Restarts().size(), 1u);
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
 }
 
 TEST(MidiRpnValues, FormatZeroIsSignedAroundTheCentreAndFormatOneIsPlain)
@@ -878,14 +878,14 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         {
             ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
         }
-        mController->mLearnActive = test.mLearning;
+        mController->mLearn.SetActive(test.mLearning);
 
         mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);
         EXPECT_EQ(mController->GetParamValue(kSelected), test.mSelection);
         EXPECT_EQ(mController->GetParamValue(kAssign), test.mLearnSwitch);
         EXPECT_EQ(mController->FindAssignmentByCC(20, 1, false).mFound, test.mCutoffStillAssigned);
     }
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
     EXPECT_TRUE(capture.Contains("SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment "
                                  "on a internal parameter Voice Memory"));
     EXPECT_FALSE(capture.Contains("Not Learnable"));
@@ -898,13 +898,13 @@ TEST_F(MidiControl, SelectingTheLearnSwitchWhileLearningClearsTheSelectionAndRef
     mController->AddListener(&listener);
     mController->SetMidiOutputManager(std::make_unique<RecordingOutput>(log));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
     log.clear();
 
     mController->SetLastSelectedParameterId(kAssign, false, true);
     EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
     EXPECT_EQ(log, (std::vector<std::string>{"listener selected -1", "output refresh"}));
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
     mController->RemoveListener(&listener);
 }
 
