@@ -1183,8 +1183,6 @@ protected:
     // A timer of the message listener fired (engine unload, hardware sync, editor focus, hardware
     // start); the parts that start them act here.
     virtual void OnControllerTimer(int inTimerId);
-    // Called after a parameter change was added to the undo history.
-    virtual void OnUndoRecorded(uint32_t inSource, ParamId inId, const ParamValue& inValue);
 
     // Destroyed last: the lock held while the members go (see the destructor).
     std::optional<HostCallScope> mTeardownScope;

@@ -66,10 +66,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
         return;
     const std::string& shown = descriptor.GetDisplayName().empty() ? descriptor.mName : descriptor.GetDisplayName();
     mUndo.History().AddChange(std::make_unique<ParameterUndoableChange>(inId, before, inValue, *this, shown));
-    OnUndoRecorded(inSource, inId, inValue);
 }
-
-void BaseController::OnUndoRecorded(uint32_t /*inSource*/, ParamId /*inId*/, const ParamValue& /*inValue*/) {}
 
 ParamId BaseController::GetGestureTarget(ParamId inId) const
 {
