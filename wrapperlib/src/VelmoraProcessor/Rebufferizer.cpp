@@ -368,7 +368,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     if (ioHost.mParamsIn.mCount != 0 || mPendingCount != 0)
         return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
     if (CarriesOnlyAudio(ioHost))
+    {
+        // Mostly a host block that stays within one engine block (the engine block or a part of it).
+        const uint32_t numSamples = ioHost.mNumSamples;
+        if (numSamples != 0 && numSamples <= mInfo.mBlockSize - mFill)
+            return ProcessAudioChunk(ioHost, inEngineContext, inProcessBlock);
         return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+    }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
 
@@ -582,6 +588,50 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
         remaining -= length;
         PlayOutStretch(ioHost, stretchPrevious, stretchStart, length);
     }
+    StartCountersOverWhenDue();
+    return true;
+}
+
+// A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
+// chunk, out of that function's loops, in a body small enough that its values stay in registers.
+bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                     ProcessBlockFunction inProcessBlock)
+{
+    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
+        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(ioHost);
+    const uint32_t blockSize = mInfo.mBlockSize;
+    if (blockSize > kChannelBlockSize)
+        return false;
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t sideChains =
+        mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    mBlocksThisCall = 0;
+    RedeliverPending<false>(ioHost, numSamples);
+    // Of the lag's store's header only its count of further outputs is ever read, and an engine block
+    // of this path gives none.
+    mBlockOut.mNumSlotMidiOuts = 0;
+    const bool small = numSamples < blockSize;
+    if (numSamples < blockSize - mFill)
+    {
+        if (mFill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
+        ++mSequence;
+        GatherInPlace(ioHost, 0, numSamples, sideChains);
+        mFill += numSamples;
+        StartCountersOverWhenDue();
+        return true;
+    }
+    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
+    mBlockIn.mOutputs = mWindowOutputs;
+    mBlockIn.mFeedbackStreams = mWindowFeedback;
+    if (mFill == 0)
+        NoteBlockStart(transport, 0);
+    if (small)
+        ++mSequence;
+    const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
+    GatherInPlace(ioHost, 0, numSamples, sideChains);
+    RunAudioBlock(blocks, true, small, false);
     StartCountersOverWhenDue();
     return true;
 }

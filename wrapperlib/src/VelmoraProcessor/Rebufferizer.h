@@ -204,6 +204,8 @@ private:
     };
     bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                       ProcessBlockFunction inProcessBlock);
+    bool ProcessAudioChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                           ProcessBlockFunction inProcessBlock);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
