@@ -626,6 +626,7 @@ double MedianRatioInTurns(First&& inFirst, Second&& inSecond, int inBlocks, int 
 // 200 turns of 262,144 samples each (50 to 100 µs of copying), the median of whose ratios is the
 // iteration's; a long stretch of one and then of the other put whatever the machine did meanwhile
 // into the ratio, up to both sides of 1. Printed: over_memcpy, the median of the iterations';
+// over_memcpy_and_calls, the same against the copies with one call of the no-op engine an engine block;
 // ns_per_block and memcpy_ns_per_block, the mean times of each; ns_per_param_per_block.
 void RebufferizerAgainstMemcpy(benchmark::State& ioState)
 {
@@ -688,17 +689,33 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
         position = (position + hostBlock) % cycle;
         benchmark::ClobberMemory();
     };
+    // The same copies and the calls no rebufferizer can leave out: the no-op engine once for each engine
+    // block, through a pointer the compiler cannot see through, on a record of its own.
+    ProcessDataWithBuffers engineRecord;
+    Rebufferizer::ProcessBlockFunction engine = &NoEngine;
+    uint32_t gathered = 0;
+    const auto copyAndCall = [&]
+    {
+        copy();
+        for (gathered += hostBlock; gathered >= engineBlock; gathered -= engineBlock)
+        {
+            benchmark::DoNotOptimize(engine);
+            benchmark::DoNotOptimize(engine(nullptr, engineRecord));
+        }
+    };
     const auto plainBlock = [&] { plain.Block(); };
     // Whole engine-block cycles of power-of-two host blocks.
     const int turnBlocks = static_cast<int>(std::max(8u, 262144u / hostBlock));
     constexpr int kTurns = 200;
     std::vector<double> ratios;
+    std::vector<double> callRatios;
     double plainTime = 0.0;
     double copyTime = 0.0;
     double automatedTime = 0.0;
     for (auto _ : ioState)
     {
         ratios.push_back(MedianRatioInTurns(plainBlock, copy, turnBlocks, kTurns));
+        callRatios.push_back(MedianRatioInTurns(plainBlock, copyAndCall, turnBlocks, kTurns));
         plainTime += TimePerBlock(plainBlock, 2000).mCpu;
         copyTime += TimePerBlock(copy, 2000).mCpu;
         automatedTime += TimePerBlock([&] { automated.Block(); }, 2000).mCpu;
@@ -709,6 +726,8 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
     const double engineBlocksPerHostBlock = static_cast<double>(hostBlock) / static_cast<double>(engineBlock);
     std::sort(ratios.begin(), ratios.end());
     ioState.counters["over_memcpy"] = ratios[ratios.size() / 2];
+    std::sort(callRatios.begin(), callRatios.end());
+    ioState.counters["over_memcpy_and_calls"] = callRatios[callRatios.size() / 2];
     ioState.counters["ns_per_param_per_block"] = (automatedTime - plainTime) /
                                                  static_cast<double>(ioState.iterations()) / kParameters /
                                                  engineBlocksPerHostBlock;
