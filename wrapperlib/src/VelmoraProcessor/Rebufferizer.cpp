@@ -95,40 +95,6 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
 
 } // namespace
 
-// The copies of a chunk, gathered first and then made in one loop, whose few values stay in
-// registers across the calls to memcpy: four loops in line kept theirs on the stack. A channel that
-// either side lacks is left out.
-class Rebufferizer::ChunkCopies
-{
-public:
-    explicit ChunkCopies(SampleCopy* inCopies) noexcept : mBegin(inCopies), mEnd(inCopies) {}
-
-    VELMORA_ALWAYS_INLINE void Add(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo, uint32_t inToOffset,
-                                   uint32_t inChannels) noexcept
-    {
-        if (inFrom == nullptr || ioTo == nullptr)
-            return;
-        for (uint32_t channel = 0; channel < inChannels; ++channel)
-        {
-            const float* from = inFrom[channel];
-            float* to = ioTo[channel];
-            if (from != nullptr && to != nullptr)
-                *mEnd++ = SampleCopy{to + inToOffset, from + inFromOffset};
-        }
-    }
-
-    VELMORA_ALWAYS_INLINE void Make(uint32_t inCount) const noexcept
-    {
-        const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
-        for (const SampleCopy* copy = mBegin; copy != mEnd; ++copy)
-            std::memcpy(copy->mTo, copy->mFrom, bytes);
-    }
-
-private:
-    SampleCopy* mBegin;
-    SampleCopy* mEnd;
-};
-
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
 {
     const std::vector<float*>& channels = inChannels.Channels();
@@ -196,7 +162,6 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
     mStorageFeedback = mStorageOutputs + counts[2];
-    mCopies.assign(channels, SampleCopy{});
     mRing = RingFor(mInfo.mBlockSize);
     PlaceRows();
     mWindow = 0;
@@ -654,12 +619,11 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
                                                        uint32_t inCount, uint32_t inSideChains)
 {
     const uint32_t at = mWindow + mFill;
-    ChunkCopies copies(mCopies.data());
-    copies.Add(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs);
-    copies.Add(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains);
-    copies.Add(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs);
-    copies.Add(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams);
-    copies.Make(inCount);
+    CopySamples(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, inCount);
+    CopySamples(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, inCount);
+    CopySamples(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+    CopySamples(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
+                inCount);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
 
