@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/combobox/ComboboxCustom.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -86,10 +87,13 @@ std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const XmlNode& inNode, co
     }
     position.InitFromXML(&inNode, reader.GetStyle(), inName, ioShared);
     box->mCloseOnClick = reader.Number("close-on-click", 1.0f) > 0.0f;
-    box->mSetItemText = reader.StrictFlag("set-item-text", false);
-    box->mCustomComponentText = reader.Text("custom-comp-text");
     box->mCloseOnDoubleClick = reader.Number("close-on-double-click", 0.0f) > 0.0f;
-    box->mItemUsesTextArray = reader.StrictFlag("item-use-text-array", false);
+    static const AttributeTable<ComboboxCustom> table{
+        {"set-item-text", &ComboboxCustom::mSetItemText, AttributeParse::StrictFlag, false},
+        {"custom-comp-text", &ComboboxCustom::mCustomComponentText, AttributeParse::Text, ""},
+        {"item-use-text-array", &ComboboxCustom::mItemUsesTextArray, AttributeParse::StrictFlag, false},
+    };
+    table.Read(reader, *box);
     return box;
 }
 

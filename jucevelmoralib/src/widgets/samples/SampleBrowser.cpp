@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -69,7 +68,7 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
     Settings settings;
     static_cast<SampleBrowserSettings&>(settings) = SampleBrowserSettings::Read(inNode, ioShared);
     // The subfolder may come from the predefined style too, as the three defaults do.
-    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, reader.GetStyle(), "");
+    settings.mBankSubfolder = reader.Text("bank-subfolder");
     settings.mAdditionalParameters = reader.Flag("additional-parameters", false);
     const bool noRoot = settings.mSampleRoot.empty();
     auto browser =

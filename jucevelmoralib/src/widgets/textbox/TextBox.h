@@ -35,7 +35,7 @@ public:
 
     struct STextBoxAttribute
     {
-        int32_t mDataType = kString;
+        DataType mDataType = kString;
         bool mEditable = false;
         bool mUseIBeamCursor = false;
         bool mShowScrollBar = false;
@@ -254,7 +254,7 @@ private:
     bool mEditorVisible = true;
     std::map<int, juce::Colour> mEditorColours;
     std::vector<juce::KeyListener*> mEditorKeyListeners;
-    int32_t mDataType;
+    DataType mDataType;
     bool mEditable = false;
     bool mShowScrollBar = false;
     int32_t mScrollBarWidth = -1;

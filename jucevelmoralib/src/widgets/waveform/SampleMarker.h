@@ -103,7 +103,12 @@ public:
     bool mFillOutsideMarkers = true;
     bool mHideLoopWhenInactive = false;
     bool mWithBottomLine = false;
-    int32_t mLoopShape = 0; // 0 "half", 1 "full"
+    enum class LoopShape : uint8_t
+    {
+        kHalf,
+        kFull,
+    };
+    LoopShape mLoopShape = LoopShape::kHalf;
     bool mPreserveLoopSize = false;
 
 private:

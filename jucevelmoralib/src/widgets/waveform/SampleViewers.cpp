@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
@@ -259,10 +258,10 @@ void DiscreteSampleViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlN
                                                DeclarativeUI::SShared& ioShared)
 {
     ISampleViewer::SetWidgetAttributes(inNode, inStyle, ioShared);
-    const auto& constants = ioShared.GetDoubleConstants();
-    SetBarGeometry(
-        XMLUtils::GetFloatAttribute("bar-width", inNode, inStyle, 6.0f, constants, XMLUtils::kNoFloatMaximum),
-        XMLUtils::GetFloatAttribute("bar-padding", inNode, inStyle, 4.0f, constants, XMLUtils::kNoFloatMaximum));
+    if (inNode == nullptr)
+        return;
+    const WidgetAttributeReader reader(*inNode, inStyle, ioShared);
+    SetBarGeometry(reader.Number("bar-width", 6.0f), reader.Number("bar-padding", 4.0f));
 }
 
 void DiscreteSampleViewer::LayoutChildren()

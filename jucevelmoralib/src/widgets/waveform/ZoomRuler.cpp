@@ -1,12 +1,10 @@
 #include "jucevelmoralib/src/widgets/waveform/ZoomRuler.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -29,12 +27,8 @@ std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode,
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     auto ruler = std::make_unique<ZoomRuler>(inName);
-    ruler->mMaxValue = static_cast<float>(XMLUtils::GetAttribute<double>("max-value", &inNode, reader.GetStyle(),
-                                                                         ioShared.GetDoubleConstants(), 10.0,
-                                                                         std::numeric_limits<double>::max()));
-    const double factor =
-        XMLUtils::GetAttribute<double>("max-zoom-factor", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
-                                       512.0, std::numeric_limits<double>::max());
+    ruler->mMaxValue = static_cast<float>(reader.Double("max-value", 10.0));
+    const double factor = reader.Double("max-zoom-factor", 512.0);
     ruler->mMinimumSpan = factor > 0.0 ? 1.0 / factor : 1.0;
     ruler->mDisplayMouse = reader.Flag("display-mouse", false);
     return ruler;
