@@ -147,7 +147,8 @@ static_assert(kRowAccepts<WrongMembers, decltype(&WrongMembers::TakeLong)> == fa
 static_assert(kRowAccepts<WrongMembers, decltype(&WrongMembers::TakeFourInts)> == false);
 static_assert(kRowAccepts<WrongMembers, decltype(&WrongMembers::Answer)> == false);
 static_assert(kRowAccepts<Unrelated, decltype(&Unrelated::Take)>);
-static_assert(!std::is_constructible_v<SignalRow<WrongMembers>, std::string_view, decltype(&WrongMembers::mFloatSignal)>);
+static_assert(
+    !std::is_constructible_v<SignalRow<WrongMembers>, std::string_view, decltype(&WrongMembers::mFloatSignal)>);
 // The kind is the member's, known at compile time.
 static_assert(SlotRow<Unrelated>{"Take", &Unrelated::Take}.Type() == e_void_int);
 static_assert(SignalRow<TabledSignals>{"Renamed", &TabledSignals::mRenamed}.Type() == e_void_string_double);

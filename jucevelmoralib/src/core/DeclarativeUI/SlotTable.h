@@ -47,7 +47,7 @@ template <class Owner, class... Signatures> struct MemberSignals<Owner, Signatur
 template <class Owner> struct SlotRow
 {
     template <class Base, class... Args>
-        requires std::is_base_of_v<Base, Owner> && UsableSignature<void(Args...)>
+    requires std::is_base_of_v<Base, Owner> && UsableSignature<void(Args...)>
     constexpr SlotRow(std::string_view inName, void (Base::*inMember)(Args...)) noexcept
         : mName(inName), mMember(static_cast<void (Owner::*)(Args...)>(inMember))
     {
@@ -63,7 +63,7 @@ template <class Owner> struct SlotRow
 template <class Owner> struct SignalRow
 {
     template <class Base, class Signature>
-        requires std::is_base_of_v<Base, Owner> && UsableSignature<Signature>
+    requires std::is_base_of_v<Base, Owner> && UsableSignature<Signature>
     constexpr SignalRow(std::string_view inName, boost::signals2::signal<Signature> Base::*inMember) noexcept
         : mName(inName), mMember(static_cast<boost::signals2::signal<Signature> Owner::*>(inMember))
     {
