@@ -155,7 +155,7 @@ void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
         VLOG("gui", CLog::kError, getName().toStdString(), " : no MessagePopup to ask \"", inQuestion.mMessage, "\"");
         return;
     }
-    mMessagePopup->SetPopupType(inQuestion.mKind);
+    mMessagePopup->SetPopupType(static_cast<int>(inQuestion.mKind));
     if (mMessagePopup->mTitle != nullptr && !inQuestion.mTitle.empty())
         mMessagePopup->mTitle->SetText(inQuestion.mTitle);
     mMessagePopup->SetMessage(inQuestion.mMessage);
