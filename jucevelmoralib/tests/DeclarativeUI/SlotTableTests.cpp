@@ -99,6 +99,29 @@ bool OnDemandTable::RegisterSlotImpl(const std::string& inName)
     return RegisterSlotNamed(*this, kRows, inName);
 }
 
+// Not a registry: its rows fill another object's.
+class Tally
+{
+public:
+    static SlotTable<Tally> Rows() noexcept;
+
+    int mSum = 0;
+
+private:
+    void Add(int inValue) { mSum += inValue; }
+
+    static const SlotRow<Tally> kRows[];
+};
+
+constinit const SlotRow<Tally> Tally::kRows[] = {
+    {"Add", &Tally::Add},
+};
+
+SlotTable<Tally> Tally::Rows() noexcept
+{
+    return kRows;
+}
+
 class TabledSignals : public Signals
 {
 public:
@@ -210,6 +233,19 @@ TEST(SlotTable, AnOnDemandHookRegistersTheAskedRowOnly)
     ASSERT_TRUE(SignalConnector(source, destination).CheckConnection("e_void_void", "Close"));
     source.Get<e_void_void>()();
     EXPECT_EQ(destination.mClosed, 1);
+}
+
+TEST(SlotTable, ATableMayFillAnotherObjectsRegistry)
+{
+    Tally tally;
+    Slots registry;
+    AllSignals source;
+    EXPECT_FALSE(RegisterSlotNamed(registry, tally, Tally::Rows(), "Nothing"));
+    EXPECT_TRUE(RegisterSlotNamed(registry, tally, Tally::Rows(), "Add"));
+    ASSERT_TRUE(SignalConnector(source, registry).CheckConnection("e_void_int", "Add"));
+    source.Get<e_void_int>()(3);
+    source.Get<e_void_int>()(4);
+    EXPECT_EQ(tally.mSum, 7);
 }
 
 TEST(SlotTable, SignalRowsRegisterTheMembersThemselves)

@@ -78,13 +78,14 @@ template <class Owner> struct SignalRow
 template <class Owner> using SlotTable = std::span<const SlotRow<Owner>>;
 template <class Owner> using SignalTable = std::span<const SignalRow<Owner>>;
 
-// Registers one row on ioOwner, as RegisterSlot does (a name already registered keeps its entry).
-template <class Owner> void RegisterSlotRow(Owner& ioOwner, const SlotRow<Owner>& inRow)
+// Registers one row on ioSlots, as RegisterSlot does (a name already registered keeps its entry); the
+// slot calls the member on ioOwner, which must outlive the entry.
+template <class Owner> void RegisterSlotRow(Slots& ioSlots, Owner& ioOwner, const SlotRow<Owner>& inRow)
 {
     std::visit(
         [&]<class... Args>(void (Owner::*inMember)(Args...))
         {
-            static_cast<Slots&>(ioOwner).RegisterSlot<void(Args...)>(
+            ioSlots.RegisterSlot<void(Args...)>(
                 inRow.mName, inRow.Type(),
                 std::function<void(Args...)>([&ioOwner, inMember](Args... inArgs) { (ioOwner.*inMember)(inArgs...); }));
         },
@@ -92,23 +93,35 @@ template <class Owner> void RegisterSlotRow(Owner& ioOwner, const SlotRow<Owner>
 }
 
 // Registers every row, in table order.
-template <class Owner> void RegisterSlots(Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows)
+template <class Owner> void RegisterSlots(Slots& ioSlots, Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows)
 {
     for (const SlotRow<Owner>& row : inRows)
-        RegisterSlotRow(ioOwner, row);
+        RegisterSlotRow(ioSlots, ioOwner, row);
+}
+
+template <class Owner> void RegisterSlots(Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows)
+{
+    RegisterSlots(static_cast<Slots&>(ioOwner), ioOwner, inRows);
 }
 
 // For a RegisterSlotImpl hook: registers the row named inName only; false when the table has none.
 template <class Owner>
-bool RegisterSlotNamed(Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows, std::string_view inName)
+bool RegisterSlotNamed(Slots& ioSlots, Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows,
+                       std::string_view inName)
 {
     for (const SlotRow<Owner>& row : inRows)
         if (row.mName == inName)
         {
-            RegisterSlotRow(ioOwner, row);
+            RegisterSlotRow(ioSlots, ioOwner, row);
             return true;
         }
     return false;
+}
+
+template <class Owner>
+bool RegisterSlotNamed(Owner& ioOwner, std::type_identity_t<SlotTable<Owner>> inRows, std::string_view inName)
+{
+    return RegisterSlotNamed(static_cast<Slots&>(ioOwner), ioOwner, inRows, inName);
 }
 
 template <class Owner> void RegisterSignals(Owner& ioOwner, std::type_identity_t<SignalTable<Owner>> inRows)
