@@ -17,6 +17,12 @@ namespace Velmora::JuceVelmoraLib {
 using DeclarativeUI::ButtonBase;
 using DeclarativeUI::SmartComponent;
 
+constinit const DeclarativeUI::SlotRow<ComboboxCustom> ComboboxCustom::kSlots[] = {
+    {"OpenCustomComp", &ComboboxCustom::OpenCustomCompSlot},
+    {"OpenCustomCompVoid", &ComboboxCustom::OpenCustomCompVoid},
+    {"CloseCustomComp", &ComboboxCustom::CloseCustomCompSlot},
+};
+
 ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                uint32_t inParamId, SmartComponent* inPanel)
     : Combobox(inName, inGenerator, inParamId), ISmartComponentListener(inName + "_Listener"), mPanel(inPanel)
@@ -35,10 +41,24 @@ ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParame
     if (mCloseButton != nullptr)
         mCloseButton->AddListener(this);
     using Void = std::function<void()>;
-    RegisterSlot("OpenCustomComp", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string&) { OpenCustomComp(); }));
-    RegisterSlot("OpenCustomCompVoid", DeclarativeUI::e_void_void, Void([this] { OpenCustomComp(); }));
-    RegisterSlot("CloseCustomComp", DeclarativeUI::e_void_void, Void([this] { CloseCustomComp(); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ComboboxCustom::OpenCustomCompSlot(const std::string&)
+{
+    OpenCustomComp();
+}
+
+void ComboboxCustom::OpenCustomCompVoid()
+{
+    OpenCustomComp();
+}
+
+void ComboboxCustom::CloseCustomCompSlot()
+{
+    CloseCustomComp();
 }
 
 ComboboxCustom::~ComboboxCustom()

@@ -16,6 +16,13 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+constinit const DeclarativeUI::SlotRow<FileNavigator> FileNavigator::kSlots[] = {
+    {"OpenFileBrowser", &FileNavigator::OpenFileBrowserSlot},
+    {"OpenMultiFileBrowser", &FileNavigator::OpenMultiFileBrowserSlot},
+    {"OpenFolderBrowser", &FileNavigator::OpenFolderBrowserSlot},
+    {"UseDefaultPath", &FileNavigator::UseDefaultPath},
+};
+
 FileNavigator::FileNavigator(const std::string& inName, const std::string& inWildcard,
                              DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
     : SmartComponent(inName),
@@ -28,14 +35,29 @@ FileNavigator::FileNavigator(const std::string& inName, const std::string& inWil
     RegisterSignal("MultiFileChanged", DeclarativeUI::e_void_string, &mMultiFileChanged);
     RegisterSignal("FolderChanged", DeclarativeUI::e_void_string, &mFolderChanged);
     RegisterSignal("FileChangedVoid", DeclarativeUI::e_void_void, &mFileChangedVoid);
-    RegisterSlot("OpenFileBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenFileBrowser(true); }));
-    RegisterSlot("OpenMultiFileBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenMultiFileBrowser(true); }));
-    RegisterSlot("OpenFolderBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenFolderBrowser(true); }));
-    RegisterSlot("UseDefaultPath", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inValue) { mUseDefaultPath = inValue > 0; }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void FileNavigator::OpenFileBrowserSlot()
+{
+    OpenFileBrowser(true);
+}
+
+void FileNavigator::OpenMultiFileBrowserSlot()
+{
+    OpenMultiFileBrowser(true);
+}
+
+void FileNavigator::OpenFolderBrowserSlot()
+{
+    OpenFolderBrowser(true);
+}
+
+void FileNavigator::UseDefaultPath(int inValue)
+{
+    mUseDefaultPath = inValue > 0;
 }
 
 std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,

@@ -7,6 +7,7 @@
 // what is typed; a placeholder shows while empty; the editor may hide while not editing. Message
 // thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -187,6 +188,13 @@ protected:
     void TellEditingStarted();
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void SetTextBoxTextSlot(const std::string& inText);
+    void SetEditableSlot(int inValue);
+    void OpenEditor(int inValue);
+
+    static const DeclarativeUI::SlotRow<TextBox> kSlots[];
+
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
     // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.

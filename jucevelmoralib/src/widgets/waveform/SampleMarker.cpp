@@ -27,6 +27,22 @@ const std::array<const char*, SampleMarker::kRoleCount>& SampleMarker::RoleNames
     return sNames;
 }
 
+constinit const DeclarativeUI::SlotRow<SampleMarker> SampleMarker::kSlots[] = {
+    {"DeactivateConstraints", &SampleMarker::DeactivateConstraints},
+    {"ActivateConstraints", &SampleMarker::ActivateConstraints},
+    {"MarkerChanged", &SampleMarker::MarkerChanged},
+    {"TrimStartHover", &SampleMarker::TrimStartHover},
+    {"TrimEndHover", &SampleMarker::TrimEndHover},
+    {"LoopStartHover", &SampleMarker::LoopStartHover},
+    {"LoopEndHover", &SampleMarker::LoopEndHover},
+    {"NoHover", &SampleMarker::NoHover},
+    {"LockUpdate", &SampleMarker::LockUpdate},
+    {"SampleLength", &SampleMarker::SetSampleLength},
+    {"SampleLengthAndSR", &SampleMarker::SetSampleLengthAndRate},
+    {"SendOptimalZoom", &SampleMarker::SendOptimalZoom},
+    {"NewZoom", &SampleMarker::NewZoom},
+};
+
 SampleMarker::SampleMarker(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                            const std::vector<uint32_t>& inParamIds, const std::vector<std::string>& inParamNames)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
@@ -39,39 +55,7 @@ SampleMarker::SampleMarker(const std::string& inName, DeclarativeUI::IParameterC
             if (inParamNames[i] == RoleNames()[role])
                 mRoles[role] = static_cast<int32_t>(i);
     RegisterSignal("OptimalZoom", e_void_double_double, &mOptimalZoom);
-    const auto repaintAfter = [this](auto inChange)
-    {
-        return std::function<void()>(
-            [this, inChange]
-            {
-                inChange();
-                RequestRepaint();
-            });
-    };
-    RegisterSlot("DeactivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = true; }));
-    RegisterSlot("ActivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = false; }));
-    RegisterSlot("MarkerChanged", e_void_int_float,
-                 std::function<void(int, float)>(
-                     [this](int inId, float inValue)
-                     {
-                         ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
-                         RequestRepaint();
-                     }));
-    RegisterSlot("TrimStartHover", e_void_void, repaintAfter([this] { mHovered = kTrimStart; }));
-    RegisterSlot("TrimEndHover", e_void_void, repaintAfter([this] { mHovered = kTrimEnd; }));
-    RegisterSlot("LoopStartHover", e_void_void, repaintAfter([this] { mHovered = kLoopStart; }));
-    RegisterSlot("LoopEndHover", e_void_void, repaintAfter([this] { mHovered = kLoopEnd; }));
-    RegisterSlot("NoHover", e_void_void, repaintAfter([this] { mHovered = kNone; }));
-    RegisterSlot("LockUpdate", e_void_int, std::function<void(int)>([this](int inOn) { mUpdateLock = inOn != 0; }));
-    RegisterSlot("SampleLength", e_void_int,
-                 std::function<void(int)>([this](int inFrames) { SetSampleLength(inFrames); }));
-    RegisterSlot("SampleLengthAndSR", e_void_double_double,
-                 std::function<void(double, double)>([this](double inFrames, double inRate)
-                                                     { SetSampleLengthAndRate(inFrames, inRate); }));
-    RegisterSlot("SendOptimalZoom", e_void_void, std::function<void()>([this] { SendOptimalZoom(); }));
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
+    RegisterSlots(*this, kSlots);
     SetRendersOpenGL(true);
 }
 
@@ -104,6 +88,60 @@ const AttributeTable<SampleMarker>& SampleMarkerRows()
 }
 
 } // namespace
+
+// ---- Slots ----
+
+void SampleMarker::DeactivateConstraints()
+{
+    mConstraintsOff = true;
+}
+
+void SampleMarker::ActivateConstraints()
+{
+    mConstraintsOff = false;
+}
+
+void SampleMarker::MarkerChanged(int inId, float inValue)
+{
+    ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
+    RequestRepaint();
+}
+
+void SampleMarker::Hover(Marker inMarker)
+{
+    mHovered = inMarker;
+    RequestRepaint();
+}
+
+void SampleMarker::TrimStartHover()
+{
+    Hover(kTrimStart);
+}
+
+void SampleMarker::TrimEndHover()
+{
+    Hover(kTrimEnd);
+}
+
+void SampleMarker::LoopStartHover()
+{
+    Hover(kLoopStart);
+}
+
+void SampleMarker::LoopEndHover()
+{
+    Hover(kLoopEnd);
+}
+
+void SampleMarker::NoHover()
+{
+    Hover(kNone);
+}
+
+void SampleMarker::LockUpdate(int inOn)
+{
+    mUpdateLock = inOn != 0;
+}
 
 std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)

@@ -22,6 +22,12 @@ constexpr float kEmptyMinimum = std::numeric_limits<float>::max();
 constexpr float kEmptyMaximum = -std::numeric_limits<float>::max();
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ISampleViewer> ISampleViewer::kSlots[] = {
+    {"NewZoom", &ISampleViewer::NewZoomSlot},
+    {"ListenSlot", &ISampleViewer::OnListenSlot},
+    {"SetCurveColor", &ISampleViewer::SetCurveColorSlot},
+};
+
 ISampleViewer::ISampleViewer(const std::string& inName, MultiSampleMemory* inMemory, int64_t inSlot)
     : SmartComponent(inName), Listener(inMemory, inSlot)
 {
@@ -31,13 +37,25 @@ ISampleViewer::ISampleViewer(const std::string& inName, MultiSampleMemory* inMem
     RegisterSignal("LengthChanged", e_void_double, &mLengthChanged);
     RegisterSignal("SampleLength", e_void_int, &mSampleLength);
     RegisterSignal("SampleLengthAndSR", e_void_double_double, &mSampleLengthAndSR);
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inLength, double inStart) { NewZoom(inLength, inStart); }));
-    RegisterSlot("ListenSlot", e_void_int, std::function<void(int)>([this](int inSlot) { ListenSlot(inSlot); }));
-    RegisterSlot("SetCurveColor", e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inText) { SetCurveColor(inText); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     SetRendersOpenGL(true);
+}
+
+// ---- Slots ----
+
+void ISampleViewer::NewZoomSlot(double inLength, double inStart)
+{
+    NewZoom(inLength, inStart);
+}
+
+void ISampleViewer::OnListenSlot(int inSlot)
+{
+    ListenSlot(inSlot);
+}
+
+void ISampleViewer::SetCurveColorSlot(const std::string& inText)
+{
+    SetCurveColor(inText);
 }
 
 ISampleViewer::~ISampleViewer() = default;

@@ -8,18 +8,41 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+constinit const DeclarativeUI::SlotRow<ZoomRuler> ZoomRuler::kSlots[] = {
+    {"ResetZoom", &ZoomRuler::ResetZoomSlot},
+    {"NewZoom", &ZoomRuler::NewZoomSlot},
+    {"SetMaxValue", &ZoomRuler::SetMaxValueSlot},
+    {"SetMaxValueInt", &ZoomRuler::SetMaxValueInt},
+};
+
 ZoomRuler::ZoomRuler(const std::string& inName) : SmartComponent(inName)
 {
     using namespace DeclarativeUI;
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
-    RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(); }));
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
-    RegisterSlot("SetMaxValue", e_void_double,
-                 std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
-    RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+// ---- Slots ----
+
+void ZoomRuler::ResetZoomSlot()
+{
+    ResetZoom();
+}
+
+void ZoomRuler::NewZoomSlot(double inVisible, double inStart)
+{
+    NewZoom(inVisible, inStart);
+}
+
+void ZoomRuler::SetMaxValueSlot(double inValue)
+{
+    SetMaxValue(inValue);
+}
+
+void ZoomRuler::SetMaxValueInt(int inValue)
+{
+    SetMaxValue(inValue);
 }
 
 std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
