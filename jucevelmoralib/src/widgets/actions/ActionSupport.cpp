@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/widgets/actions/PresetValueText.h"
 
 #include "basictools/xml_tools.h"
@@ -14,17 +15,17 @@ std::vector<uint32_t> ParamIdsOf(const DeclarativeUI::SParameterAttribute& inAtt
     return {inAttributes.mParamId};
 }
 
-int64_t PlainInteger(const rapidxml::xml_node<>& inNode, std::string_view inName, int64_t inDefault)
+int64_t PlainInteger(const AttributeReader& inReader, std::string_view inName, int64_t inDefault)
 {
-    const auto* attribute = inNode.first_attribute(inName.data(), inName.size());
+    const auto* attribute = inReader.Find(inName);
     if (attribute == nullptr)
         return inDefault;
     return PresetValueText::ParseInteger(xml_tools::ValueOf(*attribute)).value_or(inDefault);
 }
 
-bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName)
+bool PlainFlag(const AttributeReader& inReader, std::string_view inName)
 {
-    return PlainInteger(inNode, inName, 0) == 1;
+    return PlainInteger(inReader, inName, 0) == 1;
 }
 
 std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource, int inLine)

@@ -21,6 +21,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class AttributeReader;
 class IPresetManager;
 class IUndoSystem;
 
@@ -30,9 +31,9 @@ namespace ActionSupport {
 std::vector<uint32_t> ParamIdsOf(const DeclarativeUI::SParameterAttribute& inAttributes);
 // A plain decimal attribute of the node itself (no constants, no style); the default when absent
 // or not a number.
-int64_t PlainInteger(const rapidxml::xml_node<>& inNode, std::string_view inName, int64_t inDefault);
+int64_t PlainInteger(const AttributeReader& inReader, std::string_view inName, int64_t inDefault);
 // On only when the plain integer is exactly 1.
-bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName);
+bool PlainFlag(const AttributeReader& inReader, std::string_view inName);
 // A required attribute of the node itself, as written; its absence throws the required-attribute
 // error located at the given source and line.
 std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource, int inLine);

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/actions/Animation.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
@@ -28,6 +29,9 @@ constexpr std::string_view kAnimationSource = VELMORA_LOCATION;
 namespace {
 
 using XmlNode = rapidxml::xml_node<>;
+using JuceVelmoraLib::AttributeParse;
+using JuceVelmoraLib::AttributeReader;
+using JuceVelmoraLib::AttributeTable;
 
 constexpr const char* kStripAttribute = "img-path";
 
@@ -51,15 +55,30 @@ int Truncate(float inValue)
     return static_cast<int>(inValue);
 }
 
+using RunFlags = Animation::RunFlags;
+
+const AttributeTable<RunFlags>& RunFlagsTable()
+{
+    static const AttributeTable<RunFlags> table{
+        {"reset-step-at-end", &RunFlags::mResetStepAtEnd, AttributeParse::Flag, true},
+        {"preload-images", &RunFlags::mPreloadImages, AttributeParse::Flag, true},
+        {"draw-as-image", &RunFlags::mDrawAsImage, AttributeParse::Flag, false},
+        {"trig-on-signal", &RunFlags::mTrigOnSignal, AttributeParse::Flag, false},
+        {"trig-even-on-first-time", &RunFlags::mTrigEvenOnFirstTime, AttributeParse::Flag, false},
+        {"loop", &RunFlags::mLoop, AttributeParse::Flag, false},
+        {"real-time", &RunFlags::mRealTime, AttributeParse::Flag, false},
+    };
+    return table;
+}
+
 } // namespace
 
 std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::string& inName,
                                              SmartComponent* inComponent, SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const AttributeReader reader(inNode, ioShared);
+    const XmlNode* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
-    const auto flag = [&](const char* inAttribute, bool inDefault)
-    { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
     const int timeMs = XMLUtils::GetRequiredAttribute<int32_t>("time-ms", &inNode, style, constants,
                                                                std::numeric_limits<int32_t>::max(), {},
                                                                XMLUtils::ContextPrefix::kWhenNotEmpty);
@@ -69,33 +88,25 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     // 0 is a run of no time or of no frame (see the tick); a negative count means nothing.
     if (timeMs < 0 || nbStep < 0)
         ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must not be negative");
-    const std::string type =
-        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("type", &inNode, style)));
-    const std::string imgPath = XMLUtils::GetStringAttribute(ioShared, "img-path", &inNode, style, "");
+    XMLUtils::RequireAttribute("type", &inNode, style);
+    const std::string type = reader.Text("type");
+    const std::string imgPath = reader.Text("img-path");
     std::string imgExt = ".png";
     if (!imgPath.empty())
     {
-        imgExt = XMLUtils::GetStringAttribute(ioShared, "img-ext", &inNode, style, ".png");
+        imgExt = reader.Text("img-ext", ".png");
         if (imgExt.empty() || imgExt.front() != '.')
             imgExt = "." + imgExt;
     }
-    const bool reverse = flag("reverse", false);
+    const bool reverse = reader.Flag("reverse", false);
     RunFlags flags;
-    flags.mResetStepAtEnd = flag("reset-step-at-end", true);
-    const bool fading = flag("alpha-fading", false);
-    flags.mPreloadImages = flag("preload-images", true);
-    flags.mDrawAsImage = flag("draw-as-image", false);
+    RunFlagsTable().Read(reader, flags);
+    // Fading gives the alpha ends their defaults.
+    const bool fading = reader.Flag("alpha-fading", false);
     const bool shows = type == "show";
-    const float alphaBegin = XMLUtils::GetFloatAttribute(
-        "alpha-begin", &inNode, style, fading ? (shows ? 0.0f : 1.0f) : -1.0f, constants, XMLUtils::kNoFloatMaximum);
-    const float alphaEnd = XMLUtils::GetFloatAttribute(
-        "alpha-end", &inNode, style, fading ? (shows ? 1.0f : 0.0f) : -1.0f, constants, XMLUtils::kNoFloatMaximum);
-    const Easing::EasingType easing =
-        Easing::GetEasingTypeFromString(XMLUtils::GetStringAttribute(ioShared, "easing", &inNode, style, "Linear"));
-    flags.mTrigOnSignal = flag("trig-on-signal", false);
-    flags.mTrigEvenOnFirstTime = flag("trig-even-on-first-time", false);
-    flags.mLoop = flag("loop", false);
-    flags.mRealTime = flag("real-time", false);
+    const float alphaBegin = reader.Number("alpha-begin", fading ? (shows ? 0.0f : 1.0f) : -1.0f);
+    const float alphaEnd = reader.Number("alpha-end", fading ? (shows ? 1.0f : 0.0f) : -1.0f);
+    const Easing::EasingType easing = Easing::GetEasingTypeFromString(reader.Text("easing", "Linear"));
     if ((type == "on" || type == "off") && dynamic_cast<ButtonBase*>(inComponent) == nullptr)
         throw CException(inName + " should be a button to have access to type on or off", "Create", __LINE__);
     auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,

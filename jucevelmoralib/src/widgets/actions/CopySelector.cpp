@@ -225,23 +225,21 @@ std::unique_ptr<CopySelector> CopySelector::Create(const XmlNode& inNode, const 
                                                    IPresetManager& ioPresetManager, SShared& ioShared)
 {
     auto ids = ActionSupport::ParamIdsOf(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
-    const int64_t count = ActionSupport::PlainInteger(inNode, "nb-components", 6);
+    const AttributeReader reader(&inNode, ioShared, false);
+    const int64_t count = ActionSupport::PlainInteger(reader, "nb-components", 6);
     if (count < 0 || static_cast<uint64_t>(ids.size()) < 1 + 2 * static_cast<uint64_t>(count))
         VELMORA_THROW_FILE("[Copy Selector] " + inTitle + " needs 1 + 2 x nb-components parameters, got " +
                            std::to_string(ids.size()) + ".");
     auto selector = std::make_unique<CopySelector>(inTitle, ioShared.GetParameterControllerGenerator(), std::move(ids),
                                                    static_cast<uint64_t>(count),
-                                                   ActionSupport::PlainFlag(inNode, "show-on-copy"), &ioPresetManager);
-    if (const auto* name = inNode.first_attribute("transaction_name"))
-        selector->mTransactionName = std::string(xml_tools::ValueOf(*name));
-    const auto* copy = inNode.first_attribute("copy-text");
-    const auto* copied = inNode.first_attribute("copied-text");
-    const auto* paste = inNode.first_attribute("paste-text");
-    if (copy != nullptr && copied != nullptr && paste != nullptr)
+                                                   ActionSupport::PlainFlag(reader, "show-on-copy"), &ioPresetManager);
+    if (reader.Has("transaction_name"))
+        selector->mTransactionName = reader.Raw("transaction_name");
+    if (reader.Has("copy-text") && reader.Has("copied-text") && reader.Has("paste-text"))
     {
-        selector->mCopyText = std::string(xml_tools::ValueOf(*copy));
-        selector->mCopiedText = std::string(xml_tools::ValueOf(*copied));
-        selector->mPasteText = std::string(xml_tools::ValueOf(*paste));
+        selector->mCopyText = reader.Raw("copy-text");
+        selector->mCopiedText = reader.Raw("copied-text");
+        selector->mPasteText = reader.Raw("paste-text");
     }
     for (const auto* child = inNode.first_node("component"); child != nullptr; child = child->next_sibling("component"))
     {
@@ -254,8 +252,7 @@ std::unique_ptr<CopySelector> CopySelector::Create(const XmlNode& inNode, const 
             VELMORA_THROW_FILE("[Copy Selector] Component " + name + " is not an CopyIcon.");
         selector->AddIcon(*icon);
     }
-    selector->mResetToFirstIndex =
-        XMLUtils::GetAttribute<bool>("reset-to-first-index", &inNode, nullptr, true, ioShared.GetDoubleConstants());
+    selector->mResetToFirstIndex = reader.Flag("reset-to-first-index", true);
     return selector;
 }
 

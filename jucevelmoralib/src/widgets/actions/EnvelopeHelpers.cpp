@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/actions/EnvelopeHelpers.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeRuler.h"
 
@@ -26,18 +27,18 @@ constexpr std::string_view kZoomSource = "jucevelmoralib/src/actions/MultiEnvAut
 std::unique_ptr<MouseBoundsScroll> MouseBoundsScroll::Create(const void* inNode, const std::string& inTitle,
                                                              DeclarativeUI::SShared& ioShared)
 {
-    const auto& node = *static_cast<const XmlNode*>(inNode);
-    const auto* dragged = node.first_attribute("dragged-comp");
+    const AttributeReader reader(static_cast<const XmlNode*>(inNode), ioShared, false);
+    const auto* dragged = reader.Find("dragged-comp");
     xml_tools::CheckRequiredAttribute(dragged, kScrollSource, 126, "dragged-comp", {});
-    const std::string draggedName = ioShared.SubstituteConstants(ValueOf(*dragged));
+    const std::string draggedName = reader.Text("dragged-comp");
     const auto draggedFound = ioShared.GetComponents().find(draggedName);
     if (draggedFound == ioShared.GetComponents().end())
         throw CException("Dragged Comp " + draggedName + " not found for MouseBoundsScroll " + inTitle, "Create", 130);
     if (dynamic_cast<IMouseBoundsScrollComp*>(draggedFound->second) == nullptr)
         throw CException("Dragged Comp " + draggedName + " is not a IMouseDragAutoComp ", "Create", 134);
-    const auto* ruler = node.first_attribute("time-ruler");
+    const auto* ruler = reader.Find("time-ruler");
     xml_tools::CheckRequiredAttribute(ruler, kScrollSource, 138, "time-ruler", {});
-    const std::string rulerName = ioShared.SubstituteConstants(ValueOf(*ruler));
+    const std::string rulerName = reader.Text("time-ruler");
     const auto rulerFound = ioShared.GetComponents().find(rulerName);
     if (rulerFound == ioShared.GetComponents().end())
         throw CException("TimeRuler " + rulerName + " not found for MouseBoundsScroll " + inTitle, "Create", 143);
@@ -143,7 +144,7 @@ std::unique_ptr<MultiEnvAutoZoom> MultiEnvAutoZoom::Create(const void* inNode, c
     for (const XmlNode* child = node.first_node(); child != nullptr; child = child->next_sibling())
     {
         const std::string tag(NameOf(*child));
-        const auto* name = child->first_attribute("name");
+        const auto* name = AttributeReader(child, ioShared, false).Find("name");
         if (tag != "comp" || name == nullptr)
             throw CException("[MultiEnvAutoZoom] Unknown node " + tag + ", or missing name attribute", kZoomSource,
                              __LINE__);

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
@@ -164,17 +165,16 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
             if (values.contains(name))
                 VELMORA_THROW_FILE("Argument " + name +
                                    " is already defined. Remove it from the standard value attributes");
+            const AttributeReader child(&inChild, ioShared, false);
             ValueSignaled signalled;
-            const auto* valueType = inChild.first_attribute("type");
+            const auto* valueType = child.Find("type");
             signalled.mType = valueType != nullptr ? ParseResultType(ValueOf(*valueType)) : text ? kString : kInt;
-            const auto* fallback = inChild.first_attribute("default");
             if (signalled.mType == kString)
-                signalled.mText =
-                    fallback != nullptr ? ioShared.SubstituteConstants(ValueOf(*fallback)) : std::string();
-            else if (fallback != nullptr)
+                signalled.mText = child.Text("default");
+            else if (const auto* fallback = child.Find("default"))
                 signalled.mNumber = ArithmeticExpression::Evaluate(ValueOf(*fallback), ioShared.GetDoubleConstants());
-            signalled.mSource = XMLUtils::GetStringAttribute(ioShared, "src", &inChild, nullptr, "");
-            signalled.mSignal = XMLUtils::GetStringAttribute(ioShared, "signal", &inChild, nullptr, "");
+            signalled.mSource = child.Text("src");
+            signalled.mSignal = child.Text("signal");
             values.emplace(name, std::move(signalled));
         });
 
@@ -215,8 +215,7 @@ std::unique_ptr<Expression> Expression::Create(const XmlNode& inNode, const std:
     for (const auto& variable : expression->mBound)
         expression->mVariables.SetNumber(variable.mName, 0.0);
     expression->CreateSignalConnection(false);
-    expression->mEvaluateOnChange =
-        XMLUtils::GetAttribute<bool>("evaluate-on-change", &inNode, nullptr, true, ioShared.GetDoubleConstants());
+    expression->mEvaluateOnChange = AttributeReader(&inNode, ioShared, false).Flag("evaluate-on-change", true);
     std::string slot;
     std::string destination;
     if (DeclarativeUI::Slots* slots = XMLUtils::GetConnectorDestination(ioShared, &inNode, slot, destination))

@@ -24,8 +24,11 @@ std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(const rapidxml::xml
                                                              const std::string& inName,
                                                              DeclarativeUI::SShared& ioShared)
 {
+    // Flag messages name the element as written in the GUI files.
+    AttributeReader reader(&inNode, ioShared, false);
+    reader.WithLabel("file-path-formatter");
     std::unique_ptr<FilePathFormatter> formatter;
-    if (const auto* param = inNode.first_attribute("param"))
+    if (const auto* param = reader.Find("param"))
     {
         const auto reference = DeclarativeUI::ReadParamAttribute(inNode, inName, param, ioShared);
         formatter = std::make_unique<FilePathFormatter>(inName, ioShared.GetParameterControllerGenerator(),
@@ -35,12 +38,9 @@ std::unique_ptr<FilePathFormatter> FilePathFormatter::Create(const rapidxml::xml
     {
         formatter = std::make_unique<FilePathFormatter>(inName, nullptr, std::vector<uint32_t>{});
     }
-    formatter->mEmptyPathFileName =
-        XMLUtils::GetStringAttribute(ioShared, "empty-path-file-name", &inNode, nullptr, "");
-    formatter->mEmptyPathParentFolderName =
-        XMLUtils::GetStringAttribute(ioShared, "empty-path-parent-folder-name", &inNode, nullptr, "");
-    formatter->mCheckIfPathExists = ActionConstants::ParseBoolAttribute(
-        inNode, "check-if-path-exists", "file-path-formatter", true, ioShared.GetDoubleConstants());
+    formatter->mEmptyPathFileName = reader.Text("empty-path-file-name");
+    formatter->mEmptyPathParentFolderName = reader.Text("empty-path-parent-folder-name");
+    formatter->mCheckIfPathExists = reader.Flag("check-if-path-exists", true);
     return formatter;
 }
 

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
@@ -10,7 +11,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/expression/ActionConstants.h"
 #include "basictools/stlutils/NumberText.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -34,13 +34,6 @@ using DeclarativeUI::SmartComponent;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
-// The plain text of an attribute, from the node or its style, without constants.
-std::string PlainText(const XmlNode& inNode, const DeclarativeUI::SShared& inShared, std::string_view inName)
-{
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(inShared, inNode.first_attribute("predefined-style"));
-    return XMLUtils::GetAttributeString(inName, &inNode, style, "");
-}
-
 } // namespace
 
 // ---- Group dispatcher ----
@@ -54,7 +47,7 @@ std::unique_ptr<GroupDispatcher> GroupDispatcher::Create(const XmlNode& inNode, 
     {
         if (NameOf(*child) != "node")
             continue;
-        const std::string nodeName = XMLUtils::GetStringAttribute(ioShared, "name", child, nullptr, "");
+        const std::string nodeName = AttributeReader(child, ioShared, false).Text("name");
         const auto params = DeclarativeUI::ReadParametersAttributes(*child, inName, ioShared, "param");
         const std::vector<uint32_t> nodeIds = ActionSupport::ParamIdsOf(params);
         if (nodeIds.empty() || nodeIds.front() == kNoParamId)
@@ -65,7 +58,7 @@ std::unique_ptr<GroupDispatcher> GroupDispatcher::Create(const XmlNode& inNode, 
         {
             if (NameOf(*item) != "component")
                 continue;
-            const std::string name = XMLUtils::GetStringAttribute(ioShared, "name", item, nullptr, "");
+            const std::string name = AttributeReader(item, ioShared, false).Text("name");
             const auto found = ioShared.GetComponents().find(name);
             if (found == ioShared.GetComponents().end() || found->second == nullptr)
                 VELMORA_THROW_FILE("[Group Dispatcher] " + inName + " : Child component " + name + " of node " +
@@ -252,13 +245,14 @@ std::unique_ptr<ViewLinkedGroup> ViewLinkedGroup::Create(const XmlNode& inNode, 
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     auto linked = std::make_unique<ViewLinkedGroup>(inName, ioShared.GetParameterControllerGenerator(),
                                                     ActionSupport::ParamIdsOf(params));
-    if (PlainText(inNode, ioShared, "mode") == "offset")
+    const AttributeReader reader(inNode, ioShared);
+    if (reader.Raw("mode") == "offset")
     {
         linked->mMode = kOffset;
         for (const auto& [id, group] : linked->mGroups)
             linked->mLastValues.emplace_back(id, linked->GetParamController(id).GetValue());
     }
-    const std::string key = PlainText(inNode, ioShared, "suspend-link");
+    const std::string key = reader.Raw("suspend-link");
     linked->mSuspendKey = key == "alt" ? kAlt : key == "ctrlcmd" ? kCommand : key == "shift" ? kShift : kNoKey;
     return linked;
 }
@@ -359,9 +353,9 @@ std::unique_ptr<UnisonPolyConstrainer> UnisonPolyConstrainer::Create(const XmlNo
     auto constrainer = std::make_unique<UnisonPolyConstrainer>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                                                inPresetManager);
     constrainer->ReadUnisonVoiceCounts();
-    constrainer->mInvertPolyMode = ActionConstants::ParseBoolAttribute(inNode, "invert-poly-mode", NameOf(inNode),
-                                                                       false, ioShared.GetDoubleConstants());
-    if (const auto* list = inNode.first_attribute("poly-voices"))
+    const AttributeReader reader(&inNode, ioShared, false);
+    constrainer->mInvertPolyMode = reader.Flag("invert-poly-mode", false);
+    if (const auto* list = reader.Find("poly-voices"))
     {
         const std::string_view text = ValueOf(*list);
         // An empty list has no largest value to divide.

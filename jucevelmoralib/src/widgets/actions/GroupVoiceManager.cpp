@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -44,11 +45,12 @@ std::unique_ptr<GroupVoiceManager> GroupVoiceManager::Create(const XmlNode& inNo
 {
     const int32_t voices = XMLUtils::TruncateToInt32(
         ArithmeticExpression::Evaluate(RequiredText(inNode, "nb-voices", __LINE__), ioShared.GetDoubleConstants()));
-    const auto params = DeclarativeUI::ReadParamAttribute(inNode, inName, inNode.first_attribute("param"), ioShared);
+    const AttributeReader reader(&inNode, ioShared, false);
+    const auto params = DeclarativeUI::ReadParamAttribute(inNode, inName, reader.Find("param"), ioShared);
     auto manager = std::make_unique<GroupVoiceManager>(inName, voices, ioPresetManager,
                                                        ioShared.GetParameterControllerGenerator(), params.mId);
-    if (const auto* prefix = inNode.first_attribute("group-prefix"))
-        manager->SetGroupPrefix(std::string(ValueOf(*prefix)));
+    if (reader.Has("group-prefix"))
+        manager->SetGroupPrefix(reader.Raw("group-prefix"));
     const auto component = [&](const std::string& inName_) -> SmartComponent&
     {
         const auto found = ioShared.GetComponents().find(inName_);

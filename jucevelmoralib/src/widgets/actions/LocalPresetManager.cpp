@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 #include "jucevelmoralib/src/widgets/actions/PresetValueText.h"
@@ -106,15 +107,19 @@ std::vector<std::string> ListFolder(const fs::path& inFolder, const std::string&
     return list;
 }
 
-std::string ReadText(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName)
-{
-    return XMLUtils::GetStringAttribute(inShared, inName, &inNode, nullptr, "");
-}
+using Options = LocalPresetManager::Options;
 
-bool ReadFlag(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName,
-              const XmlNode* inStyle = nullptr)
+// The switches, read from the node or its predefined style.
+const AttributeTable<Options>& SwitchesTable()
 {
-    return XMLUtils::GetAttribute<bool>(inName, &inNode, inStyle, false, inShared.GetDoubleConstants());
+    static const AttributeTable<Options> table{
+        {"show-subfolders", &Options::mShowSubfolders, AttributeParse::Flag, false},
+        {"save-only-shown-targets", &Options::mSaveOnlyShownTargets, AttributeParse::Flag, false},
+        {"save-all-targets", &Options::mSaveAllTargets, AttributeParse::Flag, false},
+        {"reverse-undo", &Options::mReverseUndo, AttributeParse::Flag, false},
+        {"verbose-save", &Options::mVerboseSave, AttributeParse::Flag, false},
+    };
+    return table;
 }
 
 // Appends the view (and with inRecursive its descendant views, depth first) as items.
@@ -175,7 +180,7 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
         [&](const XmlNode& inBlock)
         {
             blocks.emplace_back();
-            const std::string nameParam = ReadText(ioShared, inBlock, "preset-name-param");
+            const std::string nameParam = AttributeReader(&inBlock, ioShared, false).Text("preset-name-param");
             bool internal = false;
             if (!nameParam.empty())
             {
@@ -189,8 +194,9 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
                 inBlock, ioShared, "controlled",
                 [&](const XmlNode& inControlled)
                 {
-                    const std::string name = ReadText(ioShared, inControlled, "name");
-                    const std::string param = ReadText(ioShared, inControlled, "param");
+                    const AttributeReader controlled(&inControlled, ioShared, false);
+                    const std::string name = controlled.Text("name");
+                    const std::string param = controlled.Text("param");
                     if (!name.empty() && !param.empty())
                         VELMORA_THROW_FILE(inTitle + ": controlled can't have both 'name' and 'param' attribute.");
                     if (name.empty() && param.empty())
@@ -206,8 +212,7 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
                     if (const auto found = ioShared.GetComponents().find(name);
                         found != ioShared.GetComponents().end() && found->second != nullptr)
                     {
-                        CollectControlledViews(*found->second, ReadFlag(ioShared, inControlled, "recursive"),
-                                               blocks.back(), ids);
+                        CollectControlledViews(*found->second, controlled.Flag("recursive", false), blocks.back(), ids);
                         return;
                     }
                     if (const auto action = ioShared.GetActions().find(name); action != ioShared.GetActions().end())
@@ -222,28 +227,22 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
 
     Options options;
     // The folder, the extension and the switches may come from the node's predefined style.
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto required = [&](std::string_view inAttribute) {
-        return ioShared.SubstituteConstants(
-            xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, style)));
+    const AttributeReader reader(inNode, ioShared);
+    const AttributeReader own(&inNode, ioShared, false);
+    const auto required = [&](std::string_view inAttribute)
+    {
+        XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle());
+        return reader.Text(inAttribute);
     };
     options.mExtension = required("extension");
-    const auto* shared = XMLUtils::GetAttribute("path_shared", &inNode, style);
-    const bool pathShared =
-        shared != nullptr &&
-        xml_tools::AttributeValueToBool(xml_tools::ValueOf(*shared), xml_tools::NameOf(inNode), "path_shared");
+    const bool pathShared = reader.StrictFlag("path_shared", false);
     const std::string path = required("path");
     if (path.empty())
         VELMORA_THROW_FILE("Local Preset Manager : The preset path is empty.");
-    options.mShowSubfolders = ReadFlag(ioShared, inNode, "show-subfolders", style);
-    options.mSaveOnlyShownTargets = ReadFlag(ioShared, inNode, "save-only-shown-targets", style);
-    options.mSaveAllTargets = ReadFlag(ioShared, inNode, "save-all-targets", style);
-    options.mHistoryDescription = ReadText(ioShared, inNode, "history-description");
-    options.mReverseUndo = ReadFlag(ioShared, inNode, "reverse-undo", style);
-    options.mVerboseSave = ReadFlag(ioShared, inNode, "verbose-save", style);
-    if (const auto* prioritary = inNode.first_attribute("prioritary-param"))
-        options.mPrioritaryParam =
-            static_cast<int32_t>(PresetValueText::ParseInteger(xml_tools::ValueOf(*prioritary)).value_or(0));
+    SwitchesTable().Read(reader, options);
+    options.mHistoryDescription = own.Text("history-description");
+    if (own.Has("prioritary-param"))
+        options.mPrioritaryParam = static_cast<int32_t>(ActionSupport::PlainInteger(own, "prioritary-param", 0));
     if (pathShared)
         options.mFolder = JoinPath(JoinPath(Resources::GetInstance().GetSharedFolder(),
                                             ioPresetManager.GetSlotInstrumentName(ioShared.GetSlotIndex())),

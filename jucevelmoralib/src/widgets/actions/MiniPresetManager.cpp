@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/PresetValueText.h"
@@ -34,9 +35,10 @@ namespace {
 
 constexpr std::string_view kCategory = "MiniPresetManager";
 
-uint32_t ResolveOptional(SShared& ioShared, const XmlNode& inNode, std::string_view inName, const std::string& inTitle)
+uint32_t ResolveOptional(SShared& ioShared, const AttributeReader& inReader, std::string_view inName,
+                         const std::string& inTitle)
 {
-    const std::string name = XMLUtils::GetStringAttribute(ioShared, inName, &inNode, nullptr, "");
+    const std::string name = inReader.Text(inName);
     if (name.empty())
         return IViewControlled::kNoParamId;
     bool internal = false;
@@ -65,16 +67,16 @@ struct Reader
 
     void ReadCondition(const XmlNode& inNode)
     {
-        const std::string param =
-            XMLUtils::GetStringAttribute(mShared, "param", &inNode, nullptr,
-                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("param", &inNode, nullptr)));
+        const AttributeReader reader(&inNode, mShared, false);
+        XMLUtils::RequireAttribute("param", &inNode, nullptr);
+        const std::string param = reader.Text("param");
         bool internal = false;
         MiniPresetManager::SaveCondition condition{DeclarativeUI::ResolveParamId(mTitle, mShared, param, internal), {}};
-        const bool numberedFirst = inNode.first_attribute("value") == nullptr;
+        const bool numberedFirst = !reader.Has("value");
         for (int n = 1;; ++n)
         {
             const std::string name = n == 1 && !numberedFirst ? "value" : "value" + std::to_string(n);
-            const std::string value = XMLUtils::GetStringAttribute(mShared, name, &inNode, nullptr, "");
+            const std::string value = reader.Text(name);
             if (value.empty())
                 break;
             condition.values.push_back(value);
@@ -103,17 +105,23 @@ struct Reader
         const std::string key = std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("key", &inNode, nullptr)));
         if (std::any_of(mParams.begin(), mParams.end(), [&](const auto& inParam) { return inParam.key == key; }))
             VELMORA_THROW_FILE("[MiniPresetManager] Key: " + key + " already found. [" + mTitle + "]");
-        const std::string name =
-            XMLUtils::GetStringAttribute(mShared, "name", &inNode, nullptr,
-                                         xml_tools::ValueOf(XMLUtils::RequireAttribute("name", &inNode, nullptr)));
+        XMLUtils::RequireAttribute("name", &inNode, nullptr);
+        const std::string name = AttributeReader(&inNode, mShared, false).Text("name");
         bool internal = false;
         mParams.push_back({key, DeclarativeUI::ResolveParamId(mTitle, mShared, name, internal), mConditions});
     }
 };
 
-bool ReadFlag(const SShared& inShared, const XmlNode& inNode, std::string_view inName, bool inDefault)
+using Settings = MiniPresetManager::Settings;
+
+const AttributeTable<Settings>& SettingsTable()
 {
-    return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, inDefault, inShared.GetDoubleConstants());
+    static const AttributeTable<Settings> table{
+        {"dont-reload", &Settings::mDontReload, AttributeParse::Flag, false},
+        {"undo-redo-transaction", &Settings::mUndoRedoTransaction, AttributeParse::Flag, false},
+        {"reversed-undo", &Settings::mReversedUndo, AttributeParse::Flag, true},
+    };
+    return table;
 }
 
 } // namespace
@@ -121,9 +129,10 @@ bool ReadFlag(const SShared& inShared, const XmlNode& inNode, std::string_view i
 std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNode, const std::string& inTitle,
                                                              IPresetManager& ioPresetManager, SShared& ioShared)
 {
+    const AttributeReader attributes(&inNode, ioShared, false);
     Settings settings;
-    settings.mLoadParamId = ResolveOptional(ioShared, inNode, "load", inTitle);
-    settings.mPresetLoadingParamId = ResolveOptional(ioShared, inNode, "preset-loading", inTitle);
+    settings.mLoadParamId = ResolveOptional(ioShared, attributes, "load", inTitle);
+    settings.mPresetLoadingParamId = ResolveOptional(ioShared, attributes, "preset-loading", inTitle);
     Reader reader{ioShared, inTitle, settings.mParams, {}};
     reader.Walk(inNode);
 
@@ -146,9 +155,7 @@ std::unique_ptr<MiniPresetManager> MiniPresetManager::Create(const XmlNode& inNo
     settings.mUserDataFolder = Resources::GetInstance().GetUserDataFolder();
     if (!ioShared.mProgramVersion.empty())
         settings.mVersionText = ioShared.mProgramVersion;
-    settings.mDontReload = ReadFlag(ioShared, inNode, "dont-reload", false);
-    settings.mUndoRedoTransaction = ReadFlag(ioShared, inNode, "undo-redo-transaction", false);
-    settings.mReversedUndo = ReadFlag(ioShared, inNode, "reversed-undo", true);
+    SettingsTable().Read(attributes, settings);
     settings.mRootComponent = ioShared.GetRootView();
     const uint32_t load = settings.mLoadParamId;
     auto manager = std::make_unique<MiniPresetManager>(inTitle, ioShared.GetParameterControllerGenerator(), ids,

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
@@ -41,18 +42,17 @@ bool Ignored(const std::vector<uint32_t>& inList, std::vector<uint32_t>::const_i
 std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& inNode, const std::string& inTitle,
                                                                SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const int32_t start = XMLUtils::GetIntAttribute("start-value", &inNode, nullptr, 1, ioShared.GetDoubleConstants(),
-                                                    XMLUtils::kNoIntMaximum);
-    const bool alphabetical =
-        XMLUtils::GetAttribute<bool>("use-alphabetical-index", &inNode, nullptr, false, ioShared.GetDoubleConstants());
+    const AttributeReader styled(inNode, ioShared);
+    const AttributeReader reader(&inNode, ioShared, false);
+    const int32_t start = reader.Integer("start-value", 1);
+    const bool alphabetical = reader.Flag("use-alphabetical-index", false);
     if (start < 0)
         VELMORA_THROW_FILE(inTitle + ": invalid start value.");
     if (!alphabetical && start > 8)
         VELMORA_THROW_FILE(inTitle + ": can't have a start value greater than 8 (the code needs to be changed).");
     const char first = alphabetical ? 'A' : static_cast<char>('0' + start);
     const char next = alphabetical ? 'B' : static_cast<char>('0' + start + 1);
-    const auto* blockSizeAttribute = XMLUtils::GetAttribute("block-size", &inNode, style);
+    const auto* blockSizeAttribute = styled.Find("block-size");
 
     Group patterns;
     std::vector<std::string> texts;
@@ -118,11 +118,12 @@ std::unique_ptr<ParamBlockModifier> ParamBlockModifier::Create(const XmlNode& in
         inNode, ioShared, "group",
         [&](const XmlNode& inGroup)
         {
+            // A group reads the modifier's predefined style, not its own.
+            const AttributeReader groupReader(inGroup, styled.GetStyle(), ioShared);
             Group group;
             for (size_t n = 1;; ++n)
             {
-                const std::string value = XMLUtils::GetStringAttribute(
-                    ioShared, "first-param-block-" + std::to_string(n), &inGroup, style, "");
+                const std::string value = groupReader.Text("first-param-block-" + std::to_string(n));
                 if (value.empty())
                     break;
                 // A group cannot name more patterns than were declared.

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/BlockPattern.h"
@@ -26,11 +27,6 @@ using XmlNode = rapidxml::xml_node<>;
 
 namespace {
 
-bool ReadFlag(const SShared& inShared, const XmlNode& inNode, std::string_view inName)
-{
-    return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, false, inShared.GetDoubleConstants());
-}
-
 void AddTree(ParamBlockSelector& ioSelector, juce::Component& ioComponent, const std::vector<std::string>& inExcluded)
 {
     for (auto* child : ioComponent.getChildren())
@@ -50,8 +46,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
                                                                SShared& ioShared)
 {
     const auto attributes = ReadParametersAttributes(inNode, inTitle, ioShared, "param");
-    const int32_t start = XMLUtils::GetIntAttribute("start-value", &inNode, nullptr, 1, ioShared.GetDoubleConstants(),
-                                                    XMLUtils::kNoIntMaximum);
+    const AttributeReader reader(&inNode, ioShared, false);
+    const int32_t start = reader.Integer("start-value", 1);
     if (start < 0)
         VELMORA_THROW_FILE(inTitle + ": invalid start value.");
     if (start > 8)
@@ -70,16 +66,14 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
                                 });
     if (selector->mBlocks.empty())
         VELMORA_THROW_FILE(inTitle + ": param_block_selector needs at least one block-start-param attribute.");
-    selector->mParamFirstItemNone = ReadFlag(ioShared, inNode, "param-first-item-none");
-    selector->mIgnoreParamsOutsideBlockRange = ReadFlag(ioShared, inNode, "ignore-params-outside-block-range");
+    selector->mParamFirstItemNone = reader.Flag("param-first-item-none", false);
+    selector->mIgnoreParamsOutsideBlockRange = reader.Flag("ignore-params-outside-block-range", false);
     const int64_t values = selector->GetParamSlots().empty() ? 0 : selector->GetParamNbValues(attributes.mParamId);
     for (const auto& block : selector->mBlocks)
         if (static_cast<int64_t>(block.mSize) * std::max<int64_t>(values, 1) > std::numeric_limits<int32_t>::max())
             VELMORA_THROW_FILE(inTitle +
                                ": Block size is way too big, there must be a problem in the parameters you gave.");
-    if (const int32_t maxBlock = XMLUtils::GetIntAttribute("max-block", &inNode, nullptr, 0,
-                                                           ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum);
-        maxBlock > 0)
+    if (const int32_t maxBlock = reader.Integer("max-block", 0); maxBlock > 0)
         selector->mMaxBlockIdx = maxBlock - 1;
 
     UIBuilderUtils::ForEachNode(
@@ -90,7 +84,8 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
             if (tag != "smartcomponent" && tag != "action")
                 return;
             const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", inChild);
-            const auto* include = inChild.first_attribute("include-children");
+            const AttributeReader child(&inChild, ioShared, false);
+            const bool include = child.Has("include-children");
             if (tag == "action")
             {
                 const auto found = ioShared.GetActions().find(title);
@@ -99,7 +94,7 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
                 auto* view = dynamic_cast<IViewControlled*>(found->second);
                 if (view == nullptr)
                     VELMORA_THROW_FILE(inTitle + ": action \"" + title + "\" is not a IViewControlled.");
-                if (include != nullptr)
+                if (include)
                     VELMORA_THROW_FILE(inTitle + ": include-children is not accepted on actions.");
                 selector->AddTarget(title, *view);
                 return;
@@ -107,7 +102,7 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
             const auto found = ioShared.GetComponents().find(title);
             if (found == ioShared.GetComponents().end() || found->second == nullptr)
                 VELMORA_THROW_FILE(inTitle + ": smartcomponent " + title + " not found.");
-            const bool children = ReadFlag(ioShared, inChild, "include-children");
+            const bool children = child.Flag("include-children", false);
             auto* view = dynamic_cast<IViewControlled*>(found->second);
             if (view != nullptr)
                 selector->AddTarget(title, *view);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/actions/ParamCopier.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
 
@@ -22,9 +23,10 @@ std::unique_ptr<ParamCopier> ParamCopier::Create(const rapidxml::xml_node<>& inN
                                                  IPresetManager& ioPresetManager, SShared& ioShared)
 {
     const auto given = ActionSupport::ParamIdsOf(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
+    const AttributeReader reader(&inNode, ioShared, false);
     Settings settings;
-    const int64_t selectors = ActionSupport::PlainInteger(inNode, "selectors_count", 0);
-    const int64_t jump = ActionSupport::PlainInteger(inNode, "jump", 0);
+    const int64_t selectors = ActionSupport::PlainInteger(reader, "selectors_count", 0);
+    const int64_t jump = ActionSupport::PlainInteger(reader, "jump", 0);
     if (selectors < 0 || static_cast<int64_t>(given.size()) != selectors + 3)
         VELMORA_THROW_FILE("[ParamCopier] invalid number of parameters :" + std::to_string(given.size()));
     settings.mSelectors = static_cast<int32_t>(selectors);
@@ -36,12 +38,12 @@ std::unique_ptr<ParamCopier> ParamCopier::Create(const rapidxml::xml_node<>& inN
         VELMORA_THROW_FILE("[ParamCopier] invalid block: first " + std::to_string(first) + ", last " +
                            std::to_string(last));
     settings.mBlockSize = static_cast<int32_t>(last - first + 1);
-    settings.mData = ActionSupport::PlainFlag(inNode, "is_data");
-    settings.mReset = ActionSupport::PlainFlag(inNode, "reset");
-    settings.mPasteInSelected = ActionSupport::PlainFlag(inNode, "paste-in-selected");
-    settings.mNotEmpty = ActionSupport::PlainFlag(inNode, "not-empty");
-    if (const auto* name = inNode.first_attribute("transaction_name"))
-        settings.mTransactionName = std::string(xml_tools::ValueOf(*name));
+    settings.mData = ActionSupport::PlainFlag(reader, "is_data");
+    settings.mReset = ActionSupport::PlainFlag(reader, "reset");
+    settings.mPasteInSelected = ActionSupport::PlainFlag(reader, "paste-in-selected");
+    settings.mNotEmpty = ActionSupport::PlainFlag(reader, "not-empty");
+    if (reader.Has("transaction_name"))
+        settings.mTransactionName = reader.Raw("transaction_name");
 
     std::vector<uint32_t> ids(given.begin(), given.begin() + selectors);
     for (int64_t block = 0; block < selectors; ++block)

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/actions/ParamGroupActions.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
@@ -30,9 +31,9 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
 // The attribute's leading decimal integer, as written; 0 when absent or not a number.
-int32_t PlainInteger(const XmlNode& inNode, const char* inName)
+int32_t PlainInteger(const JuceVelmoraLib::AttributeReader& inReader, const char* inName)
 {
-    const auto* attribute = inNode.first_attribute(inName);
+    const auto* attribute = inReader.Find(inName);
     if (attribute == nullptr)
         return 0;
     const std::string_view text = ValueOf(*attribute);
@@ -49,22 +50,20 @@ std::unique_ptr<LinkedComponentParamDispatcher> LinkedComponentParamDispatcher::
                                                                                        const std::string& inName,
                                                                                        SShared& ioShared)
 {
-    const auto* mode = inNode.first_attribute("update-mode");
-    const bool signalMode = mode != nullptr && ValueOf(*mode) == "signal";
+    const JuceVelmoraLib::AttributeReader reader(&inNode, ioShared, false);
+    const bool signalMode = reader.Raw("update-mode") == "signal";
     const auto required = [&](const char* inAttribute)
     {
-        const auto* attribute = inNode.first_attribute(inAttribute);
-        if (attribute == nullptr)
+        if (!reader.Has(inAttribute))
             LINKED_THROW(std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") + inAttribute);
-        return std::string(ValueOf(*attribute));
+        return reader.Raw(inAttribute);
     };
     const std::string prefix = required("param_prefix");
-    const auto* suffixAttribute = inNode.first_attribute("param_suffix");
-    const std::string suffix = suffixAttribute == nullptr ? std::string() : std::string(ValueOf(*suffixAttribute));
+    const std::string suffix = reader.Raw("param_suffix");
     required("params_count");
-    const int32_t count = PlainInteger(inNode, "params_count");
-    const bool absolute = PlainInteger(inNode, "absolute_link") == 1;
-    const bool keep = PlainInteger(inNode, "keep_diff") == 1;
+    const int32_t count = PlainInteger(reader, "params_count");
+    const bool absolute = PlainInteger(reader, "absolute_link") == 1;
+    const bool keep = PlainInteger(reader, "keep_diff") == 1;
     std::vector<uint32_t> ids;
     for (int32_t i = 1; i <= count; ++i)
     {
@@ -173,7 +172,7 @@ std::unique_ptr<ExclusiveComboboxValue> ExclusiveComboboxValue::Create(const Xml
         if (auto* combobox = dynamic_cast<JuceVelmoraLib::Combobox*>(found->second))
             action->AddCombobox(*combobox);
     }
-    if (const auto* list = inNode.first_attribute("non-excl-values"))
+    if (const auto* list = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).Find("non-excl-values"))
         action->AddNonExclusiveItems(*list);
     return action;
 }

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/actions/ActionSupport.h"
@@ -38,9 +39,9 @@ void RequireNode(const XmlNode* inNode)
                                  std::to_string(__LINE__));
 }
 
-bool StartsUnlinked(const XmlNode& inNode)
+bool StartsUnlinked(const AttributeReader& inReader)
 {
-    const auto* attribute = XMLUtils::GetAttribute("start-as-unlinked", &inNode, nullptr);
+    const auto* attribute = inReader.Find("start-as-unlinked");
     return attribute != nullptr &&
            xml_tools::AttributeValueToBool(ValueOf(*attribute), "view_linked", "start-as-unlinked");
 }
@@ -87,9 +88,9 @@ void ViewLinked::ToggleLinkedViewActive(int inValue)
     SetLinked(inValue);
 }
 
-ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const XmlNode& inNode)
+ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const AttributeReader& inReader)
 {
-    const auto* mode = inNode.first_attribute("mode");
+    const auto* mode = inReader.Find("mode");
     if (mode == nullptr)
         return kNotified;
     const std::string_view text = ValueOf(*mode);
@@ -102,10 +103,10 @@ ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const XmlNode&
     throw CException("Unknown mode " + std::string(text) + " for ViewLinked", "GetSynchronousModeFromXml", 179);
 }
 
-void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const XmlNode& inNode, bool inStartUnlinked)
+void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked)
 {
     ioLinked.SetLinked(inStartUnlinked ? 0 : 1);
-    if (const auto* affinity = inNode.first_attribute("link-affinity"))
+    if (const auto* affinity = inReader.Find("link-affinity"))
     {
         const std::string_view text = ValueOf(*affinity);
         if (text == "min")
@@ -122,7 +123,7 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const XmlNode& inNode,
             if (slot.mController == nullptr || !slot.mController->IsDiscrete())
                 throw CException("Trying to use the discrete inscreasing mode with non discrete parameters", "CreateVL",
                                  223);
-    if (const auto* resets = inNode.first_attribute("rst-on-unlink"))
+    if (const auto* resets = inReader.Find("rst-on-unlink"))
     {
         ioLinked.mResettable.assign(ioLinked.mParamIds.size(), 0);
         for (const std::string& piece : SplitString(ValueOf(*resets), ";", SplitMode::WholeSeparator))
@@ -133,10 +134,10 @@ void ViewLinked::ReadLinkAttributes(ViewLinked& ioLinked, const XmlNode& inNode,
             ioLinked.mResettable[static_cast<size_t>(index)] = 1;
         }
     }
-    if (const auto* condition = inNode.first_attribute("ignore-updates-condition"))
+    if (const auto* condition = inReader.Find("ignore-updates-condition"))
     {
         const int value = xml_tools::AttributeNumber<int>(*condition);
-        const auto* index = inNode.first_attribute("idx");
+        const auto* index = inReader.Find("idx");
         if (index == nullptr)
             throw CException("[ViewLinked] " + ioLinked.GetListenerName() +
                                  " have ignore-updates-condition attribute set to 1 but no idx is set. ",
@@ -150,12 +151,13 @@ std::unique_ptr<ViewLinked> ViewLinked::Create(const XmlNode* inNode, const std:
                                                IPresetManager& ioPresetManager, DeclarativeUI::SShared& ioShared)
 {
     RequireNode(inNode);
-    const SynchronousMode mode = GetSynchronousModeFromXml(*inNode);
-    const bool unlinked = StartsUnlinked(*inNode);
+    const AttributeReader reader(inNode, ioShared, false);
+    const SynchronousMode mode = GetSynchronousModeFromXml(reader);
+    const bool unlinked = StartsUnlinked(reader);
     const auto params = DeclarativeUI::ReadParametersAttributes(*inNode, inName, ioShared, "param");
     auto linked = std::make_unique<ViewLinked>(inName, ioPresetManager, ioShared.GetParameterControllerGenerator(),
                                                ActionSupport::ParamIdsOf(params), mode);
-    ReadLinkAttributes(*linked, *inNode, unlinked);
+    ReadLinkAttributes(*linked, reader, unlinked);
     return linked;
 }
 
@@ -164,20 +166,21 @@ std::unique_ptr<ViewLinkedControlled> ViewLinkedControlled::Create(const XmlNode
                                                                    DeclarativeUI::SShared& ioShared)
 {
     RequireNode(inNode);
+    const AttributeReader reader(inNode, ioShared, false);
     const auto params = DeclarativeUI::ReadParametersAttributes(*inNode, inName, ioShared, "param");
     std::vector<uint32_t> ids = params.mParamIds;
     const uint32_t control = params.mParamId;
     if (!ids.empty() && ids.front() == control)
         throw std::runtime_error("ViewLinkedControlled requires a paramId");
     ids.push_back(control);
-    const SynchronousMode mode = GetSynchronousModeFromXml(*inNode);
-    const bool unlinked = StartsUnlinked(*inNode);
+    const SynchronousMode mode = GetSynchronousModeFromXml(reader);
+    const bool unlinked = StartsUnlinked(reader);
     auto linked = std::make_unique<ViewLinkedControlled>(inName, ioPresetManager,
                                                          ioShared.GetParameterControllerGenerator(), ids, mode);
     std::erase(linked->mParamIds, control);
     // Known before the link is first set, so that no linked id is taken for it meanwhile.
     linked->mControlParamId = control;
-    ReadLinkAttributes(*linked, *inNode, unlinked);
+    ReadLinkAttributes(*linked, reader, unlinked);
     return linked;
 }
 

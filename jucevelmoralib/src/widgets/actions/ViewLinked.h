@@ -23,6 +23,7 @@ class SShared;
 
 namespace Velmora::JuceVelmoraLib {
 
+class AttributeReader;
 class IPresetManager;
 
 // The tag "view_linked".
@@ -65,8 +66,8 @@ public:
 
 protected:
     // The creators' shared steps after construction (mode, affinity, resets, condition).
-    static void ReadLinkAttributes(ViewLinked& ioLinked, const rapidxml::xml_node<>& inNode, bool inStartUnlinked);
-    static SynchronousMode GetSynchronousModeFromXml(const rapidxml::xml_node<>& inNode);
+    static void ReadLinkAttributes(ViewLinked& ioLinked, const AttributeReader& inReader, bool inStartUnlinked);
+    static SynchronousMode GetSynchronousModeFromXml(const AttributeReader& inReader);
 
     bool mBusy = false;
     std::vector<uint32_t> mParamIds;

@@ -116,7 +116,7 @@ std::unique_ptr<SmartComponent> CreateCableJack(const rapidxml::xml_node<>& inNo
         jack->mHighlightColour = read.Colour("highlight-color").value_or(jack->mHighlightColour);
         return jack;
     }
-    const auto* target = inNode.first_attribute("out-target");
+    const auto* target = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).Find("out-target");
     if (target == nullptr)
         VELMORA_THROW_FILE("[CableOutput] " + inName + ": out-target is required");
     const std::string resolved = ioShared.BasicShared::SubstituteConstants(target->value());

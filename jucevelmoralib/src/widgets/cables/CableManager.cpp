@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -53,16 +54,17 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
                                                    SShared& ioShared)
 {
     const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
-    const rapidxml::xml_node<>* style =
-        UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    // The physics are the element's own, never its style's.
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const int inputs = RequiredIntAttribute(inNode, "nb-inputs", kCableManagerSource);
     const int outputs = RequiredIntAttribute(inNode, "nb-outputs", kCableManagerSource);
     const int none = RequiredIntAttribute(inNode, "none-index", kCableManagerSource);
     Physics physics;
     const auto number = [&](const char* inAttribute, double& ioField)
     {
-        if (const auto* attribute = inNode.first_attribute(inAttribute))
-            ioField = static_cast<double>(StrictFloat(attribute->value(), inAttribute));
+        if (own.Has(inAttribute))
+            ioField = static_cast<double>(StrictFloat(own.Raw(inAttribute), inAttribute));
     };
     number("gravity", physics.mGravity);
     number("spring_damping", physics.mSpringDamping);
@@ -73,14 +75,13 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
     number("finger_strength", physics.mFingerStrength);
     number("finger_size", physics.mFingerSize);
     number("cable_tension", physics.mCableTension);
-    if (const auto* finger = inNode.first_attribute("finger_active"))
-        physics.mFingerActive = xml_tools::AttributeValueToBool(finger->value(), inNode.name(), "finger_active");
+    physics.mFingerActive = own.StrictFlag("finger_active", physics.mFingerActive);
     if (static_cast<int>(ids.size()) != inputs)
         throw CException("Cable Manager - The number of cable inputs does not match the number of parameters",
                          kCableManagerSource, __LINE__);
     auto manager = std::make_unique<CableManager>(inName, ioShared.GetParameterControllerGenerator(), ids, inputs,
                                                   outputs, none, physics);
-    manager->ReadSubMenus(inNode, style);
+    manager->ReadSubMenus(reader);
     return manager;
 }
 
@@ -156,17 +157,19 @@ std::vector<std::string> CableManager::OutputItems()
     return mParamIds.empty() ? std::vector<std::string>{} : GetParamItems(mParamIds.front());
 }
 
-void CableManager::ReadSubMenus(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle)
+void CableManager::ReadSubMenus(const JuceVelmoraLib::AttributeReader& inManager)
 {
+    const rapidxml::xml_node<>& node = inManager.GetNode();
     const auto items = static_cast<int>(OutputItems().size());
     const auto params = static_cast<int>(mParamIds.size());
     for (const bool input : {true, false})
-        for (auto* child = inNode.first_node(input ? "input-submenu" : "output-submenu"); child != nullptr;
+        for (auto* child = node.first_node(input ? "input-submenu" : "output-submenu"); child != nullptr;
              child = child->next_sibling(input ? "input-submenu" : "output-submenu"))
         {
             // A submenu's attributes fall back to the manager's style.
-            const auto* title = XMLUtils::GetAttribute("title", child, inStyle);
-            const auto* order = XMLUtils::GetAttribute("display-order", child, inStyle);
+            const JuceVelmoraLib::AttributeReader submenu(*child, inManager.GetStyle(), inManager.GetShared());
+            const auto* title = submenu.Find("title");
+            const auto* order = submenu.Find("display-order");
             if (title == nullptr || order == nullptr)
                 continue;
             const std::string text(xml_tools::ValueOf(*order));

@@ -13,8 +13,9 @@
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
+class AttributeReader;
 class IUndoSystem;
-}
+} // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::DeclarativeUI {
 
@@ -107,7 +108,8 @@ private:
     juce::Point<int> CentreOf(juce::Component& inJack) const;
     // Redraws a cable whose points moved more than a few pixels since it was last drawn.
     static void RefreshIfMoved(JuceVelmoraLib::Cable& ioCable);
-    void ReadSubMenus(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle);
+    // The submenus read the manager's style, as its reader holds it.
+    void ReadSubMenus(const JuceVelmoraLib::AttributeReader& inManager);
 };
 
 } // namespace Velmora::DeclarativeUI

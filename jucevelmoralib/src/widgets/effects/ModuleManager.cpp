@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
@@ -31,7 +32,7 @@ std::unique_ptr<ModuleManager> ModuleManager::Create(const rapidxml::xml_node<>&
     if (ids.size() < 2)
         throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource,
                          __LINE__);
-    const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), 0);
+    const int emptyIndex = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).PlainNumber<int>("empty-index", 0);
     return std::make_unique<ModuleManager>(inName, ioShared.GetParameterControllerGenerator(), ids, emptyIndex);
 }
 

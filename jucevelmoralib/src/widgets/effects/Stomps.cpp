@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -37,7 +38,8 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     const int nbEffects = RequiredIntAttribute(inNode, "nb-effects", kStompsSource);
-    const int emptyIndex = xml_tools::AttributeNumberOr<int>(inNode.first_attribute("empty-index"), -1);
+    const int emptyIndex =
+        JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).PlainNumber<int>("empty-index", -1);
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
         throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource,
                          __LINE__);

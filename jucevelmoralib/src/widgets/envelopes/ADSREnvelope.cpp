@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/FunctionTrace.h"
@@ -66,6 +67,43 @@ const std::vector<std::string>& ADSREnvelope::ExpectedNames()
     return sNames;
 }
 
+// ---- Attribute rows ----
+
+class ADSREnvelopeAttributes
+{
+public:
+    // The plain attributes, in the order the widget editor lists those it offers.
+    static const AttributeTable<ADSREnvelope>& Rows()
+    {
+        using E = ADSREnvelope;
+        constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
+        // The sustain style and size are read by the style's name, which the map does not offer.
+        constexpr AttributeRowFlags kMap = AttributeRowFlags::MapOnly;
+        static const AttributeTable<E> table{
+            {"sustain-style", &E::mSustainStyle, AttributeParse::Number, int32_t(E::kSustainNone), kMap},
+            {"sustain-size", &E::mSustainSize, AttributeParse::Number, 0.0f, kMap},
+            {"using-rates", &E::mUsingRates, AttributeParse::Flag, false},
+            {"linear-time", &E::mLinearTime, AttributeParse::Flag, true},
+            {"default-color", &E::mDefaultColour, AttributeParse::Colour, juce::Colour(0x4C6551D0u), kKeep},
+            {"hl-color", &E::mHighlightColour, AttributeParse::Colour, juce::Colour(0x0000A8FFu), kKeep},
+            {"draw-glow", &E::mDrawGlow, AttributeParse::Flag, true},
+            {"shift-drag-enable", &E::mShiftDragEnable, AttributeParse::Flag, false},
+            {"fill-below", &E::mFillBelow, AttributeParse::Flag, true, kXml},
+            {"pretty-alpha", &E::mPrettyAlpha, AttributeParse::Flag, false, kXml},
+            {"bipolar", &E::mBipolar, AttributeParse::Flag, false, kXml},
+            {"line-thickness", &E::mLineThickness, AttributeParse::Number, 4.0f, kXml},
+            {"pretty-alpha-amount", &E::mPrettyAlphaAmount, AttributeParse::Number, 0.3f, kXml},
+            {"allow-curve-edition", &E::mAllowCurveEdition, AttributeParse::Flag, false, kXml},
+            {"grid-color", &E::mGridColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu), kKeep | kXml},
+            {"seg-pt-color", &E::mSegmentPointColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu), kXml},
+            {"feedback-color", &E::mFeedbackColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep | kXml},
+            {"feedback-width", &E::mFeedbackWidth, AttributeParse::Number, -1.0f, kXml},
+        };
+        return table;
+    }
+};
+
 // ---- Creation ----
 
 std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -83,15 +121,6 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
         sustainStyle = kSustainLine;
         sustainSize = static_cast<float>(read.LiteralNumber("sustain-size").value_or(1.0));
     }
-    const bool usingRates = read.Flag("using-rates", false);
-    const bool linearTime = read.Flag("linear-time", true);
-    const bool shiftDrag = read.Flag("shift-drag-enable", false);
-    const bool drawGlow = read.Flag("draw-glow", true);
-    const bool fillBelow = read.Flag("fill-below", true);
-    const bool prettyAlpha = read.Flag("pretty-alpha", false);
-    const bool bipolar = read.Flag("bipolar", false);
-    const float lineThickness = read.Number("line-thickness", 4.0f);
-    const float prettyAmount = read.Number("pretty-alpha-amount", 0.3f);
 
     DeclarativeUI::ParamAttributesWithExpectedNames params(
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"), ExpectedNames());
@@ -103,32 +132,15 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     e.mEditorIndex = index;
     e.mSustainStyle = sustainStyle;
     e.mSustainSize = sustainSize;
-    e.mUsingRates = usingRates;
-    e.mLinearTime = linearTime;
-    e.mShiftDragEnable = shiftDrag;
-    e.mDrawGlow = drawGlow;
-    e.mFillBelow = fillBelow;
-    e.mPrettyAlpha = prettyAlpha;
-    e.mBipolar = bipolar;
-    e.mLineThickness = lineThickness;
-    e.mPrettyAlphaAmount = prettyAmount;
-
-    e.mDefaultColour = read.Colour("default-color", e.mDefaultColour);
-    e.mHighlightColour = read.Colour("hl-color", e.mHighlightColour);
+    ADSREnvelopeAttributes::Rows().Read(read, e);
     if (const auto fake = read.LiteralNumber("fake-decay-release-curve"))
         e.mFakeDecayReleaseCurve = static_cast<float>(*fake);
     e.mFakeReleaseCurve = static_cast<float>(read.LiteralNumber("fake-release-curve").value_or(0.0));
     e.mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", e.mWidgetsScale);
-    e.mAllowCurveEdition = read.Flag("allow-curve-edition", false);
-    e.mGridColour = read.Colour("grid-color", e.mGridColour);
     const uint32_t columns = read.Unsigned("horizontal-grid", 1);
     const uint32_t rows = read.Unsigned("vertical-grid", 1);
     e.mHorizontalGrid = columns == 0 ? 1 : columns;
     e.mVerticalGrid = rows == 0 ? 1 : rows;
-    e.mSegmentPointColour = read.Colour("seg-pt-color", juce::Colour(0x00FFFFFFu));
-
-    e.mFeedbackColour = read.Colour("feedback-color", e.mFeedbackColour);
-    e.mFeedbackWidth = read.Number("feedback-width", -1.0f);
     e.mFeedbackPointSize = read.Number("feedback-point-size", e.mWidgetsScale * 25.6f);
     e.mPointSize = read.Number("point-size", e.mWidgetsScale * 64.0f);
     const std::string type = read.Text("feedback-type");
@@ -1216,29 +1228,6 @@ void ADSREnvelope::OnSegmentChanged(int inSegmentIndex)
 
 // ---- Attribute map ----
 
-class ADSREnvelopeAttributes
-{
-public:
-    template <class T>
-    static void Define(AttributesMap& ioMap, std::string_view inName, T ADSREnvelope::*inMember, T inDefault)
-    {
-        ioMap.Def(
-            inName, AttributeTypeOf<T>(), inDefault,
-            [inMember](const AttributesHolder& inHolder)
-            { return AttributeValue(AttributesMap::Cast<ADSREnvelope>(inHolder).*inMember); },
-            [inMember](AttributesHolder& ioHolder, const AttributeValue& inValue)
-            {
-                auto& self = AttributesMap::Cast<ADSREnvelope>(ioHolder);
-                const T value = AttributeCast<T>(inValue);
-                if (self.*inMember != value)
-                {
-                    self.*inMember = value;
-                    self.repaint();
-                }
-            });
-    }
-};
-
 const AttributesMap& ADSREnvelope::GetAttributesMap() const
 {
     static const AttributesMap sMap = [this]
@@ -1250,15 +1239,7 @@ const AttributesMap& ADSREnvelope::GetAttributesMap() const
             { return AttributeValue(static_cast<int32_t>(AttributesMap::Cast<ADSREnvelope>(inHolder).GetIndex())); },
             [](AttributesHolder& ioHolder, const AttributeValue& inValue)
             { AttributesMap::Cast<ADSREnvelope>(ioHolder).SetIndex(AttributeCast<int32_t>(inValue)); });
-        using A = ADSREnvelopeAttributes;
-        A::Define<int32_t>(map, "sustain-style", &ADSREnvelope::mSustainStyle, 0);
-        A::Define<float>(map, "sustain-size", &ADSREnvelope::mSustainSize, 0.0f);
-        A::Define<bool>(map, "using-rates", &ADSREnvelope::mUsingRates, false);
-        A::Define<bool>(map, "linear-time", &ADSREnvelope::mLinearTime, true);
-        A::Define<juce::Colour>(map, "default-color", &ADSREnvelope::mDefaultColour, juce::Colour(0x4C6551D0u));
-        A::Define<juce::Colour>(map, "hl-color", &ADSREnvelope::mHighlightColour, juce::Colour(0x0000A8FFu));
-        A::Define<bool>(map, "draw-glow", &ADSREnvelope::mDrawGlow, true);
-        A::Define<bool>(map, "shift-drag-enable", &ADSREnvelope::mShiftDragEnable, false);
+        ADSREnvelopeAttributes::Rows().EnterInto(map);
         return map;
     }();
     return sMap;

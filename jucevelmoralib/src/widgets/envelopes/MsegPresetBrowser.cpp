@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/envelopes/MsegPresetBrowser.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/UndoHistorySource.h"
@@ -32,13 +33,9 @@ std::unique_ptr<MsegPresetBrowser> MsegPresetBrowser::Create(const rapidxml::xml
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    uint64_t step = 1;
-    if (const auto* attribute = inNode.first_attribute("scroll-step"))
-        step = xml_tools::AttributeNumber<uint32_t>(*attribute);
-    bool indexAtZero = false;
-    if (const auto* attribute = inNode.first_attribute("index-at-zero"))
-        indexAtZero =
-            xml_tools::AttributeValueToBool(xml_tools::ValueOf(*attribute), xml_tools::NameOf(inNode), "index-at-zero");
+    const AttributeReader reader(&inNode, ioShared, false);
+    const uint64_t step = reader.PlainNumber<uint32_t>("scroll-step", 1);
+    const bool indexAtZero = reader.StrictFlag("index-at-zero", false);
     const uint32_t selector = params.mParamId;
     return std::make_unique<MsegPresetBrowser>(inName, ioShared.GetParameterControllerGenerator(), selector, step,
                                                indexAtZero);

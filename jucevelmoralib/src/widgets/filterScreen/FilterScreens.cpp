@@ -1,12 +1,12 @@
 #include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterResponses.h"
 #include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/expression/ActionConstants.h"
 #include "basictools/mapping/MappingDisplay.h"
 
 #include <cmath>
@@ -52,11 +52,6 @@ std::optional<int32_t> NumberOf(const std::array<const char*, N>& inNames, const
         if (inName == inNames[i])
             return static_cast<int32_t>(i);
     return std::nullopt;
-}
-
-bool NodeBool(const rapidxml::xml_node<>& inNode, const char* inName, SShared& ioShared)
-{
-    return ActionConstants::ParseBoolAttribute(inNode, inName, inNode.name(), false, ioShared.GetDoubleConstants());
 }
 
 // The "SetMode" slot of the screens whose mode a parameter drives when one is bound.
@@ -141,9 +136,9 @@ void MultiModeBiquadRow::SelectMode(IFilterScreen& ioScreen, const std::string& 
     throw CException("Unknown filter mode " + inName, kMultiModeSource, __LINE__);
 }
 
-void MultiModeBiquadRow::BeforeScreenAttributes(IFilterScreen& ioScreen, const rapidxml::xml_node<>& inNode)
+void MultiModeBiquadRow::BeforeScreenAttributes(IFilterScreen& ioScreen, const AttributeReader& inOwn)
 {
-    if (const auto* mode = inNode.first_attribute("mode"))
+    if (const auto* mode = inOwn.Find("mode"))
         SelectMode(ioScreen, mode->value());
 }
 
@@ -473,17 +468,19 @@ template <class Row>
 std::unique_ptr<FilterScreenOf<Row>> FilterScreenOf<Row>::Create(const rapidxml::xml_node<>& inNode,
                                                                  const std::string& inName, SShared& ioShared)
 {
+    // The options and the mode are the element's own, never its style's.
+    const AttributeReader own(&inNode, ioShared, false);
     FilterRow::Options options;
     if constexpr (Row::kReadsWithQ)
-        options.mWithQ = NodeBool(inNode, "with-q", ioShared);
+        options.mWithQ = own.Flag("with-q", false);
     if constexpr (Row::kReadsSlotModeOnly)
-        options.mSlotModeOnly = NodeBool(inNode, "slotModeOnly", ioShared);
+        options.mSlotModeOnly = own.Flag("slotModeOnly", false);
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     std::vector<std::string> names(Row::kNames.begin(), Row::kNames.end());
     auto screen = std::make_unique<FilterScreenOf<Row>>(
         inName, ioShared.GetParameterControllerGenerator(),
         ParamAttributesWithExpectedNames(std::move(params), std::move(names)), options);
-    screen->mRow.BeforeScreenAttributes(*screen, inNode);
+    screen->mRow.BeforeScreenAttributes(*screen, own);
     screen->ReadScreenAttributes(inNode, ioShared);
     screen->mRow.AfterScreenAttributes(*screen);
     return screen;

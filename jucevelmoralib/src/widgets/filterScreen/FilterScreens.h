@@ -13,6 +13,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class AttributeReader;
+
 // What a row does not override: no options, no slot, the base's drag parameters.
 struct FilterRow
 {
@@ -22,7 +24,7 @@ struct FilterRow
         bool mSlotModeOnly = false;
     };
     void Attach(IFilterScreen& /*ioScreen*/) {}
-    void BeforeScreenAttributes(IFilterScreen& /*ioScreen*/, const rapidxml::xml_node<>& /*inNode*/) {}
+    void BeforeScreenAttributes(IFilterScreen& /*ioScreen*/, const AttributeReader& /*inOwn*/) {}
     void AfterScreenAttributes(IFilterScreen& /*ioScreen*/) {}
     bool RegisterSlot(IFilterScreen& /*ioScreen*/, const std::string& /*inName*/) { return false; }
     uint32_t HorizontalDrag(const IFilterScreen& inScreen) const
@@ -43,7 +45,7 @@ struct MultiModeBiquadRow : FilterRow
     static constexpr bool kReadsSlotModeOnly = true;
 
     explicit MultiModeBiquadRow(const Options& inOptions);
-    void BeforeScreenAttributes(IFilterScreen& ioScreen, const rapidxml::xml_node<>& inNode);
+    void BeforeScreenAttributes(IFilterScreen& ioScreen, const AttributeReader& inOwn);
     bool RegisterSlot(IFilterScreen& ioScreen, const std::string& inName);
     void OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& ioRecompute);
     void Compute(IFilterScreen& ioScreen, const std::vector<float>& inF, std::vector<float>& ioLevels);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuiVocabulary.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
@@ -25,6 +26,37 @@ namespace Velmora::JuceVelmoraLib {
 using DeclarativeUI::IParameterController;
 
 namespace {
+
+// The plain attributes; an absent one keeps the editor's value.
+const AttributeTable<FunctionEditorAttributes>& FunctionEditorRows()
+{
+    using A = FunctionEditorAttributes;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<A> table{
+        {"edge-continuity", &A::mEdgeContinuity, AttributeParse::Flag, true, kKeep},
+        {"reset-value", &A::mResetValue, AttributeParse::Number, 0.0f, kKeep},
+        {"point-color", &A::mPointColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"unselected-fill-point-color", &A::mUnselectedFillColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu),
+         kKeep},
+        // Without its own, the selected fill is the point colour (see the constructor).
+        {"selected-fill-point-color", &A::mSelectedFillColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu),
+         kKeep},
+        {"point-specific-color", &A::mPointSpecificColour, AttributeParse::Colour, juce::Colour(0xFF7FFF00u), kKeep},
+        {"curve-color", &A::mCurveColour, AttributeParse::Colour, juce::Colour(0xFFFF0000u), kKeep},
+        {"grid-color", &A::mGridColour, AttributeParse::Colour, juce::Colour(0xFFD3D3D3u), kKeep},
+        {"point-size", &A::mPointSize, AttributeParse::Number, 40, kKeep},
+        {"point-border-size", &A::mPointBorderSize, AttributeParse::Number, 2.0f, kKeep},
+        {"selected-point-circle-around", &A::mSelectedPointCircleAround, AttributeParse::Flag, true, kKeep},
+        {"segment-handle-size", &A::mSegmentHandleSize, AttributeParse::Number, 30, kKeep},
+        {"points-limit", &A::mPointsLimit, AttributeParse::Number, 32u, kKeep},
+        {"max-tension", &A::mMaxTension, AttributeParse::Number, 1000.0f, kKeep},
+        {"stereo-feedback", &A::mStereoFeedback, AttributeParse::Flag, false, kKeep},
+        {"feedback-color", &A::mFeedbackColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"feedback-width", &A::mFeedbackWidth, AttributeParse::Number, -1.0f, kKeep},
+        {"midi-curve", &A::mMidiCurve, AttributeParse::Flag, false, kKeep},
+    };
+    return table;
+}
 
 // The points container: it takes no click itself, its handles do.
 class PointsContainer : public OpenGLRenderedSmartComponent
@@ -83,24 +115,9 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
       mPoints(40, 30)
 {
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
-    mEdgeContinuity = read.Flag("edge-continuity", mEdgeContinuity);
-    mResetValue = read.Number("reset-value", mResetValue);
-    mPointColour = read.Colour("point-color", mPointColour);
-    mUnselectedFillColour = read.Colour("unselected-fill-point-color", mUnselectedFillColour);
-    mSelectedFillColour = read.Colour("selected-fill-point-color", mPointColour);
-    mPointSpecificColour = read.Colour("point-specific-color", mPointSpecificColour);
-    mCurveColour = read.Colour("curve-color", mCurveColour);
-    mGridColour = read.Colour("grid-color", mGridColour);
-    mPointSize = read.Integer("point-size", mPointSize);
-    mPointBorderSize = read.Number("point-border-size", mPointBorderSize);
-    mSelectedPointCircleAround = read.Flag("selected-point-circle-around", mSelectedPointCircleAround);
-    mSegmentHandleSize = read.Integer("segment-handle-size", mSegmentHandleSize);
-    mPointsLimit = read.Unsigned("points-limit", mPointsLimit);
-    mMaxTension = read.Number("max-tension", mMaxTension);
-    mStereoFeedback = read.Flag("stereo-feedback", mStereoFeedback);
-    mFeedbackColour = read.Colour("feedback-color", mFeedbackColour);
-    mFeedbackWidth = read.Number("feedback-width", mFeedbackWidth);
-    mMidiCurve = read.Flag("midi-curve", mMidiCurve);
+    FunctionEditorRows().Read(read, static_cast<FunctionEditorAttributes&>(*this));
+    if (!read.Has("selected-fill-point-color"))
+        mSelectedFillColour = mPointColour;
     const std::string type = read.Text("feedback-type");
     if (type == "smooth-scanner")
         mFeedbackType = 0;

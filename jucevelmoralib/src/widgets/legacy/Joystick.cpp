@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/legacy/Joystick.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
@@ -331,9 +332,15 @@ const Joystick::AttributesMap& Joystick::GetAttributesMap() const
 {
     static const AttributesMap sMap = [this]
     {
+        using Flags = AttributeRowFlags;
+        // The XML build reads both before the joystick exists: the image count may come from the
+        // strip's name, and the orientation places the thumb as soon as it is made.
+        static const AttributeTable<Joystick> rows{
+            {"image-nb", &Joystick::mNbImages, AttributeParse::Number, 0, Flags::MapOnly},
+            {"rotate", &Joystick::mRotated, AttributeParse::StrictFlag, false, Flags::MapOnly},
+        };
         AttributesMap map("joystick", SmartComponent::GetAttributesMap());
-        map.DefReadWrite<Joystick, int32_t>("image-nb", &Joystick::mNbImages, 0)
-            .DefReadWrite<Joystick, bool>("rotate", &Joystick::mRotated, false);
+        rows.EnterInto(map);
         return map;
     }();
     return sMap;

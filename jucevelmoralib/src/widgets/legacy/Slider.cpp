@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -90,6 +91,21 @@ SliderStyle Slider::StyleFromText(std::string_view inText)
 Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
                                                       bool inImageRequired)
 {
+    // The plain attributes between the mapping and the shift, in the order they are read.
+    using R = SSliderAttribute;
+    static const AttributeTable<R> kRows{
+        {"automatic-reset-ms", &R::resetMs, AttributeParse::Number, -1},
+        {"fader-cursor-size", &R::faderCursorSize, AttributeParse::Number, 0},
+        {"style-reverse", &R::reverse, AttributeParse::StrictFlag, false},
+        {"discrete-value-offset", &R::discreteValueOffset, AttributeParse::Number, 0},
+        {"origin", &R::origin, AttributeParse::Number, 0.0f},
+        {"fine-tune", &R::fineTune, AttributeParse::StrictFlag, true},
+        {"follow-mouse", &R::followMouse, AttributeParse::StrictFlag, false},
+        {"unbounded-drag", &R::unboundedDrag, AttributeParse::Flag, true},
+        {"circular", &R::circular, AttributeParse::StrictFlag, false},
+        {"show-ghost", &R::showGhost, AttributeParse::Flag, false},
+        {"inner-width", &R::innerWidth, AttributeParse::Number, 1.0f},
+    };
     const WidgetAttributeReader reader(inNode, ioShared);
     SSliderAttribute record;
     record.image = reader.Text("image");
@@ -105,17 +121,7 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
     }
     record.precision = SliderCreation::PlainInteger(reader, "mapping-precision", -1);
     record.finePrecision = SliderCreation::PlainInteger(reader, "mapping-precision-finetune", -1);
-    record.resetMs = reader.Integer("automatic-reset-ms", -1);
-    record.faderCursorSize = reader.Integer("fader-cursor-size", 0);
-    record.reverse = reader.StrictFlag("style-reverse", false);
-    record.discreteValueOffset = reader.Integer("discrete-value-offset", 0);
-    record.origin = reader.Number("origin", 0.0f);
-    record.fineTune = reader.StrictFlag("fine-tune", true);
-    record.followMouse = reader.StrictFlag("follow-mouse", false);
-    record.unboundedDrag = reader.Flag("unbounded-drag", true);
-    record.circular = reader.StrictFlag("circular", false);
-    record.showGhost = reader.Flag("show-ghost", false);
-    record.innerWidth = reader.Number("inner-width", 1.0f);
+    kRows.Read(reader, record);
     record.shiftPx = static_cast<int32_t>(reader.Number("shift-px", 0.0f));
     record.croppingMin = SliderCreation::PlainInteger(reader, "cropping-min", 0);
     record.croppingMax = SliderCreation::PlainInteger(reader, "cropping-max", 0);

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/organ/VisoldeWaveDrawer.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
@@ -24,9 +25,10 @@ std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNo
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const auto* image = inNode.first_attribute("image");
+    const AttributeReader reader(&inNode, ioShared, false);
+    const auto* image = reader.Find("image");
     xml_tools::CheckRequiredAttribute(image, kSource, 206, "image", {});
-    const auto* count = inNode.first_attribute("nb-sliders");
+    const auto* count = reader.Find("nb-sliders");
     xml_tools::CheckRequiredAttribute(count, kSource, 210, "nb-sliders", {});
     const long sliders = xml_tools::AttributeNumber<long>(*count);
     // A count below 0 cannot cut the parameter list to it.

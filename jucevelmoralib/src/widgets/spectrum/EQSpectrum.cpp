@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/spectrum/EQSpectrum.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
@@ -134,8 +135,7 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     };
     const size_t s = required("nb-spectrum-streams");
     const bool editedBand = read.Flag("edited-band-param", false);
-    xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute("filter-curve-type", &inNode, read.GetStyle()), kSource,
-                                      __LINE__, "filter-curve-type", inName);
+    xml_tools::CheckRequiredAttribute(read.Find("filter-curve-type"), kSource, __LINE__, "filter-curve-type", inName);
     const std::string type = read.Text("filter-curve-type");
 
     std::unique_ptr<EQSpectrum> spectrum;
@@ -255,7 +255,15 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
                                 size_t inNumStreams)
 {
     Spectrum::ReadAttributes(inNode, inName, ioShared, inNumStreams);
+    static const AttributeTable<EQSpectrum> kRows{
+        {"enable-right-click-control", &EQSpectrum::mRightClickControl, AttributeParse::Flag, false},
+        {"filter-min-db", &EQSpectrum::mFilterMinDb, AttributeParse::Number, -30.0f},
+        {"filter-max-db", &EQSpectrum::mFilterMaxDb, AttributeParse::Number, 20.0f},
+        {"reset-frequency", &EQSpectrum::mResetFrequency, AttributeParse::Flag, true},
+    };
     const FeatureReader read(&inNode, ioShared);
+    // A filter's own thickness and the filled pair are the element's alone, never its style's.
+    const FeatureReader own(&inNode, ioShared, false);
     const auto& constants = ioShared.GetDoubleConstants();
     auto fail = [&](const std::string& inText) { throw CException(inName + inText, kSource, __LINE__); };
 
@@ -280,15 +288,13 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             const std::string suffix = "-" + std::to_string(i + 1);
             mFilterColours[i] = read.Colour("filter-color" + suffix, juce::Colour(kBisque)).getARGB();
             const std::string thickness = "filter-curve-thickness" + suffix;
-            if (const auto* own = inNode.first_attribute(thickness.c_str()))
-                mFilterThickness[i] = xml_tools::AttributeNumber<float>(*own);
+            if (own.Has(thickness))
+                mFilterThickness[i] = own.PlainNumber<float>(thickness, 0.0f);
             else
                 mFilterThickness[i] = read.Number("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);
         }
-    mRightClickControl = read.Flag("enable-right-click-control", false);
-    mFilterMinDb = read.Number("filter-min-db", -30.0f);
-    mFilterMaxDb = read.Number("filter-max-db", 20.0f);
+    kRows.Read(read, *this);
     mLegendColour = read.Colour("filter-legend-color", juce::Colour(kBisque)).getARGB();
     mFillColour = read.Colour("fill-between-filters-color", juce::Colour(kBisque)).getARGB();
     mControlPointsColour = read.Colour("filter-control-points-color", juce::Colour(0xFFFFFFFFu)).getARGB();
@@ -305,7 +311,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     for (ColourFade& fade : mFilterFades)
         fade = {fade.target, fade.target, fade.target, length, -1, easing};
 
-    if (const auto* pair = inNode.first_attribute("fill-between-filters"))
+    if (const auto* pair = own.Find("fill-between-filters"))
     {
         const auto parsed = ParsePair(pair->value());
         if (!parsed || parsed->first < 0 || parsed->second < 0 || static_cast<size_t>(parsed->first) >= c ||
@@ -315,7 +321,6 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
         mFillPairs.emplace_back(static_cast<size_t>(parsed->first), static_cast<size_t>(parsed->second));
     }
     mSimpleCirclePoints = read.Text("point-style", "double-circle") == "simple-circle";
-    mResetFrequency = read.Flag("reset-frequency", true);
 }
 
 void EQSpectrum::InitAfterBuild()

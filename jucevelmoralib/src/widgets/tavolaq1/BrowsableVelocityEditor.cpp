@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
@@ -68,11 +69,10 @@ std::unique_ptr<BrowsableVelocityEditor> BrowsableVelocityEditor::Create(const r
                                                                          const std::string& inName,
                                                                          DeclarativeUI::SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const AttributeReader reader(inNode, ioShared);
     auto widget = std::make_unique<BrowsableVelocityEditor>(inName);
-    const auto colour = [&](std::string_view inAttribute)
-    { return AColour::GetOptionalColourAttribute(inAttribute, &inNode, style, ioShared).value_or(juce::Colour()); };
-    widget->SetColours(colour("browser-text-color"), colour("browser-hover-color"));
+    widget->SetColours(reader.Colour("browser-text-color", juce::Colour()),
+                       reader.Colour("browser-hover-color", juce::Colour()));
     return widget;
 }
 

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/trancegate/TranceGateSequencerEditor.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -32,13 +33,22 @@ std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(con
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     auto editor =
         std::make_unique<TranceGateSequencerEditor>(inName, ioShared.GetParameterControllerGenerator(), params);
+    using E = TranceGateSequencerEditor;
+    using JuceVelmoraLib::AttributeParse;
+    constexpr auto kKeep = JuceVelmoraLib::AttributeRowFlags::KeepWhenAbsent;
+    static const JuceVelmoraLib::AttributeTable<E> kColours{
+        {"step-off-color", &E::mStepOffColour, AttributeParse::Colour, juce::Colour(0xFF000000u), kKeep},
+        {"step-on-color", &E::mStepOnColour, AttributeParse::Colour, juce::Colour(0xFF0000FFu), kKeep},
+        {"step-hover-color", &E::mStepHoverColour, AttributeParse::Colour, juce::Colour(0xFF00FFFFu), kKeep},
+        // Without its own, the hovered on step takes the hover colour.
+        {"step-hover-on-color", &E::mStepHoverOnColour, AttributeParse::Colour, juce::Colour(0xFF00FFFFu), kKeep},
+        {"step-current-color-on", &E::mCurrentStepOnColour, AttributeParse::Colour, juce::Colour(0xFFFFC0CBu), kKeep},
+        {"step-current-color-off", &E::mCurrentStepOffColour, AttributeParse::Colour, juce::Colour(0xFFFFC0CBu), kKeep},
+    };
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
-    editor->mStepOffColour = read.Colour("step-off-color").value_or(editor->mStepOffColour);
-    editor->mStepOnColour = read.Colour("step-on-color").value_or(editor->mStepOnColour);
-    editor->mStepHoverColour = read.Colour("step-hover-color").value_or(editor->mStepHoverColour);
-    editor->mStepHoverOnColour = read.Colour("step-hover-on-color").value_or(editor->mStepHoverColour);
-    editor->mCurrentStepOnColour = read.Colour("step-current-color-on").value_or(editor->mCurrentStepOnColour);
-    editor->mCurrentStepOffColour = read.Colour("step-current-color-off").value_or(editor->mCurrentStepOffColour);
+    kColours.Read(read, *editor);
+    if (!read.Has("step-hover-on-color"))
+        editor->mStepHoverOnColour = editor->mStepHoverColour;
     // The pattern shows at once, not at the parameters' first change.
     for (const uint32_t id : editor->mParamIds)
         if (id != kNoParamId)

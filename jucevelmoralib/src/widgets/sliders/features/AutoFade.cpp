@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"
 
+#include "basictools/expression/ArithmeticExpression.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,18 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 constexpr int kFadeTickMs = 17;
+
+// A time is a literal expression (no constants), whole milliseconds within 32 bits.
+JuceVelmoraLib::AttributeTextParser<uint32_t> MillisecondsText()
+{
+    return {[](const std::string& inText, const std::string&, std::string_view)
+            {
+                const double number = ArithmeticExpression::Evaluate(inText, DoubleConstantTable());
+                return static_cast<uint32_t>(std::clamp(std::trunc(number), 0.0, static_cast<double>(UINT32_MAX)));
+            },
+            true};
 }
+} // namespace
 
 WithAutoFade::FadeTimer::FadeTimer(SmartComponent& ioComponent, int64_t inFadeInMs, int64_t inIdleMs,
                                    int64_t inFadeOutMs, bool inHideWhenTransparent, SteadyClock inNow)
@@ -114,29 +127,35 @@ void WithAutoFade::FadeTimer::timerCallback()
     }
 }
 
-void WithAutoFade::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
+const JuceVelmoraLib::AttributeTable<WithAutoFade>& WithAutoFade::AutoFadeTable()
 {
     using F = WithAutoFade;
-    ioMap.DefReadWrite<F, uint32_t>("fade-in-time-ms", &F::mFadeInMs, 100u)
-        .DefReadWrite<F, uint32_t>("idle-time-ms", &F::mIdleMs, 100u)
-        .DefReadWrite<F, uint32_t>("fade-out-time-ms", &F::mFadeOutMs, 100u)
-        .DefReadWrite<F, bool>("hide-when-transparent", &F::mHideWhenTransparent, false);
+    using Flags = JuceVelmoraLib::AttributeRowFlags;
+    constexpr Flags kKeep = Flags::KeepWhenAbsent;
+    static const JuceVelmoraLib::AttributeTable<F> table{
+        {"fade-in-time-ms", &F::mFadeInMs, MillisecondsText(), 100u, kKeep},
+        // Without its own, the idle time is the fade-in time (see SetAttributes).
+        {"idle-time-ms", &F::mIdleMs, MillisecondsText(), 100u, kKeep},
+        {"fade-out-time-ms", &F::mFadeOutMs, MillisecondsText(), 100u, kKeep},
+        // Read as a literal number in the XML build, where any other than 0 hides.
+        {"hide-when-transparent", &F::mHideWhenTransparent, JuceVelmoraLib::AttributeParse::Flag, false,
+         Flags::MapOnly},
+    };
+    return table;
+}
+
+void WithAutoFade::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
+{
+    AutoFadeTable().EnterInto(ioMap);
 }
 
 void WithAutoFade::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                  const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    const auto milliseconds = [&](std::string_view inName, uint32_t inCurrent)
-    {
-        const auto number = read.LiteralNumber(inName);
-        if (!number)
-            return inCurrent;
-        return static_cast<uint32_t>(std::clamp(std::trunc(*number), 0.0, static_cast<double>(UINT32_MAX)));
-    };
-    mFadeInMs = milliseconds("fade-in-time-ms", mFadeInMs);
-    mIdleMs = milliseconds("idle-time-ms", mFadeInMs);
-    mFadeOutMs = milliseconds("fade-out-time-ms", mFadeOutMs);
+    AutoFadeTable().Read(read, *this);
+    if (!read.Has("idle-time-ms"))
+        mIdleMs = mFadeInMs;
     if (const auto hide = read.LiteralNumber("hide-when-transparent"))
         mHideWhenTransparent = *hide != 0.0;
 

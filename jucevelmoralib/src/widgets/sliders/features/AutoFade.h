@@ -47,6 +47,7 @@ public:
         int64_t ElapsedMs(TimePoint inSince) const;
     };
 
+    static const JuceVelmoraLib::AttributeTable<WithAutoFade>& AutoFadeTable();
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
