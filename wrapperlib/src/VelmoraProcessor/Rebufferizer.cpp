@@ -444,6 +444,25 @@ VELMORA_ALWAYS_INLINE bool Rebufferizer::CarriesOnlyAudio(const ProcessDataWithB
            (inHost.mNumSlotMidiOuts == 0 || mInfo.mVersion < 6);
 }
 
+// A block of audio alone that leaves the engine block short: gathered in place, nothing run. The
+// engine reads its record's header only when it runs, and the call that fills the block gives it one,
+// so this one skips its own; of the lag's store's header only its count of further outputs is ever
+// read, by the events' play-out.
+VELMORA_ALWAYS_INLINE bool Rebufferizer::GatherShortOfBlock(ProcessDataWithBuffers& ioHost, uint32_t inNumSamples,
+                                                            uint32_t inSideChains)
+{
+    if (inNumSamples >= mInfo.mBlockSize - mFill)
+        return false;
+    mBlockOut.mNumSlotMidiOuts = 0;
+    if (mFill == 0)
+        NoteBlockStart(ReadTransport(ioHost), 0);
+    ++mSequence;
+    GatherInPlace(ioHost, 0, inNumSamples, inSideChains);
+    mFill += inNumSamples;
+    StartCountersOverWhenDue();
+    return true;
+}
+
 // The general loop's steps for a block that CarriesOnlyAudio, without those such a block cannot
 // need: no evaluation, no MIDI gathered, no block without lag, no further MIDI outputs. Shorter than
 // two engine blocks it goes a chunk at a time in place; longer, in stretches, their whole engine
@@ -463,20 +482,8 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     mBlocksThisCall = 0;
     // Only a call's first engine block moves the delivered count, and the chunks before it leave it.
     RedeliverPending<false>(ioHost, numSamples);
-    // A block that leaves the engine block short: the engine reads its record's header only when it
-    // runs, and the call that fills the block gives it one, so this one skips its own. Of the lag's
-    // store's header only its count of further outputs is ever read, by the events' play-out.
-    if (numSamples < blockSize - mFill)
-    {
-        mBlockOut.mNumSlotMidiOuts = 0;
-        if (mFill == 0)
-            NoteBlockStart(ReadTransport(ioHost), 0);
-        ++mSequence;
-        GatherInPlace(ioHost, 0, numSamples, sideChains);
-        mFill += numSamples;
-        StartCountersOverWhenDue();
+    if (GatherShortOfBlock(ioHost, numSamples, sideChains))
         return true;
-    }
     const HostTransport transport = TakeHeader(ioHost, sideChains, 0, false);
     mBlockIn.mOutputs = mWindowOutputs;
     mBlockIn.mFeedbackStreams = mWindowFeedback;
@@ -573,20 +580,12 @@ bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEng
         mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
     mBlocksThisCall = 0;
     RedeliverPending<false>(ioHost, numSamples);
+    if (GatherShortOfBlock(ioHost, numSamples, sideChains))
+        return true;
     // Of the lag's store's header only its count of further outputs is ever read, and an engine block
     // of this path gives none.
     mBlockOut.mNumSlotMidiOuts = 0;
     const bool small = numSamples < blockSize;
-    if (numSamples < blockSize - mFill)
-    {
-        if (mFill == 0)
-            NoteBlockStart(ReadTransport(ioHost), 0);
-        ++mSequence;
-        GatherInPlace(ioHost, 0, numSamples, sideChains);
-        mFill += numSamples;
-        StartCountersOverWhenDue();
-        return true;
-    }
     const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
     mBlockIn.mOutputs = mWindowOutputs;
     mBlockIn.mFeedbackStreams = mWindowFeedback;

@@ -200,6 +200,7 @@ private:
                            ProcessBlockFunction inProcessBlock);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
+    bool GatherShortOfBlock(Processor::ProcessDataWithBuffers& ioHost, uint32_t inNumSamples, uint32_t inSideChains);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
                        uint32_t inSideChains);
     void PlayOutDueEvents(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount);
