@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
 #include "jucevelmoralib/src/declarative/graphics/DrawableImage.h"
 #include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
 
@@ -36,15 +37,6 @@ namespace {
 constexpr int32_t kIntMaximum = std::numeric_limits<int32_t>::max();
 constexpr float kFloatMaximum = std::numeric_limits<float>::max();
 constexpr std::string_view kScale = "scale";
-
-struct AlignSelfName
-{
-    std::string_view mName;
-    int32_t mValue;
-};
-constexpr AlignSelfName kAlignSelfNames[] = {
-    {"auto-align", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}, {"stretch", 4},
-};
 
 std::string ValueOf(const XmlAttribute* inAttribute)
 {
@@ -105,6 +97,13 @@ private:
         if (attribute == nullptr)
             return std::nullopt;
         return xml_tools::AttributeValueToBool(ValueOf(attribute), mName, inName);
+    }
+    // The element read as the tables read it; messages name the component.
+    JuceVelmoraLib::AttributeReader Reader() const
+    {
+        JuceVelmoraLib::AttributeReader reader(*mNode, mStyle, mShared);
+        reader.WithLabel(mName);
+        return reader;
     }
     void SetConstant(std::string_view inName, double inValue) { mShared.GetDoubleConstants()[inName] = inValue; }
     [[noreturn]] void Fail(std::string inText) const { VELMORA_THROW_FILE(std::move(inText)); }
@@ -319,25 +318,7 @@ void SmartComponentXml::ReadPlacement()
 
 void SmartComponentXml::ReadFlexItem()
 {
-    SmartComponent& c = mComponent;
-    c.mFlexOrder = Int("flex-order", 0);
-    c.mFlex = Int("flex", -1);
-    c.mMinWidth = Int("min-width", 0);
-    c.mMaxWidth = Int("max-width", -1);
-    c.mMinHeight = Int("min-height", 0);
-    c.mMaxHeight = Int("max-height", -1);
-    c.mFlexMarginLeft = Int("flex-margin-left", 0);
-    c.mFlexMarginRight = Int("flex-margin-right", 0);
-    c.mFlexMarginTop = Int("flex-margin-top", 0);
-    c.mFlexMarginBottom = Int("flex-margin-bottom", 0);
-    c.mForceScaleResize = ParsedBool("force-scale-resize", true);
-    const XmlAttribute* alignSelf = Attribute("align-self");
-    const std::string text = alignSelf != nullptr ? Resolved(alignSelf) : std::string("auto-align");
-    const auto* found = std::find_if(std::begin(kAlignSelfNames), std::end(kAlignSelfNames),
-                                     [&](const AlignSelfName& inEntry) { return inEntry.mName == text; });
-    if (found == std::end(kAlignSelfNames))
-        Fail(mName + ": align-self '" + text + "' doesn't exist.");
-    c.mAlignSelf = found->mValue;
+    SmartComponentAttributes::FlexItemTable().Read(Reader(), mComponent);
 }
 
 void SmartComponentXml::ReadLooksAndFlags()
@@ -381,15 +362,6 @@ void SmartComponentXml::ReadLooksAndFlags()
     }
     if (auto on = StrictBool("alpha-hit-test"))
         c.mAlphaHitTestOff = !*on;
-    if (const XmlAttribute* threshold = Attribute("alpha-hit-test-threshold"))
-    {
-        const std::string text = ValueOf(threshold);
-        float value = 0.0f;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result.ec != std::errc())
-            Fail(mName + ": alpha-hit-test-threshold '" + text + "' is not a number");
-        c.mAlphaHitTestThreshold = value;
-    }
     if (Has("intercept-mouse") && !ParsedBool("intercept-mouse", true))
         c.setInterceptsMouseClicks(false, ParsedBool("allow-click-on-children", false));
 
@@ -398,7 +370,7 @@ void SmartComponentXml::ReadLooksAndFlags()
         hoverImage = Attribute("bg-image-hover");
     if (hoverImage != nullptr && !c.SetImageAttribute("bg-image-hover", Resolved(hoverImage), true))
         Fail("Can't find background image hover " + ValueOf(hoverImage) + " for component " + mName);
-    c.mBgImageCorners = ParsedBool("bg-image-corners", false);
+    SmartComponentAttributes::LooksTable().Read(Reader(), c);
     if (const float marginX = Float("bg-image-margin-x", 0.0f); marginX < mWidth)
         c.mBgImageMarginX = marginX;
     if (const float marginY = Float("bg-image-margin-y", 0.0f); marginY < mHeight)
@@ -421,21 +393,15 @@ void SmartComponentXml::ReadLooksAndFlags()
         c.mDisableDrawable.SetTextColour(*value);
     if (auto value = colour("disable-color"))
         c.SetDisableColour(*value);
-    if (auto value = colour("opengl-overlay-color"))
-        c.mOpenGLOverlayColour = *value;
     if (Has("disable"))
         c.setEnabled(!XMLUtils::GetAttribute<bool>("disable", mNode, mStyle, false, mShared.GetDoubleConstants()));
-    c.mReactToMouseWhenDisabled = ParsedBool("react-to-mouse-when-disabled", c.mReactToMouseWhenDisabled);
-    c.mClickOnMouseDown = ParsedBool("istrigonmousedown", c.mClickOnMouseDown);
     if (const XmlAttribute* url = Attribute("url"))
         c.SetUrl(Resolved(url));
     c.SetRotation(Float("rotate", 0.0f));
 
     if (const XmlAttribute* tooltip = Attribute("tooltip"))
         c.mTooltip = Resolved(tooltip);
-    c.mTooltipDelayMs = Int("tooltip-delay-ms", 350);
     c.mTooltipOffsets = {Int("tooltip-offset-x-left", 1), Int("tooltip-offset-x", 1), Int("tooltip-offset-y", 1)};
-    c.mTooltipOnLeft = ParsedBool("tooltip-on-left", false);
     if (const XmlAttribute* container = Attribute("tooltip-container"))
     {
         const std::string name = Resolved(container);

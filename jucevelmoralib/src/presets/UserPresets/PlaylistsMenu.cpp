@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -558,8 +558,8 @@ std::unique_ptr<NewPlaylistButton> NewPlaylistButton::Create(const XmlNode& inNo
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     button->SetToggleAttributes(toggle);
     button->mHoverTextColour = toggle.mHoverTextColour;
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    if (XMLUtils::GetAttribute<bool>("is-icon", &inNode, style, false, ioShared.GetDoubleConstants()))
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    if (reader.Flag("is-icon", false))
         button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
     return button;
 }

@@ -207,7 +207,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     DiscoverRoles(ParameterNames(inParams));
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
     if (read.Has("index"))
-        mEditorIndex = static_cast<int>(read.Float("index", 1.0f));
+        mEditorIndex = static_cast<int>(read.Number("index", 1.0f));
     mSustainPointImage = read.Text("sustain-point-img");
     mHasCurves = StrictBool(read, inNode, "has-tension", true);
     mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));
@@ -220,7 +220,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     mDisplayGrid = StrictBool(read, inNode, "display-grid", true);
     if (read.Has("magnetism"))
     {
-        const float magnetism = read.Float("magnetism", 0.2f);
+        const float magnetism = read.Number("magnetism", 0.2f);
         if (magnetism >= 0.0f && magnetism <= 0.5f)
             mMagnetism = magnetism;
     }
@@ -229,18 +229,18 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     {
         if (!read.Has("grid-size"))
             VELMORA_THROW_FILE("Attribute (grid-size) required not defined");
-        mGridSizeX = read.Int("grid-size", -1);
-        mGridSizeY = read.Int("grid-size-y", -1);
+        mGridSizeX = read.Integer("grid-size", -1);
+        mGridSizeY = read.Integer("grid-size-y", -1);
     }
     else
     {
         mGridSizeX = -1;
         mGridSizeY = -1;
     }
-    mGridColourAlpha = read.Float("grid-color-alpha", mGridColourAlpha);
-    mSnapAlphaFactor = read.Float("grid-color-alpha-snap-to-grid-factor", mSnapAlphaFactor);
-    mQuarterLineAlphaFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
-    mInvertLinkParam = read.Bool("invert-link-param", false);
+    mGridColourAlpha = read.Number("grid-color-alpha", mGridColourAlpha);
+    mSnapAlphaFactor = read.Number("grid-color-alpha-snap-to-grid-factor", mSnapAlphaFactor);
+    mQuarterLineAlphaFactor = read.Number("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
+    mInvertLinkParam = read.Flag("invert-link-param", false);
     BuildParamPositionLists();
 }
 

@@ -28,27 +28,27 @@ void SoftVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& i
 {
     IVuMeter::SetAttributes(inNode, ioShared);
     const FeatureReader read(&inNode, ioShared);
-    mBacklight = read.Float("backlight", mBacklight);
-    mGlow = read.Float("glow", mGlow);
-    mGlowAlpha = read.Float("glow-alpha", mGlowAlpha);
-    mSeparationThickness = read.Float("separation-thickness", mSeparationThickness);
+    mBacklight = read.Number("backlight", mBacklight);
+    mGlow = read.Number("glow", mGlow);
+    mGlowAlpha = read.Number("glow-alpha", mGlowAlpha);
+    mSeparationThickness = read.Number("separation-thickness", mSeparationThickness);
 
     const auto band = [&](const XmlNode& inChild, float inDefaultThreshold)
     {
         ColourThreshold result;
         result.mColour = AColour::GetColourAttribute("color", &inChild, nullptr, ioShared, "");
         const FeatureReader child(&inChild, ioShared, false);
-        result.mThreshold = ThresholdToPosition(child.Float("threshold", inDefaultThreshold));
+        result.mThreshold = ThresholdToPosition(child.Number("threshold", inDefaultThreshold));
         result.mGradientColour = AColour::GetOptionalColourAttribute("gradient-color", &inChild, nullptr, ioShared);
         return result;
     };
-    const XmlNode* bands = inNode.first_node("optionalcolor") != nullptr ? &inNode : read.mStyle;
+    const XmlNode* bands = inNode.first_node("optionalcolor") != nullptr ? &inNode : read.GetStyle();
     mColourThresholds.clear();
     if (bands != nullptr)
         for (const XmlNode* child = bands->first_node("optionalcolor"); child != nullptr;
              child = child->next_sibling("optionalcolor"))
             mColourThresholds.push_back(band(*child, 0.0f));
-    if (const XmlNode* clipping = FirstChildOf(&inNode, read.mStyle, "optionalclippingcolor"))
+    if (const XmlNode* clipping = FirstChildOf(&inNode, read.GetStyle(), "optionalclippingcolor"))
         mClippingColour = band(*clipping, 1.0f);
     RegisterSlotImpl("SetOptionalColorThresholdDB");
     RegisterSlotImpl("SetOptionalColorThreshold");

@@ -46,7 +46,7 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
     clip->mResetModeParamId = titled("Reset Mode");
     clip->mPeakParamId = titled("Peak");
     clip->SetToggleAttributes(look);
-    const int resetTime = XMLUtils::TruncateToInt32(read.Float("reset-time", 0.0f));
+    const int resetTime = XMLUtils::TruncateToInt32(read.Number("reset-time", 0.0f));
     if (resetTime > 0)
     {
         clip->mAutoReset = true;
@@ -58,8 +58,8 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
         clip->stopTimer();
     }
     clip->mResetTimeMs = resetTime;
-    clip->mGlowMarginVertical = read.Float("glow-margin-vertical", 0.0f);
-    clip->mGlowMarginHorizontal = read.Float("glow-margin-horizontal", 0.0f);
+    clip->mGlowMarginVertical = read.Number("glow-margin-vertical", 0.0f);
+    clip->mGlowMarginHorizontal = read.Number("glow-margin-horizontal", 0.0f);
     return clip;
 }
 

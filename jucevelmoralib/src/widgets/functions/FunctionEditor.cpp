@@ -83,24 +83,24 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
       mPoints(40, 30)
 {
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
-    mEdgeContinuity = read.Bool("edge-continuity", mEdgeContinuity);
-    mResetValue = read.Float("reset-value", mResetValue);
+    mEdgeContinuity = read.Flag("edge-continuity", mEdgeContinuity);
+    mResetValue = read.Number("reset-value", mResetValue);
     mPointColour = read.Colour("point-color", mPointColour);
     mUnselectedFillColour = read.Colour("unselected-fill-point-color", mUnselectedFillColour);
     mSelectedFillColour = read.Colour("selected-fill-point-color", mPointColour);
     mPointSpecificColour = read.Colour("point-specific-color", mPointSpecificColour);
     mCurveColour = read.Colour("curve-color", mCurveColour);
     mGridColour = read.Colour("grid-color", mGridColour);
-    mPointSize = read.Int("point-size", mPointSize);
-    mPointBorderSize = read.Float("point-border-size", mPointBorderSize);
-    mSelectedPointCircleAround = read.Bool("selected-point-circle-around", mSelectedPointCircleAround);
-    mSegmentHandleSize = read.Int("segment-handle-size", mSegmentHandleSize);
+    mPointSize = read.Integer("point-size", mPointSize);
+    mPointBorderSize = read.Number("point-border-size", mPointBorderSize);
+    mSelectedPointCircleAround = read.Flag("selected-point-circle-around", mSelectedPointCircleAround);
+    mSegmentHandleSize = read.Integer("segment-handle-size", mSegmentHandleSize);
     mPointsLimit = read.Unsigned("points-limit", mPointsLimit);
-    mMaxTension = read.Float("max-tension", mMaxTension);
-    mStereoFeedback = read.Bool("stereo-feedback", mStereoFeedback);
+    mMaxTension = read.Number("max-tension", mMaxTension);
+    mStereoFeedback = read.Flag("stereo-feedback", mStereoFeedback);
     mFeedbackColour = read.Colour("feedback-color", mFeedbackColour);
-    mFeedbackWidth = read.Float("feedback-width", mFeedbackWidth);
-    mMidiCurve = read.Bool("midi-curve", mMidiCurve);
+    mFeedbackWidth = read.Number("feedback-width", mFeedbackWidth);
+    mMidiCurve = read.Flag("midi-curve", mMidiCurve);
     const std::string type = read.Text("feedback-type");
     if (type == "smooth-scanner")
         mFeedbackType = 0;
@@ -111,11 +111,11 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
     else if (type == "point")
     {
         mFeedbackType = 3;
-        mFeedbackPointSize = read.Int("feedback-point-size", mFeedbackPointSize);
+        mFeedbackPointSize = read.Integer("feedback-point-size", mFeedbackPointSize);
     }
     else if (!type.empty())
         VELMORA_THROW_FILE("[FunctionEditor] Unknown feedback type " + type);
-    mIsSamplePath = read.Bool("is-sample-path", mIsSamplePath);
+    mIsSamplePath = read.Flag("is-sample-path", mIsSamplePath);
     if (mIsSamplePath)
     {
         const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager);

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/SourceEditor.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
@@ -27,6 +28,24 @@ void SetKnobColour(SmartComponent& ioKnob, juce::Colour inColour)
 {
     ioKnob.GetNormalDrawable().GetForeground().SetColour(inColour);
     ioKnob.GetNormalDrawable().GetBorderPart().SetColour(inColour);
+}
+
+// The editor's plain sizes and zone colour; an absent one keeps the record's initial value.
+const AttributeTable<SourceEditorAttributes>& SourceEditorRows()
+{
+    using Record = SourceEditorAttributes;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    constexpr AttributeParse kNumber = AttributeParse::Number;
+    static const AttributeTable<Record> table{
+        {"knob-size", &Record::mKnobSize, kNumber, 60, kKeep},
+        {"sidechain-knob-size", &Record::mSidechainKnobSize, kNumber, 30, kKeep},
+        {"space-between-knobs", &Record::mSpaceBetweenKnobs, kNumber, 0, kKeep},
+        {"bg-margin", &Record::mBgMargin, kNumber, 15, kKeep},
+        {"margin", &Record::mMargin, kNumber, 10, kKeep},
+        {"sidechain-zone-bg-color", &Record::mSidechainZoneBgColor, AttributeParse::Colour, juce::Colour(0xFF2B2B2Bu),
+         kKeep},
+    };
+    return table;
 }
 
 } // namespace
@@ -148,22 +167,15 @@ struct SourceEditorBase::Layout
 SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
     : IModulationEditor(inNode, inName, ioShared), ISmartComponentListener(inName + "_Listener"), mShared(&ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
-    const auto integer = [&](const char* inName, int32_t inDefault)
-    { return XMLUtils::GetIntAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoIntMaximum); };
-    mKnobSize = integer("knob-size", mKnobSize);
-    mSidechainKnobSize = integer("sidechain-knob-size", mSidechainKnobSize);
-    mSpaceBetweenKnobs = integer("space-between-knobs", mSpaceBetweenKnobs);
+    SourceEditorRows().Read(reader, *this);
     mMaxKnobPerRow = static_cast<uint8_t>(
         XMLUtils::GetUnsignedAttribute("max-knob-per-row", &inNode, style, mMaxKnobPerRow, constants, 255));
     // The rows are counted by dividing by it.
     if (mMaxKnobPerRow == 0)
         throw CException("[SourceEditorBase] max-knob-per-row must be at least 1", "SourceEditorAttributes", __LINE__);
-    mBgMargin = integer("bg-margin", mBgMargin);
-    mMargin = integer("margin", mMargin);
-    if (const auto* zone = XMLUtils::GetAttribute("sidechain-zone-bg-color", &inNode, style))
-        mSidechainZoneBgColor = AColour::GetColourFromAttribute(zone, ioShared);
     mSrcColors = UIBuilderUtils::GetAttributeColourList(ioShared, "src-colors", &inNode, style, ",");
     // Without "nb-src" the colours give the number of sources.
     if (mNbSrc < 0)

@@ -130,11 +130,11 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     const auto required = [&](std::string_view inAttribute)
     {
         return static_cast<size_t>(XMLUtils::GetRequiredAttribute<uint32_t>(
-            inAttribute, &inNode, read.mStyle, constants, XMLUtils::kNoUnsignedMaximum, inName));
+            inAttribute, &inNode, read.GetStyle(), constants, XMLUtils::kNoUnsignedMaximum, inName));
     };
     const size_t s = required("nb-spectrum-streams");
-    const bool editedBand = read.Bool("edited-band-param", false);
-    xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute("filter-curve-type", &inNode, read.mStyle), kSource,
+    const bool editedBand = read.Flag("edited-band-param", false);
+    xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute("filter-curve-type", &inNode, read.GetStyle()), kSource,
                                       __LINE__, "filter-curve-type", inName);
     const std::string type = read.Text("filter-curve-type");
 
@@ -263,14 +263,15 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mFilterColours.resize(c);
     mFilterThickness.resize(c);
     mFillAlphas.resize(c);
-    const auto alpha = [&](const std::string& inAttribute) {
+    const auto alpha = [&](const std::string& inAttribute)
+    {
         return static_cast<juce::uint8>(
-            XMLUtils::GetIntAttribute(inAttribute, &inNode, read.mStyle, 0, constants, 255));
+            XMLUtils::GetIntAttribute(inAttribute, &inNode, read.GetStyle(), 0, constants, 255));
     };
     if (c == 1)
     {
         mFilterColours[0] = read.Colour("filter-color", juce::Colour(kBisque)).getARGB();
-        mFilterThickness[0] = read.Float("filter-curve-thickness", 4.0f);
+        mFilterThickness[0] = read.Number("filter-curve-thickness", 4.0f);
         mFillAlphas[0] = alpha("filter-use-filling-alpha");
     }
     else
@@ -282,12 +283,12 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             if (const auto* own = inNode.first_attribute(thickness.c_str()))
                 mFilterThickness[i] = xml_tools::AttributeNumber<float>(*own);
             else
-                mFilterThickness[i] = read.Float("filter-curve-thickness", 4.0f);
+                mFilterThickness[i] = read.Number("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);
         }
-    mRightClickControl = read.Bool("enable-right-click-control", false);
-    mFilterMinDb = read.Float("filter-min-db", -30.0f);
-    mFilterMaxDb = read.Float("filter-max-db", 20.0f);
+    mRightClickControl = read.Flag("enable-right-click-control", false);
+    mFilterMinDb = read.Number("filter-min-db", -30.0f);
+    mFilterMaxDb = read.Number("filter-max-db", 20.0f);
     mLegendColour = read.Colour("filter-legend-color", juce::Colour(kBisque)).getARGB();
     mFillColour = read.Colour("fill-between-filters-color", juce::Colour(kBisque)).getARGB();
     mControlPointsColour = read.Colour("filter-control-points-color", juce::Colour(0xFFFFFFFFu)).getARGB();
@@ -296,7 +297,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mSelectedPointBorderColour =
         read.Colour("filter-control-selected-point-border-color", juce::Colour(0xFF555555u)).getARGB();
 
-    const float fadeMs = read.Float("fill-between-filters-fadein", 0.0f);
+    const float fadeMs = read.Number("fill-between-filters-fadein", 0.0f);
     const float frames = std::max(fadeMs / static_cast<float>(std::max(mPullPeriodMs, 1)), 1.0f);
     const auto length = static_cast<int32_t>(std::min(frames, 1.0e6f));
     const auto easing = static_cast<int32_t>(Easing::EasingType::InQuad);
@@ -314,7 +315,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
         mFillPairs.emplace_back(static_cast<size_t>(parsed->first), static_cast<size_t>(parsed->second));
     }
     mSimpleCirclePoints = read.Text("point-style", "double-circle") == "simple-circle";
-    mResetFrequency = read.Bool("reset-frequency", true);
+    mResetFrequency = read.Flag("reset-frequency", true);
 }
 
 void EQSpectrum::InitAfterBuild()

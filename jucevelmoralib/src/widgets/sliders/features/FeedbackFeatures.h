@@ -27,8 +27,9 @@ public:
         kByte = 1,
     };
 
+    // The attributes the XML build and the map share.
+    static const JuceVelmoraLib::AttributeTable<WithFeedback>& FeedbackTable();
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
-    static FeedbackDataType ParseFeedbackDataType(const std::string& inText, const std::string& inName);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void Paint(juce::Graphics& ioGraphics) const;
@@ -79,6 +80,7 @@ private:
 class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
 {
 public:
+    static const JuceVelmoraLib::AttributeTable<WithModulationDisplay>& ModulationTable();
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);

@@ -62,7 +62,7 @@ void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std:
                                   const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    const XmlNode* style = read.mStyle;
+    const XmlNode* style = read.GetStyle();
     static const std::string kExclusive = "WithMagnetism: <zone> and <magnet-values> are exclusive.";
     Running running;
     if (HasChild(inNode, "magnet-values"))
