@@ -79,6 +79,11 @@ uint32_t AttributeReader::Unsigned(std::string_view inName, uint32_t inDefault) 
                                           XMLUtils::kNoUnsignedMaximum);
 }
 
+uint32_t AttributeReader::Unsigned(std::string_view inName, uint32_t inDefault, uint32_t inMaximum) const
+{
+    return XMLUtils::GetUnsignedAttribute(inName, mNode, mStyle, inDefault, mShared->GetDoubleConstants(), inMaximum);
+}
+
 uint64_t AttributeReader::Unsigned64(std::string_view inName, uint64_t inDefault) const
 {
     return XMLUtils::GetAttribute<uint64_t>(inName, mNode, mStyle, mShared->GetDoubleConstants(), inDefault,

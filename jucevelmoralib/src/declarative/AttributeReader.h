@@ -48,6 +48,7 @@ public:
     double Double(std::string_view inName, double inDefault) const;
     int32_t Integer(std::string_view inName, int32_t inDefault) const;
     uint32_t Unsigned(std::string_view inName, uint32_t inDefault) const;
+    uint32_t Unsigned(std::string_view inName, uint32_t inDefault, uint32_t inMaximum) const;
     uint64_t Unsigned64(std::string_view inName, uint64_t inDefault) const;
     // An expression of literals and operators only (no constants); nothing when absent.
     std::optional<double> LiteralNumber(std::string_view inName) const;

@@ -459,14 +459,14 @@ public:
     juce::Rectangle<int> GetXmlBounds() const noexcept { return mXmlBounds; }
     juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
     juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
-    int32_t GetAlignSelf() const noexcept { return mAlignSelf; }
+    int32_t GetAlignSelf() const noexcept { return static_cast<int32_t>(mAlignSelf); }
     // The flex item attributes read when the parent is a flex container.
     struct FlexItem
     {
         int32_t mOrder, mFlex, mMinWidth, mMaxWidth, mMinHeight, mMaxHeight;
         int32_t mMarginLeft, mMarginRight, mMarginTop, mMarginBottom;
         bool mForceScaleResize;
-        int32_t mAlignSelf;
+        juce::FlexItem::AlignSelf mAlignSelf;
     };
     FlexItem GetFlexItem() const noexcept
     {
@@ -589,7 +589,7 @@ private:
 
     bool mSelected = false;
     bool mHighlighted = false;
-    int32_t mAlignSelf = 0;
+    juce::FlexItem::AlignSelf mAlignSelf = juce::FlexItem::AlignSelf::autoAlign;
     int32_t mFlexOrder = 0;
     int32_t mFlex = -1;
     int32_t mMinWidth = 0;

@@ -18,8 +18,13 @@ using Rows = JuceVelmoraLib::AttributeRowFlags;
 const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
 {
     using Self = SmartComponent;
-    static const JuceVelmoraLib::AttributeNames<int32_t> alignSelf{
-        {{"auto-align", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}, {"stretch", 4}},
+    using Align = juce::FlexItem::AlignSelf;
+    static const JuceVelmoraLib::AttributeNames<Align> alignSelf{
+        {{"auto-align", Align::autoAlign},
+         {"flex-start", Align::flexStart},
+         {"flex-end", Align::flexEnd},
+         {"center", Align::center},
+         {"stretch", Align::stretch}},
         [](std::string_view inLabel, std::string_view, std::string_view inText)
         { return std::string(inLabel) + ": align-self '" + std::string(inText) + "' doesn't exist."; }};
     // The layout reads them when it runs: a change needs no repaint.
@@ -36,7 +41,7 @@ const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
         {"flex-margin-top", &Self::mFlexMarginTop, AttributeParse::Number, 0, kPlain},
         {"flex-margin-bottom", &Self::mFlexMarginBottom, AttributeParse::Number, 0, kPlain},
         {"force-scale-resize", &Self::mForceScaleResize, AttributeParse::Flag, true, kPlain},
-        {"align-self", &Self::mAlignSelf, alignSelf, 0, kPlain},
+        {"align-self", &Self::mAlignSelf, alignSelf, Align::autoAlign, kPlain},
     };
     return table;
 }

@@ -34,8 +34,6 @@ using XmlAttribute = rapidxml::xml_attribute<>;
 
 namespace {
 
-constexpr int32_t kIntMaximum = std::numeric_limits<int32_t>::max();
-constexpr float kFloatMaximum = std::numeric_limits<float>::max();
 constexpr std::string_view kScale = "scale";
 
 std::string ValueOf(const XmlAttribute* inAttribute)
@@ -52,17 +50,20 @@ public:
     using XmlNode = rapidxml::xml_node<>;
 
     SmartComponentXml(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared)
-        : mNode(inNode), mComponent(ioComponent), mShared(ioShared), mName(ioComponent.getName().toStdString())
+        : mNode(inNode),
+          mComponent(ioComponent),
+          mShared(ioShared),
+          mName(ioComponent.getName().toStdString()),
+          mReader(inNode, ioShared)
     {
+        mReader.WithLabel(mName);
+        mStyle = mReader.GetStyle();
     }
 
     void Run();
 
 private:
-    const XmlAttribute* Attribute(std::string_view inName) const
-    {
-        return XMLUtils::GetAttribute(inName, mNode, mStyle);
-    }
+    const XmlAttribute* Attribute(std::string_view inName) const { return mReader.Find(inName); }
     bool Has(std::string_view inName) const { return Attribute(inName) != nullptr; }
     std::string Resolved(const XmlAttribute* inAttribute) const
     {
@@ -73,15 +74,8 @@ private:
         return ArithmeticExpression::Evaluate(ValueOf(inAttribute), mShared.GetDoubleConstants());
     }
     double Value(std::string_view inName) const { return Value(Attribute(inName)); }
-    int32_t Int(std::string_view inName, int32_t inDefault) const
-    {
-        return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(), kIntMaximum);
-    }
-    float Float(std::string_view inName, float inDefault) const
-    {
-        return XMLUtils::GetFloatAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
-                                           kFloatMaximum);
-    }
+    int32_t Int(std::string_view inName, int32_t inDefault) const { return mReader.Integer(inName, inDefault); }
+    float Float(std::string_view inName, float inDefault) const { return mReader.Number(inName, inDefault); }
     // ActionConstants::ParseBool when present, else the default.
     bool ParsedBool(std::string_view inName, bool inDefault) const
     {
@@ -99,12 +93,7 @@ private:
         return xml_tools::AttributeValueToBool(ValueOf(attribute), mName, inName);
     }
     // The element read as the tables read it; messages name the component.
-    JuceVelmoraLib::AttributeReader Reader() const
-    {
-        JuceVelmoraLib::AttributeReader reader(*mNode, mStyle, mShared);
-        reader.WithLabel(mName);
-        return reader;
-    }
+    const JuceVelmoraLib::AttributeReader& Reader() const { return mReader; }
     void SetConstant(std::string_view inName, double inValue) { mShared.GetDoubleConstants()[inName] = inValue; }
     [[noreturn]] void Fail(std::string inText) const { VELMORA_THROW_FILE(std::move(inText)); }
 
@@ -118,6 +107,7 @@ private:
     SmartComponent& mComponent;
     SShared& mShared;
     std::string mName;
+    JuceVelmoraLib::AttributeReader mReader;
     double mWidth = 0.0;
     double mHeight = 0.0;
 };
@@ -129,7 +119,6 @@ void SmartComponent::SetAttributes(const XmlNode* inNode, SmartComponent& ioComp
 
 void SmartComponentXml::Run()
 {
-    mStyle = UIBuilderUtils::GetStyleNode(mShared, mNode->first_attribute("predefined-style"));
     ReadPlacement();
     ReadLooksAndFlags();
     mShared.GetDoubleConstants().erase("THIS_W");
@@ -394,7 +383,8 @@ void SmartComponentXml::ReadLooksAndFlags()
     if (auto value = colour("disable-color"))
         c.SetDisableColour(*value);
     if (Has("disable"))
-        c.setEnabled(!XMLUtils::GetAttribute<bool>("disable", mNode, mStyle, false, mShared.GetDoubleConstants()));
+        // Named by its tag, as this flag's message always did.
+        c.setEnabled(!JuceVelmoraLib::AttributeReader(*mNode, mStyle, mShared).Flag("disable", false));
     if (const XmlAttribute* url = Attribute("url"))
         c.SetUrl(Resolved(url));
     c.SetRotation(Float("rotate", 0.0f));
@@ -511,8 +501,9 @@ void SmartComponentXml::ReadExtraDrawables()
         mShared.GetDoubleConstants().erase(name);
     for (const XmlNode* element = graphics->first_node(); element != nullptr; element = element->next_sibling())
     {
-        const XmlNode* style = UIBuilderUtils::GetStyleNode(mShared, element->first_attribute("predefined-style"));
-        const XmlAttribute* title = XMLUtils::GetAttribute("title", element, style);
+        const JuceVelmoraLib::AttributeReader read(element, mShared);
+        const XmlNode* style = read.GetStyle();
+        const XmlAttribute* title = read.Find("title");
         xml_tools::CheckRequiredAttribute(title, VELMORA_FILE, __LINE__, "title", "");
         const std::string name = Resolved(title);
         const std::string_view kind(element->name(), element->name_size());

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ComponentVariants.h"
 #include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -62,15 +63,14 @@ DynaList::~DynaList()
 DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
+    const XmlNode* style = read.GetStyle();
     DynaListAttributes record;
     record.mTemplateComp = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("template-comp", &inNode, style, inName)));
-    record.mPadding = XMLUtils::GetIntAttribute("padding", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
-    record.mInitialNbElem =
-        XMLUtils::GetUnsignedAttribute("initial-nb-elem", &inNode, style, 0, constants, XMLUtils::kNoUnsignedMaximum);
-    record.mDisplay = XMLUtils::GetStringAttribute(ioShared, "display", &inNode, style, "vertical") == "grid" ? 1 : 0;
+    record.mPadding = read.Integer("padding", 0);
+    record.mInitialNbElem = read.Unsigned("initial-nb-elem", 0);
+    record.mDisplay = read.Text("display", "vertical") == "grid" ? 1 : 0;
     if (const XmlNode* signals = inNode.first_node("signals"))
         UIBuilderUtils::ForEachNode(
             *signals, ioShared, "connect",

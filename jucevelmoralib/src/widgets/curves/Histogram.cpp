@@ -21,17 +21,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace HistogramDetail {
 
-const char* AttributeText(const rapidxml::xml_node<>& inNode, const char* inName)
-{
-    const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? nullptr : attribute->value();
-}
-
-int IntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, int inDefault)
-{
-    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inDefault);
-}
-
 bool Editable(int inRestriction, int inBar)
 {
     int k = inBar + 1;
@@ -61,18 +50,20 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
                                              DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const int bars = IntAttribute(inNode, "bars-count", 16);
+    // The element's own attributes as written: no style, no constants.
+    const WidgetAttributeReader own(&inNode, ioShared, false);
+    const int bars = own.PlainNumber<int>("bars-count", 16);
     // No bar would leave the tools writing bar -1.
     if (bars < 1)
         VELMORA_THROW_FILE("Histogram: bars-count must be at least 1");
     if (static_cast<size_t>(bars) != params.mParamIds.size())
         VELMORA_THROW_FILE("Histogram: The number of bars is different from the number of parameters");
-    const float shift = xml_tools::AttributeNumberOr<float>(inNode.first_attribute("shift"), 0.0f);
+    const float shift = own.PlainNumber<float>("shift", 0.0f);
     auto histogram = std::make_unique<Histogram>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
-                                                 bars, IntAttribute(inNode, "signed", 0) == 1, shift,
-                                                 IntAttribute(inNode, "feedback-mode", 0) == 1);
-    if (const char* label = AttributeText(inNode, "tooltip-text"))
-        histogram->SetTooltipLabel(label);
+                                                 bars, own.PlainNumber<int>("signed", 0) == 1, shift,
+                                                 own.PlainNumber<int>("feedback-mode", 0) == 1);
+    if (own.Has("tooltip-text"))
+        histogram->SetTooltipLabel(own.Raw("tooltip-text"));
     return histogram;
 }
 
@@ -470,7 +461,8 @@ std::unique_ptr<VoiceModulator> VoiceModulator::Create(const rapidxml::xml_node<
     auto modulator = std::make_unique<VoiceModulator>(
         inName, ioShared.GetParameterControllerGenerator(),
         perChild ? params.mParamIds : std::vector<uint32_t>{params.mParamId}, perChild);
-    if (inNode.first_attribute("active-color") != nullptr)
+    // Only an element that names the colour itself takes one, possibly through its style's constants.
+    if (WidgetAttributeReader(&inNode, ioShared, false).Has("active-color"))
         modulator->SetActiveColour(
             WidgetAttributeReader(inNode, ioShared).Colour("active-color").value_or(juce::Colour()));
     return modulator;

@@ -60,8 +60,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     const auto flag = [&](std::string_view inName, bool inDefault) { return read.Flag(inName, inDefault); };
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
-    const auto text = [&](std::string_view inName, std::string_view inDefault)
-    { return XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, inDefault); };
+    const auto text = [&](std::string_view inName, std::string_view inDefault) { return read.Text(inName, inDefault); };
     const auto fail = [&](const std::string& inPieces) { VELMORA_THROW_FILE(element + inPieces); };
 
     mAngle = number("angle", mAngle);
@@ -198,7 +197,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     if (flag("center-noise", false))
     {
         mCenterNoise = true;
-        const auto* texture = XMLUtils::GetAttribute("center-noise-texture", &inNode, style);
+        const auto* texture = read.Find("center-noise-texture");
         xml_tools::CheckRequiredAttribute(texture, VELMORA_FILE, __LINE__, "center-noise-texture", element);
         SetImageAttribute("center-noise-texture",
                           ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)), false);
