@@ -175,8 +175,9 @@ void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode,
     {
         mMenuTree.SetCurrent(&mMenuTree.GetRoot());
         const auto& children = mMenuTree.GetRoot().mChildren;
-        const auto types = std::find_if(children.begin(), children.end(),
-                                        [](const auto& inChild) { return inChild->mKind == kNodeTypes; });
+        const auto types =
+            std::find_if(children.begin(), children.end(),
+                         [](const std::unique_ptr<BrowseNode>& inChild) { return inChild->mKind == kNodeTypes; });
         if (types == children.end())
         {
             BrowseBack(true);
