@@ -106,12 +106,33 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
     return flasher;
 }
 
+constinit const SlotRow<ComponentFlasher> ComponentFlasher::kSlots[] = {
+    {"FinishFlash", &ComponentFlasher::FinishFlashSlot},
+    {"FlashComponents", &ComponentFlasher::FlashComponentsSlot},
+    {"FlashComponentsInt", &ComponentFlasher::FlashComponentsInt},
+};
+
 ComponentFlasher::ComponentFlasher(const std::string& inName, const ComponentFlasherAttributes& inAttributes)
     : ISmartComponentListener(inName), ComponentFlasherAttributes(inAttributes)
 {
-    RegisterSlot<void()>("FinishFlash", e_void_void, [this] { FinishFlash(); });
-    RegisterSlot<void()>("FlashComponents", e_void_void, [this] { FlashComponents(); });
-    RegisterSlot<void(int)>("FlashComponentsInt", e_void_int, [this](int) { FlashComponents(); });
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ComponentFlasher::FinishFlashSlot()
+{
+    FinishFlash();
+}
+
+void ComponentFlasher::FlashComponentsSlot()
+{
+    FlashComponents();
+}
+
+void ComponentFlasher::FlashComponentsInt(int)
+{
+    FlashComponents();
 }
 
 ComponentFlasher::~ComponentFlasher()

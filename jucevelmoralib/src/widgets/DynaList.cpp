@@ -106,31 +106,35 @@ std::unique_ptr<DynaList> DynaList::Create(const XmlNode& inNode, const std::str
     return list;
 }
 
+constinit const DeclarativeUI::SlotRow<DynaList> DynaList::kSlots[] = {
+    {"Resize", &DynaList::ResizeSlot},
+    {"EmplaceBack", &DynaList::EmplaceBack},
+    {"DeleteBack", &DynaList::DeleteBackSlot},
+};
+
 bool DynaList::RegisterSlotImpl(const std::string& inName)
 {
-    // A row whose connections cannot be made throws; from a slot that would cross the toolkit.
-    if (inName == "Resize")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     std::function<void(int)>(
-                         [this](int inCount)
-                         {
-                             DeclarativeUI::GuardedCallNamed(
-                                 [this] { return getName().toStdString() + ": slot Resize"; },
-                                 [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
-                         }));
-    else if (inName == "EmplaceBack")
-        RegisterSlot(inName, DeclarativeUI::e_void_void,
-                     std::function<void()>(
-                         [this]
-                         {
-                             DeclarativeUI::GuardedCallNamed(
-                                 [this] { return getName().toStdString() + ": slot EmplaceBack"; }, [&] { AddItem(); });
-                         }));
-    else if (inName == "DeleteBack")
-        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { DeleteBack(); }));
-    else
-        return Flex::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || Flex::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+// A row whose connections cannot be made throws; from a slot that would cross the toolkit.
+void DynaList::ResizeSlot(int inCount)
+{
+    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot Resize"; },
+                                    [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+}
+
+void DynaList::EmplaceBack()
+{
+    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
+                                    [&] { AddItem(); });
+}
+
+void DynaList::DeleteBackSlot()
+{
+    DeleteBack();
 }
 
 void DynaList::InitAfterBuild()

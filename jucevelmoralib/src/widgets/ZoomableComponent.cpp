@@ -38,6 +38,13 @@ int AtLeastZero(double inValue)
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ZoomableComponent> ZoomableComponent::kSlots[] = {
+    {"ChildDraggedY", &ZoomableComponent::ChildDraggedYSlot},
+    {"ScrollToTopLeft", &ZoomableComponent::ScrollToTopLeftSlot},
+    {"ScrollToBottomRight", &ZoomableComponent::ScrollToBottomRightSlot},
+    {"ScrollToProportion", &ZoomableComponent::ScrollToProportionSlot},
+};
+
 ZoomableComponent::ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming,
                                      bool inStretchWidth, bool inButtonCombos, bool inUseKeyboard)
     : SmartComponent(inName),
@@ -50,15 +57,31 @@ ZoomableComponent::ZoomableComponent(const std::string& inName, const std::strin
       mAttachedName(inAttachedName)
 {
     RegisterSignal("IsScrolling", DeclarativeUI::e_void_int, &mIsScrolling);
-    RegisterSlot("ChildDraggedY", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inY) { ChildDraggedY(inY); }));
-    RegisterSlot("ScrollToTopLeft", DeclarativeUI::e_void_void, std::function<void()>([this] { ScrollToTopLeft(); }));
-    RegisterSlot("ScrollToBottomRight", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { ScrollToBottomRight(); }));
-    RegisterSlot("ScrollToProportion", DeclarativeUI::e_void_double_double,
-                 std::function<void(double, double)>([this](double inX, double inY) { ScrollToProportion(inX, inY); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     mViewport.AddListener(this);
     mViewport.setWantsKeyboardFocus(inUseKeyboard);
+}
+
+// ---- Slots ----
+
+void ZoomableComponent::ChildDraggedYSlot(int inY)
+{
+    ChildDraggedY(inY);
+}
+
+void ZoomableComponent::ScrollToTopLeftSlot()
+{
+    ScrollToTopLeft();
+}
+
+void ZoomableComponent::ScrollToBottomRightSlot()
+{
+    ScrollToBottomRight();
+}
+
+void ZoomableComponent::ScrollToProportionSlot(double inX, double inY)
+{
+    ScrollToProportion(inX, inY);
 }
 
 ZoomableComponent::~ZoomableComponent()

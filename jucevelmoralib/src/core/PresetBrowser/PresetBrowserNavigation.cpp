@@ -177,7 +177,7 @@ void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode,
         const auto& children = mMenuTree.GetRoot().mChildren;
         const auto types =
             std::find_if(children.begin(), children.end(),
-                         [](const std::unique_ptr<BrowseNode>& inChild) { return inChild->mKind == kNodeTypes; });
+                         [](const auto& inChild) { return inChild->mKind == BrowserMenuTree::NodeKind::kNodeTypes; });
         if (types == children.end())
         {
             BrowseBack(true);

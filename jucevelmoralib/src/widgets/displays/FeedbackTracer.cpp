@@ -81,51 +81,49 @@ void FeedbackTracer::InitAfterBuild()
         mLineThickness /= static_cast<float>(getWidth());
 }
 
+constinit const DeclarativeUI::SlotRow<FeedbackTracer> FeedbackTracer::kSlots[] = {
+    {"SetFeedbackColor", &FeedbackTracer::SetFeedbackColor},
+    {"SetBipolar", &FeedbackTracer::SetBipolar},
+    {"SetUnipolar", &FeedbackTracer::SetUnipolar},
+    {"ShowFeedback", &FeedbackTracer::ShowFeedback},
+};
+
 bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
 {
-    using Int = std::function<void(int)>;
-    if (inName == "SetFeedbackColor")
-        RegisterSlot(inName, DeclarativeUI::e_void_string,
-                     std::function<void(const std::string&)>(
-                         [this](const std::string& inText)
-                         {
-                             mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
-                             TriggerOpenGLRepaint();
-                         }));
-    else if (inName == "SetBipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             mBipolar = inOn != 0;
-                             repaint();
-                         }));
-    else if (inName == "SetUnipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             mBipolar = inOn == 0;
-                             repaint();
-                         }));
-    else if (inName == "ShowFeedback")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             if ((inOn != 0) == mShowFeedback)
-                                 return;
-                             mShowFeedback = inOn != 0;
-                             if (!mShowFeedback)
-                             {
-                                 mHistory.clear();
-                                 mTotal = 0;
-                             }
-                             repaint();
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void FeedbackTracer::SetFeedbackColor(const std::string& inText)
+{
+    mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
+    TriggerOpenGLRepaint();
+}
+
+void FeedbackTracer::SetBipolar(int inOn)
+{
+    mBipolar = inOn != 0;
+    repaint();
+}
+
+void FeedbackTracer::SetUnipolar(int inOn)
+{
+    mBipolar = inOn == 0;
+    repaint();
+}
+
+void FeedbackTracer::ShowFeedback(int inOn)
+{
+    if ((inOn != 0) == mShowFeedback)
+        return;
+    mShowFeedback = inOn != 0;
+    if (!mShowFeedback)
+    {
+        mHistory.clear();
+        mTotal = 0;
+    }
+    repaint();
 }
 
 void FeedbackTracer::OnParamIdChanged(int32_t inIndex, uint32_t /*inParamId*/)

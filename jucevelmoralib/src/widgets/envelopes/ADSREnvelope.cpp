@@ -143,6 +143,12 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     return envelope;
 }
 
+constinit const DeclarativeUI::SlotRow<ADSREnvelope> ADSREnvelope::kSlots[] = {
+    {"adsrenvelope_status", &ADSREnvelope::OnStatus},
+    {"LastPtPositionAsked", &ADSREnvelope::LastPtPositionAsked},
+    {"SetPointInnerDotColor", &ADSREnvelope::SetPointInnerDotColor},
+};
+
 ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                            DeclarativeUI::ParamAttributesWithExpectedNames&& inParams, bool /*inUnused*/)
     : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inParams, this)
@@ -155,32 +161,8 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
                          "ADSREnvelope::ADSREnvelope", __LINE__);
 
     using namespace DeclarativeUI;
-    RegisterSlot<void(int, int)>("adsrenvelope_status", e_void_int_int,
-                                 [this](int inIndex, int inStatus)
-                                 {
-                                     if (mEditorIndex - 1 == inIndex)
-                                         SetStatus(inStatus);
-                                 });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     RegisterSignal("SendLastPtPosition", e_void_double, &mLastPointPositionSignal);
-    RegisterSlot<void()>("LastPtPositionAsked", e_void_void,
-                         [this]
-                         {
-                             if ((mStatus == 2 || mStatus == 3) && isVisible())
-                                 EmitLastPointPosition();
-                         });
-    RegisterSlot<void(const std::string&)>("SetPointInnerDotColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               const juce::Colour colour = HexColour(inText);
-                                               for (auto& point : mPoints)
-                                               {
-                                                   DraggablePoint::Style style = point->GetStyle();
-                                                   style.mDotColour = colour;
-                                                   style.mDotSize = mPointStyle.mDotSize;
-                                                   point->ApplyStyle(style);
-                                                   point->repaint();
-                                               }
-                                           });
 
     mHasDelay = IsBound(kDelay);
     mHasStartPoint = mHasDelay && IsBound(kAmplitudeStart);
@@ -202,6 +184,33 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
     }
     if (IsBound(kFeedbackPhase) && !GetParamController(IdOf(kFeedbackPhase)).IsDiscrete())
         throw CException("[ADSR] Feedback Current Phase must be discrete", "ADSREnvelope::ADSREnvelope", __LINE__);
+}
+
+// ---- Slots ----
+
+void ADSREnvelope::OnStatus(int inIndex, int inStatus)
+{
+    if (mEditorIndex - 1 == inIndex)
+        SetStatus(inStatus);
+}
+
+void ADSREnvelope::LastPtPositionAsked()
+{
+    if ((mStatus == 2 || mStatus == 3) && isVisible())
+        EmitLastPointPosition();
+}
+
+void ADSREnvelope::SetPointInnerDotColor(const std::string& inText)
+{
+    const juce::Colour colour = HexColour(inText);
+    for (auto& point : mPoints)
+    {
+        DraggablePoint::Style style = point->GetStyle();
+        style.mDotColour = colour;
+        style.mDotSize = mPointStyle.mDotSize;
+        point->ApplyStyle(style);
+        point->repaint();
+    }
 }
 
 ADSREnvelope::~ADSREnvelope()

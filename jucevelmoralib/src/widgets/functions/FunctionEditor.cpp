@@ -487,69 +487,79 @@ bool FunctionEditor::SetCurrentPresetRelativeToRoot(const std::string& inRelativ
     return true;
 }
 
+constinit const DeclarativeUI::SlotRow<FunctionEditor> FunctionEditor::kSlots[] = {
+    {"DoubleCurve", &FunctionEditor::DoubleCurve},
+    {"Shift", &FunctionEditor::ShiftPoints},
+    {"Clear", &FunctionEditor::ClearPoints},
+    {"SetFunctionMode", &FunctionEditor::SetFunctionMode},
+    {"MirrorVertical", &FunctionEditor::MirrorVertical},
+    {"MirrorHorizontal", &FunctionEditor::MirrorHorizontal},
+    {"SetCurrentPresetRelativeToPresetRootFolder", &FunctionEditor::SetCurrentPresetRelativeToRootSlot},
+    {"SetCurveColor", &FunctionEditor::SetCurveColor},
+    {"SetPointColor", &FunctionEditor::SetPointColor},
+    {"SetSpecificPointColor", &FunctionEditor::SetSpecificPointColor},
+    {"SetLoopColor", &FunctionEditor::SetLoopColor},
+    {"SetPinColor", &FunctionEditor::SetPinColor},
+};
+
 bool FunctionEditor::RegisterSlotImpl(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    using Int = std::function<void(int)>;
-    using Text = std::function<void(const std::string&)>;
-    if (inName == "DoubleCurve")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { DoubleCurve(); }));
-    else if (inName == "Shift" && mEdgeContinuity)
-        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int,
-                                Int([this](int inDirection) { ShiftPoints(inDirection); }));
-    else if (inName == "Clear")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { ResetPoints(true); }));
-    else if (inName == "SetFunctionMode")
-        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int,
-                                Int([this](int inMode) { SetFunctionMode(inMode); }));
-    else if (inName == "MirrorVertical")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { MirrorVertical(); }));
-    else if (inName == "MirrorHorizontal")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { MirrorHorizontal(); }));
-    else if (inName == "SetCurrentPresetRelativeToPresetRootFolder")
-        RegisterSlot<void(const std::string&)>(
-            inName, DeclarativeUI::e_void_string,
-            Text([this](const std::string& inText) { SetCurrentPresetRelativeToRoot(inText); }));
-    else if (inName == "SetCurveColor")
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this](const std::string& inText)
-                                                   {
-                                                       mCurveColour = HexColour(inText);
-                                                       for (FunctionPoint& point : mPoints.Points())
-                                                           if (point.mSegment != nullptr)
-                                                               point.mSegment->SetColour(mCurveColour);
-                                                       PublishSnapshot();
-                                                       repaint();
-                                                   }));
-    else if (inName == "SetPointColor" || inName == "SetSpecificPointColor")
-    {
-        const bool specific = inName == "SetSpecificPointColor";
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this, specific](const std::string& inText)
-                                                   {
-                                                       (specific ? mPointSpecificColour : mPointColour) =
-                                                           HexColour(inText);
-                                                       SetFunctionMode(mMode);
-                                                       Recolour();
-                                                       repaint();
-                                                   }));
-    }
-    else if (inName == "SetLoopColor" || inName == "SetPinColor")
-    {
-        juce::Colour& target = inName == "SetLoopColor" ? mLoopColour : mPinColour;
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this, &target](const std::string& inText)
-                                                   {
-                                                       target = HexColour(inText);
-                                                       repaint();
-                                                   }));
-    }
-    else
+    // Shifting exists only where the curve's ends are joined.
+    if (inName == "Shift" && !mEdgeContinuity)
         return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void FunctionEditor::ClearPoints()
+{
+    ResetPoints(true);
+}
+
+void FunctionEditor::SetCurrentPresetRelativeToRootSlot(const std::string& inText)
+{
+    SetCurrentPresetRelativeToRoot(inText);
+}
+
+void FunctionEditor::SetCurveColor(const std::string& inText)
+{
+    mCurveColour = HexColour(inText);
+    for (FunctionPoint& point : mPoints.Points())
+        if (point.mSegment != nullptr)
+            point.mSegment->SetColour(mCurveColour);
+    PublishSnapshot();
+    repaint();
+}
+
+void FunctionEditor::ApplyPointColour(bool inSpecific, const std::string& inText)
+{
+    (inSpecific ? mPointSpecificColour : mPointColour) = HexColour(inText);
+    SetFunctionMode(mMode);
+    Recolour();
+    repaint();
+}
+
+void FunctionEditor::SetPointColor(const std::string& inText)
+{
+    ApplyPointColour(false, inText);
+}
+
+void FunctionEditor::SetSpecificPointColor(const std::string& inText)
+{
+    ApplyPointColour(true, inText);
+}
+
+void FunctionEditor::SetLoopColor(const std::string& inText)
+{
+    mLoopColour = HexColour(inText);
+    repaint();
+}
+
+void FunctionEditor::SetPinColor(const std::string& inText)
+{
+    mPinColour = HexColour(inText);
+    repaint();
 }
 
 // ---- Build and layout ----

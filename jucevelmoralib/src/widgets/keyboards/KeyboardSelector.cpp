@@ -97,6 +97,14 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
     return selector;
 }
 
+constinit const DeclarativeUI::SlotRow<KeyboardSelector> KeyboardSelector::kSlots[] = {
+    {"SetActiveZone", &KeyboardSelector::SetActiveZoneSlot},
+    {"SetActiveNote", &KeyboardSelector::SetActiveNote},
+    {"SetBlackActiveColor", &KeyboardSelector::SetBlackActiveColor},
+    {"SetWhiteActiveColor", &KeyboardSelector::SetWhiteActiveColor},
+    {"SetAllPressedColor", &KeyboardSelector::SetAllPressedColor},
+};
+
 KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                    const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes,
                                    const KeyboardSelectorAttributes& inRecord)
@@ -107,29 +115,39 @@ KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IPa
     using namespace DeclarativeUI;
     RegisterSignal<void(int, int)>("ActiveZoneDragged", e_void_int_int, &mActiveZoneDragged);
     RegisterSignal<void(int)>("RootNoteDragged", e_void_int, &mRootNoteDragged);
-    RegisterSlot<void(int, int)>("SetActiveZone", e_void_int_int,
-                                 [this](int inFirst, int inLast) { SetActiveZone(inFirst, inLast); });
-    RegisterSlot<void(int)>("SetActiveNote", e_void_int, [this](int inNote) { SetActiveZone(inNote, inNote); });
-    RegisterSlot<void(const std::string&)>("SetBlackActiveColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mBlackActive = juce::Colour(ColourFromHexText(inText));
-                                               repaint();
-                                           });
-    RegisterSlot<void(const std::string&)>("SetWhiteActiveColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mWhiteActive = juce::Colour(ColourFromHexText(inText));
-                                               repaint();
-                                           });
-    RegisterSlot<void(const std::string&)>("SetAllPressedColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               const juce::Colour pressed(ColourFromHexText(inText));
-                                               mWhitePressedActive = mWhitePressedInactive = pressed;
-                                               mBlackPressedActive = mBlackPressedInactive = pressed;
-                                               repaint();
-                                           });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void KeyboardSelector::SetActiveZoneSlot(int inFirst, int inLast)
+{
+    SetActiveZone(inFirst, inLast);
+}
+
+void KeyboardSelector::SetActiveNote(int inNote)
+{
+    SetActiveZone(inNote, inNote);
+}
+
+void KeyboardSelector::SetBlackActiveColor(const std::string& inText)
+{
+    mBlackActive = juce::Colour(ColourFromHexText(inText));
+    repaint();
+}
+
+void KeyboardSelector::SetWhiteActiveColor(const std::string& inText)
+{
+    mWhiteActive = juce::Colour(ColourFromHexText(inText));
+    repaint();
+}
+
+void KeyboardSelector::SetAllPressedColor(const std::string& inText)
+{
+    const juce::Colour pressed(ColourFromHexText(inText));
+    mWhitePressedActive = mWhitePressedInactive = pressed;
+    mBlackPressedActive = mBlackPressedInactive = pressed;
+    repaint();
 }
 
 uint32_t KeyboardSelector::RoleId(size_t inRole) const

@@ -164,6 +164,12 @@ struct SourceEditorBase::Layout
     bool perEntryWidgets = false;
 };
 
+constinit const DeclarativeUI::SlotRow<SourceEditorBase> SourceEditorBase::kSlots[] = {
+    {"SetSrcIsBipolar", &SourceEditorBase::SetSrcIsBipolar},
+    {"SetSrcTooltip", &SourceEditorBase::SetSrcTooltip},
+    {"SetSrcColor", &SourceEditorBase::SetSrcColor},
+};
+
 SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
     : IModulationEditor(inNode, inName, ioShared), ISmartComponentListener(inName + "_Listener"), mShared(&ioShared)
 {
@@ -211,29 +217,30 @@ SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std
     RegisterSignal<void(int, int)>("SrcAssignedToCurrentDst", e_void_int_int, &mSrcAssignedToCurrentDst);
     RegisterSignal<void(int)>("OneAmountIsHovered", e_void_int, &mOneAmountIsHovered);
     RegisterSignal<void(int, int)>("SrcIsEdited", e_void_int_int, &mSrcIsEdited);
-    RegisterSlot<void(int, int)>("SetSrcIsBipolar", e_void_int_int,
-                                 [this](int inSource, int inValue)
-                                 {
-                                     if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcBipolar.size())
-                                         mSrcBipolar[static_cast<size_t>(inSource)] = inValue != 0;
-                                 });
-    RegisterSlot<void(const std::string&, int)>("SetSrcTooltip", e_void_string_int,
-                                                [this](const std::string& inText, int inSource)
-                                                {
-                                                    if (inSource >= 0 &&
-                                                        static_cast<size_t>(inSource) < mSrcTooltips.size())
-                                                        mSrcTooltips[static_cast<size_t>(inSource)] = inText;
-                                                });
-    RegisterSlot<void(const std::string&, int)>(
-        "SetSrcColor", e_void_string_int,
-        [this](const std::string& inText, int inSource)
-        {
-            if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
-                mSrcColors[static_cast<size_t>(inSource)] = AColour::ParseColour(*mShared, inText);
-        });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     RegisterSignal<void(int, int)>("EditedModAmountId", e_void_int_int, &mEditedModAmountId);
     RegisterSignal<void(int, int)>("EditedModAmountDestId", e_void_int_int, &mEditedModAmountDestId);
     RegisterSignal<void(int)>("EditedModAmountSrc", e_void_int, &mEditedModAmountSrc);
+}
+
+// ---- Slots ----
+
+void SourceEditorBase::SetSrcIsBipolar(int inSource, int inValue)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcBipolar.size())
+        mSrcBipolar[static_cast<size_t>(inSource)] = inValue != 0;
+}
+
+void SourceEditorBase::SetSrcTooltip(const std::string& inText, int inSource)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcTooltips.size())
+        mSrcTooltips[static_cast<size_t>(inSource)] = inText;
+}
+
+void SourceEditorBase::SetSrcColor(const std::string& inText, int inSource)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
+        mSrcColors[static_cast<size_t>(inSource)] = AColour::ParseColour(*mShared, inText);
 }
 
 SourceEditorBase::~SourceEditorBase()

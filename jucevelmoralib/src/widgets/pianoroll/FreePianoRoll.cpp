@@ -128,25 +128,19 @@ bool FreeRoll::RegisterSignalImpl(const std::string& inName)
     return true;
 }
 
+constinit const SlotRow<FreeRoll> FreeRoll::kSlots[] = {
+    {"clear", &FreeRoll::ClearNotes},      {"legato", &FreeRoll::Legato},         {"duplicate", &FreeRoll::Duplicate},
+    {"applyscale", &FreeRoll::ApplyScale}, {"loadfile", &FreeRoll::LoadFileSlot}, {"transpose", &FreeRoll::Transpose},
+};
+
 bool FreeRoll::RegisterSlotImpl(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    if (inName == "clear")
-        RegisterSlot(inName, e_void_void, Void([this] { ClearNotes(); }));
-    else if (inName == "legato")
-        RegisterSlot(inName, e_void_void, Void([this] { Legato(); }));
-    else if (inName == "duplicate")
-        RegisterSlot(inName, e_void_void, Void([this] { Duplicate(); }));
-    else if (inName == "applyscale")
-        RegisterSlot(inName, e_void_void, Void([this] { ApplyScale(); }));
-    else if (inName == "loadfile")
-        RegisterSlot(inName, e_void_string,
-                     std::function<void(const std::string&)>([this](const std::string& inPath) { LoadFile(inPath); }));
-    else if (inName == "transpose")
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inSemitones) { Transpose(inSemitones); }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+void FreeRoll::LoadFileSlot(const std::string& inPath)
+{
+    LoadFile(inPath);
 }
 
 void FreeRoll::UpdateAfterChildrenLoading()

@@ -222,28 +222,41 @@ void ISlider::PaintBackground(juce::Graphics& ioGraphics)
     GuardedSlot("paint", [&] { Paint(ioGraphics); });
 }
 
+constinit const SlotRow<ISlider> ISlider::kSlots[] = {
+    {"SetParamIdxToPaint", &ISlider::SetParamIdxToPaintSlot},
+    {"DisableWheel", &ISlider::DisableWheel},
+    {"SetSliderTooltip", &ISlider::SetSliderTooltip},
+    {"Reverse", &ISlider::Reverse},
+};
+
 void ISlider::Init()
 {
-    RegisterSlot("SetParamIdxToPaint", e_void_int,
-                 std::function<void(int)>(
-                     [this](int inIndex)
-                     {
-                         GuardedSlot("SetParamIdxToPaint",
-                                     [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
-                     }));
-    RegisterSlot("DisableWheel", e_void_int,
-                 std::function<void(int)>(
-                     [this](int inValue)
-                     {
-                         mUseWheel = inValue <= 0;
-                         mWheelPosition = 0.0f;
-                         if (inValue <= 0)
-                             mDragParamId = kNoParamId;
-                     }));
-    RegisterSlot(
-        "SetSliderTooltip", e_void_string,
-        std::function<void(const std::string&)>([this](const std::string& inText) { mStandardTooltipText = inText; }));
-    RegisterSlot("Reverse", e_void_int, std::function<void(int)>([this](int inValue) { mReverse = inValue > 0; }));
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ISlider::SetParamIdxToPaintSlot(int inIndex)
+{
+    GuardedSlot("SetParamIdxToPaint", [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
+}
+
+void ISlider::DisableWheel(int inValue)
+{
+    mUseWheel = inValue <= 0;
+    mWheelPosition = 0.0f;
+    if (inValue <= 0)
+        mDragParamId = kNoParamId;
+}
+
+void ISlider::SetSliderTooltip(const std::string& inText)
+{
+    mStandardTooltipText = inText;
+}
+
+void ISlider::Reverse(int inValue)
+{
+    mReverse = inValue > 0;
 }
 
 // ---- parameter side ----

@@ -194,67 +194,74 @@ void Spectrum::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioShared*/)
     startTimer(mPullPeriodMs);
 }
 
+constinit const DeclarativeUI::SlotRow<Spectrum> Spectrum::kSlots[] = {
+    {"SetSpectrumColor", &Spectrum::SetSpectrumColor},
+    {"SetSpectrumColorForIndex", &Spectrum::SetSpectrumColorForIndex},
+    {"SetSpectrumOutlineColorForIndex", &Spectrum::SetSpectrumOutlineColorForIndex},
+    {"DisplaySpectrum", &Spectrum::DisplaySpectrum},
+    {"SetdBScale", &Spectrum::SetdBScale},
+};
+
 bool Spectrum::RegisterSlotImpl(const std::string& inName)
 {
-    using namespace DeclarativeUI;
-    if (inName == "SetSpectrumColor")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string,
-                                               [this](const std::string& inColour)
-                                               {
-                                                   std::fill(mSpectrumColours.begin(), mSpectrumColours.end(),
-                                                             SlotColour(inColour));
-                                                   TriggerOpenGLRepaint();
-                                               });
-    else if (inName == "SetSpectrumColorForIndex" || inName == "SetSpectrumOutlineColorForIndex")
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void Spectrum::SetSpectrumColor(const std::string& inColour)
+{
+    std::fill(mSpectrumColours.begin(), mSpectrumColours.end(), SlotColour(inColour));
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetStreamColour(bool inOutline, const std::string& inColour, int inNumber)
+{
+    const auto index =
+        StreamIndex(inNumber, inOutline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
+    if (!index)
+        return;
+    (inOutline ? mOutlineColours : mSpectrumColours)[*index] = SlotColour(inColour);
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetSpectrumColorForIndex(const std::string& inColour, int inNumber)
+{
+    SetStreamColour(false, inColour, inNumber);
+}
+
+void Spectrum::SetSpectrumOutlineColorForIndex(const std::string& inColour, int inNumber)
+{
+    SetStreamColour(true, inColour, inNumber);
+}
+
+void Spectrum::DisplaySpectrum(int inNumber, int inShow)
+{
+    const auto index = StreamIndex(inNumber, "DisplaySpectrum");
+    if (!index)
+        return;
+    mAnalysis.SetStreamVisible(*index, inShow > 0);
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetdBScale(int inMin, int inMax)
+{
+    // An empty range has no height to map levels onto: the last one stays.
+    if (inMin == inMax)
     {
-        const bool outline = inName == "SetSpectrumOutlineColorForIndex";
-        RegisterSlot<void(const std::string&, int)>(
-            inName, e_void_string_int,
-            [this, outline](const std::string& inColour, int inNumber)
-            {
-                const auto index =
-                    StreamIndex(inNumber, outline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
-                if (!index)
-                    return;
-                (outline ? mOutlineColours : mSpectrumColours)[*index] = SlotColour(inColour);
-                TriggerOpenGLRepaint();
-            });
+        VLOG("gui", CLog::kError, getName().toStdString(), ": SetdBScale ignores the empty range ", inMin);
+        return;
     }
-    else if (inName == "DisplaySpectrum")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int,
-                                     [this](int inNumber, int inShow)
-                                     {
-                                         const auto index = StreamIndex(inNumber, "DisplaySpectrum");
-                                         if (!index)
-                                             return;
-                                         mAnalysis.SetStreamVisible(*index, inShow > 0);
-                                         TriggerOpenGLRepaint();
-                                     });
-    else if (inName == "SetdBScale")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int,
-                                     [this](int inMin, int inMax)
-                                     {
-                                         // An empty range has no height to map levels onto: the last one stays.
-                                         if (inMin == inMax)
-                                         {
-                                             VLOG("gui", 4, getName().toStdString(),
-                                                  ": SetdBScale ignores the empty range ", inMin);
-                                             return;
-                                         }
-                                         mMinDb = static_cast<float>(inMin);
-                                         mMaxDb = static_cast<float>(inMax);
-                                         repaint();
-                                     });
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    mMinDb = static_cast<float>(inMin);
+    mMaxDb = static_cast<float>(inMax);
+    repaint();
 }
 
 std::optional<size_t> Spectrum::StreamIndex(int inNumber, const char* inSlot) const
 {
     if (inNumber < 1 || static_cast<size_t>(inNumber) > mStreamParamIds.size())
     {
-        VLOG("gui", 4, getName().toStdString(), ": ", inSlot, " has no stream ", inNumber);
+        VLOG("gui", CLog::kError, getName().toStdString(), ": ", inSlot, " has no stream ", inNumber);
         return std::nullopt;
     }
     return static_cast<size_t>(inNumber - 1);

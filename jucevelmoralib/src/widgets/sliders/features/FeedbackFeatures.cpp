@@ -77,6 +77,12 @@ void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
     FeedbackTable().EnterInto(ioMap);
 }
 
+constinit const SlotRow<WithFeedback> WithFeedback::kSlots[] = {
+    {"ShowHideFeedback", &WithFeedback::ShowHideFeedback},
+    {"HideShowFeedback", &WithFeedback::HideShowFeedback},
+    {"SetFeedbackColor", &WithFeedback::SetFeedbackColor},
+};
+
 void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                                  const SParameterAttribute& inParams)
 {
@@ -109,30 +115,28 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
         }
     }
     mRange.mMin = mRange.mMax = mRange.mAverage = kNoValue;
-    slider.RegisterSlot("ShowHideFeedback", e_void_int,
-                        std::function<void(int)>(
-                            [this](int inOn)
-                            {
-                                SetShown(inOn > 0);
-                                GetSlider().repaint();
-                            }));
-    slider.RegisterSlot("HideShowFeedback", e_void_int,
-                        std::function<void(int)>(
-                            [this](int inOff)
-                            {
-                                SetShown(inOff <= 0);
-                                GetSlider().repaint();
-                            }));
-    slider.RegisterSlot("SetFeedbackColor", e_void_string,
-                        std::function<void(const std::string&)>(
-                            [this](const std::string& inText)
-                            {
-                                const juce::Colour colour = ColourFromSlotText(inText);
-                                if (colour == mColour)
-                                    return;
-                                mColour = colour;
-                                GetSlider().repaint();
-                            }));
+    RegisterSlots(slider, *this, kSlots);
+}
+
+void WithFeedback::ShowHideFeedback(int inOn)
+{
+    SetShown(inOn > 0);
+    GetSlider().repaint();
+}
+
+void WithFeedback::HideShowFeedback(int inOff)
+{
+    SetShown(inOff <= 0);
+    GetSlider().repaint();
+}
+
+void WithFeedback::SetFeedbackColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    if (colour == mColour)
+        return;
+    mColour = colour;
+    GetSlider().repaint();
 }
 
 uint32_t WithFeedback::FeedbackId() const
@@ -396,6 +400,15 @@ void WithModulationDisplay::AddAttributesToMap(JuceVelmoraLib::AttributesMap& io
     ModulationTable().EnterInto(ioMap);
 }
 
+constinit const SlotRow<WithModulationDisplay> WithModulationDisplay::kSlots[] = {
+    {"SetModColor", &WithModulationDisplay::SetModColor},
+    {"SetModHoverColor", &WithModulationDisplay::SetModHoverColor},
+    {"SetAmountUnipolar", &WithModulationDisplay::SetAmountUnipolar},
+    {"SetAmountBipolar", &WithModulationDisplay::SetAmountBipolar},
+    {"SetAmountPolarity", &WithModulationDisplay::SetAmountPolarity},
+    {"ShowHideModulation", &WithModulationDisplay::ShowHideModulation},
+};
+
 void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
                                           SShared& ioShared, const SParameterAttribute& inParams)
 {
@@ -413,35 +426,55 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
         mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);
 
     slider.RegisterSignal("HasModulation", e_void_int, &mHasModulationSignal);
-    const auto colourSlot = [&](const char* inSlot, juce::Colour WithModulationDisplay::*inMember)
-    {
-        slider.RegisterSlot(inSlot, e_void_string,
-                            std::function<void(const std::string&)>(
-                                [this, inMember](const std::string& inText)
-                                {
-                                    const juce::Colour colour = ColourFromSlotText(inText);
-                                    if (colour == this->*inMember)
-                                        return;
-                                    this->*inMember = colour;
-                                    RepaintIfAmountShown();
-                                }));
-    };
-    colourSlot("SetModColor", &WithModulationDisplay::mModColour);
-    colourSlot("SetModHoverColor", &WithModulationDisplay::mHoverColour);
-    const auto polarity = [this](bool inBipolar)
-    {
-        if (inBipolar == mBipolarAmount)
-            return;
-        mBipolarAmount = inBipolar;
-        RepaintIfAmountShown();
-    };
-    slider.RegisterSlot("SetAmountUnipolar", e_void_void, std::function<void()>([polarity] { polarity(false); }));
-    slider.RegisterSlot("SetAmountBipolar", e_void_void, std::function<void()>([polarity] { polarity(true); }));
-    slider.RegisterSlot("SetAmountPolarity", e_void_int,
-                        std::function<void(int)>([polarity](int inValue) { polarity(inValue != 0); }));
-    slider.RegisterSlot("ShowHideModulation", e_void_int,
-                        std::function<void(int)>([this](int inOn) { SetAssigning(inOn != 0); }));
+    RegisterSlots(slider, *this, kSlots);
     SetAssigning(mAssignAlwaysOn);
+}
+
+void WithModulationDisplay::SetColourOf(juce::Colour WithModulationDisplay::*inMember, const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    if (colour == this->*inMember)
+        return;
+    this->*inMember = colour;
+    RepaintIfAmountShown();
+}
+
+void WithModulationDisplay::SetModColor(const std::string& inText)
+{
+    SetColourOf(&WithModulationDisplay::mModColour, inText);
+}
+
+void WithModulationDisplay::SetModHoverColor(const std::string& inText)
+{
+    SetColourOf(&WithModulationDisplay::mHoverColour, inText);
+}
+
+void WithModulationDisplay::SetPolarity(bool inBipolar)
+{
+    if (inBipolar == mBipolarAmount)
+        return;
+    mBipolarAmount = inBipolar;
+    RepaintIfAmountShown();
+}
+
+void WithModulationDisplay::SetAmountUnipolar()
+{
+    SetPolarity(false);
+}
+
+void WithModulationDisplay::SetAmountBipolar()
+{
+    SetPolarity(true);
+}
+
+void WithModulationDisplay::SetAmountPolarity(int inValue)
+{
+    SetPolarity(inValue != 0);
+}
+
+void WithModulationDisplay::ShowHideModulation(int inOn)
+{
+    SetAssigning(inOn != 0);
 }
 
 uint32_t WithModulationDisplay::AmountId() const
