@@ -34,9 +34,19 @@ set(VELMORA_JUCE_COMMON_DEFINITIONS
 #   DEFINITIONS  JUCE_* settings besides the common ones
 #   RUNTIME_JPEG JUCE's JPEG codec calls libjpeg through basictools' run-time loader, so the binary
 #                does not need libjpeg (the plug-in); otherwise it links the system's libjpeg
+#   RUNTIME_GL   JUCE's OpenGL calls reach libGL through jumps that load it at the first call
+#                (basictools/platform/gl), so a binary that opens no OpenGL view maps neither it nor
+#                the X11 libraries it needs; in the library itself, they come before libGL on the
+#                link line
 function(velmora_juce_library name)
-  cmake_parse_arguments(ARG "RUNTIME_JPEG" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "RUNTIME_JPEG;RUNTIME_GL" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
   add_library(${name} STATIC)
+  if(ARG_RUNTIME_GL)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/basictools/platform/gl/RuntimeGl.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/basictools/platform/gl/RuntimeGl.cpp PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON)
+    target_link_libraries(${name} PUBLIC ${CMAKE_DL_LIBS})
+  endif()
   # PRIVATE_MODULES are compiled in, but their availability flags are not handed to consumers.
   # Only for modules whose flag no other module reads on this platform (juce_opengl's is read on
   # Apple systems only): consumers then keep their definitions, and adding such a module does not
@@ -74,7 +84,7 @@ function(velmora_juce_library name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-velmora_juce_library(velmora_juce RUNTIME_JPEG
+velmora_juce_library(velmora_juce RUNTIME_JPEG RUNTIME_GL
   MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra

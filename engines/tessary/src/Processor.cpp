@@ -361,8 +361,8 @@ IProcessorFactory* MakeFactory() noexcept
 {
     try
     {
-        // Built here, on the thread that loads the library, so that no processor builds them.
-        Wavetables::Get();
+        // Mapped here, on the thread that loads the library, so that no block maps a page of them.
+        Wavetables::Get().MapPages();
         GetDefaultNormalised(0);
     }
     catch (...)

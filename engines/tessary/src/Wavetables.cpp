@@ -1,104 +1,26 @@
 #include "Wavetables.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <numbers>
+#include <cstddef>
 
 namespace Velmora::TessaryEngine {
 
-const Wavetables& Wavetables::Get()
+const Wavetables& Wavetables::Get() noexcept
 {
-    static const Wavetables tables;
-    return tables;
+    static constexpr Wavetables kTables(kWavetableData);
+    return kTables;
 }
 
-Wavetables::Wavetables()
+void Wavetables::MapPages() const noexcept
 {
-    int level = 0;
-    for (int step = 0; level < kLevels; ++step)
-    {
-        const int harmonics = static_cast<int>(std::floor(kMaxHarmonics * std::exp2(-step / 3.0) + 1e-9));
-        if (harmonics < 1)
-            break;
-        if (level == 0 || harmonics < mHarmonics[level - 1])
-            mHarmonics[level++] = harmonics;
-    }
-
-    for (int n = 0; n < kSize; ++n)
-        mSine[n] = static_cast<float>(std::sin(2.0 * std::numbers::pi * n / kSize));
-    mSine[kSize] = mSine[0];
-
-    // The amplitude of each harmonic: the rising ramp 2 phi - 1, and the triangle that peaks at +1
-    // a quarter cycle in.
-    std::array<double, kMaxHarmonics + 1> sawAmplitude{};
-    std::array<double, kMaxHarmonics + 1> triangleAmplitude{};
-    for (int k = 1; k <= kMaxHarmonics; ++k)
-    {
-        sawAmplitude[k] = -2.0 / (std::numbers::pi * k);
-        triangleAmplitude[k] =
-            k % 2 == 0 ? 0.0
-                       : (((k - 1) / 2) % 2 == 0 ? 1.0 : -1.0) * 8.0 / (std::numbers::pi * std::numbers::pi * k * k);
-    }
-    std::array<int, kMaxHarmonics + 1> levelOf;
-    levelOf.fill(-1);
-    for (int each = 0; each < kLevels; ++each)
-        levelOf[mHarmonics[each]] = each;
-
-    // Both shapes are sums of sines, odd about phase 0: only the first half cycle is summed, the
-    // second is its negation. Each sample's series is summed from the lowest harmonic up, its sines
-    // by the recurrence sin((k + 1) x) = 2 cos(x) sin(k x) - sin((k - 1) x), for a block of samples
-    // at a time (independent sums the compiler runs side by side); a level takes its value as soon
-    // as its count of harmonics is in. In doubles, the recurrence's error (below 1e-12) stays far
-    // under the tables' float resolution.
-    constexpr int kHalf = kSize / 2;
-    constexpr int kBlock = 32;
-    const auto store = [this](int inLevel, int inSample, double inSaw, double inTriangle)
-    {
-        mTables[kSaw][inLevel][inSample] = static_cast<float>(inSaw);
-        mTables[kTriangle][inLevel][inSample] = static_cast<float>(inTriangle);
-        if (inSample > 0)
-        {
-            mTables[kSaw][inLevel][kSize - inSample] = static_cast<float>(-inSaw);
-            mTables[kTriangle][inLevel][kSize - inSample] = static_cast<float>(-inTriangle);
-        }
-    };
-    for (int first = 0; first <= kHalf; first += kBlock)
-    {
-        const int count = std::min(kBlock, kHalf + 1 - first);
-        std::array<double, kBlock> twiceCosine{};
-        std::array<double, kBlock> sine{};
-        std::array<double, kBlock> previous{};
-        std::array<double, kBlock> saw{};
-        std::array<double, kBlock> triangle{};
-        for (int j = 0; j < count; ++j)
-        {
-            // Exactly 0 at phases 0 and one half: the series vanish there.
-            const double x = 2.0 * std::numbers::pi * (first + j) / kSize;
-            twiceCosine[j] = 2.0 * std::cos(x);
-            sine[j] = first + j == 0 || first + j == kHalf ? 0.0 : std::sin(x);
-        }
-        for (int k = 1; k <= kMaxHarmonics; ++k)
-        {
-            const double a = sawAmplitude[k];
-            const double b = triangleAmplitude[k];
-            for (int j = 0; j < kBlock; ++j)
-            {
-                saw[j] += a * sine[j];
-                triangle[j] += b * sine[j];
-                const double next = twiceCosine[j] * sine[j] - previous[j];
-                previous[j] = sine[j];
-                sine[j] = next;
-            }
-            if (const int stored = levelOf[k]; stored >= 0)
-                for (int j = 0; j < count; ++j)
-                    store(stored, first + j, saw[j], triangle[j]);
-        }
-    }
-    for (auto& shape : mTables)
-        for (Cycle& cycle : shape)
-            cycle[kSize] = cycle[0];
-    mSilence.fill(0.0f);
+    constexpr size_t kPage = 4096;
+    const auto* bytes = reinterpret_cast<const volatile unsigned char*>(&mData);
+    unsigned char sum = 0;
+    for (size_t offset = 0; offset < sizeof(Data); offset += kPage)
+        sum += bytes[offset];
+    sum += bytes[sizeof(Data) - 1];
+    static_cast<void>(sum);
 }
 
 int Wavetables::LevelFor(double inIncrement, int inHint) const noexcept
@@ -110,9 +32,9 @@ int Wavetables::LevelFor(double inIncrement, int inHint) const noexcept
         return kSilentLevel;
     // Harmonic counts fall with the level: the first (richest) level whose harmonics all fit.
     int level = std::clamp(inHint, 0, kLevels - 1);
-    while (level > 0 && mHarmonics[level - 1] <= allowed)
+    while (level > 0 && mData.mHarmonics[level - 1] <= allowed)
         --level;
-    while (level < kLevels - 1 && mHarmonics[level] > allowed)
+    while (level < kLevels - 1 && mData.mHarmonics[level] > allowed)
         ++level;
     return level;
 }

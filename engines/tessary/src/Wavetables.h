@@ -3,7 +3,9 @@
 // Band-limited single-cycle tables: for each of a list of harmonic counts, one saw and one triangle
 // table holding exactly those harmonics, plus a sine. An oscillator reads the table with the most
 // harmonics that still lie below the Nyquist frequency at its pitch, so nothing folds back; pulses
-// are the difference of two phase-shifted saws. Built once per process, read by every voice.
+// are the difference of two phase-shifted saws. Computed when the engine is built (Build, run by
+// the build's generator) and carried as constant data: no process spends time building them, and
+// every voice reads the same pages.
 
 #include <array>
 #include <cstdint>
@@ -28,20 +30,39 @@ public:
         kShapeCount
     };
 
-    // The process's tables; built on the first call, which must not be on the audio thread.
-    static const Wavetables& Get();
+    using Cycle = std::array<float, kSize + 1>;
+
+    // Every value a set of tables holds.
+    struct Data
+    {
+        std::array<int, kLevels> mHarmonics;
+        std::array<std::array<Cycle, kLevels>, kShapeCount> mTables;
+        Cycle mSine;
+        Cycle mSilence;
+    };
+
+    // The tables of the built engine (constant data).
+    static const Wavetables& Get() noexcept;
+
+    // Computes every value of a set of tables: what the built-in ones hold.
+    static void Build(Data& outData);
+
+    // Reads one value of every page of the tables, so that the audio thread's first reads map none.
+    // The engine's factory calls it.
+    void MapPages() const noexcept;
 
     // The level for a phase increment in cycles per sample: the most harmonics below 0.5 cycles
     // per sample. The search starts at inHint (the level of the last tick, usually the answer).
     int LevelFor(double inIncrement, int inHint = 0) const noexcept;
-    int HarmonicsOf(int inLevel) const noexcept { return inLevel < kLevels ? mHarmonics[inLevel] : 0; }
+    int HarmonicsOf(int inLevel) const noexcept { return inLevel < kLevels ? mData.mHarmonics[inLevel] : 0; }
 
     // kSize + 1 values (the first repeated at the end), for linear interpolation.
     const float* Table(Shape inShape, int inLevel) const noexcept
     {
-        return inLevel < kLevels ? mTables[inShape][inLevel].data() : mSilence.data();
+        return inLevel < kLevels ? mData.mTables[inShape][inLevel].data() : mData.mSilence.data();
     }
-    const float* Sine() const noexcept { return mSine.data(); }
+    const float* Sine() const noexcept { return mData.mSine.data(); }
+    const Data& GetData() const noexcept { return mData; }
 
     // One value of a table at a 32-bit phase (a full cycle is 2^32).
     static float Read(const float* inTable, uint32_t inPhase) noexcept
@@ -54,16 +75,13 @@ public:
         return a + fraction * (inTable[index + 1] - a);
     }
 
-    Wavetables();
+    constexpr explicit Wavetables(const Data& inData) noexcept : mData(inData) {}
 
 private:
-    using Cycle = std::array<float, kSize + 1>;
-
-    // Every value is written by the constructor: the tables are not cleared first.
-    std::array<int, kLevels> mHarmonics{};
-    std::array<std::array<Cycle, kLevels>, kShapeCount> mTables;
-    Cycle mSine;
-    Cycle mSilence;
+    const Data& mData;
 };
+
+// The built-in tables, written by the build's generator (WavetableData.cpp).
+extern const Wavetables::Data kWavetableData;
 
 } // namespace Velmora::TessaryEngine

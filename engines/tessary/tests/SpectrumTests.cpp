@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -111,6 +113,24 @@ TEST(Tuning, NotesAndTransposeLandOnTheirFrequencies)
         EXPECT_NEAR(spectrum.Peak(expected * 0.97, expected * 1.03).first, expected, 0.05)
             << "note " << c.mNote << " octave item " << c.mOctaveItem << " semitone item " << c.mSemitoneItem;
     }
+}
+
+// The built-in tables are what the computation gives, to the bit: a generator left out of date, or
+// values that did not come back from their text exactly, would change every note played.
+TEST(Wavetables, TheBuiltInTablesAreTheComputedOnes)
+{
+    auto computed = std::make_unique<Wavetables::Data>();
+    Wavetables::Build(*computed);
+    const Wavetables::Data& builtIn = Wavetables::Get().GetData();
+    EXPECT_EQ(computed->mHarmonics, builtIn.mHarmonics);
+    const auto sameBits = [](const Wavetables::Cycle& inA, const Wavetables::Cycle& inB)
+    { return std::memcmp(inA.data(), inB.data(), sizeof(Wavetables::Cycle)) == 0; };
+    for (Wavetables::Shape shape : {Wavetables::kSaw, Wavetables::kTriangle})
+        for (int level = 0; level < Wavetables::kLevels; ++level)
+            EXPECT_TRUE(sameBits(computed->mTables[shape][level], builtIn.mTables[shape][level]))
+                << "shape " << shape << " level " << level;
+    EXPECT_TRUE(sameBits(computed->mSine, builtIn.mSine));
+    EXPECT_TRUE(sameBits(computed->mSilence, builtIn.mSilence));
 }
 
 TEST(Wavetables, EachLevelHoldsExactlyItsHarmonics)

@@ -1,13 +1,19 @@
 #include "Midi/MidiSequencer.h"
 
 #include "basictools/CLog.h"
+#include "basictools/DynamicLibrary.h"
 
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace Velmora::WrapperLib {
 
@@ -36,6 +42,81 @@ bool MidiSequencer::Send(int32_t inConnection, std::span<const uint8_t> inMessag
 namespace {
 
 constexpr const char* kSequencerDevice = "/dev/snd/seq";
+constexpr const char* kAlsaLibrary = "libasound.so.2";
+
+// The ALSA functions the sequencer calls.
+#define VELMORA_ALSA_FUNCTIONS(X)                                                                                      \
+    X(snd_seq_open)                                                                                                    \
+    X(snd_seq_close)                                                                                                   \
+    X(snd_seq_set_client_name)                                                                                         \
+    X(snd_seq_client_id)                                                                                               \
+    X(snd_seq_create_simple_port)                                                                                      \
+    X(snd_seq_set_output_buffer_size)                                                                                  \
+    X(snd_seq_connect_to)                                                                                              \
+    X(snd_seq_disconnect_to)                                                                                           \
+    X(snd_seq_event_output_direct)                                                                                     \
+    X(snd_seq_query_next_client)                                                                                       \
+    X(snd_seq_query_next_port)                                                                                         \
+    X(snd_seq_client_info_sizeof)                                                                                      \
+    X(snd_seq_client_info_set_client)                                                                                  \
+    X(snd_seq_client_info_get_client)                                                                                  \
+    X(snd_seq_port_info_sizeof)                                                                                        \
+    X(snd_seq_port_info_set_client)                                                                                    \
+    X(snd_seq_port_info_set_port)                                                                                      \
+    X(snd_seq_port_info_get_port)                                                                                      \
+    X(snd_seq_port_info_get_capability)                                                                                \
+    X(snd_seq_port_info_get_name)                                                                                      \
+    X(snd_midi_event_new)                                                                                              \
+    X(snd_midi_event_free)                                                                                             \
+    X(snd_midi_event_no_status)                                                                                        \
+    X(snd_midi_event_reset_encode)                                                                                     \
+    X(snd_midi_event_encode)
+
+// The ALSA library, loaded by name when a sequencer is first opened: the module's opening maps it
+// only in a process that sends MIDI to a device. All its functions, or none.
+struct Alsa
+{
+    DynamicLibrary mLibrary;
+#define VELMORA_ALSA_POINTER(name) decltype(&::name) name = nullptr;
+    VELMORA_ALSA_FUNCTIONS(VELMORA_ALSA_POINTER)
+#undef VELMORA_ALSA_POINTER
+
+    bool Load()
+    {
+        if (!mLibrary.Load(kAlsaLibrary))
+            return false;
+#define VELMORA_ALSA_FIND(name)                                                                                        \
+    name = mLibrary.GetFunctionAs<std::remove_pointer_t<decltype(name)>>(#name);                                       \
+    if (name == nullptr)                                                                                               \
+        return false;
+        VELMORA_ALSA_FUNCTIONS(VELMORA_ALSA_FIND)
+#undef VELMORA_ALSA_FIND
+        return true;
+    }
+};
+
+// The process's ALSA functions, or null (logged once) when the library cannot be loaded. Kept
+// until the module goes: a sequencer may still be open on another instance.
+const Alsa* GetAlsa()
+{
+    static const std::unique_ptr<Alsa> alsa = []
+    {
+        auto loaded = std::make_unique<Alsa>();
+        if (loaded->Load())
+            return loaded;
+        VLOG("midi", CLog::kError, "No MIDI output: ", kAlsaLibrary, " cannot be loaded (",
+             loaded->mLibrary.GetLastError(), ")");
+        return std::unique_ptr<Alsa>();
+    }();
+    return alsa.get();
+}
+
+// Zeroed storage for one of ALSA's opaque records, whose size only the library knows.
+using AlsaRecord = std::vector<std::max_align_t>;
+AlsaRecord MakeAlsaRecord(size_t inBytes)
+{
+    return AlsaRecord((inBytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+}
 
 // The system's ALSA sequencer: one client with one output port; each connection subscribes that
 // port to a destination, and messages go to their destination directly.
@@ -45,56 +126,57 @@ public:
     explicit AlsaMidiSequencer(const std::string& inClientName)
     {
         // Without the device ALSA would still read its configuration, and keep it for the process.
-        if (!std::filesystem::exists(kSequencerDevice) ||
-            snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0)
+        if (!std::filesystem::exists(kSequencerDevice) || (mAlsa = GetAlsa()) == nullptr ||
+            mAlsa->snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0)
             throw std::runtime_error("Cannot open the MIDI sequencer");
-        snd_seq_set_client_name(mSeq, inClientName.c_str());
-        mClient = snd_seq_client_id(mSeq);
-        mPort = snd_seq_create_simple_port(mSeq, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        mAlsa->snd_seq_set_client_name(mSeq, inClientName.c_str());
+        mClient = mAlsa->snd_seq_client_id(mSeq);
+        mPort = mAlsa->snd_seq_create_simple_port(mSeq, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         // Large enough for the longest SysEx we send.
-        if (mPort < 0 || snd_midi_event_new(kMaxSysexSize, &mEncoder) < 0)
+        if (mPort < 0 || mAlsa->snd_midi_event_new(kMaxSysexSize, &mEncoder) < 0)
         {
-            snd_seq_close(mSeq);
+            mAlsa->snd_seq_close(mSeq);
             throw std::runtime_error("Cannot open the MIDI sequencer");
         }
-        snd_midi_event_no_status(mEncoder, 1);
+        mAlsa->snd_midi_event_no_status(mEncoder, 1);
         // A SysEx goes out as one event of its full size.
-        snd_seq_set_output_buffer_size(mSeq, kMaxSysexSize * 2);
+        mAlsa->snd_seq_set_output_buffer_size(mSeq, kMaxSysexSize * 2);
     }
 
     ~AlsaMidiSequencer() override
     {
         for (const auto& [connection, destination] : mConnections)
-            snd_seq_disconnect_to(mSeq, mPort, destination.mClient, destination.mPort);
-        snd_midi_event_free(mEncoder);
-        snd_seq_close(mSeq);
+            mAlsa->snd_seq_disconnect_to(mSeq, mPort, destination.mClient, destination.mPort);
+        mAlsa->snd_midi_event_free(mEncoder);
+        mAlsa->snd_seq_close(mSeq);
     }
 
     std::vector<MidiDestination> ListDestinations() override
     {
         const std::lock_guard lock(mMutex);
         std::vector<MidiDestination> destinations;
-        snd_seq_client_info_t* client = nullptr;
-        snd_seq_port_info_t* port = nullptr;
-        snd_seq_client_info_alloca(&client);
-        snd_seq_port_info_alloca(&port);
-        snd_seq_client_info_set_client(client, -1);
+        AlsaRecord clientRecord = MakeAlsaRecord(mAlsa->snd_seq_client_info_sizeof());
+        AlsaRecord portRecord = MakeAlsaRecord(mAlsa->snd_seq_port_info_sizeof());
+        auto* client = reinterpret_cast<snd_seq_client_info_t*>(clientRecord.data());
+        auto* port = reinterpret_cast<snd_seq_port_info_t*>(portRecord.data());
+        mAlsa->snd_seq_client_info_set_client(client, -1);
         constexpr unsigned kWritable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
-        while (snd_seq_query_next_client(mSeq, client) >= 0)
+        while (mAlsa->snd_seq_query_next_client(mSeq, client) >= 0)
         {
-            const int id = snd_seq_client_info_get_client(client);
+            const int id = mAlsa->snd_seq_client_info_get_client(client);
             // The system client (timer, announcements) and ourselves are no devices.
             if (id == SND_SEQ_CLIENT_SYSTEM || id == mClient)
                 continue;
-            snd_seq_port_info_set_client(port, id);
-            snd_seq_port_info_set_port(port, -1);
-            while (snd_seq_query_next_port(mSeq, port) >= 0)
+            mAlsa->snd_seq_port_info_set_client(port, id);
+            mAlsa->snd_seq_port_info_set_port(port, -1);
+            while (mAlsa->snd_seq_query_next_port(mSeq, port) >= 0)
             {
-                if ((snd_seq_port_info_get_capability(port) & kWritable) != kWritable ||
-                    (snd_seq_port_info_get_capability(port) & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
+                if ((mAlsa->snd_seq_port_info_get_capability(port) & kWritable) != kWritable ||
+                    (mAlsa->snd_seq_port_info_get_capability(port) & SND_SEQ_PORT_CAP_NO_EXPORT) != 0)
                     continue;
-                destinations.push_back({id, snd_seq_port_info_get_port(port), snd_seq_port_info_get_name(port)});
+                destinations.push_back(
+                    {id, mAlsa->snd_seq_port_info_get_port(port), mAlsa->snd_seq_port_info_get_name(port)});
             }
         }
         return destinations;
@@ -103,7 +185,7 @@ public:
     int32_t Connect(const MidiDestination& inDestination) override
     {
         const std::lock_guard lock(mMutex);
-        if (snd_seq_connect_to(mSeq, mPort, inDestination.mClient, inDestination.mPort) < 0)
+        if (mAlsa->snd_seq_connect_to(mSeq, mPort, inDestination.mClient, inDestination.mPort) < 0)
             return -1;
         const int32_t connection = mNextConnection++;
         mConnections.emplace(connection, inDestination);
@@ -116,7 +198,7 @@ public:
         const auto found = mConnections.find(inConnection);
         if (found == mConnections.end())
             return;
-        snd_seq_disconnect_to(mSeq, mPort, found->second.mClient, found->second.mPort);
+        mAlsa->snd_seq_disconnect_to(mSeq, mPort, found->second.mClient, found->second.mPort);
         mConnections.erase(found);
     }
 
@@ -127,14 +209,14 @@ protected:
         const auto found = mConnections.find(inConnection);
         if (found == mConnections.end())
             return false;
-        snd_midi_event_reset_encode(mEncoder);
+        mAlsa->snd_midi_event_reset_encode(mEncoder);
         size_t offset = 0;
         while (offset < inMessage.size())
         {
             snd_seq_event_t event;
             snd_seq_ev_clear(&event);
-            const long used = snd_midi_event_encode(mEncoder, inMessage.data() + offset,
-                                                    static_cast<long>(inMessage.size() - offset), &event);
+            const long used = mAlsa->snd_midi_event_encode(mEncoder, inMessage.data() + offset,
+                                                           static_cast<long>(inMessage.size() - offset), &event);
             if (used <= 0)
                 return false;
             offset += static_cast<size_t>(used);
@@ -144,7 +226,7 @@ protected:
             snd_seq_ev_set_dest(&event, static_cast<unsigned char>(found->second.mClient),
                                 static_cast<unsigned char>(found->second.mPort));
             snd_seq_ev_set_direct(&event);
-            if (snd_seq_event_output_direct(mSeq, &event) < 0)
+            if (mAlsa->snd_seq_event_output_direct(mSeq, &event) < 0)
                 return false;
         }
         return true;
@@ -152,6 +234,7 @@ protected:
 
 private:
     std::mutex mMutex;
+    const Alsa* mAlsa = nullptr;
     snd_seq_t* mSeq = nullptr;
     snd_midi_event_t* mEncoder = nullptr;
     int mClient = -1;
