@@ -1078,8 +1078,18 @@ private:
     // The playlist side a population uses: the task's own while one runs.
     PlaylistController* PopulationPlaylists() const;
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
-    // kept for the timer to report.
+    // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
+    // a host call waiting for the message thread waits for one step, not for them all.
     void RunCompletionSteps();
+    // The refresh numbered inStep of the completion numbered inRun, then the next one later; a newer
+    // completion drops them.
+    void ContinueCompletion(uint64_t inRun, size_t inStep);
+    // Message thread: runs the step as a message of its own behind those queued, or at once where
+    // the manager does not post (test programs); dropped when the controller is gone first. An
+    // error it throws is logged.
+    void RunStepLater(std::function<void()> inStep);
+    // While the population runs: the filter tiles, then the results, show the rows it added.
+    void RefreshWhatThePopulationAdded();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
@@ -1196,6 +1206,9 @@ private:
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
     std::unique_ptr<ContextMenuSide> mContextMenuSide;
+    // The completion under way, and what a posted step checks before it touches the controller.
+    uint64_t mCompletionRun = 0;
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
