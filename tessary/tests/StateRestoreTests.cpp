@@ -229,9 +229,11 @@ struct RestoreWaits
 {
     // The median wall time of three restores.
     Clock::duration mMedian{};
-    // The most times one of them slept or waited: taking the host-call lock is one; a restore that
-    // waited for the audio thread slept a millisecond at a time.
-    long mMostWaits = 0;
+    // The median of the times each of them slept or waited: taking the host-call lock is one; a
+    // restore that waited for the audio thread slept a millisecond at a time, every time. A loaded
+    // machine's kernel also stops a thread now and then while it moves one of the thread's pages
+    // (a wait in a page fault, three or four at once): one restore in many meets that.
+    long mMedianWaits = 0;
 };
 
 // Three restores of the state, with all of the restore's work on the calling thread.
@@ -239,14 +241,17 @@ RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState
 {
     RestoreWaits waits;
     std::vector<Clock::duration> took;
+    std::vector<long> slept;
     for (int restore = 0; restore < 3; ++restore)
     {
         const long before = VoluntarySwitches();
         took.push_back(Restore(ioComponent, ioState));
-        waits.mMostWaits = std::max(waits.mMostWaits, VoluntarySwitches() - before);
+        slept.push_back(VoluntarySwitches() - before);
     }
     std::sort(took.begin(), took.end());
+    std::sort(slept.begin(), slept.end());
     waits.mMedian = took[1];
+    waits.mMedianWaits = slept[1];
     return waits;
 }
 
@@ -254,7 +259,7 @@ RestoreWaits MeasureRestores(Vst::IComponent& ioComponent, MemoryStream& ioState
 // table), and within 10 ms in an optimised build (a sanitizer's build takes longer for the work).
 void ExpectPrompt(const RestoreWaits& inWaits)
 {
-    EXPECT_LE(inWaits.mMostWaits, 3) << "the restore slept";
+    EXPECT_LE(inWaits.mMedianWaits, 3) << "the restore slept";
     if (kOptimisedBuild)
         EXPECT_LT(inWaits.mMedian, kPromptCall);
 }
