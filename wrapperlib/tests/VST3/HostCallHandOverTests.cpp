@@ -147,7 +147,7 @@ TEST(HostCallHandOver, SetUpProcessingWaitsForOneStepOfTheLibrarysCompletionNotF
     // that next step takes.
     EXPECT_LT(journal.IndexOf("set-up returned"), journal.IndexOf("views refreshed"));
     EXPECT_LT(took, kSlowerStep) << "the set-up waited "
-                                   << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     manager->SetPresetBrowserController(nullptr);
 }
 
