@@ -12,8 +12,8 @@
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetsResultList.h"
 
 #include "jucevelmoralib/bench/BrowserBenchSupport.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 
 #include "basictools/xml_tools.h"

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"

@@ -11,7 +11,7 @@
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/tests/PresetBrowser/support/SyntheticPresets.h"
+#include "jucevelmoralib/tests/core/PresetBrowser/support/SyntheticPresets.h"
 
 #include "basictools/CLog.h"
 #include "basictools/stlutils/NumberText.h"

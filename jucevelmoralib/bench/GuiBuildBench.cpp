@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"
 

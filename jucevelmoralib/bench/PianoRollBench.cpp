@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRoll.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"

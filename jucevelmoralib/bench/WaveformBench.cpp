@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 #include "jucevelmoralib/src/widgets/waveform/SampleWaveformViewer.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"
 

@@ -17,7 +17,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDatabaseFile.h"
-#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
-#include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/widgets/actions/LinkActionTestSupport.h"
 
 #include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
 

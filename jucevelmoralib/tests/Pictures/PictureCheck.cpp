@@ -1,4 +1,4 @@
-#include "PictureCheck.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include "basictools/testing/TestData.h"
 #include "jucevelmoralib/src/declarative/Skin/PictureFiles.h"

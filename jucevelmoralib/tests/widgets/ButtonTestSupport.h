@@ -6,10 +6,10 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

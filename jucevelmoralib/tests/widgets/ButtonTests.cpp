@@ -6,7 +6,7 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 

@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"

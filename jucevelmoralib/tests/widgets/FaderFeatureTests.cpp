@@ -4,7 +4,7 @@
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
 

@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/legacy/SliderVariants.h"
 
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

@@ -12,9 +12,9 @@
 #include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
-#include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/presets/Preset/PresetPickerTestSupport.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"

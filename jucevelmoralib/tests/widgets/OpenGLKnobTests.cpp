@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

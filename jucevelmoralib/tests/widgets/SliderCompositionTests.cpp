@@ -8,8 +8,8 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 

@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 

@@ -4,7 +4,7 @@
 // every title a feature looks for, a magnet zone, image strips for the image views and a centre
 // image for the image knob. Shared by the matrix test and the benchmark.
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/xml_tools.h"
 

@@ -7,7 +7,7 @@
 
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"

@@ -1,7 +1,7 @@
 // The text slider: the value text's rules, its attributes and slots, the typed entry (lists by
 // their names, ranges, the editor's life), the click rules, the paint layers and the picture.
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"

@@ -14,8 +14,8 @@
 #include "jucevelmoralib/src/product/ProductBuilderParts.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 

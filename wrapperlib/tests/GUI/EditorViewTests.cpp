@@ -29,7 +29,7 @@
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/ScriptedAssignmentMenus.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/presets/Midi/ScriptedAssignmentMenus.h"
 
 #include "basictools/CException.h"
 

@@ -13,8 +13,8 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/testing/LogCapture.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
 

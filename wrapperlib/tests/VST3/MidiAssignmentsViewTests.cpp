@@ -2,7 +2,7 @@
 
 #include "VST3/MidiAssignmentsView.h"
 
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
 #include <gtest/gtest.h>
 

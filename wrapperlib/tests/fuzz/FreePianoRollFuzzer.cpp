@@ -9,7 +9,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 

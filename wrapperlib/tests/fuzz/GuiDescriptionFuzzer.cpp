@@ -22,8 +22,8 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "wrapperlib/tests/fuzz/JuceFuzzSupport.h"
 

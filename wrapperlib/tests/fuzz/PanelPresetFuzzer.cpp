@@ -6,7 +6,7 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/widgets/actions/LocalPresetManager.h"
 #include "jucevelmoralib/src/widgets/actions/MiniPresetManager.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"

@@ -6,7 +6,7 @@
 #include "FuzzCheck.h"
 
 #include "jucevelmoralib/src/core/Preset/PresetArchive.h"
-#include "jucevelmoralib/tests/Preset/support/BoostPresetArchive.h"
+#include "jucevelmoralib/tests/core/Preset/support/BoostPresetArchive.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -5,7 +5,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/DraggableSlotContainer.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CLog.h"
 #include "wrapperlib/tests/fuzz/FuzzCheck.h"

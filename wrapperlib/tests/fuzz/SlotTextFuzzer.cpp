@@ -4,7 +4,7 @@
 // must leave nothing behind; an accepted connection must call its slot once per emission and come
 // apart again by name. An accepted argument list must split the same way once written back.
 
-#include "jucevelmoralib/tests/DeclarativeUI/SignalTestSupport.h"
+#include "jucevelmoralib/tests/core/DeclarativeUI/SignalTestSupport.h"
 
 #include "basictools/CLog.h"
 

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
 #include "basictools/CLog.h"

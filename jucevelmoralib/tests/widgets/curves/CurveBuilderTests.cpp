@@ -6,8 +6,8 @@
 #include "jucevelmoralib/src/widgets/curves/MultiBandEQ.h"
 #include "jucevelmoralib/src/widgets/curves/ParamEQEditor.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/BuilderTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
 
 #include "basictools/xml_tools.h"
 

@@ -8,9 +8,9 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"

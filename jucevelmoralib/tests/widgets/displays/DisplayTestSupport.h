@@ -6,7 +6,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"

@@ -8,8 +8,8 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 
 #include <juce_opengl/juce_opengl.h>

@@ -6,7 +6,7 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>

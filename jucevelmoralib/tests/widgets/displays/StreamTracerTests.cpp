@@ -6,7 +6,7 @@
 
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

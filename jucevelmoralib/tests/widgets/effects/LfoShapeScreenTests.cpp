@@ -4,10 +4,10 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

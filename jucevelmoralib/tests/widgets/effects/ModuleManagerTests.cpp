@@ -5,7 +5,7 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

@@ -6,11 +6,11 @@
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/declarative/graphics/GridLines.h"
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
-#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 
-#include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/envelopes/MsegPresetBrowser.h"
-#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
-#include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
+#include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
-#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 

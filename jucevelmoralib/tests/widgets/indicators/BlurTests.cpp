@@ -5,8 +5,8 @@
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/widgets/indicators/DispersionText.h"
 #include "jucevelmoralib/src/widgets/indicators/Led.h"
 
-#include "IndicatorTestSupport.h"
+#include "jucevelmoralib/tests/widgets/indicators/IndicatorTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 

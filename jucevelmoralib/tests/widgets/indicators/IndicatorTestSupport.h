@@ -7,9 +7,9 @@
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/UIBuilder.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/MidiTestSupport.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

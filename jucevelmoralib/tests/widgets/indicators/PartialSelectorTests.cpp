@@ -4,9 +4,9 @@
 #include "jucevelmoralib/src/widgets/PartialSelector.h"
 #include "jucevelmoralib/src/widgets/actions/CopySelector.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 
-#include "IndicatorTestSupport.h"
+#include "jucevelmoralib/tests/widgets/indicators/IndicatorTestSupport.h"
 
 #include <filesystem>
 

@@ -4,9 +4,9 @@
 #include "jucevelmoralib/src/widgets/indicators/Cursor.h"
 #include "jucevelmoralib/src/widgets/indicators/JoystickPath.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 
-#include "IndicatorTestSupport.h"
+#include "jucevelmoralib/tests/widgets/indicators/IndicatorTestSupport.h"
 
 #include "basictools/xml_tools.h"
 

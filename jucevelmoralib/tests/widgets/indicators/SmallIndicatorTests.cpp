@@ -14,7 +14,7 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
-#include "IndicatorTestSupport.h"
+#include "jucevelmoralib/tests/widgets/indicators/IndicatorTestSupport.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 
 #include "basictools/CException.h"
 

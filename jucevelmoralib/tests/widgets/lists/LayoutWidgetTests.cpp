@@ -9,8 +9,8 @@
 #include "jucevelmoralib/src/widgets/TextLayout.h"
 #include "jucevelmoralib/src/widgets/WindowResizerButton.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"

@@ -8,8 +8,8 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "jucevelmoralib/src/widgets/UndoSystemDisplay.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
 #include "jucevelmoralib/src/widgets/modulation/SourceEditorForms.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/DispatchTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 

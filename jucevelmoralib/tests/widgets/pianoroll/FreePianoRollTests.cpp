@@ -5,9 +5,9 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/AllocationCounter.h"

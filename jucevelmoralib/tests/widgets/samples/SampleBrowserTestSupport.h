@@ -12,8 +12,8 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/widgets/actions/LinkActionTestSupport.h"
 
 #include "wrapperlib/src/Params/ISamplesManager.h"
 

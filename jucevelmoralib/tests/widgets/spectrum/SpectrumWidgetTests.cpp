@@ -6,8 +6,8 @@
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 

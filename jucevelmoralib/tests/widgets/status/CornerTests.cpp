@@ -5,7 +5,7 @@
 #include "jucevelmoralib/src/widgets/status/Corners.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/status/WebBrowser.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/platform/HostInfo.h"

@@ -7,9 +7,9 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/BuiltGuiFixture.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"

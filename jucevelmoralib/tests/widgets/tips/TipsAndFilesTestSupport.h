@@ -9,11 +9,11 @@
 #include "jucevelmoralib/src/widgets/Highlightable.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
-#include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
-#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
 
 #include <gtest/gtest.h>
 

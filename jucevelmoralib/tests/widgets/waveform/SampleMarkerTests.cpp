@@ -8,11 +8,11 @@
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
-#include "jucevelmoralib/tests/Samples/SampleFileSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
-#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/RealContextSupport.h"
+#include "jucevelmoralib/tests/widgets/SampleFileSupport.h"
 
-#include "WaveformTestSupport.h"
+#include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"

@@ -7,10 +7,10 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
-#include "jucevelmoralib/tests/Samples/SampleFileSupport.h"
-#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/declarative/GLRecorder.h"
+#include "jucevelmoralib/tests/widgets/SampleFileSupport.h"
 
-#include "WaveformTestSupport.h"
+#include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
 

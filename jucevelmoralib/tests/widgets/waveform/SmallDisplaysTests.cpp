@@ -6,7 +6,7 @@
 #include "jucevelmoralib/src/widgets/waveform/ParamLabel.h"
 #include "jucevelmoralib/src/widgets/waveform/WaveformDisplay.h"
 
-#include "WaveformTestSupport.h"
+#include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
 #include <gtest/gtest.h>
 

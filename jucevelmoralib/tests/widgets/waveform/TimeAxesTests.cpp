@@ -8,7 +8,7 @@
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
-#include "WaveformTestSupport.h"
+#include "jucevelmoralib/tests/widgets/waveform/WaveformTestSupport.h"
 
 #include <gtest/gtest.h>
 

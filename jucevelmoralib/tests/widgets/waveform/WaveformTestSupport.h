@@ -7,8 +7,8 @@
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"

@@ -1,0 +1,340 @@
+// Playlist files: their JSON form and registration, the names and paths reading refuses, and the
+// editing operations keeping disk, database and record in step without touching anything outside the
+// playlist's folder.
+
+#include "basictools/CException.h"
+#include "jucevelmoralib/src/core/Json/PlaylistFile.h"
+#include "jucevelmoralib/tests/core/LibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+using namespace Velmora::JuceVelmoraLib;
+using namespace Velmora::JuceVelmoraLib::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInstrument = "Tessary V2";
+
+class PlaylistFileTest : public LibraryFixture
+{
+protected:
+    PlaylistFileTest()
+    {
+        mPad = AddPreset("Tessary V2/User/Mine/Pad");
+        mLead = AddPreset("Tessary V2/User/Mine/Lead");
+    }
+
+    PlaylistFile Open(const std::string& inName)
+    {
+        return PlaylistFile(inName, kInstrument, &mController, &Model(), true, false);
+    }
+    std::string PlaylistFolder(const std::string& inName) const { return mLibrary + "/Tessary V2/Playlists/" + inName; }
+    std::string JsonPath(const std::string& inName) const { return PlaylistFolder(inName) + "/" + inName + ".json"; }
+    Rows PlaylistRows()
+    {
+        return Select("SELECT pi.name, pi.file_path, s.name, pp.idx, pp.uuid FROM Playlist_Presets pp JOIN Preset_Id "
+                      "pi ON pi.key_id = pp.preset_key JOIN Playlist_Songs s ON s.key_id = pp.song_key ORDER BY "
+                      "s.idx, pp.idx");
+    }
+    // "Gig" with songs A (Pad, Lead) and B (Pad), saved.
+    PlaylistFile MakeGig()
+    {
+        PlaylistFile gig = Open("Gig");
+        gig.AddSong("A", -1);
+        gig.AddPresetToSong(mPad, "A", -1);
+        gig.AddPresetToSong(mLead, "A", -1);
+        gig.AddSong("B", -1);
+        gig.AddPresetToSong(mPad, "B", -1);
+        EXPECT_TRUE(gig.Save(true));
+        return gig;
+    }
+    std::vector<PlaylistRow> RowsOf(const PlaylistFile& inPlaylist)
+    {
+        std::vector<PlaylistRow> rows;
+        for (const auto& song : inPlaylist.mData.songs)
+        {
+            PlaylistRow songRow;
+            songRow.isSong = true;
+            songRow.songName = song.name;
+            rows.push_back(songRow);
+            for (const auto& entry : song.presets)
+            {
+                PlaylistRow row;
+                row.songName = song.name;
+                row.entry.idx = entry.idx;
+                row.entry.name = entry.name;
+                row.entry.path = inPlaylist.GetFullPath(entry.path);
+                row.entry.uuid = entry.uuid;
+                rows.push_back(row);
+            }
+        }
+        return rows;
+    }
+
+    std::string mPad;
+    std::string mLead;
+};
+
+} // namespace
+
+TEST_F(PlaylistFileTest, ANewPlaylistHoldsConvertedCopiesUnderItsSongsAndIsRegistered)
+{
+    Open("First").Save(true);
+    PlaylistFile live = Open("Live");
+    EXPECT_EQ(live.mData.idx, 1) << "after the instrument's one playlist";
+    EXPECT_FALSE(fs::exists(JsonPath("Live"))) << "opening writes no file";
+    live.AddSong("Intro", -1);
+    live.AddPresetToSong(mPad, "Intro", -1);
+    ASSERT_TRUE(live.Save(true));
+
+    const auto json = nlohmann::json::parse(ReadText(JsonPath("Live")));
+    EXPECT_EQ(json["version"], 2);
+    EXPECT_EQ(json["name"], "Live");
+    EXPECT_EQ(json["instrument"], "Tessary V2");
+    EXPECT_EQ(json["idx"], 1);
+    const auto& pad = json["songs"][0]["presets"][0];
+    const std::string uuid = pad["uuid"];
+    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}"))) << uuid;
+    EXPECT_EQ(pad["path"], "/Tessary V2/Playlists/Live/Intro/" + uuid + "/Pad");
+    EXPECT_EQ(pad["name"], "Pad");
+
+    const std::string copy = PlaylistFolder("Live") + "/Intro/" + uuid + "/Pad";
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(copy, read, 0));
+    EXPECT_EQ(read.mId.GetPlaylistPreset(), 1);
+    EXPECT_EQ(read.mId.mBank, "User");
+    EXPECT_EQ(PlaylistRows(), (Rows{{"Pad", copy, "Intro", "0", uuid}}));
+    EXPECT_EQ(Select("SELECT name, idx FROM Playlists_V2 ORDER BY idx"), (Rows{{"First", "0"}, {"Live", "1"}}));
+
+    // Inserting by position: clamped to the end, or first with the others renumbered.
+    live.AddPresetToSong(mLead, "Intro", 10);
+    live.AddPresetToSong(mLead, "Intro", 0);
+    std::vector<std::pair<std::string, int>> order;
+    for (const auto& entry : live.mData.songs[0].presets)
+        order.emplace_back(entry.name, entry.idx);
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, int>>{{"Lead", 0}, {"Pad", 1}, {"Lead", 2}}));
+    live.AddPresetToSong(mPad, "No such song", 0);
+    EXPECT_EQ(live.mData.songs[0].presets.back().name, "Pad") << "to the end of the last song";
+    live.AddPresetToSong(mLibrary + "/Tessary V2/User/Mine/Gone", "Intro", -1);
+    EXPECT_EQ(live.mData.songs[0].presets.size(), 4u) << "an unreadable preset is not added";
+    EXPECT_TRUE(mLog.Contains("Preset " + mLibrary + "/Tessary V2/User/Mine/Gone could not be read"));
+
+    PlaylistFile empty = Open("Empty");
+    empty.AddPresetToLastSong(mPad);
+    ASSERT_EQ(empty.mData.songs.size(), 1u);
+    EXPECT_EQ(empty.mData.songs[0].name, "Song 1");
+}
+
+// The preset rows are rebuilt only when every song of the playlist has its row, an empty song too;
+// otherwise the old rows and the file stay. Copies are written by the preset manager.
+TEST_F(PlaylistFileTest, RowsAreRebuiltOnlyWithEverySongsRowAndCopiesAreWrittenByTheManager)
+{
+    PlaylistFile gig = MakeGig();
+    gig.AddSong("C", -1);
+    ASSERT_TRUE(gig.Save(true));
+    const Rows rows = PlaylistRows();
+    const std::string text = ReadText(JsonPath("Gig"));
+    Model().DeletePlaylistSong(gig.GetPlaylistKey(), "C");
+    gig.mData.songs[0].presets.pop_back();
+    EXPECT_FALSE(gig.UpdateDatabase());
+    EXPECT_FALSE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows(), rows);
+    EXPECT_EQ(ReadText(JsonPath("Gig")), text);
+
+    mPresetManager.mRefuseWrites = true;
+    gig.AddPresetToSong(mLead, "B", -1);
+    EXPECT_EQ(gig.mData.songs[1].presets.size(), 1u) << "a copy the manager did not write is not added";
+    EXPECT_TRUE(mLog.Contains(" could not be written"));
+}
+
+TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyAndIsKeptAside)
+{
+    Open("First").Save(true);
+    WriteText(JsonPath("Old"), R"({"version":1,"name":"Renamed","instrument":"Other","songs":[]})");
+    {
+        PlaylistFile old = Open("Old");
+        EXPECT_EQ(old.mData.idx, 1) << "the instrument's playlist count";
+        EXPECT_EQ(old.mData.name, "Old");
+        EXPECT_EQ(old.mData.instrument, "Tessary V2");
+        ASSERT_TRUE(old.Save(true));
+    }
+    const auto upgraded = nlohmann::json::parse(ReadText(JsonPath("Old")));
+    EXPECT_EQ(upgraded["version"], 2);
+    EXPECT_EQ(upgraded["idx"], 1);
+
+    const std::string pad =
+        R"({"name":"Pad","uuid":"0000-0000-0000-0000","path":"/Tessary V2/Playlists/Bad/S/0000-0000-0000-0000/Pad","idx":0})";
+    const auto file = [&](const std::string& inSong, const std::string& inPreset)
+    {
+        return R"({"version":2,"name":"Bad","instrument":"Tessary V2","idx":0,"songs":[{"name":")" + inSong +
+               R"(","idx":0,"presets":[)" + inPreset + "]}]}";
+    };
+    const struct
+    {
+        const char* mName;
+        std::string mText;
+    } cases[] = {
+        {"song ..", file("..", "")},
+        {"song a/b", file("a/b", "")},
+        {"empty song", file("", "")},
+        {"song with a line break", file("a\\nb", "")},
+        {"uuid ..", file("S", std::string(pad).replace(pad.find("0000-0000-0000-0000"), 19, ".."))},
+        {"path out of the library",
+         file("S", std::string(pad).replace(pad.find("/Tessary V2/Playlists"), 21, "/../../etc"))},
+        {"path without its separator", file("S", std::string(pad).replace(pad.find("/Tessary"), 1, ""))},
+        {"version 2 without idx", R"({"version":2,"name":"Bad","instrument":"Tessary V2","songs":[]})"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::remove_all(PlaylistFolder("Bad"));
+        WriteText(JsonPath("Bad"), c.mText);
+        PlaylistFile bad = Open("Bad");
+        EXPECT_EQ(bad.GetReadState(), JsonReadState::kInvalid);
+        EXPECT_TRUE(bad.mData.songs.empty());
+        bad.RemoveSong("");
+        bad.RemoveSong("..");
+        EXPECT_TRUE(fs::exists(JsonPath("Bad"))) << "nothing removed";
+        ASSERT_TRUE(bad.Save(true));
+        EXPECT_EQ(ReadText(JsonPath("Bad") + ".invalid"), c.mText);
+    }
+    EXPECT_THROW(Open("../Escape"), Velmora::CException);
+    EXPECT_THROW(Open("Gig").AddSong("", -1), Velmora::CException);
+}
+
+TEST_F(PlaylistFileTest, RowsMovingAPresetToAnotherSongMoveItsFolderAndItsRow)
+{
+    PlaylistFile gig = MakeGig();
+    const auto leadEntry = gig.mData.songs[0].presets[1];
+    const std::string oldPath = gig.GetFullPath(leadEntry.path);
+    std::vector<PlaylistRow> rows = RowsOf(gig);
+    // A stray preset row before every song, and Lead dragged to the front of B.
+    rows.insert(rows.begin(), rows[1]);
+    const PlaylistRow lead = rows[3];
+    rows.erase(rows.begin() + 3);
+    rows.insert(rows.begin() + 4, lead);
+    gig.SetSongsFromRows(rows);
+    ASSERT_TRUE(gig.Save(true));
+
+    const std::string newPath = PlaylistFolder("Gig") + "/B/" + leadEntry.uuid + "/Lead";
+    EXPECT_TRUE(fs::exists(newPath));
+    EXPECT_FALSE(fs::exists(fs::path(oldPath).parent_path()));
+    const Rows saved = PlaylistRows();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved[1], (Rows::value_type{"Lead", newPath, "B", "0", leadEntry.uuid}));
+    EXPECT_EQ(saved[2][2], "B");
+    EXPECT_EQ(saved[2][3], "1");
+    EXPECT_EQ(gig.mData.songs[0].presets.size(), 1u);
+
+    // Song A's folder becomes a link: the rows name the copy through it, and nothing moves or goes.
+    const std::string a = PlaylistFolder("Gig") + "/A";
+    fs::rename(a, PlaylistFolder("Gig") + "/A real");
+    fs::create_directory_symlink("A real", a);
+    std::vector<PlaylistRow> linked = RowsOf(gig);
+    linked[1].entry.path = a + "/" + linked[1].entry.uuid + "/Pad";
+    gig.SetSongsFromRows(linked);
+    EXPECT_TRUE(fs::exists(PlaylistFolder("Gig") + "/A real/" + linked[1].entry.uuid + "/Pad"));
+    ASSERT_EQ(gig.mData.songs[0].presets.size(), 1u);
+    EXPECT_EQ(gig.mData.songs[0].presets[0].uuid, linked[1].entry.uuid);
+}
+
+TEST_F(PlaylistFileTest, RenamingMovesTheFolderThenTheFileAndEveryPath)
+{
+    PlaylistFile gig = MakeGig();
+    const std::string uuid = gig.mData.songs[1].presets[0].uuid;
+    gig.Rename("Tour");
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Gig")));
+    ASSERT_TRUE(fs::exists(JsonPath("Tour")));
+    const auto json = nlohmann::json::parse(ReadText(JsonPath("Tour")));
+    EXPECT_EQ(json["name"], "Tour");
+    EXPECT_EQ(json["songs"][1]["presets"][0]["path"], "/Tessary V2/Playlists/Tour/B/" + uuid + "/Pad");
+    EXPECT_EQ(Select("SELECT name FROM Playlists_V2"), (Rows{{"Tour"}}));
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows()[2][1], PlaylistFolder("Tour") + "/B/" + uuid + "/Pad");
+
+    gig.RenameSong("B", "Encore");
+    EXPECT_TRUE(fs::exists(PlaylistFolder("Tour") + "/Encore/" + uuid + "/Pad"));
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows()[2][2], "Encore");
+
+    EXPECT_TRUE(gig.RenamePreset(uuid, "Soft Pad"));
+    EXPECT_FALSE(gig.RenamePreset(uuid, "../x"));
+    EXPECT_TRUE(fs::exists(PlaylistFolder("Tour") + "/Encore/" + uuid + "/Soft Pad"));
+    EXPECT_TRUE(gig.UpdateUUID("Encore", uuid, "aaaa-bbbb-cccc-dddd"));
+    EXPECT_TRUE(fs::exists(PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad"));
+    EXPECT_FALSE(gig.UpdateUUID("Encore", "ffff-ffff-ffff-ffff", "1111-1111-1111-1111"));
+    EXPECT_TRUE(mLog.Contains("[PlaylistFile::UpdateUUID] Preset not found : ffff-ffff-ffff-ffff"));
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows()[2],
+              (Rows::value_type{"Soft Pad", PlaylistFolder("Tour") + "/Encore/aaaa-bbbb-cccc-dddd/Soft Pad", "Encore",
+                                "0", "aaaa-bbbb-cccc-dddd"}));
+}
+
+TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)
+{
+    PlaylistFile gig = MakeGig();
+    gig.AddSong("C", -1);
+    const std::string songB = PlaylistFolder("Gig") + "/B";
+    gig.RemoveSong("B");
+    EXPECT_FALSE(fs::exists(songB));
+    ASSERT_EQ(gig.mData.songs.size(), 2u);
+    EXPECT_EQ(gig.mData.songs[1].name, "C");
+    EXPECT_EQ(gig.mData.songs[1].idx, 1);
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows().size(), 2u);
+    EXPECT_EQ(Select("SELECT count(*) FROM Playlist_Songs"), (Rows{{"2"}}));
+
+    // A user's own preset named by an entry is neither deleted nor loses its row.
+    PlaylistPresetEntry foreign;
+    foreign.idx = 0;
+    foreign.name = "Pad";
+    foreign.path = mPad;
+    foreign.uuid = "0000-0000-0000-0000";
+    gig.RemovePresets({foreign});
+    gig.RemovePresetFile(mLibrary + "/Tessary V2/Playlists/Gig/Gig.json");
+    EXPECT_TRUE(fs::exists(mPad));
+    EXPECT_TRUE(fs::exists(JsonPath("Gig")));
+    EXPECT_FALSE(Model().GetPresetKeyFromPath(mPad).empty());
+
+    // A placeholder touches nothing; a real entry goes with its uuid folder and row.
+    const auto first = gig.mData.songs[0].presets[0];
+    PlaylistPresetEntry placeholder;
+    placeholder.idx = 0;
+    placeholder.uuid = first.uuid;
+    placeholder.isEmptySlot = true;
+    gig.RemovePresets({placeholder});
+    EXPECT_TRUE(fs::exists(gig.GetFullPath(first.path)));
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows().size(), 1u);
+    EXPECT_EQ(gig.mData.songs[0].presets[0].idx, 0);
+
+    gig.RemoveAll();
+    EXPECT_FALSE(fs::exists(PlaylistFolder("Gig")));
+    EXPECT_TRUE(fs::exists(mLibrary + "/Tessary V2/Playlists"));
+    EXPECT_TRUE(Select("SELECT key_id FROM Playlists_V2").empty());
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path IN (?, ?)", {mPad, mLead}), (Rows{{"2"}}));
+    EXPECT_TRUE(fs::exists(mPad) && fs::exists(mLead)) << "the sources stay";
+}
+
+TEST_F(PlaylistFileTest, DuplicatesCopyEveryPresetThatCanStillBeReadAndVanishedCopiesAreDropped)
+{
+    PlaylistFile gig = MakeGig();
+    const std::string leadCopy = gig.GetFullPath(gig.mData.songs[0].presets[1].path);
+    fs::remove(leadCopy);
+    PlaylistFile copy = gig.Duplicate("Gig Copy");
+    ASSERT_EQ(copy.mData.songs.size(), 2u);
+    EXPECT_EQ(copy.mData.songs[0].presets.size(), 1u) << "the vanished copy is left out";
+    EXPECT_NE(copy.mData.songs[0].presets[0].uuid, gig.mData.songs[0].presets[0].uuid);
+    ASSERT_TRUE(copy.Save(true));
+    EXPECT_TRUE(fs::exists(copy.GetFullPath(copy.mData.songs[1].presets[0].path)));
+
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_TRUE(mLog.Contains("[PlaylistFile::CheckPresets] Couldn't find preset key or file : " + leadCopy));
+    EXPECT_EQ(gig.mData.songs[0].presets.size(), 1u);
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path = ?", {leadCopy}), (Rows{{"0"}}));
+}

@@ -1,0 +1,317 @@
+// Tag files: the compact sorted form, what reading refuses (and keeps aside), safe writes, the repair
+// on opening, and the tag's rows in the database.
+
+#include "basictools/CException.h"
+#include "basictools/testing/PermissionOverride.h"
+#include "jucevelmoralib/src/core/Json/TagFile.h"
+#include "jucevelmoralib/tests/core/LibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace Velmora::JuceVelmoraLib;
+using namespace Velmora::JuceVelmoraLib::Testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRedJson =
+    R"({"color":"E41D1D","display_name":"Red","idx":0,"name":"Red","presets":[],"show_in_menu":true,"version":1})";
+
+// A tag file without a database: only the reading and writing of JsonFile.
+class PlainTagFile : public JsonFile<JsonData::Tag>
+{
+public:
+    explicit PlainTagFile(const std::string& inPath) : JsonFile(nullptr, nullptr, inPath) {}
+    bool Save(bool) override { return SerializeJsonFile(mPath, mData); }
+    bool UpdateDatabase() override { return true; }
+};
+
+class JsonFileTest : public ::testing::Test
+{
+protected:
+    std::string PathOf(const std::string& inName) const { return (mFolder / inName).string(); }
+
+    Velmora::Testing::LogCapture mLog;
+    Velmora::Testing::TempFolder mFolder{"json"};
+};
+
+std::string TagText(const std::string& inReplace, const std::string& inBy)
+{
+    std::string text = R"({"color":"A751FF","display_name":"Mine","idx":5,"name":"Purple","presets":[)"
+                       R"({"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"}],)"
+                       R"("show_in_menu":false,"version":1})";
+    if (!inReplace.empty())
+        text.replace(text.find(inReplace), inReplace.size(), inBy);
+    return text;
+}
+
+} // namespace
+
+TEST_F(JsonFileTest, TheRedTagIsWrittenCompactWithSortedKeysAndTheSameBytesEachTime)
+{
+    PlainTagFile file(PathOf("deep/er/Red.json"));
+    file.mData = kDefaultTags[0];
+    ASSERT_TRUE(file.Save(false)) << "missing folders are made";
+    EXPECT_EQ(ReadText(PathOf("deep/er/Red.json")), kRedJson);
+
+    file.mData.display_name = "Rød Ünïcode";
+    file.mData.presets.push_back({"Pad", "/Tessary V2/User/Mine/Pad", 12});
+    ASSERT_TRUE(file.Save(false));
+    const std::string once = ReadText(PathOf("deep/er/Red.json"));
+    ASSERT_TRUE(file.Save(false));
+    EXPECT_EQ(ReadText(PathOf("deep/er/Red.json")), once);
+    EXPECT_NE(once.find("\"Rød Ünïcode\""), std::string::npos) << once;
+    EXPECT_NE(once.find(R"({"date_added":12,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"})"), std::string::npos);
+    EXPECT_EQ(once.find('\n'), std::string::npos);
+}
+
+TEST_F(JsonFileTest, ReadingAcceptsOnlyValuesThatFitAndKeepsARefusedFileAside)
+{
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string big = TagText("\"Mine\"", "\"" + std::string(kMaxJsonFileBytes, 'x') + "\"");
+    struct Case
+    {
+        const char* mName;
+        std::string mText;
+        JsonReadState mState;
+        int mIdx = 0;
+        int mVersion = 0;
+        uint64_t mDateAdded = 0;
+    };
+    const Case cases[] = {
+        {"plain", TagText("", ""), JsonReadState::kRead, 5, 1, 1700000000},
+        {"version 7", TagText("\"version\":1", "\"version\":7"), JsonReadState::kRead, 5, 7, 1700000000},
+        {"floating idx", TagText("\"idx\":5", "\"idx\":2.9"), JsonReadState::kRead, 2, 1, 1700000000},
+        {"boolean idx", TagText("\"idx\":5", "\"idx\":true"), JsonReadState::kRead, 1, 1, 1700000000},
+        {"floating date", TagText("1700000000", "12.75"), JsonReadState::kRead, 5, 1, 12},
+        {"extra keys", TagText("\"idx\":5", "\"idx\":5,\"mood\":[1,{}]"), JsonReadState::kRead, 5, 1, 1700000000},
+        {"numeric flag", TagText("\"show_in_menu\":false", "\"show_in_menu\":1"), JsonReadState::kInvalid},
+        {"huge idx", TagText("\"idx\":5", "\"idx\":1e300"), JsonReadState::kInvalid},
+        {"idx past int", TagText("\"idx\":5", "\"idx\":2147483648"), JsonReadState::kInvalid},
+        {"negative date", TagText("1700000000", "-5"), JsonReadState::kInvalid},
+        {"negative floating date", TagText("1700000000", "-0.5e3"), JsonReadState::kInvalid},
+        {"missing key", TagText("\"color\":\"A751FF\",", ""), JsonReadState::kInvalid},
+        {"entry without date", TagText("\"date_added\":1700000000,", ""), JsonReadState::kInvalid},
+        {"presets not an array",
+         TagText(R"([{"date_added":1700000000,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"}])", "{}"),
+         JsonReadState::kInvalid},
+        {"not an object", "[1,2]", JsonReadState::kInvalid},
+        {"comment", "/* c */" + TagText("", ""), JsonReadState::kUnreadable},
+        {"trailing comma", TagText("\"version\":1", "\"version\":1,"), JsonReadState::kUnreadable},
+        {"empty", "", JsonReadState::kUnreadable},
+        {"100,000 levels", deep, JsonReadState::kUnreadable},
+        {"over 1 MiB", big, JsonReadState::kUnreadable},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::string path = PathOf(std::string(c.mName) + ".json");
+        WriteText(path, c.mText);
+        mLog.Clear();
+        PlainTagFile file(path);
+        EXPECT_EQ(file.GetReadState(), c.mState);
+        if (c.mState == JsonReadState::kRead)
+        {
+            EXPECT_EQ(file.mData.idx, c.mIdx);
+            EXPECT_EQ(file.mData.version, c.mVersion);
+            ASSERT_EQ(file.mData.presets.size(), 1u);
+            EXPECT_EQ(file.mData.presets[0].date_added, c.mDateAdded);
+            ASSERT_TRUE(file.Save(false));
+            EXPECT_FALSE(fs::exists(path + ".invalid"));
+            const std::string written = ReadText(path);
+            EXPECT_NE(written.find("\"version\":1}"), std::string::npos) << "always written as version 1";
+            EXPECT_EQ(written.find("mood"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(file.mData, JsonData::Tag{}) << "the defaults stay";
+        EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json file is not valid " + file.GetPath()));
+        file.mData = kDefaultTags[0];
+        ASSERT_TRUE(file.Save(false));
+        EXPECT_EQ(ReadText(path + ".invalid"), c.mText) << "what the user had is kept";
+        EXPECT_EQ(ReadText(path), kRedJson);
+    }
+}
+
+TEST_F(JsonFileTest, AFailedWriteReturnsFalseAndLeavesTheOldFileWhole)
+{
+    const fs::path folder = mFolder / "Tags";
+    const std::string path = (folder / "Red.json").string();
+    WriteText(path, kRedJson);
+    PlainTagFile file(path);
+    file.mData.display_name = "Changed";
+    bool saved = true;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    Velmora::Testing::RunWithoutPermissionOverride([&] { saved = file.Save(false); });
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(mLog.Contains("Could not write " + path + ": Permission denied"));
+    EXPECT_EQ(ReadText(path), kRedJson);
+
+    file.mData.display_name = std::string("\xC3", 1); // not UTF-8
+    EXPECT_FALSE(file.Save(false));
+    EXPECT_TRUE(mLog.Contains("[INVALID JSON] The json data is not valid " + path));
+    EXPECT_EQ(ReadText(path), kRedJson);
+}
+
+class TagFileTest : public LibraryFixture
+{
+protected:
+    std::string TagPath(const std::string& inName) const { return mLibrary + "/Shared/Tags/" + inName + ".json"; }
+    Rows TagRow(const std::string& inName)
+    {
+        return Select("SELECT name, display_name, idx, show_in_menu, color FROM Tags_V2 WHERE name = ?", {inName});
+    }
+};
+
+TEST_F(TagFileTest, OpeningRepairsTheRecordAndBringsItsRowInStep)
+{
+    {
+        TagFile red("Red", &mController);
+        EXPECT_EQ(red.mData, kDefaultTags[0]);
+        EXPECT_FALSE(red.GetTagKey().empty());
+        EXPECT_FALSE(fs::exists(TagPath("Red"))) << "opening writes no file";
+        ASSERT_TRUE(red.Save(true));
+        EXPECT_EQ(ReadText(TagPath("Red")), kRedJson);
+    }
+    EXPECT_EQ(TagRow("Red"), (Rows{{"Red", "Red", "0", "1", "E41D1D"}}));
+
+    struct Case
+    {
+        const char* mName;
+        std::string mText;
+        JsonData::Tag mExpected;
+    };
+    JsonData::Tag renamedBlue = kDefaultTags[4];
+    renamedBlue.display_name = "Bass";
+    renamedBlue.idx = 9;
+    renamedBlue.show_in_menu = true;
+    const Case cases[] = {
+        {"Blue",
+         R"({"color":"FF0000","display_name":"Bass","idx":9,"name":"Blue","presets":[],"show_in_menu":true,"version":3})",
+         renamedBlue},
+        {"Green",
+         R"({"color":"2C8F06","display_name":"G","idx":3,"name":"Red","presets":[{"date_added":1,"name":"a","path":"/a"}],)"
+         R"("show_in_menu":true,"version":1})",
+         kDefaultTags[3]},
+        {"Yellow",
+         R"({"color":"FFB628","display_name":"","idx":2,"name":"Yellow","presets":[],"show_in_menu":false,"version":1})",
+         kDefaultTags[2]},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        WriteText(TagPath(c.mName), c.mText);
+        TagFile tag(c.mName, &mController);
+        EXPECT_EQ(tag.mData, c.mExpected);
+        EXPECT_EQ(TagRow(c.mName), (Rows{{c.mName, c.mExpected.display_name, std::to_string(c.mExpected.idx),
+                                          c.mExpected.show_in_menu ? "1" : "0", c.mExpected.color}}));
+    }
+
+    for (const char* name : {"Pink", "red"})
+    {
+        try
+        {
+            TagFile tag(name, &mController);
+            ADD_FAILURE() << name << " opened";
+        }
+        catch (const Velmora::CException& inError)
+        {
+            EXPECT_EQ(inError.GetText(), "Tag " + std::string(name) + " not defined.");
+        }
+        EXPECT_TRUE(mLog.Contains(" [TagFile::Init] Failed to init tag " + std::string(name)));
+    }
+    EXPECT_TRUE(TagRow("Pink").empty());
+}
+
+TEST_F(TagFileTest, PresetsComeAndGoWithTheirRowsAndAFirstPresetShowsAHiddenTag)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
+    const std::string rowless = AddPreset("Tessary V2/User/Mine/No Row", false);
+    {
+        TagFile purple("Purple", &mController);
+        ASSERT_FALSE(purple.mData.show_in_menu);
+        ASSERT_TRUE(purple.AddPreset(pad));
+        EXPECT_EQ(TagRow("Purple")[0][3], "1") << "shown in menus at once";
+        EXPECT_TRUE(purple.mData.show_in_menu);
+        const uint64_t firstDate = purple.mData.presets[0].date_added;
+        ASSERT_TRUE(purple.AddPreset(pad));
+        ASSERT_TRUE(purple.AddPreset(lead));
+        ASSERT_TRUE(purple.AddPreset(rowless));
+        EXPECT_FALSE(purple.AddPreset("/elsewhere/Pad")) << "only presets of the library";
+        ASSERT_EQ(purple.mData.presets.size(), 3u);
+        EXPECT_EQ(purple.mData.presets[0].date_added, firstDate);
+        EXPECT_EQ(purple.mData.presets[0].path, "/Tessary V2/User/Mine/Pad");
+        EXPECT_EQ(purple.mData.presets[0].name, "Pad");
+        ASSERT_TRUE(purple.Save(true));
+    }
+    const std::string rowsOfPurple = "SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                                     "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Purple' "
+                                     "ORDER BY pi.name";
+    EXPECT_EQ(Select(rowsOfPurple), (Rows{{"Lead"}, {"Pad"}})) << "a file without a row stays out of the table";
+
+    // The lead's file vanishes: its entry and its row go, with a line naming it.
+    fs::remove(lead);
+    {
+        TagFile purple("Purple", &mController);
+        EXPECT_EQ(purple.mData.presets.size(), 3u);
+        purple.RemovePreset(pad);
+        ASSERT_TRUE(purple.Save(true));
+        EXPECT_EQ(purple.mData.presets.size(), 1u);
+        EXPECT_EQ(purple.mData.presets[0].name, "No Row");
+        EXPECT_TRUE(purple.mData.show_in_menu) << "losing presets never hides a tag";
+    }
+    EXPECT_TRUE(mLog.Contains("[TagFile::CheckPresets] Couldn't find preset key or file : /Tessary V2/User/Mine/Lead"));
+    EXPECT_TRUE(Select(rowsOfPurple).empty());
+    EXPECT_TRUE(Select("SELECT key_id FROM Preset_Id WHERE name = 'Lead'").empty()) << "the stale row is gone";
+    EXPECT_EQ(TagRow("Purple")[0][3], "1");
+
+    // Red is shown already: its first preset touches no row.
+    {
+        TagFile red("Red", &mController);
+        Model().GetDatabase().execute("UPDATE Tags_V2 SET show_in_menu = 0 WHERE name = 'Red'");
+        ASSERT_TRUE(red.AddPreset(pad));
+        EXPECT_EQ(TagRow("Red")[0][3], "0");
+    }
+}
+
+TEST_F(TagFileTest, AFailedRebuildRollsBackAndWritesNothing)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    {
+        TagFile red("Red", &mController);
+        ASSERT_TRUE(red.AddPreset(pad));
+        ASSERT_TRUE(red.Save(true));
+    }
+    const std::string before = ReadText(TagPath("Red"));
+    Model().GetDatabase().execute("CREATE TRIGGER refuse BEFORE INSERT ON Preset_Tags_V2 BEGIN SELECT RAISE(ABORT, "
+                                  "'refused'); END");
+    TagFile red("Red", &mController);
+    red.mData.display_name = "Changed";
+    EXPECT_FALSE(red.Save(true));
+    EXPECT_EQ(ReadText(TagPath("Red")), before);
+    EXPECT_EQ(Select("SELECT count(*) FROM Preset_Tags_V2"), (Rows{{"1"}})) << "the deletion was rolled back";
+}
+
+TEST_F(TagFileTest, APopulationWritesTheSevenTagFilesAndDropsOtherTagRows)
+{
+    const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
+    Model().InsertTag("Pink", "Pink", 7, true, "FF00FF");
+    WriteText(TagPath("Blue"), R"({"color":"0087CC","display_name":"Bass","idx":4,"name":"Blue","presets":[)"
+                               R"({"date_added":5,"name":"Pad","path":"/Tessary V2/User/Mine/Pad"}],)"
+                               R"("show_in_menu":true,"version":1})");
+    RecordingBrowserController populating((mFolder / "db.db3").string(), &mPresetManager, {"Tessary V2"});
+    populating.Initialize(true, false, false);
+
+    for (const JsonData::Tag& tag : kDefaultTags)
+        EXPECT_TRUE(fs::exists(TagPath(tag.name))) << tag.name;
+    EXPECT_EQ(ReadText(TagPath("Red")), kRedJson);
+    EXPECT_EQ(Select("SELECT name FROM Tags_V2 ORDER BY idx"),
+              (Rows{{"Red"}, {"Orange"}, {"Yellow"}, {"Green"}, {"Blue"}, {"Purple"}, {"Gray"}}));
+    EXPECT_EQ(Select("SELECT t.display_name, pi.file_path FROM Preset_Tags_V2 pt JOIN Tags_V2 t ON t.key_id = "
+                     "pt.tag_key JOIN Preset_Id pi ON pi.key_id = pt.preset_key"),
+              (Rows{{"Bass", pad}}));
+}

@@ -1,0 +1,332 @@
+// Preset archives: what an export writes, what an import accepts and refuses, and the preset
+// manager's filing of imported presets.
+
+#include "jucevelmoralib/src/core/Preset/PresetExchange.h"
+
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/Preset/PresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include "jucevelmoralib/tests/core/PluginManagerSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
+#include "ziptool/src/ZipTool.h"
+#include "ziptool/tests/ZipArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+using Velmora::ReadFileToString;
+namespace fs = std::filesystem;
+using ZipTool::Testing::MakeRawZip;
+using ZipTool::Testing::RawEntry;
+
+PresetData MakePreset(const std::string& inName, const std::string& inBank, bool inFactory = false)
+{
+    PresetData preset;
+    preset.mId = PresetDataId(inName, inBank, 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mId.mFactory = inFactory;
+    preset.mId.mType = "Pad";
+    return preset;
+}
+
+void WriteAll(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::vector<std::string> FilesBelow(const fs::path& inFolder)
+{
+    std::vector<std::string> files;
+    if (!fs::exists(inFolder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(inFolder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class PresetArchives : public ::testing::Test
+{
+protected:
+    fs::path Archive(const std::string& inName = "bank.zip") const { return mFolder.Path() / inName; }
+    std::string Packs() const { return (mFolder.Path() / "packs").string(); }
+
+    Velmora::Testing::LogCapture mLog;
+    Velmora::Testing::TempFolder mFolder{"presetarchives"};
+};
+
+TEST_F(PresetArchives, ExportedPresetsReadBackAsUserPresetsThatRememberTheirFactoryOrigin)
+{
+    WriteAll(fs::path(Packs()) / "Mine.png", "picture bytes");
+    const std::vector<PresetData> presets{MakePreset("Pad", "Mine"), MakePreset("Lead", "Shipped", true),
+                                          MakePreset("Pad", "Mine")};
+    const PresetExchangeResult written = WritePresetsArchive(Archive(), presets, Packs());
+    ASSERT_TRUE(written.mOk) << written.mMessage;
+
+    // The archive's own entries, as another machine unpacks them.
+    Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
+    ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
+    EXPECT_EQ(FilesBelow(unpacked.Path()),
+              (std::vector<std::string>{"Tessary V2/User/Mine.png", "Tessary V2/User/Mine/Pad",
+                                        "Tessary V2/User/Shipped/Lead"}))
+        << "the second Pad of Mine is skipped, the bank picture rides along";
+
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    const std::string otherPacks = (mFolder.Path() / "other-packs").string();
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, otherPacks));
+    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].mId.mName, "Pad");
+    EXPECT_EQ(read[1].mId.mName, "Lead");
+    EXPECT_FALSE(read[1].mId.mFactory) << "a factory preset travels as a user preset";
+    EXPECT_EQ(read[1].mId.GetOriginalPackName(), "Shipped");
+    EXPECT_EQ(read[1].mId.GetOriginalPresetName(), "Lead");
+    EXPECT_TRUE(read[1].mId.GetOriginalFactory());
+    EXPECT_EQ(ReadFileToString(fs::path(otherPacks) / "Mine.png"), "picture bytes");
+}
+
+TEST_F(PresetArchives, AFailedExportNamesItsCauseAndKeepsTheOlderArchive)
+{
+    WriteAll(Archive(), "older archive");
+    const struct
+    {
+        std::vector<PresetData> mPresets;
+        const char* mMessage;
+    } cases[] = {
+        {{}, "Cannot export an empty preset list"},
+        {{MakePreset("Pad", "Mine"), MakePreset("../x", "Mine")}, "Cannot export preset ../x"},
+        {{MakePreset("Pad", "../../outside")}, "Cannot export preset Pad"},
+    };
+    for (const auto& testCase : cases)
+    {
+        const PresetExchangeResult result = WritePresetsArchive(Archive(), testCase.mPresets, Packs());
+        EXPECT_FALSE(result.mOk);
+        EXPECT_EQ(result.mMessage, testCase.mMessage);
+        EXPECT_EQ(ReadFileToString(Archive()), "older archive");
+    }
+    EXPECT_EQ(FilesBelow(mFolder.Path()), std::vector<std::string>{"bank.zip"}) << "no temporary is left behind";
+    EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "outside"));
+}
+
+TEST_F(PresetArchives, ImportsRefuseWhatWouldLeaveTheirFoldersAndListWhatDidNotRead)
+{
+    const std::string good = WritePresetArchive(MakePreset("Good", "Mine"));
+    const std::string climbingBank = WritePresetArchive(MakePreset("Evil", "../x"));
+    WriteAll(Archive("mixed.zip"), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good),
+                                               RawEntry("Tessary V2/User/Mine/Evil", climbingBank),
+                                               RawEntry("Tessary V2/User/Mine/Noise", "not a preset")}));
+    WriteAll(Archive("climbing.zip"),
+             MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good), RawEntry("../../escaped", good)}));
+
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    EXPECT_FALSE(ReadPresetsArchive(Archive("climbing.zip"), read, failed, Packs()))
+        << "an entry climbing out refuses the whole archive";
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "escaped"));
+
+    // The same archive once more, now with the entry names fine: the climbing bank and the noise fail.
+    ASSERT_TRUE(ReadPresetsArchive(Archive("mixed.zip"), read, failed, Packs()));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].mId.mName, "Good");
+    std::vector<std::string> failedNames;
+    for (const PresetDataId& id : failed)
+        failedNames.push_back(id.mName);
+    EXPECT_EQ(failedNames, (std::vector<std::string>{"Evil", "Noise"}));
+
+    EXPECT_FALSE(ReadPresetsArchive(mFolder.Path(), read, failed, Packs())) << "a folder is no archive";
+    EXPECT_FALSE(ReadPresetsArchive(Archive("none.zip"), read, failed, Packs()));
+}
+
+// Sample files travel under the archive's samples folder: each travelling path once, unreadable or
+// climbing ones left out while the presets still go.
+TEST_F(PresetArchives, AnExportStoresEachPresetsSampleFilesOnceBesideThePresets)
+{
+    WriteAll(mFolder.Path() / "lib" / "kick.wav", "kick bytes");
+    const PresetFilesCollector collect = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
+    {
+        const std::string lib = (mFolder.Path() / "lib").string();
+        ioPreset.mStringValues["sample"] = "User/Mine/kick.wav";
+        ioFiles.push_back({lib + "/kick.wav", "User/Mine/kick.wav", lib});
+        ioFiles.push_back({lib + "/missing.wav", "User/Mine/missing.wav", lib});
+        ioFiles.push_back({lib + "/kick.wav", "../kick.wav", lib});
+    };
+    ASSERT_TRUE(
+        WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine"), MakePreset("Lead", "Mine")}, Packs(), collect).mOk);
+
+    Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
+    ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
+    EXPECT_EQ(FilesBelow(unpacked.Path()),
+              (std::vector<std::string>{"Samples/User/Mine/kick.wav", "Tessary V2/User/Mine/Lead",
+                                        "Tessary V2/User/Mine/Pad"}));
+    EXPECT_EQ(ReadFileToString(unpacked.Path() / "Samples/User/Mine/kick.wav"), "kick bytes");
+    EXPECT_TRUE(mLog.Contains("missing.wav could not be exported in the zip"));
+    EXPECT_TRUE(mLog.Contains("Additional file refused: ../kick.wav"));
+
+    // The archived presets name the travelling path; the sample entry is no preset that failed.
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs()));
+    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].mStringValues["sample"], "User/Mine/kick.wav");
+}
+
+// The placer sees every sample file with each accepted preset in turn and decides what is written;
+// what it leaves relative, and anything already at a destination, is not.
+TEST_F(PresetArchives, AnImportWritesOnlyTheSampleFilesEachPresetPlaces)
+{
+    const fs::path target = mFolder.Path() / "samples";
+    WriteAll(target / "taken.wav", "older");
+    WriteAll(Archive(),
+             MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", WritePresetArchive(MakePreset("Good", "Mine"))),
+                         RawEntry("Tessary V2/User/Mine/Evil", WritePresetArchive(MakePreset("Evil", "../x"))),
+                         RawEntry("Tessary V2/User/Mine/Keys", WritePresetArchive(MakePreset("Keys", "Mine"))),
+                         RawEntry("Samples/User/a.wav", "a bytes"), RawEntry("Samples/User/b.wav", "b bytes"),
+                         RawEntry("Samples/User/taken.wav", "newer")}));
+
+    std::vector<std::string> offers;
+    const ImportedFilesPlacer place = [&](PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles)
+    {
+        std::string offered = ioPreset.mId.mName + ":";
+        for (PresetFileToImport& file : ioFiles)
+        {
+            offered += " " + file.mDestination;
+            // Good places a.wav and taken.wav; b.wav stays relative.
+            if (ioPreset.mId.mName == "Good" && file.mDestination != "User/b.wav")
+                file.mDestination = (target / fs::path(file.mDestination).filename()).string();
+        }
+        offers.push_back(offered);
+        ioPreset.mStringValues["placed"] = "yes";
+    };
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs(), place));
+
+    EXPECT_EQ(offers, (std::vector<std::string>{"Good: User/a.wav User/b.wav User/taken.wav",
+                                                "Keys: User/a.wav User/b.wav User/taken.wav"}))
+        << "the refused preset is offered nothing";
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].mStringValues["placed"], "yes") << "the presets keep what the placer changed";
+    EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"a.wav", "taken.wav"}));
+    EXPECT_EQ(ReadFileToString(target / "a.wav"), "a bytes");
+    EXPECT_EQ(ReadFileToString(target / "taken.wav"), "older") << "an existing file is never written over";
+    EXPECT_TRUE(mLog.Contains("Couldn't import additional file: " + (target / "taken.wav").string()));
+    EXPECT_EQ(FilesBelow(mFolder.Path() / "packs"), std::vector<std::string>{});
+}
+
+TEST_F(PresetArchives, TheManagersExportHoldsTheCurrentPresetAsEdited)
+{
+    class EditedManager : public IPresetManager
+    {
+    public:
+        PresetData GetCurrentPresetData() override
+        {
+            PresetData edited = mCurrentPreset;
+            edited.mId.mComment = "edited";
+            return edited;
+        }
+        bool ExportPresets(const std::string&, const std::vector<PresetData>& inPresets, std::string&) override
+        {
+            mExported = inPresets;
+            return true;
+        }
+        std::vector<PresetData> mExported;
+    } manager;
+    manager.mCurrentPreset = MakePreset("Pad", "Mine");
+
+    EXPECT_TRUE(ExportPresetList(manager, "x.zip", {MakePreset("Lead", "Mine"), MakePreset("Pad", "Mine")}).mOk);
+    ASSERT_EQ(manager.mExported.size(), 2u);
+    EXPECT_EQ(manager.mExported[0].mId.mComment, "");
+    EXPECT_EQ(manager.mExported[1].mId.mComment, "edited");
+
+    const PresetExchangeResult empty = ExportPresetList(manager, "x.zip", {});
+    EXPECT_FALSE(empty.mOk);
+    EXPECT_EQ(empty.mMessage, "Cannot export an empty preset list");
+}
+
+// The plug-in's manager over a browser database in a temporary folder.
+class ManagerArchives : public PresetArchives
+{
+protected:
+    ManagerArchives()
+    {
+        Testing::PluginManagerWithBrowser made = Testing::MakePluginManagerWithBrowser(mFolder.Path());
+        mManager = std::move(made.mManager);
+        mBrowser = made.mBrowser;
+    }
+
+    std::unique_ptr<PresetManager> mManager;
+    PresetBrowserController* mBrowser = nullptr;
+};
+
+TEST_F(ManagerArchives, ImportedPresetsAreSavedAsUserFilesAndFiled)
+{
+    ASSERT_TRUE(
+        WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine", true), MakePreset("Keys", "Mine")}, Packs()).mOk);
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(mManager->Import(Archive().string(), read, failed));
+    mManager->AddPresetsToDataBase(read, true);
+
+    EXPECT_TRUE(mBrowser->IsExistingBank("Mine"));
+    for (const char* name : {"Pad", "Keys"})
+    {
+        PresetDataId id(name, "Mine", 0);
+        id.mInstrumentKey = 13;
+        const std::string path = mBrowser->GetPresetFilePath(id);
+        EXPECT_NE(path.find("/User/Mine/"), std::string::npos) << path;
+        PresetData stored;
+        EXPECT_TRUE(ReadPresetFile(path, stored, 0)) << path;
+        EXPECT_FALSE(mBrowser->FindPresetFilePath(id, false).empty()) << "filed: " << name;
+    }
+    EXPECT_FALSE(mLog.Contains("could not begin")) << "one transaction for the whole list";
+
+    std::vector<PresetData> sysex;
+    EXPECT_FALSE(mManager->CanConvertSysex());
+    EXPECT_FALSE(mManager->ConvertSysexFile((mFolder.Path() / "a.syx").string(), sysex, "Dumps"));
+    EXPECT_TRUE(sysex.empty());
+}
+
+// By hand: VELMORA_IMPORT_TIMING=1 and --gtest_also_run_disabled_tests. A 10,000-preset database
+// receives an archive of 1,000 presets; the figure is printed.
+TEST_F(ManagerArchives, DISABLED_ThousandPresetImportTiming)
+{
+    std::vector<PresetData> library;
+    for (int i = 0; i < 10'000; ++i)
+        library.push_back(MakePreset("Stored " + std::to_string(i), "Library " + std::to_string(i % 20)));
+    mManager->AddPresetsToDataBase(library, true);
+    std::vector<PresetData> incoming;
+    for (int i = 0; i < 1'000; ++i)
+        incoming.push_back(MakePreset("Imported " + std::to_string(i), "Incoming"));
+    ASSERT_TRUE(WritePresetsArchive(Archive(), incoming, Packs()).mOk);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(mManager->Import(Archive().string(), read, failed));
+    mManager->AddPresetsToDataBase(read, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(read.size(), 1'000u);
+    EXPECT_EQ(mBrowser->GetPresetCount(), 11'000);
+    std::cout << "1,000 presets imported into 10,000 in " << seconds << " s\n";
+    EXPECT_LT(seconds, 10.0);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,516 @@
+// The MIDI-learn overlay record, the assignment cells and the assignment list, painted and driven
+// headless.
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/presets/Midi/ScriptedAssignmentMenus.h"
+#include "jucevelmoralib/tests/widgets/MidiAssignmentTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "jucevelmoralib/src/declarative/MidiAssignable.h"
+#include "jucevelmoralib/src/presets/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentCells.h"
+#include "jucevelmoralib/src/presets/Midi/MidiAssignmentResultList.h"
+
+#include "basictools/CException.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmora {
+namespace {
+
+using JuceVelmoraLib::MidiAssignable;
+using JuceVelmoraLib::MidiAssignementCC;
+using JuceVelmoraLib::MidiAssignementChannel;
+using JuceVelmoraLib::MidiAssignmentResultList;
+using JuceVelmoraLib::MidiMinMaxSlider;
+
+// A widget that fills itself with the overlay colour, as the parameter-bound widgets do.
+class OverlayWidget : public DeclarativeUI::SmartComponent
+{
+public:
+    OverlayWidget() : SmartComponent("overlay") { setBounds(0, 0, 40, 20); }
+    void paint(juce::Graphics& ioGraphics) override
+    {
+        if (mRecord.PaintOverlay(ioGraphics))
+            ioGraphics.fillRect(getLocalBounds().reduced(3));
+    }
+    MidiAssignable mRecord;
+};
+
+using ScriptedMenus = Testing::ScriptedAssignmentMenus;
+
+juce::Colour Pixel(juce::Component& ioComponent, int inX, int inY)
+{
+    return Testing::RenderComponent(ioComponent).getPixelAt(inX, inY);
+}
+
+bool Near(juce::Colour inActual, juce::uint32 inExpected)
+{
+    const juce::Colour expected(inExpected);
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
+    return close(inActual.getAlpha(), expected.getAlpha()) && close(inActual.getRed(), expected.getRed()) &&
+           close(inActual.getGreen(), expected.getGreen()) && close(inActual.getBlue(), expected.getBlue());
+}
+
+class MidiAssignmentViews : public ::testing::Test
+{
+protected:
+    MidiAssignmentViews()
+    {
+        for (uint32_t id : {100u, 101u, 102u, 103u, 104u, 1001u})
+            mParams.mParams[id] = Testing::FakeParameter(mManager.GetParamName(id));
+        mParams.mParams[1001].mMapping.SetRange(0.0f, 100.0f);
+        mParams.mParams[1001].mMapping.SetPrecision(0, 1);
+        mParams.mParams[1001].mUnit = "%";
+    }
+
+    Testing::RecordingMidiManager mManager;
+    Testing::FakeParameterGenerator mParams;
+};
+
+//--- The overlay record ------------------------------------------------------------------------------
+
+TEST_F(MidiAssignmentViews, OverlayColoursFollowTheModesAndTheAssignment)
+{
+    OverlayWidget widget;
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    widget.mRecord.Init(&mManager, &widget, cutoff.get());
+    ASSERT_TRUE(widget.mRecord.IsMidiAssignable());
+
+    EXPECT_EQ(widget.mRecord.GetOverlayColour(), juce::Colour(0x00FFFFFFu)) << "no mode on";
+    EXPECT_TRUE(Near(Pixel(widget, 20, 10), 0x00000000u));
+
+    widget.mRecord.SetLearnModeOn(true);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour().getARGB(), 0x808A2BE2u) << "assignable and unassigned";
+    EXPECT_TRUE(Near(Pixel(widget, 20, 10), 0x808A2BE2u));
+    widget.mRecord.SetAssignedCc(74, 0);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour().getARGB(), 0x80FF0000u) << "assigned";
+
+    // The learn target gets a black two-pixel outline inside its bounds, under the fill.
+    EXPECT_TRUE(Near(Pixel(widget, 1, 10), 0x00000000u));
+    widget.mRecord.SetIsLearnTarget(true);
+    EXPECT_TRUE(Near(Pixel(widget, 1, 10), 0xFF000000u));
+    EXPECT_TRUE(Near(Pixel(widget, 0, 10), 0xFF000000u));
+    EXPECT_TRUE(Near(Pixel(widget, 20, 10), 0x80FF0000u));
+
+    // Transfer mode wins over learn mode.
+    auto transfer = std::make_unique<Testing::FakeParameterController>(1001, mParams);
+    struct TransferController : Testing::FakeParameterController
+    {
+        using FakeParameterController::FakeParameterController;
+        bool IsParamTransferTarget() const override { return true; }
+    } transferable(1001, mParams);
+    widget.mRecord.AttachTarget(&transferable);
+    widget.mRecord.SetTransferModeOn(true);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour().getARGB(), 0x808A2BE2u);
+    widget.mRecord.SetIsTransferTarget(true);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour().getARGB(), 0x80FF0000u);
+}
+
+TEST_F(MidiAssignmentViews, NoOverlayUnderADisabledParentUnlessTheWidgetReactsWhenDisabled)
+{
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setBounds(0, 0, 40, 20);
+    OverlayWidget widget;
+    panel.addAndMakeVisible(widget);
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    widget.mRecord.Init(&mManager, &widget, cutoff.get());
+    widget.mRecord.SetLearnModeOn(true);
+    EXPECT_TRUE(Near(Pixel(panel, 20, 10), 0x808A2BE2u));
+
+    panel.setEnabled(false);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour(), juce::Colour(0x00FFFFFFu));
+    EXPECT_TRUE(Near(Pixel(panel, 20, 10), 0x00000000u));
+    widget.SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(widget.mRecord.GetOverlayColour().getARGB(), 0x808A2BE2u);
+}
+
+TEST_F(MidiAssignmentViews, AttachTargetReadsTheExclusiveAssignmentOfTheParameter)
+{
+    OverlayWidget widget;
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    mManager.UseAssignments({{74, 0, 1001}});
+    widget.mRecord.Init(&mManager, &widget, cutoff.get());
+    EXPECT_EQ((std::pair{widget.mRecord.GetAssignedCc(), widget.mRecord.GetAssignedChannel()}), (std::pair{74, 0}));
+    EXPECT_EQ(cutoff->GetParamId(), 1001u);
+
+    // Only non-exclusive assignments: the record keeps what it had.
+    mManager.UseAssignments({{7, 2, 1001}});
+    mManager.SetCCNonExclusive(true, 7, 2, false);
+    widget.mRecord.AttachTarget(cutoff.get());
+    EXPECT_EQ((std::pair{widget.mRecord.GetAssignedCc(), widget.mRecord.GetAssignedChannel()}), (std::pair{74, 0}));
+    mManager.UseAssignments({});
+    widget.mRecord.AttachTarget(cutoff.get());
+    EXPECT_EQ(widget.mRecord.GetAssignedCc(), -1);
+
+    // Without a manager no overlay is painted; a null owner is refused.
+    MidiAssignable alone;
+    alone.Init(nullptr, &widget, cutoff.get());
+    alone.SetLearnModeOn(true);
+    juce::Image image(juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g(image);
+    EXPECT_FALSE(alone.PaintOverlay(g));
+    EXPECT_THROW(alone.Init(&mManager, nullptr, cutoff.get()), CException);
+}
+
+//--- The cells --------------------------------------------------------------------------------------------
+
+TEST_F(MidiAssignmentViews, TheCCCellCommitsAClampedNumberAndEscapeRestoresIt)
+{
+    mManager.UseAssignments({{7, 0, 100}});
+    mManager.SetCCRange(7, 0, false, 10 / 127.0f, 100 / 127.0f);
+    mManager.mCalls.clear();
+    MidiAssignementCC cell("CC", {}, &mManager, 7, 0, false);
+    EXPECT_EQ(cell.GetEditor().getText(), "7");
+
+    cell.GetEditor().setText("7");
+    cell.textEditorReturnKeyPressed(cell.GetEditor());
+    EXPECT_TRUE(mManager.mCalls.empty()) << "the same number changes nothing";
+
+    cell.GetEditor().setText("200");
+    cell.textEditorReturnKeyPressed(cell.GetEditor());
+    EXPECT_EQ(mManager.mCalls,
+              (std::vector<std::string>{"assign 100 -1 -1 host", "assign 100 127 0 host", "range 127 0 10 100"}));
+    EXPECT_EQ(cell.GetCC(), 127);
+    EXPECT_EQ(mManager.FindAssignmentByCC(127, 0, false).mParamId, 100u);
+
+    cell.GetEditor().setText("5");
+    cell.textEditorEscapeKeyPressed(cell.GetEditor());
+    EXPECT_EQ(cell.GetEditor().getText(), "200") << "the last committed text";
+}
+
+TEST_F(MidiAssignmentViews, MovingToATakenChannelEvictsItsHolderAndNotifiesOnce)
+{
+    mManager.UseAssignments({{74, 0, 100}, {74, 2, 101}});
+    ScriptedMenus menus;
+    menus.mAnswer = 3;
+    MidiAssignementChannel cell("Ch", &mManager, 74, 0, false);
+    cell.setBounds(0, 0, 20, 10);
+    cell.mouseUp(Testing::MakeMouseEvent(cell, {5.0f, 5.0f}));
+    ASSERT_EQ(menus.mShown.size(), 1u);
+    EXPECT_EQ(menus.LastItems().size(), 16u);
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 101 -1 -1", "assign 100 -1 -1", "assign 100 74 2 host",
+                                                         "range 74 2 0 127"}));
+    EXPECT_EQ(mManager.FindAssignmentByCC(74, 2, false).mParamId, 100u);
+    EXPECT_EQ(cell.GetChannel(), 2);
+
+    // Disabled (controller-edit mode): no menu.
+    cell.setEnabled(false);
+    cell.mouseUp(Testing::MakeMouseEvent(cell, {5.0f, 5.0f}));
+    EXPECT_EQ(menus.mShown.size(), 1u);
+}
+
+TEST_F(MidiAssignmentViews, DraggingTheMaxCellThirtyPixelsDownStoresStep89)
+{
+    mManager.UseAssignments({{74, 0, 1001}});
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    MidiMinMaxSlider max("Max", &mManager, cutoff.get(), 74, 0, MidiMinMaxSlider::RangeEnd::kUpper, false);
+    max.setBounds(0, 0, 40, 20);
+    EXPECT_EQ(max.GetText(), "100 %");
+    max.mouseDown(Testing::MakeMouseEvent(max, {10.0f, 5.0f}));
+    max.mouseDrag(Testing::MakeMouseEvent(max, {10.0f, 35.0f}, juce::ModifierKeys::leftButtonModifier, {10.0f, 5.0f}));
+    max.mouseUp(Testing::MakeMouseEvent(max, {10.0f, 35.0f}));
+    const JuceVelmoraLib::CCAssignment* entry = mManager.GetCurrentMidiConfig(false).FindCC(74, 0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mMax, 89);
+    EXPECT_EQ(entry->mMin, 0) << "the other end keeps its value";
+    EXPECT_EQ(max.GetText(), "70 %");
+
+    // Halves go away from zero; the ends are not ordered.
+    MidiMinMaxSlider min("Min", &mManager, cutoff.get(), 74, 0, MidiMinMaxSlider::RangeEnd::kLower, false);
+    min.OnValueChanged(63.5f / 127.0f);
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(74, 0)->mMin, 64);
+    min.OnValueChanged(1.0f);
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(74, 0)->mMin, 127);
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(74, 0)->mMax, 89);
+
+    // A flipped parameter at 0 reads as the unflipped one at 1.
+    mParams.mParams[1001].mMapping.SetFlipped(true);
+    MidiMinMaxSlider flipped("F", &mManager, cutoff.get(), 5, 5, MidiMinMaxSlider::RangeEnd::kLower, false);
+    EXPECT_EQ(flipped.GetText(), "100 %");
+    EXPECT_EQ(MidiMinMaxSlider("N", &mManager, nullptr, 5, 5, MidiMinMaxSlider::RangeEnd::kLower, false).GetText(), "");
+}
+
+//--- The list ---------------------------------------------------------------------------------------------
+
+class MidiAssignmentLists : public MidiAssignmentViews
+{
+protected:
+    std::unique_ptr<MidiAssignmentResultList> MakeList(bool inControllerEditMode = false)
+    {
+        JuceVelmoraLib::SResultListInfos infos;
+        infos.mRowHeight = 20.0f;
+        JuceVelmoraLib::MidiAssignmentListLook look;
+        look.controllerEditMode = inControllerEditMode;
+        auto list = std::make_unique<MidiAssignmentResultList>("list", infos, nullptr, &mManager, &mParams, look);
+        list->setBounds(0, 0, 400, 200);
+        return list;
+    }
+
+    static std::vector<std::string> Column(const MidiAssignmentResultList& inList, int inColumn)
+    {
+        std::vector<std::string> texts;
+        for (int32_t row = 0; row < inList.GetNbRows(); ++row)
+            texts.push_back(inList.GetCellText(row, inColumn));
+        return texts;
+    }
+};
+
+TEST_F(MidiAssignmentLists, RowsComeInChannelThenCCOrder)
+{
+    auto list = MakeList();
+    EXPECT_EQ(list->GetNbRows(), 1) << "the placeholder";
+    EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"-"}));
+
+    mManager.UseAssignments({{7, 1, 100}, {74, 0, 101}});
+    mManager.NotifyConfigChanged();
+    EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P101", "P100"}));
+    EXPECT_EQ(list->GetRows()[0].cc, 74);
+    EXPECT_EQ(list->GetRows()[0].ccSelector->GetEditor().getText(), "74");
+    EXPECT_EQ(list->GetRows()[1].minSlider->getBounds().getY(), 20) << "row height 400 x 20 / 400";
+    EXPECT_THROW(list->GetCellText(0, 5), CException);
+}
+
+TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}, {4, 0, 103}, {5, 0, 104}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    mManager.mCalls.clear();
+    list->SetSelectedRows({1, 3}, false);
+    EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 103 -1 0 host", "assign 101 -1 0 host"}));
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P102", "P104"}));
+    EXPECT_TRUE(list->GetSelection().empty());
+
+    // An empty list lets Backspace through; controller-edit mode swallows it and deletes nothing.
+    mManager.UseAssignments({});
+    mManager.NotifyConfigChanged();
+    EXPECT_FALSE(list->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
+    auto edit = MakeList(true);
+    EXPECT_TRUE(edit->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
+    EXPECT_TRUE(mManager.mCalls.empty());
+}
+
+TEST_F(MidiAssignmentLists, TheLearnTargetGetsATemporaryRowUntilTheNextTarget)
+{
+    mManager.UseAssignments({{74, 0, 100}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    mManager.SetParamIdSelectedForMidiCCAssignment(101, false);
+    EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"1", "-"}));
+    EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P101"}));
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
+
+    mManager.SetParamIdSelectedForMidiCCAssignment(100, false);
+    EXPECT_EQ(list->GetNbRows(), 1);
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
+}
+
+TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvivesARebuild)
+{
+    mManager.UseAssignments({{74, 0, 100}, {7, 0, 101}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    mManager.SetMIDICCAssigned(100, -1, -1, false, true);
+    ASSERT_EQ(list->GetNbRows(), 2);
+    EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"1", "-"}));
+    EXPECT_EQ(list->GetRows()[1].minSlider, nullptr);
+    mManager.SetParamIdSelectedForMidiCCAssignment(102, false);
+    EXPECT_EQ(list->GetNbRows(), 3) << "a kept row survives a learn-target change";
+
+    // A change to a listed row is patched at the next tick (the tick runs only while a patch
+    // waits); a rebuild before it drops the patch.
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
+    mManager.SetMIDICCAssigned(101, 9, 0, false, true);
+    EXPECT_TRUE(list->HasPendingUpdate());
+    EXPECT_TRUE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
+    mManager.UseAssignments({});
+    mManager.NotifyConfigChanged();
+    EXPECT_FALSE(list->HasPendingUpdate());
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_EQ(list->GetNbRows(), 0);
+
+    mManager.UseAssignments({{7, 0, 101}});
+    mManager.NotifyConfigChanged();
+    mManager.SetMIDICCAssigned(101, 9, 0, false, true);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
+    ASSERT_EQ(list->GetNbRows(), 1);
+    EXPECT_EQ(list->GetRows()[0].cc, 9);
+    EXPECT_EQ(list->GetRows()[0].ccSelector->GetEditor().getText(), "9");
+
+    // Hiding in normal mode ends learning and drops rows without a controller.
+    mManager.SetMidiAssignMode(true);
+    mManager.SetParamIdSelectedForMidiCCAssignment(103, false);
+    list->setVisible(true);
+    list->setVisible(false);
+    EXPECT_FALSE(mManager.IsMidiAssignModeOn());
+    EXPECT_EQ(list->GetNbRows(), 1);
+}
+
+TEST_F(MidiAssignmentLists, ThePopupMenuSetsEverySelectedRowRelative)
+{
+    mManager.UseAssignments({{1, 0, 100}, {2, 0, 101}, {3, 0, 102}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    ScriptedMenus menus;
+    menus.mAnswer = 2;
+    list->SetSelectedRows({0, 2}, false);
+    list->mouseUp(Testing::MakeMouseEvent(*list, {100.0f, 45.0f}, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ(menus.mShown.size(), 1u);
+    EXPECT_EQ(menus.LastItems(), (std::vector<std::string>{"*Absolute", "Relative", "Delete"}))
+        << "no Change Parameter with two rows selected";
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0, 2})) << "a right click on a selected row keeps them";
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(1, 0)->mRelative, 1);
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(2, 0)->mRelative, 0);
+    EXPECT_EQ(mManager.GetCurrentMidiConfig(false).FindCC(3, 0)->mRelative, 1);
+
+    // A right click on an unselected row selects it alone.
+    menus.mAnswer = 0;
+    list->mouseUp(Testing::MakeMouseEvent(*list, {100.0f, 25.0f}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(menus.LastItems().back(), "Change Parameter");
+}
+
+} // namespace
+} // namespace Velmora
+
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+
+namespace Velmora {
+namespace {
+
+TEST_F(MidiAssignmentViews, TheRealChannelMenuOpensOnTheDesktopAndADismissChangesNothing)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    mManager.UseAssignments({{74, 0, 100}});
+    auto cell = std::make_unique<MidiAssignementChannel>("Ch", &mManager, 74, 0, false);
+    cell->setBounds(0, 0, 40, 20);
+    cell->addToDesktop(0);
+    cell->setVisible(true);
+    cell->mouseUp(Testing::MakeMouseEvent(*cell, {5.0f, 5.0f}));
+    for (int i = 0; i < 20 && !juce::PopupMenu::dismissAllActiveMenus(); ++i)
+        Testing::RunPostedMessages();
+    Testing::RunPostedMessages();
+    EXPECT_TRUE(mManager.mCalls.empty());
+    // The cell goes while its menu is open: the answer finds nothing.
+    cell->mouseUp(Testing::MakeMouseEvent(*cell, {5.0f, 5.0f}));
+    cell->removeFromDesktop();
+    cell.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    Testing::RunPostedMessages();
+    EXPECT_TRUE(mManager.mCalls.empty());
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// One picture of the family: the header over a list of two assignments, the second selected, with
+// a learn overlay beside it.
+TEST_F(MidiAssignmentLists, ListPicture)
+{
+    JuceVelmoraLib::SResultListInfos infos;
+    infos.mRowHeight = 20.0f;
+    infos.mFontSize = 12.0f;
+    infos.mHeaderColor = juce::Colour(0xFFE0E0E0u);
+    infos.mTextColorGrey = juce::Colour(0xFFE0E0E0u);
+    infos.mTextActiveColor = juce::Colour(0xFFE0E0E0u);
+    infos.mBgActiveColor = juce::Colour(0xFF3A5070u);
+    JuceVelmoraLib::MidiAssignmentListLook look;
+    look.sliderTextColour = juce::Colour(0xFFFFD080u);
+    mManager.UseAssignments({{7, 1, 1001}, {74, 0, 100}});
+    mManager.SetCCRange(7, 1, false, 0.25f, 0.75f);
+
+    DeclarativeUI::SmartComponent frame("frame");
+    frame.setBounds(0, 0, 300, 80);
+    JuceVelmoraLib::MidiAssignmentResultListHeader header("header", infos);
+    header.setBounds(0, 0, 300, 20);
+    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, look);
+    list.setBounds(0, 20, 300, 40);
+    OverlayWidget widget;
+    widget.setBounds(0, 62, 40, 16);
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    widget.mRecord.Init(&mManager, &widget, cutoff.get());
+    widget.mRecord.SetLearnModeOn(true);
+    widget.mRecord.SetIsLearnTarget(true);
+    frame.addAndMakeVisible(header);
+    frame.addAndMakeVisible(list);
+    frame.addAndMakeVisible(widget);
+    header.SetTextColour(juce::Colour(0xFFE0E0E0u));
+    list.SetTextColour(juce::Colour(0xFFE0E0E0u));
+    header.InitAfterBuild();
+    list.InitAfterBuild();
+    header.LayoutChildren();
+    mManager.NotifyConfigChanged();
+    list.SetSelectedRows({1}, false);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(frame, "midiassignment_list"));
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// No click of the list's own reaches this branch (the keep-selection switch is set for popup
+// clicks only); a caller that sets it gets the learn toggle.
+TEST_F(MidiAssignmentLists, ASingleClickWithTheSelectionKeptTogglesTheLearnTarget)
+{
+    mManager.UseAssignments({{74, 0, 100}, {7, 0, 101}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    list->SetKeepSelectionOnClick(true);
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, 0, {});
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), 100u) << "row 1: CC 74 after CC 7";
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, 0, {});
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_TRUE(list->GetSelection().empty());
+
+    // Without the switch a click only selects.
+    list->SetKeepSelectionOnClick(false);
+    list->mouseUp(
+        Testing::MakeMouseEvent(*list, {100.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 5.0f}, 5000));
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The channel and CC cells take the hover colour; every placement gives the range and CC cells'
+// looks state 0 again.
+TEST_F(MidiAssignmentLists, TheSelectorCellsGetTheHoverColourAndTheCellsStateZero)
+{
+    mManager.UseAssignments({{74, 0, 100}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    const JuceVelmoraLib::MidiAssignmentRow& row = list->GetRows()[0];
+    EXPECT_EQ(row.channelSelector->GetHoverColour(), juce::Colour(0x16FFFFFFu));
+    EXPECT_EQ(row.ccSelector->GetHoverColour(), juce::Colour(0x16FFFFFFu));
+    EXPECT_FALSE(row.channelSelector->GetBackground().HasOwnColour()) << "lit only under the mouse";
+
+    const std::vector<DeclarativeUI::SmartComponent*> stateCells{row.minSlider.get(), row.maxSlider.get(),
+                                                                 row.ccSelector.get()};
+    for (DeclarativeUI::SmartComponent* cell : stateCells)
+        cell->GetNormalDrawable().SetStateValue(4);
+    list->LayoutChildren();
+    for (DeclarativeUI::SmartComponent* cell : stateCells)
+    {
+        EXPECT_EQ(cell->GetNormalDrawable().GetStateValue(), 0) << cell->getName().toStdString();
+        EXPECT_EQ(cell->GetNormalDrawable().GetTextPart().GetStateValue(), 0) << cell->getName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace Velmora

@@ -1,0 +1,512 @@
+// The multi-part loader built from its tag: groups of singles holding the same preset, what it tells
+// the GUI about the current group, and loads into a whole group as one undo step.
+
+#include "jucevelmoralib/src/presets/Preset/PresetMultiLoaderComponent.h"
+
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/presets/Preset/PresetPickerTestSupport.h"
+#include "jucevelmoralib/tests/widgets/PanelPresetTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SavePopupTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmora::JuceVelmoraLib::Testing {
+namespace {
+
+// Two parameters per voice, "Voice<n>_Cutoff" and "Voice<n>_Gain", each holding a tenth of its id;
+// writes are noted by name.
+class VoiceWrapper : public IPresetParamWrapper
+{
+public:
+    explicit VoiceWrapper(std::vector<std::string>& ioApplied) : mApplied(ioApplied) {}
+    void ApplyParamFromPreset(const PresetData&, uint32_t inId) override { mApplied.push_back(GetParamName(inId)); }
+    void StoreParamInPreset(PresetData& ioPreset, uint32_t inId) override
+    {
+        ioPreset.mFloatValues[GetParamName(inId)] = static_cast<float>(inId) / 10.0f;
+    }
+    std::string GetParamDisplayName(uint32_t inId) const override { return GetParamName(inId); }
+    std::string GetParamName(uint32_t inId) const override
+    {
+        return "Voice" + std::to_string(inId / 2) + (inId % 2 == 0 ? "_Cutoff" : "_Gain");
+    }
+    int32_t GetParamGroup(uint32_t) const override { return 0; }
+    std::vector<uint32_t> GetParamIds(uint32_t, int32_t) const override { return {0, 1, 2, 3, 4, 5, 6, 7}; }
+    std::string GetInstrumentVersion(int32_t) const override { return "2.0"; }
+
+private:
+    std::vector<std::string>& mApplied;
+};
+
+class GroupManager : public IPresetManager
+{
+public:
+    void SetPresetLoading(bool inLoading, int, const std::function<void()>&) override
+    {
+        mLoadingChanges.push_back(inLoading);
+    }
+    bool LoadPresetPartIntoSlot(IPresetParamWrapper&, int inSource, int inDestination, int, int) override
+    {
+        mLoads.push_back("part " + std::to_string(inSource) + " -> " + std::to_string(inDestination));
+        return true;
+    }
+    std::vector<bool> mLoadingChanges;
+    bool LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild) override
+    {
+        mLoads.push_back(inId.mName + " " + std::to_string(inPart) + " -> " + std::to_string(inChild));
+        return true;
+    }
+    IUndoSystem* GetUndoSystem() override { return &mUndo; }
+    std::vector<std::string> mLoads;
+    Velmora::Testing::FakeUndoRecorder mUndo;
+};
+
+PresetDataId Named(const std::string& inName)
+{
+    PresetDataId id(inName, "Mine", 0);
+    id.mInstrumentKey = 13;
+    return id;
+}
+
+class PresetMultiLoaderTest : public ::testing::Test
+{
+protected:
+    PresetMultiLoaderTest() { root.setSize(300, 400); }
+
+    // Four singles; the group label of single labelLess is left out (0: none left out).
+    PresetMultiLoaderComponent& Build(int inLabelLess = 0, int inCount = 4, const std::string& inAttributes = "",
+                                      const std::string& inMoreChildren = "")
+    {
+        std::string xml = R"(<presetmultiloader title="Multi" x="0" y="0" w="300" h=")" +
+                          std::to_string(20 * (inCount + 1)) + R"(" nb-child=")" + std::to_string(inCount) + "\" " +
+                          inAttributes + ">";
+        for (int n = 1; n <= inCount; ++n)
+        {
+            const std::string y = std::to_string(n * 20);
+            xml += R"(<presetloader title="PresetMultiLoader_Preset_Single)" + std::to_string(n) + R"(" x="0" y=")" +
+                   y + R"(" w="80" h="12"/>)";
+            if (n != inLabelLess)
+                xml += R"(<label title="PresetMultiLoader_SC_Group)" + std::to_string(n) + R"(" x="90" y=")" + y +
+                       R"(" w="20" h="12"/>)";
+        }
+        xml += inMoreChildren + "</presetmultiloader>" + SavePopupXml();
+        Velmora::Testing::BuildUnder(builder, root, documents, xml);
+        auto* multi = dynamic_cast<PresetMultiLoaderComponent*>(builder.GetComponent("Multi"));
+        EXPECT_NE(multi, nullptr);
+        return *multi;
+    }
+    void SetParts(const std::vector<std::string>& inNames)
+    {
+        manager.mCurrentPresetId = Named("Layers");
+        manager.mCurrentPresetId.mMode = 1;
+        manager.mCurrentParts.clear();
+        for (const std::string& name : inNames)
+            manager.mCurrentParts.push_back(Named(name));
+    }
+    static std::vector<std::string> Labels(const PresetMultiLoaderComponent& inMulti)
+    {
+        std::vector<std::string> labels;
+        for (const auto& single : inMulti.GetSingles())
+            labels.push_back(single.mGroupLabel != nullptr ? single.mGroupLabel->GetNormalDrawable().GetText() : "-");
+        return labels;
+    }
+
+    GroupManager manager;
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    DeclarativeUI::SmartComponent root{"root"};
+    Velmora::Testing::PopupBuilder builder{manager, midi, &root, 0};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+    Velmora::Testing::SignalRecorder recorder;
+};
+
+TEST_F(PresetMultiLoaderTest, SinglesHoldingOnePresetFormOneGroup)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "2", "1", "3"}));
+    EXPECT_EQ(multi.GetCurrentGroup(), 0);
+
+    std::vector<std::pair<int, int>> states;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(multi.GetSignal("Children_State_Changed", info));
+    boost::any_cast<boost::signals2::signal<void(int, int)>*>(info.value)
+        ->connect([&](int inIndex, int inState) { states.emplace_back(inIndex, inState); });
+    recorder.Connect(multi, "CurrentGroupChanged_Id");
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    multi.OnCurrentPresetChanged();
+    EXPECT_EQ(states, (std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {2, 1}, {3, 0}}));
+    EXPECT_EQ(recorder.mSeen,
+              (std::vector<std::string>{"CurrentGroupChanged_PresetName A", "CurrentGroupChanged_Id 1"}));
+}
+
+TEST_F(PresetMultiLoaderTest, ASingleWithoutGroupLabelHasAGroupOfItsOwn)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build(3);
+    std::vector<int> groups;
+    for (const auto& single : multi.GetSingles())
+        groups.push_back(single.mGroupId);
+    EXPECT_EQ(groups, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(PresetMultiLoaderTest, ASinglePresetPutsEverySingleInGroupOne)
+{
+    manager.mCurrentPresetId = Named("Solo");
+    PresetMultiLoaderComponent& multi = Build();
+    EXPECT_EQ(Labels(multi), (std::vector<std::string>{"1", "1", "1", "1"}));
+    for (const auto& single : multi.GetSingles())
+    {
+        EXPECT_FALSE(single.mLoader->isEnabled()) << "no part list: nothing to pick";
+        EXPECT_FALSE(single.mGroupLabel->isVisible());
+        EXPECT_EQ(single.mPresetId.mName, "Solo");
+    }
+}
+
+TEST_F(PresetMultiLoaderTest, AGroupLoadIsOneStepOverEverySingleOfTheGroup)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PresetLoaderComponent& third = *multi.GetSingles()[2].mLoader;
+    third.mPopupMenu.mSelectedPresetId = Named("X");
+    third.mPopupMenu.mSelectedPart = 0;
+    third.SetSelection(Named("X"), true);
+    EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"X 0 -> 0", "X 0 -> 2"}));
+    EXPECT_EQ(manager.mUndo.mCalls, (std::vector<std::string>{"begin Group 1 Load : X 1", "end 0"}));
+    EXPECT_EQ(manager.mCurrentParts[0].mName, "X");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "X");
+    EXPECT_TRUE(manager.IsPresetModified());
+
+    // A whole multi-part preset from the filter rows cannot go into one part.
+    PresetDataId whole = Named("Whole");
+    whole.mMode = 1;
+    third.mPopupMenu.mSelectedPart = -1;
+    third.SetSelection(whole, true);
+    EXPECT_EQ(manager.mLoads.size(), 2u);
+}
+
+TEST_F(PresetMultiLoaderTest, GroupsAreSteppedOverAndWrapAround)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    const std::pair<int, int> steps[] = {{1, 1}, {1, 2}, {1, 0}, {-1, 2}, {-1, 1}, {0, 1}};
+    for (const auto& [direction, group] : steps)
+    {
+        multi.ChangeCurrentGroup(direction);
+        EXPECT_EQ(multi.GetCurrentGroup(), group) << direction;
+    }
+}
+
+TEST_F(PresetMultiLoaderTest, SteppingMovesAlongTheLoadersRowsAndOverMultiPartPresetsWhole)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PresetPopupMenu& menu = multi.GetSingles()[1].mLoader->mPopupMenu;
+    PresetDataId layers = Named("Layers");
+    layers.mMode = 1;
+    menu.mRows = {{Named("A"), 0}, {Named("B"), 0}};
+    for (int part = 0; part < 12; ++part)
+        menu.mRows.push_back({layers, part});
+    menu.mRows.push_back({Named("D"), 0});
+    menu.mMode = 0;
+    menu.mInstrumentKey = 13;
+
+    const auto step = [&](bool inNext) { multi.StepSingle(1, inNext); };
+    step(true);
+    EXPECT_EQ(manager.mLoads.back(), "Layers 0 -> 1");
+    step(true);
+    EXPECT_EQ(manager.mLoads.back(), "D 0 -> 1") << "the twelve parts count as one preset";
+    step(true);
+    EXPECT_EQ(manager.mLoads.size(), 2u) << "the last row has no next";
+    step(false);
+    EXPECT_EQ(manager.mLoads.back(), "Layers 0 -> 1") << "a multi-part preset is left backwards from its last part";
+}
+
+TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
+{
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+                  [&]
+                  {
+                      Velmora::Testing::BuildUnder(
+                          builder, root, documents,
+                          R"(<presetmultiloader title="M" x="0" y="0" w="10" h="10" nb-child="1"/>)" + SavePopupXml());
+                  }),
+              "The PresetLoaderComponent has not been defined - PresetMultiLoader_Preset_Single1");
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+                  [&]
+                  {
+                      Velmora::Testing::BuildUnder(builder, root, documents,
+                                                   R"(<presetmultiloader title="N" x="0" y="0" w="10" h="10"/>)");
+                  }),
+              "Attribute (nb-child) required not defined");
+}
+
+TEST_F(PresetMultiLoaderTest, MovesToNewGroupsKeepOnlyTheLastSuffix)
+{
+    SetParts(std::vector<std::string>(12, "A"));
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build(0, 12);
+    multi.AssignGroupId(0, 10);
+    EXPECT_EQ(multi.GetSingles()[0].mPresetId.mName, "A (10)");
+    EXPECT_TRUE(multi.GetSingles()[0].mRenamed);
+    multi.AssignGroupId(1, 10);
+    ASSERT_EQ(multi.GetSingles()[1].mPresetId.mName, "A (10)") << "joins the group and its preset";
+    multi.AssignGroupId(0, 11);
+    EXPECT_EQ(multi.GetSingles()[0].mPresetId.mName, "A (11)") << "the five-character suffix goes whole";
+    EXPECT_EQ(manager.mCurrentParts[0].mName, "A (11)");
+
+    // A name the user changed meanwhile loses nothing.
+    multi.SetSingleName("Mine", 0);
+    manager.mCurrentParts[1].mName = "Mine";
+    multi.OnCurrentPresetChanged();
+    ASSERT_EQ(multi.GetSingles()[0].mPresetId.mName, "Mine");
+    multi.AssignGroupId(0, 9);
+    EXPECT_EQ(multi.GetSingles()[0].mPresetId.mName, "Mine (9)");
+}
+
+TEST_F(PresetMultiLoaderTest, ADismissedGroupMenuRecordsNothing)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    ModulationManager::MenuShower previous;
+    std::function<void(int)> pick;
+    std::string shown;
+    previous = ModulationManager::SetMenuShower(
+        [&](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+        {
+            shown = Describe(inMenu);
+            pick = std::move(inDone);
+        });
+    PopupClicks::Click(*multi.GetSingles()[1].mGroupLabel);
+    ModulationManager::SetMenuShower(std::move(previous));
+    EXPECT_EQ(shown, "0:Assign To 1:G1: A 2:G2: B 3:G3: C - 4:Create New group");
+    ASSERT_TRUE(pick);
+    pick(0);
+    EXPECT_TRUE(manager.mUndo.mCalls.empty());
+    multi.AssignGroupId(1, 1);
+    EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the group it is in already";
+    EXPECT_EQ(multi.GetSingles()[1].mGroupId, 1);
+}
+
+TEST_F(PresetMultiLoaderTest, AMoveIntoAGroupCopiesItsVoiceAndUndoesAndRedoes)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build();
+    multi.AssignGroupId(3, 0);
+    EXPECT_EQ(manager.mUndo.mCalls, std::vector<std::string>{"change Assign Voice 4 to Group : 3 --> 1"});
+    EXPECT_EQ(multi.GetSingles()[3].mGroupId, 0);
+    EXPECT_EQ(multi.GetSingles()[3].mPresetId.mName, "A");
+    EXPECT_EQ(manager.mLoads, std::vector<std::string>{"part 0 -> 3"});
+    EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
+
+    manager.mUndo.mBusy = true;
+    EXPECT_TRUE(manager.mUndo.UndoLast());
+    EXPECT_EQ(multi.GetSingles()[3].mGroupId, 2);
+    EXPECT_TRUE(manager.mUndo.RedoLast());
+    EXPECT_EQ(multi.GetSingles()[3].mGroupId, 0);
+    EXPECT_EQ(manager.mUndo.mChanges.size(), 1u) << "undo and redo record nothing themselves";
+}
+
+TEST_F(PresetMultiLoaderTest, AMoveWithoutWrapperFailsBeforeTheLoadingPhase)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    EXPECT_THROW(multi.AssignGroupId(3, 0), CException);
+    EXPECT_TRUE(manager.mLoadingChanges.empty()) << "the loading state never stays raised";
+    EXPECT_THROW(multi.ResetSingle(1), CException);
+    EXPECT_TRUE(manager.mLoadingChanges.empty());
+    EXPECT_EQ(multi.GetSingles()[1].mLoader->mPopupMenu.mSelectedPresetId.mName, "B") << "nothing was cleared";
+}
+
+TEST_F(PresetMultiLoaderTest, AResetWithoutFactoryPresetKeepsTheIdentity)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "SingleWasReset");
+    EXPECT_TRUE(multi.ResetSingle(1));
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice1_Cutoff", "Voice1_Gain"}));
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(multi.GetSingles()[1].mPresetId.mName, "B");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
+    EXPECT_EQ(multi.GetSingles()[1].mLoader->GetShownText(), "");
+    EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PresetMultiLoaderTest, AResetWithAFactoryPresetLoadsItAsOneUndoStep)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build(0, 4, R"(reset-preset-name="Init")");
+    recorder.Connect(multi, "SingleWasReset");
+    EXPECT_TRUE(multi.ResetSingle(1));
+    EXPECT_EQ(manager.mLoads, std::vector<std::string>{"Init 0 -> 1"});
+    ASSERT_EQ(manager.mUndo.mCalls.size(), 2u);
+    EXPECT_TRUE(manager.mUndo.mCalls[0].starts_with("begin Single 2 Load : Init")) << manager.mUndo.mCalls[0];
+    EXPECT_EQ(manager.mUndo.mCalls[1], "end 0");
+    EXPECT_TRUE(applied.empty()) << "the factory preset writes the values, not the reset";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(multi.GetSingles()[1].mLoader->GetShownText(), "B") << "the part list's identity is shown again";
+}
+
+// Writes down the part events of the manager.
+class PartEvents : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override {}
+    void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
+    {
+        mSeen.push_back(inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
+    }
+    std::vector<std::string> mSeen;
+};
+
+TEST_F(PresetMultiLoaderTest, AModifiedSingleMarksItsGroupOnceAndTellsTheListeners)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PartEvents events;
+    manager.AddListener(&events);
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    const auto modified = Velmora::Testing::SlotOf<void(int)>(multi, "presetmodified");
+
+    modified(2);
+    EXPECT_TRUE(manager.IsPresetModified());
+    EXPECT_EQ(events.mSeen, std::vector<std::string>{"Layers 2 -1"});
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "the whole group is marked";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*");
+
+    modified(2);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a marked name is not sent again";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*") << "one mark only";
+    modified(3);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a single outside the current group changes no group name";
+    manager.RemoveListener(&events);
+}
+
+TEST_F(PresetMultiLoaderTest, TheResetButtonAsksFirstAndOnlyResetResets)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, R"(single-type="voice")",
+              R"(<ibutton title="PresetMultiLoader_Button_reset2" x="120" y="40" w="20" h="12" text="R"/>)");
+    recorder.Connect(multi, "SingleWasReset");
+    auto* message = dynamic_cast<MessagePopup*>(builder.GetComponent("MessagePopup"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(multi.GetSingles()[1].mResetButton, nullptr);
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->mMessage->GetNormalDrawable().GetText(), "Are you sure you want to reset this voice?");
+    EXPECT_TRUE(recorder.mSeen.empty()) << "nothing is reset before the answer";
+    PopupClicks::Click(*message->mButtons[1].mButton);
+    EXPECT_TRUE(recorder.mSeen.empty()) << "Cancel resets nothing";
+    EXPECT_TRUE(applied.empty());
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    PopupClicks::Click(*message->mButtons[0].mButton);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice1_Cutoff", "Voice1_Gain"}));
+}
+
+TEST_F(PresetMultiLoaderTest, APartEventOfItsSlotRefreshesThatSinglesName)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    manager.SetPresetModified(true);
+    struct Case
+    {
+        const char* what;
+        int slot;
+        int part;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"no single part", 0, -1, false},
+        {"another slot", 1, 2, false},
+        {"a single of the current group", 0, 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        manager.mNotifiedSlot = c.slot;
+        manager.mNotifiedPart = c.part;
+        manager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+        EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), c.refreshed ? "A*" : "A") << c.what;
+        EXPECT_EQ(recorder.mSeen.size(), c.refreshed ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "its group is marked with it";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+}
+
+TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoItsGroup)
+{
+    Velmora::Testing::TempFolder folder{"multisave"};
+    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& browser = *controller;
+    manager.SetPresetBrowserController(std::move(controller));
+    browser.Initialize(false, false, false);
+    browser.GetModel()->UpsertInstrument(13);
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    ASSERT_NE(multi.GetSingles()[2].mSaveButton, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+
+    PresetDataId id = Named("Lush");
+    id.mBank = "Mine";
+    id.mMode = 1;
+    multi.OnSavePreset(id, true);
+    const std::optional<PresetData> saved = manager.ReadPresetOfId(id);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->mId.mMode, 0) << "a single preset";
+    EXPECT_TRUE(saved->mChildren.empty());
+    EXPECT_EQ(saved->mId.mInstrumentVersion, "2.0");
+    // The third voice's sound, moved to the first voice's place, where a single preset keeps it.
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Cutoff"), 0.4f);
+    EXPECT_FLOAT_EQ(saved->mFloatValues.at("Voice0_Gain"), 0.5f);
+    EXPECT_FALSE(saved->mFloatValues.contains("Voice2_Cutoff"));
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Lush");
+    EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Lush 0 -> 0", "Lush 0 -> 2"})) << "its whole group";
+
+    PresetDataId nameless = Named("");
+    multi.OnSavePreset(nameless, true);
+    EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
+}
+
+TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    multi.SetSingleName("Lush", 2);
+    EXPECT_EQ(manager.mCurrentParts[0].mName, "Lush");
+    EXPECT_EQ(manager.mCurrentParts[2].mName, "Lush");
+    EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
+    EXPECT_EQ(manager.mUndo.mCalls,
+              (std::vector<std::string>{"change Single 3 rename : A --> Lush", "change Single 3 rename : A --> Lush"}));
+    manager.mUndo.mCalls.clear();
+    multi.SetSingleName("Lush", 2);
+    EXPECT_TRUE(manager.mUndo.mCalls.empty()) << "the same name records nothing";
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib::Testing

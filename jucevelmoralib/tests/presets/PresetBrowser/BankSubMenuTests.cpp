@@ -1,0 +1,168 @@
+// The "Copy To Bank" sub-menu: its entries, the new-bank name popup and what a typed name makes.
+
+#include "jucevelmoralib/src/presets/PresetBrowser/BankSubMenu.h"
+
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+namespace fs = std::filesystem;
+using DeclarativeUI::SmartComponent;
+
+std::vector<std::string> ItemTexts(const juce::PopupMenu& inMenu)
+{
+    std::vector<std::string> texts;
+    for (juce::PopupMenu::MenuItemIterator items(inMenu); items.next();)
+        texts.push_back(items.getItem().text.toStdString());
+    return texts;
+}
+
+void Trigger(const juce::PopupMenu& inMenu, const std::string& inText)
+{
+    for (juce::PopupMenu::MenuItemIterator items(inMenu); items.next();)
+        if (items.getItem().text.toStdString() == inText && items.getItem().action)
+            return items.getItem().action();
+    ADD_FAILURE() << "no entry " << inText;
+}
+
+class BankSubMenu : public Velmora::Testing::PopupFixture
+{
+protected:
+    BankSubMenu()
+    {
+        mController.Initialize(false, false, false);
+        Model().UpsertInstrument(13);
+        Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml());
+        mMessage = &Get<MessagePopup>("MessagePopup");
+        mInput = &Get<TextInputPopup>("TextInputPopup");
+        // One preset of a factory bank to copy.
+        PresetData preset;
+        preset.mId = PresetDataId("Pad", "Shipped", 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mFactory = true;
+        mSource = mController.GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(WritePresetFile(mSource, preset));
+        Model().AddOrUpdatePreset(preset.mId, mSource, 0);
+    }
+
+    PresetBrowserModel& Model() { return *mController.GetModel(); }
+    fs::path UserFolder() { return fs::path(Model().mPresetsFolder) / "Tessary V2" / "User"; }
+    static std::string Text(SmartComponent* inComponent) { return inComponent->GetNormalDrawable().GetText(); }
+    // Types the name and presses Return, which passes it as typed, or clicks Ok, which trims it.
+    void Enter(const std::string& inName, bool inWithOk = false)
+    {
+        mInput->mTextBox->SetEditing(true);
+        mInput->mTextBox->GetEditor().setText(juce::String::fromUTF8(inName.c_str()), false);
+        if (inWithOk)
+            Click(*mInput->mButtons[0].mButton);
+        else
+            mInput->mTextBox->textEditorReturnKeyPressed(mInput->mTextBox->GetEditor());
+    }
+    juce::PopupMenu Menu() { return GetBanksSubMenu(mController, {mSource}, mMessage, mInput); }
+
+    Velmora::Testing::TempFolder mFolder{"banksubmenu"};
+    IPresetManager mManager;
+    PresetBrowserController mController{(mFolder / "db.db3").string(), &mManager, {"Tessary V2"}};
+    MessagePopup* mMessage = nullptr;
+    TextInputPopup* mInput = nullptr;
+    std::string mSource;
+};
+
+TEST_F(BankSubMenu, RefusedNamesShowWhyAndKeepTheInputOpen)
+{
+    EXPECT_EQ(ItemTexts(Menu()), std::vector<std::string>{"+ New Bank"});
+    Trigger(Menu(), "+ New Bank");
+    ASSERT_TRUE(mInput->isVisible());
+    EXPECT_EQ(Text(mInput->mTitle), "New bank");
+    ASSERT_NE(mInput->mTitleIcon, nullptr);
+    EXPECT_EQ(Text(mInput->mTitleIcon), "\xEE\xA8\x92");
+    EXPECT_EQ(mInput->mTextBox->GetText(), "New bank");
+
+    // Return passes the text as typed; Ok trims it, so blanks arrive as an empty name. The box filters
+    // out a slash as it is typed, so that name is handed to the popup's callback directly.
+    enum How
+    {
+        kReturn,
+        kOk,
+        kCallback,
+    };
+    const struct
+    {
+        const char* mName;
+        How mHow;
+        const char* mMessage;
+    } cases[] = {
+        {" x", kReturn, "This bank name cannot start or end with a space."},
+        {"   ", kOk, "This bank name cannot be empty."},
+        {"a/b", kCallback, ""},
+    };
+    for (const auto& test : cases)
+    {
+        mMessage->Hide();
+        if (test.mHow == kCallback)
+            EXPECT_FALSE(mInput->mValidateCallback(test.mName));
+        else
+            Enter(test.mName, test.mHow == kOk);
+        EXPECT_TRUE(mInput->isVisible()) << test.mName;
+        EXPECT_TRUE(mMessage->isVisible()) << test.mName;
+        EXPECT_EQ(Text(mMessage->mTitle), "Cannot create bank") << test.mName;
+        EXPECT_EQ(Text(mMessage->mMessage), test.mMessage) << test.mName;
+    }
+    EXPECT_FALSE(fs::exists(UserFolder() / "a"));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT COUNT(*) FROM Packs WHERE factory = 0"),
+              std::vector<std::string>{"0"});
+}
+
+TEST_F(BankSubMenu, ANewBankGetsItsFolderItsRowAndTheCopies)
+{
+    Trigger(Menu(), "+ New Bank");
+    Enter("Mine");
+    EXPECT_FALSE(mInput->isVisible());
+    EXPECT_TRUE(fs::is_directory(UserFolder() / "Mine"));
+    EXPECT_TRUE(fs::exists(UserFolder() / "Mine" / "Pad"));
+    EXPECT_TRUE(fs::exists(mSource));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Packs WHERE factory = 0"),
+              std::vector<std::string>{"Mine"});
+
+    // The bank is listed now; its entry copies into it (nothing twice).
+    EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{"Mine", "+ New Bank"}));
+    Trigger(Menu(), "Mine");
+    EXPECT_EQ(
+        JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Pad'"),
+        std::vector<std::string>{"2"});
+}
+
+TEST_F(BankSubMenu, AFileInTheWayIsShownNotThrown)
+{
+    fs::create_directories(UserFolder());
+    std::ofstream(UserFolder() / "Mine") << "not a folder";
+    Trigger(Menu(), "+ New Bank");
+    EXPECT_NO_THROW(Enter("Mine"));
+    EXPECT_TRUE(mInput->isVisible());
+    EXPECT_TRUE(mMessage->isVisible());
+    EXPECT_EQ(Text(mMessage->mTitle), "Cannot create bank");
+    EXPECT_EQ(Text(mMessage->mMessage), "Cannot create pack: Path already exists and is not a directory");
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT COUNT(*) FROM Packs WHERE factory = 0"),
+              std::vector<std::string>{"0"});
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib

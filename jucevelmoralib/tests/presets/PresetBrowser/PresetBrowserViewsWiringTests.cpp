@@ -1,0 +1,311 @@
+// The browser controller's steps reach the real browser panel, information panel and toolbar built
+// from a GUI description over real preset files, and a tag chosen by hardware browsing filters the
+// list through the real tags controller.
+
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/declarative/ModulationManager.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetInfoViewer.h"
+#include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/presets/UserPresets/UserPresetsWidgets.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/core/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/core/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/declarative/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/presets/PresetBrowser/support/InfoPanelXml.h"
+#include "jucevelmoralib/tests/widgets/SavePopupTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+using JuceVelmoraLib::Testing::InfoViewerXml;
+
+std::string ButtonXml(const std::string& inName, int inX)
+{
+    return R"(<button title=")" + inName + R"(" x=")" + std::to_string(inX) + R"(" y="0" w="8" h="8"/>)";
+}
+
+// The browser panel with its list, search bar and page buttons; the information panel; the toolbar.
+std::string GuiXml()
+{
+    std::string browser = R"(<presetbrowser title="Browser" x="0" y="0" w="400" h="300">
+        <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
+        <smartfilledcomponent title="List Types Filter" x="0" y="0" w="10" h="10" item-h="20"/>
+        <presetbrowserresultlistheader title="PRL Header" x="0" y="0" w="400" h="10" )" +
+                          Velmora::Testing::ListLookAttributes() + R"(>
+          <button title="PRL Header Favorites Button" x="0" y="0" w="5" h="5"/>
+          <button title="PRL Header Featured Button" x="10" y="0" w="5" h="5"/>
+        </presetbrowserresultlistheader>
+        <presetbrowserresultlist title="PRL Body" x="0" y="10" w="400" h="200" )" +
+                          Velmora::Testing::ListLookAttributes() + R"(/>
+        <textbox title="searchbar" x="0" y="210" w="50" h="10" editable="1"/>)";
+    int x = 0;
+    for (const char* name : {"Liked Sounds Button", "All Sounds Button", "Types Filter Button"})
+        browser += ButtonXml(name, x += 10);
+    browser += "</presetbrowser>";
+
+    std::string toolbar = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="100" h="30">)";
+    for (const char* name :
+         {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next", "Toolbar_Preset_Previous"})
+        toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
+    toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
+    toolbar += "</browser_toolbar_preset>";
+    // The toolbar's save popup; the information panel brings the message popup.
+    return InfoViewerXml() + browser + toolbar + JuceVelmoraLib::Testing::SavePopupXml("", false);
+}
+
+class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
+{
+protected:
+    ViewsWiring()
+    {
+        auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                                    std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        // The product's sides: its tags controller and its playlist controller.
+        InstallBrowserSides(*mController, mManager);
+        mController->Initialize(true, false, false);
+        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
+                mMenus.push_back(std::move(inMenu));
+                inDone(mMenuAnswer);
+            });
+    }
+    ~ViewsWiring() override
+    {
+        DeclarativeUI::ModulationManager::SetMenuShower(mPrevious);
+        mGui.reset();
+    }
+
+    PresetBrowserModel& Model() { return *mController->GetModel(); }
+    void Build()
+    {
+        mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 400, 300);
+        mGui->Build(GuiXml());
+        // The editor's description joins the list's selection to the information panel.
+        mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
+            R"(dest="Info"/></actions>)")));
+        mGui->mBuilder.BuildActionsNode(*mGui->mDocuments.back()->GetFirstElement());
+    }
+    DeclarativeUI::SmartComponent& Component(const std::string& inName) { return *mGui->mBuilder.GetComponent(inName); }
+    template <class T> T& As(const std::string& inName) { return dynamic_cast<T&>(Component(inName)); }
+    PresetBrowserResultList& List() { return *As<PresetBrowser>("Browser").GetResultList(); }
+
+    // A user preset's file and row; the result query lists it.
+    std::string Store(const std::string& inName)
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, "Mine", 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mType = "Pad";
+        preset.mId.mSubtype = "Warm";
+        preset.mId.mSoundDesigner = "Jo";
+        const std::string path = mController->GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(WritePresetFile(path, preset)) << path;
+        Model().UpsertInstrument(13);
+        EXPECT_GT(Model().AddOrUpdatePreset(preset.mId, path, 0), 0);
+        return path;
+    }
+    std::vector<std::string> ResultNames()
+    {
+        std::vector<std::string> names;
+        for (const ResultRow& row : Model().mResultRows)
+            names.push_back(row.mId.mName);
+        return names;
+    }
+    // A release on the row's middle: the list selects on releases.
+    void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        mTime += 1000;
+        const int height = List().GetRowHeight();
+        const juce::Point<float> at{40.0f, static_cast<float>(inRow * height + height / 2)};
+        List().mouseUp(Velmora::Testing::MakeMouseEvent(List(), at, inMods, at, mTime));
+    }
+    static void Click(DeclarativeUI::SmartComponent& ioButton)
+    {
+        ioButton.SimulateHover(true);
+        ioButton.mouseDown(Velmora::Testing::MakeMouseEvent(ioButton, {4.0f, 4.0f}));
+        ioButton.mouseUp(Velmora::Testing::MakeMouseEvent(ioButton, {4.0f, 4.0f}));
+    }
+
+    JuceVelmoraLib::Testing::PreferenceKeeper mManager;
+    PresetBrowserController* mController = nullptr;
+    Velmora::Testing::FakeMidiAssignmentManager mMidi;
+    std::unique_ptr<Velmora::Testing::RootedGui> mGui;
+    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+    std::vector<juce::PopupMenu> mMenus;
+    int mMenuAnswer = 0;
+    int64_t mTime = 0;
+};
+
+} // namespace
+
+TEST_F(ViewsWiring, ThreeShiftClickedRowsShowAsSeveralInTheInfoPanelAndAreDeleted)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+        paths.push_back(Store(name));
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+    ASSERT_EQ(List().GetNumRows(), 5);
+
+    Release(1);
+    Release(3, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(List().GetSelection(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(mController->GetSelectedResultRows(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(mController->IsMultipleSelection());
+    EXPECT_EQ(As<TextBox>("Preset Name Editor").GetEmptyText(), "Multiple Selection (3)");
+    EXPECT_FALSE(As<TextBox>("Preset Name Editor").isEnabled()) << "several presets keep their own names";
+
+    // The list's context menu asks, and "Ok" deletes the three.
+    mMenuAnswer = 100000;
+    Release(2, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_FALSE(mMenus.empty());
+    EXPECT_EQ(Component("MessagePopup Message").GetText(), "Are you sure you want to delete 3 presets?");
+    Click(Component("MessagePopup Buttons 1"));
+
+    for (size_t i : {1u, 2u, 3u})
+        EXPECT_FALSE(std::filesystem::exists(paths[i])) << paths[i];
+    EXPECT_TRUE(std::filesystem::exists(paths[0]));
+    EXPECT_TRUE(std::filesystem::exists(paths[4]));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Alpha", "Echo"}));
+    EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Echo"}));
+    EXPECT_EQ(List().GetNumRows(), 2);
+}
+
+TEST_F(ViewsWiring, TheControllersStepsReachThePanelAndTheToolbar)
+{
+    for (const char* name : {"Alpha", "Bravo", "Charlie"})
+        Store(name);
+    Build();
+    mController->filterPresetList(true, true);
+    auto& browser = As<PresetBrowser>("Browser");
+    Velmora::Testing::SignalRecorder signals;
+    for (const char* name : {"OpenGuiPageLibrary", "OpenGuiPageInstrument", "FlashMidiLed", "ChangeMidiController",
+                             "ShowLinkMidiControllerBtn", "ShowHideResultButton"})
+        signals.Connect(browser, name);
+
+    mController->SelectResultRow(2);
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{2});
+    mController->SelectResultRow(-1);
+    EXPECT_TRUE(List().GetSelection().empty());
+
+    PresetDataId bravo = Model().mResultRows[1].mId;
+    mController->MarkResultRowsLiked(bravo, true);
+    ASSERT_EQ(List().GetNumRows(), 3);
+    EXPECT_TRUE(List().GetRows()[1].isFavorite);
+    EXPECT_FALSE(List().GetRows()[0].isFavorite);
+
+    mController->SetToolbarLiked(true);
+    EXPECT_TRUE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled());
+    mController->SetToolbarLiked(false);
+    EXPECT_FALSE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Favorite").IsToggled());
+
+    As<TextBox>("searchbar").SetTextBoxText("Pad");
+    mController->ClearSearchAndActiveFilters();
+    EXPECT_EQ(As<TextBox>("searchbar").GetText(), "");
+
+    mController->OpenLibraryPage();
+    mController->OpenInstrumentPage();
+    mController->EmitFlashMidiLed(1);
+    mController->mBrowseOptions.mShowControllerName = true;
+    mController->SetHardwareControllerName("Keys A");
+    mController->mBrowseOptions.mShowControllerName = false;
+    mController->SetHardwareControllerName("Keys B");
+    mController->SetHardwareIndicator(2);
+    mController->mTypesFilter.OnItemClicked(false);
+    EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"OpenGuiPageLibrary", "OpenGuiPageInstrument", "FlashMidiLed",
+                                                       "ChangeMidiController Keys A", "ChangeMidiController ",
+                                                       "ShowLinkMidiControllerBtn 2", "ShowHideResultButton 0"}));
+
+    // The panel goes: no selection and no step reaches it any more.
+    Release(0);
+    Release(2, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_EQ(mController->GetSelectedResultRows().size(), 3u);
+    mGui.reset();
+    EXPECT_EQ(mController->GetBrowserView(), nullptr);
+    EXPECT_TRUE(mController->GetSelectedResultRows().empty());
+    EXPECT_FALSE(mController->IsMultipleSelection());
+    EXPECT_NO_THROW(mController->SelectResultRow(1));
+    EXPECT_FALSE(mController->PressButtonIfOff("Liked Sounds Button"));
+}
+
+TEST_F(ViewsWiring, TheNamedButtonsArePressedOnceWhenOffAndSeenOnScreen)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    Velmora::Testing::DesktopLock desktopLock;
+    Build();
+    mGui->mRoot.addToDesktop(0);
+    mGui->mRoot.setVisible(true);
+    auto& liked = As<JuceVelmoraLib::Button>("Liked Sounds Button");
+    EXPECT_FALSE(mController->IsViewButtonShownAndOn("Liked Sounds Button"));
+    EXPECT_TRUE(mController->PressButtonIfOff("Liked Sounds Button"));
+    EXPECT_TRUE(liked.IsToggled());
+    EXPECT_TRUE(mController->IsViewButtonShownAndOn("Liked Sounds Button"));
+    EXPECT_TRUE(mController->PressButtonIfOff("Liked Sounds Button"));
+    EXPECT_TRUE(liked.IsToggled()) << "a button that is on is not pressed again";
+    EXPECT_TRUE(mController->PressButtonIfOff("Toolbar_Preset_Lib")) << "the toolbar's buttons too";
+    EXPECT_TRUE(As<JuceVelmoraLib::Button>("Toolbar_Preset_Lib").IsToggled());
+    EXPECT_FALSE(mController->PressButtonIfOff("No Such Button"));
+    mController->HoverBrowseView("Types Filter Button", true);
+    EXPECT_TRUE(Component("Types Filter Button").IsHighlighted());
+    mController->HoverBrowseView("Types Filter Button", false);
+    EXPECT_FALSE(Component("Types Filter Button").IsHighlighted());
+    liked.setVisible(false);
+    EXPECT_FALSE(mController->IsViewButtonShownAndOn("Liked Sounds Button")) << "on but hidden";
+    mGui->mRoot.removeFromDesktop();
+    mGui.reset();
+}
+
+TEST_F(ViewsWiring, ATagChosenByHardwareBrowsingFiltersTheList)
+{
+    const std::string alpha = Store("Alpha");
+    Store("Bravo");
+    const std::string charlie = Store("Charlie");
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    ASSERT_NE(tags, nullptr) << "the product's tags controller";
+    tags->AddPresetsToTag({alpha, charlie}, "Orange");
+    tags->Reload();
+    Build();
+    mController->filterPresetList(true, true);
+    ASSERT_EQ(ResultNames().size(), 3u);
+
+    // The hardware opens "My Favorites", turns to the tag and validates it.
+    mController->SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, true);
+    const PresetBrowserController::BrowseNode* favorites = mController->GetCurrentBrowseNode();
+    ASSERT_NE(favorites, nullptr);
+    ASSERT_EQ(favorites->mKind, PresetBrowserController::kNodeMyFavorites);
+    int steps = 0;
+    while (mController->GetBrowseDisplay().mEntry != "Orange" && steps++ < 10)
+        mController->BrowseTurn(PresetBrowserController::BrowseStep{1, 0.0f}, false);
+    ASSERT_EQ(mController->GetBrowseDisplay().mEntry, "Orange");
+    mController->BrowseValidate(0, true);
+
+    EXPECT_EQ(tags->GetCurrentTag(), "Orange");
+    EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseTag);
+    EXPECT_EQ(ResultNames(), (std::vector<std::string>{"Alpha", "Charlie"}));
+    EXPECT_EQ(List().GetNumRows(), 2);
+}

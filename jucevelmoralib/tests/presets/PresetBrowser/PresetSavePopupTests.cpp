@@ -1,0 +1,413 @@
+// The "Save As" popup built from its GUI description: what it shows when opened, the order of its
+// checks and confirmations, and what its opener is told.
+
+#include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
+
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/presets/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/declarative/PopupTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SavePopupTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+using DeclarativeUI::SmartComponent;
+
+class SaveManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() const override { return mDesigner; }
+    bool mDesigner = false;
+};
+
+class RecordingOpener : public SavePopupListener
+{
+public:
+    void OnSavePreset(PresetDataId& ioId, bool inOverwrite) override
+    {
+        mSaved.push_back(ioId);
+        EXPECT_TRUE(inOverwrite);
+    }
+    void OnSavePopupClosed() override { ++mClosed; }
+    std::vector<PresetDataId> mSaved;
+    int mClosed = 0;
+};
+
+using Testing::SavePopupXml;
+
+class SavePopupBuilderFixture : public ::testing::Test
+{
+protected:
+    SavePopupBuilderFixture()
+    {
+        root.setSize(200, 150);
+        auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                    std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        manager.SetPresetBrowserController(std::move(controller));
+        mController->Initialize(false, false, false);
+        mController->GetModel()->UpsertInstrument(13);
+        Store("Warm Pad", "Mine", false);
+        Store("Glass", "Alpha", true);
+    }
+
+    void Store(const std::string& inName, const std::string& inBank, bool inFactory)
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, inBank, 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mFactory = inFactory;
+        preset.mId.mType = "Pad";
+        preset.mId.mSoundDesigner = "Jo";
+        const std::string path = mController->GetPresetFilePath(preset.mId);
+        ASSERT_TRUE(WritePresetFile(path, preset));
+        ASSERT_GT(mController->GetModel()->AddOrUpdatePreset(preset.mId, path, 0), 0);
+    }
+
+    std::string BuildError(const std::string& inXml)
+    {
+        return Velmora::Testing::ErrorTextOf([&] { Velmora::Testing::BuildUnder(builder, root, documents, inXml); });
+    }
+    PresetSavePopup& BuildPopup()
+    {
+        Velmora::Testing::BuildUnder(builder, root, documents, SavePopupXml());
+        popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+        message = dynamic_cast<MessagePopup*>(builder.GetComponent("MessagePopup"));
+        EXPECT_NE(popup, nullptr);
+        EXPECT_NE(message, nullptr);
+        return *popup;
+    }
+    static PresetDataId Identity(const std::string& inName, const std::string& inBank, bool inFactory = false)
+    {
+        PresetDataId id(inName, inBank, 0);
+        id.mInstrumentKey = 13;
+        id.mFactory = inFactory;
+        id.mSoundDesigner = "Jo";
+        id.mSubtype = "Choir";
+        return id;
+    }
+    static std::string Text(SmartComponent* inComponent) { return inComponent->GetNormalDrawable().GetText(); }
+    static std::string Text(BrowserCombobox* inSelector) { return CurrentText(*inSelector->GetTextBox()); }
+    void ClickOk() { Testing::PopupClicks::Click(*popup->mOkButton); }
+
+    Velmora::Testing::TempFolder folder{"savepopup"};
+    SaveManager manager;
+    PresetBrowserController* mController = nullptr;
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    SmartComponent root{"root"};
+    Velmora::Testing::PopupBuilder builder{manager, midi, &root, 0};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+    PresetSavePopup* popup = nullptr;
+    MessagePopup* message = nullptr;
+    RecordingOpener opener;
+};
+
+TEST_F(SavePopupBuilderFixture, EveryMandatoryChildMustBeThere)
+{
+    for (const char* suffix :
+         {" Save Preset Name Editor", " Toolbar_Save Title", " Save Type Selector", " Save Buttons Ok"})
+    {
+        SmartComponent parent{"parent"};
+        parent.setSize(200, 150);
+        Velmora::Testing::PopupBuilder fresh{manager, midi, &parent, 0};
+        EXPECT_EQ(Velmora::Testing::ErrorTextOf(
+                      [&] { Velmora::Testing::BuildUnder(fresh, parent, documents, SavePopupXml(suffix)); }),
+                  PresetSavePopup::kMissingChildren)
+            << suffix;
+    }
+}
+
+TEST_F(SavePopupBuilderFixture, TheArtistEditorIsOptionalAndTheFlagsAreFixed)
+{
+    Velmora::Testing::BuildUnder(builder, root, documents, SavePopupXml(" Save Artist Name Editor"));
+    auto* built = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->mArtistEditor, nullptr);
+    EXPECT_EQ(built->GetFlags(), 27);
+    EXPECT_EQ(built->GetPlacementMode(), DeclarativeUI::kUIScaled) << "placed with the editor's scale";
+}
+
+TEST_F(SavePopupBuilderFixture, EditableCharacteristicsEndWithTheViewersFreeEntryItem)
+{
+    std::string xml = SavePopupXml();
+    xml.insert(xml.find("</preset-save-popup>"),
+               R"(<smartfilledcomponent title="PresetSavePopup Save Viewer Characteristics Genres" x="0" y="52"
+                    w="120" h="20" item-h="10"/>)");
+    Velmora::Testing::BuildUnder(builder, root, documents, xml);
+    popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    auto* viewer =
+        dynamic_cast<SmartFilledComponent*>(builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    ASSERT_NE(viewer, nullptr);
+    popup->Open(Identity("Pad", "Mine"), &opener, 0);
+    const std::vector<std::string> names = viewer->GetAllNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), viewer->GetPlaceholderText());
+    EXPECT_EQ(std::count(names.begin(), names.end(), viewer->GetPlaceholderText()), 1);
+}
+
+// The viewers show the opened preset's own characteristics, and a save keeps exactly those: nothing
+// of an earlier opening stays selected.
+TEST_F(SavePopupBuilderFixture, TheViewersShowAndSaveTheOpenedPresetsCharacteristics)
+{
+    std::string xml = SavePopupXml();
+    xml.insert(xml.find("</preset-save-popup>"),
+               R"(<smartfilledcomponent title="PresetSavePopup Save Viewer Characteristics Genres" x="0" y="52"
+                    w="120" h="20" item-h="10"/>)");
+    Velmora::Testing::BuildUnder(builder, root, documents, xml);
+    popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    auto* viewer =
+        dynamic_cast<SmartFilledComponent*>(builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    ASSERT_NE(viewer, nullptr);
+    const std::vector<std::string> genres = popup->GetCharacteristicsChoices().at("Genres");
+    ASSERT_GE(genres.size(), 2u);
+    using Names = std::vector<std::string>;
+
+    PresetDataId first = Identity("One", "Mine");
+    first.mCharacteristics["Genres"] = {genres[1]};
+    popup->Open(first, &opener, 0);
+    EXPECT_EQ(viewer->GetSelectedNames(), Names{genres[1]});
+    popup->Show();
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mCharacteristics["Genres"], Names{genres[1]});
+
+    PresetDataId second = Identity("Two", "Mine");
+    second.mCharacteristics["Genres"] = {genres[0]};
+    popup->Open(second, &opener, 0);
+    EXPECT_EQ(viewer->GetSelectedNames(), Names{genres[0]}) << "the first opening's genre is gone";
+
+    popup->Open(Identity("Three", "Mine"), &opener, 0);
+    EXPECT_TRUE(viewer->GetSelectedNames().empty());
+    popup->Show();
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 2u);
+    EXPECT_TRUE(opener.mSaved[1].mCharacteristics["Genres"].empty());
+}
+
+TEST_F(SavePopupBuilderFixture, TheNameLimitFollowsTheInstrument)
+{
+    BuildPopup();
+    const std::pair<int32_t, int> cases[] = {{66, 13}, {13, 32}};
+    for (const auto& [key, limit] : cases)
+    {
+        PresetDataId id = Identity("", "Mine");
+        id.mInstrumentKey = key;
+        popup->Open(id, &opener, 0);
+        juce::TextEditor& editor = popup->mPresetNameEditor->GetEditor();
+        editor.setText({}, false);
+        editor.insertTextAtCaret("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn/");
+        EXPECT_EQ(editor.getText().length(), limit) << key;
+    }
+}
+
+TEST_F(SavePopupBuilderFixture, TheBankShownIsAUserBankOrFactoryInSoundDesign)
+{
+    BuildPopup();
+    struct Case
+    {
+        const char* bank;
+        bool factory;
+        bool designer;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Mine", false, false, "Mine"},     {"Alpha", true, false, "User"}, {"Factory", true, false, "User"},
+        {"Factory", true, true, "Factory"}, {"Alpha", true, true, "Alpha"}, {"Unknown", false, false, "User"},
+    };
+    for (const auto& c : cases)
+    {
+        manager.mDesigner = c.designer;
+        popup->Open(Identity("Pad", c.bank, c.factory), &opener, 0);
+        EXPECT_EQ(Text(popup->mBankSelector), c.shown) << c.bank << " " << c.designer;
+    }
+}
+
+TEST_F(SavePopupBuilderFixture, TheTitleNamesTheSlotOfAPart)
+{
+    BuildPopup();
+    struct Case
+    {
+        int32_t key;
+        int32_t mode;
+        int part;
+        const char* title;
+    };
+    const Case cases[] = {{13, 0, 3, "Save As (Voice 3)"},
+                          {26, 1, 1, "Save As (Voice 1)"},
+                          {13, 0, 0, "Save As"},
+                          {60, 1, 0, "Save As Quill Bay Preset"},
+                          {60, 0, 0, "Save As"}};
+    for (const auto& c : cases)
+    {
+        PresetDataId id = Identity("Pad", "Mine");
+        id.mInstrumentKey = c.key;
+        id.mMode = c.mode;
+        popup->Open(id, &opener, c.part);
+        EXPECT_EQ(Text(popup->mTitle), c.title) << c.key << "/" << c.part;
+    }
+}
+
+TEST_F(SavePopupBuilderFixture, AnEmptySubtypeOpensAsDefaultAndSavesWithTheTypeOfItsSubtype)
+{
+    BuildPopup();
+    PresetDataId id = Identity("Brand New", "Mine");
+    id.mSubtype.clear();
+    popup->Open(id, &opener, 0);
+    EXPECT_EQ(Text(popup->mSubtypeSelector), "Default");
+    EXPECT_EQ(popup->mSubtypeSelector->mLastType, "Template");
+    EXPECT_TRUE(popup->mSubtypeSelector->mType.empty());
+    EXPECT_EQ(popup->GetPresetDataIdFromUI().mType, "Custom") << "the vocabulary knows no \"Default\"";
+
+    popup->mSubtypeSelector->GetTextBox()->SetTextBoxText("Choir");
+    EXPECT_EQ(popup->GetPresetDataIdFromUI().mType, "Pad");
+    EXPECT_EQ(popup->mSubtypeSelector->mType, "Pad") << "the found type is kept by the selector";
+}
+
+TEST_F(SavePopupBuilderFixture, ANewNameSavesOnceWithTrimmedTextsAndTheCommentAsTyped)
+{
+    BuildPopup();
+    popup->Open(Identity("Brand New", "Mine"), &opener, 0);
+    popup->Show();
+    popup->mPresetNameEditor->SetTextBoxText("Brand New  ");
+    popup->mCommentEditor->SetTextBoxText(" spaced ");
+    ClickOk();
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Brand New");
+    EXPECT_EQ(opener.mSaved[0].mBank, "Mine");
+    EXPECT_EQ(opener.mSaved[0].mType, "Pad");
+    EXPECT_EQ(opener.mSaved[0].mComment, " spaced ");
+    EXPECT_EQ(opener.mClosed, 1);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
+{
+    BuildPopup();
+    popup->Open(Identity("Brand New", "Mine"), &opener, 0);
+    popup->Show();
+    struct Case
+    {
+        TextBox* box;
+        bool trimmed;
+    };
+    const Case cases[] = {{popup->mPresetNameEditor, true},
+                          {popup->mAuthorEditor, true},
+                          {popup->mArtistEditor, true},
+                          {popup->mBankSelector->GetTextBox(), true},
+                          {popup->mCommentEditor, false}};
+    for (const auto& c : cases)
+    {
+        c.box->SetTextBoxText(" Soft ");
+        popup->OnTextEditEnded(c.box, false);
+        EXPECT_EQ(CurrentText(*c.box), " Soft ") << "an edit that was not committed is left alone";
+        popup->OnTextEditEnded(c.box, true);
+        EXPECT_EQ(CurrentText(*c.box), c.trimmed ? "Soft" : " Soft ") << c.box->getName();
+    }
+    popup->OnReturnPressed(popup->mCommentEditor);
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Soft");
+    EXPECT_EQ(opener.mSaved[0].mArtist, "Soft");
+    EXPECT_EQ(opener.mSaved[0].mComment, " Soft ");
+}
+
+TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
+{
+    BuildPopup();
+    popup->Open(Identity("warm PAD", "Mine"), &opener, 0);
+    popup->Show();
+    ClickOk();
+    EXPECT_TRUE(opener.mSaved.empty());
+    EXPECT_TRUE(popup->isVisible()) << "the popup stays open";
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(Text(message->mTitle), "Overwriting (Case-Sensitive)");
+    EXPECT_EQ(Text(message->mMessage), "You are trying to update to an existing preset.\nOperation not permitted.");
+}
+
+TEST_F(SavePopupBuilderFixture, AnInvalidIdentityShowsTheValidationMessage)
+{
+    BuildPopup();
+    popup->Open(Identity("Pad", "Mine"), &opener, 0);
+    popup->Show();
+    popup->mAuthorEditor->SetTextBoxText("   ");
+    ClickOk();
+    EXPECT_TRUE(opener.mSaved.empty());
+    EXPECT_EQ(Text(message->mTitle), "Missing information");
+    EXPECT_EQ(Text(message->mMessage), "Author's name is mandatory");
+}
+
+TEST_F(SavePopupBuilderFixture, CancelOfAnOverwriteBringsThePopupBackAndOkSavesOnce)
+{
+    BuildPopup();
+    popup->Open(Identity("Warm Pad", "Mine"), &opener, 0);
+    popup->Show();
+    popup->mCommentEditor->SetTextBoxText("edited");
+    ClickOk();
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(message->isVisible());
+    EXPECT_EQ(Text(message->mMessage),
+              "The preset you chose already exists. Are you sure you want to overwrite it ? This operation cannot be "
+              "reverted.");
+    Testing::PopupClicks::Click(*message->mButtons[1].mButton);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_EQ(opener.mClosed, 1);
+    EXPECT_TRUE(opener.mSaved.empty());
+    EXPECT_EQ(CurrentText(*popup->mCommentEditor), "edited") << "the fields stay as edited";
+
+    ClickOk();
+    Testing::PopupClicks::Click(*message->mButtons[0].mButton);
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mComment, "edited");
+    EXPECT_EQ(opener.mClosed, 2);
+}
+
+TEST_F(SavePopupBuilderFixture, InSoundDesignAUserPresetOverAFactoryOneAsksFirst)
+{
+    BuildPopup();
+    manager.mDesigner = true;
+    popup->Open(Identity("Glass", "Alpha"), &opener, 0);
+    popup->Show();
+    ClickOk();
+    EXPECT_TRUE(Text(message->mMessage).starts_with("You are trying to save a modified USER preset under a FACTORY"));
+    manager.mDesigner = false;
+}
+
+TEST_F(SavePopupBuilderFixture, WithoutABrowserControllerOpeningFails)
+{
+    BuildPopup();
+    manager.SetPresetBrowserController(nullptr);
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { popup->Open(Identity("Pad", "Mine"), &opener, 0); }),
+              "The preset Browser Controller hasn't been created yet");
+    EXPECT_FALSE(popup->PresetExistsInBrowser(Identity("Warm Pad", "Mine")));
+}
+
+TEST_F(SavePopupBuilderFixture, Picture)
+{
+    BuildPopup();
+    PresetDataId id = Identity("Warm Pad 2", "Mine");
+    id.mComment = "Soft and slow";
+    id.mArtist = "Ann";
+    popup->Open(id, &opener, 3);
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(*popup, "preset-save-popup"));
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
