@@ -13,13 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -59,39 +66,96 @@ private:
 constexpr auto kSlowStep = std::chrono::milliseconds(100);
 constexpr auto kSlowerStep = std::chrono::milliseconds(600);
 
+// Whether the host's set-up has run (under the message-manager lock, which this thread then holds
+// or held before).
+using SetUpSeen = std::function<bool()>;
+
 class SlowManager : public IPresetManager
 {
 public:
-    explicit SlowManager(Journal& ioJournal)
+    SlowManager(Journal& ioJournal, SetUpSeen inSetUpSeen)
         : IPresetManager([](Task inTask) { PostToMessageThread(std::move(inTask)); },
                          [] { return Velmora::WrapperLib::IsOnMessageThread(); }),
-          mJournal(ioJournal)
+          mJournal(ioJournal),
+          mSetUpSeen(std::move(inSetUpSeen))
     {
     }
     void NotifyPresetDatabaseChanged() override
     {
-        mJournal.Add("views refreshed");
+        mJournal.Add(mSetUpSeen() ? "views refreshed after the set-up" : "views refreshed before the set-up");
         std::this_thread::sleep_for(kSlowerStep);
     }
 
 private:
     Journal& mJournal;
+    SetUpSeen mSetUpSeen;
+};
+
+class SetUpController : public TestController
+{
+public:
+    double SetUpRate() const { return processSetup.sampleRate; }
+};
+
+// The host's thread, once it has asked for the hand-over: blocked in the kernel (sleeping), where it
+// waits for the message thread.
+class HostThread
+{
+public:
+    void Calling()
+    {
+        mTid = static_cast<pid_t>(::syscall(SYS_gettid));
+        mCalling = true;
+    }
+    // Until the host's thread has asked and sleeps, twice in a row 5 ms apart; false after 20 s.
+    bool WaitUntilItWaits() const
+    {
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        int sleeping = 0;
+        while (sleeping < 2 && Clock::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sleeping = mCalling.load() && IsSleeping() ? sleeping + 1 : 0;
+        }
+        return sleeping == 2;
+    }
+
+private:
+    bool IsSleeping() const
+    {
+        std::ifstream stat("/proc/self/task/" + std::to_string(mTid.load()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // "pid (name) state ...": the state follows the name's closing parenthesis.
+        const size_t close = text.rfind(')');
+        return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S';
+    }
+
+    std::atomic<pid_t> mTid{0};
+    std::atomic<bool> mCalling{false};
 };
 
 class SlowPlaylists : public PresetBrowserController::PlaylistController
 {
 public:
-    SlowPlaylists(Journal& ioJournal, std::atomic<bool>& ioStarted) : mJournal(ioJournal), mStarted(ioStarted) {}
+    SlowPlaylists(Journal& ioJournal, std::atomic<bool>& ioStarted, const HostThread& inHost)
+        : mJournal(ioJournal), mStarted(ioStarted), mHost(inHost)
+    {
+    }
     void ReloadPlaylists() override
     {
         mJournal.Add("playlists reloaded");
         mStarted = true;
+        // The hand-over is asked for while this step runs, however long a loaded machine keeps the
+        // host's thread from running.
+        if (!mHost.WaitUntilItWaits())
+            mJournal.Add("the host's thread never waited");
         std::this_thread::sleep_for(kSlowStep);
     }
 
 private:
     Journal& mJournal;
     std::atomic<bool>& mStarted;
+    const HostThread& mHost;
 };
 
 // A library whose population has nothing to do: the task ends at once and its completion follows.
@@ -113,13 +177,14 @@ TEST(HostCallHandOver, SetUpProcessingWaitsForOneStepOfTheLibrarysCompletionNotF
     Velmora::Testing::TempFolder folder{"hand-over"};
     Journal journal;
     std::atomic<bool> stepStarted{false};
-    auto manager = std::make_unique<SlowManager>(journal);
+    HostThread hostThread;
+    Steinberg::IPtr<SetUpController> controller = MakeController<SetUpController>();
+    auto manager = std::make_unique<SlowManager>(journal, [&] { return controller->SetUpRate() == 48000.0; });
     auto owned = std::make_unique<QuickLibrary>((folder.Path() / "db.db3").string(), manager.get());
     PresetBrowserController& library = *owned;
     library.SetPlaylistControllerMaker([&](PresetBrowserController&)
-                                       { return std::make_unique<SlowPlaylists>(journal, stepStarted); });
+                                       { return std::make_unique<SlowPlaylists>(journal, stepStarted, hostThread); });
     manager->SetPresetBrowserController(std::move(owned));
-    Steinberg::IPtr<TestController> controller = MakeController<TestController>();
 
     // The host sets up processing while the message thread is in the middle of the playlists' step.
     std::atomic<bool> hostDone{false};
@@ -130,22 +195,29 @@ TEST(HostCallHandOver, SetUpProcessingWaitsForOneStepOfTheLibrarysCompletionNotF
             while (!stepStarted.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 256, 48000.0};
+            hostThread.Calling();
             const auto start = Clock::now();
             controller->setupProcessing(setup);
             took = Clock::now() - start;
-            journal.Add("set-up returned");
             hostDone = true;
         });
     library.Initialize(true, true, false);
     const bool finished = PumpMessagesUntil(
-        [&] { return hostDone.load() && journal.IndexOf("views refreshed") < journal.Entries().size(); },
+        [&]
+        {
+            const std::vector<std::string> entries = journal.Entries();
+            return hostDone.load() &&
+                   std::any_of(entries.begin(), entries.end(),
+                               [](const std::string& inEntry) { return inEntry.rfind("views refreshed", 0) == 0; });
+        },
         std::chrono::seconds(20));
     host.join();
     ASSERT_TRUE(finished) << "the completion or the set-up did not end";
+    ASSERT_EQ(journal.IndexOf("the host's thread never waited"), journal.Entries().size());
 
     // The set-up got in right after the step under way: before the next one, and in less time than
     // that next step takes.
-    EXPECT_LT(journal.IndexOf("set-up returned"), journal.IndexOf("views refreshed"));
+    EXPECT_LT(journal.IndexOf("views refreshed after the set-up"), journal.Entries().size());
     EXPECT_LT(took, kSlowerStep) << "the set-up waited "
                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     manager->SetPresetBrowserController(nullptr);
