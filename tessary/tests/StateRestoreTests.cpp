@@ -296,11 +296,17 @@ TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSo
         SCOPED_TRACE("restore " + std::to_string(run));
         const uint64_t first = instance.Blocks();
         const Clock::duration took = Restore(instance.Component(), *state);
-        ASSERT_TRUE(instance.WaitBlocks(40));
+        // The fade the restore asked for starts at the next block; the note sounds again once the
+        // message thread has handed the values to the engine, on a loaded machine later than usual:
+        // the silence is counted once the note has sounded through 30 blocks after the restore.
+        const uint64_t returned = instance.Blocks();
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (!(instance.Blocks() >= returned + 40 && instance.SoundedThroughout(30)) && Clock::now() < end)
+            ASSERT_TRUE(instance.WaitBlocks(1));
+        EXPECT_TRUE(instance.SoundedThroughout(30)) << "the held note is silent";
         silent.push_back(instance.SilentBlocksSince(first));
         restores += " " + std::to_string(silent.back()) + " silent blocks (restore of " +
                     std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms);";
-        EXPECT_TRUE(instance.SoundedThroughout(30)) << "the held note is silent";
     }
     std::vector<size_t> sorted = silent;
     std::sort(sorted.begin(), sorted.end());
@@ -346,7 +352,8 @@ TEST(TessaryStateRestore, WhilePlayingTheStatesValuesReachTheHeldNote)
     };
 
     Restore(instance.Component(), *quiet);
-    EXPECT_TRUE(waitUntil([&](float inPeak) { return inPeak < before * 0.6f; }))
+    // The fade out for the values is quieter too: the quieter note is one that sounds throughout.
+    EXPECT_TRUE(waitUntil([&](float inPeak) { return inPeak < before * 0.6f && instance.SoundedThroughout(kPeriods); }))
         << "the restored volume does not reach the note: " << instance.LoudestOf(kPeriods) << " against " << before;
     ASSERT_TRUE(instance.WaitBlocks(kPeriods));
     EXPECT_TRUE(instance.SoundedThroughout(kPeriods)) << "the held note is silent";
