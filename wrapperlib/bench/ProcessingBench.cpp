@@ -625,7 +625,9 @@ double MedianRatioInTurns(First&& inFirst, Second&& inSecond, int inBlocks, int 
 // the product's engine block of 64: two host blocks an engine block. Each iteration times both in
 // 200 turns of 262,144 samples each (50 to 100 µs of copying), the median of whose ratios is the
 // iteration's; a long stretch of one and then of the other put whatever the machine did meanwhile
-// into the ratio, up to both sides of 1. Printed: over_memcpy, the median of the iterations';
+// into the ratio, up to both sides of 1. The iterations place the host's channels at ten distances
+// from the storage (Rig::PlaceHost). Printed: over_memcpy, the median of the iterations';
+// over_memcpy_and_calls, the same against the copies with one call of the no-op engine an engine block;
 // ns_per_block and memcpy_ns_per_block, the mean times of each; ns_per_param_per_block.
 void RebufferizerAgainstMemcpy(benchmark::State& ioState)
 {
@@ -657,8 +659,32 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
         {
             benchmark::DoNotOptimize(mRebufferizer.Process(mHost.mData, nullptr, &NoValue, nullptr, &NoEngine));
         }
+        // The host's channels moved to inDistance bytes past the storage's own, modulo 4,096: the
+        // first-level cache tells a load from an earlier store by the low 12 bits of the address,
+        // so a copy runs up to three times as long at some distances between its two buffers than
+        // at others (the buffers' place on the heap, which moves with any build, decides it).
+        void PlaceHost(uint32_t inDistance)
+        {
+            EngineChannels storage;
+            while (storage.mInputs[0] == nullptr)
+                benchmark::DoNotOptimize(
+                    mRebufferizer.Process(mHost.mData, nullptr, &NoValue, &storage, &EngineChannels::Take));
+            const std::array<float*, 5> own{storage.mInputs[0], storage.mInputs[1], storage.mOutputs[0],
+                                            storage.mOutputs[1], storage.mFeedback};
+            constexpr size_t kPage = 4096;
+            constexpr size_t kRegion = kMaxSamples + kPage / sizeof(float);
+            mPool.assign(own.size() * kRegion, 0.25f);
+            for (size_t channel = 0; channel < own.size(); ++channel)
+            {
+                const auto base = reinterpret_cast<uintptr_t>(mPool.data() + channel * kRegion);
+                const uintptr_t wanted = reinterpret_cast<uintptr_t>(own[channel]) + inDistance;
+                const uintptr_t step = (wanted - base) % kPage;
+                mHost.mPointers[channel] = reinterpret_cast<float*>(base + step);
+            }
+        }
         Rebufferizer mRebufferizer;
         Record mHost;
+        std::vector<float> mPool;
     };
     Rig plain(hostBlock, engineBlock, 0, points);
     Rig automated(hostBlock, engineBlock, kParameters, points);
@@ -688,17 +714,40 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
         position = (position + hostBlock) % cycle;
         benchmark::ClobberMemory();
     };
+    // The same copies and the calls no rebufferizer can leave out: the no-op engine once for each engine
+    // block, through a pointer the compiler cannot see through, on a record of its own.
+    ProcessDataWithBuffers engineRecord;
+    Rebufferizer::ProcessBlockFunction engine = &NoEngine;
+    uint32_t gathered = 0;
+    const auto copyAndCall = [&]
+    {
+        copy();
+        for (gathered += hostBlock; gathered >= engineBlock; gathered -= engineBlock)
+        {
+            benchmark::DoNotOptimize(engine);
+            benchmark::DoNotOptimize(engine(nullptr, engineRecord));
+        }
+    };
     const auto plainBlock = [&] { plain.Block(); };
     // Whole engine-block cycles of power-of-two host blocks.
     const int turnBlocks = static_cast<int>(std::max(8u, 262144u / hostBlock));
     constexpr int kTurns = 200;
     std::vector<double> ratios;
+    std::vector<double> callRatios;
     double plainTime = 0.0;
     double copyTime = 0.0;
     double automatedTime = 0.0;
+    // Each iteration at its own distance between the host's channels and the storage, spread over
+    // the 4,096 that matter (the channels' own, a multiple of 4 bytes, are kept): the medians are
+    // then the same from build to build, where one distance gave 1.0 in one build and 2.2 in another.
+    uint32_t placement = 0;
     for (auto _ : ioState)
     {
+        const uint32_t distance = 64 + 400 * (placement++ % 10);
+        plain.PlaceHost(distance);
+        automated.PlaceHost(distance);
         ratios.push_back(MedianRatioInTurns(plainBlock, copy, turnBlocks, kTurns));
+        callRatios.push_back(MedianRatioInTurns(plainBlock, copyAndCall, turnBlocks, kTurns));
         plainTime += TimePerBlock(plainBlock, 2000).mCpu;
         copyTime += TimePerBlock(copy, 2000).mCpu;
         automatedTime += TimePerBlock([&] { automated.Block(); }, 2000).mCpu;
@@ -709,6 +758,8 @@ void RebufferizerAgainstMemcpy(benchmark::State& ioState)
     const double engineBlocksPerHostBlock = static_cast<double>(hostBlock) / static_cast<double>(engineBlock);
     std::sort(ratios.begin(), ratios.end());
     ioState.counters["over_memcpy"] = ratios[ratios.size() / 2];
+    std::sort(callRatios.begin(), callRatios.end());
+    ioState.counters["over_memcpy_and_calls"] = callRatios[callRatios.size() / 2];
     ioState.counters["ns_per_param_per_block"] = (automatedTime - plainTime) /
                                                  static_cast<double>(ioState.iterations()) / kParameters /
                                                  engineBlocksPerHostBlock;

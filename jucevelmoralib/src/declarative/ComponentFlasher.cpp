@@ -1,9 +1,9 @@
 // The component flasher: its XML, its phases and its colour writes through the attribute maps.
 
 #include "jucevelmoralib/src/declarative/ComponentFlasher.h"
-#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "basictools/CException.h"
 #include "basictools/expression/ActionConstants.h"
@@ -56,7 +56,8 @@ uint32_t Steps(double inMilliseconds, uint32_t inRate)
 std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode, const std::string& inName,
                                                            SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
     const auto number = [&](const char* inAttribute, double inDefault)
     {
@@ -70,8 +71,7 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
     attributes.mHoldSteps = Steps(number("hold", 0.0), rate);
     const double fadeOut = number("fade-out", 1000.0);
     attributes.mFadeOutSteps = static_cast<uint32_t>(fadeOut) * rate < 1000u ? 1u : Steps(fadeOut, rate);
-    attributes.mRefreshComponentColourOnFlash =
-        XMLUtils::GetAttribute<bool>("refresh-comp-color-on-flash", &inNode, style, true, constants);
+    attributes.mRefreshComponentColourOnFlash = reader.Flag("refresh-comp-color-on-flash", true);
     if (const auto* colour = inNode.first_attribute("flash-color"))
     {
         const juce::Colour parsed = JuceVelmoraLib::AColour::GetColourFromAttribute(colour, ioShared);
@@ -106,12 +106,33 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
     return flasher;
 }
 
+constinit const SlotRow<ComponentFlasher> ComponentFlasher::kSlots[] = {
+    {"FinishFlash", &ComponentFlasher::FinishFlashSlot},
+    {"FlashComponents", &ComponentFlasher::FlashComponentsSlot},
+    {"FlashComponentsInt", &ComponentFlasher::FlashComponentsInt},
+};
+
 ComponentFlasher::ComponentFlasher(const std::string& inName, const ComponentFlasherAttributes& inAttributes)
     : ISmartComponentListener(inName), ComponentFlasherAttributes(inAttributes)
 {
-    RegisterSlot<void()>("FinishFlash", e_void_void, [this] { FinishFlash(); });
-    RegisterSlot<void()>("FlashComponents", e_void_void, [this] { FlashComponents(); });
-    RegisterSlot<void(int)>("FlashComponentsInt", e_void_int, [this](int) { FlashComponents(); });
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ComponentFlasher::FinishFlashSlot()
+{
+    FinishFlash();
+}
+
+void ComponentFlasher::FlashComponentsSlot()
+{
+    FlashComponents();
+}
+
+void ComponentFlasher::FlashComponentsInt(int)
+{
+    FlashComponents();
 }
 
 ComponentFlasher::~ComponentFlasher()

@@ -3,6 +3,7 @@
 // Draws attention to components by flashing one colour attribute of each toward a flash colour:
 // fade-in, hold and fade-out phases counted in timer ticks. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -62,6 +63,13 @@ public:
     const std::map<SmartComponent*, FlashEntry>& GetEntries() const noexcept { return mEntries; }
 
 private:
+    // Slots.
+    void FinishFlashSlot();
+    void FlashComponentsSlot();
+    void FlashComponentsInt(int);
+
+    static const SlotRow<ComponentFlasher> kSlots[];
+
     void StartFirstPhase();
     void RestoreActiveEntries();
     void StartEntry(SmartComponent* inComponent, FlashEntry& ioEntry, bool inRereadBase);

@@ -172,43 +172,62 @@ std::unique_ptr<DiscreteSignalConverter> DiscreteSignalConverter::Create(const X
     return std::make_unique<DiscreteSignalConverter>(inName, type, std::move(children));
 }
 
+constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kSlots[] = {
+    {"Convert", &DiscreteSignalConverter::ConvertIndex},
+    {"ConvertVoid", &DiscreteSignalConverter::ConvertAll},
+    {"SetDisabled", &DiscreteSignalConverter::SetDisabled},
+};
+constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kTextChildSlots[] = {
+    {"ChangeChildValue", &DiscreteSignalConverter::ChangeChildText},
+};
+constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kIntChildSlots[] = {
+    {"ChangeChildValue", &DiscreteSignalConverter::ChangeChildInt},
+};
+
 DiscreteSignalConverter::DiscreteSignalConverter(const std::string& inName, EType inType,
                                                  std::vector<SChildInfo> inChildren)
     : ISmartComponentListener(inName), mType(inType), mChildren(std::move(inChildren))
 {
-    RegisterSlot<void(int)>("Convert", e_void_int, [this](int inIndex) { ConvertIndex(inIndex); });
-    RegisterSlot<void()>("ConvertVoid", e_void_void,
-                         [this]
-                         {
-                             for (size_t i = 0; i < mChildren.size(); ++i)
-                                 ConvertIndex(static_cast<int32_t>(i));
-                         });
-    // An index outside the children changes nothing.
-    const auto child = [this](int inIndex) -> SChildInfo*
-    {
-        return inIndex >= 0 && static_cast<size_t>(inIndex) < mChildren.size()
-                   ? &mChildren[static_cast<size_t>(inIndex)]
-                   : nullptr;
-    };
+    RegisterSlots(*this, kSlots);
     if (mType == kString || mType == kColor)
-        RegisterSlot<void(const std::string&, int)>("ChangeChildValue", e_void_string_int,
-                                                    [this, child](const std::string& inText, int inIndex)
-                                                    {
-                                                        if (SChildInfo* entry = child(inIndex))
-                                                            (mType == kString ? entry->mText : entry->mColourText) =
-                                                                inText;
-                                                    });
+        RegisterSlots(*this, kTextChildSlots);
     else if (mType == kInt)
-        RegisterSlot<void(int, int)>("ChangeChildValue", e_void_int_int,
-                                     [child](int inValue, int inIndex)
-                                     {
-                                         if (SChildInfo* entry = child(inIndex))
-                                             entry->mInt1 = inValue;
-                                     });
-    RegisterSlot<void(int)>("SetDisabled", e_void_int, [this](int inValue) { mEnabled = inValue <= 0; });
+        RegisterSlots(*this, kIntChildSlots);
 }
 
 DiscreteSignalConverter::~DiscreteSignalConverter() = default;
+
+// ---- Slots ----
+
+void DiscreteSignalConverter::ConvertAll()
+{
+    for (size_t i = 0; i < mChildren.size(); ++i)
+        ConvertIndex(static_cast<int32_t>(i));
+}
+
+// An index outside the children changes nothing.
+DiscreteSignalConverter::SChildInfo* DiscreteSignalConverter::ChildAt(int inIndex)
+{
+    return inIndex >= 0 && static_cast<size_t>(inIndex) < mChildren.size() ? &mChildren[static_cast<size_t>(inIndex)]
+                                                                           : nullptr;
+}
+
+void DiscreteSignalConverter::ChangeChildText(const std::string& inText, int inIndex)
+{
+    if (SChildInfo* entry = ChildAt(inIndex))
+        (mType == kString ? entry->mText : entry->mColourText) = inText;
+}
+
+void DiscreteSignalConverter::ChangeChildInt(int inValue, int inIndex)
+{
+    if (SChildInfo* entry = ChildAt(inIndex))
+        entry->mInt1 = inValue;
+}
+
+void DiscreteSignalConverter::SetDisabled(int inValue)
+{
+    mEnabled = inValue <= 0;
+}
 
 bool DiscreteSignalConverter::CreateSignalOnDemand(const std::string& inName)
 {
@@ -309,6 +328,11 @@ std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const Xml
     return converter;
 }
 
+constinit const SlotRow<DiscreteParamConverter> DiscreteParamConverter::kSlots[] = {
+    {"SetParamValue", &DiscreteParamConverter::SetParamFromIndex},
+    {"ConvertAndSignalParam", &DiscreteParamConverter::ConvertAndSignalParam},
+};
+
 DiscreteParamConverter::DiscreteParamConverter(IParameterControllerGenerator* inGenerator, uint32_t inParamId,
                                                const std::string& inName, EType inType,
                                                std::vector<SChildInfo> inChildren)
@@ -338,10 +362,14 @@ void DiscreteParamConverter::FillChildrenAndRegister()
         }
     CheckParamDiscreteValueCount(id, static_cast<int32_t>(children.size()));
 
-    RegisterSlot<void(int)>("SetParamValue", e_void_int, [this](int inIndex) { SetParamFromIndex(inIndex); });
+    RegisterSlots(*this, kSlots);
     for (int32_t i = 0; i < GetParamNbValues(id); ++i)
         RegisterSlot<void()>("SetParamValue_" + std::to_string(i), e_void_void, [this, i] { SetParamFromIndex(i); });
-    RegisterSlot<void()>("ConvertAndSignalParam", e_void_void, [this] { ConvertIndex(GetCurrentItem()); });
+}
+
+void DiscreteParamConverter::ConvertAndSignalParam()
+{
+    ConvertIndex(GetCurrentItem());
 }
 
 int32_t DiscreteParamConverter::GetCurrentItem()

@@ -3,6 +3,7 @@
 // The non-visual actions of a GUI description that the builder itself knows: the button face that
 // tab groups drive, the discrete converters and the parameter-change notifier. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IToggleable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -111,6 +112,17 @@ protected:
     std::vector<SChildInfo>& Children() noexcept { return mChildren; }
 
 private:
+    // Slots; "ChangeChildValue" takes the children's kind of value.
+    void ConvertAll();
+    SChildInfo* ChildAt(int inIndex);
+    void ChangeChildText(const std::string& inText, int inIndex);
+    void ChangeChildInt(int inValue, int inIndex);
+    void SetDisabled(int inValue);
+
+    static const SlotRow<DiscreteSignalConverter> kSlots[];
+    static const SlotRow<DiscreteSignalConverter> kTextChildSlots[];
+    static const SlotRow<DiscreteSignalConverter> kIntChildSlots[];
+
     template <class Signature, class... Args> void EmitAs(Args&&... inArgs);
 
     EType mType;
@@ -139,6 +151,9 @@ public:
 
 private:
     void FillChildrenAndRegister();
+    void ConvertAndSignalParam();
+
+    static const SlotRow<DiscreteParamConverter> kSlots[];
 
     bool mSignalOnParamChanged = true;
 };

@@ -511,78 +511,73 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* inCompone
     return false;
 }
 
+constinit const SlotRow<IViewControlled> IViewControlled::kSlots[] = {
+    {"SwitchParam", &IViewControlled::SetMainParamIndex},
+    {"ResetParam", &IViewControlled::ResetParam},
+    {"SetParamValue", &IViewControlled::SetParamValue},
+    {"Parameter_NotifyAll", &IViewControlled::NotifyAllParams},
+    {"Parameter_NotifyFirst", &IViewControlled::NotifyFirstParam},
+    {"Parameter_NotifyIdx", &IViewControlled::NotifyParamIdx},
+    {"SetParamIdForIndex", &IViewControlled::SetParamIdForIndex},
+    {"UnselectControllerForAssignment", &IViewControlled::UnselectControllerForAssignment},
+    {"SelectControllerForAssignment", &IViewControlled::SelectControllerForAssignment},
+};
+
 bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent* inComponent, const std::string& inName)
 {
     if (mComponent == nullptr || inComponent == nullptr)
         return false;
-    const std::string owner = ComponentName("");
-    if (inName == "SwitchParam")
-        inComponent->RegisterSlot(inName, e_void_int,
-                                  std::function<void(int)>([this](int inIndex) { SetMainParamIndex(inIndex); }), owner);
-    else if (inName == "ResetParam")
-        inComponent->RegisterSlot(inName, e_void_string,
-                                  std::function<void(const std::string&)>([this](const std::string&)
-                                                                          { SetValue(GetParamDefaultValue(), true); }),
-                                  owner);
-    else if (inName == "SetParamValue")
-        inComponent->RegisterSlot(
-            inName, e_void_double,
-            std::function<void(double)>([this](double inValue) { SetValue(static_cast<float>(inValue), true); }),
-            owner);
-    else if (inName == "Parameter_NotifyAll")
-        inComponent->RegisterSlot(inName, e_void_void,
-                                  std::function<void()>(
-                                      [this]
-                                      {
-                                          for (auto& slot : mSlots)
-                                              slot.mActive = true;
-                                      }),
-                                  owner);
-    else if (inName == "Parameter_NotifyFirst")
-        inComponent->RegisterSlot(inName, e_void_void,
-                                  std::function<void()>(
-                                      [this]
-                                      {
-                                          for (auto& slot : mSlots)
-                                              slot.mActive = false;
-                                          if (!mSlots.empty())
-                                              mSlots.front().mActive = true;
-                                      }),
-                                  owner);
-    else if (inName == "Parameter_NotifyIdx")
-        inComponent->RegisterSlot(inName, e_void_int_int,
-                                  std::function<void(int, int)>([this](int inIndex, int inActive)
-                                                                { SetParamActive(inIndex, inActive != 0); }),
-                                  owner);
-    else if (inName == "SetParamIdForIndex")
-        inComponent->RegisterSlot(
-            inName, e_void_int_int,
-            std::function<void(int, int)>([this](int inIndex, int inId)
-                                          { SetParamIdAt(inIndex, static_cast<uint32_t>(inId), true); }),
-            owner);
-    else if (inName == "UnselectControllerForAssignment")
-        inComponent->RegisterSlot(inName, e_void_void,
-                                  std::function<void()>(
-                                      [this]
-                                      {
-                                          for (auto& slot : mSlots)
-                                              if (slot.mController != nullptr)
-                                                  slot.mController->SelectForMidiLearn(true, true);
-                                      }),
-                                  owner);
-    else if (inName == "SelectControllerForAssignment")
-        inComponent->RegisterSlot(inName, e_void_void,
-                                  std::function<void()>(
-                                      [this]
-                                      {
-                                          for (auto& slot : mSlots)
-                                              if (slot.mController != nullptr)
-                                                  slot.mController->SelectForMidiLearn(false, true);
-                                      }),
-                                  owner);
-    else
-        return false;
-    return true;
+    return RegisterSlotNamed(*inComponent, *this, kSlots, inName);
+}
+
+// ---- Slots, on the component ----
+
+void IViewControlled::ResetParam(const std::string& /*inText*/)
+{
+    SetValue(GetParamDefaultValue(), true);
+}
+
+void IViewControlled::SetParamValue(double inValue)
+{
+    SetValue(static_cast<float>(inValue), true);
+}
+
+void IViewControlled::NotifyAllParams()
+{
+    for (auto& slot : mSlots)
+        slot.mActive = true;
+}
+
+void IViewControlled::NotifyFirstParam()
+{
+    for (auto& slot : mSlots)
+        slot.mActive = false;
+    if (!mSlots.empty())
+        mSlots.front().mActive = true;
+}
+
+void IViewControlled::NotifyParamIdx(int inIndex, int inActive)
+{
+    SetParamActive(inIndex, inActive != 0);
+}
+
+void IViewControlled::SetParamIdForIndex(int inIndex, int inId)
+{
+    SetParamIdAt(inIndex, static_cast<uint32_t>(inId), true);
+}
+
+void IViewControlled::UnselectControllerForAssignment()
+{
+    for (auto& slot : mSlots)
+        if (slot.mController != nullptr)
+            slot.mController->SelectForMidiLearn(true, true);
+}
+
+void IViewControlled::SelectControllerForAssignment()
+{
+    for (auto& slot : mSlots)
+        if (slot.mController != nullptr)
+            slot.mController->SelectForMidiLearn(false, true);
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/MidiAssignable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -159,6 +160,18 @@ protected:
     std::string ComponentName(std::string_view inWhenNone) const;
 
 private:
+    // The slots a component asks its view for, registered on the component when first asked.
+    void ResetParam(const std::string& inText);
+    void SetParamValue(double inValue);
+    void NotifyAllParams();
+    void NotifyFirstParam();
+    void NotifyParamIdx(int inIndex, int inActive);
+    void SetParamIdForIndex(int inIndex, int inId);
+    void UnselectControllerForAssignment();
+    void SelectControllerForAssignment();
+
+    static const SlotRow<IViewControlled> kSlots[];
+
     // What inRead gives of each active slot's controller, in slot order.
     template <class Read> auto CollectActive(Read inRead) const;
     void RecomputeHasControllers() noexcept;

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
@@ -344,6 +345,16 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
 
 // ---- Construction ----
 
+constinit const SlotRow<ModulationManager> ModulationManager::kSlots[] = {
+    {"NotifyFocusedSrc", &ModulationManager::NotifyFocusedSrc},
+    {"UnselectModSrc", &ModulationManager::UnselectModSrc},
+    {"SrcAmountChanged", &ModulationManager::SrcAmountChanged},
+    {"SrcSCAmountChanged", &ModulationManager::SrcSCAmountChanged},
+    {"SrcSCChanged", &ModulationManager::SrcSCChanged},
+    {"LockSrc", &ModulationManager::LockSrc},
+    {"SetCurrentSrcHovered", &ModulationManager::SetCurrentSrcHovered},
+};
+
 ModulationManager::ModulationManager(const std::string& inName, IParameterControllerGenerator* inGenerator,
                                      ParamAttributesWithExpectedNames inParams,
                                      ModulationManagerAttributes inAttributes)
@@ -370,84 +381,31 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
 
     RegisterSignal<void(int)>("FocusedSrc", e_void_int, &mFocusedSrc);
     RegisterSignal<void(int)>("HoveredDest", e_void_int, &mHoveredDestSignal);
-    RegisterSlot<void()>("NotifyFocusedSrc", e_void_void,
-                         [this]
-                         {
-                             const int64_t focused = mHoveredSrc >= 0 ? mHoveredSrc : mCurrentSrc;
-                             mFocusedSrc(static_cast<int>(focused + 1));
-                         });
-    RegisterSlot<void()>("UnselectModSrc", e_void_void, [this] { WriteSelection(kCurrentSrc, 0.0f); });
-    const auto blockCall = [this](uint32_t inFirst, int inId, std::function<void(size_t, size_t)> inAct)
-    {
-        const auto id = static_cast<int64_t>(static_cast<uint32_t>(inId));
-        const auto cells = static_cast<int64_t>(mNbSrc * mNbDest);
-        if (inFirst == kNoParamId || id < inFirst || id - inFirst >= cells || mNbSrc == 0)
-            return;
-        const auto offset = static_cast<size_t>(id - inFirst);
-        inAct(offset % mNbSrc, offset / mNbSrc);
-    };
-    RegisterSlot<void(int, float)>(
-        "SrcAmountChanged", e_void_int_float,
-        [this, blockCall](int inId, float inValue)
-        {
-            blockCall(mParamFirstAmount, inId,
-                      [&](size_t inSrc, size_t inDest)
-                      {
-                          const float neutral = GetNeutralAmount(static_cast<int64_t>(inDest));
-                          if (mUseColours)
-                              for (const auto& select : mSrcSelects)
-                                  if (select.mSource == inSrc && select.mButton != nullptr)
-                                      SetButtonColour(*select.mButton,
-                                                      inValue == neutral ? mColourDefault : mColourAssigned);
-                          if (!mSignalAssignedToDst || static_cast<int64_t>(inDest) != mCurrentDest)
-                              return;
-                          if (ParamAt(kFirstSidechain) == kNoParamId || ParamAt(kFirstScAmount) == kNoParamId)
-                              mSrcAssigned(inValue != neutral ? 1 : 0, static_cast<int>(inSrc));
-                          else
-                              NotifyAssignments(inDest, neutral);
-                      });
-        });
-    const auto sidechainChanged = [this, blockCall](uint32_t* inFirst)
-    {
-        return [this, blockCall, inFirst](int inId, float)
-        {
-            blockCall(*inFirst, inId,
-                      [&](size_t, size_t inDest)
-                      {
-                          if (mSignalAssignedToDst && static_cast<int64_t>(inDest) == mCurrentDest)
-                              NotifyAssignments(inDest, GetNeutralAmount(static_cast<int64_t>(inDest)));
-                      });
-        };
-    };
-    RegisterSlot<void(int, float)>("SrcSCAmountChanged", e_void_int_float, sidechainChanged(&mParamFirstScAmount));
-    RegisterSlot<void(int, float)>("SrcSCChanged", e_void_int_float, sidechainChanged(&mParamFirstSidechain));
-    RegisterSlot<void(int, int)>("LockSrc", e_void_int_int,
-                                 [this](int inSource, int inLocked)
-                                 {
-                                     mRestrictAssign = true;
-                                     if (inSource < 0 || static_cast<size_t>(inSource) >= mNbSrc)
-                                         return;
-                                     const uint8_t locked = inLocked > 0 ? 1 : 0;
-                                     auto& cell = mLockedSrcs[static_cast<size_t>(inSource)];
-                                     if (cell == locked)
-                                         return;
-                                     cell = locked;
-                                     if (inSource == mCurrentSrc)
-                                         UpdateAmountComponents(inSource, -1);
-                                 });
+    RegisterSlots(*this, kSlots);
     if (mSignalAssignedToDst)
     {
         RegisterSignal<void(int, int)>("SrcAssignedToCurrentDst", e_void_int_int, &mSrcAssigned);
         RegisterSignal<void(int)>("AtLeastOneSrcAssignedToCurrentDst", e_void_int, &mAtLeastOneAssigned);
     }
-    RegisterSlot<void(int)>("SetCurrentSrcHovered", e_void_int,
-                            [this](int inSource)
-                            {
-                                mExternalHoveredSrc =
-                                    inSource >= 0 && static_cast<size_t>(inSource) < mNbSrc ? inSource : -1;
-                                startTimer(kSrcFocusTimer, kHoverDelayMs);
-                            });
 
+    CheckSelectionParams(inName);
+    AttachSources(inName);
+    AttachDests(inName);
+
+    UpdateFromParam(ParamAt(kCurrentSrc));
+    if (ParamAt(kCurrentDest) != kNoParamId)
+        UpdateFromParam(ParamAt(kCurrentDest));
+}
+
+ModulationManager::~ModulationManager()
+{
+    *mAlive = false;
+    // The listener base detaches from every component still listened to.
+}
+
+// The selection parameters count "none" and every source or destination.
+void ModulationManager::CheckSelectionParams(const std::string& inName)
+{
     const uint32_t sourceParam = ParamAt(kCurrentSrc);
     if (const int32_t count = GetParamNbValues(sourceParam); count != static_cast<int32_t>(mNbSrc + 1))
         MODULATION_THROW(inName + ": modulationmanager has " + std::to_string(mNbSrc) +
@@ -461,19 +419,24 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
                              " destinations, but the param for current mod dest has " + std::to_string(count) +
                              " discrete values. It should have " + std::to_string(mNbDest + 1) +
                              " values. (counting the value 0 for no dest)");
+}
 
-    const auto selectionValue = [](IParamButton& ioButton, size_t inIndex)
-    {
-        const int32_t count = ioButton.GetButtonView().GetParamNbValues();
-        ioButton.SetOnValue(count - 1 == 0 ? 0.0f : static_cast<float>(inIndex + 1) / static_cast<float>(count - 1));
-    };
+void ModulationManager::SetSelectionOnValue(IParamButton& ioButton, size_t inIndex)
+{
+    const int32_t count = ioButton.GetButtonView().GetParamNbValues();
+    ioButton.SetOnValue(count - 1 == 0 ? 0.0f : static_cast<float>(inIndex + 1) / static_cast<float>(count - 1));
+}
+
+void ModulationManager::AttachSources(const std::string& inName)
+{
+    const uint32_t sourceParam = ParamAt(kCurrentSrc);
     for (const auto& select : mSrcSelects)
     {
         if (select.mButton->GetButtonView().GetParamIdFromIdx(0) != sourceParam)
             MODULATION_THROW(inName + ": src " + std::to_string(select.mSource) + ": component " +
                              select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
                              " connected to the current-mod-src param.");
-        selectionValue(*select.mButton, select.mSource);
+        SetSelectionOnValue(*select.mButton, select.mSource);
         if (mHoverOnSrc)
             select.mComponent->AddListener(this);
     }
@@ -509,7 +472,11 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
         connectViews(mSrcSidechains, "SrcSCChanged", "Src Sidechain");
     if (ParamAt(kFirstActivated) != kNoParamId)
         connectViews(mSrcActivated, "SrcSCAmountChanged", "Src Activated");
+}
 
+void ModulationManager::AttachDests(const std::string& inName)
+{
+    const uint32_t destParam = ParamAt(kCurrentDest);
     const uint32_t firstAssigned = ParamAt(kFirstDestAssigned);
     for (const DestEntry& entry : mDests)
     {
@@ -528,20 +495,92 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
                     MODULATION_THROW(inName + ": dest " + std::to_string(select.mIndex) + ": 'select' component " +
                                      select.mComponent->getName().toStdString() + " should be a buttoncontrolled" +
                                      " connected to the current-mod-dest param.");
-                selectionValue(*button, select.mIndex);
+                SetSelectionOnValue(*button, select.mIndex);
             }
             select.mComponent->AddListener(this);
         }
-
-    UpdateFromParam(sourceParam);
-    if (destParam != kNoParamId)
-        UpdateFromParam(destParam);
 }
 
-ModulationManager::~ModulationManager()
+// ---- Slots ----
+
+void ModulationManager::NotifyFocusedSrc()
 {
-    *mAlive = false;
-    // The listener base detaches from every component still listened to.
+    const int64_t focused = mHoveredSrc >= 0 ? mHoveredSrc : mCurrentSrc;
+    mFocusedSrc(static_cast<int>(focused + 1));
+}
+
+void ModulationManager::UnselectModSrc()
+{
+    WriteSelection(kCurrentSrc, 0.0f);
+}
+
+void ModulationManager::ForPairOfId(uint32_t inFirst, int inId, const std::function<void(size_t, size_t)>& inAct)
+{
+    const auto id = static_cast<int64_t>(static_cast<uint32_t>(inId));
+    const auto cells = static_cast<int64_t>(mNbSrc * mNbDest);
+    if (inFirst == kNoParamId || id < inFirst || id - inFirst >= cells || mNbSrc == 0)
+        return;
+    const auto offset = static_cast<size_t>(id - inFirst);
+    inAct(offset % mNbSrc, offset / mNbSrc);
+}
+
+void ModulationManager::SrcAmountChanged(int inId, float inValue)
+{
+    ForPairOfId(mParamFirstAmount, inId,
+                [&](size_t inSrc, size_t inDest)
+                {
+                    const float neutral = GetNeutralAmount(static_cast<int64_t>(inDest));
+                    if (mUseColours)
+                        for (const auto& select : mSrcSelects)
+                            if (select.mSource == inSrc && select.mButton != nullptr)
+                                SetButtonColour(*select.mButton, inValue == neutral ? mColourDefault : mColourAssigned);
+                    if (!mSignalAssignedToDst || static_cast<int64_t>(inDest) != mCurrentDest)
+                        return;
+                    if (ParamAt(kFirstSidechain) == kNoParamId || ParamAt(kFirstScAmount) == kNoParamId)
+                        mSrcAssigned(inValue != neutral ? 1 : 0, static_cast<int>(inSrc));
+                    else
+                        NotifyAssignments(inDest, neutral);
+                });
+}
+
+void ModulationManager::SidechainChanged(uint32_t inFirst, int inId)
+{
+    ForPairOfId(inFirst, inId,
+                [&](size_t, size_t inDest)
+                {
+                    if (mSignalAssignedToDst && static_cast<int64_t>(inDest) == mCurrentDest)
+                        NotifyAssignments(inDest, GetNeutralAmount(static_cast<int64_t>(inDest)));
+                });
+}
+
+void ModulationManager::SrcSCAmountChanged(int inId, float /*inValue*/)
+{
+    SidechainChanged(mParamFirstScAmount, inId);
+}
+
+void ModulationManager::SrcSCChanged(int inId, float /*inValue*/)
+{
+    SidechainChanged(mParamFirstSidechain, inId);
+}
+
+void ModulationManager::LockSrc(int inSource, int inLocked)
+{
+    mRestrictAssign = true;
+    if (inSource < 0 || static_cast<size_t>(inSource) >= mNbSrc)
+        return;
+    const uint8_t locked = inLocked > 0 ? 1 : 0;
+    auto& cell = mLockedSrcs[static_cast<size_t>(inSource)];
+    if (cell == locked)
+        return;
+    cell = locked;
+    if (inSource == mCurrentSrc)
+        UpdateAmountComponents(inSource, -1);
+}
+
+void ModulationManager::SetCurrentSrcHovered(int inSource)
+{
+    mExternalHoveredSrc = inSource >= 0 && static_cast<size_t>(inSource) < mNbSrc ? inSource : -1;
+    startTimer(kSrcFocusTimer, kHoverDelayMs);
 }
 
 // ---- Transfer to groups ----

@@ -8,6 +8,7 @@
 // groups of its components through internal dispatchers. Message thread only.
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SignalDispatcher.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -195,6 +196,27 @@ public:
     const SignalDispatcher& GetDispatcher(size_t inIndex) const { return mDispatchers[inIndex]; }
 
 private:
+    // Slots.
+    void NotifyFocusedSrc();
+    void UnselectModSrc();
+    void SrcAmountChanged(int inId, float inValue);
+    void SrcSCAmountChanged(int inId, float inValue);
+    void SrcSCChanged(int inId, float inValue);
+    void LockSrc(int inSource, int inLocked);
+    void SetCurrentSrcHovered(int inSource);
+    // Calls inAct with the pair (source, destination) of a parameter id of the block at inFirst; nothing
+    // for an id outside the block.
+    void ForPairOfId(uint32_t inFirst, int inId, const std::function<void(size_t, size_t)>& inAct);
+    void SidechainChanged(uint32_t inFirst, int inId);
+
+    static const SlotRow<ModulationManager> kSlots[];
+
+    // Steps of the construction; each throws CException on a faulty declaration.
+    void CheckSelectionParams(const std::string& inName);
+    void AttachSources(const std::string& inName);
+    void AttachDests(const std::string& inName);
+    static void SetSelectionOnValue(IParamButton& ioButton, size_t inIndex);
+
     uint32_t ParamAt(Position inPosition) const;
     DestEntry* DestEntryAt(int64_t inDest);
     // Writes a selection parameter; when the write did not come back as a change, applies it here.

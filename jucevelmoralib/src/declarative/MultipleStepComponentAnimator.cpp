@@ -173,14 +173,30 @@ MultipleStepComponentAnimator::~MultipleStepComponentAnimator()
             component->RemoveListener(this);
 }
 
+constinit const SlotRow<MultipleStepComponentAnimator> MultipleStepComponentAnimator::kSlots[] = {
+    {"animate", &MultipleStepComponentAnimator::Animate},
+    {"animateVoid", &MultipleStepComponentAnimator::AnimateVoid},
+    {"interuptVoid", &MultipleStepComponentAnimator::InterruptVoid},
+};
+
 void MultipleStepComponentAnimator::RegisterSignals()
 {
     RegisterSignal<void(int)>("mscompanim_isrunning", e_void_int, &mIsRunning);
     RegisterSignal<void()>("mscompanim_ended", e_void_void, &mEnded);
     RegisterSignal<void(int)>("mscompanim_direction", e_void_int, &mDirectionSignal);
-    RegisterSlot<void(int)>("animate", e_void_int, [this](int inValue) { Animate(inValue); });
-    RegisterSlot<void()>("animateVoid", e_void_void, [this] { Animate(1); });
-    RegisterSlot<void()>("interuptVoid", e_void_void, [this] { Interrupt(); });
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void MultipleStepComponentAnimator::AnimateVoid()
+{
+    Animate(1);
+}
+
+void MultipleStepComponentAnimator::InterruptVoid()
+{
+    Interrupt();
 }
 
 void MultipleStepComponentAnimator::AddStep(SmartComponent* inComponent, const AnimationStep& inStep)

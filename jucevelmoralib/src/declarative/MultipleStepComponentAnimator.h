@@ -5,6 +5,7 @@
 // components together. Components move by their affine transform, never by their bounds. Time comes
 // from an injectable steady clock. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -89,6 +90,12 @@ public:
     void SetHeld(bool inHeld) noexcept { mHeld = inHeld; }
 
 private:
+    // Slots.
+    void AnimateVoid();
+    void InterruptVoid();
+
+    static const SlotRow<MultipleStepComponentAnimator> kSlots[];
+
     void RegisterSignals();
     void Follow(bool inForward, int inDirection);
     Rect Scaled(const Rect& inFractions) const;

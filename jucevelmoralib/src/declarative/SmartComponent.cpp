@@ -1330,152 +1330,262 @@ bool SmartComponent::RegisterSignalImpl(const std::string& inName)
 
 // Standard slots.
 
+constinit const SlotRow<SmartComponent> SmartComponent::kStandardSlots[] = {
+    {"SetImage", &SmartComponent::SetImage},
+    {"SetBackgroundImage", &SmartComponent::SetBackgroundImage},
+    {"SetBackgroundImageHover", &SmartComponent::SetBackgroundImageHover},
+    {"SetBackgroundAndHoverImages", &SmartComponent::SetBackgroundAndHoverImages},
+    {"UpdateOnColorChanged", &SmartComponent::UpdateOnColorChanged},
+    {"SetText", &SmartComponent::SetTextSlot},
+    {"SetTextUpperCase", &SmartComponent::SetTextUpperCase},
+    {"SetTextColor", &SmartComponent::SetTextColor},
+    {"SetTextDisableColor", &SmartComponent::SetTextDisableColor},
+    {"SetBackgroundColor", &SmartComponent::SetBackgroundColor},
+    {"SetBorderColor", &SmartComponent::SetBorderColor},
+    {"DisplayBorder", &SmartComponent::DisplayBorder},
+    {"SetForegroundColor", &SmartComponent::SetForegroundColor},
+    {"OpenComponent", &SmartComponent::OpenComponent},
+    {"CloseComponent", &SmartComponent::CloseComponent},
+    {"OpenComponentVoid", &SmartComponent::OpenComponentVoid},
+    {"CloseComponentVoid", &SmartComponent::CloseComponentVoid},
+    {"OpenOrCloseVoid", &SmartComponent::OpenOrCloseVoid},
+    {"OpenOrClose", &SmartComponent::OpenOrClose},
+    {"CloseOrOpen", &SmartComponent::CloseOrOpen},
+    {"SetHeight", &SmartComponent::SetHeightSlot},
+    {"SetWidth", &SmartComponent::SetWidthSlot},
+    {"SimulateMouseClick", &SmartComponent::SimulateMouseClick},
+    {"SimulateMouseDown", &SmartComponent::SimulateMouseDown},
+    {"SimulateMouseUp", &SmartComponent::SimulateMouseUp},
+    {"SimulateMouseHover", &SmartComponent::SimulateMouseHover},
+    {"SetEnabled", &SmartComponent::SetEnabled},
+    {"SetDisabled", &SmartComponent::SetDisabled},
+    {"SetEnabledVoid", &SmartComponent::SetEnabledVoid},
+    {"SetDisabledVoid", &SmartComponent::SetDisabledVoid},
+    {"SetAlpha", &SmartComponent::SetAlphaSlot},
+    {"SetInterceptMouseClick", &SmartComponent::SetInterceptMouseClick},
+    {"SetInterceptMouseClickAllowClickOnChildren", &SmartComponent::SetInterceptMouseClickAllowClickOnChildren},
+    {"SetNotInterceptMouseClickAllowClickOnChildren", &SmartComponent::SetNotInterceptMouseClickAllowClickOnChildren},
+    {"SetUnderlined", &SmartComponent::SetUnderlined},
+};
+
 bool SmartComponent::RegisterStandardSlot(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    using Int = std::function<void(int)>;
-    using Text = std::function<void(const std::string&)>;
-    const auto setImage = [this](const char* inAttribute)
-    {
-        return Text(
-            [this, inAttribute](const std::string& inPath)
-            {
-                if (inPath.empty())
-                    RemoveImageAttribute(inAttribute);
-                else
-                    SetImageAttribute(inAttribute, inPath, true);
-                RepaintPaintArea();
-            });
-    };
-    const auto colourSetter = [this](auto inSet)
-    {
-        return Text(
-            [this, inSet](const std::string& inText)
-            {
-                inSet(ColourFromSlotText(inText));
-                RepaintPaintArea();
-            });
-    };
-    const auto text = [&](const Text& inSlot) { RegisterSlot(inName, e_void_string, inSlot); };
-    const auto integer = [&](const Int& inSlot) { RegisterSlot(inName, e_void_int, inSlot); };
-    const auto none = [&](const Void& inSlot) { RegisterSlot(inName, e_void_void, inSlot); };
+    return RegisterSlotNamed(*this, kStandardSlots, inName);
+}
 
-    if (inName == "SetImage")
-        text(
-            [this](const std::string& inPath)
-            {
-                if (!inPath.empty())
-                    SetImageStripAttribute("image", inPath);
-            });
-    else if (inName == "SetBackgroundImage")
-        text(setImage("bg-image"));
-    else if (inName == "SetBackgroundImageHover")
-        text(setImage("bg-image-hover"));
-    else if (inName == "SetBackgroundAndHoverImages")
-        text(
-            [this](const std::string& inPath)
-            {
-                if (inPath.empty())
-                {
-                    RemoveImageAttribute("bg-image");
-                    RemoveImageAttribute("bg-image-hover");
-                }
-                else if (SetImageAttribute("bg-image", inPath, true))
-                    SetImageAttribute("bg-image-hover", inPath, true);
-            });
-    else if (inName == "UpdateOnColorChanged")
-        none([this] { RefreshColours(); });
-    else if (inName == "SetText")
-        text([this](const std::string& inText) { SetText(inText); });
-    else if (inName == "SetTextUpperCase")
-        text(
-            [this](const std::string& inText)
-            {
-                std::string upper = inText;
-                for (char& c : upper)
-                    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                SetText(upper);
-            });
-    else if (inName == "SetTextColor")
-        text(colourSetter([this](juce::Colour inColour) { SetTextColour(inColour); }));
-    else if (inName == "SetTextDisableColor")
-        text(colourSetter([this](juce::Colour inColour) { mDisableDrawable.SetTextColour(inColour); }));
-    else if (inName == "SetBackgroundColor")
-        text(colourSetter([this](juce::Colour inColour) { SetBackgroundColour(inColour); }));
-    else if (inName == "SetBorderColor")
-        text(colourSetter([this](juce::Colour inColour) { GetBorderPart().SetColour(inColour); }));
-    else if (inName == "DisplayBorder")
-        integer(
-            [this](int inValue)
-            {
-                SetBorder(inValue > 0);
-                RepaintPaintArea();
-            });
-    else if (inName == "SetForegroundColor")
-        text(colourSetter([this](juce::Colour inColour) { GetForeground().SetColour(inColour); }));
-    else if (inName == "OpenComponent")
-        text([this](const std::string&) { setVisible(true); });
-    else if (inName == "CloseComponent")
-        text([this](const std::string&) { setVisible(false); });
-    else if (inName == "OpenComponentVoid")
-        none([this] { setVisible(true); });
-    else if (inName == "CloseComponentVoid")
-        none([this] { setVisible(false); });
-    else if (inName == "OpenOrCloseVoid")
-        none([this] { setVisible(!isVisible()); });
-    else if (inName == "OpenOrClose")
-        integer([this](int inValue) { setVisible(inValue > 0); });
-    else if (inName == "CloseOrOpen")
-        integer([this](int inValue) { setVisible(inValue <= 0); });
-    else if (inName == "SetHeight")
-        integer([this](int inValue) { SetHeight(inValue); });
-    else if (inName == "SetWidth")
-        integer([this](int inValue) { SetWidth(inValue); });
-    else if (inName == "SimulateMouseClick")
-        none([this] { SimulateClick(); });
-    else if (inName == "SimulateMouseDown")
-        none([this] { mouseDown(MakeSimulatedEvent()); });
-    else if (inName == "SimulateMouseUp")
-        none([this] { mouseUp(MakeSimulatedEvent()); });
-    else if (inName == "SimulateMouseHover")
-        integer(
-            [this](int inValue)
-            {
-                const juce::MouseEvent event = MakeSimulatedEvent();
-                if (inValue > 0)
-                    mouseEnter(event);
-                else
-                    mouseExit(event);
-                mForcedHover = inValue > 0;
-                if (RepaintsOnMouseActivity())
-                    RepaintPaintArea();
-            });
-    else if (inName == "SetEnabled")
-        integer([this](int inValue) { setEnabled(inValue > 0); });
-    else if (inName == "SetDisabled")
-        integer([this](int inValue) { setEnabled(inValue <= 0); });
-    else if (inName == "SetEnabledVoid")
-        none([this] { setEnabled(true); });
-    else if (inName == "SetDisabledVoid")
-        none([this] { setEnabled(false); });
-    else if (inName == "SetAlpha")
-        integer([this](int inValue) { SetAlpha(false, static_cast<float>(inValue) / 255.0f); });
-    else if (inName == "SetInterceptMouseClick")
-        integer([this](int inValue) { setInterceptsMouseClicks(inValue > 0, inValue > 0); });
-    else if (inName == "SetInterceptMouseClickAllowClickOnChildren")
-        integer([this](int inValue) { setInterceptsMouseClicks(inValue > 0, true); });
-    else if (inName == "SetNotInterceptMouseClickAllowClickOnChildren")
-        integer([this](int inValue) { setInterceptsMouseClicks(inValue == 0, true); });
-    else if (inName == "SetUnderlined")
-        integer(
-            [this](int inValue)
-            {
-                GetTextPart().SetUnderlined(inValue > 0);
-                RepaintPaintArea();
-            });
+// ---- Standard slots ----
+
+void SmartComponent::SetImageFromSlot(const char* inAttribute, const std::string& inPath)
+{
+    if (inPath.empty())
+        RemoveImageAttribute(inAttribute);
     else
-        return false;
-    return true;
+        SetImageAttribute(inAttribute, inPath, true);
+    RepaintPaintArea();
+}
+
+void SmartComponent::SetImage(const std::string& inPath)
+{
+    if (!inPath.empty())
+        SetImageStripAttribute("image", inPath);
+}
+
+void SmartComponent::SetBackgroundImage(const std::string& inPath)
+{
+    SetImageFromSlot("bg-image", inPath);
+}
+
+void SmartComponent::SetBackgroundImageHover(const std::string& inPath)
+{
+    SetImageFromSlot("bg-image-hover", inPath);
+}
+
+void SmartComponent::SetBackgroundAndHoverImages(const std::string& inPath)
+{
+    if (inPath.empty())
+    {
+        RemoveImageAttribute("bg-image");
+        RemoveImageAttribute("bg-image-hover");
+    }
+    else if (SetImageAttribute("bg-image", inPath, true))
+        SetImageAttribute("bg-image-hover", inPath, true);
+}
+
+void SmartComponent::UpdateOnColorChanged()
+{
+    RefreshColours();
+}
+
+void SmartComponent::SetTextSlot(const std::string& inText)
+{
+    SetText(inText);
+}
+
+void SmartComponent::SetTextUpperCase(const std::string& inText)
+{
+    std::string upper = inText;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    SetText(upper);
+}
+
+void SmartComponent::SetTextColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    SetTextColour(colour);
+    RepaintPaintArea();
+}
+
+void SmartComponent::SetTextDisableColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    mDisableDrawable.SetTextColour(colour);
+    RepaintPaintArea();
+}
+
+void SmartComponent::SetBackgroundColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    SetBackgroundColour(colour);
+    RepaintPaintArea();
+}
+
+void SmartComponent::SetBorderColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    GetBorderPart().SetColour(colour);
+    RepaintPaintArea();
+}
+
+void SmartComponent::DisplayBorder(int inValue)
+{
+    SetBorder(inValue > 0);
+    RepaintPaintArea();
+}
+
+void SmartComponent::SetForegroundColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    GetForeground().SetColour(colour);
+    RepaintPaintArea();
+}
+
+void SmartComponent::OpenComponent(const std::string&)
+{
+    setVisible(true);
+}
+
+void SmartComponent::CloseComponent(const std::string&)
+{
+    setVisible(false);
+}
+
+void SmartComponent::OpenComponentVoid()
+{
+    setVisible(true);
+}
+
+void SmartComponent::CloseComponentVoid()
+{
+    setVisible(false);
+}
+
+void SmartComponent::OpenOrCloseVoid()
+{
+    setVisible(!isVisible());
+}
+
+void SmartComponent::OpenOrClose(int inValue)
+{
+    setVisible(inValue > 0);
+}
+
+void SmartComponent::CloseOrOpen(int inValue)
+{
+    setVisible(inValue <= 0);
+}
+
+void SmartComponent::SetHeightSlot(int inValue)
+{
+    SetHeight(inValue);
+}
+
+void SmartComponent::SetWidthSlot(int inValue)
+{
+    SetWidth(inValue);
+}
+
+void SmartComponent::SimulateMouseClick()
+{
+    SimulateClick();
+}
+
+void SmartComponent::SimulateMouseDown()
+{
+    mouseDown(MakeSimulatedEvent());
+}
+
+void SmartComponent::SimulateMouseUp()
+{
+    mouseUp(MakeSimulatedEvent());
+}
+
+void SmartComponent::SimulateMouseHover(int inValue)
+{
+    const juce::MouseEvent event = MakeSimulatedEvent();
+    if (inValue > 0)
+        mouseEnter(event);
+    else
+        mouseExit(event);
+    mForcedHover = inValue > 0;
+    if (RepaintsOnMouseActivity())
+        RepaintPaintArea();
+}
+
+void SmartComponent::SetEnabled(int inValue)
+{
+    setEnabled(inValue > 0);
+}
+
+void SmartComponent::SetDisabled(int inValue)
+{
+    setEnabled(inValue <= 0);
+}
+
+void SmartComponent::SetEnabledVoid()
+{
+    setEnabled(true);
+}
+
+void SmartComponent::SetDisabledVoid()
+{
+    setEnabled(false);
+}
+
+void SmartComponent::SetAlphaSlot(int inValue)
+{
+    SetAlpha(false, static_cast<float>(inValue) / 255.0f);
+}
+
+void SmartComponent::SetInterceptMouseClick(int inValue)
+{
+    setInterceptsMouseClicks(inValue > 0, inValue > 0);
+}
+
+void SmartComponent::SetInterceptMouseClickAllowClickOnChildren(int inValue)
+{
+    setInterceptsMouseClicks(inValue > 0, true);
+}
+
+void SmartComponent::SetNotInterceptMouseClickAllowClickOnChildren(int inValue)
+{
+    setInterceptsMouseClicks(inValue == 0, true);
+}
+
+void SmartComponent::SetUnderlined(int inValue)
+{
+    GetTextPart().SetUnderlined(inValue > 0);
+    RepaintPaintArea();
 }
 
 bool SmartComponent::RegisterSlotImpl(const std::string& inName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -459,14 +460,14 @@ public:
     juce::Rectangle<int> GetXmlBounds() const noexcept { return mXmlBounds; }
     juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
     juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
-    int32_t GetAlignSelf() const noexcept { return mAlignSelf; }
+    int32_t GetAlignSelf() const noexcept { return static_cast<int32_t>(mAlignSelf); }
     // The flex item attributes read when the parent is a flex container.
     struct FlexItem
     {
         int32_t mOrder, mFlex, mMinWidth, mMaxWidth, mMinHeight, mMaxHeight;
         int32_t mMarginLeft, mMarginRight, mMarginTop, mMarginBottom;
         bool mForceScaleResize;
-        int32_t mAlignSelf;
+        juce::FlexItem::AlignSelf mAlignSelf;
     };
     FlexItem GetFlexItem() const noexcept
     {
@@ -577,7 +578,47 @@ private:
     friend class SmartComponentAttributes;
     friend class SmartComponentXml;
 
+    // The slots every component offers, registered when a connection first asks for them.
     bool RegisterStandardSlot(const std::string& inName);
+    void SetImageFromSlot(const char* inAttribute, const std::string& inPath);
+    void SetImage(const std::string& inPath);
+    void SetBackgroundImage(const std::string& inPath);
+    void SetBackgroundImageHover(const std::string& inPath);
+    void SetBackgroundAndHoverImages(const std::string& inPath);
+    void UpdateOnColorChanged();
+    void SetTextSlot(const std::string& inText);
+    void SetTextUpperCase(const std::string& inText);
+    void SetTextColor(const std::string& inText);
+    void SetTextDisableColor(const std::string& inText);
+    void SetBackgroundColor(const std::string& inText);
+    void SetBorderColor(const std::string& inText);
+    void DisplayBorder(int inValue);
+    void SetForegroundColor(const std::string& inText);
+    void OpenComponent(const std::string&);
+    void CloseComponent(const std::string&);
+    void OpenComponentVoid();
+    void CloseComponentVoid();
+    void OpenOrCloseVoid();
+    void OpenOrClose(int inValue);
+    void CloseOrOpen(int inValue);
+    void SetHeightSlot(int inValue);
+    void SetWidthSlot(int inValue);
+    void SimulateMouseClick();
+    void SimulateMouseDown();
+    void SimulateMouseUp();
+    void SimulateMouseHover(int inValue);
+    void SetEnabled(int inValue);
+    void SetDisabled(int inValue);
+    void SetEnabledVoid();
+    void SetDisabledVoid();
+    void SetAlphaSlot(int inValue);
+    void SetInterceptMouseClick(int inValue);
+    void SetInterceptMouseClickAllowClickOnChildren(int inValue);
+    void SetNotInterceptMouseClickAllowClickOnChildren(int inValue);
+    void SetUnderlined(int inValue);
+
+    static const SlotRow<SmartComponent> kStandardSlots[];
+
     void UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int> inBounds);
     SmartComponent* FindChild(std::string_view inName, bool inRecursive, SmartComponent** outOwner);
     void RegisterSetAttributeCall(std::string_view inSlotName, SignalType inType);
@@ -589,7 +630,7 @@ private:
 
     bool mSelected = false;
     bool mHighlighted = false;
-    int32_t mAlignSelf = 0;
+    juce::FlexItem::AlignSelf mAlignSelf = juce::FlexItem::AlignSelf::autoAlign;
     int32_t mFlexOrder = 0;
     int32_t mFlex = -1;
     int32_t mMinWidth = 0;

@@ -1,6 +1,8 @@
 // The attribute vocabulary of every smart component ("smartcomponent").
 
-#include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
+
+#include <charconv>
 
 namespace Velmora::DeclarativeUI {
 
@@ -10,180 +12,212 @@ using JuceVelmoraLib::AttributeType;
 using JuceVelmoraLib::AttributeValue;
 using JuceVelmoraLib::classic_function_tag;
 
-class SmartComponentAttributes
+using JuceVelmoraLib::AttributeParse;
+using Rows = JuceVelmoraLib::AttributeRowFlags;
+
+const SmartComponentAttributes::Table& SmartComponentAttributes::FlexItemTable()
 {
-public:
     using Self = SmartComponent;
-    using AttributesMap = JuceVelmoraLib::AttributesMap;
+    using Align = juce::FlexItem::AlignSelf;
+    static const JuceVelmoraLib::AttributeNames<Align> alignSelf{
+        {{"auto-align", Align::autoAlign},
+         {"flex-start", Align::flexStart},
+         {"flex-end", Align::flexEnd},
+         {"center", Align::center},
+         {"stretch", Align::stretch}},
+        [](std::string_view inLabel, std::string_view, std::string_view inText)
+        { return std::string(inLabel) + ": align-self '" + std::string(inText) + "' doesn't exist."; }};
+    // The layout reads them when it runs: a change needs no repaint.
+    constexpr Rows kPlain = Rows::NoRepaint;
+    static const Table table{
+        {"flex-order", &Self::mFlexOrder, AttributeParse::Number, 0, kPlain},
+        {"flex", &Self::mFlex, AttributeParse::Number, -1, kPlain},
+        {"min-width", &Self::mMinWidth, AttributeParse::Number, 0, kPlain},
+        {"max-width", &Self::mMaxWidth, AttributeParse::Number, -1, kPlain},
+        {"min-height", &Self::mMinHeight, AttributeParse::Number, 0, kPlain},
+        {"max-height", &Self::mMaxHeight, AttributeParse::Number, -1, kPlain},
+        {"flex-margin-left", &Self::mFlexMarginLeft, AttributeParse::Number, 0, kPlain},
+        {"flex-margin-right", &Self::mFlexMarginRight, AttributeParse::Number, 0, kPlain},
+        {"flex-margin-top", &Self::mFlexMarginTop, AttributeParse::Number, 0, kPlain},
+        {"flex-margin-bottom", &Self::mFlexMarginBottom, AttributeParse::Number, 0, kPlain},
+        {"force-scale-resize", &Self::mForceScaleResize, AttributeParse::Flag, true, kPlain},
+        {"align-self", &Self::mAlignSelf, alignSelf, Align::autoAlign, kPlain},
+    };
+    return table;
+}
 
-    static AttributesMap Build()
+const SmartComponentAttributes::Table& SmartComponentAttributes::LooksTable()
+{
+    using Self = SmartComponent;
+    // The threshold as written, its leading number taken as it always was.
+    const JuceVelmoraLib::AttributeTextParser<float> threshold{
+        [](const std::string& inText, const std::string& inLabel, std::string_view inName)
+        {
+            float value = 0.0f;
+            const auto result = std::from_chars(inText.data(), inText.data() + inText.size(), value);
+            if (result.ec != std::errc())
+                VELMORA_THROW(inLabel + ": " + std::string(inName) + " '" + inText + "' is not a number");
+            return value;
+        },
+        true};
+    constexpr Rows kKeep = Rows::KeepWhenAbsent;
+    static const Table table{
+        {"alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, threshold, 64.0f / 255.0f, kKeep},
+        {"bg-image-corners", &Self::mBgImageCorners, AttributeParse::Flag, false},
+        {"opengl-overlay-color", &Self::mOpenGLOverlayColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu),
+         kKeep | Rows::XmlOnly},
+        {"react-to-mouse-when-disabled", &Self::mReactToMouseWhenDisabled, AttributeParse::Flag, false, kKeep},
+        {"istrigonmousedown", &Self::mClickOnMouseDown, AttributeParse::Flag, false, kKeep | Rows::XmlOnly},
+        {"tooltip-delay-ms", &Self::mTooltipDelayMs, AttributeParse::Number, 350},
+        {"tooltip-on-left", &Self::mTooltipOnLeft, AttributeParse::Flag, false, Rows::XmlOnly},
+        // Read only with a fit to the text.
+        {"padding-for-fit-to-text", &Self::mPaddingForFitToText, AttributeParse::Number, 0, Rows::MapOnly},
+    };
+    return table;
+}
+
+JuceVelmoraLib::AttributesMap SmartComponentAttributes::Build()
+{
+    using Self = SmartComponent;
+    using JuceVelmoraLib::AttributesMap;
+    const JuceVelmoraLib::ADrawable drawable;
+    AttributesMap map("smartcomponent", drawable.GetAttributesMap());
+    map.DefSubMap("hover-", &Self::mHoverDrawable, drawable.GetAttributesMap())
+        .DefSubMap("disable-", &Self::mDisableDrawable, drawable.GetAttributesMap());
+
+    // A getter and setter pair written as two callables of the component.
+    const auto def = [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet,
+                                     void (*inSet)(Self&, T), AttributeFlags inFlags = AttributeFlags::None)
     {
-        const JuceVelmoraLib::ADrawable drawable;
-        AttributesMap map("smartcomponent", drawable.GetAttributesMap());
-        map.DefSubMap("hover-", &Self::mHoverDrawable, drawable.GetAttributesMap())
-            .DefSubMap("disable-", &Self::mDisableDrawable, drawable.GetAttributesMap());
-
-        // A getter and setter pair written as two callables of the component.
-        const auto def = [&map]<class T>(std::string_view inName, AttributeValue inDefault, auto inGet,
-                                         void (*inSet)(Self&, T), AttributeFlags inFlags = AttributeFlags::None)
+        map.Def(inName, JuceVelmoraLib::AttributeTypeOf<T>(), std::move(inDefault),
+                AttributesMap::WrapGetter<Self>(inGet, classic_function_tag{}),
+                AttributesMap::WrapSetter<Self, T>(inSet, classic_function_tag{}), {}, inFlags);
+    };
+    def(
+        "title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
+        +[](Self& ioSelf, std::string inTitle)
         {
-            map.Def(inName, JuceVelmoraLib::AttributeTypeOf<T>(), std::move(inDefault),
-                    AttributesMap::WrapGetter<Self>(inGet, classic_function_tag{}),
-                    AttributesMap::WrapSetter<Self, T>(inSet, classic_function_tag{}), {}, inFlags);
-        };
-        // A member read and written without repainting.
-        const auto plain = [&map]<class T>(std::string_view inName, T Self::*inMember, T inDefault)
+            ioSelf.SetComponentName(inTitle);
+            ioSelf.SetTitle(std::move(inTitle));
+        },
+        AttributeFlags::NotCopied);
+    def(
+        "x", 0, [](const Self& inSelf) { return inSelf.getX(); },
+        +[](Self& ioSelf, int inX) { ioSelf.setBounds(ioSelf.getBounds().withX(inX)); });
+    def(
+        "y", 0, [](const Self& inSelf) { return inSelf.getY(); },
+        +[](Self& ioSelf, int inY) { ioSelf.setBounds(ioSelf.getBounds().withY(inY)); });
+    def(
+        "w", 0, [](const Self& inSelf) { return inSelf.getWidth(); },
+        +[](Self& ioSelf, int inWidth) { ioSelf.SetWidth(inWidth); });
+    def(
+        "h", 0, [](const Self& inSelf) { return inSelf.getHeight(); },
+        +[](Self& ioSelf, int inHeight) { ioSelf.SetHeight(inHeight); });
+
+    map.DefImage("bg-image").DefImage("bg-image-hover").DefImage("disable-bg-image");
+    map.DefReadWrite("bg-image-margin-x", &Self::mBgImageMarginX, 0.0f)
+        .DefReadWrite("bg-image-margin-y", &Self::mBgImageMarginY, 0.0f);
+    LooksTable().EnterInto(map);
+    FlexItemTable().EnterInto(map);
+
+    const juce::Colour none(0x00FFFFFFu);
+    def(
+        "hover-color", none, [](const Self& inSelf) { return inSelf.mHoverDrawable.GetBackground().GetColour(); },
+        +[](Self& ioSelf, juce::Colour inColour) { ioSelf.SetHoverColour(inColour); });
+    def(
+        "bg-disable-color", none,
+        [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBackground().GetColour(); },
+        +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBackground().SetColour(inColour); });
+    def(
+        "text-disable-color", none, [](const Self& inSelf) { return inSelf.mDisableDrawable.GetTextColour(); },
+        +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.SetTextColour(inColour); });
+    def(
+        "border-disable-color", none,
+        [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBorderPart().GetColour(); },
+        +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBorderPart().SetColour(inColour); });
+
+    def(
+        "disable", false, [](const Self& inSelf) { return !inSelf.isEnabled(); },
+        +[](Self& ioSelf, bool inDisabled) { ioSelf.setEnabled(!inDisabled); });
+    map.DefReadWrite("tooltip", &Self::mTooltip, "");
+    def(
+        "url", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetUrl(); },
+        +[](Self& ioSelf, std::string inUrl) { ioSelf.SetUrl(inUrl); });
+    map.DefReadWrite("check-bounds", &Self::mCheckBounds, true);
+    def(
+        "should-save-bounds", true, [](const Self& inSelf) { return inSelf.GetShouldSaveBounds(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.SetShouldSaveBounds(inOn); });
+    def(
+        "alpha-hit-test", true, [](const Self& inSelf) { return !inSelf.mAlphaHitTestOff; },
+        +[](Self& ioSelf, bool inOn) { ioSelf.mAlphaHitTestOff = !inOn; });
+    // The toolkit's two click flags, read together and written one at a time.
+    const auto clicks = [](const Self& inSelf)
+    {
+        std::pair<bool, bool> flags;
+        inSelf.getInterceptsMouseClicks(flags.first, flags.second);
+        return flags;
+    };
+    def(
+        "intercept-mouse", true, [clicks](const Self& inSelf) { return clicks(inSelf).first; },
+        +[](Self& ioSelf, bool inOn)
         {
-            map.Def(
-                inName, JuceVelmoraLib::AttributeTypeOf<T>(), AttributeValue(inDefault),
-                [inMember](const JuceVelmoraLib::AttributesHolder& inHolder)
-                { return AttributeValue(AttributesMap::Cast<Self>(inHolder).*inMember); },
-                [inMember](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
-                { AttributesMap::Cast<Self>(ioHolder).*inMember = JuceVelmoraLib::AttributeCast<T>(inValue); });
-        };
-        def(
-            "title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
-            +[](Self& ioSelf, std::string inTitle)
-            {
-                ioSelf.SetComponentName(inTitle);
-                ioSelf.SetTitle(std::move(inTitle));
-            },
-            AttributeFlags::NotCopied);
-        def(
-            "x", 0, [](const Self& inSelf) { return inSelf.getX(); },
-            +[](Self& ioSelf, int inX) { ioSelf.setBounds(ioSelf.getBounds().withX(inX)); });
-        def(
-            "y", 0, [](const Self& inSelf) { return inSelf.getY(); },
-            +[](Self& ioSelf, int inY) { ioSelf.setBounds(ioSelf.getBounds().withY(inY)); });
-        def(
-            "w", 0, [](const Self& inSelf) { return inSelf.getWidth(); },
-            +[](Self& ioSelf, int inWidth) { ioSelf.SetWidth(inWidth); });
-        def(
-            "h", 0, [](const Self& inSelf) { return inSelf.getHeight(); },
-            +[](Self& ioSelf, int inHeight) { ioSelf.SetHeight(inHeight); });
-
-        map.DefImage("bg-image").DefImage("bg-image-hover").DefImage("disable-bg-image");
-        map.DefReadWrite("bg-image-margin-x", &Self::mBgImageMarginX, 0.0f)
-            .DefReadWrite("bg-image-margin-y", &Self::mBgImageMarginY, 0.0f)
-            .DefReadWrite("bg-image-corners", &Self::mBgImageCorners, false);
-
-        const juce::Colour none(0x00FFFFFFu);
-        def(
-            "hover-color", none, [](const Self& inSelf) { return inSelf.mHoverDrawable.GetBackground().GetColour(); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.SetHoverColour(inColour); });
-        def(
-            "bg-disable-color", none,
-            [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBackground().GetColour(); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBackground().SetColour(inColour); });
-        def(
-            "text-disable-color", none, [](const Self& inSelf) { return inSelf.mDisableDrawable.GetTextColour(); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.SetTextColour(inColour); });
-        def(
-            "border-disable-color", none,
-            [](const Self& inSelf) { return inSelf.mDisableDrawable.GetBorderPart().GetColour(); },
-            +[](Self& ioSelf, juce::Colour inColour) { ioSelf.mDisableDrawable.GetBorderPart().SetColour(inColour); });
-
-        def(
-            "disable", false, [](const Self& inSelf) { return !inSelf.isEnabled(); },
-            +[](Self& ioSelf, bool inDisabled) { ioSelf.setEnabled(!inDisabled); });
-        map.DefReadWrite("tooltip", &Self::mTooltip, "")
-            .DefReadWrite("react-to-mouse-when-disabled", &Self::mReactToMouseWhenDisabled, false);
-        def(
-            "url", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetUrl(); },
-            +[](Self& ioSelf, std::string inUrl) { ioSelf.SetUrl(inUrl); });
-        map.DefReadWrite("tooltip-delay-ms", &Self::mTooltipDelayMs, 350)
-            .DefReadWrite("check-bounds", &Self::mCheckBounds, true);
-        def(
-            "should-save-bounds", true, [](const Self& inSelf) { return inSelf.GetShouldSaveBounds(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.SetShouldSaveBounds(inOn); });
-        def(
-            "alpha-hit-test", true, [](const Self& inSelf) { return !inSelf.mAlphaHitTestOff; },
-            +[](Self& ioSelf, bool inOn) { ioSelf.mAlphaHitTestOff = !inOn; });
-        map.DefReadWrite("alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, 64.0f / 255.0f);
-        // The toolkit's two click flags, read together and written one at a time.
-        const auto clicks = [](const Self& inSelf)
+            bool self = false;
+            bool children = false;
+            ioSelf.getInterceptsMouseClicks(self, children);
+            ioSelf.setInterceptsMouseClicks(inOn, children);
+        });
+    def(
+        "allow-click-on-children", false, [clicks](const Self& inSelf) { return clicks(inSelf).second; },
+        +[](Self& ioSelf, bool inOn)
         {
-            std::pair<bool, bool> flags;
-            inSelf.getInterceptsMouseClicks(flags.first, flags.second);
-            return flags;
-        };
-        def(
-            "intercept-mouse", true, [clicks](const Self& inSelf) { return clicks(inSelf).first; },
-            +[](Self& ioSelf, bool inOn)
-            {
-                bool self = false;
-                bool children = false;
-                ioSelf.getInterceptsMouseClicks(self, children);
-                ioSelf.setInterceptsMouseClicks(inOn, children);
-            });
-        def(
-            "allow-click-on-children", false, [clicks](const Self& inSelf) { return clicks(inSelf).second; },
-            +[](Self& ioSelf, bool inOn)
-            {
-                bool self = false;
-                bool children = false;
-                ioSelf.getInterceptsMouseClicks(self, children);
-                ioSelf.setInterceptsMouseClicks(self, inOn);
-            });
-        def(
-            "hide", false, [](const Self& inSelf) { return !inSelf.isVisible(); },
-            +[](Self& ioSelf, bool inHide) { ioSelf.HideIfPositive(inHide ? 1 : 0); });
+            bool self = false;
+            bool children = false;
+            ioSelf.getInterceptsMouseClicks(self, children);
+            ioSelf.setInterceptsMouseClicks(self, inOn);
+        });
+    def(
+        "hide", false, [](const Self& inSelf) { return !inSelf.isVisible(); },
+        +[](Self& ioSelf, bool inHide) { ioSelf.HideIfPositive(inHide ? 1 : 0); });
 
-        def(
-            "is-resizing", true, [](const Self& inSelf) { return inSelf.mPlacementMode != kNotPlaced; },
-            +[](Self& ioSelf, bool inOn) { ioSelf.mPlacementMode = inOn ? kRelative : kNotPlaced; });
-        def(
-            "using-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kUIScaled; },
-            +[](Self& ioSelf, bool inOn)
-            {
-                if (inOn)
-                    ioSelf.mPlacementMode = kUIScaled;
-            });
-        def(
-            "using-desktop-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kDesktopScaled; },
-            +[](Self& ioSelf, bool inOn)
-            {
-                if (inOn)
-                    ioSelf.mPlacementMode = kDesktopScaled;
-            });
+    def(
+        "is-resizing", true, [](const Self& inSelf) { return inSelf.mPlacementMode != kNotPlaced; },
+        +[](Self& ioSelf, bool inOn) { ioSelf.mPlacementMode = inOn ? kRelative : kNotPlaced; });
+    def(
+        "using-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kUIScaled; },
+        +[](Self& ioSelf, bool inOn)
+        {
+            if (inOn)
+                ioSelf.mPlacementMode = kUIScaled;
+        });
+    def(
+        "using-desktop-scale", false, [](const Self& inSelf) { return inSelf.mPlacementMode == kDesktopScaled; },
+        +[](Self& ioSelf, bool inOn)
+        {
+            if (inOn)
+                ioSelf.mPlacementMode = kDesktopScaled;
+        });
 
-        def(
-            "save-buffer-to-image", false,
-            [](const Self& inSelf) { return inSelf.getCachedComponentImage() != nullptr; },
-            +[](Self& ioSelf, bool inOn) { ioSelf.setBufferedToImage(inOn); });
-        def(
-            "is-opaque", false, [](const Self& inSelf) { return inSelf.isOpaque(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.setOpaque(inOn); });
-        def(
-            "fit-height-to-text", false, [](const Self& inSelf) { return inSelf.IsFitHeightToText(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.SetFitHeightToText(inOn); });
-        def(
-            "fit-width-to-text", false, [](const Self& inSelf) { return inSelf.IsFitWidthToText(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.SetFitWidthToText(inOn); });
-        map.DefReadWrite("padding-for-fit-to-text", &Self::mPaddingForFitToText, 0);
+    def(
+        "save-buffer-to-image", false, [](const Self& inSelf) { return inSelf.getCachedComponentImage() != nullptr; },
+        +[](Self& ioSelf, bool inOn) { ioSelf.setBufferedToImage(inOn); });
+    def(
+        "is-opaque", false, [](const Self& inSelf) { return inSelf.isOpaque(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.setOpaque(inOn); });
+    def(
+        "fit-height-to-text", false, [](const Self& inSelf) { return inSelf.IsFitHeightToText(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.SetFitHeightToText(inOn); });
+    def(
+        "fit-width-to-text", false, [](const Self& inSelf) { return inSelf.IsFitWidthToText(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.SetFitWidthToText(inOn); });
 
-        plain("flex", &Self::mFlex, -1);
-        plain("flex-order", &Self::mFlexOrder, 0);
-        plain("flex-margin-left", &Self::mFlexMarginLeft, 0);
-        plain("flex-margin-right", &Self::mFlexMarginRight, 0);
-        plain("flex-margin-top", &Self::mFlexMarginTop, 0);
-        plain("flex-margin-bottom", &Self::mFlexMarginBottom, 0);
-        plain("min-width", &Self::mMinWidth, 0);
-        plain("max-width", &Self::mMaxWidth, -1);
-        plain("min-height", &Self::mMinHeight, 0);
-        plain("max-height", &Self::mMaxHeight, -1);
-        plain("align-self", &Self::mAlignSelf, 0);
-
-        plain("force-scale-resize", &Self::mForceScaleResize, true);
-        def(
-            "bring-to-front-on-click", false, [](const Self& inSelf) { return inSelf.isBroughtToFrontOnMouseClick(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.setBroughtToFrontOnMouseClick(inOn); });
-        def(
-            "juceRepaintOnMouseActivity", false, [](const Self& inSelf) { return inSelf.RepaintsOnMouseActivity(); },
-            +[](Self& ioSelf, bool inOn) { ioSelf.SetRepaintsOnMouseActivity(inOn); });
-        return map;
-    }
-};
+    def(
+        "bring-to-front-on-click", false, [](const Self& inSelf) { return inSelf.isBroughtToFrontOnMouseClick(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.setBroughtToFrontOnMouseClick(inOn); });
+    def(
+        "juceRepaintOnMouseActivity", false, [](const Self& inSelf) { return inSelf.RepaintsOnMouseActivity(); },
+        +[](Self& ioSelf, bool inOn) { ioSelf.SetRepaintsOnMouseActivity(inOn); });
+    return map;
+}
 
 } // namespace Velmora::DeclarativeUI
 

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
 #include "jucevelmoralib/src/declarative/graphics/DrawableImage.h"
 #include "jucevelmoralib/src/declarative/graphics/DrawableLine.h"
 
@@ -33,18 +34,7 @@ using XmlAttribute = rapidxml::xml_attribute<>;
 
 namespace {
 
-constexpr int32_t kIntMaximum = std::numeric_limits<int32_t>::max();
-constexpr float kFloatMaximum = std::numeric_limits<float>::max();
 constexpr std::string_view kScale = "scale";
-
-struct AlignSelfName
-{
-    std::string_view mName;
-    int32_t mValue;
-};
-constexpr AlignSelfName kAlignSelfNames[] = {
-    {"auto-align", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}, {"stretch", 4},
-};
 
 std::string ValueOf(const XmlAttribute* inAttribute)
 {
@@ -60,17 +50,20 @@ public:
     using XmlNode = rapidxml::xml_node<>;
 
     SmartComponentXml(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared)
-        : mNode(inNode), mComponent(ioComponent), mShared(ioShared), mName(ioComponent.getName().toStdString())
+        : mNode(inNode),
+          mComponent(ioComponent),
+          mShared(ioShared),
+          mName(ioComponent.getName().toStdString()),
+          mReader(inNode, ioShared)
     {
+        mReader.WithLabel(mName);
+        mStyle = mReader.GetStyle();
     }
 
     void Run();
 
 private:
-    const XmlAttribute* Attribute(std::string_view inName) const
-    {
-        return XMLUtils::GetAttribute(inName, mNode, mStyle);
-    }
+    const XmlAttribute* Attribute(std::string_view inName) const { return mReader.Find(inName); }
     bool Has(std::string_view inName) const { return Attribute(inName) != nullptr; }
     std::string Resolved(const XmlAttribute* inAttribute) const
     {
@@ -81,15 +74,8 @@ private:
         return ArithmeticExpression::Evaluate(ValueOf(inAttribute), mShared.GetDoubleConstants());
     }
     double Value(std::string_view inName) const { return Value(Attribute(inName)); }
-    int32_t Int(std::string_view inName, int32_t inDefault) const
-    {
-        return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(), kIntMaximum);
-    }
-    float Float(std::string_view inName, float inDefault) const
-    {
-        return XMLUtils::GetFloatAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
-                                           kFloatMaximum);
-    }
+    int32_t Int(std::string_view inName, int32_t inDefault) const { return mReader.Integer(inName, inDefault); }
+    float Float(std::string_view inName, float inDefault) const { return mReader.Number(inName, inDefault); }
     // ActionConstants::ParseBool when present, else the default.
     bool ParsedBool(std::string_view inName, bool inDefault) const
     {
@@ -106,6 +92,8 @@ private:
             return std::nullopt;
         return xml_tools::AttributeValueToBool(ValueOf(attribute), mName, inName);
     }
+    // The element read as the tables read it; messages name the component.
+    const JuceVelmoraLib::AttributeReader& Reader() const { return mReader; }
     void SetConstant(std::string_view inName, double inValue) { mShared.GetDoubleConstants()[inName] = inValue; }
     [[noreturn]] void Fail(std::string inText) const { VELMORA_THROW_FILE(std::move(inText)); }
 
@@ -119,6 +107,7 @@ private:
     SmartComponent& mComponent;
     SShared& mShared;
     std::string mName;
+    JuceVelmoraLib::AttributeReader mReader;
     double mWidth = 0.0;
     double mHeight = 0.0;
 };
@@ -130,7 +119,6 @@ void SmartComponent::SetAttributes(const XmlNode* inNode, SmartComponent& ioComp
 
 void SmartComponentXml::Run()
 {
-    mStyle = UIBuilderUtils::GetStyleNode(mShared, mNode->first_attribute("predefined-style"));
     ReadPlacement();
     ReadLooksAndFlags();
     mShared.GetDoubleConstants().erase("THIS_W");
@@ -319,25 +307,7 @@ void SmartComponentXml::ReadPlacement()
 
 void SmartComponentXml::ReadFlexItem()
 {
-    SmartComponent& c = mComponent;
-    c.mFlexOrder = Int("flex-order", 0);
-    c.mFlex = Int("flex", -1);
-    c.mMinWidth = Int("min-width", 0);
-    c.mMaxWidth = Int("max-width", -1);
-    c.mMinHeight = Int("min-height", 0);
-    c.mMaxHeight = Int("max-height", -1);
-    c.mFlexMarginLeft = Int("flex-margin-left", 0);
-    c.mFlexMarginRight = Int("flex-margin-right", 0);
-    c.mFlexMarginTop = Int("flex-margin-top", 0);
-    c.mFlexMarginBottom = Int("flex-margin-bottom", 0);
-    c.mForceScaleResize = ParsedBool("force-scale-resize", true);
-    const XmlAttribute* alignSelf = Attribute("align-self");
-    const std::string text = alignSelf != nullptr ? Resolved(alignSelf) : std::string("auto-align");
-    const auto* found = std::find_if(std::begin(kAlignSelfNames), std::end(kAlignSelfNames),
-                                     [&](const AlignSelfName& inEntry) { return inEntry.mName == text; });
-    if (found == std::end(kAlignSelfNames))
-        Fail(mName + ": align-self '" + text + "' doesn't exist.");
-    c.mAlignSelf = found->mValue;
+    SmartComponentAttributes::FlexItemTable().Read(Reader(), mComponent);
 }
 
 void SmartComponentXml::ReadLooksAndFlags()
@@ -381,15 +351,6 @@ void SmartComponentXml::ReadLooksAndFlags()
     }
     if (auto on = StrictBool("alpha-hit-test"))
         c.mAlphaHitTestOff = !*on;
-    if (const XmlAttribute* threshold = Attribute("alpha-hit-test-threshold"))
-    {
-        const std::string text = ValueOf(threshold);
-        float value = 0.0f;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result.ec != std::errc())
-            Fail(mName + ": alpha-hit-test-threshold '" + text + "' is not a number");
-        c.mAlphaHitTestThreshold = value;
-    }
     if (Has("intercept-mouse") && !ParsedBool("intercept-mouse", true))
         c.setInterceptsMouseClicks(false, ParsedBool("allow-click-on-children", false));
 
@@ -398,7 +359,7 @@ void SmartComponentXml::ReadLooksAndFlags()
         hoverImage = Attribute("bg-image-hover");
     if (hoverImage != nullptr && !c.SetImageAttribute("bg-image-hover", Resolved(hoverImage), true))
         Fail("Can't find background image hover " + ValueOf(hoverImage) + " for component " + mName);
-    c.mBgImageCorners = ParsedBool("bg-image-corners", false);
+    SmartComponentAttributes::LooksTable().Read(Reader(), c);
     if (const float marginX = Float("bg-image-margin-x", 0.0f); marginX < mWidth)
         c.mBgImageMarginX = marginX;
     if (const float marginY = Float("bg-image-margin-y", 0.0f); marginY < mHeight)
@@ -421,21 +382,16 @@ void SmartComponentXml::ReadLooksAndFlags()
         c.mDisableDrawable.SetTextColour(*value);
     if (auto value = colour("disable-color"))
         c.SetDisableColour(*value);
-    if (auto value = colour("opengl-overlay-color"))
-        c.mOpenGLOverlayColour = *value;
     if (Has("disable"))
-        c.setEnabled(!XMLUtils::GetAttribute<bool>("disable", mNode, mStyle, false, mShared.GetDoubleConstants()));
-    c.mReactToMouseWhenDisabled = ParsedBool("react-to-mouse-when-disabled", c.mReactToMouseWhenDisabled);
-    c.mClickOnMouseDown = ParsedBool("istrigonmousedown", c.mClickOnMouseDown);
+        // Named by its tag, as this flag's message always did.
+        c.setEnabled(!JuceVelmoraLib::AttributeReader(*mNode, mStyle, mShared).Flag("disable", false));
     if (const XmlAttribute* url = Attribute("url"))
         c.SetUrl(Resolved(url));
     c.SetRotation(Float("rotate", 0.0f));
 
     if (const XmlAttribute* tooltip = Attribute("tooltip"))
         c.mTooltip = Resolved(tooltip);
-    c.mTooltipDelayMs = Int("tooltip-delay-ms", 350);
     c.mTooltipOffsets = {Int("tooltip-offset-x-left", 1), Int("tooltip-offset-x", 1), Int("tooltip-offset-y", 1)};
-    c.mTooltipOnLeft = ParsedBool("tooltip-on-left", false);
     if (const XmlAttribute* container = Attribute("tooltip-container"))
     {
         const std::string name = Resolved(container);
@@ -545,8 +501,9 @@ void SmartComponentXml::ReadExtraDrawables()
         mShared.GetDoubleConstants().erase(name);
     for (const XmlNode* element = graphics->first_node(); element != nullptr; element = element->next_sibling())
     {
-        const XmlNode* style = UIBuilderUtils::GetStyleNode(mShared, element->first_attribute("predefined-style"));
-        const XmlAttribute* title = XMLUtils::GetAttribute("title", element, style);
+        const JuceVelmoraLib::AttributeReader read(element, mShared);
+        const XmlNode* style = read.GetStyle();
+        const XmlAttribute* title = read.Find("title");
         xml_tools::CheckRequiredAttribute(title, VELMORA_FILE, __LINE__, "title", "");
         const std::string name = Resolved(title);
         const std::string_view kind(element->name(), element->name_size());

@@ -110,18 +110,23 @@ std::unique_ptr<TabbedGroup> TabbedGroup::Create(const XmlNode& inNode, const st
     return group;
 }
 
+constinit const SignalRow<TabbedGroup> TabbedGroup::kSignals[] = {
+    {"SwitchVisible", &TabbedGroup::mSwitchVisible},
+    {"SwitchVisibleByClick", &TabbedGroup::mSwitchVisibleByClick},
+    {"ChangeFinished", &TabbedGroup::mChangeFinished},
+    {"ChangeFinishedForComponent", &TabbedGroup::mChangeFinishedForComponent},
+};
+
+constinit const SlotRow<TabbedGroup> TabbedGroup::kSlots[] = {
+    {"AllVisible", &TabbedGroup::AllVisible},   {"SetActive", &TabbedGroup::SetActiveLogged},
+    {"HidePage", &TabbedGroup::HidePage},       {"ShowPage", &TabbedGroup::ShowPage},
+    {"SetPrevious", &TabbedGroup::SetPrevious}, {"ResetActive", &TabbedGroup::ResetActive},
+};
+
 TabbedGroup::TabbedGroup(const std::string& inTitle) : ISmartComponentListener(inTitle)
 {
-    RegisterSignal<void(int)>("SwitchVisible", e_void_int, &mSwitchVisible);
-    RegisterSignal<void(int)>("SwitchVisibleByClick", e_void_int, &mSwitchVisibleByClick);
-    RegisterSignal<void()>("ChangeFinished", e_void_void, &mChangeFinished);
-    RegisterSignal<void(int)>("ChangeFinishedForComponent", e_void_int, &mChangeFinishedForComponent);
-    RegisterSlot<void()>("AllVisible", e_void_void, [this] { AllVisible(); });
-    RegisterSlot<void(int)>("SetActive", e_void_int, [this](int inIndex) { SetActiveLogged(inIndex); });
-    RegisterSlot<void(int)>("HidePage", e_void_int, [this](int inIndex) { HidePage(inIndex); });
-    RegisterSlot<void(int)>("ShowPage", e_void_int, [this](int inIndex) { ShowPage(inIndex); });
-    RegisterSlot<void()>("SetPrevious", e_void_void, [this] { SetPrevious(); });
-    RegisterSlot<void()>("ResetActive", e_void_void, [this] { SetActiveLogged(0); });
+    RegisterSignals(*this, kSignals);
+    RegisterSlots(*this, kSlots);
 }
 
 TabbedGroup::~TabbedGroup()
@@ -189,6 +194,11 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
     // ones "SetActivePage_1" shows.
     RegisterSlot<void()>("HidePage_1", e_void_void, [this] { HideOnPages(); });
     RegisterSlot<void()>("SetActivePage_1", e_void_void, [this] { SetActiveLogged(1); });
+}
+
+void TabbedGroup::ResetActive()
+{
+    SetActiveLogged(0);
 }
 
 void TabbedGroup::HideOnPages()
@@ -404,18 +414,17 @@ std::unique_ptr<TabbedGroupControlled> TabbedGroupControlled::Create(const XmlNo
     return MakeControlled<TabbedGroupControlled>(inNode, inTitle, ioShared);
 }
 
+constinit const SlotRow<TabbedGroupControlled> TabbedGroupControlled::kSlots[] = {
+    {"ActivateParameter", &TabbedGroupControlled::ActivateParameter},
+    {"ResetParameter", &TabbedGroupControlled::ResetParameter},
+    {"RefreshParameter", &TabbedGroupControlled::RefreshParameter},
+};
+
 TabbedGroupControlled::TabbedGroupControlled(const std::string& inTitle, IParameterControllerGenerator* inGenerator,
                                              uint32_t inParamId)
     : TabbedGroup(inTitle), IViewControlled(inGenerator, {inParamId}, nullptr)
 {
-    RegisterSlot<void(int)>("ActivateParameter", e_void_int,
-                            [this](int inIndex)
-                            {
-                                if (GetParameterIndex() == inIndex)
-                                    return;
-                                WriteValue(GetValueForIndex(inIndex));
-                                SetActiveLoggedBase(inIndex);
-                            });
+    RegisterSlots(*this, kSlots);
     const int32_t count = GetParamNbValues();
     for (int32_t i = 0; i < count; ++i)
         RegisterSlot<void()>("ActivateParameterIdx_" + std::to_string(i), e_void_void,
@@ -424,13 +433,25 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& inTitle, IParame
                                  WriteValue(GetValueForIndex(i));
                                  SetActiveLoggedBase(i);
                              });
-    RegisterSlot<void()>("ResetParameter", e_void_void,
-                         [this]
-                         {
-                             WriteValue(GetParamController().GetDefaultValue());
-                             SetActiveLoggedBase(GetParameterIndex());
-                         });
-    RegisterSlot<void()>("RefreshParameter", e_void_void, [this] { SetActiveLoggedBase(GetParameterIndex()); });
+}
+
+void TabbedGroupControlled::ActivateParameter(int inIndex)
+{
+    if (GetParameterIndex() == inIndex)
+        return;
+    WriteValue(GetValueForIndex(inIndex));
+    SetActiveLoggedBase(inIndex);
+}
+
+void TabbedGroupControlled::ResetParameter()
+{
+    WriteValue(GetParamController().GetDefaultValue());
+    SetActiveLoggedBase(GetParameterIndex());
+}
+
+void TabbedGroupControlled::RefreshParameter()
+{
+    SetActiveLoggedBase(GetParameterIndex());
 }
 
 void TabbedGroupControlled::SetActiveLoggedBase(int32_t inIndex)

@@ -3,6 +3,7 @@
 // Tab groups: buttons that select pages, a discrete parameter that selects them, pages that slide
 // in and out, and a frame that follows the shown page's size. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/graphics/Easing.h"
 
@@ -78,6 +79,10 @@ private:
     void SetPageShown(SmartComponent* inPage, bool inShown) const;
     bool IsButtonOfAConnection(const SmartComponent* inComponent) const;
     void HideOnPages();
+    void ResetActive();
+
+    static const SignalRow<TabbedGroup> kSignals[];
+    static const SlotRow<TabbedGroup> kSlots[];
 
     boost::signals2::signal<void(int)> mSwitchVisible;
     boost::signals2::signal<void(int)> mSwitchVisibleByClick;
@@ -125,6 +130,12 @@ protected:
     void SetActiveLoggedBase(int32_t inIndex);
 
 private:
+    void ActivateParameter(int inIndex);
+    void ResetParameter();
+    void RefreshParameter();
+
+    static const SlotRow<TabbedGroupControlled> kSlots[];
+
     bool mGuiLoaded = false;
     bool mNoChangeAfterInit = false;
 };

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ComponentVariants.h"
 #include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -62,15 +63,14 @@ DynaList::~DynaList()
 DynaListAttributes DynaList::GetDynaListAttributes(const XmlNode& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
+    const XmlNode* style = read.GetStyle();
     DynaListAttributes record;
     record.mTemplateComp = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("template-comp", &inNode, style, inName)));
-    record.mPadding = XMLUtils::GetIntAttribute("padding", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
-    record.mInitialNbElem =
-        XMLUtils::GetUnsignedAttribute("initial-nb-elem", &inNode, style, 0, constants, XMLUtils::kNoUnsignedMaximum);
-    record.mDisplay = XMLUtils::GetStringAttribute(ioShared, "display", &inNode, style, "vertical") == "grid" ? 1 : 0;
+    record.mPadding = read.Integer("padding", 0);
+    record.mInitialNbElem = read.Unsigned("initial-nb-elem", 0);
+    record.mDisplay = read.Text("display", "vertical") == "grid" ? 1 : 0;
     if (const XmlNode* signals = inNode.first_node("signals"))
         UIBuilderUtils::ForEachNode(
             *signals, ioShared, "connect",
@@ -106,31 +106,35 @@ std::unique_ptr<DynaList> DynaList::Create(const XmlNode& inNode, const std::str
     return list;
 }
 
+constinit const DeclarativeUI::SlotRow<DynaList> DynaList::kSlots[] = {
+    {"Resize", &DynaList::ResizeSlot},
+    {"EmplaceBack", &DynaList::EmplaceBack},
+    {"DeleteBack", &DynaList::DeleteBackSlot},
+};
+
 bool DynaList::RegisterSlotImpl(const std::string& inName)
 {
-    // A row whose connections cannot be made throws; from a slot that would cross the toolkit.
-    if (inName == "Resize")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     std::function<void(int)>(
-                         [this](int inCount)
-                         {
-                             DeclarativeUI::GuardedCallNamed(
-                                 [this] { return getName().toStdString() + ": slot Resize"; },
-                                 [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
-                         }));
-    else if (inName == "EmplaceBack")
-        RegisterSlot(inName, DeclarativeUI::e_void_void,
-                     std::function<void()>(
-                         [this]
-                         {
-                             DeclarativeUI::GuardedCallNamed(
-                                 [this] { return getName().toStdString() + ": slot EmplaceBack"; }, [&] { AddItem(); });
-                         }));
-    else if (inName == "DeleteBack")
-        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { DeleteBack(); }));
-    else
-        return Flex::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || Flex::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+// A row whose connections cannot be made throws; from a slot that would cross the toolkit.
+void DynaList::ResizeSlot(int inCount)
+{
+    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot Resize"; },
+                                    [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+}
+
+void DynaList::EmplaceBack()
+{
+    DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
+                                    [&] { AddItem(); });
+}
+
+void DynaList::DeleteBackSlot()
+{
+    DeleteBack();
 }
 
 void DynaList::InitAfterBuild()

@@ -5,6 +5,7 @@
 // row. Rows stack through the flex layout (vertical) or in a wrapping grid; the list's height follows
 // them. Rows are added and removed at the end only, so a row's prefix never changes. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 
 #include <cstdint>
@@ -67,6 +68,13 @@ public:
     SmartComponent* GetTemplate() const noexcept { return mTemplate; }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void ResizeSlot(int inCount);
+    void EmplaceBack();
+    void DeleteBackSlot();
+
+    static const DeclarativeUI::SlotRow<DynaList> kSlots[];
+
     void RemoveLastRow();
     // True, with an error in the log, for a count beyond kMaxRows.
     bool RefuseMoreThanTheLimit(size_t inCount) const;

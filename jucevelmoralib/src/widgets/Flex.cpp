@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/Flex.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
@@ -47,6 +48,25 @@ double NowMs()
 int RoundHalfUp(double inValue)
 {
     return XMLUtils::TruncateToInt32(inValue + 0.5);
+}
+
+// The plain flags and numbers of a flex container; the directions, alignments and the easing
+// are read by their words.
+const JuceVelmoraLib::AttributeTable<Flex>& FlexRows()
+{
+    using JuceVelmoraLib::AttributeParse;
+    constexpr auto kKeep = JuceVelmoraLib::AttributeRowFlags::KeepWhenAbsent;
+    static const JuceVelmoraLib::AttributeTable<Flex> table{
+        {"ignore-visible-state", &Flex::mIgnoreVisibleState, AttributeParse::Flag, false, kKeep},
+        {"ignore-own-visible-state", &Flex::mIgnoreOwnVisibleState, AttributeParse::Flag, false, kKeep},
+        {"force-scale-resize", &Flex::mForceScaleResize, AttributeParse::Flag, true, kKeep},
+        // An expression whose value is tested against zero.
+        {"adapt-to-children-length", &Flex::mAdaptToChildrenLength, AttributeParse::Flag, false,
+         JuceVelmoraLib::AttributeRowFlags::MapOnly},
+        {"animate-resize", &Flex::mAnimateResize, AttributeParse::Flag, false, kKeep},
+        {"animation-frames-per-second", &Flex::mFramesPerSecond, AttributeParse::Number, 1000, kKeep},
+    };
+    return table;
 }
 
 } // namespace
@@ -109,9 +129,9 @@ std::unique_ptr<Flex> Flex::Create(const XmlNode& inNode, const std::string& inN
 
 void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* inStyle, bool inHorizontal)
 {
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::AttributeReader reader(inNode, inStyle, ioShared);
     const auto text = [&](std::string_view inName, std::string_view inDefault)
-    { return XMLUtils::GetStringAttribute(ioShared, inName, &inNode, inStyle, inDefault); };
+    { return reader.Text(inName, inDefault); };
     const std::string_view mainAxis = inHorizontal ? "horizontal-align" : "vertical-align";
     mFlexBox.justifyContent =
         static_cast<juce::FlexBox::JustifyContent>(LookUpWord(kJustifyContent, mainAxis, text(mainAxis, "flex-start")));
@@ -120,24 +140,16 @@ void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* 
     mFlexBox.alignItems =
         static_cast<juce::FlexBox::AlignItems>(LookUpWord(kAlignItems, "align-items", text("align-items", "stretch")));
     mFlexBox.flexWrap = static_cast<juce::FlexBox::Wrap>(LookUpWord(kWrap, "wrap", text("wrap", "no-wrap")));
-    mIgnoreVisibleState =
-        XMLUtils::GetAttribute<bool>("ignore-visible-state", &inNode, inStyle, mIgnoreVisibleState, constants);
-    mIgnoreOwnVisibleState =
-        XMLUtils::GetAttribute<bool>("ignore-own-visible-state", &inNode, inStyle, mIgnoreOwnVisibleState, constants);
-    mForceScaleResize =
-        XMLUtils::GetAttribute<bool>("force-scale-resize", &inNode, inStyle, mForceScaleResize, constants);
-    const bool reverse = XMLUtils::GetAttribute<bool>("reverse", &inNode, inStyle, false, constants);
+    FlexRows().Read(reader, *this);
+    const bool reverse = reader.Flag("reverse", false);
     using Direction = juce::FlexBox::Direction;
     mFlexBox.flexDirection = inHorizontal ? (reverse ? Direction::rowReverse : Direction::row)
                                           : (reverse ? Direction::columnReverse : Direction::column);
-    if (XMLUtils::GetAttribute("adapt-to-children-length", &inNode, inStyle) != nullptr)
+    if (reader.Has("adapt-to-children-length"))
         mAdaptToChildrenLength = XMLUtils::EvaluateExpression(ioShared, text("adapt-to-children-length", "0")) != 0.0;
-    mAnimateResize = XMLUtils::GetAttribute<bool>("animate-resize", &inNode, inStyle, mAnimateResize, constants);
-    mAnimationDuration =
-        XMLUtils::GetIntAttribute("animation-duration", &inNode, inStyle, 200, constants, XMLUtils::kNoIntMaximum);
+    // Without the attribute the XML build animates faster than a component made in code.
+    mAnimationDuration = reader.Integer("animation-duration", 200);
     mEasing = Easing::GetEasingTypeFromString(text("easing-type", "OutCubic"));
-    mFramesPerSecond = XMLUtils::GetIntAttribute("animation-frames-per-second", &inNode, inStyle, mFramesPerSecond,
-                                                 constants, XMLUtils::kNoIntMaximum);
     // Without frames an animation would never reach its end and would keep the layout blocked.
     if (mFramesPerSecond <= 0)
         VELMORA_THROW_FILE("animation-frames-per-second: '" + std::to_string(mFramesPerSecond) + "' must be above 0.");
@@ -304,7 +316,7 @@ void Flex::PerformLayout()
         const FlexItem props = child->GetFlexItem();
         juce::FlexItem item(*child);
         item.order = props.mOrder;
-        item.alignSelf = static_cast<juce::FlexItem::AlignSelf>(props.mAlignSelf);
+        item.alignSelf = props.mAlignSelf;
         item.flexShrink = 1.0f;
         item.flexBasis = 0.0f;
         if (props.mFlex >= 0)
@@ -453,12 +465,8 @@ const Flex::AttributesMap& Flex::GetAttributesMap() const
         enumDef("vertical-align", &juce::FlexBox::alignContent, false);
         enumDef("align-items", &juce::FlexBox::alignItems, false);
         enumDef("horizontal-align", &juce::FlexBox::justifyContent, false);
-        map.DefReadWrite("ignore-visible-state", &Flex::mIgnoreVisibleState, false)
-            .DefReadWrite("ignore-own-visible-state", &Flex::mIgnoreOwnVisibleState, false)
-            .DefReadWrite("force-scale-resize", &Flex::mForceScaleResize, true)
-            .DefReadWrite("adapt-to-children-length", &Flex::mAdaptToChildrenLength, false)
-            .DefReadWrite("animate-resize", &Flex::mAnimateResize, false)
-            .DefReadWrite("animation-duration", &Flex::mAnimationDuration, int32_t(500))
+        FlexRows().EnterInto(map);
+        map.DefReadWrite("animation-duration", &Flex::mAnimationDuration, int32_t(500))
             .Def(
                 "easing-type", JuceVelmoraLib::AttributeType::Unsigned, uint32_t(2),
                 [](const JuceVelmoraLib::AttributesHolder& inHolder)
@@ -472,8 +480,7 @@ const Flex::AttributesMap& Flex::GetAttributesMap() const
                     if (type < static_cast<uint32_t>(Easing::kEasingTypeCount))
                         JuceVelmoraLib::AttributesMap::Cast<Flex>(ioHolder).mEasing =
                             static_cast<Easing::EasingType>(type);
-                })
-            .DefReadWrite("animation-frames-per-second", &Flex::mFramesPerSecond, int32_t(1000));
+                });
         return map;
     }();
     return sMap;

@@ -59,6 +59,14 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
     return selector;
 }
 
+constinit const DeclarativeUI::SlotRow<PartialSelector> PartialSelector::kSlots[] = {
+    {"PartialSelect_LastActive", &PartialSelector::SelectLastActive},
+    {"PartialSelect_UpdateItemStatus", &PartialSelector::UpdateItemStatus},
+    {"PartialSelect_SendAllStatus", &PartialSelector::SendAllStatus},
+    {"PartialSelect_Blink", &PartialSelector::BlinkItem},
+    {"PartialSelect_BlinkActive", &PartialSelector::BlinkActive},
+};
+
 PartialSelector::PartialSelector(const std::string& inName, IParameterControllerGenerator* inGenerator,
                                  std::vector<uint32_t> inParamIds, bool inImageMode, bool inUsesAlphas,
                                  uint32_t inNbPartials)
@@ -78,28 +86,41 @@ PartialSelector::PartialSelector(const std::string& inName, IParameterController
                            " parameters, got " + std::to_string(mParamIds.size()));
     RegisterSignal<void(int, int)>("PartialSelect_ItemStatus", e_void_int_int, &mItemStatus);
     RegisterSignal<void(int)>("PartialSelect_LastActiveSignal", e_void_int, &mLastActiveSignal);
-    RegisterSlot<void(const std::string&, int)>("PartialSelect_LastActive", e_void_string_int,
-                                                std::function<void(const std::string&, int)>(
-                                                    [this](const std::string&, int inItem) { SetLastActive(inItem); }));
-    RegisterSlot<void(int, int)>("PartialSelect_UpdateItemStatus", e_void_int_int,
-                                 std::function<void(int, int)>([this](int inItem, int) { UpdateItem(inItem); }));
-    RegisterSlot<void()>("PartialSelect_SendAllStatus", e_void_void,
-                         std::function<void()>(
-                             [this]
-                             {
-                                 for (int i = 0; i < mNbPartials; ++i)
-                                     UpdateItem(i);
-                             }));
-    RegisterSlot<void(int)>("PartialSelect_Blink", e_void_int,
-                            std::function<void(int)>([this](int inItem) { Blink(inItem, kBlinkMs, kBlinkPeriodMs); }));
-    RegisterSlot<void()>("PartialSelect_BlinkActive", e_void_void,
-                         std::function<void()>([this] { Blink(ActiveItem(), kBlinkActiveMs, kBlinkActivePeriodMs); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     setWantsKeyboardFocus(false);
     if (mUsesAlphas)
     {
         mStoredForeground.resize(inNbPartials);
         mStoredBackground.resize(inNbPartials);
     }
+}
+
+// ---- Slots ----
+
+void PartialSelector::SelectLastActive(const std::string&, int inItem)
+{
+    SetLastActive(inItem);
+}
+
+void PartialSelector::UpdateItemStatus(int inItem, int)
+{
+    UpdateItem(inItem);
+}
+
+void PartialSelector::SendAllStatus()
+{
+    for (int i = 0; i < mNbPartials; ++i)
+        UpdateItem(i);
+}
+
+void PartialSelector::BlinkItem(int inItem)
+{
+    Blink(inItem, kBlinkMs, kBlinkPeriodMs);
+}
+
+void PartialSelector::BlinkActive()
+{
+    Blink(ActiveItem(), kBlinkActiveMs, kBlinkActivePeriodMs);
 }
 
 PartialSelector::~PartialSelector()

@@ -4,6 +4,7 @@
 // partial, the selected, hovered and disabled ones from parameters, lets the user pick partials,
 // and blinks or flashes items on request. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ComponentFlasher.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/status/SCList.h"
@@ -73,6 +74,15 @@ public:
     bool IsAnyExclusive() const noexcept { return mAnyExclusive; }
 
 private:
+    // Slots.
+    void SelectLastActive(const std::string&, int inItem);
+    void UpdateItemStatus(int inItem, int);
+    void SendAllStatus();
+    void BlinkItem(int inItem);
+    void BlinkActive();
+
+    static const DeclarativeUI::SlotRow<PartialSelector> kSlots[];
+
     float Flag(int32_t inGroupStart, int inItem);
     int ActiveItem();
     void RecomputeExclusive();

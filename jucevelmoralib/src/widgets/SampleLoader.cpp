@@ -188,18 +188,32 @@ bool ISampleLoader::RegisterSignalImpl(const std::string& inName)
     return Button::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<ISampleLoader> ISampleLoader::kSlots[] = {
+    {"FileSelected", &ISampleLoader::FileSelected},
+    {"FileSelectedChecked", &ISampleLoader::FileSelectedChecked},
+    {"FileDeleted", &ISampleLoader::FileDeleted},
+};
+
 bool ISampleLoader::RegisterSlotImpl(const std::string& inName)
 {
-    using Text = std::function<void(const std::string&)>;
-    if (inName == "FileSelected")
-        RegisterSlot(inName, e_void_string, Text([this](const std::string& inPath) { LoadSample(inPath); }));
-    else if (inName == "FileSelectedChecked")
-        RegisterSlot(inName, e_void_string, Text([this](const std::string& inPath) { LoadSampleChecked(inPath); }));
-    else if (inName == "FileDeleted")
-        RegisterSlot(inName, e_void_void, std::function<void()>([this] { LoadSample(std::string()); }));
-    else
-        return Button::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || Button::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void ISampleLoader::FileSelected(const std::string& inPath)
+{
+    LoadSample(inPath);
+}
+
+void ISampleLoader::FileSelectedChecked(const std::string& inPath)
+{
+    LoadSampleChecked(inPath);
+}
+
+void ISampleLoader::FileDeleted()
+{
+    LoadSample(std::string());
 }
 
 SampleLoader::SampleLoader(const std::string& inName, ISamplesManager* inManager,

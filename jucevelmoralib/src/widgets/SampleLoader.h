@@ -6,6 +6,7 @@
 // load first opens the file and refuses it outside the duration bounds, telling the user in the
 // shared message popup. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Samples/SndfileWrapper.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -61,6 +62,14 @@ protected:
     ISamplesManager* mSamplesManager = nullptr;
     std::string mErrorText;
     boost::signals2::signal<void()> mSampleLoaded;
+
+private:
+    // Slots, registered when a connection first asks for them.
+    void FileSelected(const std::string& inPath);
+    void FileSelectedChecked(const std::string& inPath);
+    void FileDeleted();
+
+    static const DeclarativeUI::SlotRow<ISampleLoader> kSlots[];
 };
 
 class SampleLoader : public ISampleLoader, public DeclarativeUI::IViewControlledWithParamList

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 
@@ -89,18 +90,14 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<>& inNode, Declarati
         }
         if (name == "font")
         {
-            const auto* styleAttribute = inChild.first_attribute("style");
-            const auto* style = UIBuilderUtils::GetStyleNode(
-                ioShared, styleAttribute != nullptr ? styleAttribute : inChild.first_attribute("predefined-style"));
+            const auto read = AttributeReader::StyleNamedByStyle(inChild, ioShared);
             AttributedString changed = inInherited;
-            if (const auto* colour = XMLUtils::GetAttribute("text-color", &inChild, style))
+            if (const auto* colour = read.Find("text-color"))
                 changed.mColour = AColour::GetColourFromAttribute(colour, ioShared);
-            if (XMLUtils::GetAttribute("font", &inChild, style) != nullptr)
-                changed.mFont = CSingleton<AFont>::GetInstance().GetFont(
-                    XMLUtils::GetStringAttribute(ioShared, "font", &inChild, style, ""));
-            if (XMLUtils::GetAttribute("fontsize", &inChild, style) != nullptr)
-                changed.mFontHeight = XMLUtils::GetFloatAttribute(
-                    "fontsize", &inChild, style, 0.0f, ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
+            if (read.Has("font"))
+                changed.mFont = CSingleton<AFont>::GetInstance().GetFont(read.Text("font"));
+            if (read.Has("fontsize"))
+                changed.mFontHeight = read.Number("fontsize", 0.0f);
             RecursiveParseXML(inChild, ioShared, changed, ioRuns, ioParamIds);
             return;
         }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -37,6 +38,13 @@ int AtLeastZero(double inValue)
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ZoomableComponent> ZoomableComponent::kSlots[] = {
+    {"ChildDraggedY", &ZoomableComponent::ChildDraggedYSlot},
+    {"ScrollToTopLeft", &ZoomableComponent::ScrollToTopLeftSlot},
+    {"ScrollToBottomRight", &ZoomableComponent::ScrollToBottomRightSlot},
+    {"ScrollToProportion", &ZoomableComponent::ScrollToProportionSlot},
+};
+
 ZoomableComponent::ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming,
                                      bool inStretchWidth, bool inButtonCombos, bool inUseKeyboard)
     : SmartComponent(inName),
@@ -49,15 +57,31 @@ ZoomableComponent::ZoomableComponent(const std::string& inName, const std::strin
       mAttachedName(inAttachedName)
 {
     RegisterSignal("IsScrolling", DeclarativeUI::e_void_int, &mIsScrolling);
-    RegisterSlot("ChildDraggedY", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inY) { ChildDraggedY(inY); }));
-    RegisterSlot("ScrollToTopLeft", DeclarativeUI::e_void_void, std::function<void()>([this] { ScrollToTopLeft(); }));
-    RegisterSlot("ScrollToBottomRight", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { ScrollToBottomRight(); }));
-    RegisterSlot("ScrollToProportion", DeclarativeUI::e_void_double_double,
-                 std::function<void(double, double)>([this](double inX, double inY) { ScrollToProportion(inX, inY); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     mViewport.AddListener(this);
     mViewport.setWantsKeyboardFocus(inUseKeyboard);
+}
+
+// ---- Slots ----
+
+void ZoomableComponent::ChildDraggedYSlot(int inY)
+{
+    ChildDraggedY(inY);
+}
+
+void ZoomableComponent::ScrollToTopLeftSlot()
+{
+    ScrollToTopLeft();
+}
+
+void ZoomableComponent::ScrollToBottomRightSlot()
+{
+    ScrollToBottomRight();
+}
+
+void ZoomableComponent::ScrollToProportionSlot(double inX, double inY)
+{
+    ScrollToProportion(inX, inY);
 }
 
 ZoomableComponent::~ZoomableComponent()
@@ -80,15 +104,13 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
                                                              const std::string& inName,
                                                              DeclarativeUI::SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    const auto flag = [&](std::string_view inAttribute, bool inDefault)
-    { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
-    const auto integer = [&](std::string_view inAttribute)
-    { return XMLUtils::GetIntAttribute(inAttribute, &inNode, style, 0, constants, XMLUtils::kNoIntMaximum); };
+    const AttributeReader read(inNode, ioShared);
+    const XmlNode* style = read.GetStyle();
+    const auto flag = [&](std::string_view inAttribute, bool inDefault) { return read.Flag(inAttribute, inDefault); };
+    const auto integer = [&](std::string_view inAttribute) { return read.Integer(inAttribute, 0); };
     const std::string attached = ioShared.SubstituteConstants(
         xml_tools::ValueOf(XMLUtils::RequireAttribute("attached_comp", &inNode, style, inName)));
-    if (!XMLUtils::GetStringAttribute(ioShared, "controller_comp", &inNode, style, "").empty())
+    if (!read.Text("controller_comp").empty())
         VELMORA_THROW_FILE("Zoomable " + inName + " uses deprecated attribute controller_comp");
     const bool adaptHeight = flag("adapt-to-children-height", false);
     const bool adaptWidth = flag("adapt-to-children-width", false);
@@ -102,7 +124,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
     z.mAdaptHeight = adaptHeight;
     z.mAdaptWidth = adaptWidth;
     z.mScrollXOnDrag = flag("scroll-x-on-drag", true);
-    const std::string shown = XMLUtils::GetStringAttribute(ioShared, "show-scrollbar", &inNode, style, "");
+    const std::string shown = read.Text("show-scrollbar");
     bool vertical = true;
     bool horizontal = true;
     if (shown == "vertical")
@@ -111,8 +133,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
         vertical = false;
     else if (!shown.empty())
         vertical = horizontal = flag("show-scrollbar", true);
-    const bool withoutBar =
-        XMLUtils::GetAttribute("scroll-without-bar", &inNode, style) == nullptr || flag("scroll-without-bar", true);
+    const bool withoutBar = !read.Has("scroll-without-bar") || flag("scroll-without-bar", true);
     z.mViewport.SetScrollbarsShown(vertical, horizontal, withoutBar, withoutBar && z.mScrollXOnDrag);
     z.mViewport.SetAutoHide(flag("v-scrollbar-autohide", true), flag("h-scrollbar-autohide", true));
     // 0: the look-and-feel's width.
@@ -121,7 +142,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
     z.mMaxWidth = integer("max-width");
     const auto colour = [&](std::string_view inAttribute, uint32_t inDefault)
     {
-        const auto* attribute = XMLUtils::GetAttribute(inAttribute, &inNode, style);
+        const auto* attribute = read.Find(inAttribute);
         return attribute != nullptr ? juce::Colour(ioShared.ParseColour(attribute->value())) : juce::Colour(inDefault);
     };
     const juce::Colour thumb = colour("scrollbar-color", kDefaultThumb);
@@ -132,7 +153,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
         bar->setColour(juce::ScrollBar::backgroundColourId, track);
     }
     z.mDefaultScroll = {integer("default-scroll-x"), integer("default-scroll-y")};
-    z.mTargetName = XMLUtils::GetStringAttribute(ioShared, "target_comp", &inNode, style, "");
+    z.mTargetName = read.Text("target_comp");
     z.mForceScrollToEnd = flag("force-scroll-to-end", false);
     z.mResizeOnlyOnScaleChange = flag("resize-comp-only-on-scale-factor-changed", false);
     return zoomable;
@@ -583,10 +604,10 @@ ZoomableHeader::~ZoomableHeader()
 std::unique_ptr<ZoomableHeader> ZoomableHeader::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    if (inNode.first_attribute("fixed-edge") == nullptr)
+    // The edge must be the element's own; its text may still come through the constants.
+    if (!AttributeReader(&inNode, ioShared, false).Has("fixed-edge"))
         VELMORA_THROW_FILE(inName + " : A zoomable header must have fixed-edge attribute.");
-    const std::string edge = XMLUtils::GetStringAttribute(ioShared, "fixed-edge", &inNode, style, "");
+    const std::string edge = AttributeReader(inNode, ioShared).Text("fixed-edge");
     int32_t value = 0;
     if (edge == "top")
         value = kTop;

@@ -5,6 +5,7 @@
 // position stays proportional across layouts. "zoomableheader": a child pinned to one edge of the
 // visible area that follows the scrolling along that edge only. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/status/VelmoraViewport.h"
 
@@ -98,6 +99,14 @@ public:
     double mScrollbarThickness = 5.0;
 
 private:
+    // Slots.
+    void ChildDraggedYSlot(int inY);
+    void ScrollToTopLeftSlot();
+    void ScrollToBottomRightSlot();
+    void ScrollToProportionSlot(double inX, double inY);
+
+    static const DeclarativeUI::SlotRow<ZoomableComponent> kSlots[];
+
     void SetViewPosition(juce::Point<int> inPosition);
     juce::Point<int> EndPosition() const;
     void UpdateScrollRatios();

@@ -5,10 +5,12 @@
 
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
+#include "jucevelmoralib/src/declarative/SmartComponentAttributes.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 #include <rapidxml/rapidxml.hpp>
@@ -157,6 +159,11 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
          "Excluded region must explicit x, y, w & h coordinates for component n"},
         {"<c name='n' x='0' y='0' w='1' h='1' fit-width-to-text='1' fit-height-to-text='1'/>",
          "n: fit-height-to-text and fit-width-to-text are incompatible"},
+        {"<c name='n' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='half'/>",
+         "n: alpha-hit-test-threshold 'half' is not a number"},
+        {"<c name='n' x='0' y='0' w='1' h='1' bg-image-corners='maybe'/>",
+         "Invalid argument for attribute bg-image-corners in node n: required one of 0, false, 1, true instead of : "
+         "maybe"},
     };
     for (const auto& [xml, expected] : cases)
         EXPECT_EQ(Error(xml), expected) << xml;
@@ -177,4 +184,37 @@ TEST_F(SmartComponentXmlTest, ExtraDrawablesFromGraphics)
     EXPECT_EQ(component.GetExtraDrawables()[1]->GetTitle(), "rule");
     EXPECT_EQ(mShared.GetDoubleConstants().at("PW"), 40.0);
     EXPECT_FALSE(mShared.GetDoubleConstants().contains("PXE"));
+}
+
+TEST_F(SmartComponentXmlTest, TheRowsTheBuildReadsAreTheMapsOwn)
+{
+    // A component read without the attributes holds each row's default, and the map declares it.
+    FlexBox flex("flex");
+    flex.setSize(100, 100);
+    const SmartComponent& plain = Build("<c name='plain' x='0' y='0' w='1' h='1'/>", &flex);
+    const auto& map = plain.GetAttributesMap();
+    using Rows = JuceVelmoraLib::AttributeRowFlags;
+    for (const auto* table : {&SmartComponentAttributes::FlexItemTable(), &SmartComponentAttributes::LooksTable()})
+        for (const auto& row : table->GetRows())
+        {
+            if (!HasFlag(row.GetFlags(), Rows::MapOnly))
+                EXPECT_EQ(row.GetDefault().Describe(), row.GetGetter()(plain).Describe()) << row.GetName();
+            if (HasFlag(row.GetFlags(), Rows::XmlOnly))
+                EXPECT_EQ(map.GetDefinitions().count(row.GetName()), 0u) << row.GetName();
+            else
+                EXPECT_EQ(map.GetAttribute(row.GetName()).mDefault.Describe(), row.GetDefault().Describe())
+                    << row.GetName();
+        }
+
+    // The map reads a text as the build does.
+    mShared.GetDoubleConstants()["BIG"] = 700.0;
+    SmartComponent& built = Build("<c name='m' x='0' y='0' w='1' h='1' alpha-hit-test-threshold='0.25' "
+                                  "tooltip-delay-ms='BIG'/>");
+    EXPECT_EQ(built.GetTooltipDelayMs(), 700);
+    const auto& threshold = map.GetAttribute("alpha-hit-test-threshold");
+    EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(threshold.mGetter(built)), 0.25f);
+    EXPECT_EQ(threshold.mParser("0.25", "m").Describe(), threshold.mGetter(built).Describe());
+    EXPECT_EQ(Testing::ThrownText([&] { threshold.mParser("half", "m"); }),
+              "m: alpha-hit-test-threshold 'half' is not a number");
+    EXPECT_EQ(JuceVelmoraLib::AttributeCast<int32_t>(map.GetAttribute("align-self").mParser("stretch", "m")), 4);
 }

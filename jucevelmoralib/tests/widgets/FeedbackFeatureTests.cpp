@@ -208,6 +208,37 @@ TEST_F(Feedbacks, TheAttributeMapParsesModifiersAndDataTypes)
     EXPECT_THROW(map.GetAttribute("show-slider-when-assigning"), std::out_of_range);
 }
 
+TEST_F(Feedbacks, TheXmlBuildAndTheMapShareOneDeclaration)
+{
+    // Built without the attributes, every member holds its row's default, and the map declares it.
+    auto slider = Modulated();
+    const auto& map = slider->GetAttributesMap();
+    using Rows = JuceVelmoraLib::AttributeRowFlags;
+    const auto check = [&](const auto& inTable, const auto& inRecord)
+    {
+        for (const auto& row : inTable.GetRows())
+        {
+            EXPECT_EQ(row.GetGetter()(inRecord).Describe(), row.GetDefault().Describe()) << row.GetName();
+            if (HasFlag(row.GetFlags(), Rows::XmlOnly))
+                EXPECT_THROW(map.GetAttribute(row.GetName()), std::out_of_range) << row.GetName();
+            else
+                EXPECT_EQ(map.GetAttribute(row.GetName()).mDefault.Describe(), row.GetDefault().Describe())
+                    << row.GetName();
+        }
+    };
+    check(WithFeedback::FeedbackTable(), Feedback(*slider));
+    check(WithModulationDisplay::ModulationTable(), Modulation(*slider));
+
+    // A value read from the element is the one the map hands out.
+    shared.GetDoubleConstants()["WINDOW"] = 6.0;
+    auto read = Modulated(R"(feedback-smooth-window="WINDOW" mod-dead-zone="0.5" feedback-reverse="1")");
+    const auto value = [&](const char* inName)
+    { return read->GetAttributesMap().GetAttribute(inName).mGetter(*read).Describe(); };
+    EXPECT_EQ(value("feedback-smooth-window"), "6");
+    EXPECT_EQ(value("mod-dead-zone"), "0.500000");
+    EXPECT_EQ(value("feedback-reverse"), "1");
+}
+
 TEST_F(Feedbacks, DataBlocksFillTheHistoryWithTheNewestSamples)
 {
     // Floats at offset 4 of 16 bytes: 12 kept, 3 floats per update.

@@ -9,6 +9,16 @@
 
 namespace Velmora::WrapperLib {
 
+constinit const DeclarativeUI::SlotRow<JucedViewComp> JucedViewComp::kSlots[] = {
+    {"OpenAudioSettings", &JucedViewComp::OpenAudioSettings},
+    {"OpenAbout", &JucedViewComp::OpenAbout},
+    {"OptimizeSize", &JucedViewComp::OptimizeSize},
+    {"Automap", &JucedViewComp::Automap},
+    {"FocusSearchBar", &JucedViewComp::FocusSearchBar},
+    {"ZoomIn", &JucedViewComp::ZoomIn},
+    {"ZoomOut", &JucedViewComp::ZoomOut},
+};
+
 JucedViewComp::JucedViewComp(const std::string& inName) : ViewComp(inName)
 {
     using namespace DeclarativeUI;
@@ -24,52 +34,55 @@ JucedViewComp::JucedViewComp(const std::string& inName) : ViewComp(inName)
     RegisterSignal<void(int)>("UpOrDownArrowKeyPressed", e_void_int, &mUpOrDownArrow);
     RegisterSignal<void(int)>("LeftOrRightArrowKeyPressed", e_void_int, &mLeftOrRightArrow);
 
-    RegisterSlot<void()>("OpenAudioSettings", e_void_void,
-                         [this]
-                         {
-                             if (JucedBaseView* view = GetJucedBaseView())
-                                 view->SendOpenAudioSettings();
-                         });
-    RegisterSlot<void()>("OpenAbout", e_void_void,
-                         [this]
-                         {
-                             if (JucedBaseView* view = GetJucedBaseView())
-                                 view->OpenAboutBox();
-                         });
-    RegisterSlot<void()>("OptimizeSize", e_void_void,
-                         [this]
-                         {
-                             mFitHeightPending = true;
-                             UpdateSize();
-                         });
-    RegisterSlot<void()>("Automap", e_void_void,
-                         [this]
-                         {
-                             JucedBaseView* view = GetJucedBaseView();
-                             if (view != nullptr && view->GetBaseController() != nullptr)
-                                 view->GetBaseController()->GetParamMappingMgr().LoadCurrentSlot(
-                                     ChangeSource::kController, true, true, false, 0);
-                         });
-    RegisterSlot<void()>("FocusSearchBar", e_void_void,
-                         [this]
-                         {
-                             if (JucedBaseView* view = GetJucedBaseView())
-                                 view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
-                         });
-    RegisterSlot<void()>("ZoomIn", e_void_void,
-                         [this]
-                         {
-                             JucedBaseView* view = GetJucedBaseView();
-                             if (view != nullptr && view->GetBuilder() != nullptr)
-                                 view->GetBuilder()->SelectNextResolution();
-                         });
-    RegisterSlot<void()>("ZoomOut", e_void_void,
-                         [this]
-                         {
-                             JucedBaseView* view = GetJucedBaseView();
-                             if (view != nullptr && view->GetBuilder() != nullptr)
-                                 view->GetBuilder()->SelectPreviousResolution();
-                         });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void JucedViewComp::OpenAudioSettings()
+{
+    if (JucedBaseView* view = GetJucedBaseView())
+        view->SendOpenAudioSettings();
+}
+
+void JucedViewComp::OpenAbout()
+{
+    if (JucedBaseView* view = GetJucedBaseView())
+        view->OpenAboutBox();
+}
+
+void JucedViewComp::OptimizeSize()
+{
+    mFitHeightPending = true;
+    UpdateSize();
+}
+
+void JucedViewComp::Automap()
+{
+    JucedBaseView* view = GetJucedBaseView();
+    if (view != nullptr && view->GetBaseController() != nullptr)
+        view->GetBaseController()->GetParamMappingMgr().LoadCurrentSlot(ChangeSource::kController, true, true, false,
+                                                                        0);
+}
+
+void JucedViewComp::FocusSearchBar()
+{
+    if (JucedBaseView* view = GetJucedBaseView())
+        view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f'));
+}
+
+void JucedViewComp::ZoomIn()
+{
+    JucedBaseView* view = GetJucedBaseView();
+    if (view != nullptr && view->GetBuilder() != nullptr)
+        view->GetBuilder()->SelectNextResolution();
+}
+
+void JucedViewComp::ZoomOut()
+{
+    JucedBaseView* view = GetJucedBaseView();
+    if (view != nullptr && view->GetBuilder() != nullptr)
+        view->GetBuilder()->SelectPreviousResolution();
 }
 
 JucedViewComp::~JucedViewComp()

@@ -2,6 +2,7 @@
 
 #include "GUI/SizeUpdaterTimer.h"
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/RootViews.h"
 
 #include <boost/signals2/signal.hpp>
@@ -71,6 +72,17 @@ protected:
     bool IsScreenFitted() const;
 
 private:
+    // Slots.
+    void OpenAudioSettings();
+    void OpenAbout();
+    void OptimizeSize();
+    void Automap();
+    void FocusSearchBar();
+    void ZoomIn();
+    void ZoomOut();
+
+    static const DeclarativeUI::SlotRow<JucedViewComp> kSlots[];
+
     boost::signals2::signal<void(const std::string&)> mCurrentGuiVariation;
     boost::signals2::signal<void(int)> mCurrentSlotEdited;
     boost::signals2::signal<void()> mCurrentGuiBuildInvalid;

@@ -71,7 +71,7 @@ BaseController::BaseController()
                                                                      { PostToMessageThread(std::move(inTask)); },
                                                                      [] { return IsOnMessageThread(); })),
       mLoadingParameters(std::make_unique<HostParameterList>()),
-      mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
+      mUndo([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
     const HostCallScope scope;
     mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
@@ -405,7 +405,7 @@ bool BaseController::CheckAssignmentDimensions(int inNbChannels, int inNbControl
 
 bool BaseController::IsMidiAssignModeOn() const
 {
-    return mLearnActive.load();
+    return mLearn.IsActive();
 }
 
 void BaseController::SetMidiAssignMode(bool inOn)

@@ -11,26 +11,30 @@
 #include "Params/Preferences.h"
 #include "Params/RelaxedAtomic.h"
 #include "Params/Undo/IUndoSystemGetter.h"
-#include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/EditorMessagePopup.h"
 #include "VST3/EditorTaskQueue.h"
+#include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
+#include "VST3/FadeScheduler.h"
 #include "VST3/FailedBlockLog.h"
+#include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HostBlockPieces.h"
+#include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
 #include "VST3/IParamManager.h"
 #include "VST3/LibraryNotices.h"
 #include "VST3/MessageThread.h"
 #include "VST3/MidiAssignmentsView.h"
-#include "VST3/MpeSettings.h"
+#include "VST3/MidiLearnState.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
+#include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
 #include "VelmoraProcessor/IParametersModifier.h"
@@ -290,10 +294,7 @@ public:
     void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
-    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept
-    {
-        return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0;
-    }
+    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
     // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
     void CreateViewComp();
     JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
@@ -719,10 +720,10 @@ public:
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
-    bool GetMpeEnabled() const noexcept { return mMpe.mEnabled; }
-    int32_t GetMpeGlobalChannel() const noexcept { return mMpe.mGlobalChannel; }
-    int32_t GetMpeSlideController() const noexcept { return mMpe.mSlideController; }
-    int32_t GetMpeNoteChannels() const noexcept { return mMpe.mNoteChannels; }
+    bool GetMpeEnabled() const noexcept { return mHostMidi.Mpe().mEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mHostMidi.Mpe().mGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mHostMidi.Mpe().mSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mHostMidi.Mpe().mNoteChannels; }
     // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
     // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
     bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
@@ -745,31 +746,28 @@ public:
     void ChangeRegisteredController(IParamListener* ioController, ParamId inOldId, ParamId inNewId);
 
     //--- Undo (message thread).
-    void SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled);
-    bool IsUndoEnabled() const noexcept { return undoEnabled; }
-    void AddUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener) { mUndoSystem.AddListener(inListener); }
+    void SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled) { mUndo.SetEnabled(inEnabled, inClearWhenDisabled); }
+    bool IsUndoEnabled() const noexcept { return mUndo.IsEnabled(); }
+    void AddUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener) { mUndo.History().AddListener(inListener); }
     void RemoveUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener)
     {
-        mUndoSystem.RemoveListener(inListener);
+        mUndo.History().RemoveListener(inListener);
     }
     // Turns a change about to be stored into an undo step when its source and descriptor allow;
     // forced skips those checks (equal values still record nothing).
     void RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced);
     // The next change of the identifier is not recorded (a target moved by its mapping source).
-    void SkipNextUndoRecord(ParamId inId) { mSkipSet.insert(inId); }
+    void SkipNextUndoRecord(ParamId inId) { mUndo.SkipNext(inId); }
     // A whole preset change as one step: values, identity and the modified mark come back on undo.
     void BeginPresetChangeRecord(int32_t inKind) override;
     void EndPresetChangeRecord() override;
-    // A load from the browser begins: the state from before the first one is kept, the current
-    // preset (values, identity, parts and their part lists) and the playlist entry then current.
-    struct BrowserLoadOrigin
-    {
-        JuceVelmoraLib::PresetData mPreset;
-        std::string mPlaylist;
-        std::string mEntryUuid;
-    };
+    // A load from the browser begins: the state from before the first one is kept.
+    using BrowserLoadOrigin = UndoRecorder::BrowserLoadOrigin;
     void BeginBrowserLoad(int32_t inValue) override;
-    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept { return mBrowserLoadOrigin; }
+    const std::optional<BrowserLoadOrigin>& GetBrowserLoadOrigin() const noexcept
+    {
+        return mUndo.GetBrowserLoadOrigin();
+    }
 
     //--- IParamListener: the controller listens to its own parameters. Its reactions to the reserved
     // parameters of slot 0, in one dispatch (message thread); a change no reaction takes may change
@@ -777,33 +775,16 @@ public:
     // Browser Controller hasn't been created yet" without it.
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
-    //--- Hardware browsing and part services (message thread). Every use of the preset browser
-    // controller throws like ParamChanged's rows; a missing preset manager, hardware-controller
-    // manager or reserved parameter makes the step do nothing.
+    //--- Hardware browsing and part services (message thread).
+    HardwareBrowsingServices& GetHardwareBrowsing() noexcept { return mHardwareBrowsing; }
+    // The filter browsing wraps around at the ends with inWrap or the store's browser.
     void BrowseFilterFromHardware(int32_t inSteps, bool inWrap);
-    // A press starts the long-press timer; the release validates.
-    void ValidateFilterFromHardware(bool inPressed);
-    void BrowsePresetFromHardware(int32_t inSteps);
-    // The release after a consumed long press loads nothing.
-    void ValidatePresetFromHardware(bool inPressed);
-    // The two values of the browser's previous or next step.
-    void ShowBrowserStep(int32_t inFirst, int32_t inSecond);
-    void RefreshHiddenPresetBrowser();
     // Whether the browsing buttons ignore moves of the change source: sources 0, 5 and 11 are served.
     virtual bool IgnoresHardwareSource(uint32_t inSource) const;
-    // The first or second part (any other number means the second); semitones, or else octaves.
-    void IncrementPartTranspose(int32_t inPart, int32_t inSteps, bool inSemitones);
-    // Parts 1 and 2 only; held to the channel list.
-    void IncrementPartMidiChannel(int32_t inPart, int32_t inSteps);
-    // The range field the hardware-controller manager has selected.
-    void IncrementPartKeyRange(int32_t inSteps);
-    void CycleControlledPart();
-    // A validate button was held past the long press (its release then loads nothing).
-    bool IsValidateLongPressConsumed() const noexcept { return mValidateLongPressConsumed; }
-    void SetValidateLongPressConsumed(bool inConsumed) noexcept { mValidateLongPressConsumed = inConsumed; }
-    // The part the hardware controls (0, 1 or 2).
-    int32_t GetHardwarePart() const noexcept { return mHardwarePart; }
-    void SetHardwarePart(int32_t inPart) noexcept { mHardwarePart = inPart; }
+    // The browser after CheckInitializationDone; std::runtime_error without a preset manager.
+    JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
+    // True for a three-slot preset whose two parts have an instrument.
+    bool IsMultiPartPreset() const;
     // Hardware part control goes to part 1, part 2 (both may be set).
     void SetHardwarePartRouting(bool inPart1, bool inPart2) noexcept
     {
@@ -870,7 +851,7 @@ public:
     void RefreshSaveIndicator();
     void SetSaveIndicator();
     //--- IUndoSystemGetter
-    JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
+    JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndo.History(); }
 
     //--- IPresetController: what the preset manager asks of the controller, in the caller's table
     // set. The rest of the face keeps its defaults until the controller has what it asks.
@@ -879,7 +860,7 @@ public:
     bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
     bool IsRestoringState() const override { return mStateRestore; }
     bool IsEngineChanging() const override { return mEngineBusy.load(); }
-    JuceVelmoraLib::IUndoSystem* FindUndoSystem() override { return &mUndoSystem; }
+    JuceVelmoraLib::IUndoSystem* FindUndoSystem() override { return &mUndo.History(); }
     JuceVelmoraLib::IUndoSystemGetter* FindUndoSystemGetter() override { return this; }
     std::optional<uint32_t> FindParamIdByName(std::string_view inName, uint32_t inSlot) const override;
     std::optional<uint32_t> FindReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const override;
@@ -956,8 +937,8 @@ public:
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
     // Bit 0 of the slot's editor byte, which the editor sets while the slot's view is shown.
-    bool IsEditorVisible(uint32_t inSlot) const noexcept;
-    void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept;
+    bool IsEditorVisible(uint32_t inSlot) const noexcept { return mEditorVisibility.IsVisible(inSlot); }
+    void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept { mEditorVisibility.SetVisible(inSlot, inVisible); }
     // The slot as the engine host sees it, over the live (0) or loading (1) tables; its tables stay
     // valid until the next call for the same slot. Message thread.
     SlotContext GetSlotContext(uint32_t inSlot, uint8_t inTableSet = 0);
@@ -1202,17 +1183,6 @@ protected:
     // A timer of the message listener fired (engine unload, hardware sync, editor focus, hardware
     // start); the parts that start them act here.
     virtual void OnControllerTimer(int inTimerId);
-    // Called after a parameter change was added to the undo history.
-    virtual void OnUndoRecorded(uint32_t inSource, ParamId inId, const ParamValue& inValue);
-    // Undo steps are message-thread work; a debug build says so where it is broken.
-    void AssertUndoOnMessageThread() const;
-    // The undo naming and grouping rules of the other instruments the controller serves; false when
-    // the change must not be recorded.
-    bool ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
-                                  uint32_t inInstrument);
-    // Undo on, the history free and recording, no state being applied, and the source and the
-    // descriptor allow a step.
-    bool IsUndoRecordingOpen(uint32_t inSource, const ParamDescriptor& inDescriptor) const;
 
     // Destroyed last: the lock held while the members go (see the destructor).
     std::optional<HostCallScope> mTeardownScope;
@@ -1265,10 +1235,9 @@ protected:
     // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
     // neither the host nor the engines (unless always forwarded), and make no undo step.
     bool mInitialisingState = false;
-    // Written on the message thread, read by getMidiControllerAssignment on the host's.
-    MpeSettings mMpe;
-    // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
-    std::atomic<int32_t> mSelectedMidiChannel{0};
+    // The MPE settings and the selected channel, written on the message thread and read by the
+    // host's calls on their threads, and the helpers' RPN decoding.
+    HostMidiMapping mHostMidi;
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     struct NKSColourTimerDeleter
@@ -1280,23 +1249,8 @@ protected:
     std::string mHostName;
     int32_t mHostFamily = 0;
     uint32_t mInstrumentId = 0;
-    JuceVelmoraLib::UndoSystem mUndoSystem;
-    bool undoEnabled = true;
-    // The state after the last recorded preset change, and before the open one. presetAfter's
-    // value maps are also the last-value memory of the parameters presets keep.
-    JuceVelmoraLib::PresetData presetAfter;
-    JuceVelmoraLib::PresetData presetBefore;
-    bool presetWasModified = false;
-    bool presetChangeOpen = false;
-    bool savedRecording = true;
-    int32_t presetChangeKind = 0;
-    std::string presetNameBefore;
-    std::optional<BrowserLoadOrigin> mBrowserLoadOrigin;
+    UndoRecorder mUndo;
     int32_t panicParamId = -1;
-    // Parameters whose next change is not recorded for undo.
-    std::set<uint32_t> mSkipSet;
-    // A track's conversion to synthesis holds one undo step open until its voice path changes.
-    bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
     // Slot 0's root view component, kept across editor openings; declared before the builders,
@@ -1326,7 +1280,8 @@ protected:
     std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
-    std::atomic<bool> mLearnActive{false};
+    // Whether MIDI learn is on, read by the host's MIDI mapping on its threads.
+    MidiLearnState mLearn;
     std::atomic<bool> mSampleRateSupported{true};
     // Counted by the audio thread's output guard; read by the diagnostics.
     std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
@@ -1345,24 +1300,24 @@ protected:
     std::atomic<int64_t> mLastBlockTime{0};
     // How long a gap between host blocks may last while the host still plays (message thread).
     std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
-    // The slots (bit per slot) whose engine step waits for their fade, since when, and the step
-    // being deferred between its lock and its release (message thread).
-    uint32_t mFadedApplySlots = 0;
-    // The slots whose fade an engine step asked for (bit per slot), until the step ends it.
-    uint32_t mLoadFadeSlots = 0;
-    // The slots whose load's first step ran (the loader's thread): their engine step may fade.
-    std::atomic<uint32_t> mLoadFadeWanted{0};
-    std::chrono::steady_clock::time_point mFadedApplySince;
-    std::optional<uint32_t> mDeferredStepSlot;
-    // The deferred steps (bit per slot) whose fade waits for the end of the restore, and the
-    // restore's holds (HoldRestoreFades).
-    uint32_t mRestoreFadeSlots = 0;
-    int mRestoreFadeHolds = 0;
-    bool mFinishingFadedApply = false;
-    // What the deferred steps were: a restored state's (its own set, the host's notes kept) or a
-    // load's (the preset's set, every sound stopped). Both: the state's set, the sounds stopped.
-    bool mFadedApplyStateSet = false;
-    bool mFadedApplyStopsSounds = false;
+    // What the fade scheduler works on: the slots' fade states, the host's blocks, the message
+    // listener's timer and the controller's engine steps.
+    class FadeSchedulerHost final : public FadeScheduler::Host
+    {
+    public:
+        explicit FadeSchedulerHost(BaseController& ioController) : mController(ioController) {}
+        std::atomic<int32_t>& GetFadeState(uint32_t inSlot) override;
+        bool AreHostBlocksComing() const noexcept override;
+        void StartWaitTimer() override;
+        void StopWaitTimer() override;
+        void RunWaitingStep(uint32_t inSlot) override;
+
+    private:
+        BaseController& mController;
+    };
+    FadeSchedulerHost mFadeHost{*this};
+    // The engine steps of loads that wait for their slots' fades (message thread).
+    FadeScheduler mFades{mFadeHost, mSlotNb};
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
     std::atomic<bool> mMidiEventPending{false};
     // Slot 0's "MidiEvent", read on the audio thread.
@@ -1370,7 +1325,9 @@ protected:
     std::atomic<bool> mMultiCore{false};
     // The audio thread's reads of the live internal parameters (GetInternalParamValue).
     AudioReadGuard mLiveTableReads;
-    std::array<std::atomic<uint8_t>, mSlotNb> mEditorVisible{};
+    // Each slot's editor shown; the engine feedback reads it.
+    EditorVisibility mEditorVisibility;
+    static_assert(EditorVisibility::kSlotCount == mSlotNb);
     std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
     std::atomic<bool> mTransportReset{false};
     // Destroyed after the mixer that runs on them; the bridge before the engine host.
@@ -1412,7 +1369,7 @@ public:
     // The last accessibility state read or written by any instance.
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
-    int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
+    int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1458,13 +1415,6 @@ public:
     // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
     // format; false when unassigned or the value does not convert.
     bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
-    // Format 0's reading of a 14-bit value before the parameter's scaling: 8,192 is -1, 8,191
-    // nearly 1; none above 16,383.
-    static std::optional<float> SignedRpnValue(uint16_t inValue) noexcept;
-    // The parameter's normalised value of a 14-bit value in that format (0 or 1); none when it does
-    // not convert.
-    static std::optional<float> RpnToNormalised(int32_t inFormat, uint16_t inValue,
-                                                const ParamDescriptor& inDescriptor) noexcept;
     // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).
@@ -1514,7 +1464,6 @@ public:
 
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
-    MidiRPN mMidiRpn;
     MidiAssignmentsView mMidiAssignmentsView{*this};
     // Detents of the accelerated encoder in the current direction.
     int32_t mAcceleratedDetents = 0;
@@ -1617,9 +1566,8 @@ private:
     // Released by termination and the destructor before any member it reaches goes.
     std::unique_ptr<RemoteController> mRemoteController;
     // The reserved-parameter reactions' state.
-    bool mValidateLongPressConsumed = false;
+    HardwareBrowsingServices mHardwareBrowsing{*this};
     bool mPartButtonLongPress = false;
-    int32_t mHardwarePart = 0;
     bool mRouteToPart1 = false;
     bool mRouteToPart2 = false;
     bool mFilterPresetActive = false;
@@ -1644,10 +1592,6 @@ private:
     // The editor-focus timer's tick: the root view component takes the keyboard focus until the
     // focused component lies inside it; then the timer stops.
     void OnEditorFocusTimer();
-    // The browser after CheckInitializationDone.
-    JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
-    // True for a three-slot preset whose two parts have an instrument.
-    bool IsMultiPartPreset() const;
 };
 
 } // namespace Velmora::WrapperLib

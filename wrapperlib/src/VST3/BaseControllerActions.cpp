@@ -156,7 +156,7 @@ bool BaseController::IsBuildingGui(uint32_t inSlot) const
 
 bool BaseController::IsUndoingOrRedoing() const
 {
-    return mUndoSystem.IsUndoingOrRedoing();
+    return mUndo.History().IsUndoingOrRedoing();
 }
 
 IActionController::PresetSamplesSetup BaseController::GetPresetSamplesSetup() const

@@ -343,7 +343,7 @@ bool BaseController::RebuildGUI()
 
 void BaseController::SetGuiVisible(bool inVisible)
 {
-    mEditorVisible[0].exchange(static_cast<uint8_t>(inVisible ? 1 : 0));
+    mEditorVisibility.Show(0, inVisible);
     if (!IsInitialized())
         return;
     if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kGuiVisible, 0))

@@ -241,21 +241,6 @@ void BaseController::UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlo
 
 // --- Engine feedback -----------------------------------------------------------------------------
 
-bool BaseController::IsEditorVisible(uint32_t inSlot) const noexcept
-{
-    return inSlot < mSlotNb && (mEditorVisible[inSlot].load(std::memory_order_relaxed) & 1) != 0;
-}
-
-void BaseController::SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept
-{
-    if (inSlot >= mSlotNb)
-        return;
-    if (inVisible)
-        mEditorVisible[inSlot].fetch_or(1, std::memory_order_relaxed);
-    else
-        mEditorVisible[inSlot].fetch_and(static_cast<uint8_t>(~1u), std::memory_order_relaxed);
-}
-
 void BaseController::UpdateFromEngineOutputs()
 {
     ReportLatencyChange();

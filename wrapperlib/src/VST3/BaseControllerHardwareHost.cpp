@@ -357,12 +357,12 @@ std::string BaseControllerHardwareHost::GetHostName() const
 
 void BaseControllerHardwareHost::BrowsePresetFromHardware(int32_t inSteps, float /*inValue*/)
 {
-    mController.BrowsePresetFromHardware(inSteps);
+    mController.GetHardwareBrowsing().BrowsePreset(inSteps);
 }
 
 void BaseControllerHardwareHost::ValidatePresetFromHardware(bool inPressed)
 {
-    mController.ValidatePresetFromHardware(inPressed);
+    mController.GetHardwareBrowsing().ValidatePreset(inPressed);
 }
 
 void BaseControllerHardwareHost::BrowseFilterFromHardware(int32_t inSteps, float /*inValue*/, bool inFlag)
@@ -372,22 +372,22 @@ void BaseControllerHardwareHost::BrowseFilterFromHardware(int32_t inSteps, float
 
 void BaseControllerHardwareHost::ValidateFilterFromHardware(bool inPressed)
 {
-    mController.ValidateFilterFromHardware(inPressed);
+    mController.GetHardwareBrowsing().ValidateFilter(inPressed);
 }
 
 void BaseControllerHardwareHost::ChangePartRange(int32_t inSteps)
 {
-    mController.IncrementPartKeyRange(inSteps);
+    mController.GetHardwareBrowsing().IncrementPartKeyRange(inSteps);
 }
 
 void BaseControllerHardwareHost::ChangePartOctave(int32_t inPart, int32_t inSteps, bool inFlag)
 {
-    mController.IncrementPartTranspose(inPart, inSteps, inFlag);
+    mController.GetHardwareBrowsing().IncrementPartTranspose(inPart, inSteps, inFlag);
 }
 
 void BaseControllerHardwareHost::ChangePartMidiChannel(int32_t inPart, int32_t inSteps)
 {
-    mController.IncrementPartMidiChannel(inPart, inSteps);
+    mController.GetHardwareBrowsing().IncrementPartMidiChannel(inPart, inSteps);
 }
 
 void BaseControllerHardwareHost::ToggleLikedFromHardware(bool inStopTimer)

@@ -546,10 +546,7 @@ void BaseController::TerminateSteps()
     mStopped.exchange(1);
     mRemoteController.reset();
     // The engines go with the instance: what waited for a fade is dropped.
-    mFadedApplySlots = 0;
-    mRestoreFadeSlots = 0;
-    mDeferredStepSlot.reset();
-    mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
+    mFades.Drop();
 
     if (mOutputHWManager)
         mOutputHWManager->ResetPemBrin3Display();

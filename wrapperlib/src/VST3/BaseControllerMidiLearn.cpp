@@ -21,7 +21,7 @@ constexpr int kWholeConfiguration = -1;
 void BaseController::SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch)
 {
     const ParamId learnSwitch = GetMidiAssignParamId();
-    if (inId == learnSwitch && mLearnActive.load())
+    if (inId == learnSwitch && mLearn.IsActive())
     {
         SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
         if (mMidiOutputManager != nullptr)
@@ -52,7 +52,7 @@ void BaseController::SetLastSelectedParameterId(ParamId inId, bool inRemove, boo
         return;
     }
     // The flag follows the switch once its change has been handled, which may come later.
-    bool learning = mLearnActive.load();
+    bool learning = mLearn.IsActive();
     if (inSwitch && learnSwitch != kNoParamId && inRemove == learning)
     {
         learning = !learning;

@@ -10,13 +10,11 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
-#include "basictools/mapping/MappingDisplay.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -27,21 +25,12 @@ using namespace Steinberg;
 
 namespace {
 
-constexpr int32_t kLastChannel = 15;
-constexpr int32_t kLastHelperController = 129;
-constexpr int32_t kAftertouch = 128;
-constexpr int32_t kPitchBend = 129;
-constexpr int32_t kSlideExpression = 74;
-constexpr int32_t kAnyChannel = -1;
-constexpr uint64_t kMacroMapped = 0x1;
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
 // The control is on the hardware controller, which shows the value itself.
 constexpr int32_t kHardwareTakeoverMode = 4;
 constexpr uint32_t kBrowsePreset = 5;
 constexpr uint32_t kBrowseFilter = 7;
-constexpr uint16_t kMaxRpnValue = 16383;
-constexpr float kRpnCentre = 8192.0f;
 
 // Data entry and the RPN/NRPN number controllers.
 bool IsRpnController(int32_t inController)
@@ -64,20 +53,6 @@ bool KeepsOwnControllers(uint32_t inInstrument)
     return inInstrument == 1 || inInstrument == 50 || inInstrument == 60;
 }
 
-// The per-channel copy of a fixed binding when the instrument has them, else the binding itself.
-std::optional<ParamId> FindFixedBinding(const ParameterDescriptors& inSet, int32_t inController, int32_t inChannel)
-{
-    const std::vector<ParamId>& ids = inSet.GetMidiControllerParamIds(inController);
-    if (ids.empty())
-        return std::nullopt;
-    if (ids.size() > 1)
-    {
-        const auto copy = static_cast<size_t>(inChannel) + 1;
-        return copy < ids.size() ? std::optional<ParamId>(ids[copy]) : std::nullopt;
-    }
-    return ids.front();
-}
-
 } // namespace
 
 tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex, int16 inChannel,
@@ -92,76 +67,19 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 inBusIndex,
 tresult BaseController::FindMidiControllerAssignment(int32 inBusIndex, int16 inChannel, Vst::CtrlNumber inController,
                                                      Vst::ParamID& outId) const
 {
-    const int32_t channel = inChannel;
-    const int32_t controller = inController;
-    // Negative numbers would land below the first helper.
-    if (channel < 0 || channel > kLastChannel || controller < 0)
-        return kResultFalse;
-    const bool mpe = mMpe.mEnabled.load(std::memory_order_relaxed);
-    const int32_t selected = mSelectedMidiChannel.load(std::memory_order_relaxed);
-    if (!mpe && selected != 0 && channel != selected - 1)
-        return kResultFalse;
-
-    const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
-    if (inBusIndex == 0 && set != nullptr)
-    {
-        if (mpe)
-        {
-            const int32_t global = mMpe.mGlobalChannel.load(std::memory_order_relaxed);
-            const int32_t noteChannels = mMpe.mNoteChannels.load(std::memory_order_relaxed);
-            const int32_t slide = mMpe.mSlideController.load(std::memory_order_relaxed);
-            if (global == kLastChannel && channel < kLastChannel - noteChannels)
-                return kResultFalse;
-            if (global == 0 && channel > noteChannels)
-                return kResultFalse;
-            if (controller == kAftertouch || controller == kPitchBend || controller == slide)
-            {
-                const int32_t expression = controller == slide ? kSlideExpression : controller;
-                const int32_t key = channel == global ? kAnyChannel : channel;
-                if (const auto id = set->FindChannelControllerParam(key, expression))
-                {
-                    outId = *id;
-                    return kResultOk;
-                }
-            }
-        }
-        if (const auto id = FindFixedBinding(*set, controller, channel))
-        {
-            outId = *id;
-            return kResultOk;
-        }
-    }
-
-    // Only a main load has helpers; without them no identifier lies in their range.
-    const std::optional<uint32_t> first = set != nullptr ? set->GetFirstMidiCcHelperIndex() : std::nullopt;
-    if (controller > kLastHelperController || !first)
-        return kResultFalse;
-    const uint32_t helper =
-        *first + static_cast<uint32_t>(channel * ParameterDescriptors::kMidiCcHelpersPerChannel + controller);
-
-    // The MIDI core's look-up reads its published copy, safe on any thread.
-    if (KeepsOwnControllers(GetSlotInstrumentId(0)) && mPresetManager != nullptr &&
-        mPresetManager->mSingleMultiState.load(std::memory_order_relaxed) == 0 && !mLearnActive.load())
-    {
-        const JuceVelmoraLib::CCAssignmentInfo assignment = FindAssignmentByCC(controller, channel, false);
-        if (assignment.mFound && SlotOf(assignment.mParamId) == 0)
-        {
-            const ParamDescriptor* target = set->FindDescriptor(LocalIdOf(assignment.mParamId));
-            if (target != nullptr && (target->mMacroMappingFlags & kMacroMapped) == 0 &&
-                (target->mBehaviourFlags & BehaviourFlag::kSavedInPreset) != 0)
-                return kResultFalse;
-        }
-    }
-    // A refused pair leaves the host's identifier alone.
-    outId = helper;
-    return kResultOk;
+    const uint32_t instrument = GetSlotInstrumentId(0);
+    const bool ownControllersKept = KeepsOwnControllers(instrument) && mPresetManager != nullptr &&
+                                    mPresetManager->mSingleMultiState.load(std::memory_order_relaxed) == 0 &&
+                                    !mLearn.IsActive();
+    return mHostMidi.Find(inBusIndex, inChannel, inController, InstrumentParamDescArray::GetInstance().Find(instrument),
+                          ownControllersKept, *this, outId)
+               ? kResultOk
+               : kResultFalse;
 }
 
 bool BaseController::IsMidiCcHelper(ParamId inId) const
 {
-    const ParameterDescriptors* set = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
-    const std::optional<uint32_t> first = set != nullptr ? set->GetFirstMidiCcHelperIndex() : std::nullopt;
-    return first && !IsInternal(inId) && inId >= *first && inId - *first < ParameterDescriptors::kMidiCcHelperCount;
+    return HostMidiMapping::IsHelper(InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0)), inId);
 }
 
 tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValue)
@@ -185,7 +103,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     if (rpnPart)
     {
         const auto byte = static_cast<int>(std::lround(inValue * 127.0f));
-        if (const std::optional<RpnMessage> message = mMidiRpn.ProcessControlChange(controller, byte, channel))
+        if (const std::optional<RpnMessage> message = mHostMidi.Rpn().ProcessControlChange(controller, byte, channel))
         {
             ParamId target = kNoParamId;
             ParamValue value;
@@ -202,7 +120,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
         VLOG("midi", CLog::kNotice,
              song ? "Midi message catch to select a song " : "Midi message catch to select a playlist ", controller,
              " chan ", channel, " val ", inValue);
-        if (mSelectedMidiChannel != 0 && mSelectedMidiChannel != channel + 1)
+        if (mHostMidi.GetSelectedChannel() != 0 && mHostMidi.GetSelectedChannel() != channel + 1)
             return kResultOk;
         const float position = inValue * 127.0f;
         if (mPresetManager != nullptr)
@@ -219,7 +137,7 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     }
 
     LearnAssignment(controller, channel);
-    if (mLearnActive.load())
+    if (mLearn.IsActive())
         return kResultOk;
 
     const JuceVelmoraLib::CCAssignmentInfo assignment = FindAssignmentByCC(controller, channel, true);
@@ -294,35 +212,13 @@ bool BaseController::SelectProgramFromMidi(ParamId inId, int32_t inSelectedChann
 void BaseController::LearnAssignment(int inCC, int inChannel)
 {
     const uint32_t selected = GetParamIdSelectedForMidiCCAssignment();
-    if (selected == kNoParamId || !mLearnActive.load() || !IsKnownParamId(selected))
+    if (selected == kNoParamId || !mLearn.IsActive() || !IsKnownParamId(selected))
         return;
     const std::vector<std::pair<int, int>> pairs = GetCurrentMidiConfig(false).GetAssignmentsOfParam(selected, false);
     if (pairs.size() == 1 && pairs.front() == std::pair{inCC, inChannel})
         return;
     // Assigning takes the pair from whichever parameter held it.
     SetMIDICCAssigned(selected, inCC, inChannel, false, true);
-}
-
-std::optional<float> BaseController::SignedRpnValue(uint16_t inValue) noexcept
-{
-    if (inValue > kMaxRpnValue)
-        return std::nullopt;
-    const float value = static_cast<float>(inValue) / kRpnCentre;
-    return inValue >= 8192 ? value - 2.0f : value;
-}
-
-std::optional<float> BaseController::RpnToNormalised(int32_t inFormat, uint16_t inValue,
-                                                     const ParamDescriptor& inDescriptor) noexcept
-{
-    if (inFormat == 1)
-        return std::min(static_cast<float>(inValue) / static_cast<float>(kMaxRpnValue), 1.0f);
-    if (inFormat != 0)
-        return std::nullopt;
-    const std::optional<float> signedValue = SignedRpnValue(inValue);
-    // A zero scale would make every value infinite.
-    if (!signedValue || inDescriptor.mRpnScaleFactor == 0.0f)
-        return std::nullopt;
-    return MappingTools::MappedToNormalized(inDescriptor.mMapping, *signedValue / inDescriptor.mRpnScaleFactor);
 }
 
 bool BaseController::HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage)
@@ -338,7 +234,7 @@ bool BaseController::HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const R
     if (descriptor == nullptr)
         return false;
     const int32_t format = mMidiOutputManager != nullptr ? mMidiOutputManager->GetRpnFormat() : 1;
-    const std::optional<float> value = RpnToNormalised(format, inMessage.mValue, *descriptor);
+    const std::optional<float> value = HostMidiMapping::RpnToNormalised(format, inMessage.mValue, *descriptor);
     if (!value)
         return false;
     VLOG("midi", CLog::kNotice, "midi ", inMessage.mNrpn ? "NRPN " : "RPN ", inMessage.mNumber, " val ",

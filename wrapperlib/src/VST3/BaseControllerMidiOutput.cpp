@@ -106,14 +106,14 @@ void BaseController::SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inM
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager)
 {
     if (mOutputHWManager)
-        mUndoSystem.RemoveListener(mOutputHWManager.get());
+        mUndo.History().RemoveListener(mOutputHWManager.get());
     mOutputHWManager = std::move(inManager);
     if (auto* presets = dynamic_cast<JuceVelmoraLib::PresetManager*>(mPresetManager))
         presets->SetHardwareManager(mOutputHWManager.get());
     if (!mOutputHWManager)
         return;
     mOutputHWManager->Guarded("UpdateUndoRedoLEDs", [this] { mOutputHWManager->UpdateUndoRedoLEDs(); });
-    mUndoSystem.AddListener(mOutputHWManager.get());
+    mUndo.History().AddListener(mOutputHWManager.get());
 }
 
 void BaseController::SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept

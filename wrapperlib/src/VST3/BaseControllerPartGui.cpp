@@ -318,7 +318,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
     container->UpdateForDisplayScale();
     if (!inLight)
     {
-        mEditorVisible[inSlot].exchange(1);
+        mEditorVisibility.Show(inSlot, true);
         if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kGuiVisible, inSlot))
             if (FindParameter(*id, MakeSlotData(inSlot)) != nullptr)
                 SetParamValue(ChangeSource::kController, *id, ParamValue(1.0f));
@@ -396,7 +396,7 @@ void BaseController::DestroyGUI(uint32_t inSlot, bool inNotify)
         container->ClearChildEntries();
     }
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().ClearImagesAndStrips();
-    mEditorVisible[inSlot].exchange(0);
+    mEditorVisibility.Show(inSlot, false);
     if (inNotify && !IsStopped())
         if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kGuiVisible, inSlot))
             if (FindParameter(*id, MakeSlotData(inSlot)) != nullptr)

@@ -34,7 +34,6 @@ constexpr int32_t kRefreshAllSource = 1;
 // "MultiCore" among the reserved internal parameters.
 constexpr uint32_t kMultiCoreNumber = 18;
 constexpr auto kSwapWaitLimit = std::chrono::microseconds(499'999);
-constexpr auto kFadeWaitLimit = std::chrono::milliseconds(100);
 constexpr auto kWaitStep = std::chrono::milliseconds(1);
 
 // Whether the refresh announces a parameter of these behaviour flags to its listeners.
@@ -278,20 +277,6 @@ void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
 
 // --- Engines during a load -----------------------------------------------------------------------
 
-namespace {
-
-constexpr uint32_t SlotBit(uint32_t inSlot) noexcept
-{
-    return 1u << inSlot;
-}
-
-bool IsFadingOut(int32_t inFadeState) noexcept
-{
-    return inFadeState == SlotRecord::kFadeRequested || inFadeState == SlotRecord::kFading;
-}
-
-} // namespace
-
 void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
 {
     if (!mPlugInsManager || inSlot >= mSlotNb)
@@ -305,7 +290,7 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
     // The slot's fade-out, when the host plays, comes with the load's engine step
     // (SetSlotProcessingLock), right before the engine takes the new values, so that the slot is
     // silent no longer than that.
-    mLoadFadeWanted.fetch_or(SlotBit(inSlot));
+    mFades.WantLoadFade(inSlot);
     UnloadFinishedSwaps();
 }
 
@@ -314,7 +299,7 @@ void BaseController::SetPresetLoadingFlag(bool inLoading)
     mPresetLoading = inLoading;
     // A load that ended without its engine step (refused, skipped, failed) leaves no fade behind.
     if (!inLoading)
-        mLoadFadeWanted.store(0);
+        mFades.DropWantedFades();
 }
 
 bool BaseController::AreHostBlocksComing() const noexcept
@@ -451,44 +436,19 @@ void BaseController::ReleaseSpareEngines()
 
 void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
 {
-    if (inLock && !mFinishingFadedApply && inSlot < mSlotNb)
+    if (inLock && !mFades.IsFinishing() && inSlot < mSlotNb)
     {
         // What waited for a fade that has ended goes first. While the host plays, the slot fades
         // out in the blocks that come before its engine takes the new values; a host that sends no
         // blocks (stopped, suspended, between the calls of a slow host) sounds nothing that could
         // click, and its engines take the values at once.
         FinishFadedApplications(false);
-        std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
-        int32_t idle = SlotRecord::kFadeIdle;
-        const bool loadStep = (mLoadFadeWanted.fetch_and(~SlotBit(inSlot)) & SlotBit(inSlot)) != 0;
-        if (loadStep && mRestoreFadeHolds > 0 && AreHostBlocksComing() && fade.load() == SlotRecord::kFadeIdle)
-        {
-            // The slot keeps sounding its old values until the restore's end asks for the fade.
-            mRestoreFadeSlots |= SlotBit(inSlot);
-            mFadedApplySlots |= SlotBit(inSlot);
-            mDeferredStepSlot = inSlot;
+        if (mFades.DeferEngineStep(inSlot))
             return;
-        }
-        if (loadStep && AreHostBlocksComing() && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
-            mLoadFadeSlots |= SlotBit(inSlot);
-        if (loadStep && IsFadingOut(fade.load()) && AreHostBlocksComing())
-        {
-            if (mFadedApplySlots == 0)
-            {
-                mFadedApplySince = std::chrono::steady_clock::now();
-                mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
-            }
-            mFadedApplySlots |= SlotBit(inSlot);
-            mDeferredStepSlot = inSlot;
-            return;
-        }
     }
-    if (!inLock && mDeferredStepSlot == inSlot)
-    {
-        // The deferred step's release: its guard was never taken.
-        mDeferredStepSlot.reset();
+    // The deferred step's release: its guard was never taken.
+    if (!inLock && mFades.TakeDeferredRelease(inSlot))
         return;
-    }
 
     if (!inLock && inSlot == 0)
     {
@@ -536,86 +496,55 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
         for (uint32_t other = 1; other < engineSlots; ++other)
             guard(other);
     // A slot whose fade a load asked for sounds again once its engine holds the new values.
-    if (!inLock && inSlot < mSlotNb && (mLoadFadeSlots & SlotBit(inSlot)) != 0)
-    {
-        mLoadFadeSlots &= ~SlotBit(inSlot);
-        mSlots[inSlot].fadeState.store(SlotRecord::kFadeIdle);
-    }
+    if (!inLock && inSlot < mSlotNb)
+        mFades.EndLoadFade(inSlot);
 }
 
 void BaseController::HoldRestoreFades(bool inHold) noexcept
 {
-    if (inHold)
-    {
-        ++mRestoreFadeHolds;
-        return;
-    }
-    if (mRestoreFadeHolds == 0 || --mRestoreFadeHolds > 0)
-        return;
-    const uint32_t waiting = std::exchange(mRestoreFadeSlots, 0u) & mFadedApplySlots;
-    if (waiting == 0)
-        return;
-    // The fades start now, and the steps end once they silenced their slots; a host that stopped
-    // playing meanwhile has its engines take the values at the next FinishFadedApplications.
-    if (AreHostBlocksComing())
-        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-            if (int32_t idle = SlotRecord::kFadeIdle;
-                (waiting & SlotBit(slot)) != 0 &&
-                mSlots[slot].fadeState.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
-                mLoadFadeSlots |= SlotBit(slot);
-    mFadedApplySince = std::chrono::steady_clock::now();
-    mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
+    mFades.HoldRestoreFades(inHold);
 }
 
 void BaseController::FinishFadedApplications(bool inForce)
 {
-    if (mFadedApplySlots == 0 || mFinishingFadedApply)
-        return;
-    // A step whose fade waits for the restore's end is not silenced yet.
-    if (!inForce && mRestoreFadeSlots != 0)
-        return;
-    mRestoreFadeSlots = 0;
-    if (!inForce && AreHostBlocksComing() && std::chrono::steady_clock::now() - mFadedApplySince < kFadeWaitLimit)
-        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-            if ((mFadedApplySlots & SlotBit(slot)) != 0 && IsFadingOut(mSlots[slot].fadeState.load()))
-                return;
-    const uint32_t slots = std::exchange(mFadedApplySlots, 0u);
-    mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
-    const FlagScope finishing(mFinishingFadedApply);
-    struct KindsReset
-    {
-        BaseController& mController;
-        ~KindsReset() { mController.mFadedApplyStateSet = mController.mFadedApplyStopsSounds = false; }
-    } kindsReset{*this};
-    // Slot 0 stands for the whole instrument.
-    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-    {
-        if ((slots & SlotBit(slot)) == 0 || (slot != 0 && (slots & SlotBit(0)) != 0))
-            continue;
-        SetSlotProcessingLock(true, slot);
-        ApplyPresetToEngines(slot);
-        SetSlotProcessingLock(false, slot);
-    }
-    // A part's fade that the whole instrument's step covered ends too.
-    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-        if ((slots & mLoadFadeSlots & SlotBit(slot)) != 0)
-        {
-            mLoadFadeSlots &= ~SlotBit(slot);
-            mSlots[slot].fadeState.store(SlotRecord::kFadeIdle);
-        }
+    mFades.Finish(inForce);
+}
+
+std::atomic<int32_t>& BaseController::FadeSchedulerHost::GetFadeState(uint32_t inSlot)
+{
+    return mController.mSlots[inSlot].fadeState;
+}
+
+bool BaseController::FadeSchedulerHost::AreHostBlocksComing() const noexcept
+{
+    return mController.AreHostBlocksComing();
+}
+
+void BaseController::FadeSchedulerHost::StartWaitTimer()
+{
+    mController.mMessageListener->StartTimer(BaseControllerMessageListener::kFadedApplyTimer);
+}
+
+void BaseController::FadeSchedulerHost::StopWaitTimer()
+{
+    mController.mMessageListener->StopTimer(BaseControllerMessageListener::kFadedApplyTimer);
+}
+
+void BaseController::FadeSchedulerHost::RunWaitingStep(uint32_t inSlot)
+{
+    mController.SetSlotProcessingLock(true, inSlot);
+    mController.ApplyPresetToEngines(inSlot);
+    mController.SetSlotProcessingLock(false, inSlot);
 }
 
 bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
 {
     // The deferred step's values reach the engines once the fade ends, as this step would have
     // given them: a restored state its own set without stopping the host's notes.
-    if (mDeferredStepSlot == inSlot)
-    {
-        (mStateRestore ? mFadedApplyStateSet : mFadedApplyStopsSounds) = true;
+    if (mFades.NoteDeferredApplication(inSlot, mStateRestore))
         return true;
-    }
-    if (mFinishingFadedApply)
-        return ApplyValuesToEngines(inSlot, !mFadedApplyStateSet, mFadedApplyStopsSounds);
+    if (mFades.IsFinishing())
+        return ApplyValuesToEngines(inSlot, mFades.FinishingAppliesPresetSet(), mFades.FinishingStopsSounds());
     // A restored state applies its own set, and the host's held notes go on sounding through it;
     // a load applies the preset's set and stops every sound.
     return ApplyValuesToEngines(inSlot, !mStateRestore, !mStateRestore);

@@ -86,7 +86,7 @@ void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, Param
         return;
     const std::optional<ParamId> midiController = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0);
     if (Is(GetReservedInternalParamId(MandatoryInternal::kMidiAssign, 0), inId))
-        mLearnActive = inValue.GetFloat() >= 0.5f;
+        mLearn.SetActive(inValue.GetFloat() >= 0.5f);
     else if (IsMidiAssignModeOn() && !Is(midiController, inId))
         return;
 
@@ -141,9 +141,9 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     if (Is(internal(MandatoryInternal::kMidiChannel), inId))
     {
         const int32_t channel = itemIndex();
-        if (channel != mSelectedMidiChannel)
+        if (channel != mHostMidi.GetSelectedChannel())
         {
-            mSelectedMidiChannel = channel;
+            mHostMidi.SetSelectedChannel(channel);
             if (getComponentHandler() != nullptr)
                 getComponentHandler()->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
@@ -341,7 +341,7 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
         BrowseFilterFromHardware(RelativeEncoderStep(inId, value), true);
         break;
     case ReservedHost::kValidateFilter:
-        ValidateFilterFromHardware(value >= 0.5f);
+        mHardwareBrowsing.ValidateFilter(value >= 0.5f);
         break;
     case ReservedHost::kSelectMultiFilter:
     {
@@ -382,7 +382,7 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
         if (withinFilters && flags.mFilterMode)
             setBack(0.0f);
         const auto [first, second] = next ? browser.SelectNext(!withinFilters) : browser.SelectPrevious(!withinFilters);
-        ShowBrowserStep(first, second);
+        mHardwareBrowsing.ShowBrowserStep(first, second);
         break;
     }
     case ReservedHost::kHwControllerShift:
@@ -393,7 +393,7 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
             VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
         filterMode = value != 0.0f;
         if (value == 0.0f)
-            RefreshHiddenPresetBrowser();
+            mHardwareBrowsing.RefreshHiddenBrowser();
         break;
     }
     case ReservedHost::kActiveFilterPreset:
@@ -488,9 +488,9 @@ void BaseController::StepPartsFromHardware(int32_t inSteps, bool inSemitones)
                mOutputHWManager->mShortcutPart == inPart;
     };
     if (mRouteToPart1 || selectedOnFullSize(0))
-        IncrementPartTranspose(1, inSteps, inSemitones);
+        mHardwareBrowsing.IncrementPartTranspose(1, inSteps, inSemitones);
     if (mRouteToPart2 || selectedOnFullSize(1))
-        IncrementPartTranspose(2, inSteps, inSemitones);
+        mHardwareBrowsing.IncrementPartTranspose(2, inSteps, inSemitones);
 }
 
 void BaseController::OnPartButton(float inValue)
@@ -516,7 +516,7 @@ void BaseController::OnPartButton(float inValue)
         mOutputHWManager->ShowTwoLineMessage(anyPart ? "Single part" : "No Part", "Long press to edit", 0);
     }
     else
-        CycleControlledPart();
+        mHardwareBrowsing.CycleControlledPart();
     mMessageListener->StopTimer(Listener::kPartButtonLongPressTimer);
 }
 
@@ -526,7 +526,7 @@ void BaseController::OnLongPressTimer(int inTimerId)
     if (inTimerId == Listener::kValidateLongPressTimer)
     {
         mMessageListener->StopTimer(Listener::kValidateLongPressTimer);
-        mValidateLongPressConsumed = true;
+        mHardwareBrowsing.SetValidateLongPressConsumed(true);
     }
     else if (inTimerId == Listener::kPartButtonLongPressTimer)
     {
@@ -537,7 +537,7 @@ void BaseController::OnLongPressTimer(int inTimerId)
         if (IsMultiPartPreset() && mOutputHWManager && mOutputHWManager->IsSorVikNanoMk3())
             mOutputHWManager->ShowSplitPointPrompt();
         else
-            CycleControlledPart();
+            mHardwareBrowsing.CycleControlledPart();
     }
 }
 
@@ -574,7 +574,7 @@ bool BaseController::ReactToHardwareButtons(ParamId inId, const ParamValue& inVa
         if (mOutputHWManager)
             mOutputHWManager->UpdateUndoRedoLEDState(undo, pressed);
         if (fromHardware && !pressed)
-            undo ? mUndoSystem.Undo() : mUndoSystem.Redo();
+            undo ? mUndo.History().Undo() : mUndo.History().Redo();
         return true;
     }
     if (Is(vst(ReservedHost::kHardwareBackControl), inId))

@@ -175,12 +175,12 @@ bool BaseController::UpdateMpeSettings(ParamId inId)
     // A data value logs and counts as 0.
     const float value = parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
     if (is(kMpeEnabled))
-        return mMpe.FollowEnabled(value);
+        return mHostMidi.Mpe().FollowEnabled(value);
     if (is(kMpeGlobalChannel))
-        return mMpe.FollowGlobalChannel(value);
+        return mHostMidi.Mpe().FollowGlobalChannel(value);
     if (is(ReservedInternal::kMpeSlideCC))
-        return mMpe.FollowSlideController(value);
-    return mMpe.FollowNoteChannels(value);
+        return mHostMidi.Mpe().FollowSlideController(value);
+    return mHostMidi.Mpe().FollowNoteChannels(value);
 }
 
 bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId)

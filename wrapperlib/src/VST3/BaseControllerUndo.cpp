@@ -5,63 +5,15 @@
 
 #include "Params/ParamDescriptor.h"
 #include "VST3/ParameterUndoableChange.h"
-#include "VST3/PresetUndoableChange.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 
-#include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
-
-#include <array>
-#include <string_view>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
 namespace {
-
-constexpr uint64_t kUndoable = BehaviourFlag::kSavedInPreset | 0x80;
-
-// Whether a change of this source on a parameter of this descriptor may become an undo step.
-bool SourceIsUndoable(uint32_t inSource, const ParamDescriptor& inDescriptor) noexcept
-{
-    const uint64_t behaviour = inDescriptor.mBehaviourFlags;
-    if ((behaviour & BehaviourFlag::kNeverUndone) != 0 || (behaviour & kUndoable) == 0)
-        return false;
-    if (inSource == ChangeSource::kEngine)
-        return (behaviour & BehaviourFlag::kHistoryIgnoreFromProcessor) == 0;
-    if (inSource >= ChangeSource::kMacroGesture)
-        return (behaviour & BehaviourFlag::kHistoryIgnoreFromUI) == 0;
-    return inSource == ChangeSource::kMidiCcAfterTakeover || inSource == ChangeSource::kMacroManager ||
-           inSource == ChangeSource::kEditWithoutGesture;
-}
-
-constexpr uint32_t kSequencerInstrument = 22;
-constexpr uint32_t kTrackInstrument = 26;
-constexpr int kTrackCount = 10;
-
-// The sequencer's commands and the undo step each names; those with a threshold name it only for a
-// value above 0.5.
-struct SequencerCommand
-{
-    std::string_view mParam;
-    std::string_view mStep;
-    bool mThreshold;
-};
-constexpr std::array<SequencerCommand, 9> kSequencerCommands = {{
-    {"ArpSeq_GeneratePitch", "Pitch Random Generation", false},
-    {"ArpSeq_GenerateOnOff", "OnOff Random Generation", false},
-    {"ArpSeq_GenerateOctave", "Octave Random Generation", false},
-    {"ArpSeq_GenerateVelocity", "Velocity Random Generation", false},
-    {"ArpSeq_GenerateGateLength", "Gate Length Random Generation", false},
-    {"ArpSeq_GenerateSlide", "Slide Random Generation", false},
-    {"ArpSeq_ClearPitch", "Sequencer Reset Pitch", false},
-    {"ArpSeq_Randomize", "Sequencer Regen", true},
-    {"ArpSeq_Apply", "Sequencer Apply Random Values", true},
-}};
-constexpr std::array<std::string_view, 7> kSequencerStepPrefixes = {
-    "ArpSeq_Pitch", "ArpSeq_Octave",     "ArpSeq_Velocity", "ArpSeq_TrigProba",
-    "ArpSeq_OnOff", "ArpSeq_GateLength", "ArpSeq_Slide"};
 
 // Slot 0 as the gesture target sees it: the low six bits and the internal bit left out.
 bool LiesOutsideSlotZero(ParamId inId) noexcept
@@ -76,59 +28,10 @@ bool IsHostGestureTarget(ParamId inId) noexcept
 
 } // namespace
 
-void BaseController::AssertUndoOnMessageThread() const
-{
-    // The history is message-thread state; a call from elsewhere is a caller's fault.
-    jassert(juce::MessageManager::getInstanceWithoutCreating() == nullptr || IsOnMessageThread());
-}
-
-bool BaseController::IsUndoRecordingOpen(uint32_t inSource, const ParamDescriptor& inDescriptor) const
-{
-    return undoEnabled && !mUndoSystem.IsUndoingOrRedoing() && mUndoSystem.IsRecording() && !mStateRestore &&
-           SourceIsUndoable(inSource, inDescriptor);
-}
-
-bool BaseController::ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
-                                              uint32_t inInstrument)
-{
-    const float value = inValue.TryGetFloat().value_or(0.0f);
-    if (inInstrument == kSequencerInstrument && inName.starts_with("ArpSeq_"))
-    {
-        for (const SequencerCommand& command : kSequencerCommands)
-            if (inName == command.mParam && (!command.mThreshold || value > 0.5f))
-                mUndoSystem.NameNextTransaction(std::string(command.mStep));
-        // Engine-side step changes reach the history only inside the step a command named.
-        for (const std::string_view prefix : kSequencerStepPrefixes)
-            if (inName.size() > prefix.size() && inName.starts_with(prefix))
-                return !(inSource == ChangeSource::kEngine && !mUndoSystem.IsTransactionNamePending() &&
-                         mUndoSystem.WouldStartNewTransaction());
-    }
-    else if (inInstrument == kTrackInstrument)
-    {
-        for (int track = 1; track <= kTrackCount; ++track)
-        {
-            const std::string number = std::to_string(track);
-            if (inName == number + "_Dorvalith_Voice_Analyse" && value == 1.0f)
-            {
-                mUndoSystem.HoldTransaction("Track " + number + " Convert To Synthesis");
-                mConversionInProgress = true;
-                break;
-            }
-            if (mConversionInProgress && inName == "Voice" + number + "_WavetableVoicePath")
-            {
-                mUndoSystem.ReleaseHeldTransaction();
-                mConversionInProgress = false;
-                break;
-            }
-        }
-    }
-    return true;
-}
-
 void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
-    AssertUndoOnMessageThread();
-    if (!IsInitialized() || mInitialisingState || inSource == ChangeSource::kMidiCcRaw || !undoEnabled)
+    UndoRecorder::AssertOnMessageThread();
+    if (!IsInitialized() || mInitialisingState || inSource == ChangeSource::kMidiCcRaw || !mUndo.IsEnabled())
         return;
     const ParamDescriptor& descriptor = GetParamDescriptor(inId);
     if (descriptor.mName.empty())
@@ -139,14 +42,14 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     {
         ParamId target = kNoParamId;
         if (mParamMappingMgr.GetSingleMappedParamTarget(inId, target) && target != kNoParamId)
-            mSkipSet.insert(target);
+            mUndo.SkipNext(target);
     }
-    else if (mSkipSet.erase(inId) != 0)
+    else if (mUndo.TakeSkip(inId))
         return;
     bool record = true;
     const uint32_t slot = SlotOf(inId);
     if (slot < mSlotNb)
-        record = ApplyInstrumentUndoRules(inSource, descriptor.mName, inValue, mSlots[slot].instrumentId);
+        record = mUndo.ApplyInstrumentRules(inSource, descriptor.mName, inValue, mSlots[slot].instrumentId);
     else
         VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", slot);
     const ParamInterface* parameter = FindParamInCallerSet(inId);
@@ -155,31 +58,14 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     const ParamValue& before = parameter->GetValue();
 
     if ((descriptor.mBehaviourFlags & BehaviourFlag::kSavedInPreset) != 0)
-    {
-        if (const std::optional<float> value = inValue.TryGetFloat())
-            presetAfter.mFloatValues[descriptor.mName] = *value;
-        else
-            presetAfter.mStringValues[descriptor.mName] =
-                std::string(reinterpret_cast<const char*>(inValue.GetBytes()), inValue.GetSize());
-    }
+        mUndo.RememberValue(descriptor.mName, inValue);
 
-    if (!record || (!inForced && !IsUndoRecordingOpen(inSource, descriptor)))
+    if (!record || (!inForced && !mUndo.IsRecordingOpen(inSource, descriptor, mStateRestore)))
         return;
     if (before == inValue)
         return;
     const std::string& shown = descriptor.GetDisplayName().empty() ? descriptor.mName : descriptor.GetDisplayName();
-    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(inId, before, inValue, *this, shown));
-    OnUndoRecorded(inSource, inId, inValue);
-}
-
-void BaseController::OnUndoRecorded(uint32_t /*inSource*/, ParamId /*inId*/, const ParamValue& /*inValue*/) {}
-
-void BaseController::SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled)
-{
-    AssertUndoOnMessageThread();
-    undoEnabled = inEnabled;
-    if (!inEnabled && inClearWhenDisabled)
-        mUndoSystem.Clear();
+    mUndo.History().AddChange(std::make_unique<ParameterUndoableChange>(inId, before, inValue, *this, shown));
 }
 
 ParamId BaseController::GetGestureTarget(ParamId inId) const
@@ -216,8 +102,8 @@ void BaseController::BeginEdit(uint32_t inSource, uint32_t inId)
         VLOG("parameters", CLog::kNotice, "[BeginEdit] ", target);
         beginEdit(target);
     }
-    if (IsUndoRecordingOpen(inSource, GetParamDescriptor(inId)))
-        mUndoSystem.BeginEdit(inId);
+    if (mUndo.IsRecordingOpen(inSource, GetParamDescriptor(inId), mStateRestore))
+        mUndo.History().BeginEdit(inId);
 }
 
 void BaseController::EndEdit(uint32_t inSource, uint32_t inId)
@@ -232,8 +118,8 @@ void BaseController::EndEdit(uint32_t inSource, uint32_t inId)
         endEdit(target);
         mEditedParamId = -1;
     }
-    if (IsUndoRecordingOpen(inSource, GetParamDescriptor(inId)))
-        mUndoSystem.EndEdit(inId);
+    if (mUndo.IsRecordingOpen(inSource, GetParamDescriptor(inId), mStateRestore))
+        mUndo.History().EndEdit(inId);
 }
 
 int32_t BaseController::RegisterController(ParamId inId, IParamListener* ioController)
@@ -275,55 +161,37 @@ void BaseController::ChangeRegisteredController(IParamListener* ioController, Pa
 
 void BaseController::BeginPresetChangeRecord(int32_t inKind)
 {
-    AssertUndoOnMessageThread();
-    if (presetChangeOpen || mUndoSystem.IsUndoingOrRedoing() || mStateRestore || !IsInitialized() || !undoEnabled ||
-        mPresetManager == nullptr)
+    UndoRecorder::AssertOnMessageThread();
+    if (mUndo.IsPresetChangeOpen() || mUndo.History().IsUndoingOrRedoing() || mStateRestore || !IsInitialized() ||
+        !mUndo.IsEnabled() || mPresetManager == nullptr)
         return;
     // Asked first: without the browser (std::runtime_error) nothing is left half open.
     std::string nameBefore = mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord().mName;
-    savedRecording = mUndoSystem.IsRecording();
-    // The preset's own parameter changes are not recorded one by one.
-    mUndoSystem.SetRecording(false);
-    presetChangeKind = inKind;
-    presetBefore = mPresetManager->GetCurrentPresetData();
-    presetWasModified = mPresetManager->IsPresetModified();
-    presetNameBefore = std::move(nameBefore);
-    presetChangeOpen = true;
+    mUndo.OpenPresetChange(inKind, mPresetManager->GetCurrentPresetData(), mPresetManager->IsPresetModified(),
+                           std::move(nameBefore));
 }
 
 void BaseController::EndPresetChangeRecord()
 {
-    AssertUndoOnMessageThread();
-    if (!undoEnabled)
+    UndoRecorder::AssertOnMessageThread();
+    if (!mUndo.IsEnabled())
         return;
     if (mStateRestore || !IsInitialized())
     {
-        // A state replaces everything: no step leads back. The open record closes too, so the
-        // history records again afterwards.
-        if (presetChangeOpen)
-            mUndoSystem.SetRecording(savedRecording);
-        presetChangeOpen = false;
-        presetChangeKind = 0;
-        mUndoSystem.Clear();
+        mUndo.DropPresetChange();
         return;
     }
-    if (!presetChangeOpen || mUndoSystem.IsUndoingOrRedoing() || mPresetManager == nullptr)
+    if (!mUndo.IsPresetChangeOpen() || mUndo.History().IsUndoingOrRedoing() || mPresetManager == nullptr)
         return;
     // Asked first, as at the beginning: without the browser the record is left as it is.
     const JuceVelmoraLib::PresetDataId current = mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord();
-    presetAfter = mPresetManager->GetCurrentPresetData();
-    mUndoSystem.SetRecording(savedRecording);
-    mUndoSystem.AddChange(std::make_unique<PresetUndoableChange>(*mPresetManager, presetWasModified, presetBefore,
-                                                                 presetAfter, presetChangeKind, presetNameBefore,
-                                                                 current.mName, this));
-    presetChangeKind = 0;
-    presetChangeOpen = false;
+    mUndo.ClosePresetChange(*mPresetManager, mPresetManager->GetCurrentPresetData(), current.mName, this);
 }
 
 void BaseController::BeginBrowserLoad(int32_t /*inValue*/)
 {
     // Once: later loads of the same browsing keep the state from before the first.
-    if (mBrowserLoadOrigin.has_value() || mPresetManager == nullptr)
+    if (mUndo.HasBrowserLoadOrigin() || mPresetManager == nullptr)
         return;
     BrowserLoadOrigin origin;
     origin.mPreset = mPresetManager->GetCurrentPresetData();
@@ -333,7 +201,7 @@ void BaseController::BeginBrowserLoad(int32_t /*inValue*/)
             origin.mPlaylist = playlists->GetCurrentPlaylistName();
             origin.mEntryUuid = playlists->GetCurrentEntryUuid();
         }
-    mBrowserLoadOrigin = std::move(origin);
+    mUndo.SetBrowserLoadOrigin(std::move(origin));
 }
 
 } // namespace Velmora::WrapperLib

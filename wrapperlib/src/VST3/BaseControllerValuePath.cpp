@@ -180,7 +180,7 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     if (mHostFamily == kHostFamilyDirectToProcessor && inSource == ChangeSource::kEngine &&
         (descriptor.mHostFlags & HostFlag::kIsProgramChange) != 0)
     {
-        SelectProgramFromMidi(inId, mSelectedMidiChannel, inValue.TryGetFloat().value_or(0.0f));
+        SelectProgramFromMidi(inId, mHostMidi.GetSelectedChannel(), inValue.TryGetFloat().value_or(0.0f));
         return true;
     }
 
@@ -471,7 +471,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                              const auto value = static_cast<float>(inValue);
                              if (IsMidiCcHelper(inId))
                                  return SetMidiHelperNormalized(inId, value);
-                             if (SelectProgramFromMidi(inId, mSelectedMidiChannel, value))
+                             if (SelectProgramFromMidi(inId, mHostMidi.GetSelectedChannel(), value))
                                  return kResultOk;
                              ResetMidiHelpersOf(inId);
                              if (GetParamValue(inId) == value)

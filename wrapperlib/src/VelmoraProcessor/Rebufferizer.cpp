@@ -95,40 +95,6 @@ void KeepReleases(MIDIPacketList& ioList) noexcept
 
 } // namespace
 
-// The copies of a chunk, gathered first and then made in one loop, whose few values stay in
-// registers across the calls to memcpy: four loops in line kept theirs on the stack. A channel that
-// either side lacks is left out.
-class Rebufferizer::ChunkCopies
-{
-public:
-    explicit ChunkCopies(SampleCopy* inCopies) noexcept : mBegin(inCopies), mEnd(inCopies) {}
-
-    VELMORA_ALWAYS_INLINE void Add(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo, uint32_t inToOffset,
-                                   uint32_t inChannels) noexcept
-    {
-        if (inFrom == nullptr || ioTo == nullptr)
-            return;
-        for (uint32_t channel = 0; channel < inChannels; ++channel)
-        {
-            const float* from = inFrom[channel];
-            float* to = ioTo[channel];
-            if (from != nullptr && to != nullptr)
-                *mEnd++ = SampleCopy{to + inToOffset, from + inFromOffset};
-        }
-    }
-
-    VELMORA_ALWAYS_INLINE void Make(uint32_t inCount) const noexcept
-    {
-        const size_t bytes = static_cast<size_t>(inCount) * sizeof(float);
-        for (const SampleCopy* copy = mBegin; copy != mEnd; ++copy)
-            std::memcpy(copy->mTo, copy->mFrom, bytes);
-    }
-
-private:
-    SampleCopy* mBegin;
-    SampleCopy* mEnd;
-};
-
 void Rebufferizer::ChannelGroup::Place(const PlacedChannels& inChannels, size_t inFirst, uint32_t inCount)
 {
     const std::vector<float*>& channels = inChannels.Channels();
@@ -196,7 +162,6 @@ bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
     mStorageSideChains = mStorageInputs + counts[0];
     mStorageOutputs = mStorageSideChains + counts[1];
     mStorageFeedback = mStorageOutputs + counts[2];
-    mCopies.assign(channels, SampleCopy{});
     mRing = RingFor(mInfo.mBlockSize);
     PlaceRows();
     mWindow = 0;
@@ -368,7 +333,13 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     if (ioHost.mParamsIn.mCount != 0 || mPendingCount != 0)
         return ProcessWith<true>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
     if (CarriesOnlyAudio(ioHost))
+    {
+        // Mostly a host block that stays within one engine block (the engine block or a part of it).
+        const uint32_t numSamples = ioHost.mNumSamples;
+        if (numSamples != 0 && numSamples <= mInfo.mBlockSize - mFill)
+            return ProcessAudioChunk(ioHost, inEngineContext, inProcessBlock);
         return ProcessAudio(ioHost, inEngineContext, inProcessBlock);
+    }
     return ProcessWith<false>(ioHost, inValueContext, inCurrentValue, inEngineContext, inProcessBlock);
 }
 
@@ -586,6 +557,50 @@ bool Rebufferizer::ProcessAudio(ProcessDataWithBuffers& ioHost, void* inEngineCo
     return true;
 }
 
+// A block that CarriesOnlyAudio and goes within one engine block: ProcessAudio's steps for its one
+// chunk, out of that function's loops, in a body small enough that its values stay in registers.
+bool Rebufferizer::ProcessAudioChunk(ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                                     ProcessBlockFunction inProcessBlock)
+{
+    if (ioHost.mNumInputs > mInfo.mInputChannelNumber || ioHost.mNumOutputs > mInfo.mOutputChannelNumber ||
+        ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+        return RefuseChannels(ioHost);
+    const uint32_t blockSize = mInfo.mBlockSize;
+    if (blockSize > kChannelBlockSize)
+        return false;
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t sideChains =
+        mInfo.mVersion >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    mBlocksThisCall = 0;
+    RedeliverPending<false>(ioHost, numSamples);
+    // Of the lag's store's header only its count of further outputs is ever read, and an engine block
+    // of this path gives none.
+    mBlockOut.mNumSlotMidiOuts = 0;
+    const bool small = numSamples < blockSize;
+    if (numSamples < blockSize - mFill)
+    {
+        if (mFill == 0)
+            NoteBlockStart(ReadTransport(ioHost), 0);
+        ++mSequence;
+        GatherInPlace(ioHost, 0, numSamples, sideChains);
+        mFill += numSamples;
+        StartCountersOverWhenDue();
+        return true;
+    }
+    const HostTransport transport = TakeHeader(ioHost, sideChains, 0, true);
+    mBlockIn.mOutputs = mWindowOutputs;
+    mBlockIn.mFeedbackStreams = mWindowFeedback;
+    if (mFill == 0)
+        NoteBlockStart(transport, 0);
+    if (small)
+        ++mSequence;
+    const AudioBlocks blocks{ioHost, transport, sideChains, inEngineContext, inProcessBlock};
+    GatherInPlace(ioHost, 0, numSamples, sideChains);
+    RunAudioBlock(blocks, true, small, false);
+    StartCountersOverWhenDue();
+    return true;
+}
+
 // One chunk of a block that CarriesOnlyAudio, gathered in place: it hears the previous block at
 // its positions before the engine writes them.
 VELMORA_ALWAYS_INLINE void Rebufferizer::AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset,
@@ -604,12 +619,11 @@ VELMORA_ALWAYS_INLINE void Rebufferizer::GatherInPlace(ProcessDataWithBuffers& i
                                                        uint32_t inCount, uint32_t inSideChains)
 {
     const uint32_t at = mWindow + mFill;
-    ChunkCopies copies(mCopies.data());
-    copies.Add(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs);
-    copies.Add(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains);
-    copies.Add(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs);
-    copies.Add(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams);
-    copies.Make(inCount);
+    CopySamples(ioHost.mInputs, inHostOffset, mStorageInputs, at, ioHost.mNumInputs, inCount);
+    CopySamples(ioHost.mAuxInputs, inHostOffset, mStorageSideChains, at, inSideChains, inCount);
+    CopySamples(mStorageOutputs, mPrevious + mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+    CopySamples(mStorageFeedback, mPrevious + mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
+                inCount);
     PlayOutDueEvents(ioHost, inHostOffset, inCount);
 }
 

@@ -108,14 +108,6 @@ private:
         void Move(uint32_t inFrom, uint32_t inTo, uint32_t inCount) noexcept;
     };
 
-    // One channel's copy of a chunk, and the copies of a chunk made together.
-    struct SampleCopy
-    {
-        float* mTo = nullptr;
-        const float* mFrom = nullptr;
-    };
-    class ChunkCopies;
-
     // What the parameter evaluation of one chunk works with.
     struct Chunk
     {
@@ -204,6 +196,8 @@ private:
     };
     bool ProcessAudio(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
                       ProcessBlockFunction inProcessBlock);
+    bool ProcessAudioChunk(Processor::ProcessDataWithBuffers& ioHost, void* inEngineContext,
+                           ProcessBlockFunction inProcessBlock);
     void AudioChunkInPlace(const AudioBlocks& inBlocks, uint32_t inHostOffset, uint32_t inCount, bool inFirstChunk,
                            bool inSmall);
     void GatherInPlace(Processor::ProcessDataWithBuffers& ioHost, uint32_t inHostOffset, uint32_t inCount,
@@ -258,8 +252,6 @@ private:
     float* const* mStorageSideChains = nullptr;
     float* const* mStorageOutputs = nullptr;
     float* const* mStorageFeedback = nullptr;
-    // Room for a chunk's copies, one a channel of the storage.
-    std::vector<SampleCopy> mCopies;
     Processor::ProcessDataWithBuffers mBlockIn;
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;

@@ -9,6 +9,8 @@
 #include "jucevelmoralib/src/core/Preset/PresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/stlutils/utils.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,19 +36,6 @@ protected:
     {
         mEnginePushes.push_back(inId);
         return true;
-    }
-};
-
-// Remembers the parameters whose changes reached the undo history.
-class UndoRecordingController : public TestController
-{
-public:
-    std::vector<ParamId> mRecorded;
-
-protected:
-    void OnUndoRecorded(uint32_t /*inSource*/, ParamId inId, const ParamValue& /*inValue*/) override
-    {
-        mRecorded.push_back(inId);
     }
 };
 
@@ -82,7 +71,7 @@ protected:
 
     ScopedTestMessageThread mMessageThread;
     Velmora::Testing::TempFolder mFolder{"controllermappings"};
-    Steinberg::IPtr<UndoRecordingController> mController = MakeController<UndoRecordingController>();
+    Steinberg::IPtr<TestController> mController = MakeController<TestController>();
     // After the controller: its construction points the resources folder beside its own files.
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
     std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets =
@@ -131,20 +120,33 @@ TEST_F(ControllerMappings, AHostMoveOfAMacroLeavesNoUndoStepThroughItsTarget)
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
     ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 3"), Id("Resonance"), 0));
     ASSERT_TRUE(mappings.IsMappedToEditableParam(Id("Macro 3")));
-    std::vector<ParamId>& recorded = mController->mRecorded;
-    recorded.clear();
+    JuceVelmoraLib::IUndoSystem& history = mController->GetUndoSystem();
+    // The names of the changes in the history's steps, oldest first.
+    const auto recorded = [&]
+    {
+        std::vector<std::string> names;
+        for (uint32_t step = 1; step <= history.GetTransactionCount(); ++step)
+            for (const std::string& name :
+                 Velmora::SplitString(history.GetTransactionName(step), " | ", Velmora::SplitMode::WholeSeparator))
+                names.push_back(name);
+        return names;
+    };
+    const std::vector<std::string> before = recorded();
 
     ParamValue moved(0.75f);
     mController->SetParamValue(ChangeSource::kHost, Id("Macro 3"), moved);
     EXPECT_FLOAT_EQ(Value("Resonance"), 0.75f) << "the target follows";
-    EXPECT_TRUE(recorded.empty());
+    EXPECT_EQ(recorded(), before);
 
     // The user's edit of the target, and its base value that the mapping sends on after it, are the
     // target's own changes: only they are recorded.
     ParamValue edit(0.3f);
     mController->SetParamValue(ChangeSource::kMacroGesture, Id("Resonance"), edit);
-    EXPECT_FALSE(recorded.empty());
-    EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [&](ParamId inId) { return inId == Id("Resonance"); }));
+    const std::vector<std::string> after = recorded();
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_TRUE(std::all_of(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end(),
+                            [](const std::string& inName) { return inName == "Resonance"; }))
+        << ::testing::PrintToString(after);
 }
 
 // --- Linked edits -----------------------------------------------------------------------------

@@ -107,7 +107,7 @@ public:
     using BaseController::CreateOutputMidiManager;
     using BaseController::mHostFamily;
     using BaseController::mHostName;
-    using BaseController::mLearnActive;
+    using BaseController::mLearn;
     using BaseController::mLoadingParameters;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;

@@ -92,8 +92,8 @@ public:
 class EngineController : public TestController
 {
 public:
+    using BaseController::mHostMidi;
     using BaseController::mProcessing;
-    using BaseController::mSelectedMidiChannel;
     using BaseController::mSlots;
     using BaseController::mTransition;
     using BaseController::panicParamId;

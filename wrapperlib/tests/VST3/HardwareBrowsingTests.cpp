@@ -38,7 +38,7 @@ protected:
 TEST_F(HardwareBrowsing, AStepOfZeroRecordsNothingAndChangesNothing)
 {
     mController->BrowseFilterFromHardware(0, true);
-    mController->BrowsePresetFromHardware(0);
+    mController->GetHardwareBrowsing().BrowsePreset(0);
     EXPECT_TRUE(Events().empty());
     EXPECT_TRUE(mSpoken.empty());
 
@@ -60,12 +60,12 @@ TEST_F(HardwareBrowsing, ChannelStepsAreHeldToTheChannelList)
     for (const Case& entry : cases)
     {
         SCOPED_TRACE(std::to_string(entry.mPart) + " " + std::to_string(entry.mSteps));
-        mController->IncrementPartMidiChannel(entry.mPart, entry.mSteps);
+        mController->GetHardwareBrowsing().IncrementPartMidiChannel(entry.mPart, entry.mSteps);
         EXPECT_FLOAT_EQ(Value(entry.mPart == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel"), entry.mExpected);
     }
     // Other parts have no channel.
-    EXPECT_NO_THROW(mController->IncrementPartMidiChannel(0, 1));
-    EXPECT_NO_THROW(mController->IncrementPartMidiChannel(3, 1));
+    EXPECT_NO_THROW(mController->GetHardwareBrowsing().IncrementPartMidiChannel(0, 1));
+    EXPECT_NO_THROW(mController->GetHardwareBrowsing().IncrementPartMidiChannel(3, 1));
 }
 
 TEST_F(HardwareBrowsing, BrowsingButtonsServeSourcesZeroFiveAndEleven)
@@ -85,25 +85,26 @@ TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
 {
     mBrowser->mNames = {"Warm Pad", "Glass Keys", "", "Bass"};
     for (int32_t steps : {1, 1, 1, -1})
-        mController->BrowsePresetFromHardware(steps);
+        mController->GetHardwareBrowsing().BrowsePreset(steps);
     EXPECT_EQ(mSpoken, (std::vector<std::string>{"Browsing presets, Warm Pad", "Glass Keys", "Bass"}));
     EXPECT_EQ(Events(), std::vector<std::string>(4, "HW/Browse Preset"));
 
     // Loading says so; a release after a consumed long press loads nothing and clears the flag.
-    mController->ValidatePresetFromHardware(true);
-    mController->ValidatePresetFromHardware(false);
+    mController->GetHardwareBrowsing().ValidatePreset(true);
+    mController->GetHardwareBrowsing().ValidatePreset(false);
     EXPECT_EQ(mSpoken.back(), "Load Bass");
-    mController->ValidatePresetFromHardware(true);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->IsValidateLongPressConsumed(); }, std::chrono::seconds(3)));
+    mController->GetHardwareBrowsing().ValidatePreset(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetHardwareBrowsing().IsValidateLongPressConsumed(); },
+                                  std::chrono::seconds(3)));
     mLog.clear();
-    mController->ValidatePresetFromHardware(false);
+    mController->GetHardwareBrowsing().ValidatePreset(false);
     EXPECT_TRUE(mLog.empty());
-    EXPECT_FALSE(mController->IsValidateLongPressConsumed());
+    EXPECT_FALSE(mController->GetHardwareBrowsing().IsValidateLongPressConsumed());
 }
 
 TEST_F(HardwareBrowsing, TransposeWithoutItemsShowsNothing)
 {
-    mController->IncrementPartTranspose(1, 1, true);
+    mController->GetHardwareBrowsing().IncrementPartTranspose(1, 1, true);
     EXPECT_TRUE(mSpoken.empty());
     EXPECT_GT(Value("Slot1_Transpose"), 0.5f);
 }
@@ -112,8 +113,8 @@ TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)
 {
     for (int32_t expected : {1, 2, 0, 1})
     {
-        mController->CycleControlledPart();
-        EXPECT_EQ(mController->GetHardwarePart(), expected);
+        mController->GetHardwareBrowsing().CycleControlledPart();
+        EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), expected);
     }
 }
 
@@ -129,18 +130,18 @@ TEST_F(HardwareBrowsing, TheCompactControllerFollowsThePartButtonUnlessItIsChoos
 {
     mController->SetOutputHWManager(std::make_unique<CompactHardware>(mController->GetHardwareHost()));
     SVN3Browser& states = mController->GetOutputHWManager()->GetSVN3Browser();
-    mController->CycleControlledPart();
-    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    mController->GetHardwareBrowsing().CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 1);
     EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kControllingPart);
-    mController->CycleControlledPart();
-    mController->CycleControlledPart();
-    EXPECT_EQ(mController->GetHardwarePart(), 0);
+    mController->GetHardwareBrowsing().CycleControlledPart();
+    mController->GetHardwareBrowsing().CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 0);
     EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
 
     // While it chooses the part a preset goes into, the part still cycles but the screen stays.
     states.GoTo(SVN3Browser::kAddingOrReplacingPart);
-    mController->CycleControlledPart();
-    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    mController->GetHardwareBrowsing().CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 1);
     EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
 }
 
@@ -149,17 +150,18 @@ TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain
     const auto press = [&](float inValue)
     { mController->ParamChanged(Id("MapControllerTab"), ParamValue(inValue), ChangeSource::kMidiCcAfterTakeover); };
     press(1.0f);
-    EXPECT_EQ(mController->GetHardwarePart(), 0);
-    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetHardwarePart() == 1; }, std::chrono::seconds(3)));
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetHardwareBrowsing().GetHardwarePart() == 1; },
+                                  std::chrono::seconds(3)));
     press(0.0f);
-    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 1);
     // A short press cycles on its release.
     press(1.0f);
     press(0.0f);
-    EXPECT_EQ(mController->GetHardwarePart(), 2);
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 2);
     // Other sources do not press the button.
     mController->ParamChanged(Id("MapControllerTab"), ParamValue(0.0f), ChangeSource::kController);
-    EXPECT_EQ(mController->GetHardwarePart(), 2);
+    EXPECT_EQ(mController->GetHardwareBrowsing().GetHardwarePart(), 2);
 }
 
 // Counts the undo notices it hears, and says when it goes.

@@ -84,9 +84,8 @@ void DefineTestInstrument(uint32_t inKey, bool inHelpers)
 class MappingController : public TestController
 {
 public:
-    using BaseController::mLearnActive;
-    using BaseController::mMpe;
-    using BaseController::mSelectedMidiChannel;
+    using BaseController::mHostMidi;
+    using BaseController::mLearn;
 };
 
 class MidiMapping : public testing::Test
@@ -149,7 +148,7 @@ TEST_F(MidiMapping, TheSelectedChannelAndTheControllerRangeDecideWhichPairsReach
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mController->mSelectedMidiChannel = test.mSelected;
+        mController->mHostMidi.SetSelectedChannel(test.mSelected);
         EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
     }
 }
@@ -165,8 +164,8 @@ TEST_F(MidiMapping, OtherBusesSkipTheFixedBindingsButStillReachTheHelpers)
 TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
 {
     Load(kWithHelpers);
-    mController->mMpe.mEnabled = true;
-    mController->mMpe.mSlideController = 74;
+    mController->mHostMidi.Mpe().mEnabled = true;
+    mController->mHostMidi.Mpe().mSlideController = 74;
     struct Case
     {
         const char* mName;
@@ -194,9 +193,9 @@ TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mController->mMpe.mGlobalChannel = test.mGlobal;
-        mController->mMpe.mNoteChannels = test.mNoteChannels;
-        mController->mSelectedMidiChannel = test.mSelected;
+        mController->mHostMidi.Mpe().mGlobalChannel = test.mGlobal;
+        mController->mHostMidi.Mpe().mNoteChannels = test.mNoteChannels;
+        mController->mHostMidi.SetSelectedChannel(test.mSelected);
         EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
     }
 }
@@ -223,9 +222,9 @@ TEST_F(MidiMapping, AUserAssignmentOfAPresetParameterKeepsItsControllerFromTheHo
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "multi mode";
     presets.mSingleMultiState = 0;
 
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "while learning";
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
 
     mController->SetPresetManager(nullptr);
     EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "no preset manager";
@@ -278,13 +277,13 @@ TEST_F(MidiMapping, AnsweredOnTheHostsThreadWhileTheMessageThreadChangesTheSetti
         });
     for (int change = 0; rounds.load() < 200; ++change)
     {
-        mController->mMpe.mEnabled = change % 2 == 0;
-        mController->mMpe.mGlobalChannel = change % 3 == 0 ? 0 : 15;
-        mController->mMpe.mNoteChannels = 1 + change % 15;
+        mController->mHostMidi.Mpe().mEnabled = change % 2 == 0;
+        mController->mHostMidi.Mpe().mGlobalChannel = change % 3 == 0 ? 0 : 15;
+        mController->mHostMidi.Mpe().mNoteChannels = 1 + change % 15;
         presets.mSingleMultiState = change % 2;
     }
     host.join();
-    mController->mMpe.mEnabled = false;
+    mController->mHostMidi.Mpe().mEnabled = false;
     mController->SetPresetManager(nullptr);
 }
 
@@ -505,7 +504,7 @@ TEST_F(MidiControl, BankSelectChoosesAPlaylistOrASongOnTheSelectedChannelOnly)
     {
         SCOPED_TRACE(test.mName);
         presets.mLog.clear();
-        mController->mSelectedMidiChannel = test.mSelected;
+        mController->mHostMidi.SetSelectedChannel(test.mSelected);
         EXPECT_EQ(mController->setParamNormalized(HelperOf(test.mChannel, test.mController), 3.0 / 127.0),
                   Steinberg::kResultOk);
         EXPECT_EQ(presets.mLog, test.mLog);
@@ -666,7 +665,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
     mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
 
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
     EXPECT_EQ(mController->FindAssignmentByCC(40, 3, false).mParamId, kCutoff);
@@ -677,7 +676,7 @@ TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInstead
     // The same pair again is no new assignment.
     EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.2), Steinberg::kResultOk);
     EXPECT_EQ(Restarts().size(), 1u);
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
 }
 
 TEST(MidiRpnValues, FormatZeroIsSignedAroundTheCentreAndFormatOneIsPlain)
@@ -689,20 +688,20 @@ TEST(MidiRpnValues, FormatZeroIsSignedAroundTheCentreAndFormatOneIsPlain)
     };
     for (const Case& test : {Case{0, 0.0f}, Case{4096, 0.5f}, Case{8191, 8191.0f / 8192.0f}, Case{8192, -1.0f},
                              Case{12288, -0.5f}, Case{16383, 16383.0f / 8192.0f - 2.0f}, Case{16384, std::nullopt}})
-        EXPECT_EQ(BaseController::SignedRpnValue(test.mValue), test.mSigned) << test.mValue;
+        EXPECT_EQ(HostMidiMapping::SignedRpnValue(test.mValue), test.mSigned) << test.mValue;
 
     ParamDescriptor bipolar;
     bipolar.mMapping.SetRange(-1.0f, 1.0f);
-    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), 0.0f);
-    EXPECT_EQ(BaseController::RpnToNormalised(0, 0, bipolar), 0.5f);
-    EXPECT_EQ(BaseController::RpnToNormalised(0, 16384, bipolar), std::nullopt);
-    EXPECT_EQ(BaseController::RpnToNormalised(1, 16383, bipolar), 1.0f);
-    EXPECT_EQ(BaseController::RpnToNormalised(1, 20000, bipolar), 1.0f) << "capped";
-    EXPECT_EQ(BaseController::RpnToNormalised(2, 0, bipolar), std::nullopt);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(0, 8192, bipolar), 0.0f);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(0, 0, bipolar), 0.5f);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(0, 16384, bipolar), std::nullopt);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(1, 16383, bipolar), 1.0f);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(1, 20000, bipolar), 1.0f) << "capped";
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(2, 0, bipolar), std::nullopt);
     bipolar.mRpnScaleFactor = 2.0f;
-    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), 0.25f);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(0, 8192, bipolar), 0.25f);
     bipolar.mRpnScaleFactor = 0.0f;
-    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), std::nullopt);
+    EXPECT_EQ(HostMidiMapping::RpnToNormalised(0, 8192, bipolar), std::nullopt);
 }
 
 TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
@@ -879,14 +878,14 @@ TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParamet
         {
             ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
         }
-        mController->mLearnActive = test.mLearning;
+        mController->mLearn.SetActive(test.mLearning);
 
         mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);
         EXPECT_EQ(mController->GetParamValue(kSelected), test.mSelection);
         EXPECT_EQ(mController->GetParamValue(kAssign), test.mLearnSwitch);
         EXPECT_EQ(mController->FindAssignmentByCC(20, 1, false).mFound, test.mCutoffStillAssigned);
     }
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
     EXPECT_TRUE(capture.Contains("SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment "
                                  "on a internal parameter Voice Memory"));
     EXPECT_FALSE(capture.Contains("Not Learnable"));
@@ -899,13 +898,13 @@ TEST_F(MidiControl, SelectingTheLearnSwitchWhileLearningClearsTheSelectionAndRef
     mController->AddListener(&listener);
     mController->SetMidiOutputManager(std::make_unique<RecordingOutput>(log));
     mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
     log.clear();
 
     mController->SetLastSelectedParameterId(kAssign, false, true);
     EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
     EXPECT_EQ(log, (std::vector<std::string>{"listener selected -1", "output refresh"}));
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
     mController->RemoveListener(&listener);
 }
 

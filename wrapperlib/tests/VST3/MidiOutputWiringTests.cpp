@@ -50,7 +50,7 @@ Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
 class WiringController : public TestController
 {
 public:
-    using BaseController::mLearnActive;
+    using BaseController::mLearn;
     using BaseController::mMidiAssignmentsXML;
 
     void RefreshSlotEditors() override { ++mEditorRefreshes; }
@@ -307,9 +307,9 @@ TEST_F(MidiOutputWiring, AnAssignedControllersMoveRefreshesTheEditorsWhenAskedAn
     mController->mEditorRefreshes = 0;
     mManager->SetCurrentControllerName("Shows Values");
     EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 21), 0.9), Steinberg::kResultOk);
-    mController->mLearnActive = true;
+    mController->mLearn.SetActive(true);
     EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), 0.1), Steinberg::kResultOk);
-    mController->mLearnActive = false;
+    mController->mLearn.SetActive(false);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(mController->mEditorRefreshes, 0);
 }

@@ -36,8 +36,6 @@ constexpr uint32_t kPartInstrument = 9322;
 class LoadController : public TestController
 {
 public:
-    using BaseController::presetAfter;
-
     void PrepareEnginesForLoad(uint32_t inSlot) override
     {
         BaseController::PrepareEnginesForLoad(inSlot);

@@ -42,8 +42,7 @@ public:
     using BaseController::mEditedParamId;
     using BaseController::mInitialisingState;
     using BaseController::mSlots;
-    using BaseController::presetAfter;
-    using BaseController::presetNameBefore;
+    using BaseController::mUndo;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
 
 protected:
@@ -680,7 +679,7 @@ TEST_F(ValuePath, LastValueMemoryFollowsPresetParametersWhileUndoIsOn)
     Set(ChangeSource::kController, kQuiet, ParamValue(0.75f));
     mController->SetUndoEnabled(false, false);
     Set(ChangeSource::kController, kLevel, ParamValue(0.75f));
-    const JuceVelmoraLib::PresetData& memory = mController->presetAfter;
+    const JuceVelmoraLib::PresetData& memory = mController->mUndo.GetLastValues();
     EXPECT_EQ(memory.mFloatValues.count("Cutoff"), 1u);
     EXPECT_EQ(memory.mFloatValues.count("Quiet"), 0u);
     EXPECT_EQ(memory.mFloatValues.count("Level"), 0u);
@@ -742,7 +741,7 @@ TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTh
     mPresets->SetPresetModified(true);
 
     mController->BeginPresetChangeRecord(0);
-    EXPECT_EQ(mController->presetNameBefore, "Before") << "the browser's record of the current row";
+    EXPECT_EQ(mController->mUndo.GetPresetNameBefore(), "Before") << "the browser's record of the current row";
     // The load's own changes are not recorded one by one.
     Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
     Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.9f));
@@ -814,7 +813,7 @@ TEST_F(PresetChangeUndo, ThePresetChangeIsNamedByTheBrowsersCurrentRow)
 {
     MakeCurrent("Before", -1);
     mController->BeginPresetChangeRecord(0);
-    EXPECT_EQ(mController->presetNameBefore, "");
+    EXPECT_EQ(mController->mUndo.GetPresetNameBefore(), "");
     Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
     MakeCurrent("Dropped", -1);
     mController->EndPresetChangeRecord();

@@ -428,8 +428,17 @@ struct MismatchCase
     const char* mMessage;
 };
 
+// The shapes of host block that take paths of their own through the rebufferizer.
+struct BlockShape
+{
+    const char* mName;
+    uint32_t mSamples;
+    bool mNote;
+    bool mPoint;
+};
+
 // A host record that does not fit the engine is refused with one line, written to the real-time
-// log, and the engine does not run.
+// log, and the engine does not run: whatever path the block would take.
 TEST(Rebufferizer, RefusesAHostRecordThatDoesNotFit)
 {
     const MismatchCase cases[] = {
@@ -438,24 +447,34 @@ TEST(Rebufferizer, RefusesAHostRecordThatDoesNotFit)
         {"no feedback", 2, 2, 0, "Data feedback (0) not equal to rebufferizer init (1)"},
         {"two feedback streams", 2, 2, 2, "Data feedback (2) not equal to rebufferizer init (1)"},
     };
+    const BlockShape shapes[] = {
+        {"one engine block", 64, false, false}, {"part of one", 20, false, false}, {"several", 512, false, false},
+        {"with a note", 64, true, false},       {"with a point", 64, false, true},
+    };
     for (const MismatchCase& entry : cases)
-    {
-        SCOPED_TRACE(entry.mName);
-        LogCapture log;
-        Rebufferizer rebufferizer;
-        rebufferizer.Init(EngineInfo(64), 0);
-        RecordingEngine engine;
-        HostRecord host(entry.mInputs, entry.mOutputs, entry.mFeedback);
-        host.StartBlock(64);
+        for (const BlockShape& shape : shapes)
+        {
+            SCOPED_TRACE(std::string(entry.mName) + ", " + shape.mName);
+            LogCapture log;
+            Rebufferizer rebufferizer;
+            rebufferizer.Init(EngineInfo(64), 0);
+            RecordingEngine engine;
+            HostRecord host(entry.mInputs, entry.mOutputs, entry.mFeedback);
+            host.StartBlock(shape.mSamples);
+            if (shape.mNote)
+                host.AddNoteOn(60, 3);
+            if (shape.mPoint)
+                host.AddParam(4, 3, 0.5f);
 
-        EXPECT_FALSE(rebufferizer.Process(host.Data(), &engine, &RecordingEngine::CurrentValue, &engine,
-                                          &RecordingEngine::ProcessBlock));
-        EXPECT_TRUE(log.Lines().empty()) << "written before the drain";
-        DrainRealtimeLog();
+            EXPECT_FALSE(rebufferizer.Process(host.Data(), &engine, &RecordingEngine::CurrentValue, &engine,
+                                              &RecordingEngine::ProcessBlock));
+            EXPECT_TRUE(log.Lines().empty()) << "written before the drain";
+            DrainRealtimeLog();
 
-        EXPECT_THAT(log.Messages(), ElementsAre(entry.mMessage));
-        EXPECT_TRUE(engine.mBlocks.empty());
-    }
+            EXPECT_THAT(log.Messages(), ElementsAre(entry.mMessage));
+            EXPECT_TRUE(engine.mBlocks.empty());
+            EXPECT_EQ(rebufferizer.GetFill(), 0u);
+        }
 }
 
 TEST(Rebufferizer, WithoutAnEngineBlockSizeNothingRuns)

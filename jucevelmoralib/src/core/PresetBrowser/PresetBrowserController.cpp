@@ -6,6 +6,10 @@
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -53,7 +57,10 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
                                                  std::vector<std::string> inInstrumentNames)
     : mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
-      mInstrumentNames(std::move(inInstrumentNames))
+      mInstrumentNames(std::move(inInstrumentNames)),
+      mFavorites(std::make_unique<BrowserFavorites>(*this)),
+      mBanks(std::make_unique<BrowserBanks>(*this)),
+      mPresetEdits(std::make_unique<BrowserPresetEdits>(*this))
 {
 }
 
@@ -74,10 +81,7 @@ PresetBrowserController::~PresetBrowserController()
         mPopulationTask.wait();
         mPopulationTask = {};
     }
-    mTaskPlaylists = nullptr;
-    mRetiredPlaylistControllers.clear();
-    mTagsSide.reset();
-    mPlaylistController.reset();
+    mSides.Release();
 }
 
 int64_t PresetBrowserController::Now() const
@@ -101,6 +105,13 @@ void PresetBrowserController::StartTimer(int inIntervalMs)
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
                                          bool inMigrateFavorites)
 {
+    // A task still running works on the playlist side it started with and clears the flags as it
+    // ends: it ends before either is replaced.
+    if (mPopulationTask.valid())
+    {
+        mPopulationTask.wait();
+        mSides.EndTask();
+    }
     SetUpdatingDatabase(inPopulateInBackground);
     if (mModel == nullptr)
     {
@@ -119,21 +130,19 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         {
             VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
             SetUpdatingDatabase(false);
-            mLibraryState.store(LibraryState::kUnavailable);
-            mPlaylistController = CreatePlaylistController();
+            mLibraryStatus.SetState(LibraryState::kUnavailable);
+            mSides.SetPlaylists(CreatePlaylistController(), false);
             return;
         }
     }
     // The playlist side works on the model: it is made once the model exists.
-    mPlaylistController = CreatePlaylistController();
+    mSides.SetPlaylists(CreatePlaylistController(), false);
     if (inPopulateInBackground)
     {
         // Opening, checking and filling the file all happen on the task: the host's thread waits for
         // none of it, nor for another instance that holds the file.
-        if (mPopulationTask.valid())
-            mPopulationTask.wait();
-        mTaskPlaylists = mPlaylistController.get();
-        mLibraryState.store(LibraryState::kPreparing);
+        mSides.BeginTask();
+        mLibraryStatus.SetState(LibraryState::kPreparing);
         mPopulationTask = std::async(std::launch::async,
                                      [this, inStartDatabaseUpdate, inMigrateFavorites]
                                      {
@@ -154,7 +163,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         const bool populated = StartLibrary(inStartDatabaseUpdate, false, inMigrateFavorites);
         ReportLibraryOpening();
         // Without a database there is nothing to watch.
-        if (inStartDatabaseUpdate && !populated && mLibraryState.load() != LibraryState::kUnavailable)
+        if (inStartDatabaseUpdate && !populated && mLibraryStatus.GetState() != LibraryState::kUnavailable)
             StartTimer(kIdleIntervalMs);
     }
     // After a population run here: the filters read the descriptions it imported.
@@ -318,8 +327,8 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     request.mReadOptions = inReadOptions & ~2;
     request.mAsync = inAsync;
     // A whole preset is no playlist entry.
-    if (inSlot == 0 && mPlaylistController)
-        mPlaylistController->SelectEntryAt(-1, true);
+    if (inSlot == 0 && GetPlaylistController())
+        GetPlaylistController()->SelectEntryAt(-1, true);
     // The hook sees the path as the caller named it (a result row's own path).
     OnPresetLoadRequested(inPath);
     mPresetManager->RequestPresetLoad(request);
@@ -439,8 +448,7 @@ void PresetBrowserController::RunCompletionSteps()
     {
         mPopulationError = std::current_exception();
     }
-    mTaskPlaylists = nullptr;
-    mRetiredPlaylistControllers.clear();
+    mSides.EndTask();
     ReportLibraryOpening();
     mRefreshPending.store(false);
     ContinueCompletion(++mCompletionRun, 0);
@@ -458,8 +466,8 @@ void PresetBrowserController::ContinueCompletion(uint64_t inRun, size_t inStep)
         ConfigureFilterControllers();
         break;
     case 1:
-        if (mPlaylistController != nullptr)
-            mPlaylistController->ReloadPlaylists();
+        if (GetPlaylistController() != nullptr)
+            GetPlaylistController()->ReloadPlaylists();
         break;
     case 2:
         if (mPresetManager != nullptr)
@@ -467,8 +475,8 @@ void PresetBrowserController::ContinueCompletion(uint64_t inRun, size_t inStep)
         break;
     default:
         // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
-        if (mTagsSide != nullptr)
-            mTagsSide->Reload();
+        if (GetTagsSide() != nullptr)
+            GetTagsSide()->Reload();
         else
             RebuildFavoritesBrowsing();
         return;
@@ -558,7 +566,7 @@ void PresetBrowserController::timerCallback(int inTimerId)
             if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
             {
                 RunCompletionSteps();
-                if (mLibraryState.load() == LibraryState::kUnavailable)
+                if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
                     StartTimer(0);
                 if (mPopulationError)
                     std::rethrow_exception(std::exchange(mPopulationError, nullptr));
@@ -622,15 +630,13 @@ void PresetBrowserController::RefreshBrowserView()
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
 {
-    if (mPopulationTask.valid() && mPlaylistController != nullptr)
-        mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
-    mPlaylistController = std::move(inController);
+    mSides.SetPlaylists(std::move(inController), mPopulationTask.valid());
 }
 
 void PresetBrowserController::RefreshTagViews()
 {
-    if (mTagsSide != nullptr)
-        mTagsSide->RefreshViews();
+    if (GetTagsSide() != nullptr)
+        GetTagsSide()->RefreshViews();
 }
 
 void PresetBrowserController::DriveTimer(int inTimerId, int inIntervalMs)
@@ -662,14 +668,9 @@ void PresetBrowserController::ForgetToolbar(const IPresetToolbarView* inToolbar)
         mToolbar = nullptr;
 }
 
-PresetBrowserController::PlaylistController* PresetBrowserController::PopulationPlaylists() const
-{
-    return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
-}
-
 std::string PresetBrowserController::GetCurrentTagName() const
 {
-    return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string();
+    return GetTagsSide() != nullptr ? GetTagsSide()->GetCurrentTag() : std::string();
 }
 
 void PresetBrowserController::SetSubtypesAllOption(bool inOffersAll, bool inHidden)

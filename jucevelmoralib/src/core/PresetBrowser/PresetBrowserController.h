@@ -4,13 +4,14 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
-#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetLoader.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 
@@ -22,12 +23,11 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iosfwd>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -36,8 +36,14 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class BrowserBanks;
+class BrowserDisposal;
+class BrowserFavorites;
+class BrowserPresetEdits;
+class BrowserQueryWorker;
 class IOutputHWManager;
 class IPresetManager;
+class PrefetchedRows;
 class PresetBrowserModel;
 struct PresetInfoRecord;
 struct PresetData;
@@ -55,99 +61,10 @@ using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
 class PresetBrowserController
 {
 public:
-    // The playlist side of the browser, as the host's state reads and restores it. This form
-    // knows no playlist; the playlists' own subsystem gives the real one.
-    class PlaylistController
-    {
-    public:
-        virtual ~PlaylistController() = default;
-        // The current playlist's name and the UUID of its current entry ("": no current entry).
-        virtual std::string GetCurrentPlaylistName() const { return {}; }
-        virtual std::string GetCurrentEntryUuid() const { return {}; }
-        virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
-        virtual void SelectPlaylist(const std::string& /*inName*/) {}
-        // True when the current playlist has an entry of that UUID.
-        virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
-        virtual void SelectFirstEntry() {}
-        //--- The population's steps (population task).
-        // One playlist file per converted project, a song per older playlist.
-        virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
-        // Brings the playlists' preset rows into the database once their copies are filed.
-        virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
-        virtual void RemovePlaylistsWithoutFile() {}
-        // The database opened on the population task: the list of playlists is read again.
-        virtual void ReloadPlaylists() {}
-        // The copies a population found in one instrument's playlist folders, by playlist and song:
-        // (the copy's folder name, its full path), their rows written already.
-        using FoundCopies = std::vector<std::pair<std::string, std::string>>;
-        struct FoundPlaylist
-        {
-            std::string mInstrument;
-            std::string mName;
-            std::vector<std::pair<std::string, FoundCopies>> mSongs;
-        };
-        virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
-        //--- Play mode, as the browser steps through the entries (message thread). This form plays
-        // nothing; an entry is a song header or a preset.
-        virtual bool IsPlaying() const { return false; }
-        virtual int GetEntryCount() const { return 0; }
-        virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
-        // Entries passed over when stepping.
-        virtual bool IsSkipped(int /*inIndex*/) const { return false; }
-        // The highlighted entry; -1 for none.
-        virtual int GetCurrentEntryIndex() const { return -1; }
-        virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
-        // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
-        virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
-        virtual void EnsureCurrentEntry() {}
-        // The entry's numbered display text; empty for a song header.
-        virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
-        // The identity built from the entry.
-        virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
-        virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
-        // The entry loaded last; -1 for none.
-        virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
-        // Moves the loaded entry without loading anything: a song header the stepping passed over.
-        virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
-        // The playlist's views hear that the current entry changed.
-        virtual void NotifyCurrentEntryChanged() {}
-        //--- Songs: each song header entry starts one, in order.
-        // -1 for none.
-        virtual int GetCurrentSongIndex() const { return -1; }
-        virtual void SetCurrentSongIndex(int /*inIndex*/) {}
-        virtual std::string GetCurrentSongName() const { return {}; }
-        // The cursor goes to the next or previous song, on its header or its first preset.
-        virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
-        virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
-        // Loads the first preset of the next or previous song that has presets.
-        virtual void StepSong(bool /*inForward*/) {}
-        // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
-        // message thread.
-        virtual void StopPlaying() {}
-        // The playlists menu's highlighted row; -1 for none.
-        virtual void HighlightMenuRow(int /*inRow*/) {}
-    };
-
-    // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
-    class TagsSide
-    {
-    public:
-        virtual ~TagsSide() = default;
-        virtual const std::string& GetCurrentTag() const noexcept = 0;
-        // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
-        virtual void SetCurrentTag(const std::string& /*inName*/) {}
-        // A moved preset keeps its place in the tag's file.
-        virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
-                                     const std::string& /*inTag*/)
-        {
-        }
-        // The tag of that name is highlighted in the tags menu; "" highlights none.
-        virtual void HighlightTag(const std::string& /*inName*/) {}
-        // The tag list is read again from the database once the population has finished.
-        virtual void Reload() {}
-        // The tag views show the tags' states again.
-        virtual void RefreshViews() = 0;
-    };
+    // The sides other subsystems give the browser (see BrowserSides.h), by the names its callers use.
+    using PlaylistController = BrowserPlaylistSide;
+    using TagsSide = BrowserTagsSide;
+    using ContextMenuSide = BrowserContextMenuSide;
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                             std::vector<std::string> inInstrumentNames);
@@ -195,26 +112,18 @@ public:
     void FlashMidiLed(int32_t inValue);
 
     // None until a playlist side is given.
-    PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    PlaylistController* GetPlaylistController() const { return mSides.GetPlaylists(); }
     // One replaced while the population task runs stays alive until the task has ended: the task
     // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController);
 
     // None until a tags side is given; it goes before the playlist side.
-    TagsSide* GetTagsSide() const { return mTagsSide.get(); }
+    TagsSide* GetTagsSide() const { return mSides.GetTags(); }
     void RefreshTagViews();
-    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
+    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mSides.SetTags(std::move(inTags)); }
 
-    // What the context menus of the browser's views ask the controller to add: menus are GUI
-    // objects, so the views' library gives this side (installed on first use); a product may
-    // install its own. None until then.
-    class ContextMenuSide
-    {
-    public:
-        virtual ~ContextMenuSide() = default;
-    };
-    ContextMenuSide* GetContextMenuSide() const { return mContextMenuSide.get(); }
-    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mContextMenuSide = std::move(inSide); }
+    ContextMenuSide* GetContextMenuSide() const { return mSides.GetContextMenu(); }
+    void SetContextMenuSide(std::unique_ptr<ContextMenuSide> inSide) { mSides.SetContextMenu(std::move(inSide)); }
 
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
     // manager's when it is among the results.
@@ -263,18 +172,11 @@ public:
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
 
     //--- The preset library as the user meets it: where it stands, and what they are told of it.
-    enum class LibraryState : uint8_t
-    {
-        kNone,      // no database was asked for yet
-        kPreparing, // the file is being checked, repaired or made (another instance may hold it)
-        kReady,
-        kReadOnly,    // browsed as it is: nothing can be saved, liked or tagged
-        kUnavailable, // no database: the folder is missing, full, or the file cannot be used
-    };
-    LibraryState GetLibraryState() const noexcept { return mLibraryState.load(); }
+    using LibraryState = BrowserLibraryStatus::State;
+    LibraryState GetLibraryState() const noexcept { return mLibraryStatus.GetState(); }
     // What this instance's start did to the file: made its layout, filled it from the preset files.
-    bool HasMadeTheDatabase() const noexcept { return mMadeTheDatabase.load(); }
-    bool HasFilledTheDatabase() const noexcept { return mFilledTheDatabase.load(); }
+    bool HasMadeTheDatabase() const noexcept { return mLibraryStatus.HasMadeTheDatabase(); }
+    bool HasFilledTheDatabase() const noexcept { return mLibraryStatus.HasFilledTheDatabase(); }
     // The folder of the database file, as messages name it ("" without one).
     std::string GetLibraryFolder() const;
     // Something the user must be told once, in the editor's message popup.
@@ -648,10 +550,7 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mHardwarePanel.GetBrowseLabel(); }
     void SetBrowseLabel(std::string inLabel) { mHardwarePanel.SetBrowseLabel(std::move(inLabel)); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap)
-    {
-        return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
-    }
+    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap);
     // The filter button's release: enters or applies the highlighted entry.
     virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
     // The label the spoken browsing starts from: "Browsing " and the display's category, with the
@@ -740,41 +639,10 @@ public:
     // Set by a product without an instrument page of its own.
     bool mIsEffectProduct = false;
 
-    //--- The hardware's menu tree (message thread).
-    enum BrowseNodeKind : int32_t
-    {
-        kNodeInstruments = 0,
-        kNodeTypes = 1,
-        kNodeTypeItems = 2,
-        kNodeSoundBanks = 3,
-        kNodeCharacteristics = 4,
-        kNodeItem = 5,
-        kNodeMyFavorites = 6,
-        kNodeLikedSounds = 7,
-        kNodeTag = 8,
-        kNodeMyPlaylists = 9,
-        kNodePlaylist = 10,
-        kNodeArtists = 11,
-    };
-    struct BrowseNode
-    {
-        std::string mName;
-        SmartFilledController* mFilter = nullptr;
-        BrowseNode* mParent = nullptr;
-        std::vector<std::unique_ptr<BrowseNode>> mChildren;
-        int32_t mKind = kNodeItem;
-        // The on-screen button standing for the node; empty for none.
-        std::string mView;
-        // The highlighted item or child; -1 for none.
-        int32_t mPosition = 0;
-        // The items are the filter's; the one child is the template entered for any of them.
-        bool mItemsFromFilter = false;
-        bool mStartAtFirst = true;
-        // The position is on the "Back" pseudo-item above the first item.
-        bool mBackArmed = false;
-        // 1: one item is entered at once, applied; 2: one item or none is entered at once, not applied.
-        int32_t mAutoEnter = 0;
-    };
+    //--- The hardware's menu tree (message thread): its nodes and kinds are BrowserMenuTree's.
+    using BrowseNodeKind = BrowserMenuTree::NodeKind;
+    using enum BrowserMenuTree::NodeKind;
+    using BrowseNode = BrowserMenuTree::Node;
     // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
     // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
     using BrowseDisplay = FilterInfo;
@@ -802,10 +670,10 @@ public:
     BrowseDisplay GetBrowseDisplay();
     // The up and down arrows step the played playlist; false for any other key or outside play mode.
     bool HandlePlaylistKey(int inKey);
-    bool IsBrowsingActive() const noexcept { return mBrowsingActive; }
-    void SetBrowsingActive(bool inActive) noexcept { mBrowsingActive = inActive; }
-    const BrowseNode& GetBrowseRoot() const noexcept { return mBrowseRoot; }
-    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mCurrentBrowseNode; }
+    bool IsBrowsingActive() const noexcept { return mMenuTree.IsActive(); }
+    void SetBrowsingActive(bool inActive) noexcept { mMenuTree.SetActive(inActive); }
+    const BrowseNode& GetBrowseRoot() const noexcept { return mMenuTree.GetRoot(); }
+    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mMenuTree.GetCurrent(); }
     // The connected controller changed: the position is forgotten.
     void ForgetBrowsePosition();
     //--- Forwards to the preset manager's hardware-controller manager (nothing without one).
@@ -989,10 +857,7 @@ public:
     std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
     PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
     // Empty for a playlist's own copy.
-    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
-    {
-        return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
-    }
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
     // Clear when the database could not be opened.
     bool IsDatabaseValid() const;
     void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
@@ -1050,8 +915,6 @@ private:
     }
     // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
     int32_t StepPlaylistPastSkipped(int32_t inDirection);
-    // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
-    void ReleaseBrowsePositionInside(const BrowseNode& inNode);
     // Decides whether this instance fills the database (true) from the Status rows, under the
     // library's lock.
     bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
@@ -1075,8 +938,6 @@ private:
     // goes on. The names of the playlists written.
     std::vector<std::string> ConvertLegacyProjects();
 
-    // The playlist side a population uses: the task's own while one runs.
-    PlaylistController* PopulationPlaylists() const;
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
     // a host call waiting for the message thread waits for one step, not for them all.
@@ -1102,14 +963,7 @@ private:
     void CancelPendingFilter();
     void CancelPendingItems();
     // The record's job will not run, or stops; the record is let go.
-    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending)
-    {
-        if (ioPending == nullptr)
-            return;
-        if (mQueryWorker != nullptr)
-            mQueryWorker->Cancel(*ioPending->mJob);
-        ioPending.reset();
-    }
+    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending);
     // The rows that came in, into the model, within the budget when there is one.
     size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
     static bool HasArrivedRows(PendingFilter& ioPending);
@@ -1152,16 +1006,7 @@ private:
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
     std::future<void> mPopulationTask;
     std::exception_ptr mPopulationError;
-    std::atomic<LibraryState> mLibraryState{LibraryState::kNone};
-    std::atomic<bool> mMadeTheDatabase{false};
-    std::atomic<bool> mFilledTheDatabase{false};
-    // False once the folder was found read-only: writes are refused from then on.
-    std::atomic<bool> mLibraryWritable{true};
-    // What StartLibrary has to tell, for the message thread to take.
-    std::mutex mReportMutex;
-    std::optional<Notice> mPendingReport;
-    // A full disk is told once.
-    std::atomic<bool> mToldNoSpace{false};
+    BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;
     bool mInstallsFactoryContent = false;
@@ -1189,30 +1034,19 @@ private:
     PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
-    BrowseNode mBrowseRoot = []
-    {
-        BrowseNode root;
-        root.mName = "Root";
-        return root;
-    }();
-    BrowseNode* mCurrentBrowseNode = nullptr;
-    bool mBrowsingActive = false;
+    BrowserMenuTree mMenuTree;
+    // They work through this class's public operations.
+    std::unique_ptr<BrowserFavorites> mFavorites;
+    std::unique_ptr<BrowserBanks> mBanks;
+    std::unique_ptr<BrowserPresetEdits> mPresetEdits;
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
-    std::unique_ptr<PlaylistController> mPlaylistController;
-    // The playlist side the running task was started with, and those replaced since.
-    PlaylistController* mTaskPlaylists = nullptr;
-    std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
-    // Declared after the playlist side, so it goes first.
-    std::unique_ptr<TagsSide> mTagsSide;
-    std::unique_ptr<ContextMenuSide> mContextMenuSide;
+    BrowserSides mSides;
     // The completion under way, and what a posted step checks before it touches the controller.
     uint64_t mCompletionRun = 0;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
-// Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
-bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
 // logged.
 void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;

@@ -1,152 +1,33 @@
-// Liking presets (in the file, the row, the result rows and the views at once), stepping the current
-// preset with previous and next, and the keyboard's browser actions. Message thread.
+// Liking presets (see BrowserFavorites), stepping the current preset with previous and next, and the
+// keyboard's browser actions. Message thread.
 
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
 
-#include "basictools/CLog.h"
-#include "basictools/CTiming.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
-#include "jucevelmoralib/src/core/Preset/PresetData.h"
-#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <charconv>
-
 namespace Velmora::JuceVelmoraLib {
-
-namespace {
-
-// The current and previous generations of the multi-part preset player, and one more product of it.
-constexpr int32_t kPlayerInstrumentKeys[] = {1, 50, 60};
-
-bool IsPlayerInstrument(int32_t inKey)
-{
-    return std::find(std::begin(kPlayerInstrumentKeys), std::end(kPlayerInstrumentKeys), inKey) !=
-           std::end(kPlayerInstrumentKeys);
-}
-
-} // namespace
-
-bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset)
-{
-    // A factory file stays as shipped: its liked state goes to its editable record.
-    return inPreset.mId.mFactory ? ioManager.WritePresetId(inPath, inPreset.mId)
-                                 : ioManager.WritePresetFile(inPath, inPreset);
-}
 
 bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
                                           bool inWriteDatabase)
 {
-    CTiming timing("SetFavorite", "timing", CLog::kNotice, true);
-    if (inKey.empty() || !mModel || mPresetManager == nullptr)
-        return false;
-    if (RefuseWrite(inLiked ? "The preset cannot be liked" : "The preset cannot be unliked"))
-        return false;
-    const char* action = inLiked ? "Liked" : "Unliked";
-    std::string path;
-    try
-    {
-        path = GetPresetPathByKey(inKey);
-        PresetData preset;
-        if (path.empty() || !mPresetManager->ReadPresetFile(path, preset, 3))
-        {
-            VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
-            return false;
-        }
-        preset.mId.mLiked = inLiked;
-        mPresetManager->RecordUsageEvent("Preset", action, mPresetManager->GetPresetInfoAsJson(preset.mId, false), 1);
-        if (!WriteLikedState(*mPresetManager, path, preset))
-        {
-            VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
-            return false;
-        }
-        if (inWriteDatabase)
-            mModel->SetFavorite({inKey}, inLiked);
-
-        auto& rows = mModel->mResultRows;
-        if (inRow >= 0 && inRow < static_cast<int32_t>(rows.size()))
-            rows[static_cast<size_t>(inRow)].mId.mLiked = inLiked;
-        else
-        {
-            int32_t key = 0;
-            std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
-            const auto found = std::find_if(rows.begin(), rows.end(),
-                                            [key](const ResultRow& inRowData) { return inRowData.mPresetKey == key; });
-            if (found != rows.end())
-                found->mId.mLiked = inLiked;
-        }
-        MarkResultRowsLiked(preset.mId, inLiked);
-        if (inIsCurrent)
-        {
-            mPresetManager->SetCurrentPresetLikedFlag(inLiked);
-            if (mToolbar != nullptr)
-                SetToolbarLiked(inLiked);
-            RefreshPresetOnHardware(false);
-        }
-        Announce(preset.mId.mName + " : " + action);
-        if (inWriteDatabase && (mModel->mBrowsing.mFavoritesFirst || mModel->mBrowsing.mBrowseMode == kBrowseLiked))
-            filterPresetList(true, true);
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        // Called from views and the hardware: an error ends here and never reaches the host.
-        VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] ", path, ": ", error.what());
-    }
-    catch (...)
-    {
-        VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] ", path);
-    }
-    return false;
+    return mFavorites->SetFavorite(inKey, inLiked, inIsCurrent, inRow, inWriteDatabase);
 }
 
 void PresetBrowserController::SetCurrentPresetLiked(bool inLiked)
 {
-    if (mPresetManager == nullptr || !mModel)
-        return;
-    PresetDataId id = mPresetManager->mCurrentPresetId;
-    // The player's single preset likes the preset of its first part.
-    if (IsPlayerInstrument(id.mInstrumentKey) && id.mMode == 0 && !mPresetManager->mCurrentParts.empty())
-        id = mPresetManager->mCurrentParts.front();
-    const std::string path = FindPresetFilePath(id, true);
-    if (path.empty())
-        return;
-    SetFavorite(mModel->GetPresetKeyFromPath(path), inLiked, true, -1, true);
+    mFavorites->SetCurrentPresetLiked(inLiked);
 }
 
 bool PresetBrowserController::ToggleCurrentPresetLiked()
 {
-    if (!mModel)
-        return false;
-    PresetBrowserModel& model = *mModel;
-    if (model.mPendingRow >= 0 && model.mPendingRow < GetResultCount())
-    {
-        const ResultRow& row = model.mResultRows[static_cast<size_t>(model.mPendingRow)];
-        model.SetCurrentPreset(row.mId, row.mFilePath, model.mPendingRow);
-    }
-    model.mPendingRow = -1;
-    if (model.mCurrentPresetPath.empty())
-        return false;
-    const PresetDataId stored = GetPresetInfoByPath(model.mCurrentPresetPath);
-    const std::string key = model.GetPresetKeyFromPath(model.mCurrentPresetPath);
-    bool isCurrent = false;
-    if (mPresetManager != nullptr)
-    {
-        const PresetDataId& loaded = mPresetManager->mCurrentPresetId;
-        isCurrent = GetPresetPath(loaded, "", loaded.mFactory) ==
-                    GetPresetPath(model.mCurrentPreset, "", model.mCurrentPreset.mFactory);
-    }
-    const bool liked = !stored.mLiked;
-    SetFavorite(key, liked, isCurrent, model.mCurrentRow, true);
-    return liked;
+    return mFavorites->ToggleCurrentPresetLiked();
 }
 
 int32_t PresetBrowserController::StepPlaylistPastSkipped(int32_t inDirection)
 {
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     const int count = playlist.GetEntryCount();
     for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
     {
@@ -271,9 +152,9 @@ void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
 std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategoryName) const
 {
     std::string prefix = "Browsing " + inCategoryName + ", ";
-    if (mCurrentBrowseNode != nullptr &&
-        (mCurrentBrowseNode->mKind == kNodeItem || mCurrentBrowseNode->mKind == kNodeLikedSounds ||
-         mCurrentBrowseNode->mKind == kNodeTag))
+    if (mMenuTree.GetCurrent() != nullptr &&
+        (mMenuTree.GetCurrent()->mKind == kNodeItem || mMenuTree.GetCurrent()->mKind == kNodeLikedSounds ||
+         mMenuTree.GetCurrent()->mKind == kNodeTag))
         prefix += std::to_string(GetResultCount()) + "presets, ";
     return prefix;
 }

@@ -392,9 +392,13 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
+    // Without the tags' or the characteristics' joins every join finds one row at most, the featured
+    // rows of a preset differing in their index: the rows are distinct as they come, and comparing
+    // each with the one before took a fifth of the statement at a million presets.
+    const bool distinctRows = clauses.mExtraJoins == kJoinAllowedFlag && mModel->HasDistinctFeaturedRows();
     built.mResults.mText =
-        clauses.mWithPrefix + std::string(kSelectDistinctPresetResults) + searchColumn.mText +
-        std::string(kFromPresets) + joins + where.str() +
+        clauses.mWithPrefix + std::string(distinctRows ? kSelectPresetResults : kSelectDistinctPresetResults) +
+        searchColumn.mText + std::string(kFromPresets) + joins + where.str() +
         PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
                                                browsing.mPrimaryDescending, browsing.mSecondarySort,
                                                browsing.mSecondaryDescending, !searchText.empty());

@@ -96,7 +96,7 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     const DatabaseFileLock::Result locked = lock.Acquire(mDatabasePath, mStopPopulation);
     if (locked == DatabaseFileLock::Result::kStopped)
     {
-        mLibraryState.store(LibraryState::kUnavailable);
+        mLibraryStatus.SetState(LibraryState::kUnavailable);
         return false;
     }
     // Before the population reads the folder; other instances wait for the lock meanwhile, and
@@ -104,11 +104,8 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     if (mInstallsFactoryContent)
     {
         const FactoryInstallResult installed = InstallFactoryContent(mFactoryContentFolder, GetPresetsRoot());
-        if (installed.mOutOfSpace && !mToldNoSpace.exchange(true))
-        {
-            std::lock_guard reportLock(mReportMutex);
-            mPendingReport = Notice{kLibraryTitle, NoSpaceText(folder)};
-        }
+        if (installed.mOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
+            mLibraryStatus.Report(Notice{kLibraryTitle, NoSpaceText(folder)});
     }
 
     PresetBrowserModel::Opening opening;
@@ -127,13 +124,13 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     const bool readOnly = opening.mOutcome == Outcome::kReadOnly || opening.mOutcome == Outcome::kDamagedReadOnly;
     const bool usable = opening.mOutcome == Outcome::kReady || opening.mOutcome == Outcome::kRebuilt ||
                         opening.mOutcome == Outcome::kReadOnly;
-    mLibraryWritable.store(!readOnly);
-    mMadeTheDatabase.store(opening.mLayoutMade);
+    mLibraryStatus.SetWritable(!readOnly);
+    mLibraryStatus.SetMadeTheDatabase(opening.mLayoutMade);
     if (usable)
         database.Publish();
-    mLibraryState.store(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
-                        : usable                               ? LibraryState::kReady
-                                                               : LibraryState::kUnavailable);
+    mLibraryStatus.SetState(opening.mOutcome == Outcome::kReadOnly ? LibraryState::kReadOnly
+                            : usable                               ? LibraryState::kReady
+                                                                   : LibraryState::kUnavailable);
     switch (opening.mOutcome)
     {
     case Outcome::kReady:
@@ -149,11 +146,8 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
         break;
     }
     if (std::optional<Notice> notice = NoticeOf(opening, folder);
-        notice && (opening.mOutcome != Outcome::kNoSpace || !mToldNoSpace.exchange(true)))
-    {
-        std::lock_guard reportLock(mReportMutex);
-        mPendingReport = std::move(notice);
-    }
+        notice && (opening.mOutcome != Outcome::kNoSpace || mLibraryStatus.ClaimNoSpaceNotice()))
+        mLibraryStatus.Report(std::move(*notice));
     if (!usable || readOnly)
     {
         SetUpdatingDatabase(false);
@@ -176,14 +170,11 @@ bool PresetBrowserController::StartLibrary(bool inStartDatabaseUpdate, bool inIn
     const bool populate = RunDatabaseHandshake(inInBackground, inMigrateFavorites);
     if (populate)
     {
-        mFilledTheDatabase.store(true);
+        mLibraryStatus.SetFilledTheDatabase(true);
         populateDatabase();
     }
-    if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && !mToldNoSpace.exchange(true))
-    {
-        std::lock_guard reportLock(mReportMutex);
-        mPendingReport = Notice{kLibraryTitle, NoSpaceText(folder)};
-    }
+    if (database.GetTrouble() == DatabaseTrouble::kOutOfSpace && mLibraryStatus.ClaimNoSpaceNotice())
+        mLibraryStatus.Report(Notice{kLibraryTitle, NoSpaceText(folder)});
     return populate;
 }
 
@@ -216,7 +207,7 @@ void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
         if (mPopulationTask.wait_for(wait) == std::future_status::ready)
         {
             RunCompletionSteps();
-            if (mLibraryState.load() == LibraryState::kUnavailable)
+            if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
                 StartTimer(0);
             return;
         }
@@ -236,11 +227,7 @@ void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
 
 void PresetBrowserController::ReportLibraryOpening()
 {
-    std::optional<Notice> notice;
-    {
-        std::lock_guard lock(mReportMutex);
-        notice = std::exchange(mPendingReport, std::nullopt);
-    }
+    std::optional<Notice> notice = mLibraryStatus.TakeReport();
     if (notice)
         Tell(std::move(*notice));
 }
@@ -258,17 +245,12 @@ void PresetBrowserController::Tell(Notice inNotice)
 std::optional<PresetBrowserController::Notice> PresetBrowserController::GetWriteRefusal(
     const std::string& inAction) const
 {
-    const std::string folder = GetLibraryFolder();
-    if (folder.empty())
-        return Notice{"No Preset Folder", inAction + ": there is no folder for your presets."};
-    if (!mLibraryWritable.load())
-        return Notice{"Read-only Preset Folder", inAction + ": the preset folder " + folder + " cannot be written."};
-    return std::nullopt;
+    return mLibraryStatus.GetWriteRefusal(GetLibraryFolder(), inAction);
 }
 
 void PresetBrowserController::TellNoSpace()
 {
-    if (!mToldNoSpace.exchange(true))
+    if (mLibraryStatus.ClaimNoSpaceNotice())
         Tell({kLibraryTitle, NoSpaceText(GetLibraryFolder())});
 }
 
@@ -284,7 +266,7 @@ bool PresetBrowserController::RefuseWrite(const std::string& inAction)
 
 bool PresetBrowserController::RepairFactoryPreset(const std::string& inPath)
 {
-    if (mFactoryContentFolder.empty() || !mLibraryWritable.load())
+    if (mFactoryContentFolder.empty() || !mLibraryStatus.IsWritable())
         return false;
     return ReinstallFactoryPreset(mFactoryContentFolder, GetPresetsRoot(), inPath);
 }

@@ -149,6 +149,11 @@ PresetDataId PresetBrowserController::GetPresetInfoByPath(const std::string& inP
     return GetPresetInfo({"pi.file_path=?", {path}});
 }
 
+std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
+{
+    return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
+}
+
 std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
 {
     return mModel ? mModel->FindPresetFilePath(inId, inMatchFactory) : std::string();

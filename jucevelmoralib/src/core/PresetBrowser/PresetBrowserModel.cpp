@@ -110,6 +110,7 @@ void PresetBrowserModel::EnsureLayout()
         CreateTables();
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
+    ReadFeaturedUniqueness();
 }
 
 PresetBrowserModel::Layout PresetBrowserModel::ReadLayout(std::string& outWhy)
@@ -283,6 +284,7 @@ PresetBrowserModel::Opening PresetBrowserModel::Prepare(bool inFolderWritable)
     }
     for (const std::string_view index : GetPresetBrowseIndexes())
         mDatabase.execute(index);
+    ReadFeaturedUniqueness();
     WriteInstruments();
     if (mDatabase.GetTrouble() == DatabaseTrouble::kOutOfSpace)
         return endWith(Opening::Outcome::kNoSpace, "the disk is full");
@@ -433,6 +435,16 @@ SqlClause PresetBrowserModel::BuildSearchCondition(std::string_view inSearchText
     std::string pattern = "%" + ToLowerAscii(inSearchText) + "%";
     return {", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ",
             {SqlValue(pattern), SqlValue(std::move(pattern))}};
+}
+
+void PresetBrowserModel::ReadFeaturedUniqueness()
+{
+    uint64_t unique = 0;
+    mDatabase.execute("SELECT count(*) FROM pragma_index_list('Featured') l WHERE l.\"unique\" = 1 AND l.partial = 0 "
+                      "AND NOT EXISTS (SELECT 1 FROM pragma_index_info(l.name) c WHERE c.name IS NULL OR c.name NOT IN "
+                      "('preset_key', 'instrument_key', 'featured_idx'))",
+                      ReadSingleNumber, &unique);
+    mDistinctFeaturedRows = unique != 0;
 }
 
 SqlClause BuildSearchSelectHead(std::string_view inSearchText)

@@ -206,6 +206,9 @@ public:
     // The select-list item ranking a search hit (1: name, 2: comment), the pattern bound; empty for an
     // empty text. "%" and "_" typed by the user keep their LIKE meaning.
     static SqlClause BuildSearchCondition(std::string_view inSearchText);
+    // Whether no two featured rows of the file can share preset, instrument and index (a unique index
+    // on those columns or fewer of them): the result rows are then distinct without being compared.
+    bool HasDistinctFeaturedRows() const noexcept { return mDistinctFeaturedRows; }
 
     Database& GetDatabase() noexcept { return mDatabase; }
 
@@ -378,6 +381,8 @@ private:
     // The declared instruments' keys, before anything is read; their rows are written afterwards.
     void ResolveInstruments(const std::vector<std::string>& inInstrumentNames);
     void WriteInstruments();
+    void ReadFeaturedUniqueness();
+    bool mDistinctFeaturedRows = false;
     std::vector<std::pair<uint32_t, std::string>> mInstrumentRows;
     // The key text as a number; nothing (and an error logged) when it is not a decimal integer.
     static std::optional<int64_t> KeyNumber(std::string_view inKey);

@@ -20,63 +20,10 @@ namespace {
 
 using BrowseNode = PresetBrowserController::BrowseNode;
 
-BrowseNode& AddBrowseNode(BrowseNode& ioParent, std::string inName, int32_t inKind, SmartFilledController* inFilter,
-                          std::string inView)
-{
-    auto node = std::make_unique<BrowseNode>();
-    node->mName = std::move(inName);
-    node->mKind = inKind;
-    node->mFilter = inFilter;
-    node->mView = std::move(inView);
-    node->mParent = &ioParent;
-    ioParent.mChildren.push_back(std::move(node));
-    return *ioParent.mChildren.back();
-}
-
-void AddItemLeaf(BrowseNode& ioNode, int32_t inAutoEnter)
-{
-    ioNode.mItemsFromFilter = true;
-    ioNode.mAutoEnter = inAutoEnter;
-    AddBrowseNode(ioNode, std::string(), PresetBrowserController::kNodeItem, ioNode.mFilter, std::string());
-}
-
-BrowseNode& FindOrAddBrowseNode(BrowseNode& ioRoot, const std::string& inName, int32_t inKind)
-{
-    for (auto& child : ioRoot.mChildren)
-        if (child->mName == inName && child->mKind == inKind)
-            return *child;
-    return AddBrowseNode(ioRoot, inName, inKind, nullptr, std::string());
-}
-
-int32_t CountBrowseItems(BrowseNode& inNode)
-{
-    // The items the filter lists now: a subtypes filter lists the chosen type's only.
-    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
-        return static_cast<int32_t>(inNode.mFilter->GetActiveIndices().size());
-    return static_cast<int32_t>(inNode.mChildren.size());
-}
-
-std::string BrowseItemName(BrowseNode& inNode, int32_t inPosition)
-{
-    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
-        return inNode.mFilter->GetItemName(inPosition);
-    if (inPosition < 0 || inPosition >= static_cast<int32_t>(inNode.mChildren.size()))
-        return {};
-    return inNode.mChildren[static_cast<size_t>(inPosition)]->mName;
-}
-
 int32_t FirstFilterItem(SmartFilledController& ioFilter)
 {
     const std::vector<int> active = ioFilter.GetActiveIndices();
     return active.empty() ? 0 : active.front();
-}
-
-bool IsInside(const BrowseNode* inNode, const BrowseNode& inSubtree)
-{
-    for (const BrowseNode* node = inNode; node != nullptr; node = node->mParent)
-        if (node == &inSubtree)
-            return true;
-    return false;
 }
 
 // The category buttons' instrument types, 1 to 8.
@@ -123,95 +70,75 @@ int CountSongs(const PlaylistController& inPlaylist)
 
 } // namespace
 
-void PresetBrowserController::ReleaseBrowsePositionInside(const BrowseNode& inNode)
-{
-    // A rebuild deletes the subtree's nodes: a position inside it goes back to the root.
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &inNode && IsInside(mCurrentBrowseNode, inNode))
-    {
-        mCurrentBrowseNode = &mBrowseRoot;
-        mBrowseRoot.mPosition = 0;
-    }
-}
-
 void PresetBrowserController::BuildBrowseTree()
 {
-    ReleaseBrowsePositionInside(mBrowseRoot);
-    mBrowseRoot.mChildren.clear();
-    mBrowseRoot.mItemsFromFilter = false;
+    using Tree = BrowserMenuTree;
+    mMenuTree.ClearRoot();
+    BrowseNode& root = mMenuTree.GetRoot();
     if (mVariationsFilter.mEnabled)
-        AddItemLeaf(
-            AddBrowseNode(mBrowseRoot, "Instruments", kNodeInstruments, &mVariationsFilter, "Variations Filter Button"),
-            0);
+        Tree::AddItemLeaf(
+            Tree::AddNode(root, "Instruments", kNodeInstruments, &mVariationsFilter, "Variations Filter Button"), 0);
     if (mTypesFilter.mEnabled)
     {
-        BrowseNode& types = AddBrowseNode(mBrowseRoot, "Types", kNodeTypes, &mTypesFilter, "Types Filter Button");
+        BrowseNode& types = Tree::AddNode(root, "Types", kNodeTypes, &mTypesFilter, "Types Filter Button");
         types.mItemsFromFilter = true;
         BrowseNode& subtypes =
-            AddBrowseNode(types, std::string(), kNodeTypeItems, &mSubtypesFilter, "Types Filter Button");
-        AddItemLeaf(subtypes, 2);
+            Tree::AddNode(types, std::string(), kNodeTypeItems, &mSubtypesFilter, "Types Filter Button");
+        Tree::AddItemLeaf(subtypes, 2);
     }
     BuildFavoritesBranch();
     BuildPlaylistsBranch();
     if (mCharacteristicsFilter.mEnabled)
-        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Characteristics", kNodeCharacteristics, &mCharacteristicsFilter,
-                                  "Characteristics Filter Button"),
-                    2);
+        Tree::AddItemLeaf(Tree::AddNode(root, "Characteristics", kNodeCharacteristics, &mCharacteristicsFilter,
+                                        "Characteristics Filter Button"),
+                          2);
     if (mBanksFilter.mEnabled)
-        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Sound Banks", kNodeSoundBanks, &mBanksFilter, "Packs Filter Button"),
-                    0);
+        Tree::AddItemLeaf(Tree::AddNode(root, "Sound Banks", kNodeSoundBanks, &mBanksFilter, "Packs Filter Button"), 0);
     if (mArtistsFilter.mEnabled)
-        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Artists", kNodeArtists, &mArtistsFilter, "Artists Filter Button"), 2);
+        Tree::AddItemLeaf(Tree::AddNode(root, "Artists", kNodeArtists, &mArtistsFilter, "Artists Filter Button"), 2);
 }
 
 void PresetBrowserController::BuildFavoritesBranch()
 {
-    BrowseNode& favorites = FindOrAddBrowseNode(mBrowseRoot, "My Favorites", kNodeMyFavorites);
-    ReleaseBrowsePositionInside(favorites);
-    favorites.mChildren.clear();
-    favorites.mItemsFromFilter = false;
-    AddBrowseNode(favorites, "Liked Sounds", kNodeLikedSounds, nullptr, "Liked Sounds Button");
+    BrowseNode& favorites = mMenuTree.ClearBranch("My Favorites", kNodeMyFavorites);
+    BrowserMenuTree::AddNode(favorites, "Liked Sounds", kNodeLikedSounds, nullptr, "Liked Sounds Button");
     if (mModel)
         for (const PresetBrowserModel::TagInfo& tag : mModel->GetTagInfos(true))
-            AddBrowseNode(favorites, tag.mDisplayName, kNodeTag, nullptr, std::string());
-    if (mCurrentBrowseNode == &favorites)
-        favorites.mPosition = std::clamp(favorites.mPosition, 0, CountBrowseItems(favorites) - 1);
+            BrowserMenuTree::AddNode(favorites, tag.mDisplayName, kNodeTag, nullptr, std::string());
+    mMenuTree.ClampPositionIfCurrent(favorites);
 }
 
 void PresetBrowserController::BuildPlaylistsBranch()
 {
     const std::vector<std::string> names =
-        mPlaylistController ? mPlaylistController->GetPlaylistNames() : std::vector<std::string>();
+        GetPlaylistController() ? GetPlaylistController()->GetPlaylistNames() : std::vector<std::string>();
     if (names.empty())
         return;
-    BrowseNode& playlists = FindOrAddBrowseNode(mBrowseRoot, "My Playlists", kNodeMyPlaylists);
-    ReleaseBrowsePositionInside(playlists);
-    playlists.mChildren.clear();
-    playlists.mItemsFromFilter = false;
+    BrowseNode& playlists = mMenuTree.ClearBranch("My Playlists", kNodeMyPlaylists);
     for (const std::string& name : names)
-        AddBrowseNode(playlists, name, kNodePlaylist, nullptr, std::string());
-    if (mCurrentBrowseNode == &playlists)
-        playlists.mPosition = std::clamp(playlists.mPosition, 0, CountBrowseItems(playlists) - 1);
+        BrowserMenuTree::AddNode(playlists, name, kNodePlaylist, nullptr, std::string());
+    mMenuTree.ClampPositionIfCurrent(playlists);
 }
 
 void PresetBrowserController::ForgetBrowsePosition()
 {
-    if (mCurrentBrowseNode != nullptr)
+    if (mMenuTree.GetCurrent() != nullptr)
     {
-        mCurrentBrowseNode->mPosition = -1;
+        mMenuTree.GetCurrent()->mPosition = -1;
         UpdateBrowseHover();
     }
-    mCurrentBrowseNode = nullptr;
+    mMenuTree.SetCurrent(nullptr);
 }
 
 void PresetBrowserController::UpdateBrowseHover()
 {
-    if (mCurrentBrowseNode == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr)
         return;
-    if (mTagsSide)
-        mTagsSide->HighlightTag(std::string());
-    if (mPlaylistController)
-        mPlaylistController->HighlightMenuRow(-1);
-    const BrowseNode& node = *mCurrentBrowseNode;
+    if (GetTagsSide())
+        GetTagsSide()->HighlightTag(std::string());
+    if (GetPlaylistController())
+        GetPlaylistController()->HighlightMenuRow(-1);
+    const BrowseNode& node = *mMenuTree.GetCurrent();
     if (node.mFilter != nullptr)
         node.mFilter->SetHighlightedIndex(node.mPosition);
     if (node.mItemsFromFilter)
@@ -227,12 +154,13 @@ void PresetBrowserController::UpdateBrowseHover()
         const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
         if (!child.mView.empty())
             HoverBrowseView(child.mView, atPosition);
-        if (atPosition && child.mKind == kNodeTag && mTagsSide && mModel)
-            mTagsSide->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
+        if (atPosition && child.mKind == kNodeTag && GetTagsSide() && mModel)
+            GetTagsSide()->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
     }
-    if (node.mKind == kNodeMyPlaylists && mPlaylistController &&
-        node.mPosition < static_cast<int32_t>(mPlaylistController->GetPlaylistNames().size()) && node.mPosition >= -1)
-        mPlaylistController->HighlightMenuRow(node.mPosition);
+    if (node.mKind == kNodeMyPlaylists && GetPlaylistController() &&
+        node.mPosition < static_cast<int32_t>(GetPlaylistController()->GetPlaylistNames().size()) &&
+        node.mPosition >= -1)
+        GetPlaylistController()->HighlightMenuRow(node.mPosition);
 }
 
 void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
@@ -243,22 +171,23 @@ void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
 
 void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap)
 {
-    if (mCurrentBrowseNode == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr)
     {
-        mCurrentBrowseNode = &mBrowseRoot;
-        const auto& children = mBrowseRoot.mChildren;
-        const auto types = std::find_if(children.begin(), children.end(),
-                                        [](const auto& inChild) { return inChild->mKind == kNodeTypes; });
+        mMenuTree.SetCurrent(&mMenuTree.GetRoot());
+        const auto& children = mMenuTree.GetRoot().mChildren;
+        const auto types =
+            std::find_if(children.begin(), children.end(),
+                         [](const auto& inChild) { return inChild->mKind == BrowserMenuTree::NodeKind::kNodeTypes; });
         if (types == children.end())
         {
             BrowseBack(true);
             return;
         }
-        mBrowseRoot.mPosition = static_cast<int32_t>(types - children.begin());
+        mMenuTree.GetRoot().mPosition = static_cast<int32_t>(types - children.begin());
         EnterBrowseItem(inMode, true);
         return;
     }
-    BrowseNode& node = *mCurrentBrowseNode;
+    BrowseNode& node = *mMenuTree.GetCurrent();
     if (node.mChildren.empty())
     {
         if (mBrowseOptions.mPresetListAtLeaf)
@@ -266,12 +195,12 @@ void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode,
         else
         {
             BrowseBack(true);
-            if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodeTypeItems)
+            if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodeTypeItems)
                 BrowseBack(true);
         }
         return;
     }
-    const int32_t count = CountBrowseItems(node);
+    const int32_t count = BrowserMenuTree::CountItems(node);
     int32_t position = node.mPosition;
     if (node.mItemsFromFilter && node.mFilter != nullptr)
     {
@@ -298,7 +227,7 @@ void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode,
         if (!mBrowseOptions.mPresetListAtLeaf)
         {
             if (node.mKind == kNodeTypes)
-                mCurrentBrowseNode = nullptr;
+                mMenuTree.SetCurrent(nullptr);
             else
                 BrowseBack(true);
             return;
@@ -312,10 +241,10 @@ void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode,
 
 void PresetBrowserController::ApplyBrowseSelection()
 {
-    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mFilter == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr || mMenuTree.GetCurrent()->mFilter == nullptr)
         return;
-    SmartFilledController& filter = *mCurrentBrowseNode->mFilter;
-    const std::string name = BrowseItemName(*mCurrentBrowseNode, mCurrentBrowseNode->mPosition);
+    SmartFilledController& filter = *mMenuTree.GetCurrent()->mFilter;
+    const std::string name = BrowserMenuTree::ItemName(*mMenuTree.GetCurrent(), mMenuTree.GetCurrent()->mPosition);
     if (!(filter.OffersAll() && name == "All"))
     {
         ClearAllFilters(false);
@@ -326,9 +255,9 @@ void PresetBrowserController::ApplyBrowseSelection()
 
 void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
 {
-    if (mCurrentBrowseNode == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr)
         return;
-    BrowseNode& node = *mCurrentBrowseNode;
+    BrowseNode& node = *mMenuTree.GetCurrent();
     if (node.mBackArmed)
     {
         node.mBackArmed = false;
@@ -336,12 +265,13 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
         return;
     }
     mBrowseAccumulator = 0.0f;
-    const std::string name = BrowseItemName(node, node.mPosition);
+    const std::string name = BrowserMenuTree::ItemName(node, node.mPosition);
     const int32_t childCount = static_cast<int32_t>(node.mChildren.size());
     BrowseNode* chosen = nullptr;
     if (childCount > 0)
     {
-        if (&node == &mBrowseRoot && mPresetBrowserView != nullptr && !IsViewButtonShownAndOn("All Sounds Button"))
+        if (&node == &mMenuTree.GetRoot() && mPresetBrowserView != nullptr &&
+            !IsViewButtonShownAndOn("All Sounds Button"))
         {
             OpenLibraryPage();
             RefreshVisibilityFlag();
@@ -355,8 +285,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
             PressBrowseNodeView(*chosen);
         else if (chosen->mKind == kNodeTag)
         {
-            if (mTagsSide && mModel)
-                mTagsSide->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
+            if (GetTagsSide() && mModel)
+                GetTagsSide()->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
             SetBrowsingMode(kBrowseTag, true);
         }
         else if (chosen->mKind == kNodeLikedSounds)
@@ -372,7 +302,7 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
             mTypesFilter.SetSelectedItems({node.mName}, false);
             if (!mBrowseOptions.mPresetListAtLeaf)
             {
-                mBrowsingActive = false;
+                mMenuTree.SetActive(false);
                 RefreshBrowsingState();
             }
         }
@@ -386,7 +316,7 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
                                       node.mPosition < 0 || node.mPosition >= childCount ? 0 : node.mPosition)];
         if (node.mItemsFromFilter)
             child.mName = name;
-        mCurrentBrowseNode = &child;
+        mMenuTree.SetCurrent(&child);
         if (child.mChildren.empty())
         {
             MoveSelection(BrowseStep{});
@@ -401,7 +331,7 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
             UpdateBrowseHover();
             if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
             {
-                const int32_t items = CountBrowseItems(child);
+                const int32_t items = BrowserMenuTree::CountItems(child);
                 if (items == 1)
                     EnterBrowseItem(inMode, child.mAutoEnter == 1);
                 else if (items == 0 && child.mAutoEnter == 2)
@@ -413,8 +343,8 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
         OnBrowseLevelEntered(inMode);
     // By the playlist node's own name: validating again on that node (it lists nothing) must reopen
     // its playlist, not one without a name.
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
-        mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
+    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodePlaylist && GetPlaylistController())
+        GetPlaylistController()->SelectPlaylist(mMenuTree.GetCurrent()->mName);
 }
 
 void PresetBrowserController::BrowseBack(bool inResetScope)
@@ -426,47 +356,47 @@ void PresetBrowserController::BrowseBack(bool inResetScope)
         ClearAllFilters(true);
     }
     mBrowseAccumulator = 0.0f;
-    if (mCurrentBrowseNode != nullptr)
+    if (mMenuTree.GetCurrent() != nullptr)
     {
-        mCurrentBrowseNode = mCurrentBrowseNode->mParent;
-        if (mCurrentBrowseNode != nullptr)
-            PressBrowseNodeView(*mCurrentBrowseNode);
+        mMenuTree.SetCurrent(mMenuTree.GetCurrent()->mParent);
+        if (mMenuTree.GetCurrent() != nullptr)
+            PressBrowseNodeView(*mMenuTree.GetCurrent());
     }
     UpdateBrowseHover();
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &mBrowseRoot)
+    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent() != &mMenuTree.GetRoot())
     {
-        BrowseNode* parent = mCurrentBrowseNode->mParent;
+        BrowseNode* parent = mMenuTree.GetCurrent()->mParent;
         if (parent != nullptr && parent->mFilter != nullptr)
         {
-            mCurrentBrowseNode = parent;
+            mMenuTree.SetCurrent(parent);
             EnterBrowseItem(3, true);
         }
         else
             OnBrowseLevelEntered(3);
-        if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mAutoEnter != 0 &&
-            CountBrowseItems(*mCurrentBrowseNode) <= 1)
+        if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mAutoEnter != 0 &&
+            BrowserMenuTree::CountItems(*mMenuTree.GetCurrent()) <= 1)
             BrowseBack(true);
         return;
     }
-    mCurrentBrowseNode = &mBrowseRoot;
-    mBrowseRoot.mPosition = -1;
+    mMenuTree.SetCurrent(&mMenuTree.GetRoot());
+    mMenuTree.GetRoot().mPosition = -1;
     UpdateBrowseHover();
-    mBrowseRoot.mPosition = 0;
+    mMenuTree.GetRoot().mPosition = 0;
     const bool enterFirst =
         mPresetManager == nullptr || (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
     // An empty tree has no category to enter: entering the root would take it for a preset list.
-    if (enterFirst && !mBrowseRoot.mChildren.empty())
+    if (enterFirst && !mMenuTree.GetRoot().mChildren.empty())
         EnterBrowseItem(3, true);
 }
 
 void PresetBrowserController::RevalidateBrowsePosition()
 {
-    if (mCurrentBrowseNode == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr)
         return;
-    BrowseNode& node = *mCurrentBrowseNode;
+    BrowseNode& node = *mMenuTree.GetCurrent();
     if (node.mItemsFromFilter && node.mFilter != nullptr)
     {
-        const std::string name = BrowseItemName(node, node.mPosition);
+        const std::string name = BrowserMenuTree::ItemName(node, node.mPosition);
         if (name.empty() || node.mFilter->IndexOfItem(name) < 0)
             MoveInBrowseLevel(-1, 2, true);
         else
@@ -486,12 +416,12 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
     BrowseDisplay display;
     if (IsPlaylistActive())
     {
-        HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        HighlightFirstPresetEntryIfNone(*GetPlaylistController());
         return GetPlaylistDisplay();
     }
-    if (mCurrentBrowseNode == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr)
         return display;
-    BrowseNode& node = *mCurrentBrowseNode;
+    BrowseNode& node = *mMenuTree.GetCurrent();
     display.mCategory = node.mName;
     if (node.mBackArmed)
         display.mEntry = "Back";
@@ -511,7 +441,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
         }
     }
     else
-        display.mEntry = BrowseItemName(node, node.mPosition);
+        display.mEntry = BrowserMenuTree::ItemName(node, node.mPosition);
     return display;
 }
 
@@ -520,10 +450,10 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
+        PlaylistController& playlist = *GetPlaylistController();
         // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
-        const bool stepsEntries =
-            CountSongs(playlist) == 1 || (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mChildren.empty());
+        const bool stepsEntries = CountSongs(playlist) == 1 ||
+                                  (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mChildren.empty());
         if (steps != 0 && stepsEntries)
             StepPlaylistEntry(steps > 0 ? 1 : -1, false);
         else if (steps > 0)
@@ -542,6 +472,11 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     return display;
 }
 
+FilterInfo PresetBrowserController::BrowseTurn(int32_t inSteps, bool inWrap)
+{
+    return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap);
+}
+
 FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
 {
     if (IsPlaylistActive())
@@ -551,8 +486,8 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
     }
     EnterBrowseItem(1, inApply);
     BrowseDisplay display = GetBrowseDisplay();
-    if (mBrowseOptions.mLoadFirstOnValidate && mCurrentBrowseNode != nullptr &&
-        mCurrentBrowseNode->mParent != nullptr && mCurrentBrowseNode->mParent != &mBrowseRoot)
+    if (mBrowseOptions.mLoadFirstOnValidate && mMenuTree.GetCurrent() != nullptr &&
+        mMenuTree.GetCurrent()->mParent != nullptr && mMenuTree.GetCurrent()->mParent != &mMenuTree.GetRoot())
         LoadFirstResult();
     return display;
 }
@@ -563,17 +498,17 @@ void PresetBrowserController::StartBrowsing()
     if (IsPlaylistActive())
     {
         // Pressed again while browsing the playlist: back to the menu tree.
-        if (mBrowsingActive)
+        if (mMenuTree.IsActive())
             LeavePlayMode();
         else
         {
-            mBrowsingActive = true;
-            HighlightFirstPresetEntryIfNone(*mPlaylistController);
+            mMenuTree.SetActive(true);
+            HighlightFirstPresetEntryIfNone(*GetPlaylistController());
         }
     }
-    else if (mPlaylistController)
-        mPlaylistController->HighlightMenuRow(-1);
-    mBrowsingActive = true;
+    else if (GetPlaylistController())
+        GetPlaylistController()->HighlightMenuRow(-1);
+    mMenuTree.SetActive(true);
     BrowseBack(true);
     const BrowseDisplay display = GetBrowseDisplay();
     Announce("Browsing " + display.mCategory + ", " + display.mEntry);
@@ -585,7 +520,7 @@ void PresetBrowserController::StartBrowsing()
 PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool inRefreshView)
 {
     mHardwarePanel.GetFlags().mFilterMode = false;
-    mBrowsingActive = false;
+    mMenuTree.SetActive(false);
     mBrowseAccumulator = 0.0f;
     ForgetBrowsePosition();
     BrowsingStop stop;
@@ -604,13 +539,13 @@ PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool
 
 void PresetBrowserController::SetCurrentFilterCategory(int32_t inKind, bool inResetScope)
 {
-    mBrowsingActive = false;
+    mMenuTree.SetActive(false);
     BrowseBack(inResetScope);
-    for (auto& child : mBrowseRoot.mChildren)
+    for (auto& child : mMenuTree.GetRoot().mChildren)
     {
         if (child->mKind != inKind)
             continue;
-        mCurrentBrowseNode = child.get();
+        mMenuTree.SetCurrent(child.get());
         child->mPosition = 0;
         UpdateBrowseHover();
         PressBrowseNodeView(*child);
@@ -631,7 +566,7 @@ void PresetBrowserController::BrowseHome()
 
 bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad)
 {
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     const int count = playlist.GetEntryCount();
     // Loading steps from the loaded entry, highlighting from the highlighted one.
     const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
@@ -657,8 +592,8 @@ void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPre
 {
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
-        if (!mBrowsingActive || inStepPresets || CountSongs(playlist) < 2)
+        PlaylistController& playlist = *GetPlaylistController();
+        if (!mMenuTree.IsActive() || inStepPresets || CountSongs(playlist) < 2)
             StepPlaylistEntry(inDirection, true);
         else
             playlist.StepSong(inDirection > 0);
@@ -666,24 +601,24 @@ void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPre
         playlist.NotifyCurrentEntryChanged();
         return;
     }
-    if (!mBrowsingActive || inStepPresets)
+    if (!mMenuTree.IsActive() || inStepPresets)
     {
         mBrowseAccumulator = 0.0f;
         MoveSelection(BrowseStep{inDirection, 0.0f});
         LoadSelectedResult();
         return;
     }
-    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mParent == nullptr)
+    if (mMenuTree.GetCurrent() == nullptr || mMenuTree.GetCurrent()->mParent == nullptr)
         return;
-    mCurrentBrowseNode->mPosition = -1;
+    mMenuTree.GetCurrent()->mPosition = -1;
     UpdateBrowseHover();
-    BrowseNode* parent = mCurrentBrowseNode->mParent;
+    BrowseNode* parent = mMenuTree.GetCurrent()->mParent;
     if (parent->mParent != nullptr && parent->mParent->mFilter != nullptr)
     {
-        mCurrentBrowseNode = parent->mParent;
+        mMenuTree.SetCurrent(parent->mParent);
         ApplyBrowseSelection();
     }
-    mCurrentBrowseNode = parent;
+    mMenuTree.SetCurrent(parent);
     MoveInBrowseLevel(inDirection, 0, true);
     EnterBrowseItem(2, true);
 }
@@ -730,7 +665,7 @@ bool PresetBrowserController::HandlePlaylistKey(int inKey)
 
 PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDisplay()
 {
-    const PlaylistController& playlist = *mPlaylistController;
+    const PlaylistController& playlist = *GetPlaylistController();
     BrowseDisplay display;
     display.mCategory = playlist.GetCurrentSongName();
     const int current = playlist.GetCurrentEntryIndex();
@@ -741,15 +676,15 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDispl
 
 void PresetBrowserController::LeavePlayMode()
 {
-    mPlaylistController->HighlightMenuRow(-1);
-    mPlaylistController->StopPlaying();
+    GetPlaylistController()->HighlightMenuRow(-1);
+    GetPlaylistController()->StopPlaying();
 }
 
 bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
 {
-    if (inIndex < 0 || !mPlaylistController || mPlaylistController->GetEntryCount() == 0)
+    if (inIndex < 0 || !GetPlaylistController() || GetPlaylistController()->GetEntryCount() == 0)
         return false;
-    PlaylistController& playlist = *mPlaylistController;
+    PlaylistController& playlist = *GetPlaylistController();
     if (playlist.GetCurrentSongIndex() == -1)
         playlist.SetCurrentSongIndex(0);
     const int header = SongHeaderEntry(playlist, playlist.GetCurrentSongIndex());
@@ -767,21 +702,21 @@ bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
 
 bool PresetBrowserController::OpenPlaylistAt(int32_t inIndex)
 {
-    if (!mPlaylistController)
+    if (!GetPlaylistController())
         return false;
-    const std::vector<std::string> names = mPlaylistController->GetPlaylistNames();
+    const std::vector<std::string> names = GetPlaylistController()->GetPlaylistNames();
     if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
         return false;
-    mPlaylistController->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
-    mPlaylistController->SetCurrentSongIndex(-1);
+    GetPlaylistController()->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
+    GetPlaylistController()->SetCurrentSongIndex(-1);
     return true;
 }
 
 bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
 {
-    if (!mPlaylistController || inIndex < 0 || inIndex >= CountSongs(*mPlaylistController))
+    if (!GetPlaylistController() || inIndex < 0 || inIndex >= CountSongs(*GetPlaylistController()))
         return false;
-    mPlaylistController->SetCurrentSongIndex(inIndex);
+    GetPlaylistController()->SetCurrentSongIndex(inIndex);
     return true;
 }
 

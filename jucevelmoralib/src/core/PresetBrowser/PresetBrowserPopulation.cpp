@@ -730,7 +730,7 @@ std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
     try
     {
         converted = ImportLegacyKesh::ImportProjects(projects, mModel->mPresetsFolder, mPresetManager);
-        if (PlaylistController* playlists = PopulationPlaylists();
+        if (PlaylistController* playlists = mSides.GetPopulationPlaylists();
             converted && !projects.empty() && playlists != nullptr)
         {
             playlists->WritePlaylists(projects);
@@ -755,7 +755,7 @@ void PresetBrowserController::RunPopulationSteps()
     const fs::path folder = mModel->mPresetsFolder;
     Database& database = mModel->GetDatabase();
     const std::vector<std::string> converted = ConvertLegacyProjects();
-    PlaylistController* playlists = PopulationPlaylists();
+    PlaylistController* playlists = mSides.GetPopulationPlaylists();
     if (playlists != nullptr)
         playlists->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();

@@ -81,7 +81,7 @@ int32_t PresetBrowserController::GetPendingRow() const
 
 bool PresetBrowserController::IsPlaylistActive() const
 {
-    return mPlaylistController != nullptr && mPlaylistController->IsPlaying();
+    return GetPlaylistController() != nullptr && GetPlaylistController()->IsPlaying();
 }
 
 void PresetBrowserController::Announce(const std::string& inText) const
@@ -127,8 +127,8 @@ bool PresetBrowserController::LoadResult(int32_t inRow)
     mPresetManager->BeginBrowserLoad(0);
     // The path's request leaves no playlist entry current and calls the load hook first.
     const bool requested = LoadPresetFromPath(true, 0, row.mFilePath, 3, 0);
-    if (mPlaylistController)
-        mPlaylistController->SelectEntryAt(-1, true);
+    if (GetPlaylistController())
+        GetPlaylistController()->SelectEntryAt(-1, true);
     return requested;
 }
 
@@ -177,7 +177,7 @@ PresetDataId PresetBrowserController::MoveSelection(const BrowseStep& inStep)
     PresetDataId result;
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
+        PlaylistController& playlist = *GetPlaylistController();
         const int count = playlist.GetEntryCount();
         const int current = playlist.GetCurrentEntryIndex();
         const int steps = AccumulateStep(inStep, mBrowseAccumulator);
@@ -236,9 +236,10 @@ PresetDataId PresetBrowserController::GetSelectedPresetId()
 {
     if (IsPlaylistActive())
     {
-        const int index = mPlaylistController->GetCurrentEntryIndex();
-        return index >= 1 && index < mPlaylistController->GetEntryCount() ? mPlaylistController->GetEntryId(index)
-                                                                          : PresetDataId();
+        const int index = GetPlaylistController()->GetCurrentEntryIndex();
+        return index >= 1 && index < GetPlaylistController()->GetEntryCount()
+                   ? GetPlaylistController()->GetEntryId(index)
+                   : PresetDataId();
     }
     if (!mModel)
         return {};
@@ -252,9 +253,10 @@ void PresetBrowserController::LoadSelectedResult()
 {
     if (IsPlaylistActive())
     {
-        const int index = mPlaylistController->GetCurrentEntryIndex();
-        if (index >= 0 && index < mPlaylistController->GetEntryCount() && !mPlaylistController->IsSongHeader(index))
-            mPlaylistController->SelectEntryAt(index, false);
+        const int index = GetPlaylistController()->GetCurrentEntryIndex();
+        if (index >= 0 && index < GetPlaylistController()->GetEntryCount() &&
+            !GetPlaylistController()->IsSongHeader(index))
+            GetPlaylistController()->SelectEntryAt(index, false);
         return;
     }
     if (!mModel)
@@ -306,7 +308,7 @@ void PresetBrowserController::SelectFirstResultIfNoneCurrent()
 {
     if (IsPlaylistActive())
     {
-        mPlaylistController->EnsureCurrentEntry();
+        GetPlaylistController()->EnsureCurrentEntry();
         return;
     }
     if (mModel && mModel->mCurrentRow < 0 && !mModel->mResultRows.empty())
@@ -332,7 +334,7 @@ void PresetBrowserController::UpdateTimeLastOpen(const PresetLoader::PresetToLoa
         return;
     Database& database = mModel->GetDatabase();
     // A library that is only read keeps no times.
-    if (!mLibraryWritable.load())
+    if (!mLibraryStatus.IsWritable())
         return;
     // Another thread's statements must not join or end the message thread's transaction.
     std::optional<ThreadConnectionScope> ownConnection;

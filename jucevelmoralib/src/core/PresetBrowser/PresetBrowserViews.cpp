@@ -53,8 +53,8 @@ bool PresetBrowserController::HasTagsList() const
 
 void PresetBrowserController::ClearTagsSelection()
 {
-    if (mTagsSide != nullptr)
-        mTagsSide->SetCurrentTag(std::string());
+    if (GetTagsSide() != nullptr)
+        GetTagsSide()->SetCurrentTag(std::string());
     if (mPresetBrowserView != nullptr)
         mPresetBrowserView->ClearTagsListSelection();
 }
@@ -149,9 +149,9 @@ void PresetBrowserController::ForgetCachedImages(const std::string& inPath)
 
 void PresetBrowserController::LeaveFilterBrowsingLevel()
 {
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodeTypeItems &&
-        mCurrentBrowseNode->mParent != nullptr)
-        mCurrentBrowseNode = mCurrentBrowseNode->mParent;
+    if (mMenuTree.GetCurrent() != nullptr && mMenuTree.GetCurrent()->mKind == kNodeTypeItems &&
+        mMenuTree.GetCurrent()->mParent != nullptr)
+        mMenuTree.SetCurrent(mMenuTree.GetCurrent()->mParent);
 }
 
 void PresetBrowserController::RefreshHardwareBrowsing()

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/declarative/Skin/Wrappers.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
@@ -50,12 +51,13 @@ Shadower::Shadower(const std::string& inName) : SmartComponent(inName), ISmartCo
 
 void Shadower::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
 {
+    const JuceVelmoraLib::AttributeReader reader(*inNode, inStyle, ioShared);
     const auto& constants = ioShared.GetDoubleConstants();
     mRadius = XMLUtils::GetFloatAttribute("radius", inNode, inStyle, 4.0f, constants, kFloatMaximum);
     mOffsetX = XMLUtils::GetFloatAttribute("off-x", inNode, inStyle, 2.0f, constants, kFloatMaximum);
     mOffsetY = XMLUtils::GetFloatAttribute("off-y", inNode, inStyle, 2.0f, constants, kFloatMaximum);
     mAlpha = XMLUtils::GetFloatAttribute("alpha", inNode, inStyle, 0.4f, constants, kFloatMaximum);
-    mClipToChild = XMLUtils::GetAttribute<bool>("clip-shadow", inNode, inStyle, false, constants);
+    mClipToChild = reader.Flag("clip-shadow", false);
     mToggleMode = XMLUtils::GetIntAttribute("toggle-mode", inNode, inStyle, 1, constants, kIntMaximum);
 }
 

@@ -652,7 +652,7 @@ void MCBBrowserCore::DeleteItemWithConfirmation(MCBTreeNode* inNode)
     if (inNode == nullptr)
         return;
     Question question;
-    question.mKind = 1;
+    question.mKind = QuestionKind::kDelete;
     question.mMessage = "Are you sure you want to remove this file ?";
     // The path, not the node: a rebuild before the answer frees the node.
     question.mOnOk = [this, path = inNode->GetPath(false)] { DeleteConfirmed(path); };

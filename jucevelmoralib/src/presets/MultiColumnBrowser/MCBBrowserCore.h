@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/IMCBBrowser.h"
 #include "jucevelmoralib/src/presets/MultiColumnBrowser/MCBBrowserListContainer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,10 +48,17 @@ public:
     // The void command slots every browser offers ("Next", "Validate", ...).
     static std::span<const MCBCommand> Commands();
 
+    // The message popup's kinds a question takes, by the popup's own numbers.
+    enum class QuestionKind : int32_t
+    {
+        kSave = 0,
+        kDelete = 1,
+    };
+
     // A question to the user; the answer comes later through the callback.
     struct Question
     {
-        int mKind = 1; // the popup kinds: 0 save, 1 delete
+        QuestionKind mKind = QuestionKind::kDelete;
         std::string mTitle;
         std::string mMessage;
         std::string mOk = "Ok";

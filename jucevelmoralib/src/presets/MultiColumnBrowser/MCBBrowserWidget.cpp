@@ -155,7 +155,7 @@ void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
         VLOG("gui", CLog::kError, getName().toStdString(), " : no MessagePopup to ask \"", inQuestion.mMessage, "\"");
         return;
     }
-    mMessagePopup->SetPopupType(inQuestion.mKind);
+    mMessagePopup->SetPopupType(static_cast<int>(inQuestion.mKind));
     if (mMessagePopup->mTitle != nullptr && !inQuestion.mTitle.empty())
         mMessagePopup->mTitle->SetText(inQuestion.mTitle);
     mMessagePopup->SetMessage(inQuestion.mMessage);
@@ -192,37 +192,30 @@ void MCBBrowserWidgetBase::AskNameWithPopup(const std::string& inTitle, const st
     mTextInputPopup->Show();
 }
 
+constinit const DeclarativeUI::SlotRow<MCBFileBrowserWidget> MCBFileBrowserWidget::kSlots[] = {
+    {"Save", &MCBFileBrowser::Save},
+    {"SaveAs", &MCBFileBrowser::SaveAs},
+    {"DeletePreSelected", &MCBFileBrowserWidget::DeletePreSelected},
+    {"AddUserFolder", &MCBFileBrowserWidget::AddUserFolder},
+    {"RemoveUserFolder", &MCBFileBrowserWidget::RemoveUserFolder},
+};
+
 bool MCBFileBrowserWidget::RegisterSlotImpl(const std::string& inName)
 {
-    using VoidRun = void (MCBFileBrowser::*)();
-    for (const auto& [name, run] : {std::pair<const char*, VoidRun>{"Save", &MCBFileBrowser::Save},
-                                    std::pair<const char*, VoidRun>{"SaveAs", &MCBFileBrowser::SaveAs}})
-        if (inName == name)
-        {
-            RegisterSlot(inName, DeclarativeUI::e_void_void,
-                         std::function<void()>([this, run = run] { (this->*run)(); }));
-            return true;
-        }
-    if (inName == "DeletePreSelected")
-    {
-        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([] {}));
-        return true;
-    }
-    if (inName == "AddUserFolder" || inName == "RemoveUserFolder")
-    {
-        const bool add = inName == "AddUserFolder";
-        RegisterSlot(inName, DeclarativeUI::e_void_string,
-                     std::function<void(const std::string&)>(
-                         [this, add](const std::string& inPath)
-                         {
-                             if (add)
-                                 AddUserPath(inPath);
-                             else
-                                 RemoveUserPath(inPath);
-                         }));
-        return true;
-    }
-    return MCBBrowserWidgetBase::RegisterSlotImpl(inName);
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || MCBBrowserWidgetBase::RegisterSlotImpl(inName);
+}
+
+// Accepted in place of the browsers' command: a file browser deletes nothing from a layout's command.
+void MCBFileBrowserWidget::DeletePreSelected() {}
+
+void MCBFileBrowserWidget::AddUserFolder(const std::string& inPath)
+{
+    AddUserPath(inPath);
+}
+
+void MCBFileBrowserWidget::RemoveUserFolder(const std::string& inPath)
+{
+    RemoveUserPath(inPath);
 }
 
 void MCBBrowserWidgetBase::Open()

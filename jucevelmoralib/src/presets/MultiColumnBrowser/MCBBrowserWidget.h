@@ -4,6 +4,7 @@
 // from its declared children once they are built, its item signals registered by name and its
 // selection written to the bound text parameters. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -189,6 +190,14 @@ public:
     }
 
     bool RegisterSlotImpl(const std::string& inName) override;
+
+private:
+    // Slots, registered when a connection first asks for them.
+    void DeletePreSelected();
+    void AddUserFolder(const std::string& inPath);
+    void RemoveUserFolder(const std::string& inPath);
+
+    static const DeclarativeUI::SlotRow<MCBFileBrowserWidget> kSlots[];
 };
 
 // The toolbar's preset chooser of the GUI XML, over the preset manager's controller.

@@ -100,7 +100,7 @@ bool MCBFileBrowser::AddUserPath(const std::string& inPath)
         VLOG("filesystem", CLog::kError, "Tried to add unsupported user path to MCB : ", GetName(),
              ". Error path is : ", inPath);
         Question question;
-        question.mKind = 0;
+        question.mKind = QuestionKind::kSave;
         question.mTitle = "User Folder Error";
         question.mMessage =
             "Hard drives cannot be added as a user folder.\nOnly folders containing audio files can be added.";
@@ -145,7 +145,7 @@ void MCBFileBrowser::SaveAs()
         // Without a save folder the file would land wherever the host's working folder is.
         VLOG("gui", CLog::kError, GetName(), " : no user folder to save into");
         Question question;
-        question.mKind = 0;
+        question.mKind = QuestionKind::kSave;
         question.mTitle = "Save As";
         question.mMessage = "There is no user folder to save into.";
         question.mCancel.clear();
@@ -167,7 +167,7 @@ bool MCBFileBrowser::OnSaveName(const std::string& inName)
     case MCBFileTree::SaveAsPlan::Action::AskReplace:
     {
         Question question;
-        question.mKind = 0;
+        question.mKind = QuestionKind::kSave;
         question.mMessage = plan.mPrompt;
         question.mOnOk = [this, path = plan.mPath] { SaveImpl(path); };
         Ask(std::move(question));
@@ -226,7 +226,7 @@ void MCBFileBrowser::DeleteItemWithConfirmation(MCBTreeNode* inNode)
     if (file->mParent != GetTree() || !MCBFileTree::ContainsFolder(mUserFolders, path))
         return;
     Question question;
-    question.mKind = 1;
+    question.mKind = QuestionKind::kDelete;
     question.mTitle = "Remove Folder";
     question.mMessage = "Are you sure you want to remove this folder (it will not be deleted from the disk) ?";
     question.mOnOk = [this, path]

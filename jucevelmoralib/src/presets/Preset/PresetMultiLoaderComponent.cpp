@@ -85,6 +85,14 @@ struct LoadingPhase
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<PresetMultiLoaderComponent> PresetMultiLoaderComponent::kSlots[] = {
+    {"presetchanged", &PresetMultiLoaderComponent::OnPresetChanged},
+    {"presetmodified", &PresetMultiLoaderComponent::OnPresetModified},
+    {"EditPreviousGroup", &PresetMultiLoaderComponent::EditPreviousGroup},
+    {"EditNextGroup", &PresetMultiLoaderComponent::EditNextGroup},
+    {"SetSingleName", &PresetMultiLoaderComponent::SetSingleNameSlot},
+};
+
 PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& inName, IPresetManager& ioManager,
                                                        const PresetMultiLoaderAttributes& inAttributes, unsigned inSlot)
     : SmartComponent(inName),
@@ -98,30 +106,42 @@ PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& inName
     RegisterSignal("CurrentGroupChanged_PresetName", DeclarativeUI::e_void_string, &mCurrentGroupNameChanged);
     RegisterSignal("CurrentGroupChanged_Id", DeclarativeUI::e_void_string, &mCurrentGroupIdChanged);
     RegisterSignal("SingleWasReset", DeclarativeUI::e_void_int, &mSingleWasReset);
-    RegisterSlot(
-        "presetchanged", DeclarativeUI::e_void_string,
-        std::function<void(const std::string&)>([this](const std::string& inName) { LoadPresetIntoGroup(inName); }));
-    RegisterSlot("presetmodified", DeclarativeUI::e_void_int,
-                 std::function<void(int)>(
-                     [this](int inIndex)
-                     {
-                         mPresetManager.SetPresetModified(true);
-                         if (mPresetManager.HasListeners())
-                         {
-                             mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
-                             mPresetManager.mNotifiedSlot = inIndex;
-                             mPresetManager.mNotifiedPart = -1;
-                             mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
-                         }
-                         RefreshSingleName(inIndex);
-                     }));
-    RegisterSlot("EditPreviousGroup", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string&) { ChangeCurrentGroup(-1); }));
-    RegisterSlot("EditNextGroup", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string&) { ChangeCurrentGroup(1); }));
-    RegisterSlot("SetSingleName", DeclarativeUI::e_void_string_int,
-                 std::function<void(const std::string&, int)>([this](const std::string& inName, int inSingle)
-                                                              { SetSingleName(inName, inSingle); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void PresetMultiLoaderComponent::OnPresetChanged(const std::string& inName)
+{
+    LoadPresetIntoGroup(inName);
+}
+
+void PresetMultiLoaderComponent::OnPresetModified(int inIndex)
+{
+    mPresetManager.SetPresetModified(true);
+    if (mPresetManager.HasListeners())
+    {
+        mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
+        mPresetManager.mNotifiedSlot = inIndex;
+        mPresetManager.mNotifiedPart = -1;
+        mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+    }
+    RefreshSingleName(inIndex);
+}
+
+void PresetMultiLoaderComponent::EditPreviousGroup(const std::string&)
+{
+    ChangeCurrentGroup(-1);
+}
+
+void PresetMultiLoaderComponent::EditNextGroup(const std::string&)
+{
+    ChangeCurrentGroup(1);
+}
+
+void PresetMultiLoaderComponent::SetSingleNameSlot(const std::string& inName, int inSingle)
+{
+    SetSingleName(inName, inSingle);
 }
 
 PresetMultiLoaderComponent::~PresetMultiLoaderComponent()

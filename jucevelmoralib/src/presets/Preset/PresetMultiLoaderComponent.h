@@ -5,6 +5,7 @@
 // Singles holding the same preset form a group; a load into one single loads its whole group as one
 // undo step. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/PresetSavePopup.h"
@@ -116,6 +117,15 @@ protected:
     int mCurrentGroup = -1;
 
 private:
+    // Slots.
+    void OnPresetChanged(const std::string& inName);
+    void OnPresetModified(int inIndex);
+    void EditPreviousGroup(const std::string&);
+    void EditNextGroup(const std::string&);
+    void SetSingleNameSlot(const std::string& inName, int inSingle);
+
+    static const DeclarativeUI::SlotRow<PresetMultiLoaderComponent> kSlots[];
+
     boost::signals2::signal<void(int, int)> mChildrenStateChanged;
     boost::signals2::signal<void(const std::string&)> mCurrentGroupNameChanged;
     boost::signals2::signal<void(const std::string&)> mCurrentGroupIdChanged;

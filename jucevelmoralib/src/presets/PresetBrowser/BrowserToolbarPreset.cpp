@@ -224,58 +224,94 @@ void BrowserToolbarPreset::ApplySettings(const Settings& inSettings, Declarative
         mUsingPlaylists = text->second == "1";
 }
 
+constinit const DeclarativeUI::SignalRow<BrowserToolbarPreset> BrowserToolbarPreset::kSignals[] = {
+    {"CustomItemClicked", &BrowserToolbarPreset::mCustomItemClicked},
+    {"LoadAnyPreset", &BrowserToolbarPreset::mLoadAnyPreset},
+    {"LoadPreset", &BrowserToolbarPreset::mLoadPreset},
+    {"LoadPresetMulti", &BrowserToolbarPreset::mLoadPresetMulti},
+    {"IsPlaylistPreset", &BrowserToolbarPreset::mIsPlaylistPresetSignal},
+    {"ChangeCurrentPresetName", &BrowserToolbarPreset::mChangeCurrentPresetName},
+    {"ChangeCurrentPresetMultiName", &BrowserToolbarPreset::mChangeCurrentPresetMultiName},
+    {"StartLoadPresetMulti", &BrowserToolbarPreset::mStartLoadPresetMulti},
+    {"StopLoadPresetMulti", &BrowserToolbarPreset::mStopLoadPresetMulti},
+    {"StartLoadPreset", &BrowserToolbarPreset::mStartLoadPreset},
+    {"StopLoadPreset", &BrowserToolbarPreset::mStopLoadPreset},
+    {"OpenAudioSettings", &BrowserToolbarPreset::mOpenAudioSettings},
+    {"OpenAbout", &BrowserToolbarPreset::mOpenAbout},
+    {"ImportSuccessful", &BrowserToolbarPreset::mImportSuccessful},
+    {"Save", &BrowserToolbarPreset::mSave},
+    {"SaveDone", &BrowserToolbarPreset::mSaveDone},
+    {"TutoClicked", &BrowserToolbarPreset::mTutoClicked},
+    {"ZoomIn", &BrowserToolbarPreset::mZoomIn},
+    {"ZoomOut", &BrowserToolbarPreset::mZoomOut},
+    {"PresetLoadedAllDone", &BrowserToolbarPreset::mPresetLoadedAllDone},
+    {"DeletePreset", &BrowserToolbarPreset::mDeletePreset},
+    {"DeletePlaylistPreset", &BrowserToolbarPreset::mDeletePlaylistPreset},
+    {"IsStandalone", &BrowserToolbarPreset::mIsStandaloneSignal},
+    {"CreateNewPlaylist", &BrowserToolbarPreset::mCreateNewPlaylist},
+    {"PresetSelectedInToolbar", &BrowserToolbarPreset::mPresetSelectedInToolbar},
+    {"DiscoverSimilarPresets", &BrowserToolbarPreset::mDiscoverSimilarPresets},
+};
+
+constinit const DeclarativeUI::SlotRow<BrowserToolbarPreset> BrowserToolbarPreset::kSlots[] = {
+    {"SetAudioSettingsEnabled", &BrowserToolbarPreset::SetAudioSettingsEnabled},
+    {"ResultListChanged", &BrowserToolbarPreset::OnResultListChanged},
+    {"NewPresetToLoad", &BrowserToolbarPreset::LoadPresetFile},
+    {"Save", &BrowserToolbarPreset::SaveCurrent},
+    {"SaveAs", &BrowserToolbarPreset::SaveCurrentAs},
+    {"OpenSettingsMenu", &BrowserToolbarPreset::ShowSettingsMenu},
+    {"ConvertSingleToMulti", &BrowserToolbarPreset::ConvertSingleToMulti},
+    {"ConvertSingleToMultiWithoutDuplicatingChild", &BrowserToolbarPreset::ConvertSingleToMultiWithoutDuplicatingChild},
+    {"ConvertMultiToSingle", &BrowserToolbarPreset::ConvertMultiToSingle},
+    {"PresetInfoMenuClicked", &BrowserToolbarPreset::ShowPresetContextMenu},
+    {"LoadPreviousOrNextPreset", &BrowserToolbarPreset::LoadPreviousOrNextPreset},
+    {"FocusToolbar", &BrowserToolbarPreset::FocusToolbar},
+};
+
 void BrowserToolbarPreset::RegisterSignalsAndSlots()
 {
-    using namespace DeclarativeUI;
-    RegisterSignal("CustomItemClicked", e_void_int, &mCustomItemClicked);
-    RegisterSignal("LoadAnyPreset", e_void_void, &mLoadAnyPreset);
-    RegisterSignal("LoadPreset", e_void_void, &mLoadPreset);
-    RegisterSignal("LoadPresetMulti", e_void_void, &mLoadPresetMulti);
-    RegisterSignal("IsPlaylistPreset", e_void_int, &mIsPlaylistPresetSignal);
-    RegisterSignal("ChangeCurrentPresetName", e_void_string, &mChangeCurrentPresetName);
-    RegisterSignal("ChangeCurrentPresetMultiName", e_void_string, &mChangeCurrentPresetMultiName);
-    RegisterSignal("StartLoadPresetMulti", e_void_void, &mStartLoadPresetMulti);
-    RegisterSignal("StopLoadPresetMulti", e_void_void, &mStopLoadPresetMulti);
-    RegisterSignal("StartLoadPreset", e_void_void, &mStartLoadPreset);
-    RegisterSignal("StopLoadPreset", e_void_void, &mStopLoadPreset);
-    RegisterSignal("OpenAudioSettings", e_void_void, &mOpenAudioSettings);
-    RegisterSignal("OpenAbout", e_void_void, &mOpenAbout);
-    RegisterSignal("ImportSuccessful", e_void_void, &mImportSuccessful);
-    RegisterSignal("Save", e_void_int, &mSave);
-    RegisterSignal("SaveDone", e_void_void, &mSaveDone);
-    RegisterSignal("TutoClicked", e_void_void, &mTutoClicked);
-    RegisterSignal("ZoomIn", e_void_void, &mZoomIn);
-    RegisterSignal("ZoomOut", e_void_void, &mZoomOut);
-    RegisterSignal("PresetLoadedAllDone", e_void_void, &mPresetLoadedAllDone);
-    RegisterSignal("DeletePreset", e_void_void, &mDeletePreset);
-    RegisterSignal("DeletePlaylistPreset", e_void_void, &mDeletePlaylistPreset);
-    RegisterSignal("IsStandalone", e_void_int, &mIsStandaloneSignal);
-    RegisterSignal("CreateNewPlaylist", e_void_void, &mCreateNewPlaylist);
-    RegisterSignal("PresetSelectedInToolbar", e_void_void, &mPresetSelectedInToolbar);
-    RegisterSignal("DiscoverSimilarPresets", e_void_void, &mDiscoverSimilarPresets);
+    DeclarativeUI::RegisterSignals(*this, kSignals);
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
 
-    RegisterSlot<void(int)>("SetAudioSettingsEnabled", e_void_int,
-                            [this](int inValue) { mAudioSettingsEnabled = inValue > 0; });
-    RegisterSlot<void()>("ResultListChanged", e_void_void, [] {});
-    RegisterSlot<void(const std::string&, int)>("NewPresetToLoad", e_void_string_int,
-                                                [this](const std::string& inPath, int inSlot)
-                                                { LoadPresetFile(inPath, inSlot); });
-    RegisterSlot<void()>("Save", e_void_void, [this] { RequestSave(false, 0); });
-    RegisterSlot<void()>("SaveAs", e_void_void, [this] { RequestSave(true, 0); });
-    RegisterSlot<void()>("OpenSettingsMenu", e_void_void, [this] { ShowSettingsMenu(); });
-    RegisterSlot<void()>("ConvertSingleToMulti", e_void_void,
-                         [this]
-                         { mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, true); });
-    RegisterSlot<void()>(
-        "ConvertSingleToMultiWithoutDuplicatingChild", e_void_void,
-        [this] { mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, false); });
-    RegisterSlot<void()>("ConvertMultiToSingle", e_void_void,
-                         [this]
-                         { mPresetManager.ConvertPresetToQuillBaySlot(mPresetManager.mCurrentPreset, 0, false); });
-    RegisterSlot<void()>("PresetInfoMenuClicked", e_void_void, [this] { ShowPresetContextMenu(); });
-    RegisterSlot<void(int)>("LoadPreviousOrNextPreset", e_void_int,
-                            [this](int inNext) { inNext != 0 ? LoadNextPreset() : LoadPreviousPreset(); });
-    RegisterSlot<void()>("FocusToolbar", e_void_void, [this] { FocusToolbar(); });
+// ---- Slots ----
+
+void BrowserToolbarPreset::SetAudioSettingsEnabled(int inValue)
+{
+    mAudioSettingsEnabled = inValue > 0;
+}
+
+// Accepted so that layouts may connect it; the toolbar shows nothing of the result list.
+void BrowserToolbarPreset::OnResultListChanged() {}
+
+void BrowserToolbarPreset::SaveCurrent()
+{
+    RequestSave(false, 0);
+}
+
+void BrowserToolbarPreset::SaveCurrentAs()
+{
+    RequestSave(true, 0);
+}
+
+void BrowserToolbarPreset::ConvertSingleToMulti()
+{
+    mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, true);
+}
+
+void BrowserToolbarPreset::ConvertSingleToMultiWithoutDuplicatingChild()
+{
+    mPresetManager.ConvertQuillBaySlotToPluginSingle(mPresetManager.mCurrentPreset, 0, false);
+}
+
+void BrowserToolbarPreset::ConvertMultiToSingle()
+{
+    mPresetManager.ConvertPresetToQuillBaySlot(mPresetManager.mCurrentPreset, 0, false);
+}
+
+void BrowserToolbarPreset::LoadPreviousOrNextPreset(int inNext)
+{
+    inNext != 0 ? LoadNextPreset() : LoadPreviousPreset();
 }
 
 PresetBrowserController& BrowserToolbarPreset::GetController() const

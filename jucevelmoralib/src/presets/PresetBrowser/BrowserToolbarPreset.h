@@ -6,6 +6,7 @@
 // export and import and the tool windows are reached through seams, so that nothing here runs a
 // nested message loop and tests can answer for the user. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetToolbarView.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -375,6 +376,19 @@ private:
         return previous;
     }
     void RegisterSignalsAndSlots();
+    // Slots.
+    void SetAudioSettingsEnabled(int inValue);
+    void OnResultListChanged();
+    void SaveCurrent();
+    void SaveCurrentAs();
+    void ConvertSingleToMulti();
+    void ConvertSingleToMultiWithoutDuplicatingChild();
+    void ConvertMultiToSingle();
+    void LoadPreviousOrNextPreset(int inNext);
+
+    static const DeclarativeUI::SignalRow<BrowserToolbarPreset> kSignals[];
+    static const DeclarativeUI::SlotRow<BrowserToolbarPreset> kSlots[];
+
     void ApplyPresetListChoice(const PresetListChoice& inChoice);
     void Step(bool inNext);
 };

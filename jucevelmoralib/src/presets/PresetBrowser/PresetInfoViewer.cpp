@@ -77,6 +77,18 @@ void SetEnabledFlag(DeclarativeUI::SmartComponent* ioComponent, bool inEnabled)
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<PresetInfoViewer> PresetInfoViewer::kSlots[] = {
+    {"AddOrRemoveCharacteristicsView", &PresetInfoViewer::AddOrRemoveCharacteristicsView},
+    {"AddOrRemoveCharacteristicsSet", &PresetInfoViewer::AddOrRemoveCharacteristicsSet},
+    {"UpdateInfo", &PresetInfoViewer::RefreshFromCurrentPreset},
+    {"component-event", &PresetInfoViewer::OnComponentEvent},
+    {"SaveChanges", &PresetInfoViewer::SaveChanges},
+    {"SavePreset", &PresetInfoViewer::SavePreset},
+    {"delete-preset", &PresetInfoViewer::DeletePreset},
+    {"SaveAndLoadNextPreset", &PresetInfoViewer::SaveAndLoadNextPreset},
+    {"ToggleEdit", &PresetInfoViewer::ToggleEdit},
+};
+
 PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& ioManager)
     : SmartComponent(inName),
       ISmartComponentListener(inName + "_Listener"),
@@ -89,36 +101,47 @@ PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& io
     using namespace DeclarativeUI;
     for (const char* name : {"SaveAs", "Save", "DisableEdit"})
         RegisterSignal(name, e_void_void, &mSignals[name]);
-    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsView", e_void_string_int,
-                                                [this](const std::string& inName, int inState)
-                                                {
-                                                    AddOrRemoveInView(inName, inState);
-                                                    CommitEdits();
-                                                });
-    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsSet", e_void_string_int,
-                                                [this](const std::string& inName, int inState)
-                                                {
-                                                    AddOrRemoveInSet(inName, inState);
-                                                    CommitEdits();
-                                                });
-    RegisterSlot<void()>("UpdateInfo", e_void_void, [this] { RefreshFromCurrentPreset(); });
-    RegisterSlot<void(const std::string&, int)>("component-event", e_void_string_int,
-                                                [this](const std::string&, int) { RefreshFromCurrentPreset(); });
-    RegisterSlot<void()>("SaveChanges", e_void_void, [this] { CommitEdits(); });
-    RegisterSlot<void(int)>("SavePreset", e_void_int, [this](int inValue) { SavePreset(inValue); });
-    RegisterSlot<void()>("delete-preset", e_void_void, [this] { DeletePreset(); });
-    RegisterSlot<void()>("SaveAndLoadNextPreset", e_void_void,
-                         [this]
-                         {
-                             CommitEdits();
-                             LoadNextResult();
-                         });
-    RegisterSlot<void(int)>("ToggleEdit", e_void_int, [this](int inOn) { EnableEditors(inOn != 0); });
+    RegisterSlots(*this, kSlots);
 }
 
 PresetInfoViewer::~PresetInfoViewer()
 {
     mPresetManager.RemoveListener(this);
+}
+
+// ---- Slots ----
+
+void PresetInfoViewer::AddOrRemoveCharacteristicsView(const std::string& inName, int inState)
+{
+    AddOrRemoveInView(inName, inState);
+    CommitEdits();
+}
+
+void PresetInfoViewer::AddOrRemoveCharacteristicsSet(const std::string& inName, int inState)
+{
+    AddOrRemoveInSet(inName, inState);
+    CommitEdits();
+}
+
+void PresetInfoViewer::OnComponentEvent(const std::string& /*inName*/, int /*inValue*/)
+{
+    RefreshFromCurrentPreset();
+}
+
+void PresetInfoViewer::SaveChanges()
+{
+    CommitEdits();
+}
+
+void PresetInfoViewer::SaveAndLoadNextPreset()
+{
+    CommitEdits();
+    LoadNextResult();
+}
+
+void PresetInfoViewer::ToggleEdit(int inOn)
+{
+    EnableEditors(inOn != 0);
 }
 
 std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode,

@@ -4,6 +4,7 @@
 // presets selected in the result list share, and writes edits through the browser controller.
 // Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -76,6 +77,16 @@ public:
     bool mEditableCharacteristics = true;
 
 private:
+    // Slots.
+    void AddOrRemoveCharacteristicsView(const std::string& inName, int inState);
+    void AddOrRemoveCharacteristicsSet(const std::string& inName, int inState);
+    void OnComponentEvent(const std::string& inName, int inValue);
+    void SaveChanges();
+    void SaveAndLoadNextPreset();
+    void ToggleEdit(int inOn);
+
+    static const DeclarativeUI::SlotRow<PresetInfoViewer> kSlots[];
+
     // Editing rights of the selection itself, before the preset's own lock.
     bool IsSelectionEditable() const;
     bool IsCurrentPresetEditable() const;

@@ -212,50 +212,56 @@ bool SimpleFilledComponent::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<SimpleFilledComponent> SimpleFilledComponent::kSlots[] = {
+    {"FillWithNames", &SimpleFilledComponent::FillWithNames},
+    {"SelectedNames", &SimpleFilledComponent::SetSelectedNamesText},
+    {"ClearSelection", &SimpleFilledComponent::ClearSelectionOnly},
+    {"ClearSelectionAndRefilter", &SimpleFilledComponent::ClearSelectionAndRefilter},
+    {"SetTextColorActive", &SimpleFilledComponent::SetTextColourActive},
+    {"ScrollPrevious", &SimpleFilledComponent::ScrollPrevious},
+    {"ScrollNext", &SimpleFilledComponent::ScrollNext},
+    {"ShowAll", &SimpleFilledComponent::ShowAll},
+    {"FocusFirstButton", &SimpleFilledComponent::FocusFirstButton},
+    {"GrabKeyboardFocus", &SimpleFilledComponent::GrabKeyboardFocus},
+};
+
 bool SimpleFilledComponent::RegisterSlotImpl(const std::string& inName)
 {
-    const std::string owner = getName().toStdString();
-    if (inName == "FillWithNames")
-        RegisterSlot<void(const std::string&)>(
-            inName, e_void_string,
-            [this](const std::string& inText)
-            {
-                const auto names = Split(inText);
-                SetNames(names, 0, true);
-                SetSelectedNames(names, false);
-            },
-            owner);
-    else if (inName == "SelectedNames")
-        RegisterSlot<void(const std::string&)>(
-            inName, e_void_string, [this](const std::string& inText) { SetSelectedNames(Split(inText), false); },
-            owner);
-    else if (inName == "ClearSelection")
-        RegisterSlot<void()>(
-            inName, e_void_void, [this] { ClearSelection(false); }, owner);
-    else if (inName == "ClearSelectionAndRefilter")
-        RegisterSlot<void()>(
-            inName, e_void_void, [this] { ClearSelection(true); }, owner);
-    else if (inName == "SetTextColorActive")
-        RegisterSlot<void(const std::string&)>(
-            inName, e_void_string, [this](const std::string& inText) { SetTextColourActive(inText); }, owner);
-    else if (inName == "ScrollPrevious")
-        RegisterSlot<void()>(
-            inName, e_void_void, [this] { ScrollPrevious(); }, owner);
-    else if (inName == "ScrollNext")
-        RegisterSlot<void()>(
-            inName, e_void_void, [this] { ScrollNext(); }, owner);
-    else if (inName == "ShowAll")
-        RegisterSlot<void(int)>(
-            inName, e_void_int, [this](int inValue) { ShowAll(inValue); }, owner);
-    else if (inName == "FocusFirstButton")
-        RegisterSlot<void(int)>(
-            inName, e_void_int, [this](int) { FocusFirstOrLastItem(true); }, owner);
-    else if (inName == "GrabKeyboardFocus")
-        RegisterSlot<void(int)>(
-            inName, e_void_int, [this](int) { grabKeyboardFocus(); }, owner);
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void SimpleFilledComponent::FillWithNames(const std::string& inText)
+{
+    const auto names = Split(inText);
+    SetNames(names, 0, true);
+    SetSelectedNames(names, false);
+}
+
+void SimpleFilledComponent::SetSelectedNamesText(const std::string& inText)
+{
+    SetSelectedNames(Split(inText), false);
+}
+
+void SimpleFilledComponent::ClearSelectionOnly()
+{
+    ClearSelection(false);
+}
+
+void SimpleFilledComponent::ClearSelectionAndRefilter()
+{
+    ClearSelection(true);
+}
+
+void SimpleFilledComponent::FocusFirstButton(int /*inValue*/)
+{
+    FocusFirstOrLastItem(true);
+}
+
+void SimpleFilledComponent::GrabKeyboardFocus(int /*inValue*/)
+{
+    grabKeyboardFocus();
 }
 
 void SimpleFilledComponent::EmitVoid(const std::string& inName)

@@ -5,6 +5,7 @@
 // and selection state and keyboard navigation, and talks to the rest of the GUI through named
 // signals and slots and its virtual operations. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/AccessibleTiles.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/presets/PresetBrowser/EditableButton.h"
@@ -293,6 +294,16 @@ protected:
     TextInputPopup* mTextInputPopup = nullptr;
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void FillWithNames(const std::string& inText);
+    void SetSelectedNamesText(const std::string& inText);
+    void ClearSelectionOnly();
+    void ClearSelectionAndRefilter();
+    void FocusFirstButton(int inValue);
+    void GrabKeyboardFocus(int inValue);
+
+    static const DeclarativeUI::SlotRow<SimpleFilledComponent> kSlots[];
+
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mStringSignals;

@@ -29,6 +29,14 @@ std::unique_ptr<Lumaket> Lumaket::Create(const std::string& inName, IPresetManag
     return std::make_unique<Lumaket>(inName, *controller);
 }
 
+constinit const DeclarativeUI::SlotRow<Lumaket> Lumaket::kSlots[] = {
+    {"LumaketOpened", &Lumaket::LumaketOpened},
+    {"LumaketFreeTabOpened", &Lumaket::LumaketFreeTabOpened},
+    {"FilterBanks", &Lumaket::FilterBanks},
+    {"OpenPackPage", &Lumaket::OpenPackPage},
+    {"StopPlayingAudioDemo", &Lumaket::StopPlayingAudioDemo},
+};
+
 Lumaket::Lumaket(const std::string& inName, LumaketController& ioController)
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mController(ioController)
 {
@@ -43,35 +51,41 @@ Lumaket::Lumaket(const std::string& inName, LumaketController& ioController)
     RegisterSignal("ShowNoResults", e_void_int, &mShowNoResults);
     RegisterSignal("NoResultsMessage", e_void_string, &mNoResultsMessage);
 
-    RegisterSlot<void(int)>("LumaketOpened", e_void_int,
-                            [this](int inOpened)
-                            {
-                                if (inOpened != 0)
-                                    for (SmartComponent* badge : {mLeftPanelBadge, mToolbarBadge})
-                                        if (badge != nullptr && badge->isVisible())
-                                            badge->setVisible(false);
-                                mController.SetStoreShown(inOpened != 0);
-                            });
-    RegisterSlot<void()>("LumaketFreeTabOpened", e_void_void,
-                         [this]
-                         {
-                             if (mFreeTabBadge != nullptr && mFreeTabBadge->isVisible())
-                                 mFreeTabBadge->setVisible(false);
-                         });
-    RegisterSlot<void(const std::string&)>("FilterBanks", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mController.mSearchText = inText;
-                                               mController.ReloadPackLists(false);
-                                           });
-    RegisterSlot<void(const std::string&)>("OpenPackPage", e_void_string,
-                                           [this](const std::string& inName) { mController.OpenPackByName(inName); });
-    RegisterSlot<void()>("StopPlayingAudioDemo", e_void_void,
-                         [this]
-                         {
-                             if (IPresetManager* manager = mController.GetPresetManager())
-                                 manager->StopAudioDemo();
-                         });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void Lumaket::LumaketOpened(int inOpened)
+{
+    if (inOpened != 0)
+        for (SmartComponent* badge : {mLeftPanelBadge, mToolbarBadge})
+            if (badge != nullptr && badge->isVisible())
+                badge->setVisible(false);
+    mController.SetStoreShown(inOpened != 0);
+}
+
+void Lumaket::LumaketFreeTabOpened()
+{
+    if (mFreeTabBadge != nullptr && mFreeTabBadge->isVisible())
+        mFreeTabBadge->setVisible(false);
+}
+
+void Lumaket::FilterBanks(const std::string& inText)
+{
+    mController.mSearchText = inText;
+    mController.ReloadPackLists(false);
+}
+
+void Lumaket::OpenPackPage(const std::string& inName)
+{
+    mController.OpenPackByName(inName);
+}
+
+void Lumaket::StopPlayingAudioDemo()
+{
+    if (IPresetManager* manager = mController.GetPresetManager())
+        manager->StopAudioDemo();
 }
 
 Lumaket::~Lumaket()

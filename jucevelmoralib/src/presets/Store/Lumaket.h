@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Store/LumaketController.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/ResultList.h"
@@ -75,6 +76,15 @@ public:
     StoreResultList* GetStoreResultList() const noexcept { return mPresetList; }
 
 private:
+    // Slots.
+    void LumaketOpened(int inOpened);
+    void LumaketFreeTabOpened();
+    void FilterBanks(const std::string& inText);
+    void OpenPackPage(const std::string& inName);
+    void StopPlayingAudioDemo();
+
+    static const DeclarativeUI::SlotRow<Lumaket> kSlots[];
+
     void ShowComment(const std::string& inComment);
     void SetBadges(std::initializer_list<DeclarativeUI::SmartComponent*> inBadges, const std::string& inQuery);
 

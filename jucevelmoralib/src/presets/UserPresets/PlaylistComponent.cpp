@@ -80,6 +80,12 @@ void PresetsDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.drawText(ToJuceText(mEntry.typeName), m + w + third, 0, third, h, justification, true);
 }
 
+constinit const DeclarativeUI::SlotRow<PlaylistComponent> PlaylistComponent::kSlots[] = {
+    {"DeleteSelectedPresets", &PlaylistComponent::DeleteSelectedPresets},
+    {"CreateNewSong", &PlaylistComponent::CreateNewSong},
+    {"PlaylistMenuClicked", &PlaylistComponent::PlaylistMenuClicked},
+};
+
 PlaylistComponent::PlaylistComponent(const std::string& inName, IPlaylistController* inController)
     : UserPresetsViewBase(inName), mController(inController)
 {
@@ -88,14 +94,29 @@ PlaylistComponent::PlaylistComponent(const std::string& inName, IPlaylistControl
     RegisterSignal("RenamePlaylist", DeclarativeUI::e_void_void, &mRenamePlaylist);
     RegisterSignal("DeletePlaylist", DeclarativeUI::e_void_void, &mDeletePlaylist);
     RegisterSignal("ExportPlaylist", DeclarativeUI::e_void_void, &mExportPlaylist);
-    RegisterSlot<void()>("DeleteSelectedPresets", DeclarativeUI::e_void_void, [this] { DeleteCurrentPreset(); });
-    RegisterSlot<void()>("CreateNewSong", DeclarativeUI::e_void_void, [this] { OpenPopupAddSong(); });
-    RegisterSlot<void()>("PlaylistMenuClicked", DeclarativeUI::e_void_void, [this] { OpenPlaylistMenu(); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     if (mController != nullptr)
     {
         mController->AddView(this);
         setWantsKeyboardFocus(true);
     }
+}
+
+// ---- Slots ----
+
+void PlaylistComponent::DeleteSelectedPresets()
+{
+    DeleteCurrentPreset();
+}
+
+void PlaylistComponent::CreateNewSong()
+{
+    OpenPopupAddSong();
+}
+
+void PlaylistComponent::PlaylistMenuClicked()
+{
+    OpenPlaylistMenu();
 }
 
 PlaylistComponent::~PlaylistComponent()

@@ -5,6 +5,7 @@
 // delete, the playlist menu, and drag and drop of rows and of presets from the result lists. Every
 // change goes through the playlist controller. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDragSource.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
@@ -100,6 +101,13 @@ public:
     const std::string& GetDragSourcePlaylist() const noexcept { return mDragSourcePlaylist; }
 
 private:
+    // Slots.
+    void DeleteSelectedPresets();
+    void CreateNewSong();
+    void PlaylistMenuClicked();
+
+    static const DeclarativeUI::SlotRow<PlaylistComponent> kSlots[];
+
     bool IsPresetRowIndex(int inRow) const;
     bool IsSongRowIndex(int inRow) const;
     // The first song row of the song that row belongs to; -1 when none.

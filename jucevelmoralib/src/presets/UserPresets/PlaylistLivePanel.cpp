@@ -149,6 +149,13 @@ void PlaylistLiveComponent::LayoutChildren()
 
 //--- PlaylistLivePanel
 
+constinit const DeclarativeUI::SlotRow<PlaylistLivePanel> PlaylistLivePanel::kSlots[] = {
+    {"previous-preset", &PlaylistLivePanel::PreviousPreset},
+    {"next-preset", &PlaylistLivePanel::NextPreset},
+    {"previous-song", &PlaylistLivePanel::PreviousSong},
+    {"next-song", &PlaylistLivePanel::NextSong},
+};
+
 PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager& inPresetManager)
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mPresetManager(inPresetManager)
 {
@@ -159,21 +166,21 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& inName, IPresetManager& 
     RegisterSignal("preset-name-changed", DeclarativeUI::e_void_string, &mPresetNameChanged);
     RegisterSignal("preset-comments-changed", DeclarativeUI::e_void_string, &mPresetCommentsChanged);
     RegisterSignal("song-preset-name-changed", DeclarativeUI::e_void_string, &mSongPresetNameChanged);
-    RegisterSlot<void()>("previous-preset", DeclarativeUI::e_void_void, [this] { PreviousPreset(); });
-    RegisterSlot<void()>("next-preset", DeclarativeUI::e_void_void, [this] { NextPreset(); });
-    RegisterSlot<void()>("previous-song", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mSelectedSong > 0)
-                                 SelectSong(mSelectedSong - 1);
-                         });
-    RegisterSlot<void()>("next-song", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mController != nullptr &&
-                                 mSelectedSong + 1 < static_cast<int>(mController->GetSongs().size()))
-                                 SelectSong(mSelectedSong + 1);
-                         });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void PlaylistLivePanel::PreviousSong()
+{
+    if (mSelectedSong > 0)
+        SelectSong(mSelectedSong - 1);
+}
+
+void PlaylistLivePanel::NextSong()
+{
+    if (mController != nullptr && mSelectedSong + 1 < static_cast<int>(mController->GetSongs().size()))
+        SelectSong(mSelectedSong + 1);
 }
 
 PlaylistLivePanel::~PlaylistLivePanel()

@@ -5,6 +5,7 @@
 // controller; four signals publish the song and preset names for labels elsewhere. Rebuilt from the
 // controller's rows on every layout and update. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -103,6 +104,12 @@ public:
     PlaylistLiveComponent* GetLiveComponent() const noexcept { return mLiveComponent; }
 
 private:
+    // Slots.
+    void PreviousSong();
+    void NextSong();
+
+    static const DeclarativeUI::SlotRow<PlaylistLivePanel> kSlots[];
+
     void StopListeningToPresetItems();
     // The first song row of the song; -1 when none.
     int SongRowOf(int inSongIndex) const;

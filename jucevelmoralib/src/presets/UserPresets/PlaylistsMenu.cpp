@@ -1,9 +1,9 @@
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistsMenu.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -29,6 +29,14 @@ PlaylistDetailComponent::PlaylistDetailComponent(const std::string& inName, Play
 {
 }
 
+constinit const DeclarativeUI::SlotRow<PlaylistsMenu> PlaylistsMenu::kSlots[] = {
+    {"ExitPlaylists", &PlaylistsMenu::ExitPlaylists},
+    {"RenameCurrentPlaylist", &PlaylistsMenu::RenameCurrentPlaylist},
+    {"DeleteCurrentPlaylist", &PlaylistsMenu::DeleteCurrentPlaylist},
+    {"ExportCurrentPlaylist", &PlaylistsMenu::ExportCurrentPlaylist},
+    {"DragEnded", &PlaylistsMenu::DragEnded},
+};
+
 PlaylistsMenu::PlaylistsMenu(const std::string& inName, IPresetManager& inPresetManager,
                              IPlaylistController* inController)
     : UserPresetsViewBase(inName), mController(inController), mPresetManager(inPresetManager)
@@ -36,31 +44,7 @@ PlaylistsMenu::PlaylistsMenu(const std::string& inName, IPresetManager& inPreset
     mDrawSeparators = false;
     RegisterSignal("OpenPlaylistsView", DeclarativeUI::e_void_void, &mOpenPlaylistsViewSignal);
     RegisterSignal("OpenAllSoundsView", DeclarativeUI::e_void_void, &mOpenAllSoundsViewSignal);
-    RegisterSlot<void()>("ExitPlaylists", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mController != nullptr)
-                                 mController->ExitPlaylists();
-                         });
-    RegisterSlot<void()>("RenameCurrentPlaylist", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mController != nullptr)
-                                 OpenPopupRenamePlaylist(mController->GetCurrentPlaylist());
-                         });
-    RegisterSlot<void()>("DeleteCurrentPlaylist", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mController != nullptr)
-                                 OpenPopupDeletePlaylist(mController->GetCurrentPlaylist());
-                         });
-    RegisterSlot<void()>("ExportCurrentPlaylist", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (mController != nullptr)
-                                 ExportPlaylist(mController->GetCurrentPlaylist());
-                         });
-    RegisterSlot<void()>("DragEnded", DeclarativeUI::e_void_void, [this] { EndPresetDrag(); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     if (mController != nullptr)
     {
         mController->SetPlaylistsMenu(this);
@@ -71,6 +55,37 @@ PlaylistsMenu::PlaylistsMenu(const std::string& inName, IPresetManager& inPreset
         }
         mController->ReloadPlaylists();
     }
+}
+
+// ---- Slots ----
+
+void PlaylistsMenu::ExitPlaylists()
+{
+    if (mController != nullptr)
+        mController->ExitPlaylists();
+}
+
+void PlaylistsMenu::RenameCurrentPlaylist()
+{
+    if (mController != nullptr)
+        OpenPopupRenamePlaylist(mController->GetCurrentPlaylist());
+}
+
+void PlaylistsMenu::DeleteCurrentPlaylist()
+{
+    if (mController != nullptr)
+        OpenPopupDeletePlaylist(mController->GetCurrentPlaylist());
+}
+
+void PlaylistsMenu::ExportCurrentPlaylist()
+{
+    if (mController != nullptr)
+        ExportPlaylist(mController->GetCurrentPlaylist());
+}
+
+void PlaylistsMenu::DragEnded()
+{
+    EndPresetDrag();
 }
 
 PlaylistsMenu::~PlaylistsMenu()
@@ -558,8 +573,8 @@ std::unique_ptr<NewPlaylistButton> NewPlaylistButton::Create(const XmlNode& inNo
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     button->SetToggleAttributes(toggle);
     button->mHoverTextColour = toggle.mHoverTextColour;
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    if (XMLUtils::GetAttribute<bool>("is-icon", &inNode, style, false, ioShared.GetDoubleConstants()))
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    if (reader.Flag("is-icon", false))
         button->SetIconAttributes(GetIconAttribute(inNode, ioShared));
     return button;
 }

@@ -5,6 +5,7 @@
 // join that playlist, and a preset resting 400 ms over an entry opens it), and the button that makes
 // a new playlist, empty or from presets. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetDragSource.h"
 #include "jucevelmoralib/src/presets/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
@@ -73,6 +74,15 @@ public:
     std::optional<size_t> GetOpenedDuringDragIndex() const noexcept { return mOpenedDuringDragIndex; }
 
 private:
+    // Slots.
+    void ExitPlaylists();
+    void RenameCurrentPlaylist();
+    void DeleteCurrentPlaylist();
+    void ExportCurrentPlaylist();
+    void DragEnded();
+
+    static const DeclarativeUI::SlotRow<PlaylistsMenu> kSlots[];
+
     void EndPresetDrag();
 
     IPlaylistController* mController;

@@ -74,6 +74,12 @@ void TagDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.fillEllipse(x, 0.3f * fh + m, d, d);
 }
 
+constinit const DeclarativeUI::SlotRow<TagsListComponent> TagsListComponent::kSlots[] = {
+    {"ExitTagsMode", &TagsListComponent::ExitTagsMode},
+    {"ToggleEditMode", &TagsListComponent::ToggleEditMode},
+    {"ShouldHideEditButton", &TagsListComponent::ShouldHideEditButton},
+};
+
 TagsListComponent::TagsListComponent(const std::string& inName, TagsController& inController)
     : UserPresetsViewBase(inName), mController(inController)
 {
@@ -85,20 +91,27 @@ TagsListComponent::TagsListComponent(const std::string& inName, TagsController& 
     RegisterSignal("SetEditButtonText", DeclarativeUI::e_void_string, &mSetEditButtonText);
     RegisterSignal("OpenAllSoundsView", DeclarativeUI::e_void_void, &mOpenAllSoundsView);
     RegisterSignal("OpenFavoritesView", DeclarativeUI::e_void_void, &mOpenFavoritesView);
-    RegisterSlot<void()>("ExitTagsMode", DeclarativeUI::e_void_void, [this] { mController.SetCurrentTag("", false); });
-    RegisterSlot<void()>("ToggleEditMode", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             mController.SetEditMode(!mController.IsEditMode());
-                             mSetEditButtonText(mController.IsEditMode() ? "Done" : "Edit");
-                             mController.Reload();
-                         });
-    RegisterSlot<void()>("ShouldHideEditButton", DeclarativeUI::e_void_void,
-                         [this]
-                         {
-                             if (!mController.IsEditMode())
-                                 mHideEditButton();
-                         });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void TagsListComponent::ExitTagsMode()
+{
+    mController.SetCurrentTag("", false);
+}
+
+void TagsListComponent::ToggleEditMode()
+{
+    mController.SetEditMode(!mController.IsEditMode());
+    mSetEditButtonText(mController.IsEditMode() ? "Done" : "Edit");
+    mController.Reload();
+}
+
+void TagsListComponent::ShouldHideEditButton()
+{
+    if (!mController.IsEditMode())
+        mHideEditButton();
 }
 
 TagsListComponent::~TagsListComponent()

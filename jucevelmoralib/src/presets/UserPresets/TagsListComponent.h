@@ -4,6 +4,7 @@
 // rename menu, an edit mode with show-in-menu switches, drops of dragged presets onto a tag, and the
 // up and down keys through the tags. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/presets/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/presets/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -76,6 +77,13 @@ public:
     std::optional<size_t> GetDropHoverIndex() const noexcept { return mDropHoverIndex; }
 
 private:
+    // Slots.
+    void ExitTagsMode();
+    void ToggleEditMode();
+    void ShouldHideEditButton();
+
+    static const DeclarativeUI::SlotRow<TagsListComponent> kSlots[];
+
     // The names are copied: the item may be rebuilt before the popup answers.
     void OpenRenamePopup(const std::string& inName, const std::string& inDisplayName);
     void FocusItem(int inIndex);

@@ -196,7 +196,7 @@ GroupPresetToValidate::GroupPresetToValidate(int inKind, const std::vector<Prese
       mTab(inTab),
       mController(inController),
       mResults(inResults),
-      mKind(inKind)
+      mKind(static_cast<PresetCheckError>(inKind))
 {
     const std::string name = GetKindDisplayName(inKind);
     if (const std::string_view help = GetPresetCheckFixDescription(static_cast<PresetCheckError>(inKind));

@@ -3,6 +3,7 @@
 // The "Validation" tab: what the last validation found, in an errors and a warnings panel with one
 // foldable group per kind and one line per finding; fixes, help texts and a CSV report.
 
+#include "jucevelmoralib/src/core/PresetBrowser/PresetCheckMessages.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SDLookAndFeel.h"
 #include "jucevelmoralib/src/tools/SoundDesign/SoundDesignerModeController.h"
 
@@ -94,7 +95,7 @@ public:
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;
 
-    int GetKind() const { return mKind; }
+    PresetCheckError GetKind() const { return mKind; }
     bool IsFixable() const { return mFixable; }
     const std::vector<PresetCheckResult>& GetResults() const { return mResults; }
     SoundDesignerModeController& GetController() { return mController; }
@@ -114,7 +115,7 @@ private:
     bool mFixable = false;
     SoundDesignerModeController& mController;
     std::vector<PresetCheckResult> mResults;
-    int mKind = 0;
+    PresetCheckError mKind;
 };
 
 class PresetValidatorContainer : public juce::Component

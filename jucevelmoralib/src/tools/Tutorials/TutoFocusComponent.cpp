@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoFocusComponent.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -73,12 +73,12 @@ std::unique_ptr<TutoFocusComponent> TutoFocusComponent::Create(const rapidxml::x
                                                                const std::string& inName,
                                                                DeclarativeUI::SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     auto overlay = std::make_unique<TutoFocusComponent>(inName, &ioShared);
-    const std::string colour = XMLUtils::GetStringAttribute(ioShared, "focus-color", &inNode, style, "");
+    const std::string colour = reader.Text("focus-color");
     if (!colour.empty())
         overlay->SetFocusColour(JuceVelmoraLib::AColour::ParseColour(ioShared, colour).getARGB());
-    const std::string viewport = XMLUtils::GetStringAttribute(ioShared, "viewport", &inNode, style, "");
+    const std::string viewport = reader.Text("viewport");
     if (!viewport.empty())
     {
         const auto found = ioShared.GetComponents().find(viewport);

@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/tools/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/SignalConnector.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
@@ -65,9 +65,9 @@ std::unique_ptr<TutoZoneSelection> TutoZoneSelection::Create(const rapidxml::xml
                                                              const std::string& inName,
                                                              DeclarativeUI::SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     auto selection = std::make_unique<TutoZoneSelection>(inName);
-    const std::string viewport = XMLUtils::GetStringAttribute(ioShared, "viewport", &inNode, style, "");
+    const std::string viewport = reader.Text("viewport");
     if (viewport.empty())
         return selection;
     const auto found = ioShared.GetComponents().find(viewport);

@@ -72,6 +72,12 @@ std::string GetTutorialDisplayName(const std::string& inName)
     return runs[0];
 }
 
+constinit const DeclarativeUI::SlotRow<TutorialAction> TutorialAction::kSlots[] = {
+    {"LoadTutoHelp", &TutorialAction::LoadTutoHelp},
+    {"CloseTutoHelp", &TutorialAction::CloseTutoHelp},
+    {"CloseTuto", &TutorialAction::CloseTutoSlot},
+};
+
 TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared& ioShared, Settings inSettings)
     : ISmartComponentListener(inName),
       IViewControlled(ioShared.GetParameterControllerGenerator(), {}, nullptr),
@@ -99,48 +105,57 @@ TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared
     RegisterSignal("TutoLaunchedVoid", DeclarativeUI::e_void_void, &mTutoLaunchedVoid);
     RegisterSignal("TutoHelpLaunched", DeclarativeUI::e_void_void, &mTutoHelpLaunched);
     RegisterSignal("TutoClosedVoid", DeclarativeUI::e_void_void, &mTutoClosedVoid);
-    // Slots are GUI callbacks: nothing may leave them.
-    const auto guarded = [](const char* inSlot, std::function<void()> inWork)
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+// Slots are GUI callbacks: nothing may leave them.
+void TutorialAction::RunGuarded(const char* inSlot, const std::function<void()>& inWork)
+{
+    try
     {
-        return std::function<void()>(
-            [inSlot, work = std::move(inWork)]
-            {
-                try
-                {
-                    work();
-                }
-                catch (const std::exception& exception)
-                {
-                    VLOG_AT("gui", CLog::kError, "Tutorials - [", inSlot, "] ", exception.what());
-                }
-            });
-    };
-    RegisterSlot("LoadTutoHelp", DeclarativeUI::e_void_void,
-                 guarded("LoadTutoHelp",
-                         [this]
-                         {
-                             const int32_t row = GetTutoIdFromName(mHostName);
-                             if (row != -1 && row != mCurrentTutorialIndex)
-                             {
-                                 CloseTuto();
-                                 LoadTuto(row);
-                             }
-                         }));
-    RegisterSlot("CloseTutoHelp", DeclarativeUI::e_void_void,
-                 guarded("CloseTutoHelp",
-                         [this]
-                         {
-                             const int32_t row = FindTutorial(mHostName);
-                             if (row != -1 && row == mCurrentTutorialIndex)
-                                 CloseTuto();
-                         }));
-    RegisterSlot("CloseTuto", DeclarativeUI::e_void_void,
-                 guarded("CloseTuto",
-                         [this]
-                         {
-                             if (mCurrentTutorial)
-                                 CloseTuto();
-                         }));
+        inWork();
+    }
+    catch (const std::exception& exception)
+    {
+        VLOG_AT("gui", CLog::kError, "Tutorials - [", inSlot, "] ", exception.what());
+    }
+}
+
+void TutorialAction::LoadTutoHelp()
+{
+    RunGuarded("LoadTutoHelp",
+               [this]
+               {
+                   const int32_t row = GetTutoIdFromName(mHostName);
+                   if (row != -1 && row != mCurrentTutorialIndex)
+                   {
+                       CloseTuto();
+                       LoadTuto(row);
+                   }
+               });
+}
+
+void TutorialAction::CloseTutoHelp()
+{
+    RunGuarded("CloseTutoHelp",
+               [this]
+               {
+                   const int32_t row = FindTutorial(mHostName);
+                   if (row != -1 && row == mCurrentTutorialIndex)
+                       CloseTuto();
+               });
+}
+
+void TutorialAction::CloseTutoSlot()
+{
+    RunGuarded("CloseTuto",
+               [this]
+               {
+                   if (mCurrentTutorial)
+                       CloseTuto();
+               });
 }
 
 TutorialAction::~TutorialAction() = default;

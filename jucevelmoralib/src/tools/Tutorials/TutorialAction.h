@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
@@ -127,6 +128,14 @@ public:
     const std::optional<size_t>& GetCurrentTutorial() const noexcept { return mCurrentTutorial; }
 
 private:
+    // Slots.
+    static void RunGuarded(const char* inSlot, const std::function<void()>& inWork);
+    void LoadTutoHelp();
+    void CloseTutoHelp();
+    void CloseTutoSlot();
+
+    static const DeclarativeUI::SlotRow<TutorialAction> kSlots[];
+
     bool LoadPreset(const std::string& inPreset);
     void HoldAnimators(bool inHeld);
     float MappedToNormalised(const TutoParamValue& inValue);

@@ -105,6 +105,16 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     return animation;
 }
 
+constinit const SlotRow<Animation> Animation::kSlots[] = {
+    {"TrigAnimation", &Animation::TrigAnimation},
+    {"SetImgPath", &Animation::SetImgPathSlot},
+    {"CancelAnimation", &Animation::CancelAnimation},
+    {"ResetAnimationCancelled", &Animation::ResetAnimationCancelled},
+    {"SetRelativeSpeed", &Animation::SetRelativeSpeedSlot},
+    {"SetReversed", &Animation::SetReversedSlot},
+    {"SetEnabled", &Animation::SetEnabled},
+};
+
 Animation::Animation(const std::string& inName, SmartComponent* inComponent, int inTimeMs, int inNbStep,
                      const std::string& inType, const std::string& inImgPath, const std::string& inImgExt,
                      bool inReverse, float inAlphaBegin, float inAlphaEnd, Easing::EasingType inEasing,
@@ -129,15 +139,44 @@ Animation::Animation(const std::string& inName, SmartComponent* inComponent, int
     RegisterSignal<void()>("AnimationStarted", e_void_void, &mAnimationStarted);
     RegisterSignal<void()>("AnimationLastStep", e_void_void, &mAnimationLastStep);
     RegisterSignal<void()>("AnimationEnded", e_void_void, &mAnimationEnded);
-    RegisterSlot<void()>("TrigAnimation", e_void_void, [this] { Trigger(); });
-    RegisterSlot<void(const std::string&)>("SetImgPath", e_void_string,
-                                           [this](const std::string& inPath) { SetImgPath(inPath); });
-    RegisterSlot<void()>("CancelAnimation", e_void_void, [this] { mCancelled = true; });
-    RegisterSlot<void()>("ResetAnimationCancelled", e_void_void, [this] { mCancelled = false; });
-    RegisterSlot<void(double)>("SetRelativeSpeed", e_void_double,
-                               [this](double inSpeed) { SetRelativeSpeed(inSpeed); });
-    RegisterSlot<void(int)>("SetReversed", e_void_int, [this](int inValue) { SetReversed(inValue); });
-    RegisterSlot<void(int)>("SetEnabled", e_void_int, [this](int inValue) { mEnabled = inValue != 0; });
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void Animation::TrigAnimation()
+{
+    Trigger();
+}
+
+void Animation::SetImgPathSlot(const std::string& inPath)
+{
+    SetImgPath(inPath);
+}
+
+void Animation::CancelAnimation()
+{
+    mCancelled = true;
+}
+
+void Animation::ResetAnimationCancelled()
+{
+    mCancelled = false;
+}
+
+void Animation::SetRelativeSpeedSlot(double inSpeed)
+{
+    SetRelativeSpeed(inSpeed);
+}
+
+void Animation::SetReversedSlot(int inValue)
+{
+    SetReversed(inValue);
+}
+
+void Animation::SetEnabled(int inValue)
+{
+    mEnabled = inValue != 0;
 }
 
 Animation::~Animation()

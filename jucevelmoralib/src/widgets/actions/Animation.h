@@ -5,6 +5,7 @@
 // set the component's opacity along an easing curve. Time comes from an injectable steady clock.
 // Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/declarative/graphics/Easing.h"
@@ -58,6 +59,17 @@ public:
     bool GetState() const noexcept { return mState; }
 
 private:
+    // Slots.
+    void TrigAnimation();
+    void SetImgPathSlot(const std::string& inPath);
+    void CancelAnimation();
+    void ResetAnimationCancelled();
+    void SetRelativeSpeedSlot(double inSpeed);
+    void SetReversedSlot(int inValue);
+    void SetEnabled(int inValue);
+
+    static const SlotRow<Animation> kSlots[];
+
     void Trigger();
     void SetImgPath(const std::string& inPath);
     void SetRelativeSpeed(double inSpeed);

@@ -47,6 +47,12 @@ bool StartsUnlinked(const XmlNode& inNode)
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ViewLinked> ViewLinked::kSlots[] = {
+    {"CheckLink", &ViewLinked::CheckLink},
+    {"Parameter_NotifyIdx", &ViewLinked::NotifyParamIdx},
+    {"ToggleLinkedViewActive", &ViewLinked::ToggleLinkedViewActive},
+};
+
 ViewLinked::ViewLinked(const std::string& inName, IPresetManager& ioPresetManager,
                        DeclarativeUI::IParameterControllerGenerator* inGenerator,
                        const std::vector<uint32_t>& inParamIds, SynchronousMode inMode)
@@ -58,17 +64,27 @@ ViewLinked::ViewLinked(const std::string& inName, IPresetManager& ioPresetManage
 {
     using namespace DeclarativeUI;
     RegisterSignal<void(int)>("IsLinkedAlready", e_void_int, &mIsLinkedAlready);
-    RegisterSlot<void(int, int)>("CheckLink", e_void_int_int,
-                                 [this](int inIndex, int inState)
-                                 {
-                                     if (mIgnoreUpdatesCondition && inIndex == mConditionIdx)
-                                         mIgnoringUpdates = inState != 0;
-                                 });
-    RegisterSlot<void(int, int)>("Parameter_NotifyIdx", e_void_int_int,
-                                 [this](int inIndex, int inActive) { SetParamActive(inIndex, inActive > 0); });
-    RegisterSlot<void(int)>("ToggleLinkedViewActive", e_void_int, [this](int inValue) { SetLinked(inValue); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     for (size_t i = 0; i < GetParamSlots().size(); ++i)
         SetParamActive(static_cast<int32_t>(i), true);
+}
+
+// ---- Slots ----
+
+void ViewLinked::CheckLink(int inIndex, int inState)
+{
+    if (mIgnoreUpdatesCondition && inIndex == mConditionIdx)
+        mIgnoringUpdates = inState != 0;
+}
+
+void ViewLinked::NotifyParamIdx(int inIndex, int inActive)
+{
+    SetParamActive(inIndex, inActive > 0);
+}
+
+void ViewLinked::ToggleLinkedViewActive(int inValue)
+{
+    SetLinked(inValue);
 }
 
 ViewLinked::SynchronousMode ViewLinked::GetSynchronousModeFromXml(const XmlNode& inNode)

@@ -4,6 +4,7 @@
 // same value, or kept in increasing order), while the link is on. Message thread only.
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -78,6 +79,14 @@ protected:
     bool mIgnoringUpdates = false;
     int32_t mConditionIdx = 0;
     boost::signals2::signal<void(int)> mIsLinkedAlready;
+
+private:
+    // Slots.
+    void CheckLink(int inIndex, int inState);
+    void NotifyParamIdx(int inIndex, int inActive);
+    void ToggleLinkedViewActive(int inValue);
+
+    static const DeclarativeUI::SlotRow<ViewLinked> kSlots[];
 };
 
 // The tag "view_linked_controlled": the link follows a control parameter ("param").

@@ -507,119 +507,167 @@ bool Button::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<Button> Button::kSlots[] = {
+    {"SwitchOn", &Button::SwitchOn},
+    {"SwitchOff", &Button::SwitchOff},
+    {"InverseToggleState", &Button::InverseToggleState},
+    {"ChangeToggleState", &Button::ChangeToggleState},
+    {"ChangeToggleStateReversed", &Button::ChangeToggleStateReversed},
+    {"ChangeToggleStateBasedOnMiddle", &Button::ChangeToggleStateBasedOnMiddle},
+    {"SetSwitchColor", &Button::SetSwitchColor},
+    {"SetTextInactive", &Button::SetTextInactive},
+    {"SetTextActive", &Button::SetTextActive},
+    {"SetTextColorInactive", &Button::SetTextColorInactive},
+    {"SetTextColorActive", &Button::SetTextColorActive},
+    {"SetTextColorHover", &Button::SetTextColorHover},
+    {"SetBackgroundColorInactive", &Button::SetBackgroundColorInactive},
+    {"SetBackgroundColorActive", &Button::SetBackgroundColorActive},
+    {"SetBackgroundColorHover", &Button::SetBackgroundColorHover},
+    {"SetBorderColorInactive", &Button::SetBorderColorInactive},
+    {"SetBorderColorActive", &Button::SetBorderColorActive},
+    {"SetIconText", &Button::SetIconText},
+    {"DisplayHoverImage", &Button::DisplayHoverImage},
+};
+
 bool Button::RegisterSlotImpl(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    using Int = std::function<void(int)>;
-    using Double = std::function<void(double)>;
-    using Text = std::function<void(const std::string&)>;
-    const auto colourSlot = [&](auto inApply)
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void Button::SwitchOn()
+{
+    SetToggled(true);
+}
+
+void Button::SwitchOff()
+{
+    SetToggled(false);
+}
+
+void Button::InverseToggleState()
+{
+    SetToggled(!mToggled);
+}
+
+void Button::ChangeToggleState(int inValue)
+{
+    SetToggled(inValue != 0);
+}
+
+void Button::ChangeToggleStateReversed(int inValue)
+{
+    SetToggled(inValue == 0);
+}
+
+void Button::ChangeToggleStateBasedOnMiddle(double inValue)
+{
+    // Written so that a NaN switches on.
+    SetToggled(!(inValue <= 0.5));
+}
+
+void Button::SetSwitchColor(const std::string& inText)
+{
+    mSwitch.mColour = DeclarativeUI::ColourFromSlotText(inText);
+    RepaintPaintArea();
+}
+
+void Button::SetTextInactive(const std::string& inText)
+{
+    mInactiveText = inText;
+    if (!mToggled)
+        SetText(inText);
+    RepaintPaintArea();
+}
+
+void Button::SetTextActive(const std::string& inText)
+{
+    mActiveText = inText;
+    if (mToggled)
+        SetText(inText);
+    RepaintPaintArea();
+}
+
+void Button::SetTextColorInactive(const std::string& inText)
+{
+    SetStateTextColour(false, DeclarativeUI::ColourFromSlotText(inText));
+    RepaintPaintArea();
+}
+
+void Button::SetTextColorActive(const std::string& inText)
+{
+    SetStateTextColour(true, DeclarativeUI::ColourFromSlotText(inText));
+    RepaintPaintArea();
+}
+
+void Button::SetTextColorHover(const std::string& inText)
+{
+    mHoverTextColour = DeclarativeUI::ColourFromSlotText(inText);
+    RepaintPaintArea();
+}
+
+void Button::SetBackgroundColorInactive(const std::string& inText)
+{
+    const juce::Colour colour = DeclarativeUI::ColourFromSlotText(inText);
+    mBgOff = colour;
+    mActiveBackground = true;
+    if (!mToggled)
+        GetBackground().SetColour(colour);
+    RepaintPaintArea();
+}
+
+void Button::SetBackgroundColorActive(const std::string& inText)
+{
+    const juce::Colour colour = DeclarativeUI::ColourFromSlotText(inText);
+    mBgOn = colour;
+    mActiveBackground = true;
+    if (mToggled)
     {
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this, inApply](const std::string& inText)
-                         {
-                             inApply(DeclarativeUI::ColourFromSlotText(inText));
-                             RepaintPaintArea();
-                         }));
-    };
-    if (inName == "SwitchOn")
-        RegisterSlot(inName, e_void_void, Void([this] { SetToggled(true); }));
-    else if (inName == "SwitchOff")
-        RegisterSlot(inName, e_void_void, Void([this] { SetToggled(false); }));
-    else if (inName == "InverseToggleState")
-        RegisterSlot(inName, e_void_void, Void([this] { SetToggled(!mToggled); }));
-    else if (inName == "ChangeToggleState")
-        RegisterSlot(inName, e_void_int, Int([this](int inValue) { SetToggled(inValue != 0); }));
-    else if (inName == "ChangeToggleStateReversed")
-        RegisterSlot(inName, e_void_int, Int([this](int inValue) { SetToggled(inValue == 0); }));
-    else if (inName == "ChangeToggleStateBasedOnMiddle")
-        // Written so that a NaN switches on.
-        RegisterSlot(inName, e_void_double, Double([this](double inValue) { SetToggled(!(inValue <= 0.5)); }));
-    else if (inName == "SetSwitchColor")
-        colourSlot([this](juce::Colour inColour) { mSwitch.mColour = inColour; });
-    else if (inName == "SetTextInactive")
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this](const std::string& inText)
-                         {
-                             mInactiveText = inText;
-                             if (!mToggled)
-                                 SetText(inText);
-                             RepaintPaintArea();
-                         }));
-    else if (inName == "SetTextActive")
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this](const std::string& inText)
-                         {
-                             mActiveText = inText;
-                             if (mToggled)
-                                 SetText(inText);
-                             RepaintPaintArea();
-                         }));
-    else if (inName == "SetTextColorInactive" || inName == "SetTextColorActive")
-        colourSlot([this, on = inName == "SetTextColorActive"](juce::Colour inColour)
-                   { SetStateTextColour(on, inColour); });
-    else if (inName == "SetTextColorHover")
-        colourSlot([this](juce::Colour inColour) { mHoverTextColour = inColour; });
-    else if (inName == "SetBackgroundColorInactive")
-        colourSlot(
-            [this](juce::Colour inColour)
-            {
-                mBgOff = inColour;
-                mActiveBackground = true;
-                if (!mToggled)
-                    GetBackground().SetColour(inColour);
-            });
-    else if (inName == "SetBackgroundColorActive")
-        colourSlot(
-            [this](juce::Colour inColour)
-            {
-                mBgOn = inColour;
-                mActiveBackground = true;
-                if (mToggled)
-                {
-                    GetBackground().SetColour(inColour);
-                    SetHoverFill(IsSet(mHoverActiveFill) ? mHoverActiveFill : inColour);
-                }
-            });
-    else if (inName == "SetBackgroundColorHover")
-        colourSlot(
-            [this](juce::Colour inColour)
-            {
-                SetHoverFill(inColour);
-                mSavedHoverFill = inColour;
-                mHoverFillSaved = true;
-            });
-    else if (inName == "SetBorderColorInactive" || inName == "SetBorderColorActive")
-        colourSlot(
-            [this, on = inName == "SetBorderColorActive"](juce::Colour inColour)
-            {
-                (on ? mBorderOn : mBorderOff) = inColour;
-                mActiveBorder = true;
-                ApplyBorderColours(mToggled);
-            });
-    else if (inName == "SetIconText")
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this](const std::string& inText)
-                         {
-                             mIconText = inText;
-                             IconTextChanged();
-                             RepaintPaintArea();
-                         }));
-    else if (inName == "DisplayHoverImage")
-        RegisterSlot(inName, e_void_int,
-                     Int(
-                         [this](int inValue)
-                         {
-                             SimulateHover(inValue > 0);
-                             RepaintPaintArea();
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+        GetBackground().SetColour(colour);
+        SetHoverFill(IsSet(mHoverActiveFill) ? mHoverActiveFill : colour);
+    }
+    RepaintPaintArea();
+}
+
+void Button::SetBackgroundColorHover(const std::string& inText)
+{
+    const juce::Colour colour = DeclarativeUI::ColourFromSlotText(inText);
+    SetHoverFill(colour);
+    mSavedHoverFill = colour;
+    mHoverFillSaved = true;
+    RepaintPaintArea();
+}
+
+void Button::SetBorderColour(bool inOn, const std::string& inText)
+{
+    (inOn ? mBorderOn : mBorderOff) = DeclarativeUI::ColourFromSlotText(inText);
+    mActiveBorder = true;
+    ApplyBorderColours(mToggled);
+    RepaintPaintArea();
+}
+
+void Button::SetBorderColorInactive(const std::string& inText)
+{
+    SetBorderColour(false, inText);
+}
+
+void Button::SetBorderColorActive(const std::string& inText)
+{
+    SetBorderColour(true, inText);
+}
+
+void Button::SetIconText(const std::string& inText)
+{
+    mIconText = inText;
+    IconTextChanged();
+    RepaintPaintArea();
+}
+
+void Button::DisplayHoverImage(int inValue)
+{
+    SimulateHover(inValue > 0);
+    RepaintPaintArea();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -4,6 +4,7 @@
 // glyph and switch-knob looks over one on/off state, with six state signals and nineteen slots.
 // Many widgets derive from it. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -224,6 +225,30 @@ protected:
     void SetOnStateColours(juce::Colour inText, juce::Colour inBackground, juce::Colour inBorder);
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void SwitchOn();
+    void SwitchOff();
+    void InverseToggleState();
+    void ChangeToggleState(int inValue);
+    void ChangeToggleStateReversed(int inValue);
+    void ChangeToggleStateBasedOnMiddle(double inValue);
+    void SetSwitchColor(const std::string& inText);
+    void SetTextInactive(const std::string& inText);
+    void SetTextActive(const std::string& inText);
+    void SetTextColorInactive(const std::string& inText);
+    void SetTextColorActive(const std::string& inText);
+    void SetTextColorHover(const std::string& inText);
+    void SetBackgroundColorInactive(const std::string& inText);
+    void SetBackgroundColorActive(const std::string& inText);
+    void SetBackgroundColorHover(const std::string& inText);
+    void SetBorderColour(bool inOn, const std::string& inText);
+    void SetBorderColorInactive(const std::string& inText);
+    void SetBorderColorActive(const std::string& inText);
+    void SetIconText(const std::string& inText);
+    void DisplayHoverImage(int inValue);
+
+    static const DeclarativeUI::SlotRow<Button> kSlots[];
+
     juce::Colour mColourOverride = NoButtonColour();
 
     friend class ButtonAttributes;

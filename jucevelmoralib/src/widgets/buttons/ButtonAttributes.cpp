@@ -1,7 +1,7 @@
 // The button's creator, its attribute readers and appliers, and its attribute map ("button").
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CException.h"
@@ -19,17 +19,43 @@ bool IsSet(juce::Colour inColour)
     return inColour != NoButtonColour();
 }
 
-// Transparent white means "no colour", so it cannot be given as one.
-void ReadOptionalColour(const WidgetAttributeReader& inReader, std::string_view inName, juce::Colour& ioColour)
+using Toggle = ToggleAttributes;
+
+// The plain rows of a toggle; images, monostable and effects depend on other attributes.
+const AttributeTable<Toggle>& ToggleTable()
 {
-    if (const auto colour = inReader.Colour(inName))
-    {
-        if (*colour == NoButtonColour())
-            throw CException("Cannot use transparentwhite colour for attribute " + std::string(inName) +
-                                 " on component " + inReader.Tag() + " as it is the default value",
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    const juce::Colour none = NoButtonColour();
+    static const AttributeTable<Toggle> table{
+        {"right-click-only", &Toggle::mRightClickOnly, AttributeParse::StrictFlag, false},
+        {"left-click-only", &Toggle::mLeftClickOnly, AttributeParse::StrictFlag, false},
+        // Monostable buttons trigger on the press unless told otherwise.
+        {"istrigonmousedown", &Toggle::mTriggerOnMouseDown, AttributeParse::StrictFlag, false, kKeep},
+        {"text-active", &Toggle::mActiveText, AttributeParse::Text, ""},
+        {"icon-text-active", &Toggle::mActiveIconText, AttributeParse::RawText, ""},
+        {"text-glow-active", &Toggle::mGlowFollowsState, AttributeParse::StrictFlag, false},
+        {"text-color-active", &Toggle::mActiveTextColour, AttributeParse::Colour, none, kKeep},
+        {"text-color-hover", &Toggle::mHoverTextColour, AttributeParse::Colour, none, kKeep},
+        {"text-color-hover-active", &Toggle::mHoverActiveTextColour, AttributeParse::Colour, none, kKeep},
+        {"hover-text", &Toggle::mHoverText, AttributeParse::Text, ""},
+        {"bg-active-color", &Toggle::mActiveBackgroundColour, AttributeParse::Colour, none, kKeep},
+        {"border-active-color", &Toggle::mActiveBorderColour, AttributeParse::Colour, none, kKeep},
+        {"border-hover-color", &Toggle::mHoverBorderColour, AttributeParse::Colour, none, kKeep},
+        {"border-hover-active-color", &Toggle::mHoverActiveBorderColour, AttributeParse::Colour, none, kKeep},
+        {"hover-active-color", &Toggle::mHoverActiveFillColour, AttributeParse::Colour, none, kKeep},
+    };
+    return table;
+}
+
+// Transparent white means "no colour", so it cannot be given as one.
+void RefuseNoColour(const WidgetAttributeReader& inReader, const Toggle& inRecord)
+{
+    const AttributeValue none(NoButtonColour());
+    for (const auto& row : ToggleTable().GetRows())
+        if (row.GetType() == AttributeType::Colour && inReader.Has(row.GetName()) && row.GetGetter()(inRecord) == none)
+            throw CException("Cannot use transparentwhite colour for attribute " + row.GetName() + " on component " +
+                                 inReader.Tag() + " as it is the default value",
                              "GetToggleAttribute", __LINE__);
-        ioColour = *colour;
-    }
 }
 
 float ClampedFontHeight(float inHeight)
@@ -87,27 +113,12 @@ ToggleAttributes Button::GetToggleAttribute(const XmlNode& inNode, DeclarativeUI
         if (!record.mToggleable)
             record.mTriggerOnMouseDown = true;
     }
-    record.mRightClickOnly = reader.StrictFlag("right-click-only", false);
-    record.mLeftClickOnly = reader.StrictFlag("left-click-only", false);
+    ToggleTable().Read(reader, record);
     if (record.mRightClickOnly && record.mLeftClickOnly)
         throw CException(std::string("Does not support both ") + "left-click-only" + " and " + "right-click-only" +
                              " used together.",
                          "GetToggleAttribute", __LINE__);
-    record.mTriggerOnMouseDown = reader.StrictFlag("istrigonmousedown", record.mTriggerOnMouseDown);
-
-    record.mActiveText = reader.Text("text-active");
-    record.mActiveIconText = reader.Raw("icon-text-active");
-    record.mGlowFollowsState = reader.StrictFlag("text-glow-active", false);
-
-    ReadOptionalColour(reader, "text-color-active", record.mActiveTextColour);
-    ReadOptionalColour(reader, "text-color-hover", record.mHoverTextColour);
-    ReadOptionalColour(reader, "text-color-hover-active", record.mHoverActiveTextColour);
-    record.mHoverText = reader.Text("hover-text");
-    ReadOptionalColour(reader, "bg-active-color", record.mActiveBackgroundColour);
-    ReadOptionalColour(reader, "border-active-color", record.mActiveBorderColour);
-    ReadOptionalColour(reader, "border-hover-color", record.mHoverBorderColour);
-    ReadOptionalColour(reader, "border-hover-active-color", record.mHoverActiveBorderColour);
-    ReadOptionalColour(reader, "hover-active-color", record.mHoverActiveFillColour);
+    RefuseNoColour(reader, record);
 
     for (int n = 1;; ++n)
     {
@@ -243,8 +254,7 @@ IconAttributes Button::GetIconAttribute(const XmlNode& inNode, DeclarativeUI::SS
         record.mVertical = reader.StrictFlag("vertical-icon", false);
         record.mTextBeforeIcon = reader.StrictFlag("text-before-icon", false);
     }
-    const float degrees = XMLUtils::GetFloatAttribute("icon-rotation", &inNode, reader.GetStyle(), 0.0f,
-                                                      ioShared.GetDoubleConstants(), 360.0f);
+    const float degrees = reader.Number("icon-rotation", 0.0f, 360.0f);
     record.mRotation = degrees * 0.017453294f;
     return record;
 }

@@ -469,57 +469,62 @@ bool Combobox::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<Combobox> Combobox::kSlots[] = {
+    {"SetNextItem", &Combobox::SetNextItem},
+    {"SetPreviousItem", &Combobox::SetPreviousItem},
+    {"SwitchToIdx", &Combobox::SwitchToIdx},
+    {"SetItemDisabled", &Combobox::SetItemDisabledSlot},
+    {"SetAllItemDisabled", &Combobox::SetAllItemDisabledSlot},
+    {"SetItemText", &Combobox::SetItemText},
+    {"OpenDropDown", &Combobox::OpenDropDown},
+    {"SetTextColorHover", &Combobox::SetTextColorHover},
+    {"SetDropDownColor", &Combobox::SetDropDownColor},
+    {"SetDropDownColorHover", &Combobox::SetDropDownColorHover},
+    {"AddRenamedElements", &Combobox::AddRenamedElements},
+};
+
 bool Combobox::RegisterSlotImpl(const std::string& inName)
 {
-    using namespace DeclarativeUI;
-    using Void = std::function<void()>;
-    using Int = std::function<void(int)>;
-    using Text = std::function<void(const std::string&)>;
-    if (inName == "SetNextItem")
-        RegisterSlot(inName, e_void_void, Void([this] { SetNextItem(); }));
-    else if (inName == "SetPreviousItem")
-        RegisterSlot(inName, e_void_void, Void([this] { SetPreviousItem(); }));
-    else if (inName == "SwitchToIdx")
-        RegisterSlot(inName, e_void_int, Int([this](int inIndex) { SwitchToIdx(inIndex); }));
-    else if (inName == "SetItemDisabled")
-        RegisterSlot(
-            inName, e_void_int_int,
-            std::function<void(int, int)>([this](int inIndex, int inFlag) { SetItemDisabled(inIndex, inFlag != 0); }));
-    else if (inName == "SetAllItemDisabled")
-        RegisterSlot(inName, e_void_int, Int([this](int inFlag) { SetAllItemDisabled(inFlag != 0); }));
-    else if (inName == "SetItemText")
-        RegisterSlot(inName, e_void_string_int,
-                     std::function<void(const std::string&, int)>([this](const std::string& inText, int inIndex)
-                                                                  { SetItemText(inText, inIndex); }));
-    else if (inName == "OpenDropDown")
-        RegisterSlot(inName, e_void_void, Void([this] { ShowDropDownMenu(); }));
-    else if (inName == "SetTextColorHover")
-        RegisterSlot(inName, e_void_string,
-                     Text([this](const std::string& inText)
-                          { GetHoverDrawable().SetTextColour(DeclarativeUI::ColourFromSlotText(inText)); }));
-    else if (inName == "SetDropDownColor")
-        RegisterSlot(
-            inName, e_void_string,
-            Text([this](const std::string& inText) { SetDropDownColour(DeclarativeUI::ColourFromSlotText(inText)); }));
-    else if (inName == "SetDropDownColorHover")
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this](const std::string& inText)
-                         {
-                             SetDropDownHoverColour(DeclarativeUI::ColourFromSlotText(inText));
-                             RepaintPaintArea();
-                         }));
-    else if (inName == "AddRenamedElements")
-        RegisterSlot(inName, e_void_string,
-                     Text(
-                         [this](const std::string& inText)
-                         {
-                             if (!inText.empty())
-                                 AddMainViewReplacementText(inText);
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void Combobox::SetItemDisabledSlot(int inIndex, int inFlag)
+{
+    SetItemDisabled(inIndex, inFlag != 0);
+}
+
+void Combobox::SetAllItemDisabledSlot(int inFlag)
+{
+    SetAllItemDisabled(inFlag != 0);
+}
+
+void Combobox::OpenDropDown()
+{
+    ShowDropDownMenu();
+}
+
+void Combobox::SetTextColorHover(const std::string& inText)
+{
+    GetHoverDrawable().SetTextColour(DeclarativeUI::ColourFromSlotText(inText));
+}
+
+void Combobox::SetDropDownColor(const std::string& inText)
+{
+    SetDropDownColour(DeclarativeUI::ColourFromSlotText(inText));
+}
+
+void Combobox::SetDropDownColorHover(const std::string& inText)
+{
+    SetDropDownHoverColour(DeclarativeUI::ColourFromSlotText(inText));
+    RepaintPaintArea();
+}
+
+void Combobox::AddRenamedElements(const std::string& inText)
+{
+    if (!inText.empty())
+        AddMainViewReplacementText(inText);
 }
 
 } // namespace Velmora::JuceVelmoraLib

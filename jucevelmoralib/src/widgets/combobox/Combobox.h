@@ -5,6 +5,7 @@
 // out, moved into sub-menus, disabled or renamed); a pick writes the parameter inside one gesture.
 // Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
@@ -122,6 +123,17 @@ protected:
     }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void SetItemDisabledSlot(int inIndex, int inFlag);
+    void SetAllItemDisabledSlot(int inFlag);
+    void OpenDropDown();
+    void SetTextColorHover(const std::string& inText);
+    void SetDropDownColor(const std::string& inText);
+    void SetDropDownColorHover(const std::string& inText);
+    void AddRenamedElements(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<Combobox> kSlots[];
+
     friend class ComboboxAttributes;
 
     int32_t ItemCount();

@@ -4,13 +4,13 @@
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/expression/ArithmeticExpression.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +39,45 @@ std::optional<int32_t> LeadingInteger(std::string_view inText)
 }
 
 } // namespace
+
+class ComboboxAttributes
+{
+public:
+    // The flags read as they stand; the others are read in SetComboboxAttributes and only declared
+    // here for the map.
+    static const AttributeTable<Combobox>& Rows()
+    {
+        using C = Combobox;
+        constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+        constexpr AttributeRowFlags kXml = AttributeRowFlags::XmlOnly;
+        constexpr AttributeRowFlags kMap = AttributeRowFlags::MapOnly;
+        const juce::Colour none(ComboboxView::kNoColour);
+        static const AttributeTable<C> table{
+            {"header", &C::mHeader, AttributeParse::Flag, true, kKeep},
+            {"uses-icon", &C::mUsesIcon, AttributeParse::Flag, false, kKeep},
+            {"show-popup", &C::mShowPopup, AttributeParse::Flag, true, kKeep},
+            {"update-selected-text", &C::mUpdateSelectedText, AttributeParse::Flag, true, kKeep | kXml},
+            {"force-notify-param", &C::mForceNotifyParam, AttributeParse::Flag, false, kKeep | kXml},
+            {"align-popup-right", &C::mAlignPopupRight, AttributeParse::Flag, false, kKeep | kXml},
+            // Read only with an icon.
+            {"bg-active-color", &C::mBgActiveColour, AttributeParse::Colour, none, kMap},
+            // An empty name keeps the one before.
+            {"header-name", &C::mHeaderName, AttributeParse::Text, "", kMap},
+            // Read by the view.
+            {"default-text", static_cast<std::string C::*>(&C::mDefaultText), AttributeParse::Text, "", kMap},
+            // An expression over the double constants, cut to an integer.
+            {"item-height", &C::mItemHeight, AttributeParse::Number, -1, kMap},
+        };
+        return table;
+    }
+
+    static AttributesMap Build(const AttributesMap& inParent)
+    {
+        AttributesMap map("combobox", inParent);
+        Rows().EnterInto(map);
+        return map;
+    }
+};
 
 std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue, const char* inOrigin)
 {
@@ -97,12 +136,12 @@ void Combobox::AddSubMenu(const XmlNode& inNode, DeclarativeUI::SShared& ioShare
     const int32_t count = ItemCount();
     for (const XmlNode* child = inNode.first_node("submenu"); child != nullptr; child = child->next_sibling("submenu"))
     {
-        const auto* titleAttribute = child->first_attribute("title");
-        const auto* orderAttribute = child->first_attribute("display-order");
-        if (titleAttribute == nullptr || orderAttribute == nullptr)
+        // A sub-menu reads its own attributes only.
+        const AttributeReader reader(child, ioShared, false);
+        if (!reader.Has("title") || !reader.Has("display-order"))
             continue;
-        const std::string title = ioShared.SubstituteConstants(xml_tools::ValueOf(*titleAttribute));
-        const std::string order = ioShared.SubstituteConstants(xml_tools::ValueOf(*orderAttribute));
+        const std::string title = reader.Text("title");
+        const std::string order = reader.Text("display-order");
         if (title.empty() || order.empty())
             continue;
         const std::string prefix = "display-order " + order + " attribute on component " + getName().toStdString() +
@@ -168,8 +207,7 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
     if (reader.Has("item-height"))
         mItemHeight = static_cast<int32_t>(
             ArithmeticExpression::Evaluate(reader.Text("item-height"), ioShared.GetDoubleConstants()));
-    mHeader = reader.Flag("header", mHeader);
-    mUsesIcon = reader.Flag("uses-icon", mUsesIcon);
+    ComboboxAttributes::Rows().Read(reader, *this);
     if (mUsesIcon)
         mBgActiveColour = reader.Colour("bg-active-color").value_or(mBgActiveColour);
     if (const std::string header = reader.Text("header-name"); !header.empty())
@@ -228,29 +266,8 @@ void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManag
         UpdateTextValue();
     }
     AddSubMenu(inNode, ioShared);
-    mShowPopup = reader.Flag("show-popup", mShowPopup);
-    mUpdateSelectedText = reader.Flag("update-selected-text", mUpdateSelectedText);
-    mForceNotifyParam = reader.Flag("force-notify-param", mForceNotifyParam);
-    mAlignPopupRight = reader.Flag("align-popup-right", mAlignPopupRight);
     DeclarativeUI::AttachParameterSlots(*this, *this, inMidiManager, ioShared, inParams);
 }
-
-class ComboboxAttributes
-{
-public:
-    static AttributesMap Build(const AttributesMap& inParent)
-    {
-        AttributesMap map("combobox", inParent);
-        map.DefReadWrite("header", &Combobox::mHeader, true)
-            .DefReadWrite("header-name", &Combobox::mHeaderName, std::string())
-            .DefReadWrite("show-popup", &Combobox::mShowPopup, true)
-            .DefReadWrite("uses-icon", &Combobox::mUsesIcon, false)
-            .DefReadWrite("bg-active-color", &Combobox::mBgActiveColour, juce::Colour(ComboboxView::kNoColour))
-            .DefReadWrite("default-text", &Combobox::mDefaultText, std::string())
-            .DefReadWrite("item-height", &Combobox::mItemHeight, int32_t{-1});
-        return map;
-    }
-};
 
 const AttributesMap& Combobox::GetAttributesMap() const
 {

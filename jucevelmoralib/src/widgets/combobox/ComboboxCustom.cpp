@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/combobox/ComboboxCustom.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuiActions.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -15,6 +16,12 @@ namespace Velmora::JuceVelmoraLib {
 
 using DeclarativeUI::ButtonBase;
 using DeclarativeUI::SmartComponent;
+
+constinit const DeclarativeUI::SlotRow<ComboboxCustom> ComboboxCustom::kSlots[] = {
+    {"OpenCustomComp", &ComboboxCustom::OpenCustomCompSlot},
+    {"OpenCustomCompVoid", &ComboboxCustom::OpenCustomCompVoid},
+    {"CloseCustomComp", &ComboboxCustom::CloseCustomCompSlot},
+};
 
 ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                uint32_t inParamId, SmartComponent* inPanel)
@@ -34,10 +41,24 @@ ComboboxCustom::ComboboxCustom(const std::string& inName, DeclarativeUI::IParame
     if (mCloseButton != nullptr)
         mCloseButton->AddListener(this);
     using Void = std::function<void()>;
-    RegisterSlot("OpenCustomComp", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string&) { OpenCustomComp(); }));
-    RegisterSlot("OpenCustomCompVoid", DeclarativeUI::e_void_void, Void([this] { OpenCustomComp(); }));
-    RegisterSlot("CloseCustomComp", DeclarativeUI::e_void_void, Void([this] { CloseCustomComp(); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ComboboxCustom::OpenCustomCompSlot(const std::string&)
+{
+    OpenCustomComp();
+}
+
+void ComboboxCustom::OpenCustomCompVoid()
+{
+    OpenCustomComp();
+}
+
+void ComboboxCustom::CloseCustomCompSlot()
+{
+    CloseCustomComp();
 }
 
 ComboboxCustom::~ComboboxCustom()
@@ -86,10 +107,13 @@ std::unique_ptr<ComboboxCustom> ComboboxCustom::Create(const XmlNode& inNode, co
     }
     position.InitFromXML(&inNode, reader.GetStyle(), inName, ioShared);
     box->mCloseOnClick = reader.Number("close-on-click", 1.0f) > 0.0f;
-    box->mSetItemText = reader.StrictFlag("set-item-text", false);
-    box->mCustomComponentText = reader.Text("custom-comp-text");
     box->mCloseOnDoubleClick = reader.Number("close-on-double-click", 0.0f) > 0.0f;
-    box->mItemUsesTextArray = reader.StrictFlag("item-use-text-array", false);
+    static const AttributeTable<ComboboxCustom> table{
+        {"set-item-text", &ComboboxCustom::mSetItemText, AttributeParse::StrictFlag, false},
+        {"custom-comp-text", &ComboboxCustom::mCustomComponentText, AttributeParse::Text, ""},
+        {"item-use-text-array", &ComboboxCustom::mItemUsesTextArray, AttributeParse::StrictFlag, false},
+    };
+    table.Read(reader, *box);
     return box;
 }
 

@@ -6,6 +6,7 @@
 // click on the combobox shows the panel against the combobox by its reference position; a click
 // on an item sets the parameter and closes the panel. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ReferencePosition.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
@@ -55,6 +56,13 @@ public:
     bool IsOpened() const noexcept { return mOpened; }
 
 private:
+    // Slots.
+    void OpenCustomCompSlot(const std::string&);
+    void OpenCustomCompVoid();
+    void CloseCustomCompSlot();
+
+    static const DeclarativeUI::SlotRow<ComboboxCustom> kSlots[];
+
     void Forget(DeclarativeUI::ButtonBase* inButton);
     void PickItem(size_t inIndex, bool inClose);
 

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/AFont.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -21,10 +22,13 @@ ComboboxView::ComboboxView(const std::string& inName) : SmartComponent(inName)
 
 void ComboboxView::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
+    static const AttributeTable<ComboboxView> table{
+        {"nb-char-max", &ComboboxView::mNbCharMax, AttributeParse::Number, -1},
+        {"default-text", &ComboboxView::mDefaultText, AttributeParse::Text, ""},
+        {"text-displayed", &ComboboxView::mTextDisplayed, AttributeParse::Flag, true},
+    };
     const WidgetAttributeReader reader(inNode, ioShared);
-    mNbCharMax = reader.Integer("nb-char-max", -1);
-    mDefaultText = reader.Text("default-text");
-    mTextDisplayed = reader.Flag("text-displayed", true);
+    table.Read(reader, *this);
     if (!reader.Has("display-drop-down"))
         return;
     SetUpDropDown(reader);
@@ -32,10 +36,20 @@ void ComboboxView::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& 
 
 void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
 {
-    mDropDownIcon = inReader.Text("custom-dropdown-icon", kDefaultDropDownIcon);
-    mDropDownIconOffsetX = inReader.Integer("dropdown-icon-offset-x", 0);
-    mDropDownIconOffsetY = inReader.Integer("dropdown-icon-offset-y", 0);
-    mDropDownSize = inReader.Number("drop-down-size", -1.0f);
+    using V = ComboboxView;
+    const juce::Colour none(kNoColour);
+    static const AttributeTable<V> table{
+        {"custom-dropdown-icon", &V::mDropDownIcon, AttributeParse::Text, kDefaultDropDownIcon},
+        {"dropdown-icon-offset-x", &V::mDropDownIconOffsetX, AttributeParse::Number, 0},
+        {"dropdown-icon-offset-y", &V::mDropDownIconOffsetY, AttributeParse::Number, 0},
+        {"drop-down-size", &V::mDropDownSize, AttributeParse::Number, -1.0f},
+        {"responsive-drop-down", &V::mResponsiveDropDown, AttributeParse::Flag, false},
+        {"drop-down-color", &V::mDropDownColour, AttributeParse::Colour, none},
+        {"drop-down-on-left", &V::mDropDownOnLeft, AttributeParse::Flag, false},
+        {"drop-down-hover-color", &V::mDropDownHoverColour, AttributeParse::Colour, none},
+        {"display-drop-down", &V::mDisplayDropDown, AttributeParse::Flag, false},
+    };
+    table.Read(inReader, *this);
     const std::string fontName = inReader.Text("drop-down-font", "Velmora.ttf");
     try
     {
@@ -47,11 +61,6 @@ void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
         VLOG("gui", CLog::kError, "Combobox ", getName().toStdString(), ": drop-down font ", fontName, ": ",
              inError.what());
     }
-    mResponsiveDropDown = inReader.Flag("responsive-drop-down", false);
-    mDropDownColour = inReader.Colour("drop-down-color").value_or(juce::Colour(kNoColour));
-    mDropDownOnLeft = inReader.Flag("drop-down-on-left", false);
-    mDropDownHoverColour = inReader.Colour("drop-down-hover-color").value_or(juce::Colour(kNoColour));
-    mDisplayDropDown = inReader.Flag("display-drop-down", false);
     if (IsSet(mDropDownHoverColour))
         SetRepaintsOnMouseActivity(true);
     if (mDisplayDropDown && !GetTextPart().IsEllipsized())

@@ -3,6 +3,7 @@
 // The closed face of a choice widget: one line of text (the chosen item) and an optional drop-down
 // glyph drawn with a font at its right or left edge. It owns no item list and no parameter.
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +73,7 @@ protected:
     bool mResponsiveDropDown = false;
 
 private:
-    void SetUpDropDown(const class WidgetAttributeReader& inReader);
+    void SetUpDropDown(const AttributeReader& inReader);
     float GlyphFontHeight() const;
 
     // The text rectangle's x as the drawable attributes configured it, before any glyph room.

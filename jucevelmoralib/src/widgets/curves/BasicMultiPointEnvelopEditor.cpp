@@ -61,6 +61,16 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& in
 {
 }
 
+constinit const DeclarativeUI::SlotRow<BasicMultiPointEnvelopEditor> BasicMultiPointEnvelopEditor::kSlots[] = {
+    {"ShowRandom", &BasicMultiPointEnvelopEditor::ShowRandom},
+    {"LastPtPositionAsked", &BasicMultiPointEnvelopEditor::LastPtPositionAsked},
+    {"Status", &BasicMultiPointEnvelopEditor::Status},
+    {"SetGridSize", &BasicMultiPointEnvelopEditor::SetGridSizeSlot},
+    {"ResetEditedPoint", &BasicMultiPointEnvelopEditor::ResetEditedPoint},
+    {"SetEditedPoint", &BasicMultiPointEnvelopEditor::SetEditedPoint},
+    {"UpdatingParamBlock", &BasicMultiPointEnvelopEditor::UpdatingParamBlock},
+};
+
 BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& inName,
                                                            DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                                            const std::vector<uint32_t>& inParamIds)
@@ -68,30 +78,52 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& in
 {
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
     using namespace DeclarativeUI;
-    RegisterSlot<void(int)>("ShowRandom", e_void_int,
-                            [this](int inOn)
-                            {
-                                if (mShowRandomness == (inOn != 0))
-                                    return;
-                                mShowRandomness = inOn != 0;
-                                RebuildPoints(false);
-                            });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     RegisterSignal("SendLastPtPosition", e_void_double, &mSendLastPtPosition);
-    RegisterSlot<void()>("LastPtPositionAsked", e_void_void, [this] { EmitLastPointPosition(); });
     RegisterSignal("IsFirstPointSelected", e_void_int, &mIsFirstPointSelected);
     RegisterSignal("IsLastPointSelected", e_void_int, &mIsLastPointSelected);
-    RegisterSlot<void(int, int)>("Status", e_void_int_int,
-                                 [this](int inIndex, int inStatus)
-                                 {
-                                     if (mEditorIndex == inIndex + 1)
-                                         SetStatus(inStatus);
-                                 });
-    RegisterSlot<void(double, double)>("SetGridSize", e_void_double_double,
-                                       [this](double inAmount, double) { SetGridSize(inAmount); });
-    RegisterSlot<void()>("ResetEditedPoint", e_void_void, [this] { SelectPoint(0, true); });
-    RegisterSlot<void(int)>("SetEditedPoint", e_void_int, [this](int inIndex) { SelectPoint(inIndex, true); });
-    RegisterSlot<void(int)>("UpdatingParamBlock", e_void_int, [this](int inOn) { mUpdatingParamBlock = inOn > 0; });
     SetStatus(3);
+}
+
+// ---- Slots ----
+
+void BasicMultiPointEnvelopEditor::ShowRandom(int inOn)
+{
+    if (mShowRandomness == (inOn != 0))
+        return;
+    mShowRandomness = inOn != 0;
+    RebuildPoints(false);
+}
+
+void BasicMultiPointEnvelopEditor::LastPtPositionAsked()
+{
+    EmitLastPointPosition();
+}
+
+void BasicMultiPointEnvelopEditor::Status(int inIndex, int inStatus)
+{
+    if (mEditorIndex == inIndex + 1)
+        SetStatus(inStatus);
+}
+
+void BasicMultiPointEnvelopEditor::SetGridSizeSlot(double inAmount, double)
+{
+    SetGridSize(inAmount);
+}
+
+void BasicMultiPointEnvelopEditor::ResetEditedPoint()
+{
+    SelectPoint(0, true);
+}
+
+void BasicMultiPointEnvelopEditor::SetEditedPoint(int inIndex)
+{
+    SelectPoint(inIndex, true);
+}
+
+void BasicMultiPointEnvelopEditor::UpdatingParamBlock(int inOn)
+{
+    mUpdatingParamBlock = inOn > 0;
 }
 
 // ---- Parameters ----
@@ -207,7 +239,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     DiscoverRoles(ParameterNames(inParams));
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
     if (read.Has("index"))
-        mEditorIndex = static_cast<int>(read.Float("index", 1.0f));
+        mEditorIndex = static_cast<int>(read.Number("index", 1.0f));
     mSustainPointImage = read.Text("sustain-point-img");
     mHasCurves = StrictBool(read, inNode, "has-tension", true);
     mDisplayColour = read.Colour("display-color", juce::Colour(0x00000000u));
@@ -220,7 +252,7 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     mDisplayGrid = StrictBool(read, inNode, "display-grid", true);
     if (read.Has("magnetism"))
     {
-        const float magnetism = read.Float("magnetism", 0.2f);
+        const float magnetism = read.Number("magnetism", 0.2f);
         if (magnetism >= 0.0f && magnetism <= 0.5f)
             mMagnetism = magnetism;
     }
@@ -229,18 +261,18 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     {
         if (!read.Has("grid-size"))
             VELMORA_THROW_FILE("Attribute (grid-size) required not defined");
-        mGridSizeX = read.Int("grid-size", -1);
-        mGridSizeY = read.Int("grid-size-y", -1);
+        mGridSizeX = read.Integer("grid-size", -1);
+        mGridSizeY = read.Integer("grid-size-y", -1);
     }
     else
     {
         mGridSizeX = -1;
         mGridSizeY = -1;
     }
-    mGridColourAlpha = read.Float("grid-color-alpha", mGridColourAlpha);
-    mSnapAlphaFactor = read.Float("grid-color-alpha-snap-to-grid-factor", mSnapAlphaFactor);
-    mQuarterLineAlphaFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
-    mInvertLinkParam = read.Bool("invert-link-param", false);
+    mGridColourAlpha = read.Number("grid-color-alpha", mGridColourAlpha);
+    mSnapAlphaFactor = read.Number("grid-color-alpha-snap-to-grid-factor", mSnapAlphaFactor);
+    mQuarterLineAlphaFactor = read.Number("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
+    mInvertLinkParam = read.Flag("invert-link-param", false);
     BuildParamPositionLists();
 }
 

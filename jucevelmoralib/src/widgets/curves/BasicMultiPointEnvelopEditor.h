@@ -5,6 +5,7 @@
 // point, playback, bipolar, grid, scale, first/last link, added/removed point) are found by name.
 // Multi-parameter edits are one undo transaction. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/envelopes/IMultiPointEnvelopeEditor.h"
 
@@ -173,6 +174,18 @@ protected:
     boost::signals2::signal<void(double)> mSendLastPtPosition;
     boost::signals2::signal<void(int)> mIsFirstPointSelected;
     boost::signals2::signal<void(int)> mIsLastPointSelected;
+
+private:
+    // Slots.
+    void ShowRandom(int inOn);
+    void LastPtPositionAsked();
+    void Status(int inIndex, int inStatus);
+    void SetGridSizeSlot(double inAmount, double);
+    void ResetEditedPoint();
+    void SetEditedPoint(int inIndex);
+    void UpdatingParamBlock(int inOn);
+
+    static const DeclarativeUI::SlotRow<BasicMultiPointEnvelopEditor> kSlots[];
 };
 
 } // namespace Velmora::JuceVelmoraLib

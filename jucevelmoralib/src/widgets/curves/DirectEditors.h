@@ -20,7 +20,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
-class WidgetAttributeReader;
+class AttributeReader;
+using WidgetAttributeReader = AttributeReader;
 } // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::DeclarativeUI {

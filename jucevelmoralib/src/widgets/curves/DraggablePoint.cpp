@@ -47,21 +47,21 @@ void DraggablePoint::ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_nod
         style.mShape = 1;
     style.mColour = read.Colour("pt-color", style.mColour);
     style.mFillColour = read.Colour("pt-fill-color", style.mFillColour);
-    style.mFlatDesign = read.Bool("flat-design", false);
+    style.mFlatDesign = read.Flag("flat-design", false);
     style.mImagePath = read.Text("pt-img");
-    style.mFilled = read.Bool("pt-fill", false);
-    style.mCircled = read.Bool("circled-pt", false);
+    style.mFilled = read.Flag("pt-fill", false);
+    style.mCircled = read.Flag("circled-pt", false);
     style.mCircledColour = read.Colour("circled-pt-color", juce::Colour(0x00FFFFFFu));
-    style.mDisplayImage = read.Bool("diplay-pt-img", false);
-    style.mDisplayOnHover = read.Bool("display-pt-on-hover", false);
-    style.mShadow = read.Bool("display-pt-shadow", false);
+    style.mDisplayImage = read.Flag("diplay-pt-img", false);
+    style.mDisplayOnHover = read.Flag("display-pt-on-hover", false);
+    style.mShadow = read.Flag("display-pt-shadow", false);
     style.mShadowColour = read.Colour("pt-shadow-color", juce::Colour(0xFF000000u));
-    style.mShadowSize = read.Float("pt-shadow-size", 1.5f);
-    style.mShadowX = read.Float("pt-shadow-x", 0.0f);
-    style.mShadowY = read.Float("pt-shadow-y", 0.0f);
-    style.mBorderThickness = read.Float("pt-border-thickness", 2.0f);
+    style.mShadowSize = read.Number("pt-shadow-size", 1.5f);
+    style.mShadowX = read.Number("pt-shadow-x", 0.0f);
+    style.mShadowY = read.Number("pt-shadow-y", 0.0f);
+    style.mBorderThickness = read.Number("pt-border-thickness", 2.0f);
     style.mDotColour = read.Colour("pt-dot-color", juce::Colour(0x00000000u));
-    style.mDotSize = read.Float("pt-dot-size", 0.0f);
+    style.mDotSize = read.Number("pt-dot-size", 0.0f);
 }
 
 void DraggablePoint::ApplyStyle(const Style& inStyle)

@@ -21,37 +21,28 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace HistogramDetail {
 
-const char* AttributeText(const rapidxml::xml_node<>& inNode, const char* inName)
-{
-    const auto* attribute = inNode.first_attribute(inName);
-    return attribute == nullptr ? nullptr : attribute->value();
-}
-
-int IntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, int inDefault)
-{
-    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inDefault);
-}
-
-bool Editable(int inRestriction, int inBar)
+bool Editable(HarmonicRestriction inRestriction, int inBar)
 {
     int k = inBar + 1;
     switch (inRestriction)
     {
-    case 1:
+    case HarmonicRestriction::kOdd:
         return k % 2 == 1;
-    case 2:
+    case HarmonicRestriction::kEven:
         return k % 2 == 0;
-    case 3:
+    case HarmonicRestriction::kPowersOfTwo:
         while (k % 2 == 0)
             k /= 2;
         return k == 1;
-    case 4:
+    case HarmonicRestriction::kThreeTimesPowersOfTwo:
         while (k > 3 && k % 2 == 0)
             k /= 2;
         return k == 3;
-    default:
+    case HarmonicRestriction::kNone:
         return true;
     }
+    // A number that names no restriction restricts nothing.
+    return true;
 }
 
 } // namespace HistogramDetail
@@ -61,20 +52,34 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
                                              DeclarativeUI::SShared& ioShared)
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const int bars = IntAttribute(inNode, "bars-count", 16);
+    // The element's own attributes as written: no style, no constants.
+    const WidgetAttributeReader own(&inNode, ioShared, false);
+    const int bars = own.PlainNumber<int>("bars-count", 16);
     // No bar would leave the tools writing bar -1.
     if (bars < 1)
         VELMORA_THROW_FILE("Histogram: bars-count must be at least 1");
     if (static_cast<size_t>(bars) != params.mParamIds.size())
         VELMORA_THROW_FILE("Histogram: The number of bars is different from the number of parameters");
-    const float shift = xml_tools::AttributeNumberOr<float>(inNode.first_attribute("shift"), 0.0f);
+    const float shift = own.PlainNumber<float>("shift", 0.0f);
     auto histogram = std::make_unique<Histogram>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
-                                                 bars, IntAttribute(inNode, "signed", 0) == 1, shift,
-                                                 IntAttribute(inNode, "feedback-mode", 0) == 1);
-    if (const char* label = AttributeText(inNode, "tooltip-text"))
-        histogram->SetTooltipLabel(label);
+                                                 bars, own.PlainNumber<int>("signed", 0) == 1, shift,
+                                                 own.PlainNumber<int>("feedback-mode", 0) == 1);
+    if (own.Has("tooltip-text"))
+        histogram->SetTooltipLabel(own.Raw("tooltip-text"));
     return histogram;
 }
+
+constinit const DeclarativeUI::SlotRow<Histogram> Histogram::kSlots[] = {
+    {"SwitchTool", &Histogram::SwitchTool},
+    {"SwitchRestriction", &Histogram::SetRestriction},
+    {"Reset", &Histogram::Reset},
+    {"Animate", &Histogram::Animate},
+    {"SineHarmonics", &Histogram::SineHarmonics},
+    {"SawtoothHarmonics", &Histogram::SawtoothHarmonics},
+    {"TriangleHarmonics", &Histogram::TriangleHarmonics},
+    {"SquareHarmonics", &Histogram::SquareHarmonics},
+    {"TrianglePhases", &Histogram::TrianglePhases},
+};
 
 Histogram::Histogram(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                      const std::vector<uint32_t>& inParamIds, int inBarCount, bool inSigned, float inShift,
@@ -94,61 +99,71 @@ Histogram::Histogram(const std::string& inName, DeclarativeUI::IParameterControl
     mRestricted.assign(n, false);
     mAnimationTargets.assign(n, mNeutral);
     RegisterSignal("AnimationTriggered", DeclarativeUI::e_void_void, &mAnimationTriggered);
-    RegisterSlot("SwitchTool", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inTool) { mTool = inTool; }));
-    RegisterSlot("SwitchRestriction", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inRestriction) { SetRestriction(inRestriction); }));
-    RegisterSlot("Reset", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     {
-                         for (size_t i = 0; i < mValues.size(); ++i)
-                         {
-                             mValues[i] = 0.0f;
-                             SetValueOf(mParamIds[i], 0.0f, true);
-                         }
-                         repaint();
-                     }));
-    RegisterSlot("Animate", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     {
-                         if (isTimerRunning())
-                             return;
-                         mAnimationTargets = mValues;
-                         std::fill(mValues.begin(), mValues.end(), mNeutral);
-                         mAnimationStep = 0;
-                         startTimer(50);
-                         mAnimationTriggered();
-                         repaint();
-                     }));
-    RegisterSlot("SineHarmonics", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { WriteSpectrum([](int i) { return i == 0 ? 1.0f : 0.0f; }); }));
-    RegisterSlot(
-        "SawtoothHarmonics", DeclarativeUI::e_void_void,
-        std::function<void()>([this] { WriteSpectrum([](int i) { return 1.0f / static_cast<float>(i + 1); }); }));
-    RegisterSlot("TriangleHarmonics", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     {
-                         WriteSpectrum(
-                             [](int i)
-                             {
-                                 const auto k = static_cast<float>(i + 1);
-                                 return i % 2 == 1 ? 0.0f : 1.0f / (k * k);
-                             });
-                     }));
-    RegisterSlot("SquareHarmonics", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     { WriteSpectrum([](int i) { return i % 2 == 1 ? 0.0f : 1.0f / static_cast<float>(i + 1); }); }));
-    RegisterSlot("TrianglePhases", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { WriteSpectrum([](int i) { return i % 4 == 2 ? 0.5f : 0.0f; }); }));
+    RegisterSlots(*this, kSlots);
 }
 
 Histogram::~Histogram()
 {
     stopTimer();
+}
+
+// ---- Slots ----
+
+void Histogram::SwitchTool(int inTool)
+{
+    mTool = static_cast<HistogramTool>(inTool);
+}
+
+void Histogram::Reset()
+{
+    for (size_t i = 0; i < mValues.size(); ++i)
+    {
+        mValues[i] = 0.0f;
+        SetValueOf(mParamIds[i], 0.0f, true);
+    }
+    repaint();
+}
+
+void Histogram::Animate()
+{
+    if (isTimerRunning())
+        return;
+    mAnimationTargets = mValues;
+    std::fill(mValues.begin(), mValues.end(), mNeutral);
+    mAnimationStep = 0;
+    startTimer(50);
+    mAnimationTriggered();
+    repaint();
+}
+
+void Histogram::SineHarmonics()
+{
+    WriteSpectrum([](int i) { return i == 0 ? 1.0f : 0.0f; });
+}
+
+void Histogram::SawtoothHarmonics()
+{
+    WriteSpectrum([](int i) { return 1.0f / static_cast<float>(i + 1); });
+}
+
+void Histogram::TriangleHarmonics()
+{
+    WriteSpectrum(
+        [](int i)
+        {
+            const auto k = static_cast<float>(i + 1);
+            return i % 2 == 1 ? 0.0f : 1.0f / (k * k);
+        });
+}
+
+void Histogram::SquareHarmonics()
+{
+    WriteSpectrum([](int i) { return i % 2 == 1 ? 0.0f : 1.0f / static_cast<float>(i + 1); });
+}
+
+void Histogram::TrianglePhases()
+{
+    WriteSpectrum([](int i) { return i % 4 == 2 ? 0.5f : 0.0f; });
 }
 
 void Histogram::WriteSpectrum(const std::function<float(int)>& inValueOf)
@@ -215,9 +230,12 @@ void Histogram::SetBar(int inBar, float inValue)
 
 void Histogram::EditAt(int inX, int inY, const juce::ModifierKeys& inMods)
 {
-    int tool = mTool;
-    if (tool == 4)
-        tool = IsPopupMenuClick(inMods) ? 2 : inMods.isShiftDown() ? 1 : inMods.isAltDown() ? 3 : 0;
+    HistogramTool tool = mTool;
+    if (tool == HistogramTool::kByModifiers)
+        tool = IsPopupMenuClick(inMods) ? HistogramTool::kErase
+               : inMods.isShiftDown()   ? HistogramTool::kLine
+               : inMods.isAltDown()     ? HistogramTool::kScale
+                                        : HistogramTool::kDraw;
     mCurrentBar = BarAt(inX);
     mCurrentValue = ValueAt(inY);
     UpdateTooltip(inX);
@@ -229,21 +247,21 @@ void Histogram::EditAt(int inX, int inY, const juce::ModifierKeys& inMods)
     const float atG = g == c ? mCurrentValue : mPressValue;
     switch (tool)
     {
-    case 0:
+    case HistogramTool::kDraw:
         SetBar(c, mCurrentValue);
         break;
-    case 1:
+    case HistogramTool::kLine:
         if (l == g)
             SetBar(l, atG);
         else
             for (int i = 0; i <= g - l; ++i)
                 SetBar(l + i, atL + static_cast<float>(i) * (atG - atL) / static_cast<float>(g - l));
         break;
-    case 2:
+    case HistogramTool::kErase:
         for (int b = l; b <= g; ++b)
             SetBar(b, mNeutral);
         break;
-    case 3:
+    case HistogramTool::kScale:
         if (!mDragged)
         {
             mPreviousY = static_cast<float>(inY);
@@ -264,7 +282,10 @@ void Histogram::EditAt(int inX, int inY, const juce::ModifierKeys& inMods)
             }
         }
         break;
+    case HistogramTool::kByModifiers:
+        break;
     default:
+        // A number that names no tool edits nothing.
         break;
     }
     repaint();
@@ -330,9 +351,9 @@ void Histogram::UpdateFromParam(uint32_t inParamId)
 
 void Histogram::SetRestriction(int inRestriction)
 {
-    mRestriction = inRestriction;
+    mRestriction = static_cast<HarmonicRestriction>(inRestriction);
     for (int i = 0; i < mBarCount; ++i)
-        mRestricted[static_cast<size_t>(i)] = !Editable(inRestriction, i);
+        mRestricted[static_cast<size_t>(i)] = !Editable(mRestriction, i);
     repaint();
 }
 
@@ -470,7 +491,8 @@ std::unique_ptr<VoiceModulator> VoiceModulator::Create(const rapidxml::xml_node<
     auto modulator = std::make_unique<VoiceModulator>(
         inName, ioShared.GetParameterControllerGenerator(),
         perChild ? params.mParamIds : std::vector<uint32_t>{params.mParamId}, perChild);
-    if (inNode.first_attribute("active-color") != nullptr)
+    // Only an element that names the colour itself takes one, possibly through its style's constants.
+    if (WidgetAttributeReader(&inNode, ioShared, false).Has("active-color"))
         modulator->SetActiveColour(
             WidgetAttributeReader(inNode, ioShared).Colour("active-color").value_or(juce::Colour()));
     return modulator;

@@ -4,12 +4,14 @@
 // restricted to harmonic families and grown by an animation; and the voice modulator, whose
 // children light up while the engine reports them active. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +22,28 @@ class SShared;
 }
 
 namespace Velmora::JuceVelmoraLib {
+
+// The editing tools, by the numbers layouts send through "SwitchTool"; any other number edits nothing.
+enum class HistogramTool : int32_t
+{
+    kDraw = 0,
+    kLine = 1,
+    kErase = 2,
+    kScale = 3,
+    // Chosen by the modifier keys at each edit.
+    kByModifiers = 4,
+};
+
+// The harmonics left editable, by the numbers layouts send through "SwitchRestriction"; any other
+// number leaves all.
+enum class HarmonicRestriction : int32_t
+{
+    kNone = 0,
+    kOdd = 1,
+    kEven = 2,
+    kPowersOfTwo = 3,
+    kThreeTimesPowersOfTwo = 4,
+};
 
 class Histogram : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
 {
@@ -59,6 +83,18 @@ public:
     int BarWidth() const;
 
 private:
+    // Slots.
+    void SwitchTool(int inTool);
+    void Reset();
+    void Animate();
+    void SineHarmonics();
+    void SawtoothHarmonics();
+    void TriangleHarmonics();
+    void SquareHarmonics();
+    void TrianglePhases();
+
+    static const DeclarativeUI::SlotRow<Histogram> kSlots[];
+
     void WriteSpectrum(const std::function<float(int)>& inValueOf);
 
     std::vector<uint32_t> mParamIds;
@@ -75,8 +111,8 @@ private:
     float mPressValue = 0.0f;
     float mCurrentValue = 0.0f;
     float mPreviousY = 0.0f;
-    int mTool = 0;
-    int mRestriction = 0;
+    HistogramTool mTool = HistogramTool::kDraw;
+    HarmonicRestriction mRestriction = HarmonicRestriction::kNone;
     float mNeutral;
     std::vector<float> mAnimationTargets;
     int mAnimationStep = 0;

@@ -30,11 +30,6 @@ int CheckedColumns(int inColumns, std::string_view inWidget, std::string_view in
     return inColumns;
 }
 
-int PlainDecimal(const rapidxml::xml_node<>& inNode, const char* inName, int inDefault)
-{
-    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inDefault);
-}
-
 } // namespace MatrixLineDetail
 using namespace MatrixLineDetail;
 
@@ -61,7 +56,10 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
         onPath = read.Text("img-on");
     if (read.Has("img-off"))
         offPath = read.Text("img-off");
-    const int columns = CheckedColumns(PlainDecimal(inNode, "nb-column", 24), "MatrixLine", "nb-column", inName);
+    // The column count is the element's own, as written.
+    const int columns =
+        CheckedColumns(WidgetAttributeReader(&inNode, ioShared, false).PlainNumber<int>("nb-column", 24), "MatrixLine",
+                       "nb-column", inName);
     int mask = 0;
     if (read.Has("mask"))
     {
@@ -173,12 +171,11 @@ std::unique_ptr<MatrixHighlight> MatrixHighlight::Create(const rapidxml::xml_nod
 {
     const WidgetAttributeReader read(inNode, ioShared);
     Attributes attributes;
-    attributes.mColumns = CheckedColumns(PlainDecimal(inNode, "columns", 0), "MatrixHighlight", "columns", inName);
+    // Only the element's own attributes count; a colour may still name the constants.
+    const WidgetAttributeReader own(&inNode, ioShared, false);
+    attributes.mColumns = CheckedColumns(own.PlainNumber<int>("columns", 0), "MatrixHighlight", "columns", inName);
     const auto colour = [&](const char* inAttribute)
-    {
-        return inNode.first_attribute(inAttribute) != nullptr ? read.Colour(inAttribute).value_or(juce::Colour())
-                                                              : juce::Colour(0x00000000u);
-    };
+    { return own.Has(inAttribute) ? read.Colour(inAttribute).value_or(juce::Colour()) : juce::Colour(0x00000000u); };
     attributes.mHighlightColour = colour("hl-color");
     attributes.mLineColour = colour("color");
     return std::make_unique<MatrixHighlight>(inName, attributes);

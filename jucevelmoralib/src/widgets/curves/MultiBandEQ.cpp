@@ -160,8 +160,8 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
     if (const auto* grid = inNode.first_attribute("grid-color"))
         eq->mGridColour = AColour::GetColourFromAttribute(grid, ioShared);
-    eq->mLineThickness = read.Float("line-thickness", 2.0f);
-    eq->mPrettyAlphaAmount = read.Float("pretty-alpha-amount", 0.4f);
+    eq->mLineThickness = read.Number("line-thickness", 2.0f);
+    eq->mPrettyAlphaAmount = read.Number("pretty-alpha-amount", 0.4f);
     eq->mAlphaColour = read.Colour("alpha-color", eq->mAlphaColour);
     DraggablePoint::ReadStyleAttributes(*eq, &inNode, ioShared);
     size_t index = 0;

@@ -54,7 +54,7 @@ template <size_t N> float Interpolate(const std::array<float, N>& inSteps, float
 
 int ParamEQIntAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, int inDefault)
 {
-    const auto* attribute = XMLUtils::GetAttribute(inName, inRead.mNode, inRead.mStyle);
+    const auto* attribute = XMLUtils::GetAttribute(inName, &inRead.GetNode(), inRead.GetStyle());
     return attribute == nullptr ? inDefault : xml_tools::AttributeNumber<int>(*attribute, inRead.Text(inName));
 }
 

@@ -17,8 +17,11 @@
 #include <string_view>
 #include <vector>
 
+namespace Velmora::JuceVelmoraLib {
+class AttributeReader;
+}
 namespace Velmora::DeclarativeUI {
-class FeatureReader;
+using FeatureReader = JuceVelmoraLib::AttributeReader;
 class SShared;
 struct SParameterAttribute;
 } // namespace Velmora::DeclarativeUI

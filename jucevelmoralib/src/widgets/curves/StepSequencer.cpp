@@ -92,6 +92,14 @@ std::unique_ptr<StepSequencer> StepSequencer::Create(const rapidxml::xml_node<>&
     return sequencer;
 }
 
+constinit const DeclarativeUI::SlotRow<StepSequencer> StepSequencer::kSlots[] = {
+    {"SelectCurrentTool", &StepSequencer::SelectCurrentTool},
+    {"EraseAll", &StepSequencer::EraseAll},
+    {"Randomize", &StepSequencer::Randomize},
+    {"ShiftLeft", &StepSequencer::ShiftLeft},
+    {"ShiftRight", &StepSequencer::ShiftRight},
+};
+
 StepSequencer::StepSequencer(const std::string& inName, const SStepSequencerAttribute& inAttributes,
                              DeclarativeUI::IParameterControllerGenerator* inGenerator,
                              const std::vector<uint32_t>& inParamIds)
@@ -136,39 +144,45 @@ StepSequencer::StepSequencer(const std::string& inName, const SStepSequencerAttr
     LoadGridChoices(mHorizontalGridIndex, mHorizontalChoices);
     LoadGridChoices(mVerticalGridIndex, mVerticalChoices);
 
-    RegisterSlot("SelectCurrentTool", DeclarativeUI::e_void_int,
-                 std::function<void(int)>(
-                     [this](int inTool)
-                     {
-                         if (inTool >= Draw && inTool <= Erase)
-                             mEditMode = mSavedTool = inTool;
-                     }));
-    RegisterSlot("EraseAll", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     {
-                         SlotEdit(
-                             [this]
-                             {
-                                 for (size_t i = 0; i < mStepCount; ++i)
-                                     SetStepValue(i, mAttributes.mResetValue);
-                             });
-                     }));
-    RegisterSlot("Randomize", DeclarativeUI::e_void_void,
-                 std::function<void()>(
-                     [this]
-                     {
-                         SlotEdit(
-                             [this]
-                             {
-                                 for (size_t i = 0; i < mStepCount; ++i)
-                                     SetStepValue(i, juce::Random::getSystemRandom().nextFloat());
-                             });
-                     }));
-    RegisterSlot("ShiftLeft", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { SlotEdit([this] { ShiftSteps(false); }); }));
-    RegisterSlot("ShiftRight", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { SlotEdit([this] { ShiftSteps(true); }); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void StepSequencer::SelectCurrentTool(int inTool)
+{
+    if (inTool >= Draw && inTool <= Erase)
+        mEditMode = mSavedTool = inTool;
+}
+
+void StepSequencer::EraseAll()
+{
+    SlotEdit(
+        [this]
+        {
+            for (size_t i = 0; i < mStepCount; ++i)
+                SetStepValue(i, mAttributes.mResetValue);
+        });
+}
+
+void StepSequencer::Randomize()
+{
+    SlotEdit(
+        [this]
+        {
+            for (size_t i = 0; i < mStepCount; ++i)
+                SetStepValue(i, juce::Random::getSystemRandom().nextFloat());
+        });
+}
+
+void StepSequencer::ShiftLeft()
+{
+    SlotEdit([this] { ShiftSteps(false); });
+}
+
+void StepSequencer::ShiftRight()
+{
+    SlotEdit([this] { ShiftSteps(true); });
 }
 
 StepSequencer::~StepSequencer()

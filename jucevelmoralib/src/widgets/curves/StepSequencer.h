@@ -5,6 +5,7 @@
 // their neighbour, a background grid, the play trail and the inactive steps shaded. Message thread
 // only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -92,6 +93,15 @@ public:
     const SStepSequencerAttribute& GetAttributes() const noexcept { return mAttributes; }
 
 private:
+    // Slots.
+    void SelectCurrentTool(int inTool);
+    void EraseAll();
+    void Randomize();
+    void ShiftLeft();
+    void ShiftRight();
+
+    static const DeclarativeUI::SlotRow<StepSequencer> kSlots[];
+
     void ApplyEdit(int inX, int inY);
     void SyncFromParameters();
     void UpdateStepLooks();

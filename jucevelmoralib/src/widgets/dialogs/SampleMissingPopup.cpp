@@ -13,7 +13,6 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 #include "basictools/expression/ActionConstants.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,8 +69,8 @@ SampleMissingPopup::~SampleMissingPopup()
 std::unique_ptr<SampleMissingPopup> SampleMissingPopup::Create(const XmlNode& inNode, const std::string& inName,
                                                                DeclarativeUI::SShared& ioShared)
 {
-    const auto* title = inNode.first_attribute("title");
-    if (title == nullptr || xml_tools::ValueOf(*title) != kTitle)
+    // The node's own title, as written.
+    if (WidgetAttributeReader(&inNode, ioShared, false).Raw("title") != kTitle)
         VELMORA_THROW_FILE("sample-missing-popup must have title=\"SampleMissingPopup\".");
     const WidgetAttributeReader reader(inNode, ioShared);
     auto popup = std::make_unique<SampleMissingPopup>(inName);

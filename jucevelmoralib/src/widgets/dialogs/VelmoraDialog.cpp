@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/dialogs/VelmoraDialog.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/CaseChecker.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -8,7 +9,6 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
-#include "basictools/expression/ActionConstants.h"
 #include "basictools/xml_tools.h"
 
 #include <cstdlib>
@@ -26,11 +26,6 @@ namespace {
 const juce::Colour kModalBackground{0xFF27272Du};
 const juce::Colour kDarkening{0x80000000u};
 const juce::Colour kTransparentWhite{0x00FFFFFFu};
-
-int AttributeInt(const rapidxml::xml_node<>& inNode, const char* inName, int inCurrent)
-{
-    return xml_tools::AttributeNumberOr<int>(inNode.first_attribute(inName), inCurrent);
-}
 
 } // namespace
 
@@ -88,22 +83,23 @@ VelmoraDialog::~VelmoraDialog()
 std::unique_ptr<VelmoraDialog> VelmoraDialog::Create(const XmlNode& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
-    const auto* title = inNode.first_attribute("window-title");
+    // The node's own attributes, as written; its flags name the dialog in their messages.
+    AttributeReader own(&inNode, ioShared, false);
+    own.WithLabel(inName);
+    const auto* title = own.Find("window-title");
     xml_tools::CheckRequiredAttribute(title, VELMORA_FILE, __LINE__, "window-title", inName);
     auto dialog = std::make_unique<VelmoraDialog>(inName, 0, 0, ioShared.GetRootView(), true);
-    dialog->mTitle = std::string(xml_tools::ValueOf(*title));
-    dialog->mPaddingW = AttributeInt(inNode, "padding-w", dialog->mPaddingW);
-    dialog->mCompHeight = static_cast<float>(AttributeInt(inNode, "comp-h", static_cast<int>(dialog->mCompHeight)));
-    dialog->mEditLength = AttributeInt(inNode, "edit-length", dialog->mEditLength);
-    const auto& constants = ioShared.GetDoubleConstants();
-    if (inNode.first_attribute("darkening-parent") != nullptr)
+    dialog->mTitle = own.Raw("window-title");
+    dialog->mPaddingW = own.PlainNumber<int>("padding-w", dialog->mPaddingW);
+    dialog->mCompHeight = static_cast<float>(own.PlainNumber<int>("comp-h", static_cast<int>(dialog->mCompHeight)));
+    dialog->mEditLength = own.PlainNumber<int>("edit-length", dialog->mEditLength);
+    if (own.Has("darkening-parent"))
     {
-        const bool darkening =
-            ActionConstants::ParseBoolAttribute(inNode, "darkening-parent", inName, false, constants);
+        const bool darkening = own.Flag("darkening-parent", false);
         dialog->mTransparentPanel.SetBackgroundColour(darkening ? kDarkening : kTransparentWhite);
         dialog->mTransparentPanel.RepaintPaintArea();
     }
-    dialog->mModal = ActionConstants::ParseBoolAttribute(inNode, "modal", inName, dialog->mModal, constants);
+    dialog->mModal = own.Flag("modal", dialog->mModal);
     return dialog;
 }
 
@@ -392,16 +388,15 @@ OkCancelDialog::OkCancelDialog(const std::string& inName, const juce::String& in
 }
 
 std::unique_ptr<OkCancelDialog> OkCancelDialog::Create(const XmlNode& inNode, const std::string& inName,
-                                                       DeclarativeUI::SShared&)
+                                                       DeclarativeUI::SShared& ioShared)
 {
-    const auto* title = inNode.first_attribute("window-title");
-    xml_tools::CheckRequiredAttribute(title, VELMORA_FILE, __LINE__, "window-title", inName);
-    const auto* label = inNode.first_attribute("label");
-    const juce::String description =
-        label == nullptr ? juce::String() : ToJuceText(std::string(xml_tools::ValueOf(*label)));
+    // The node's own texts, as written.
+    const AttributeReader own(&inNode, ioShared, false);
+    xml_tools::CheckRequiredAttribute(own.Find("window-title"), VELMORA_FILE, __LINE__, "window-title", inName);
+    const juce::String description = own.Has("label") ? ToJuceText(own.Raw("label")) : juce::String();
     const auto accept = [](VelmoraDialog*) { return true; };
     auto dialog = std::make_unique<OkCancelDialog>(inName, description, accept, "", "", false, accept, "");
-    dialog->SetTitle(std::string(xml_tools::ValueOf(*title)));
+    dialog->SetTitle(own.Raw("window-title"));
     return dialog;
 }
 

@@ -48,16 +48,16 @@ std::unique_ptr<FeedbackTracer> FeedbackTracer::Create(const XmlNode& inNode, co
     tracer->mCentreColour = read.Colour("center-color", tracer->mCentreColour);
     tracer->mGraduationColour = read.Colour("graduation-color", tracer->mGraduationColour);
     tracer->mGridColour = read.Colour("grid-color", tracer->mGraduationColour);
-    tracer->mGlowSize = read.Float("glow-size", tracer->mGlowSize);
-    tracer->mLineThickness = read.Float("line-thickness", tracer->mLineThickness);
-    tracer->mThicknessRelativeToWidth = read.Bool("line-thickness-relative-to-width", true);
-    tracer->mPretty = read.Bool("pretty", true);
-    tracer->mPrettyDoubleGradient = read.Bool("pretty-double-gradient", false);
-    tracer->mBipolar = read.Bool("bipolar", false);
-    tracer->mWithAlpha = read.Bool("with-alpha", false);
-    tracer->mWithAlphaDoubleGradient = read.Bool("with-alpha-double-gradient", false);
-    tracer->mGraduationGradient = read.Bool("graduation-gradient", false);
-    tracer->mPulse = read.Bool("pulse", false);
+    tracer->mGlowSize = read.Number("glow-size", tracer->mGlowSize);
+    tracer->mLineThickness = read.Number("line-thickness", tracer->mLineThickness);
+    tracer->mThicknessRelativeToWidth = read.Flag("line-thickness-relative-to-width", true);
+    tracer->mPretty = read.Flag("pretty", true);
+    tracer->mPrettyDoubleGradient = read.Flag("pretty-double-gradient", false);
+    tracer->mBipolar = read.Flag("bipolar", false);
+    tracer->mWithAlpha = read.Flag("with-alpha", false);
+    tracer->mWithAlphaDoubleGradient = read.Flag("with-alpha-double-gradient", false);
+    tracer->mGraduationGradient = read.Flag("graduation-gradient", false);
+    tracer->mPulse = read.Flag("pulse", false);
     tracer->mColumns = read.Unsigned("horizontal-grid", 1);
     tracer->mRows = read.Unsigned("vertical-grid", 1);
     const std::string type = read.Text("feedback-data-type", "float");
@@ -81,51 +81,49 @@ void FeedbackTracer::InitAfterBuild()
         mLineThickness /= static_cast<float>(getWidth());
 }
 
+constinit const DeclarativeUI::SlotRow<FeedbackTracer> FeedbackTracer::kSlots[] = {
+    {"SetFeedbackColor", &FeedbackTracer::SetFeedbackColor},
+    {"SetBipolar", &FeedbackTracer::SetBipolar},
+    {"SetUnipolar", &FeedbackTracer::SetUnipolar},
+    {"ShowFeedback", &FeedbackTracer::ShowFeedback},
+};
+
 bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
 {
-    using Int = std::function<void(int)>;
-    if (inName == "SetFeedbackColor")
-        RegisterSlot(inName, DeclarativeUI::e_void_string,
-                     std::function<void(const std::string&)>(
-                         [this](const std::string& inText)
-                         {
-                             mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
-                             TriggerOpenGLRepaint();
-                         }));
-    else if (inName == "SetBipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             mBipolar = inOn != 0;
-                             repaint();
-                         }));
-    else if (inName == "SetUnipolar")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             mBipolar = inOn == 0;
-                             repaint();
-                         }));
-    else if (inName == "ShowFeedback")
-        RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     Int(
-                         [this](int inOn)
-                         {
-                             if ((inOn != 0) == mShowFeedback)
-                                 return;
-                             mShowFeedback = inOn != 0;
-                             if (!mShowFeedback)
-                             {
-                                 mHistory.clear();
-                                 mTotal = 0;
-                             }
-                             repaint();
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void FeedbackTracer::SetFeedbackColor(const std::string& inText)
+{
+    mFeedbackColour = juce::Colour(ReadNumber<uint32_t>(inText, 16).value_or(0x00ffffffu));
+    TriggerOpenGLRepaint();
+}
+
+void FeedbackTracer::SetBipolar(int inOn)
+{
+    mBipolar = inOn != 0;
+    repaint();
+}
+
+void FeedbackTracer::SetUnipolar(int inOn)
+{
+    mBipolar = inOn == 0;
+    repaint();
+}
+
+void FeedbackTracer::ShowFeedback(int inOn)
+{
+    if ((inOn != 0) == mShowFeedback)
+        return;
+    mShowFeedback = inOn != 0;
+    if (!mShowFeedback)
+    {
+        mHistory.clear();
+        mTotal = 0;
+    }
+    repaint();
 }
 
 void FeedbackTracer::OnParamIdChanged(int32_t inIndex, uint32_t /*inParamId*/)

@@ -4,6 +4,7 @@
 // (collinear samples merged) on the message thread and drawn by a shader in the OpenGL pass over a
 // grid painted by JUCE.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -59,6 +60,14 @@ public:
     bool IsBipolar() const noexcept { return mBipolar; }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void SetFeedbackColor(const std::string& inText);
+    void SetBipolar(int inOn);
+    void SetUnipolar(int inOn);
+    void ShowFeedback(int inOn);
+
+    static const DeclarativeUI::SlotRow<FeedbackTracer> kSlots[];
+
     void RemoveFromFront(size_t inExcess);
     float Thickness() const;
 

@@ -66,17 +66,16 @@ uint32_t IVuMeter::ReadParamId(const XmlNode& inNode, const std::string& inName,
 void IVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    const auto number = [&](std::string_view inName, double inDefault)
-    { return static_cast<double>(read.Float(inName, static_cast<float>(inDefault))); };
-    mVertical = !read.Bool("horizontal", !mVertical);
-    mReleaseTicks = TicksOf(number("release-time", 400.0));
-    mPeakReleaseTicks = TicksOf(number("peak-release-time", mReleaseTicks * 40.0));
-    mPeakHoldTicks = TicksOf(number("peak-hold-time", 400.0));
-    mPeakCursorSize = XMLUtils::TruncateToInt32(number("peak-cursor-size", mPeakCursorSize));
-    mInfinitePeak = read.Bool("infinite-peak", mInfinitePeak);
+    mVertical = !read.Flag("horizontal", !mVertical);
+    // Times in milliseconds, counted in timer ticks.
+    mReleaseTicks = TicksOf(read.Number("release-time", 400.0f));
+    mPeakReleaseTicks = TicksOf(read.Number("peak-release-time", static_cast<float>(mReleaseTicks * 40.0)));
+    mPeakHoldTicks = TicksOf(read.Number("peak-hold-time", 400.0f));
+    mPeakCursorSize = XMLUtils::TruncateToInt32(read.Number("peak-cursor-size", static_cast<float>(mPeakCursorSize)));
+    mInfinitePeak = read.Flag("infinite-peak", mInfinitePeak);
     mPeakColour = read.Has("peak-color") ? std::optional<juce::Colour>(read.Colour("peak-color", {})) : std::nullopt;
     mShowPeak = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
-    mInvert = read.Bool("invert", mInvert);
+    mInvert = read.Flag("invert", mInvert);
     const std::string mapping = read.Text("vu-mapping", "ppm");
     if (mapping == "ppm")
         mMappingKind = MappingKind::Ppm;

@@ -140,9 +140,9 @@ void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& 
 {
     IVuMeter::SetAttributes(inNode, ioShared);
     const FeatureReader read(&inNode, ioShared);
-    mImageCount = read.Int("image-nb", 0);
+    mImageCount = read.Integer("image-nb", 0);
     const std::string foreground = read.Text("fg-image");
-    const int overlap = read.Int("peak-image-overlap", 0);
+    const int overlap = read.Integer("peak-image-overlap", 0);
     std::string peak = read.Text("peak-image");
     const std::string name = getName().toStdString();
     if (!foreground.empty())

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
@@ -7,7 +8,6 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
-#include "basictools/xml_tools.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -91,8 +91,9 @@ std::unique_ptr<Scope> Oscilloscope::CreateAs(const XmlNode& inNode, const std::
     if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
     auto scope = std::make_unique<Scope>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
-    if (const auto* zoom = inNode.first_attribute("zoom"))
-        scope->SetZoom(xml_tools::AttributeNumber<float>(*zoom));
+    // The node's own zoom, as written.
+    if (const AttributeReader own(&inNode, ioShared, false); own.Has("zoom"))
+        scope->SetZoom(own.PlainNumber<float>("zoom", 0.0f));
     return scope;
 }
 

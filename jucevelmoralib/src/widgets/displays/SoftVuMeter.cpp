@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/graphics/ADrawable.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
@@ -28,27 +29,24 @@ void SoftVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& i
 {
     IVuMeter::SetAttributes(inNode, ioShared);
     const FeatureReader read(&inNode, ioShared);
-    mBacklight = read.Float("backlight", mBacklight);
-    mGlow = read.Float("glow", mGlow);
-    mGlowAlpha = read.Float("glow-alpha", mGlowAlpha);
-    mSeparationThickness = read.Float("separation-thickness", mSeparationThickness);
+    LookRows().Read(read, *this);
 
     const auto band = [&](const XmlNode& inChild, float inDefaultThreshold)
     {
         ColourThreshold result;
         result.mColour = AColour::GetColourAttribute("color", &inChild, nullptr, ioShared, "");
         const FeatureReader child(&inChild, ioShared, false);
-        result.mThreshold = ThresholdToPosition(child.Float("threshold", inDefaultThreshold));
-        result.mGradientColour = AColour::GetOptionalColourAttribute("gradient-color", &inChild, nullptr, ioShared);
+        result.mThreshold = ThresholdToPosition(child.Number("threshold", inDefaultThreshold));
+        result.mGradientColour = child.Colour("gradient-color");
         return result;
     };
-    const XmlNode* bands = inNode.first_node("optionalcolor") != nullptr ? &inNode : read.mStyle;
+    const XmlNode* bands = inNode.first_node("optionalcolor") != nullptr ? &inNode : read.GetStyle();
     mColourThresholds.clear();
     if (bands != nullptr)
         for (const XmlNode* child = bands->first_node("optionalcolor"); child != nullptr;
              child = child->next_sibling("optionalcolor"))
             mColourThresholds.push_back(band(*child, 0.0f));
-    if (const XmlNode* clipping = FirstChildOf(&inNode, read.mStyle, "optionalclippingcolor"))
+    if (const XmlNode* clipping = FirstChildOf(&inNode, read.GetStyle(), "optionalclippingcolor"))
         mClippingColour = band(*clipping, 1.0f);
     RegisterSlotImpl("SetOptionalColorThresholdDB");
     RegisterSlotImpl("SetOptionalColorThreshold");
@@ -265,16 +263,25 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
     drawable->PaintStroke(ioGraphics);
 }
 
+const AttributeTable<SoftVuMeter>& SoftVuMeter::LookRows()
+{
+    using M = SoftVuMeter;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<M> table{
+        {"backlight", &M::mBacklight, AttributeParse::Number, 0.0f, kKeep},
+        {"glow", &M::mGlow, AttributeParse::Number, 0.0f, kKeep},
+        {"glow-alpha", &M::mGlowAlpha, AttributeParse::Number, 0.2f, kKeep},
+        {"separation-thickness", &M::mSeparationThickness, AttributeParse::Number, 1.0f, kKeep},
+    };
+    return table;
+}
+
 const SoftVuMeter::AttributesMap& SoftVuMeter::GetAttributesMap() const
 {
     static const AttributesMap sMap = [this]
     {
-        using M = SoftVuMeter;
         AttributesMap map("softvumeter", this->SmartComponent::GetAttributesMap());
-        map.DefReadWrite<M, float, float>("backlight", &M::mBacklight, 0.0f)
-            .DefReadWrite<M, float, float>("glow", &M::mGlow, 0.0f)
-            .DefReadWrite<M, float, float>("glow-alpha", &M::mGlowAlpha, 0.2f)
-            .DefReadWrite<M, float, float>("separation-thickness", &M::mSeparationThickness, 1.0f);
+        LookRows().EnterInto(map);
         return map;
     }();
     return sMap;

@@ -74,7 +74,7 @@ std::vector<float> ReadFloatList(const FeatureReader& inRead, std::string_view i
         try
         {
             values.push_back(
-                static_cast<float>(ArithmeticExpression::Evaluate(item, inRead.mShared.GetDoubleConstants())));
+                static_cast<float>(ArithmeticExpression::Evaluate(item, inRead.GetShared().GetDoubleConstants())));
         }
         catch (const std::exception&)
         {
@@ -199,7 +199,7 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const FeatureReader read(&inNode, ioShared);
-    const float seconds = read.Float("nb-seconds-shown", 3.0f);
+    const float seconds = read.Number("nb-seconds-shown", 3.0f);
     const size_t audio = read.Unsigned("nb-audio-streams", 0);
     const size_t values = read.Unsigned("nb-val-streams", 0);
     if (audio == 0 && values == 0)
@@ -217,8 +217,8 @@ std::unique_ptr<StreamFeedbackTracer> StreamFeedbackTracer::Create(const XmlNode
 void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    mBipolar = read.Has("bipolar") && read.Float("bipolar", 0.0f) != 0.0f;
-    const float padding = read.Float("y-relative-padding", 0.05f);
+    mBipolar = read.Has("bipolar") && read.Number("bipolar", 0.0f) != 0.0f;
+    const float padding = read.Number("y-relative-padding", 0.05f);
     if (!(padding >= 0.0f && padding < 0.5f))
     {
         char text[64];
@@ -233,24 +233,24 @@ void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::S
     {
         const std::string prefix = "AudioStream" + std::to_string(i);
         mColours[i] = read.Colour(prefix + "-color", juce::Colour(0xFFFFE4C4u));
-        mPlain[i] = read.Bool(prefix + "-plain", false);
+        mPlain[i] = read.Flag(prefix + "-plain", false);
         mLineColours[i] = read.Colour(prefix + "-line-color", juce::Colour(0x00FFFFFFu));
-        mLineThickness[i] = read.Float(prefix + "-line-thickness", 2.0f);
-        mDefaultValues[i] = read.Float(prefix + "-default", 0.0f);
-        mInvert[i] = read.Bool(prefix + "-invert", false) ? 1 : 0;
-        mMirror[i] = read.Bool(prefix + "-mirror", false);
+        mLineThickness[i] = read.Number(prefix + "-line-thickness", 2.0f);
+        mDefaultValues[i] = read.Number(prefix + "-default", 0.0f);
+        mInvert[i] = read.Flag(prefix + "-invert", false) ? 1 : 0;
+        mMirror[i] = read.Flag(prefix + "-mirror", false);
     }
     for (size_t j = 0; j < mNbValStreams; ++j)
     {
         const size_t k = mNbAudioStreams + j;
         const std::string prefix = "ValStream" + std::to_string(j);
         mColours[k] = read.Colour(prefix + "-color", juce::Colour(0xFFFF0000u));
-        mDefaultValues[k] = read.Float(prefix + "-default", 0.0f);
-        mInvert[k] = read.Bool(prefix + "-invert", false) ? 1 : 0;
-        mLineThickness[k] = read.Float(prefix + "-line-thickness", 2.0f);
-        mGradient[k] = read.Bool(prefix + "-gradient", false);
-        mGradientAlpha[k] = read.Float(prefix + "-gradient-alpha", 0.7f);
-        mMirror[k] = read.Bool(prefix + "-mirror", false);
+        mDefaultValues[k] = read.Number(prefix + "-default", 0.0f);
+        mInvert[k] = read.Flag(prefix + "-invert", false) ? 1 : 0;
+        mLineThickness[k] = read.Number(prefix + "-line-thickness", 2.0f);
+        mGradient[k] = read.Flag(prefix + "-gradient", false);
+        mGradientAlpha[k] = read.Number(prefix + "-gradient-alpha", 0.7f);
+        mMirror[k] = read.Flag(prefix + "-mirror", false);
         const std::string attribute = prefix + "-value-computing-type";
         if (read.Has(attribute))
         {
@@ -268,7 +268,7 @@ void StreamFeedbackTracer::SetAttributes(const XmlNode& inNode, DeclarativeUI::S
         }
     }
     mGridLinesColour = read.Colour("grid-lines-color", juce::Colour(0xFFFFE4C4u));
-    mGridLinesThickness = read.Float("grid-lines-thickness", 1.0f);
+    mGridLinesThickness = read.Number("grid-lines-thickness", 1.0f);
     const std::vector<float> x = ReadFloatList(read, "x-grid-lines");
     mXGridLines.insert(mXGridLines.end(), x.begin(), x.end());
     const std::vector<float> y = ReadFloatList(read, "y-grid-lines");
@@ -740,7 +740,7 @@ void EnvFollowerVisualizer::SetAttributes(const XmlNode& inNode, DeclarativeUI::
     StreamFeedbackTracer::SetAttributes(inNode, ioShared);
     const FeatureReader read(&inNode, ioShared);
     mThresholdColour = read.Colour("threshold-color", mThresholdColour);
-    mDisplayThreshold = read.Bool("DisplayEnvFollowerThreshold", mDisplayThreshold);
+    mDisplayThreshold = read.Flag("DisplayEnvFollowerThreshold", mDisplayThreshold);
 }
 
 bool EnvFollowerVisualizer::RegisterSlotImpl(const std::string& inName)
@@ -814,7 +814,7 @@ std::unique_ptr<CircularBandsViewer> CircularBandsViewer::Create(const XmlNode& 
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const FeatureReader read(&inNode, ioShared);
-    const float bands = read.Float("nb-bands", 0.0f);
+    const float bands = read.Number("nb-bands", 0.0f);
     const auto count = bands > 0.0f ? static_cast<size_t>(std::min(bands, 1.0e6f)) : size_t{0};
     if (count < 4)
         throw CException(inName + ": You must have at least 4 bands", "jucevelmoralib/src/widgets/CircularBandsViewer",

@@ -40,25 +40,25 @@ std::unique_ptr<VuMeter> VuMeter::Create(const XmlNode& inNode, const std::strin
                                          DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    const bool horizontal = read.Bool("horizontal", false);
-    const bool invert = read.Bool("invert", false);
-    const bool goBack = read.Bool("go-back-to-zero", true);
-    const int timeToZero = read.Int("time-to-zero", 400);
-    const bool showPeak = read.Bool("show-peak", false);
+    const bool horizontal = read.Flag("horizontal", false);
+    const bool invert = read.Flag("invert", false);
+    const bool goBack = read.Flag("go-back-to-zero", true);
+    const int timeToZero = read.Integer("time-to-zero", 400);
+    const bool showPeak = read.Flag("show-peak", false);
     int cursor = 3;
     int timeShowPeak = 400;
     if (read.Has("show-peak"))
     {
-        cursor = read.Int("peak-cursor-size", 3);
-        timeShowPeak = read.Int("time-show-peak", 400);
+        cursor = read.Integer("peak-cursor-size", 3);
+        timeShowPeak = read.Integer("time-show-peak", 400);
     }
-    const int edge = read.Int("edge-size", 4);
-    const bool useMapping = read.Bool("use-param-mapping", false);
+    const int edge = read.Integer("edge-size", 4);
+    const bool useMapping = read.Flag("use-param-mapping", false);
     const std::string foreground = read.Text("fg-image");
     const uint32_t param = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param").mParamId;
-    const int count = read.Int("image-nb", foreground.empty() ? 0 : 1);
+    const int count = read.Integer("image-nb", foreground.empty() ? 0 : 1);
     std::string peak = read.Text("peak-image");
-    const int overlap = read.Int("peak-image-overlap", 0);
+    const int overlap = read.Integer("peak-image-overlap", 0);
 
     auto meter = std::make_unique<VuMeter>(inName, ioShared.GetParameterControllerGenerator(), param);
     meter->mVertical = !horizontal;

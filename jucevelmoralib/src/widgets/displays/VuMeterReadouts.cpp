@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
-#include "basictools/xml_tools.h"
 
 #include <charconv>
 #include <cmath>
@@ -46,7 +45,7 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
     clip->mResetModeParamId = titled("Reset Mode");
     clip->mPeakParamId = titled("Peak");
     clip->SetToggleAttributes(look);
-    const int resetTime = XMLUtils::TruncateToInt32(read.Float("reset-time", 0.0f));
+    const int resetTime = XMLUtils::TruncateToInt32(read.Number("reset-time", 0.0f));
     if (resetTime > 0)
     {
         clip->mAutoReset = true;
@@ -58,8 +57,8 @@ std::unique_ptr<VuMeterClip> VuMeterClip::Create(const XmlNode& inNode, const st
         clip->stopTimer();
     }
     clip->mResetTimeMs = resetTime;
-    clip->mGlowMarginVertical = read.Float("glow-margin-vertical", 0.0f);
-    clip->mGlowMarginHorizontal = read.Float("glow-margin-horizontal", 0.0f);
+    clip->mGlowMarginVertical = read.Number("glow-margin-vertical", 0.0f);
+    clip->mGlowMarginHorizontal = read.Number("glow-margin-horizontal", 0.0f);
     return clip;
 }
 
@@ -174,11 +173,10 @@ std::unique_ptr<VuMeterPeakDisplay> VuMeterPeakDisplay::Create(const XmlNode& in
         ids.push_back(params.mParamId);
     auto display =
         std::make_unique<VuMeterPeakDisplay>(inName, ioShared.GetParameterControllerGenerator(), ids, withResetMode);
-    if (const auto* attribute = inNode.first_attribute("reset-time"))
-        display->mResetTimeMs = xml_tools::AttributeNumber<int>(*attribute);
-    if (inNode.first_attribute("display-dB") != nullptr)
-        display->mDisplayDb =
-            XMLUtils::GetAttribute<bool>("display-dB", &inNode, nullptr, true, ioShared.GetDoubleConstants());
+    // The node's own attributes only.
+    const FeatureReader own(&inNode, ioShared, false);
+    display->mResetTimeMs = own.PlainNumber<int>("reset-time", display->mResetTimeMs);
+    display->mDisplayDb = own.Flag("display-dB", display->mDisplayDb);
     return display;
 }
 

@@ -23,6 +23,8 @@ class SShared;
 
 namespace Velmora::JuceVelmoraLib {
 
+template <class Record> class AttributeTable;
+
 // A normalised parameter value in the units its mapping shows (flip, curve, then the range unless
 // the curve gives plain units); NaN reads as 0.
 float DisplayValueOf(const MappingTools::PotardMappingVariant& inMapping, float inValue) noexcept;
@@ -122,6 +124,8 @@ public:
     std::vector<Segment> ComputeSegments() const;
 
 private:
+    // The looks read from the element and declared for the map.
+    static const AttributeTable<SoftVuMeter>& LookRows();
     void PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold& inBand, bool inFirst, float inStart,
                       float inEnd);
     juce::Colour LightColour(juce::Colour inColour) const;

@@ -72,7 +72,7 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
                                                    DeclarativeUI::SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    const int index = read.Has("index") ? read.Int("index", -1) : -1;
+    const int index = read.Has("index") ? read.Integer("index", -1) : -1;
     const std::string sustain = read.Text("sustain-style", "none");
     int32_t sustainStyle = kSustainNone;
     float sustainSize = 0.0f;
@@ -81,17 +81,17 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     else if (sustain == "line")
     {
         sustainStyle = kSustainLine;
-        sustainSize = static_cast<float>(read.Number("sustain-size").value_or(1.0));
+        sustainSize = static_cast<float>(read.LiteralNumber("sustain-size").value_or(1.0));
     }
-    const bool usingRates = read.Bool("using-rates", false);
-    const bool linearTime = read.Bool("linear-time", true);
-    const bool shiftDrag = read.Bool("shift-drag-enable", false);
-    const bool drawGlow = read.Bool("draw-glow", true);
-    const bool fillBelow = read.Bool("fill-below", true);
-    const bool prettyAlpha = read.Bool("pretty-alpha", false);
-    const bool bipolar = read.Bool("bipolar", false);
-    const float lineThickness = read.Float("line-thickness", 4.0f);
-    const float prettyAmount = read.Float("pretty-alpha-amount", 0.3f);
+    const bool usingRates = read.Flag("using-rates", false);
+    const bool linearTime = read.Flag("linear-time", true);
+    const bool shiftDrag = read.Flag("shift-drag-enable", false);
+    const bool drawGlow = read.Flag("draw-glow", true);
+    const bool fillBelow = read.Flag("fill-below", true);
+    const bool prettyAlpha = read.Flag("pretty-alpha", false);
+    const bool bipolar = read.Flag("bipolar", false);
+    const float lineThickness = read.Number("line-thickness", 4.0f);
+    const float prettyAmount = read.Number("pretty-alpha-amount", 0.3f);
 
     DeclarativeUI::ParamAttributesWithExpectedNames params(
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"), ExpectedNames());
@@ -115,11 +115,11 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
 
     e.mDefaultColour = read.Colour("default-color", e.mDefaultColour);
     e.mHighlightColour = read.Colour("hl-color", e.mHighlightColour);
-    if (const auto fake = read.Number("fake-decay-release-curve"))
+    if (const auto fake = read.LiteralNumber("fake-decay-release-curve"))
         e.mFakeDecayReleaseCurve = static_cast<float>(*fake);
-    e.mFakeReleaseCurve = static_cast<float>(read.Number("fake-release-curve").value_or(0.0));
-    e.mWidgetsScale = read.PlainNumber<float>("widgets-scale", e.mWidgetsScale);
-    e.mAllowCurveEdition = read.Bool("allow-curve-edition", false);
+    e.mFakeReleaseCurve = static_cast<float>(read.LiteralNumber("fake-release-curve").value_or(0.0));
+    e.mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", e.mWidgetsScale);
+    e.mAllowCurveEdition = read.Flag("allow-curve-edition", false);
     e.mGridColour = read.Colour("grid-color", e.mGridColour);
     const uint32_t columns = read.Unsigned("horizontal-grid", 1);
     const uint32_t rows = read.Unsigned("vertical-grid", 1);
@@ -128,9 +128,9 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     e.mSegmentPointColour = read.Colour("seg-pt-color", juce::Colour(0x00FFFFFFu));
 
     e.mFeedbackColour = read.Colour("feedback-color", e.mFeedbackColour);
-    e.mFeedbackWidth = read.Float("feedback-width", -1.0f);
-    e.mFeedbackPointSize = read.Float("feedback-point-size", e.mWidgetsScale * 25.6f);
-    e.mPointSize = read.Float("point-size", e.mWidgetsScale * 64.0f);
+    e.mFeedbackWidth = read.Number("feedback-width", -1.0f);
+    e.mFeedbackPointSize = read.Number("feedback-point-size", e.mWidgetsScale * 25.6f);
+    e.mPointSize = read.Number("point-size", e.mWidgetsScale * 64.0f);
     const std::string type = read.Text("feedback-type");
     if (type == "smooth-scanner")
         e.mFeedbackType = 0;
@@ -142,6 +142,12 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
         throw CException("[ADSR] Unknown feedback type " + type, "ADSREnvelope::Create", __LINE__);
     return envelope;
 }
+
+constinit const DeclarativeUI::SlotRow<ADSREnvelope> ADSREnvelope::kSlots[] = {
+    {"adsrenvelope_status", &ADSREnvelope::OnStatus},
+    {"LastPtPositionAsked", &ADSREnvelope::LastPtPositionAsked},
+    {"SetPointInnerDotColor", &ADSREnvelope::SetPointInnerDotColor},
+};
 
 ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                            DeclarativeUI::ParamAttributesWithExpectedNames&& inParams, bool /*inUnused*/)
@@ -155,32 +161,8 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
                          "ADSREnvelope::ADSREnvelope", __LINE__);
 
     using namespace DeclarativeUI;
-    RegisterSlot<void(int, int)>("adsrenvelope_status", e_void_int_int,
-                                 [this](int inIndex, int inStatus)
-                                 {
-                                     if (mEditorIndex - 1 == inIndex)
-                                         SetStatus(inStatus);
-                                 });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     RegisterSignal("SendLastPtPosition", e_void_double, &mLastPointPositionSignal);
-    RegisterSlot<void()>("LastPtPositionAsked", e_void_void,
-                         [this]
-                         {
-                             if ((mStatus == 2 || mStatus == 3) && isVisible())
-                                 EmitLastPointPosition();
-                         });
-    RegisterSlot<void(const std::string&)>("SetPointInnerDotColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               const juce::Colour colour = HexColour(inText);
-                                               for (auto& point : mPoints)
-                                               {
-                                                   DraggablePoint::Style style = point->GetStyle();
-                                                   style.mDotColour = colour;
-                                                   style.mDotSize = mPointStyle.mDotSize;
-                                                   point->ApplyStyle(style);
-                                                   point->repaint();
-                                               }
-                                           });
 
     mHasDelay = IsBound(kDelay);
     mHasStartPoint = mHasDelay && IsBound(kAmplitudeStart);
@@ -202,6 +184,33 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
     }
     if (IsBound(kFeedbackPhase) && !GetParamController(IdOf(kFeedbackPhase)).IsDiscrete())
         throw CException("[ADSR] Feedback Current Phase must be discrete", "ADSREnvelope::ADSREnvelope", __LINE__);
+}
+
+// ---- Slots ----
+
+void ADSREnvelope::OnStatus(int inIndex, int inStatus)
+{
+    if (mEditorIndex - 1 == inIndex)
+        SetStatus(inStatus);
+}
+
+void ADSREnvelope::LastPtPositionAsked()
+{
+    if ((mStatus == 2 || mStatus == 3) && isVisible())
+        EmitLastPointPosition();
+}
+
+void ADSREnvelope::SetPointInnerDotColor(const std::string& inText)
+{
+    const juce::Colour colour = HexColour(inText);
+    for (auto& point : mPoints)
+    {
+        DraggablePoint::Style style = point->GetStyle();
+        style.mDotColour = colour;
+        style.mDotSize = mPointStyle.mDotSize;
+        point->ApplyStyle(style);
+        point->repaint();
+    }
 }
 
 ADSREnvelope::~ADSREnvelope()

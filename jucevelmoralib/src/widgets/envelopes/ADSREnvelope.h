@@ -7,6 +7,7 @@
 // message thread except the OpenGL render, which reads only the snapshot the message thread hands
 // over under a mutex.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/actions/EnvelopeHelpers.h"
@@ -170,6 +171,13 @@ public:
     uint64_t GetVerticalGrid() const noexcept { return mVerticalGrid; }
 
 private:
+    // Slots.
+    void OnStatus(int inIndex, int inStatus);
+    void LastPtPositionAsked();
+    void SetPointInnerDotColor(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<ADSREnvelope> kSlots[];
+
     friend class ADSREnvelopeAttributes;
 
     uint32_t IdOf(size_t inRole) const;

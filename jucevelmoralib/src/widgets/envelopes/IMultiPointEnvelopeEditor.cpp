@@ -707,33 +707,33 @@ void IMultiPointEnvelopeEditor::InitFromXML(const DeclarativeUI::SParameterAttri
         VELMORA_THROW_FILE("Attribute (segment-color) required not defined");
     mSegmentColour = read.Colour("segment-color", mSegmentColour);
     mBipolarLineColour = read.Colour("bipolar-line-color", mSegmentColour);
-    mSegmentThickness = read.Float("segment-thickness", mSegmentThickness);
-    mAlphaMultiplier = read.Float("alpha-multiplier", mAlphaMultiplier);
+    mSegmentThickness = read.Number("segment-thickness", mSegmentThickness);
+    mAlphaMultiplier = read.Number("alpha-multiplier", mAlphaMultiplier);
     mFillAlpha = 0.3f * mAlphaMultiplier;
     if (!read.Has("max-points"))
         VELMORA_THROW_FILE("Attribute (max-points) required not defined");
-    mMaxPoints = read.Int("max-points", mMaxPoints);
-    mMinPoints = read.Int("min-points", mMinPoints);
+    mMaxPoints = read.Integer("max-points", mMaxPoints);
+    mMinPoints = read.Integer("min-points", mMinPoints);
     // Every operation needs a segment and arrays that hold the fewest points.
     if (mMaxPoints < 2)
         VELMORA_THROW_FILE("[MSEG] " + getName().toStdString() + ": max-points must be at least 2");
     if (mMinPoints < 1 || mMinPoints > mMaxPoints)
         VELMORA_THROW_FILE("[MSEG] " + getName().toStdString() + ": min-points must lie between 1 and max-points");
-    mMaxTension = read.Float("max-tension", mMaxTension);
-    mConstrainedLastPoint = read.Bool("constrained-last-point", mConstrainedLastPoint);
-    mDrawAlpha = read.Bool("draw-alpha", mDrawAlpha);
+    mMaxTension = read.Number("max-tension", mMaxTension);
+    mConstrainedLastPoint = read.Flag("constrained-last-point", mConstrainedLastPoint);
+    mDrawAlpha = read.Flag("draw-alpha", mDrawAlpha);
     if (mDrawAlpha)
-        mPrettyAlpha = read.Bool("pretty-alpha", mPrettyAlpha);
-    mDrawGlow = read.Bool("draw-glow", mDrawGlow);
-    mFillBottom = read.Bool("fill-bottom", mFillBottom);
-    mBipolar = read.Bool("bipolar", mBipolar);
-    mWidgetsScale = read.PlainNumber<float>("widgets-scale", mWidgetsScale);
-    mSetValueOnMouseUp = read.Bool("set-value-on-mouse-up", false);
-    mWithLevel = !read.Bool("without-level", false);
-    mUsingRates = read.Bool("using-rates", mUsingRates);
-    mInvertedRates = read.Bool("inverted-rates", mInvertedRates);
-    mXRelative = read.Bool("x-relative", mXRelative);
-    mForceRelativeMove = read.Bool("force-relative-move", mForceRelativeMove);
+        mPrettyAlpha = read.Flag("pretty-alpha", mPrettyAlpha);
+    mDrawGlow = read.Flag("draw-glow", mDrawGlow);
+    mFillBottom = read.Flag("fill-bottom", mFillBottom);
+    mBipolar = read.Flag("bipolar", mBipolar);
+    mWidgetsScale = read.ResolvedPlainNumber<float>("widgets-scale", mWidgetsScale);
+    mSetValueOnMouseUp = read.Flag("set-value-on-mouse-up", false);
+    mWithLevel = !read.Flag("without-level", false);
+    mUsingRates = read.Flag("using-rates", mUsingRates);
+    mInvertedRates = read.Flag("inverted-rates", mInvertedRates);
+    mXRelative = read.Flag("x-relative", mXRelative);
+    mForceRelativeMove = read.Flag("force-relative-move", mForceRelativeMove);
     const auto size = static_cast<size_t>(mMaxPoints);
     mTimes.assign(size, 0.0f);
     mLevels.assign(size, 0.0f);

@@ -17,12 +17,12 @@ namespace Velmora::JuceVelmoraLib {
 void LooperPinAttributes::ReadAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
-    mPinSize = read.Float("pin-size", mPinSize);
+    mPinSize = read.Number("pin-size", mPinSize);
     mPinColour = read.Colour("pin-color", mPinColour);
     mLoopColour = read.Colour("loop-color", mLoopColour);
-    mSupportEmptyLoop = read.Bool("support-empty-loop", mSupportEmptyLoop);
-    mLoopOnLastPoint = read.Bool("loop-on-last-point", mLoopOnLastPoint);
-    mPinLineSize = read.Float("pin-line-size", mPinLineSize);
+    mSupportEmptyLoop = read.Flag("support-empty-loop", mSupportEmptyLoop);
+    mLoopOnLastPoint = read.Flag("loop-on-last-point", mLoopOnLastPoint);
+    mPinLineSize = read.Number("pin-line-size", mPinLineSize);
 }
 
 void LooperPinAttributes::PaintLoop(const juce::Component& inStart, const juce::Component& inEnd,

@@ -147,17 +147,17 @@ float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& in
 void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const FeatureReader read(&inNode, ioShared);
-    mDrawShadows = read.Bool("draw-shadows", false);
-    mDrawGlow = read.Bool("draw-glow", false);
-    const float dbMin = read.Float("dB-scale-min", -80.0f);
-    const float dbMax = read.Float("dB-scale-max", 60.0f);
+    mDrawShadows = read.Flag("draw-shadows", false);
+    mDrawGlow = read.Flag("draw-glow", false);
+    const float dbMin = read.Number("dB-scale-min", -80.0f);
+    const float dbMax = read.Number("dB-scale-max", 60.0f);
     if (dbMin < dbMax && !IsDefaultLevelAxis(dbMin, dbMax))
         mLevelMapping = LinearMappingOver(dbMin, dbMax);
-    mAdaptiveYAxis = read.Bool("adaptative-y-axis", false);
+    mAdaptiveYAxis = read.Flag("adaptative-y-axis", false);
     if (mAdaptiveYAxis)
         mConfiguredLevelMax = mLevelMapping.GetMax();
-    const float freqMin = read.Float("freq-min", 20.0f);
-    const float freqMax = read.Float("freq-max", 20000.0f);
+    const float freqMin = read.Number("freq-min", 20.0f);
+    const float freqMax = read.Number("freq-max", 20000.0f);
     // The logarithmic axis divides by the span and takes the logarithm of the left end.
     if (!(freqMin > 0.0f) || !(freqMin < freqMax) || !std::isfinite(freqMax))
         VELMORA_THROW_FILE(getName().toStdString() + " : freq-min must be above 0 and below freq-max");
@@ -165,7 +165,7 @@ void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SSh
     mFreqMax = freqMax;
     mLogFreqMin = std::log10(freqMin);
     mLogFreqSpan = std::log10(freqMax) - std::log10(freqMin);
-    const bool defaultCutoff = read.Bool("default-cutoff-mapping", false);
+    const bool defaultCutoff = read.Flag("default-cutoff-mapping", false);
     const uint32_t cutoffSource = ParamAt(kCutoffCont) != kNoParamId ? ParamAt(kCutoffCont) : ParamAt(kCutoff);
     if (!defaultCutoff && cutoffSource != kNoParamId)
         mCutoffMapping = MappingOf(cutoffSource);
@@ -174,8 +174,8 @@ void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SSh
         mCutoffMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));
         mCutoffMapping.SetRange(20.0f, 20000.0f);
     }
-    mLineThickness = read.Float("line-thickness", 4.0f);
-    mPrettyAlphaAmount = read.Float("pretty-alpha-amount", 0.4f);
+    mLineThickness = read.Number("line-thickness", 4.0f);
+    mPrettyAlphaAmount = read.Number("pretty-alpha-amount", 0.4f);
     if (read.Has("alpha-color"))
         mAlphaColour = read.Colour("alpha-color", juce::Colour(kNoFillColour)).getARGB();
 }

@@ -66,10 +66,10 @@ void LoFiFilterScreen::ReadAttributes(const XmlNode& inNode, const std::string& 
 {
     Spectrum::ReadAttributes(inNode, inName, ioShared, inNumStreams);
     const FeatureReader read(&inNode, ioShared);
-    mNyquistColours.InitFromXML("nyquist-color", &inNode, read.mStyle, ioShared, this);
-    mNyquistThickness = read.Float("nyquist-thickness", 1.5f);
-    mFilterCurveColours.InitFromXML("filter-curve-color", &inNode, read.mStyle, ioShared, this);
-    mFilterCurveThickness = read.Float("filter-curve-thickness", 2.0f);
+    mNyquistColours.InitFromXML("nyquist-color", &inNode, read.GetStyle(), ioShared, this);
+    mNyquistThickness = read.Number("nyquist-thickness", 1.5f);
+    mFilterCurveColours.InitFromXML("filter-curve-color", &inNode, read.GetStyle(), ioShared, this);
+    mFilterCurveThickness = read.Number("filter-curve-thickness", 2.0f);
 }
 
 bool LoFiFilterScreen::RegisterSlotImpl(const std::string& inName)

@@ -83,24 +83,24 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
       mPoints(40, 30)
 {
     const DeclarativeUI::FeatureReader read(&inNode, ioShared);
-    mEdgeContinuity = read.Bool("edge-continuity", mEdgeContinuity);
-    mResetValue = read.Float("reset-value", mResetValue);
+    mEdgeContinuity = read.Flag("edge-continuity", mEdgeContinuity);
+    mResetValue = read.Number("reset-value", mResetValue);
     mPointColour = read.Colour("point-color", mPointColour);
     mUnselectedFillColour = read.Colour("unselected-fill-point-color", mUnselectedFillColour);
     mSelectedFillColour = read.Colour("selected-fill-point-color", mPointColour);
     mPointSpecificColour = read.Colour("point-specific-color", mPointSpecificColour);
     mCurveColour = read.Colour("curve-color", mCurveColour);
     mGridColour = read.Colour("grid-color", mGridColour);
-    mPointSize = read.Int("point-size", mPointSize);
-    mPointBorderSize = read.Float("point-border-size", mPointBorderSize);
-    mSelectedPointCircleAround = read.Bool("selected-point-circle-around", mSelectedPointCircleAround);
-    mSegmentHandleSize = read.Int("segment-handle-size", mSegmentHandleSize);
+    mPointSize = read.Integer("point-size", mPointSize);
+    mPointBorderSize = read.Number("point-border-size", mPointBorderSize);
+    mSelectedPointCircleAround = read.Flag("selected-point-circle-around", mSelectedPointCircleAround);
+    mSegmentHandleSize = read.Integer("segment-handle-size", mSegmentHandleSize);
     mPointsLimit = read.Unsigned("points-limit", mPointsLimit);
-    mMaxTension = read.Float("max-tension", mMaxTension);
-    mStereoFeedback = read.Bool("stereo-feedback", mStereoFeedback);
+    mMaxTension = read.Number("max-tension", mMaxTension);
+    mStereoFeedback = read.Flag("stereo-feedback", mStereoFeedback);
     mFeedbackColour = read.Colour("feedback-color", mFeedbackColour);
-    mFeedbackWidth = read.Float("feedback-width", mFeedbackWidth);
-    mMidiCurve = read.Bool("midi-curve", mMidiCurve);
+    mFeedbackWidth = read.Number("feedback-width", mFeedbackWidth);
+    mMidiCurve = read.Flag("midi-curve", mMidiCurve);
     const std::string type = read.Text("feedback-type");
     if (type == "smooth-scanner")
         mFeedbackType = 0;
@@ -111,11 +111,11 @@ FunctionEditor::FunctionEditor(const rapidxml::xml_node<>& inNode, const std::st
     else if (type == "point")
     {
         mFeedbackType = 3;
-        mFeedbackPointSize = read.Int("feedback-point-size", mFeedbackPointSize);
+        mFeedbackPointSize = read.Integer("feedback-point-size", mFeedbackPointSize);
     }
     else if (!type.empty())
         VELMORA_THROW_FILE("[FunctionEditor] Unknown feedback type " + type);
-    mIsSamplePath = read.Bool("is-sample-path", mIsSamplePath);
+    mIsSamplePath = read.Flag("is-sample-path", mIsSamplePath);
     if (mIsSamplePath)
     {
         const auto* samples = static_cast<const WrapperLib::ISamplesManager*>(ioShared.mSamplesManager);
@@ -487,69 +487,79 @@ bool FunctionEditor::SetCurrentPresetRelativeToRoot(const std::string& inRelativ
     return true;
 }
 
+constinit const DeclarativeUI::SlotRow<FunctionEditor> FunctionEditor::kSlots[] = {
+    {"DoubleCurve", &FunctionEditor::DoubleCurve},
+    {"Shift", &FunctionEditor::ShiftPoints},
+    {"Clear", &FunctionEditor::ClearPoints},
+    {"SetFunctionMode", &FunctionEditor::SetFunctionMode},
+    {"MirrorVertical", &FunctionEditor::MirrorVertical},
+    {"MirrorHorizontal", &FunctionEditor::MirrorHorizontal},
+    {"SetCurrentPresetRelativeToPresetRootFolder", &FunctionEditor::SetCurrentPresetRelativeToRootSlot},
+    {"SetCurveColor", &FunctionEditor::SetCurveColor},
+    {"SetPointColor", &FunctionEditor::SetPointColor},
+    {"SetSpecificPointColor", &FunctionEditor::SetSpecificPointColor},
+    {"SetLoopColor", &FunctionEditor::SetLoopColor},
+    {"SetPinColor", &FunctionEditor::SetPinColor},
+};
+
 bool FunctionEditor::RegisterSlotImpl(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    using Int = std::function<void(int)>;
-    using Text = std::function<void(const std::string&)>;
-    if (inName == "DoubleCurve")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { DoubleCurve(); }));
-    else if (inName == "Shift" && mEdgeContinuity)
-        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int,
-                                Int([this](int inDirection) { ShiftPoints(inDirection); }));
-    else if (inName == "Clear")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { ResetPoints(true); }));
-    else if (inName == "SetFunctionMode")
-        RegisterSlot<void(int)>(inName, DeclarativeUI::e_void_int,
-                                Int([this](int inMode) { SetFunctionMode(inMode); }));
-    else if (inName == "MirrorVertical")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { MirrorVertical(); }));
-    else if (inName == "MirrorHorizontal")
-        RegisterSlot<void()>(inName, DeclarativeUI::e_void_void, Void([this] { MirrorHorizontal(); }));
-    else if (inName == "SetCurrentPresetRelativeToPresetRootFolder")
-        RegisterSlot<void(const std::string&)>(
-            inName, DeclarativeUI::e_void_string,
-            Text([this](const std::string& inText) { SetCurrentPresetRelativeToRoot(inText); }));
-    else if (inName == "SetCurveColor")
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this](const std::string& inText)
-                                                   {
-                                                       mCurveColour = HexColour(inText);
-                                                       for (FunctionPoint& point : mPoints.Points())
-                                                           if (point.mSegment != nullptr)
-                                                               point.mSegment->SetColour(mCurveColour);
-                                                       PublishSnapshot();
-                                                       repaint();
-                                                   }));
-    else if (inName == "SetPointColor" || inName == "SetSpecificPointColor")
-    {
-        const bool specific = inName == "SetSpecificPointColor";
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this, specific](const std::string& inText)
-                                                   {
-                                                       (specific ? mPointSpecificColour : mPointColour) =
-                                                           HexColour(inText);
-                                                       SetFunctionMode(mMode);
-                                                       Recolour();
-                                                       repaint();
-                                                   }));
-    }
-    else if (inName == "SetLoopColor" || inName == "SetPinColor")
-    {
-        juce::Colour& target = inName == "SetLoopColor" ? mLoopColour : mPinColour;
-        RegisterSlot<void(const std::string&)>(inName, DeclarativeUI::e_void_string,
-                                               Text(
-                                                   [this, &target](const std::string& inText)
-                                                   {
-                                                       target = HexColour(inText);
-                                                       repaint();
-                                                   }));
-    }
-    else
+    // Shifting exists only where the curve's ends are joined.
+    if (inName == "Shift" && !mEdgeContinuity)
         return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void FunctionEditor::ClearPoints()
+{
+    ResetPoints(true);
+}
+
+void FunctionEditor::SetCurrentPresetRelativeToRootSlot(const std::string& inText)
+{
+    SetCurrentPresetRelativeToRoot(inText);
+}
+
+void FunctionEditor::SetCurveColor(const std::string& inText)
+{
+    mCurveColour = HexColour(inText);
+    for (FunctionPoint& point : mPoints.Points())
+        if (point.mSegment != nullptr)
+            point.mSegment->SetColour(mCurveColour);
+    PublishSnapshot();
+    repaint();
+}
+
+void FunctionEditor::ApplyPointColour(bool inSpecific, const std::string& inText)
+{
+    (inSpecific ? mPointSpecificColour : mPointColour) = HexColour(inText);
+    SetFunctionMode(mMode);
+    Recolour();
+    repaint();
+}
+
+void FunctionEditor::SetPointColor(const std::string& inText)
+{
+    ApplyPointColour(false, inText);
+}
+
+void FunctionEditor::SetSpecificPointColor(const std::string& inText)
+{
+    ApplyPointColour(true, inText);
+}
+
+void FunctionEditor::SetLoopColor(const std::string& inText)
+{
+    mLoopColour = HexColour(inText);
+    repaint();
+}
+
+void FunctionEditor::SetPinColor(const std::string& inText)
+{
+    mPinColour = HexColour(inText);
+    repaint();
 }
 
 // ---- Build and layout ----

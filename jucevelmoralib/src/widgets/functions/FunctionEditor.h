@@ -6,6 +6,7 @@
 // engine's position on it. Abstract: the subclass stores the points (OnFunctionChanged). Message
 // thread only, except the render, which reads only the snapshot handed over under a mutex.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
@@ -303,6 +304,18 @@ protected:
     std::unique_ptr<boost::signals2::signal<void()>> mResetSignal;
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void ClearPoints();
+    void SetCurrentPresetRelativeToRootSlot(const std::string& inText);
+    void SetCurveColor(const std::string& inText);
+    void ApplyPointColour(bool inSpecific, const std::string& inText);
+    void SetPointColor(const std::string& inText);
+    void SetSpecificPointColor(const std::string& inText);
+    void SetLoopColor(const std::string& inText);
+    void SetPinColor(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<FunctionEditor> kSlots[];
+
     static MenuShower& CurrentMenuShower();
     // The editor's and the model's geometry from the size and the display scale; the scale.
     float ApplyGeometry();

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/indicators/Cursor.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -44,26 +45,30 @@ std::unique_ptr<Cursor> Cursor::Create(const rapidxml::xml_node<>& inNode, const
 void Cursor::SetAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader = WidgetAttributeReader::StyleNamedByStyle(inNode, ioShared);
-    mHorizontal = reader.Flag("horizontal", false) ? 1 : 0;
-    mMarginTop = reader.Number("margin-top", 0.0f);
-    mMarginBottom = reader.Number("margin-bottom", 0.0f);
-    mMarginLeft = reader.Number("margin-left", 0.0f);
-    mMarginRight = reader.Number("margin-right", 0.0f);
+    using C = Cursor;
+    static const AttributeTable<C> table{
+        {"horizontal", &C::mHorizontal, AttributeParse::Flag, false},
+        {"margin-top", &C::mMarginTop, AttributeParse::Number, 0.0f},
+        {"margin-bottom", &C::mMarginBottom, AttributeParse::Number, 0.0f},
+        {"margin-left", &C::mMarginLeft, AttributeParse::Number, 0.0f},
+        {"margin-right", &C::mMarginRight, AttributeParse::Number, 0.0f},
+        {"cursor-thickness", &C::mThickness, AttributeParse::Number, 5.0f},
+        {"cursor-color", &C::mBarColour, AttributeParse::Colour, juce::Colour(0xFF000000u)},
+        {"cursor-corner-size", &C::mCornerSize, AttributeParse::Number, 0.0f},
+        {"selector-hover-only", &C::mSelectorHoverOnly, AttributeParse::Flag, false},
+        {"selector-clamp-to-edges", &C::mClampToEdges, AttributeParse::Flag, false},
+        {"upper-overlay-color", &C::mOverlayColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu)},
+    };
+    table.Read(reader, *this);
     const std::string name = getName().toStdString();
-    if (mHorizontal == 1 && (mMarginTop > 0.0f || mMarginBottom > 0.0f))
+    if (mHorizontal && (mMarginTop > 0.0f || mMarginBottom > 0.0f))
         throw CException(name +
                              ": you cannot use margin-top or margin-bottom attr if cursor drag direction is horizontal",
                          "SetAttributes", __LINE__);
-    if (mHorizontal != 1 && (mMarginLeft > 0.0f || mMarginRight > 0.0f))
+    if (!mHorizontal && (mMarginLeft > 0.0f || mMarginRight > 0.0f))
         throw CException(name +
                              ": you cannot use margin-left or margin-right attr if cursor drag direction is vertical",
                          "SetAttributes", __LINE__);
-    mThickness = reader.Number("cursor-thickness", 5.0f);
-    mBarColour = reader.Colour("cursor-color").value_or(juce::Colour(0xFF000000u));
-    mCornerSize = reader.Number("cursor-corner-size", 0.0f);
-    mSelectorHoverOnly = reader.Flag("selector-hover-only", false);
-    mClampToEdges = reader.Flag("selector-clamp-to-edges", false);
-    mOverlayColour = reader.Colour("upper-overlay-color").value_or(juce::Colour(0x00FFFFFFu));
 }
 
 void Cursor::InitAfterBuild()
@@ -90,7 +95,7 @@ void Cursor::UpdateSizes()
     const float s = GetScale();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    if (mHorizontal == 1)
+    if (mHorizontal)
     {
         mBar.setSize(mThickness * s, h);
         mOverlay.setHeight(h);
@@ -108,7 +113,7 @@ void Cursor::UpdateSelector()
     const float s = GetScale();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    if (mHorizontal == 1)
+    if (mHorizontal)
     {
         const float left = mMarginLeft * s;
         const float limit = w - mMarginRight * s;
@@ -194,7 +199,7 @@ void Cursor::SetValueFromMouse(juce::Point<float> inPosition)
         return;
     const float s = GetScale();
     float raw = 0.0f;
-    if (mHorizontal == 1)
+    if (mHorizontal)
     {
         const float left = mMarginLeft * s;
         const float length = static_cast<float>(getWidth()) - left - mMarginRight * s;
@@ -222,16 +227,15 @@ void Cursor::SetValueFromMouse(juce::Point<float> inPosition)
 
 juce::MouseCursor Cursor::DragCursor() const
 {
-    return mHorizontal == 1 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor;
+    return mHorizontal ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor;
 }
 
 void Cursor::WarpBackToBar(const juce::MouseEvent& inEvent)
 {
     const juce::Point<int> press = inEvent.getMouseDownScreenPosition();
     const juce::Point<int> barCentre = localPointToGlobal(mBar.getCentre()).roundToInt();
-    WarpMouseCursor(inEvent,
-                    mHorizontal == 1 ? juce::Point<int>(barCentre.x, press.y) : juce::Point<int>(press.x, barCentre.y),
-                    true);
+    WarpMouseCursor(
+        inEvent, mHorizontal ? juce::Point<int>(barCentre.x, press.y) : juce::Point<int>(press.x, barCentre.y), true);
 }
 
 void Cursor::mouseEnter(const juce::MouseEvent& inEvent)

@@ -67,7 +67,7 @@ private:
 
     float mValue = 0.0f;
     bool mHit = false;
-    int32_t mHorizontal = 0;
+    bool mHorizontal = false;
     juce::Rectangle<float> mBar;
     float mThickness = 5.0f;
     juce::Colour mBarColour{0xFF000000u};

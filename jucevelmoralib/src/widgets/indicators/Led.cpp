@@ -1,11 +1,11 @@
 #include "jucevelmoralib/src/widgets/indicators/Led.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/indicators/IndicatorPaint.h"
 
 #include "basictools/CException.h"
-#include "basictools/xml_tools.h"
 
 #include <algorithm>
 
@@ -21,9 +21,10 @@ std::unique_ptr<Led> Led::Create(const rapidxml::xml_node<>& inNode, const std::
 {
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     auto led = std::make_unique<Led>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId);
-    if (const auto* image = inNode.first_attribute("image"))
+    // The node's own image; a style does not supply it.
+    if (const AttributeReader own(&inNode, ioShared, false); own.Has("image"))
     {
-        const std::string path = ioShared.SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
+        const std::string path = own.Text("image");
         if (!path.empty() && !led->SetImageAttribute("image", path, true))
             throw CException("Can't find image " + path + " for Led " + inName, "Create", 79);
     }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/keyboards/EightPositionsKeyboard.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
@@ -95,25 +96,18 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    // The element's own attributes: no style.
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
-        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kEightPositionsWidgetSource, __LINE__,
-                                          required, {});
-    const auto text = [&](const char* inAttribute) -> std::string
-    {
-        const auto* attribute = inNode.first_attribute(inAttribute);
-        return attribute == nullptr ? std::string() : ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
-    };
+        xml_tools::CheckRequiredAttribute(own.Find(required), kEightPositionsWidgetSource, __LINE__, required, {});
+    const auto text = [&](const char* inAttribute) { return own.Text(inAttribute); };
     // A number after the constants; an attribute that is absent or empty keeps the default.
     const auto number = [&]<class T>(const char* inAttribute, T inDefault) -> T
-    {
-        const auto* attribute = inNode.first_attribute(inAttribute);
-        const std::string value = text(inAttribute);
-        return value.empty() ? inDefault : xml_tools::AttributeNumber<T>(*attribute, value);
-    };
+    { return text(inAttribute).empty() ? inDefault : own.ResolvedPlainNumber<T>(inAttribute, inDefault); };
     const float scale = number("scale-keys-pos-x", 1.0f);
     const bool transparency = number("transparency", 0) > 0;
-    const int midiFirst = xml_tools::AttributeNumber<int>(*inNode.first_attribute("midi-first"), text("midi-first"));
-    const int nbKeys = xml_tools::AttributeNumber<int>(*inNode.first_attribute("nb-keys"), text("nb-keys"));
+    const int midiFirst = own.ResolvedPlainNumber<int>("midi-first", 0);
+    const int nbKeys = own.ResolvedPlainNumber<int>("nb-keys", 0);
     const std::string resolved = ReplaceSize(text("img-path"), Images().GetSizeName());
     std::string found;
     if (!Resources::GetInstance().FindFile(resolved + "/info.txt", found, true))

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/VelmoraImageManager.h"
@@ -37,39 +38,33 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    // The keys' own attributes are the element's; the style serves the drag margin and the images' size only.
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     for (const char* required : {"img-path", "midi-first", "nb-keys"})
-        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kKeyboardWidgetSource, __LINE__, required,
-                                          {});
-    const auto text = [&](const char* inName) -> std::string
-    {
-        const auto* attribute = inNode.first_attribute(inName);
-        return attribute == nullptr ? std::string() : std::string(xml_tools::ValueOf(*attribute));
-    };
+        xml_tools::CheckRequiredAttribute(own.Find(required), kKeyboardWidgetSource, __LINE__, required, {});
     Settings settings;
     settings.mFirstParamId =
         params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);
     // An attribute that is absent or empty keeps the default.
     const auto number = [&]<class T>(const char* inName, T inDefault) -> T
     {
-        const auto* attribute = inNode.first_attribute(inName);
+        const auto* attribute = own.Find(inName);
         return attribute == nullptr || attribute->value_size() == 0 ? inDefault
                                                                     : xml_tools::AttributeNumber<T>(*attribute);
     };
-    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*inNode.first_attribute("midi-first"));
-    const int nbKeys = xml_tools::AttributeNumber<int>(*inNode.first_attribute("nb-keys"));
+    settings.mMidiFirst = xml_tools::AttributeNumber<int>(*own.Find("midi-first"));
+    const int nbKeys = xml_tools::AttributeNumber<int>(*own.Find("nb-keys"));
     settings.mScaleKeysPosX = number("scale-keys-pos-x", settings.mScaleKeysPosX);
     settings.mTransparency = number("transparency", 0) > 0;
     settings.mAdjustSpacing = number("adjust-spacing", 0) > 0;
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    settings.mMinimalSpacing =
-        XMLUtils::GetIntAttribute("minimal-spacing", &inNode, nullptr, 0, constants, XMLUtils::kNoIntMaximum);
-    if (XMLUtils::GetAttribute("drag-margin", &inNode, style) != nullptr)
-        settings.mDragMargin = XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(
-            ioShared, XMLUtils::GetStringAttribute(ioShared, "drag-margin", &inNode, style, "10")));
-    const bool only200p = XMLUtils::GetAttribute<bool>("only-200p-images", &inNode, style, true, constants);
+    settings.mMinimalSpacing = own.Integer("minimal-spacing", 0);
+    if (read.Has("drag-margin"))
+        settings.mDragMargin =
+            XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(ioShared, read.Text("drag-margin", "10")));
+    const bool only200p = read.Flag("only-200p-images", true);
 
-    const std::string path = ioShared.SubstituteConstants(text("img-path"));
+    const std::string path = ioShared.SubstituteConstants(own.Raw("img-path"));
     const std::string resolved = ReplaceSize(path, CSingleton<VelmoraImageManager>::GetInstance().GetSizeName());
     std::string found;
     if (!Resources::GetInstance().FindFile(resolved, found, true))

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
 
@@ -31,6 +32,23 @@ void Fail(const std::string& inName, std::string_view inText)
 {
     throw CException(inName + std::string(inText), kSelectorSource, __LINE__);
 }
+
+// The selector's plain looks and flags; the key range and the colours derived from others are
+// read in Create.
+const AttributeTable<KeyboardSelectorAttributes>& SelectorRows()
+{
+    using K = KeyboardSelectorAttributes;
+    static const AttributeTable<K> table{
+        {"c-border-color", &K::mCBorder, AttributeParse::Colour, juce::Colour(0x00000000u)},
+        {"fading-color", &K::mFading, AttributeParse::Colour, juce::Colour(0x00FFFFFFu)},
+        {"fill-black-notes", &K::mFillBlackNotes, AttributeParse::Flag, true},
+        {"black-active-contour", &K::mBlackActiveContour, AttributeParse::Flag, true},
+        {"is-real-kbd", &K::mRealKeyboard, AttributeParse::Flag, false},
+        {"selector-mouse-interaction", &K::mMouseInteraction, AttributeParse::Flag, true},
+        {"constant-spaced-notes", &K::mConstantSpacing, AttributeParse::Flag, false},
+    };
+    return table;
+}
 } // namespace
 
 std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_node<>& inNode,
@@ -43,12 +61,11 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
     KeyboardSelectorAttributes record;
     record.mNbKeys =
         static_cast<int>(XMLUtils::GetRequiredAttribute<uint32_t>("nb-keys", &inNode, style, constants, 128u, inName));
-    record.mFirstKey =
-        static_cast<int>(XMLUtils::GetAttribute<uint32_t>("first-key", &inNode, style, constants, 0u, 127u));
-    record.mBlackBorder =
-        static_cast<int>(XMLUtils::GetAttribute<uint32_t>("black-h-reduc", &inNode, style, constants, 1u, 255u));
-    record.mBlackHeight = XMLUtils::GetAttribute<float>("black-height", &inNode, style, constants, 0.7f, 1.0f);
-    record.mBlackWidth = XMLUtils::GetAttribute<float>("black-width", &inNode, style, constants, 0.5f, 1.0f);
+    const JuceVelmoraLib::AttributeReader read(inNode, style, ioShared);
+    record.mFirstKey = static_cast<int>(read.Unsigned("first-key", 0u, 127u));
+    record.mBlackBorder = static_cast<int>(read.Unsigned("black-h-reduc", 1u, 255u));
+    record.mBlackHeight = read.Number("black-height", 0.7f, 1.0f);
+    record.mBlackWidth = read.Number("black-width", 0.5f, 1.0f);
     const auto colour = [&](std::string_view inAttribute)
     { return AColour::GetColourAttribute(inAttribute, &inNode, style, ioShared, inName); };
     const auto optional = [&](std::string_view inAttribute, juce::Colour inDefault)
@@ -67,17 +84,9 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
         optional("black-pressed-inactive", record.mBlackInactive.interpolatedWith(record.mBlackActive, 0.3f));
     record.mRootInactive = optional("root-inactive", record.mWhiteActive);
     record.mRootActive = optional("root-active", record.mWhiteInactive);
-    record.mCBorder = optional("c-border-color", juce::Colour(0x00000000u));
-    record.mFading = optional("fading-color", juce::Colour(0x00FFFFFFu));
+    SelectorRows().Read(read, record);
     record.mFadingBar = optional("fading-bar-color", record.mFading);
-    const auto flag = [&](std::string_view inAttribute, bool inDefault)
-    { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
-    record.mFillBlackNotes = flag("fill-black-notes", true);
-    record.mBlackActiveContour = flag("black-active-contour", true);
-    record.mRealKeyboard = flag("is-real-kbd", false);
-    record.mHideWhenAllAvailable = flag("dontDisplayIfAllRangeAvailable", record.mRealKeyboard);
-    record.mMouseInteraction = flag("selector-mouse-interaction", true);
-    record.mConstantSpacing = flag("constant-spaced-notes", false);
+    record.mHideWhenAllAvailable = read.Flag("dontDisplayIfAllRangeAvailable", record.mRealKeyboard);
     const std::string_view keysError = CheckSelectorKeys(record.mFirstKey, record.mNbKeys);
     if (!keysError.empty())
         Fail(inName, keysError);
@@ -87,6 +96,14 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
     selector->CheckParams(inName, params.mParamIds);
     return selector;
 }
+
+constinit const DeclarativeUI::SlotRow<KeyboardSelector> KeyboardSelector::kSlots[] = {
+    {"SetActiveZone", &KeyboardSelector::SetActiveZoneSlot},
+    {"SetActiveNote", &KeyboardSelector::SetActiveNote},
+    {"SetBlackActiveColor", &KeyboardSelector::SetBlackActiveColor},
+    {"SetWhiteActiveColor", &KeyboardSelector::SetWhiteActiveColor},
+    {"SetAllPressedColor", &KeyboardSelector::SetAllPressedColor},
+};
 
 KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                    const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes,
@@ -98,29 +115,39 @@ KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IPa
     using namespace DeclarativeUI;
     RegisterSignal<void(int, int)>("ActiveZoneDragged", e_void_int_int, &mActiveZoneDragged);
     RegisterSignal<void(int)>("RootNoteDragged", e_void_int, &mRootNoteDragged);
-    RegisterSlot<void(int, int)>("SetActiveZone", e_void_int_int,
-                                 [this](int inFirst, int inLast) { SetActiveZone(inFirst, inLast); });
-    RegisterSlot<void(int)>("SetActiveNote", e_void_int, [this](int inNote) { SetActiveZone(inNote, inNote); });
-    RegisterSlot<void(const std::string&)>("SetBlackActiveColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mBlackActive = juce::Colour(ColourFromHexText(inText));
-                                               repaint();
-                                           });
-    RegisterSlot<void(const std::string&)>("SetWhiteActiveColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mWhiteActive = juce::Colour(ColourFromHexText(inText));
-                                               repaint();
-                                           });
-    RegisterSlot<void(const std::string&)>("SetAllPressedColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               const juce::Colour pressed(ColourFromHexText(inText));
-                                               mWhitePressedActive = mWhitePressedInactive = pressed;
-                                               mBlackPressedActive = mBlackPressedInactive = pressed;
-                                               repaint();
-                                           });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void KeyboardSelector::SetActiveZoneSlot(int inFirst, int inLast)
+{
+    SetActiveZone(inFirst, inLast);
+}
+
+void KeyboardSelector::SetActiveNote(int inNote)
+{
+    SetActiveZone(inNote, inNote);
+}
+
+void KeyboardSelector::SetBlackActiveColor(const std::string& inText)
+{
+    mBlackActive = juce::Colour(ColourFromHexText(inText));
+    repaint();
+}
+
+void KeyboardSelector::SetWhiteActiveColor(const std::string& inText)
+{
+    mWhiteActive = juce::Colour(ColourFromHexText(inText));
+    repaint();
+}
+
+void KeyboardSelector::SetAllPressedColor(const std::string& inText)
+{
+    const juce::Colour pressed(ColourFromHexText(inText));
+    mWhitePressedActive = mWhitePressedInactive = pressed;
+    mBlackPressedActive = mBlackPressedInactive = pressed;
+    repaint();
 }
 
 uint32_t KeyboardSelector::RoleId(size_t inRole) const

@@ -3,6 +3,7 @@
 // A keyboard drawn in code that shows and edits a MIDI zone (ends, fades, root) through up to six
 // named parameters, or, as a real keyboard, presses one note parameter per key. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelectorModel.h"
@@ -101,6 +102,15 @@ public:
     boost::signals2::signal<void(int)> mRootNoteDragged;
 
 private:
+    // Slots.
+    void SetActiveZoneSlot(int inFirst, int inLast);
+    void SetActiveNote(int inNote);
+    void SetBlackActiveColor(const std::string& inText);
+    void SetWhiteActiveColor(const std::string& inText);
+    void SetAllPressedColor(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<KeyboardSelector> kSlots[];
+
     void CheckParams(const std::string& inName, const std::vector<uint32_t>& inGivenIds);
     bool Bound(size_t inRole) const;
     uint32_t RoleId(size_t inRole) const;

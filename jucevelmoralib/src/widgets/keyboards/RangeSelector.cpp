@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelectorModel.h"
@@ -33,16 +34,11 @@ std::string SixDecimals(float inValue)
 std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
+    // The element's own attributes: no style.
+    const JuceVelmoraLib::AttributeReader own(&inNode, ioShared, false);
     const auto text = [&](const char* inAttribute) -> std::optional<std::string>
-    {
-        const auto* attribute = inNode.first_attribute(inAttribute);
-        if (attribute == nullptr)
-            return std::nullopt;
-        return ioShared.SubstituteConstants(xml_tools::ValueOf(*attribute));
-    };
-    const auto* internalAttribute = inNode.first_attribute("internal");
-    bool internal =
-        internalAttribute != nullptr && xml_tools::AttributeNumber<int>(*internalAttribute, *text("internal")) > 0;
+    { return own.Has(inAttribute) ? std::optional<std::string>(own.Text(inAttribute)) : std::nullopt; };
+    bool internal = own.ResolvedPlainNumber<int>("internal", 0) > 0;
     const auto resolve = [&](const std::string& inParam)
     {
         bool flag = internal;
@@ -51,8 +47,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
     std::vector<uint32_t> ids;
     for (const char* required : {"param-id-start", "param-id-stop"})
     {
-        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kRangeSelectorSource, __LINE__, required,
-                                          {});
+        xml_tools::CheckRequiredAttribute(own.Find(required), kRangeSelectorSource, __LINE__, required, {});
         ids.push_back(resolve(*text(required)));
     }
     uint32_t splitStop = kNoParamId;
@@ -79,7 +74,7 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
             selector->SetImageAttribute(image, *path, false);
             selector->mMarkerImages.emplace_back(image);
         }
-    if (const auto* colour = inNode.first_attribute("selector-color"))
+    if (const auto* colour = own.Find("selector-color"))
         selector->SetMarkerColour(AColour::GetColourFromAttribute(colour, ioShared));
     return selector;
 }

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
@@ -27,7 +28,7 @@ std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const rapidxml::xml_node<>& i
     const auto& constants = ioShared.GetDoubleConstants();
     constexpr int kMax = std::numeric_limits<int>::max();
     const int nbKeys = XMLUtils::GetRequiredAttribute<int32_t>("nb-keys", &inNode, style, constants, kMax, inName);
-    const int handled = XMLUtils::GetAttribute<int32_t>("nb-keys-handled", &inNode, style, constants, nbKeys, kMax);
+    const int handled = JuceVelmoraLib::AttributeReader(inNode, style, ioShared).Integer("nb-keys-handled", nbKeys);
     std::vector<uint32_t> ids;
     for (int i = 0; i < handled && params.mParamId != kNoParamId; ++i)
         ids.push_back(params.mParamId + static_cast<uint32_t>(i));
@@ -68,9 +69,9 @@ void SoftKeyboard::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inS
     constexpr int kMax = std::numeric_limits<int>::max();
     mFirstMidiNote = XMLUtils::GetRequiredAttribute<int32_t>("first-midi-note", inNode, inStyle, constants, kMax,
                                                              getName().toStdString());
-    mStartNoteOffset =
-        XMLUtils::GetAttribute<int32_t>("start-note-offset", inNode, inStyle, constants, mStartNoteOffset, kMax);
-    mStretch = XMLUtils::GetAttribute<bool>("stretch", inNode, inStyle, mStretch, constants);
+    const JuceVelmoraLib::AttributeReader read(*inNode, inStyle, ioShared);
+    mStartNoteOffset = read.Integer("start-note-offset", mStartNoteOffset);
+    mStretch = read.Flag("stretch", mStretch);
 }
 
 void SoftKeyboard::InitAfterBuild()
@@ -234,8 +235,7 @@ void SoftKeyboardWithImages::SetWidgetAttributes(const XmlNode* inNode, const Xm
          {std::pair{"white-pressed", "WhitePressed"}, std::pair{"white-released", "WhiteReleased"},
           std::pair{"black-pressed", "BlackPressed"}, std::pair{"black-released", "BlackReleased"}})
         SetImageAttribute(key, XMLUtils::GetRequiredStringAttribute(ioShared, attribute, *inNode), false);
-    mWhiteMargin = XMLUtils::GetAttribute<int32_t>("white-margin", inNode, inStyle, ioShared.GetDoubleConstants(),
-                                                   mWhiteMargin, std::numeric_limits<int>::max());
+    mWhiteMargin = JuceVelmoraLib::AttributeReader(*inNode, inStyle, ioShared).Integer("white-margin", mWhiteMargin);
 }
 
 void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std::string_view inReleased,

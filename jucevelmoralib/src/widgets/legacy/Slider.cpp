@@ -163,6 +163,12 @@ Slider::~Slider()
     EndOpenGestures();
 }
 
+constinit const DeclarativeUI::SlotRow<Slider> Slider::kSlots[] = {
+    {"Reverse", &Slider::Reverse},
+    {"SetNbDiscretizationSteps", &Slider::SetNbDiscretizationSteps},
+    {"SetImage", &Slider::SetImage},
+};
+
 void Slider::Init(const SSliderAttribute& inAttribute)
 {
     mStyle = inAttribute.style;
@@ -203,13 +209,7 @@ void Slider::Init(const SSliderAttribute& inAttribute)
     else if (mDiscreteValueOffset != 0)
         VELMORA_THROW_FILE("The slider attribute discrete-value-offset can be used only for discrete parameters.");
 
-    RegisterSlot("Reverse", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inOn) { mReverse = inOn > 0; }));
-    RegisterSlot("SetNbDiscretizationSteps", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inSteps) { mNbDiscretizationSteps = inSteps; }));
-    RegisterSlot("SetImage", DeclarativeUI::e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inPath)
-                                                         { SetImageStripAttribute("image", inPath); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
 
     mMapping = main.GetParamMapping();
     mGuiOldValueNormalized = GetDisplayedValue();
@@ -222,6 +222,23 @@ void Slider::Init(const SSliderAttribute& inAttribute)
                               inAttribute.finePrecision != -1 ? inAttribute.finePrecision : inAttribute.precision);
     if (inAttribute.resetMs != -1)
         mTimerReset.mDurationMs = inAttribute.resetMs;
+}
+
+// ---- Slots ----
+
+void Slider::Reverse(int inOn)
+{
+    mReverse = inOn > 0;
+}
+
+void Slider::SetNbDiscretizationSteps(int inSteps)
+{
+    mNbDiscretizationSteps = inSteps;
+}
+
+void Slider::SetImage(const std::string& inPath)
+{
+    SetImageStripAttribute("image", inPath);
 }
 
 bool Slider::RegisterSignalImpl(const std::string& inName)

@@ -5,6 +5,7 @@
 // framework (DeclarativeUI::ISlider): both answer to "ValueScaledChanged", "Reverse" and
 // "SetNbDiscretizationSteps", each with its own meaning. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -176,6 +177,13 @@ public:
     bool mPressFlag = true;
 
 private:
+    // Slots.
+    void Reverse(int inOn);
+    void SetNbDiscretizationSteps(int inSteps);
+    void SetImage(const std::string& inPath);
+
+    static const DeclarativeUI::SlotRow<Slider> kSlots[];
+
     bool mShiftDragCaptured = false;
 
 protected:

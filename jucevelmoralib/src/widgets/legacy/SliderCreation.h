@@ -23,7 +23,8 @@ struct SParameterAttribute;
 namespace Velmora::JuceVelmoraLib {
 
 class IMidiAssignmentManager;
-class WidgetAttributeReader;
+class AttributeReader;
+using WidgetAttributeReader = AttributeReader;
 
 class SliderCreation
 {

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/DestinationEditor.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
@@ -24,11 +25,11 @@ DestinationEditorBase::DestinationEditorBase(const rapidxml::xml_node<>& inNode,
                                              SShared& ioShared)
     : IModulationEditor(inNode, inName, ioShared), ISmartComponentListener(inName + "_Listener")
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    mOffsetXFromSource = XMLUtils::GetIntAttribute("offset-x-from-source", &inNode, style, 0,
-                                                   ioShared.GetDoubleConstants(), XMLUtils::kNoIntMaximum);
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
+    mOffsetXFromSource = reader.Integer("offset-x-from-source", 0);
     mDestNames = UIBuilderUtils::GetAttributeList(ioShared, "dest-names", &inNode, style, ",");
-    mSourceEditorName = XMLUtils::GetStringAttribute(ioShared, "source-editor-name", &inNode, style, "");
+    mSourceEditorName = reader.Text("source-editor-name");
     UIBuilderUtils::ForEachNode(inNode, ioShared, "content",
                                 [&](const rapidxml::xml_node<>& inContent) { BuildDestGroups(inContent, ioShared); });
     RegisterSignal<void(int, int)>("AmountIsHovered", e_void_int_int, &mAmountIsHovered);
@@ -392,7 +393,8 @@ std::unique_ptr<DestinationEditorWithMatrix> DestinationEditorWithMatrix::Create
 void DestinationEditorWithMatrix::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared)
 {
     DestinationEditorBase::SetWidgetAttributes(inNode, inStyle, ioShared);
-    if (!XMLUtils::GetAttribute<bool>("allow-hiding-dests", inNode, inStyle, false, ioShared.GetDoubleConstants()))
+    if (inNode == nullptr ||
+        !JuceVelmoraLib::AttributeReader(*inNode, inStyle, ioShared).Flag("allow-hiding-dests", false))
         return;
     mHiddenDests.resize(DestCount(), 0);
     RegisterSlot<void(int, int)>("HideDest", e_void_int_int,

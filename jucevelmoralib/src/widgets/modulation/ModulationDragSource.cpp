@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragSource.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -45,10 +46,9 @@ ModulationDragSource::ModulationDragSource(const std::string& inName, const rapi
       MouseEnterGroup(static_cast<juce::Component&>(*this)),
       mSourceIndex(ReadSourceIndex(inNode, ioShared))
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    mDestinationEditorName = XMLUtils::GetStringAttribute(ioShared, "destination-editor-name", &inNode, style, "");
-    mShowDisplayCompOnHover = XMLUtils::GetAttribute<bool>("show-display-comp-on-hover", &inNode, style, false,
-                                                           ioShared.GetDoubleConstants());
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    mDestinationEditorName = reader.Text("destination-editor-name");
+    mShowDisplayCompOnHover = reader.Flag("show-display-comp-on-hover", false);
 }
 
 ModulationDragSource::~ModulationDragSource()

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -26,11 +27,11 @@ juce::Component& RequireOwner(SmartComponent* inOwner)
 ModulationDragDest::ModulationDragDest(SmartComponent* inOwner, const rapidxml::xml_node<>& inNode, SShared& ioShared)
     : MouseEnterGroup(RequireOwner(inOwner)), mOwner(inOwner), mShared(&ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    mDestIndex = XMLUtils::GetUnsignedAttribute("dest-index", &inNode, style, 0, ioShared.GetDoubleConstants(),
-                                                XMLUtils::kNoUnsignedMaximum);
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
+    mDestIndex = reader.Unsigned("dest-index", 0);
     XMLUtils::RequireAttribute("source-editor-name", &inNode, style);
-    mSourceEditorName = XMLUtils::GetStringAttribute(ioShared, "source-editor-name", &inNode, style, "");
+    mSourceEditorName = reader.Text("source-editor-name");
 }
 
 ModulationDragDest::~ModulationDragDest()
@@ -220,10 +221,9 @@ void ModulationDragDestComponent::OnMouseExitGroup(const juce::MouseEvent& inEve
 std::unique_ptr<SmartComponent> CreateModulationDragTarget(const rapidxml::xml_node<>& inNode,
                                                            const std::string& inName, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const std::string view = XMLUtils::GetStringAttribute(ioShared, "view", &inNode, style, "button");
-    const int32_t delay = XMLUtils::GetIntAttribute("timer-delay", &inNode, style, 300, ioShared.GetDoubleConstants(),
-                                                    XMLUtils::kNoIntMaximum);
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const std::string view = reader.Text("view", "button");
+    const int32_t delay = reader.Integer("timer-delay", 300);
     if (view == "button")
     {
         auto target = std::make_unique<ModulationDragTargetT<Button>>(delay, inName, true);

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationEditor.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -14,13 +15,13 @@ using namespace DeclarativeUI;
 
 ModulationEditorAttributes::ModulationEditorAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
     // Bounded, so that no description makes the editors loop for ever: source indices are 8 bits.
     mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, kMaxSources);
     // Absent, it is the number of sources (itself possibly absent).
-    const uint32_t limit = XMLUtils::GetUnsignedAttribute("src-limit", &inNode, style, static_cast<uint32_t>(mNbSrc),
-                                                          constants, XMLUtils::kNoUnsignedMaximum);
+    const uint32_t limit = reader.Unsigned("src-limit", static_cast<uint32_t>(mNbSrc));
     // All ones stands for an absent count.
     if (limit != XMLUtils::kNoUnsignedMaximum && limit > static_cast<uint32_t>(kMaxSources))
         throw CException("attribute src-limit too big: " + std::to_string(limit) + " (max " +

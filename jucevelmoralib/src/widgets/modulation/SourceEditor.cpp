@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/widgets/modulation/SourceEditor.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
@@ -27,6 +28,24 @@ void SetKnobColour(SmartComponent& ioKnob, juce::Colour inColour)
 {
     ioKnob.GetNormalDrawable().GetForeground().SetColour(inColour);
     ioKnob.GetNormalDrawable().GetBorderPart().SetColour(inColour);
+}
+
+// The editor's plain sizes and zone colour; an absent one keeps the record's initial value.
+const AttributeTable<SourceEditorAttributes>& SourceEditorRows()
+{
+    using Record = SourceEditorAttributes;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    constexpr AttributeParse kNumber = AttributeParse::Number;
+    static const AttributeTable<Record> table{
+        {"knob-size", &Record::mKnobSize, kNumber, 60, kKeep},
+        {"sidechain-knob-size", &Record::mSidechainKnobSize, kNumber, 30, kKeep},
+        {"space-between-knobs", &Record::mSpaceBetweenKnobs, kNumber, 0, kKeep},
+        {"bg-margin", &Record::mBgMargin, kNumber, 15, kKeep},
+        {"margin", &Record::mMargin, kNumber, 10, kKeep},
+        {"sidechain-zone-bg-color", &Record::mSidechainZoneBgColor, AttributeParse::Colour, juce::Colour(0xFF2B2B2Bu),
+         kKeep},
+    };
+    return table;
 }
 
 } // namespace
@@ -145,25 +164,24 @@ struct SourceEditorBase::Layout
     bool perEntryWidgets = false;
 };
 
+constinit const DeclarativeUI::SlotRow<SourceEditorBase> SourceEditorBase::kSlots[] = {
+    {"SetSrcIsBipolar", &SourceEditorBase::SetSrcIsBipolar},
+    {"SetSrcTooltip", &SourceEditorBase::SetSrcTooltip},
+    {"SetSrcColor", &SourceEditorBase::SetSrcColor},
+};
+
 SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std::string& inName, SShared& ioShared)
     : IModulationEditor(inNode, inName, ioShared), ISmartComponentListener(inName + "_Listener"), mShared(&ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     const auto& constants = ioShared.GetDoubleConstants();
-    const auto integer = [&](const char* inName, int32_t inDefault)
-    { return XMLUtils::GetIntAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoIntMaximum); };
-    mKnobSize = integer("knob-size", mKnobSize);
-    mSidechainKnobSize = integer("sidechain-knob-size", mSidechainKnobSize);
-    mSpaceBetweenKnobs = integer("space-between-knobs", mSpaceBetweenKnobs);
+    SourceEditorRows().Read(reader, *this);
     mMaxKnobPerRow = static_cast<uint8_t>(
         XMLUtils::GetUnsignedAttribute("max-knob-per-row", &inNode, style, mMaxKnobPerRow, constants, 255));
     // The rows are counted by dividing by it.
     if (mMaxKnobPerRow == 0)
         throw CException("[SourceEditorBase] max-knob-per-row must be at least 1", "SourceEditorAttributes", __LINE__);
-    mBgMargin = integer("bg-margin", mBgMargin);
-    mMargin = integer("margin", mMargin);
-    if (const auto* zone = XMLUtils::GetAttribute("sidechain-zone-bg-color", &inNode, style))
-        mSidechainZoneBgColor = AColour::GetColourFromAttribute(zone, ioShared);
     mSrcColors = UIBuilderUtils::GetAttributeColourList(ioShared, "src-colors", &inNode, style, ",");
     // Without "nb-src" the colours give the number of sources.
     if (mNbSrc < 0)
@@ -199,29 +217,30 @@ SourceEditorBase::SourceEditorBase(const rapidxml::xml_node<>& inNode, const std
     RegisterSignal<void(int, int)>("SrcAssignedToCurrentDst", e_void_int_int, &mSrcAssignedToCurrentDst);
     RegisterSignal<void(int)>("OneAmountIsHovered", e_void_int, &mOneAmountIsHovered);
     RegisterSignal<void(int, int)>("SrcIsEdited", e_void_int_int, &mSrcIsEdited);
-    RegisterSlot<void(int, int)>("SetSrcIsBipolar", e_void_int_int,
-                                 [this](int inSource, int inValue)
-                                 {
-                                     if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcBipolar.size())
-                                         mSrcBipolar[static_cast<size_t>(inSource)] = inValue != 0;
-                                 });
-    RegisterSlot<void(const std::string&, int)>("SetSrcTooltip", e_void_string_int,
-                                                [this](const std::string& inText, int inSource)
-                                                {
-                                                    if (inSource >= 0 &&
-                                                        static_cast<size_t>(inSource) < mSrcTooltips.size())
-                                                        mSrcTooltips[static_cast<size_t>(inSource)] = inText;
-                                                });
-    RegisterSlot<void(const std::string&, int)>(
-        "SetSrcColor", e_void_string_int,
-        [this](const std::string& inText, int inSource)
-        {
-            if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
-                mSrcColors[static_cast<size_t>(inSource)] = AColour::ParseColour(*mShared, inText);
-        });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     RegisterSignal<void(int, int)>("EditedModAmountId", e_void_int_int, &mEditedModAmountId);
     RegisterSignal<void(int, int)>("EditedModAmountDestId", e_void_int_int, &mEditedModAmountDestId);
     RegisterSignal<void(int)>("EditedModAmountSrc", e_void_int, &mEditedModAmountSrc);
+}
+
+// ---- Slots ----
+
+void SourceEditorBase::SetSrcIsBipolar(int inSource, int inValue)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcBipolar.size())
+        mSrcBipolar[static_cast<size_t>(inSource)] = inValue != 0;
+}
+
+void SourceEditorBase::SetSrcTooltip(const std::string& inText, int inSource)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcTooltips.size())
+        mSrcTooltips[static_cast<size_t>(inSource)] = inText;
+}
+
+void SourceEditorBase::SetSrcColor(const std::string& inText, int inSource)
+{
+    if (inSource >= 0 && static_cast<size_t>(inSource) < mSrcColors.size())
+        mSrcColors[static_cast<size_t>(inSource)] = AColour::ParseColour(*mShared, inText);
 }
 
 SourceEditorBase::~SourceEditorBase()

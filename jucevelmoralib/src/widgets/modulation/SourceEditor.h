@@ -5,6 +5,7 @@
 // pending modulation and the sidechain drop zones. Where the modulations are stored is the
 // concrete form's business (SourceEditorForms.h). Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -175,6 +176,13 @@ protected:
     uint32_t SourceCount() const noexcept { return static_cast<uint32_t>(mSrcColors.size()); }
 
 private:
+    // Slots.
+    void SetSrcIsBipolar(int inSource, int inValue);
+    void SetSrcTooltip(const std::string& inText, int inSource);
+    void SetSrcColor(const std::string& inText, int inSource);
+
+    static const DeclarativeUI::SlotRow<SourceEditorBase> kSlots[];
+
     struct Layout;
     void PlaceGrid(const Layout& inLayout);
     void PlaceKeepingPositions(const Layout& inLayout);

@@ -3,9 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRoll.h"
 
-#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -71,19 +70,16 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
                                            SShared& ioShared)
 {
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    const int rows = XMLUtils::GetIntAttribute("rows-count", &inNode, style, 128, constants, XMLUtils::kNoIntMaximum);
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const int rows = reader.Integer("rows-count", 128);
     if (rows < 1 || rows > 128)
         VELMORA_THROW_FILE("Number of rows should be between 1 and 128 to be a valid piano roll");
-    const int minNote =
-        XMLUtils::GetIntAttribute("min-midi-note", &inNode, style, 0, constants, XMLUtils::kNoIntMaximum);
+    const int minNote = reader.Integer("min-midi-note", 0);
     if (static_cast<int64_t>(rows) + minNote > 128)
         VELMORA_THROW_FILE("Minimum midi note should be smaller than 128 - " + std::to_string(rows));
     if (minNote < 0)
         VELMORA_THROW_FILE("Minimum midi note should positive or null");
-    const int maxLength =
-        XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum);
+    const int maxLength = reader.Integer("track-max-length", 32);
     if (maxLength < 0)
         VELMORA_THROW_FILE("Track length note should positive or null");
     auto roll = std::make_unique<FreeRoll>(inName, ioShared.GetParameterControllerGenerator(),
@@ -108,7 +104,7 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
                                                              {"playback-line-color", &c.mPlayback},
                                                              {"cursor-color", &c.mCursor}};
     for (const auto& [name, colour] : colours)
-        ReadColourAttribute(*colour, name, inNode, style, ioShared);
+        *colour = reader.Colour(name, *colour);
     roll->setWantsKeyboardFocus(true);
     return roll;
 }
@@ -132,25 +128,19 @@ bool FreeRoll::RegisterSignalImpl(const std::string& inName)
     return true;
 }
 
+constinit const SlotRow<FreeRoll> FreeRoll::kSlots[] = {
+    {"clear", &FreeRoll::ClearNotes},      {"legato", &FreeRoll::Legato},         {"duplicate", &FreeRoll::Duplicate},
+    {"applyscale", &FreeRoll::ApplyScale}, {"loadfile", &FreeRoll::LoadFileSlot}, {"transpose", &FreeRoll::Transpose},
+};
+
 bool FreeRoll::RegisterSlotImpl(const std::string& inName)
 {
-    using Void = std::function<void()>;
-    if (inName == "clear")
-        RegisterSlot(inName, e_void_void, Void([this] { ClearNotes(); }));
-    else if (inName == "legato")
-        RegisterSlot(inName, e_void_void, Void([this] { Legato(); }));
-    else if (inName == "duplicate")
-        RegisterSlot(inName, e_void_void, Void([this] { Duplicate(); }));
-    else if (inName == "applyscale")
-        RegisterSlot(inName, e_void_void, Void([this] { ApplyScale(); }));
-    else if (inName == "loadfile")
-        RegisterSlot(inName, e_void_string,
-                     std::function<void(const std::string&)>([this](const std::string& inPath) { LoadFile(inPath); }));
-    else if (inName == "transpose")
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inSemitones) { Transpose(inSemitones); }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+void FreeRoll::LoadFileSlot(const std::string& inPath)
+{
+    LoadFile(inPath);
 }
 
 void FreeRoll::UpdateAfterChildrenLoading()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
@@ -183,6 +184,11 @@ public:
     std::unique_ptr<boost::signals2::signal<void(int)>> mHoveredSignal;
 
 private:
+    // The slot "loadfile".
+    void LoadFileSlot(const std::string& inPath);
+
+    static const SlotRow<FreePianoRoll> kSlots[];
+
     void timerCallback() override;
     IParameterController* RoleController(Role inRole) const;
     void RepaintStrip(float inStep, float inExtraSteps = 0.0f);

@@ -1,7 +1,6 @@
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
 
-#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include <algorithm>
@@ -77,12 +76,10 @@ std::unique_ptr<VelocityLane> VelocityLane::Create(const rapidxml::xml_node<>& i
         inName, ioShared.GetParameterControllerGenerator(),
         ParamAttributesWithExpectedNames(std::move(params), {"IsRunning", "CurentPosition", "TrackLength"}));
     lane->RegisterSignal("SelectedVelocityRangeChanged", e_void_int_int, &lane->mSelectedRangeSignal);
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
     // Every coordinate divides by the length.
-    lane->mTrackMaxLength = std::max(
-        1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
-    lane->mPianoRollName = XMLUtils::GetStringAttribute(ioShared, "free-piano-roll", &inNode, style, "");
+    lane->mTrackMaxLength = std::max(1, reader.Integer("track-max-length", 32));
+    lane->mPianoRollName = reader.Text("free-piano-roll");
     auto& c = lane->mColours;
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"bg-dark", &c.mBgDark},
@@ -97,13 +94,11 @@ std::unique_ptr<VelocityLane> VelocityLane::Create(const rapidxml::xml_node<>& i
         {"pretty-alpha-color", &lane->mPrettyAlphaColour},
         {"selected-note-pretty-alpha-color", &lane->mSelectedPrettyAlphaColour}};
     for (const auto& [name, colour] : colours)
-        ReadColourAttribute(*colour, name, inNode, style, ioShared);
-    lane->mDrawCircle = XMLUtils::GetAttribute<bool>("notes-draw-circle", &inNode, style, true, constants);
-    lane->mPrettyAlpha = XMLUtils::GetAttribute<bool>("pretty-alpha", &inNode, style, false, constants);
-    lane->mPrettyAlphaAmount =
-        XMLUtils::GetFloatAttribute("pretty-alpha-amount", &inNode, style, 0.1f, constants, XMLUtils::kNoFloatMaximum);
-    lane->mNotesHeight =
-        XMLUtils::GetFloatAttribute("notes-height", &inNode, style, 20.0f, constants, XMLUtils::kNoFloatMaximum);
+        *colour = reader.Colour(name, *colour);
+    lane->mDrawCircle = reader.Flag("notes-draw-circle", true);
+    lane->mPrettyAlpha = reader.Flag("pretty-alpha", false);
+    lane->mPrettyAlphaAmount = reader.Number("pretty-alpha-amount", 0.1f);
+    lane->mNotesHeight = reader.Number("notes-height", 20.0f);
     return lane;
 }
 
@@ -465,13 +460,11 @@ std::unique_ptr<RangeBar> RangeBar::Create(const rapidxml::xml_node<>& inNode, c
                                            SShared& ioShared)
 {
     auto bar = std::make_unique<RangeBar>(inName);
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    bar->mTrackMaxLength = std::max(
-        1, XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum));
-    bar->mPianoRollName = XMLUtils::GetStringAttribute(ioShared, "free-piano-roll", &inNode, style, "");
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    bar->mTrackMaxLength = std::max(1, reader.Integer("track-max-length", 32));
+    bar->mPianoRollName = reader.Text("free-piano-roll");
     // Read for the XML's sake: the display always holds 1024 notes.
-    (void)XMLUtils::GetIntAttribute("nb-notes", &inNode, style, 1024, constants, XMLUtils::kNoIntMaximum);
+    (void)reader.Integer("nb-notes", 1024);
     return bar;
 }
 
@@ -479,16 +472,16 @@ void RangeBar::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle
 {
     if (inNode == nullptr)
         return;
-    const auto& constants = ioShared.GetDoubleConstants();
-    ReadColourAttribute(mRangeColour, "range-color", *inNode, inStyle, ioShared);
-    ReadColourAttribute(mSelectedNotesColour, "selected-notes-color", *inNode, inStyle, ioShared);
-    ReadColourAttribute(mCursorColour, "cursor-color", *inNode, inStyle, ioShared);
+    const JuceVelmoraLib::AttributeReader reader(*inNode, inStyle, ioShared);
+    mRangeColour = reader.Colour("range-color", mRangeColour);
+    mSelectedNotesColour = reader.Colour("selected-notes-color", mSelectedNotesColour);
+    mCursorColour = reader.Colour("cursor-color", mCursorColour);
     const std::pair<const char*, float*> sizes[] = {{"range-height", &mRangeHeight},
                                                     {"selected-notes-height", &mSelectedNotesHeight},
                                                     {"cursor-height", &mCursorHeight},
                                                     {"cursor-width", &mCursorWidth}};
     for (const auto& [name, size] : sizes)
-        *size = XMLUtils::GetFloatAttribute(name, inNode, inStyle, *size, constants, XMLUtils::kNoFloatMaximum);
+        *size = reader.Number(name, *size);
 }
 
 void RangeBar::InitAfterAllGUILoaded(SShared& ioShared)

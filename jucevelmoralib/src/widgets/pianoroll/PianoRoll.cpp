@@ -3,8 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRoll.h"
 
-#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
@@ -53,17 +53,18 @@ IParameterController* PianoRoll::Controller(size_t inIndex) const
 std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                              SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    if (XMLUtils::GetStringAttribute(ioShared, "param-type", &inNode, style, "data") == "float")
+    if (reader.Text("param-type", "data") == "float")
         return PianoRollWithFloatParams::Create(inNode, style, inName, ioShared, std::move(params));
-    const auto& constants = ioShared.GetDoubleConstants();
+    // The grid's size is the element's own (a style does not give it), read without constants.
     const int32_t rows = XMLUtils::GetIntAttribute("rows-count", &inNode, 4, XMLUtils::kNoIntMaximum);
     const int32_t steps = XMLUtils::GetIntAttribute("steps-count", &inNode, 32, XMLUtils::kNoIntMaximum);
     if (rows < 0 || steps < 0)
         VELMORA_THROW_FILE("Piano Roll : rows-count and steps-count must not be negative");
     SOptions options;
-    options.mEdit = XMLUtils::GetAttribute<bool>("edit", &inNode, style, false, constants);
+    options.mEdit = reader.Flag("edit", false);
     auto roll = std::make_unique<PianoRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                             ParamAttributesWithExpectedNames(std::move(params), ExpectedNames()),
                                             static_cast<uint32_t>(rows), static_cast<uint32_t>(steps), options);
@@ -105,53 +106,64 @@ void PianoRoll::CheckGridParamSize(size_t inIndex, Grid& ioGrid)
     ioGrid.mCells.assign(static_cast<size_t>(mRows) * mSteps, 0.0f);
 }
 
+namespace {
+
+using JuceVelmoraLib::AttributeParse;
+using JuceVelmoraLib::AttributeRowFlags;
+
+// The roll's plain attributes; an absent one keeps the member's initial value (the row's default).
+const JuceVelmoraLib::AttributeTable<PianoRoll>& PianoRollAttributeRows()
+{
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    constexpr AttributeParse kFlag = AttributeParse::Flag;
+    constexpr AttributeParse kColour = AttributeParse::Colour;
+    constexpr AttributeParse kNumber = AttributeParse::Number;
+    static const JuceVelmoraLib::AttributeTable<PianoRoll> table{
+        {"bg-dark", &PianoRoll::mBgDark, kColour, juce::Colour(0xFF4C4C4Cu), kKeep},
+        {"bg-light", &PianoRoll::mBgLight, kColour, juce::Colour(0xFF545454u), kKeep},
+        {"col-inactive-color", &PianoRoll::mInactive, kColour, juce::Colour(0xFF404040u), kKeep},
+        {"lines-color", &PianoRoll::mLines, kColour, juce::Colour(0xFF404040u), kKeep},
+        {"steps-color", &PianoRoll::mStepsColour, kColour, juce::Colour(0xFF202020u), kKeep},
+        {"edited-note-color", &PianoRoll::mEditedNoteColour, kColour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"track-length-color", &PianoRoll::mTrackLengthColour, kColour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"playback-line-color", &PianoRoll::mPlaybackColour, kColour, juce::Colour(0xFFFF4040u), kKeep},
+        {"enable-step-edit", &PianoRoll::mEnableStepEdit, kFlag, true, kKeep},
+        {"show-param-in-step", &PianoRoll::mShowParamInStep, kFlag, false, kKeep},
+        {"show-selected-step", &PianoRoll::mShowSelectedStep, kFlag, true, kKeep},
+        {"show-param1-as-note", &PianoRoll::mShowParam1AsNote, kFlag, false, kKeep},
+        {"show-param2-as-velocity", &PianoRoll::mShowParam2AsVelocity, kFlag, false, kKeep},
+        {"reset-param2", &PianoRoll::mResetParam2, kFlag, true, kKeep},
+        {"param1-default-val", &PianoRoll::mParam1Default, kNumber, 0.0f, kKeep},
+        {"param2-default-val", &PianoRoll::mParam2Default, kNumber, 0.0f, kKeep},
+        {"param1-sensitivity", &PianoRoll::mParam1Sensitivity, kNumber, 0.004f, kKeep},
+        {"param2-sensitivity", &PianoRoll::mParam2Sensitivity, kNumber, 0.004f, kKeep},
+        {"color-key-rows", &PianoRoll::mColourKeyRows, kFlag, false, kKeep},
+        {"color-key-rows-offset", &PianoRoll::mColourKeyRowsOffset, kNumber, 0, kKeep},
+        {"multi-select", &PianoRoll::mMultiSelect, kFlag, false, kKeep},
+        {"free-draw", &PianoRoll::mFreeDraw, kFlag, false, kKeep},
+        {"enable-drag-top-step", &PianoRoll::mEnableDragTopStep, kFlag, true, kKeep},
+        {"length-in-half-steps", &PianoRoll::mLengthInHalfSteps, kFlag, false, kKeep},
+        {"enable-del-key", &PianoRoll::mEnableDelKey, kFlag, false, kKeep},
+        {"enable-notes-resizing", &PianoRoll::mEnableNotesResizing, kFlag, true, kKeep},
+    };
+    return table;
+}
+
+} // namespace
+
 void PianoRoll::ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
                                SShared& ioShared)
 {
-    const std::pair<const char*, juce::Colour*> colours[] = {{"bg-dark", &mBgDark},
-                                                             {"bg-light", &mBgLight},
-                                                             {"col-inactive-color", &mInactive},
-                                                             {"lines-color", &mLines},
-                                                             {"steps-color", &mStepsColour},
-                                                             {"edited-note-color", &mEditedNoteColour},
-                                                             {"track-length-color", &mTrackLengthColour},
-                                                             {"playback-line-color", &mPlaybackColour}};
-    for (const auto& [name, colour] : colours)
-        ReadColourAttribute(*colour, name, inNode, inStyle, ioShared);
-    const auto& constants = ioShared.GetDoubleConstants();
-    const auto flag = [&](const char* inName, bool& ioValue)
-    { ioValue = XMLUtils::GetAttribute<bool>(inName, &inNode, inStyle, ioValue, constants); };
-    const auto number = [&](const char* inName, float& ioValue)
-    { ioValue = XMLUtils::GetFloatAttribute(inName, &inNode, inStyle, ioValue, constants, XMLUtils::kNoFloatMaximum); };
-    flag("enable-step-edit", mEnableStepEdit);
-    flag("show-param-in-step", mShowParamInStep);
-    flag("show-selected-step", mShowSelectedStep);
-    flag("show-param1-as-note", mShowParam1AsNote);
-    flag("show-param2-as-velocity", mShowParam2AsVelocity);
-    flag("reset-param2", mResetParam2);
-    number("param1-default-val", mParam1Default);
-    number("param2-default-val", mParam2Default);
-    number("param1-sensitivity", mParam1Sensitivity);
-    number("param2-sensitivity", mParam2Sensitivity);
-    flag("color-key-rows", mColourKeyRows);
-    mColourKeyRowsOffset = XMLUtils::GetIntAttribute("color-key-rows-offset", &inNode, inStyle, mColourKeyRowsOffset,
-                                                     constants, XMLUtils::kNoIntMaximum);
-    flag("multi-select", mMultiSelect);
-    flag("free-draw", mFreeDraw);
-    flag("enable-drag-top-step", mEnableDragTopStep);
-    flag("length-in-half-steps", mLengthInHalfSteps);
-    mMaxStepsPerColumn = static_cast<uint32_t>(std::max(
-        0, XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, static_cast<int32_t>(mMaxStepsPerColumn),
-                                     constants, XMLUtils::kNoIntMaximum)));
+    const JuceVelmoraLib::AttributeReader reader(inNode, inStyle, ioShared);
+    PianoRollAttributeRows().Read(reader, *this);
+    // A count below zero reads as none.
+    mMaxStepsPerColumn = static_cast<uint32_t>(
+        std::max(0, reader.Integer("max-steps-per-column", static_cast<int32_t>(mMaxStepsPerColumn))));
     if (mFreeDraw && mMultiSelect)
         VELMORA_THROW_FILE(getName().toStdString() + " : can't have both free-draw mode and multiselect");
     if (mFreeDraw && mMaxStepsPerColumn >= 2)
         VELMORA_THROW_FILE(getName().toStdString() + " : can't be both polyphonic and free-draw mode");
-    flag("enable-del-key", mEnableDelKey);
-    mEnableSelectAll = false;
-    if (mMultiSelect)
-        flag("enable-select-all", mEnableSelectAll);
-    flag("enable-notes-resizing", mEnableNotesResizing);
+    mEnableSelectAll = mMultiSelect && reader.Flag("enable-select-all", false);
     if (mEnableDelKey || mEnableSelectAll)
         setWantsKeyboardFocus(true);
 }

@@ -1,7 +1,5 @@
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
 
-#include "jucevelmoralib/src/declarative/AColour.h"
-#include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include <algorithm>
@@ -148,13 +146,6 @@ uint8_t Snap(int inPitch, int inMask, int inMode) noexcept
 }
 
 } // namespace PianoRollScales
-
-void ReadColourAttribute(juce::Colour& ioColour, std::string_view inName, const rapidxml::xml_node<>& inNode,
-                         const rapidxml::xml_node<>* inStyle, SShared& ioShared)
-{
-    if (auto colour = JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, &inNode, inStyle, ioShared))
-        ioColour = *colour;
-}
 
 juce::Colour DarkenForBlackKey(juce::Colour inColour)
 {

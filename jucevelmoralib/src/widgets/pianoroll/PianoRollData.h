@@ -72,11 +72,6 @@ bool Contains(int inMask, int inPitch) noexcept;
 uint8_t Snap(int inPitch, int inMask, int inMode) noexcept;
 } // namespace PianoRollScales
 
-class SShared;
-
-// Keeps the colour when neither the node nor its style has the attribute.
-void ReadColourAttribute(juce::Colour& ioColour, std::string_view inName, const rapidxml::xml_node<>& inNode,
-                         const rapidxml::xml_node<>* inStyle, SShared& ioShared);
 // Red, green and blue times 0.8333333, truncated: the rows of black keys.
 juce::Colour DarkenForBlackKey(juce::Colour inColour);
 

@@ -2,8 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
 
-#include "jucevelmoralib/src/core/DeclarativeUI/UIBuilderUtils.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
@@ -63,14 +62,11 @@ struct FloatRollCounts
 FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle, SShared& ioShared,
                            bool inWithRows, const char* inOwner)
 {
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::AttributeReader reader(inNode, inStyle, ioShared);
     FloatRollCounts counts;
-    counts.mRows =
-        inWithRows ? XMLUtils::GetIntAttribute("rows-count", &inNode, inStyle, 128, constants, XMLUtils::kNoIntMaximum)
-                   : 128;
-    counts.mSteps = XMLUtils::GetIntAttribute("steps-count", &inNode, inStyle, 64, constants, XMLUtils::kNoIntMaximum);
-    counts.mNotes =
-        XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, 6, constants, XMLUtils::kNoIntMaximum);
+    counts.mRows = inWithRows ? reader.Integer("rows-count", 128) : 128;
+    counts.mSteps = reader.Integer("steps-count", 64);
+    counts.mNotes = reader.Integer("max-steps-per-column", 6);
     if (counts.mRows < 1 || counts.mSteps < 1 || counts.mNotes < 1 || counts.mRows > 128 || counts.mSteps > 4096 ||
         counts.mNotes > 128)
         VELMORA_THROW_FILE(
@@ -118,7 +114,7 @@ std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_
 {
     const FloatRollCounts counts = ReadCounts(inNode, inStyle, ioShared, true, "Piano Roll");
     SOptions options;
-    options.mEdit = XMLUtils::GetAttribute<bool>("edit", &inNode, inStyle, false, ioShared.GetDoubleConstants());
+    options.mEdit = JuceVelmoraLib::AttributeReader(inNode, inStyle, ioShared).Flag("edit", false);
     const auto indices = ParamsIdx::Make(counts.mSteps, counts.mNotes);
     auto roll = std::make_unique<PianoRollWithFloatParams>(
         inName, ioShared.GetParameterControllerGenerator(),
@@ -140,8 +136,7 @@ std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_
     roll->ReadAttributes(inNode, inStyle, ioShared);
     // The parameter layout rests on the slot count.
     roll->mMaxStepsPerColumn = static_cast<uint32_t>(counts.mNotes);
-    roll->mPitchReset =
-        XMLUtils::GetAttribute<bool>("PitchReset", &inNode, inStyle, true, ioShared.GetDoubleConstants());
+    roll->mPitchReset = JuceVelmoraLib::AttributeReader(inNode, inStyle, ioShared).Flag("PitchReset", true);
     return roll;
 }
 
@@ -383,11 +378,12 @@ std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::Create
                                                                                  const std::string& inName,
                                                                                  SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto* style = reader.GetStyle();
     SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const FloatRollCounts counts = ReadCounts(inNode, style, ioShared, false, "Velocity Roll");
     SOptions options;
-    options.mEdit = XMLUtils::GetAttribute<bool>("edit", &inNode, style, false, ioShared.GetDoubleConstants());
+    options.mEdit = reader.Flag("edit", false);
     const auto indices = ParamsIdx::Make(counts.mSteps, counts.mNotes);
     auto roll = std::make_unique<VelocityRollWithFloatParams>(
         inName, ioShared.GetParameterControllerGenerator(),

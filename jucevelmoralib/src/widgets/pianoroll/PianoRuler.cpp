@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRuler.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
@@ -24,21 +24,19 @@ void PianoRuler::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inSty
 {
     if (inNode == nullptr)
         return;
-    const auto& constants = ioShared.GetDoubleConstants();
-    mZoomableName = XMLUtils::GetStringAttribute(ioShared, "zoomable-comp", inNode, inStyle, "");
-    mMinimumNote = XMLUtils::GetIntAttribute("minimum-midi-note", inNode, inStyle, mMinimumNote, constants,
-                                             XMLUtils::kNoIntMaximum);
-    const int32_t count =
-        XMLUtils::GetIntAttribute("nb-notes", inNode, inStyle, mNoteCount, constants, XMLUtils::kNoIntMaximum);
+    const JuceVelmoraLib::AttributeReader reader(*inNode, inStyle, ioShared);
+    mZoomableName = reader.Text("zoomable-comp");
+    mMinimumNote = reader.Integer("minimum-midi-note", mMinimumNote);
+    const int32_t count = reader.Integer("nb-notes", mNoteCount);
     // The key height divides by the count.
     if (count <= 0)
         VELMORA_THROW_FILE(getName().toStdString() + " : nb-notes must be at least 1");
     mNoteCount = count;
-    mMaxZoom = XMLUtils::GetFloatAttribute("max-zoom", inNode, inStyle, mMaxZoom, constants, XMLUtils::kNoFloatMaximum);
+    mMaxZoom = reader.Number("max-zoom", mMaxZoom);
     mBlackKeys = juce::Colour(0xFF000000u);
     mWhiteKeys = juce::Colour(0xFFFFFFFFu);
-    ReadColourAttribute(mBlackKeys, "black-keys-color", *inNode, inStyle, ioShared);
-    ReadColourAttribute(mWhiteKeys, "white-keys-color", *inNode, inStyle, ioShared);
+    mBlackKeys = reader.Colour("black-keys-color", mBlackKeys);
+    mWhiteKeys = reader.Colour("white-keys-color", mWhiteKeys);
 }
 
 void PianoRuler::InitAfterAllGUILoaded(SShared& ioShared)
@@ -206,8 +204,7 @@ void PianoRuler::PaintBackground(juce::Graphics& g)
 void VelocityViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, SShared& ioShared)
 {
     if (inNode != nullptr)
-        mNotesHeight = XMLUtils::GetFloatAttribute("notes-height", inNode, inStyle, 20.0f,
-                                                   ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
+        mNotesHeight = JuceVelmoraLib::AttributeReader(*inNode, inStyle, ioShared).Number("notes-height", 20.0f);
 }
 
 bool VelocityViewer::RegisterSlotImpl(const std::string& inName)

@@ -122,46 +122,61 @@ bool NewSampleBrowser::RegisterSignalImpl(const std::string& inName)
     return mSignals.Register(*this, inName) || SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<NewSampleBrowser> NewSampleBrowser::kSlots[] = {
+    {"AddFolder", &NewSampleBrowser::AddFolderSlot},
+    {"AddSample", &NewSampleBrowser::AddSampleSlot},
+    {"AddSamples", &NewSampleBrowser::AddSamples},
+    {"AddMultipleSamples", &NewSampleBrowser::AddMultipleSamples},
+    {"LoadPrevious", &NewSampleBrowser::LoadPrevious},
+    {"LoadNext", &NewSampleBrowser::LoadNext},
+    {"LoadingFailed", &NewSampleBrowser::LoadingFailed},
+    {"LoadInSampleRoot", &NewSampleBrowser::LoadInSampleRoot},
+    {"ViewFactoryBankList", &NewSampleBrowser::ViewFactoryBankList},
+    {"CloseBrowser", &NewSampleBrowser::CloseBrowser},
+    {"ClearSelection", &NewSampleBrowser::ClearSelection},
+};
+
 bool NewSampleBrowser::RegisterSlotImpl(const std::string& inName)
 {
-    using DeclarativeUI::e_void_int;
-    using DeclarativeUI::e_void_string;
-    using DeclarativeUI::e_void_void;
-    using TextSlot = std::function<void(const std::string&)>;
-    using VoidSlot = std::function<void()>;
-    if (inName == "AddFolder")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddFolder(inText, true); }));
-    else if (inName == "AddSample")
-        RegisterSlot(inName, e_void_string,
-                     TextSlot([this](const std::string& inText) { AddSample(inText, true, true); }));
-    else if (inName == "AddSamples")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddSamples(inText); }));
-    else if (inName == "AddMultipleSamples")
-        RegisterSlot(inName, e_void_string,
-                     TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
-    else if (inName == "LoadPrevious")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { Step(-1, true, true); }));
-    else if (inName == "LoadNext")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { Step(1, true, true); }));
-    else if (inName == "LoadingFailed")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { ShowLoadingFailed({}); }));
-    else if (inName == "LoadInSampleRoot")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { LoadInSampleRoot(inText); }));
-    else if (inName == "ViewFactoryBankList")
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inView) { ViewFactoryBankList(inView); }));
-    else if (inName == "CloseBrowser")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { Hide(); }));
-    else if (inName == "ClearSelection")
-        RegisterSlot(inName, e_void_void,
-                     VoidSlot(
-                         [this]
-                         {
-                             mLoadedSamplePath.clear();
-                             Refresh(true, true, true, false);
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void NewSampleBrowser::AddFolderSlot(const std::string& inText)
+{
+    AddFolder(inText, true);
+}
+
+void NewSampleBrowser::AddSampleSlot(const std::string& inText)
+{
+    AddSample(inText, true, true);
+}
+
+void NewSampleBrowser::LoadPrevious()
+{
+    Step(-1, true, true);
+}
+
+void NewSampleBrowser::LoadNext()
+{
+    Step(1, true, true);
+}
+
+void NewSampleBrowser::LoadingFailed()
+{
+    ShowLoadingFailed({});
+}
+
+void NewSampleBrowser::CloseBrowser()
+{
+    Hide();
+}
+
+void NewSampleBrowser::ClearSelection()
+{
+    mLoadedSamplePath.clear();
+    Refresh(true, true, true, false);
 }
 
 void NewSampleBrowser::InitAfterBuild()

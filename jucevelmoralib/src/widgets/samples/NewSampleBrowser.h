@@ -6,6 +6,7 @@
 // "current-sample" selector, loads and cues samples, steps across banks, imports into user banks
 // and keeps the user's folders in "folder_explorer_path.xml". Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBankLists.h"
 #include "jucevelmoralib/src/widgets/samples/SampleImport.h"
@@ -107,6 +108,17 @@ public:
     NewSampleList* GetSampleList() const noexcept { return mSampleList; }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void AddFolderSlot(const std::string& inText);
+    void AddSampleSlot(const std::string& inText);
+    void LoadPrevious();
+    void LoadNext();
+    void LoadingFailed();
+    void CloseBrowser();
+    void ClearSelection();
+
+    static const DeclarativeUI::SlotRow<NewSampleBrowser> kSlots[];
+
     std::string Suffix() const;
     std::string Folder(bool inFactory) const { return (inFactory ? "Factory" : "User") + Suffix(); }
     // Activates and selects a row of a list; false when the index is outside it.

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowserList.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -100,21 +101,29 @@ NewSampleBrowserList::NewSampleBrowserList(const std::string& inName, Declarativ
 void NewSampleBrowserList::ReadListAttributes(NewListStyle& ioStyle, const rapidxml::xml_node<>& inNode,
                                               DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
-    if (const auto colour = reader.Colour("text-color-selected"))
-        ioStyle.mSelectedTextColour = *colour;
-    if (const auto colour = reader.Colour("border-color-selected"))
-        ioStyle.mSelectedBorderColour = *colour;
-    if (const auto colour = reader.Colour("bg-color-selected"))
-        ioStyle.mSelectedBackgroundColour = *colour;
-    constexpr float kLargest = std::numeric_limits<float>::max();
-    ioStyle.mItemHeight = std::min(reader.Number("item-height", ioStyle.mItemHeight), kLargest);
-    ioStyle.mItemPaddingX = std::min(reader.Number("item-padding-x", ioStyle.mItemPaddingX), kLargest);
-    ioStyle.mItemPaddingY = std::min(reader.Number("item-padding-y", ioStyle.mItemPaddingY), kLargest);
-    ioStyle.mDisplayIcon = reader.Flag("display-icon", ioStyle.mDisplayIcon);
-    ioStyle.mFontSize = reader.Number("fontsize", 14.0f);
-    ioStyle.mSampleIcon = reader.Text("sample-icon", ioStyle.mSampleIcon);
-    ioStyle.mFolderIcon = reader.Text("folder-icon", ioStyle.mFolderIcon);
+    using S = NewListStyle;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    // The sizes are read up to the largest float, which the reader already refuses to pass.
+    static const AttributeTable<S> table = []
+    {
+        const S initial;
+        return AttributeTable<S>{
+            {"text-color-selected", static_cast<juce::Colour S::*>(&S::mSelectedTextColour), AttributeParse::Colour,
+             initial.mSelectedTextColour, kKeep},
+            {"border-color-selected", static_cast<juce::Colour S::*>(&S::mSelectedBorderColour), AttributeParse::Colour,
+             initial.mSelectedBorderColour, kKeep},
+            {"bg-color-selected", &S::mSelectedBackgroundColour, AttributeParse::Colour,
+             initial.mSelectedBackgroundColour, kKeep},
+            {"item-height", &S::mItemHeight, AttributeParse::Number, initial.mItemHeight, kKeep},
+            {"item-padding-x", &S::mItemPaddingX, AttributeParse::Number, initial.mItemPaddingX, kKeep},
+            {"item-padding-y", &S::mItemPaddingY, AttributeParse::Number, initial.mItemPaddingY, kKeep},
+            {"display-icon", &S::mDisplayIcon, AttributeParse::Flag, initial.mDisplayIcon, kKeep},
+            {"fontsize", &S::mFontSize, AttributeParse::Number, 14.0f},
+            {"sample-icon", &S::mSampleIcon, AttributeParse::Text, initial.mSampleIcon, kKeep},
+            {"folder-icon", &S::mFolderIcon, AttributeParse::Text, initial.mFolderIcon, kKeep},
+        };
+    }();
+    table.Read(WidgetAttributeReader(inNode, ioShared), ioStyle);
 }
 
 IMessagePopup& NewSampleBrowserList::FindMessagePopup(DeclarativeUI::SShared& ioShared)
@@ -284,9 +293,13 @@ void NewSampleList::ReadAttributes(NewSampleList& ioList, const rapidxml::xml_no
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string wildcard = reader.Text("wildcard", "*.wav");
-    ioList.mUseCueItem = reader.Flag("use-cue-item", false);
-    ioList.mHighlightLastLine = reader.Flag("highlight-last-line", true);
-    ioList.mCloseOnItemDoubleClick = reader.Flag("close-on-item-double-click", false);
+    using L = NewSampleList;
+    static const AttributeTable<L> table{
+        {"use-cue-item", &L::mUseCueItem, AttributeParse::Flag, false},
+        {"highlight-last-line", &L::mHighlightLastLine, AttributeParse::Flag, true},
+        {"close-on-item-double-click", &L::mCloseOnItemDoubleClick, AttributeParse::Flag, false},
+    };
+    table.Read(reader, ioList);
     ReadListAttributes(ioList.mStyle, inNode, ioShared);
     if (ioList.mStyle.mItemHeight == 0.0f)
         ioList.mStyle.mItemHeight = 30.0f;

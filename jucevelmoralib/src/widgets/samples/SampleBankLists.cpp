@@ -5,7 +5,6 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CLog.h"
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 
 #include "basictools/stlutils/utils.h"
 
@@ -31,10 +30,12 @@ void BankListSettings::Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::S
                             SampleListCore& ioList)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
-    const std::string ignored = XMLUtils::GetStringAttribute(ioShared, "ignore-banks", &inNode, nullptr, "");
+    // The node's own attributes; a style does not supply them.
+    const WidgetAttributeReader own(&inNode, ioShared, false);
+    const std::string ignored = own.Text("ignore-banks");
     if (!ignored.empty())
         mIgnoredBanks = SplitString(ignored, ",", SplitMode::WholeSeparator);
-    ioList.SetSampleType(XMLUtils::GetStringAttribute(ioShared, "sample-type", &inNode, nullptr, "sample"));
+    ioList.SetSampleType(own.Text("sample-type", "sample"));
 }
 
 std::vector<BankEntry> BankListSettings::ListBanks(const std::string& inRoot, bool inFactory, bool inUser,
@@ -112,8 +113,7 @@ std::unique_ptr<SampleBankList> SampleBankList::Create(const rapidxml::xml_node<
     auto list = std::make_unique<SampleBankList>(inName);
     ReadSelectedColours(*list, inNode, ioShared);
     list->Read(inNode, ioShared, *list);
-    list->SetAdditionalElementName(
-        XMLUtils::GetStringAttribute(ioShared, "additional-element-name", &inNode, nullptr, ""));
+    list->SetAdditionalElementName(WidgetAttributeReader(&inNode, ioShared, false).Text("additional-element-name"));
     return list;
 }
 

@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBrowser.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -69,7 +68,7 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
     Settings settings;
     static_cast<SampleBrowserSettings&>(settings) = SampleBrowserSettings::Read(inNode, ioShared);
     // The subfolder may come from the predefined style too, as the three defaults do.
-    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, reader.GetStyle(), "");
+    settings.mBankSubfolder = reader.Text("bank-subfolder");
     settings.mAdditionalParameters = reader.Flag("additional-parameters", false);
     const bool noRoot = settings.mSampleRoot.empty();
     auto browser =
@@ -112,58 +111,68 @@ bool SampleBrowser::RegisterSignalImpl(const std::string& inName)
     return mSignals.Register(*this, inName) || SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<SampleBrowser> SampleBrowser::kSlots[] = {
+    {"AddFolder", &SampleBrowser::AddFolder},
+    {"AddSample", &SampleBrowser::AddSample},
+    {"AddSamples", &SampleBrowser::AddSamples},
+    {"AddMultipleSamples", &SampleBrowser::AddMultipleSamples},
+    {"LoadPrevious", &SampleBrowser::LoadPrevious},
+    {"LoadNext", &SampleBrowser::LoadNext},
+    {"LoadingFailed", &SampleBrowser::LoadingFailed},
+    {"LoadInSampleRoot", &SampleBrowser::LoadInSampleRoot},
+    {"ViewFactoryBankList", &SampleBrowser::ViewFactoryBankList},
+    {"AdditionalParamTrigger", &SampleBrowser::AdditionalParamTrigger},
+    {"FactoryButtonClicked", &SampleBrowser::FactoryButtonClicked},
+};
+
 bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
 {
-    using DeclarativeUI::e_void_int;
-    using DeclarativeUI::e_void_string;
-    using DeclarativeUI::e_void_void;
-    using TextSlot = std::function<void(const std::string&)>;
-    using VoidSlot = std::function<void()>;
-    using IntSlot = std::function<void(int)>;
-    if (inName == "AddFolder")
-        RegisterSlot(inName, e_void_string,
-                     TextSlot([this](const std::string& inText) { ImportFolder(inText, true); }));
-    else if (inName == "AddSample")
-        RegisterSlot(inName, e_void_string,
-                     TextSlot([this](const std::string& inText) { ImportSample(inText, true, true); }));
-    else if (inName == "AddSamples")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { AddSamples(inText); }));
-    else if (inName == "AddMultipleSamples")
-        RegisterSlot(inName, e_void_string,
-                     TextSlot([this](const std::string& inText) { AddMultipleSamples(inText); }));
-    else if (inName == "LoadPrevious")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { StepSample(-1); }));
-    else if (inName == "LoadNext")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { StepSample(1); }));
-    else if (inName == "LoadingFailed")
-        RegisterSlot(inName, e_void_void, VoidSlot([this] { ShowLoadFailure({}); }));
-    else if (inName == "LoadInSampleRoot")
-        RegisterSlot(inName, e_void_string, TextSlot([this](const std::string& inText) { LoadInSampleRoot(inText); }));
-    else if (inName == "ViewFactoryBankList")
-        RegisterSlot(inName, e_void_int, IntSlot([this](int inValue) { SwitchList(inValue > 0); }));
-    else if (inName == "AdditionalParamTrigger")
-        RegisterSlot(inName, e_void_int,
-                     IntSlot(
-                         [this](int inValue)
-                         {
-                             if (mSettings.mAdditionalParameters)
-                                 GetParamController(CurrentAdditionalParam())
-                                     .SetValue(false, inValue != 0 && mFactoryShown ? 0.0f : 1.0f);
-                         }));
-    else if (inName == "FactoryButtonClicked")
-        RegisterSlot(inName, e_void_void,
-                     VoidSlot(
-                         [this]
-                         {
-                             if (mSettings.mAdditionalParameters && mFactoryBankList != nullptr)
-                                 GetParamController(CurrentAdditionalParam())
-                                     .SetValue(false, mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank
-                                                          ? 0.0f
-                                                          : 1.0f);
-                         }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void SampleBrowser::AddFolder(const std::string& inText)
+{
+    ImportFolder(inText, true);
+}
+
+void SampleBrowser::AddSample(const std::string& inText)
+{
+    ImportSample(inText, true, true);
+}
+
+void SampleBrowser::LoadPrevious()
+{
+    StepSample(-1);
+}
+
+void SampleBrowser::LoadNext()
+{
+    StepSample(1);
+}
+
+void SampleBrowser::LoadingFailed()
+{
+    ShowLoadFailure({});
+}
+
+void SampleBrowser::ViewFactoryBankList(int inValue)
+{
+    SwitchList(inValue > 0);
+}
+
+void SampleBrowser::AdditionalParamTrigger(int inValue)
+{
+    if (mSettings.mAdditionalParameters)
+        GetParamController(CurrentAdditionalParam()).SetValue(false, inValue != 0 && mFactoryShown ? 0.0f : 1.0f);
+}
+
+void SampleBrowser::FactoryButtonClicked()
+{
+    if (mSettings.mAdditionalParameters && mFactoryBankList != nullptr)
+        GetParamController(CurrentAdditionalParam())
+            .SetValue(false, mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
 }
 
 void SampleBrowser::InitAfterBuild()

@@ -6,6 +6,7 @@
 // steps across banks, imports folders and files into user banks and deletes user banks and files.
 // Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/widgets/ATopLevelComponent.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBankLists.h"
@@ -98,6 +99,18 @@ public:
     const Settings& GetSettings() const noexcept { return mSettings; }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void AddFolder(const std::string& inText);
+    void AddSample(const std::string& inText);
+    void LoadPrevious();
+    void LoadNext();
+    void LoadingFailed();
+    void ViewFactoryBankList(int inValue);
+    void AdditionalParamTrigger(int inValue);
+    void FactoryButtonClicked();
+
+    static const DeclarativeUI::SlotRow<SampleBrowser> kSlots[];
+
     std::string Sub() const;
     std::string ListPath(bool inFactory) const { return (inFactory ? "Factory" : "User") + Sub(); }
     int32_t CurrentSlot();

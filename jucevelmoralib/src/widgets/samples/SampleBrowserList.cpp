@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserList.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -50,11 +51,14 @@ bool SampleBrowserList::RegisterSignalImpl(const std::string& inName)
 void SampleBrowserList::ReadSelectedColours(SampleBrowserList& ioList, const rapidxml::xml_node<>& inNode,
                                             DeclarativeUI::SShared& ioShared)
 {
-    const WidgetAttributeReader reader(inNode, ioShared);
-    if (const auto colour = reader.Colour("text-color-selected"))
-        ioList.mStyle.mSelectedTextColour = *colour;
-    if (const auto colour = reader.Colour("border-color-selected"))
-        ioList.mStyle.mSelectedBorderColour = *colour;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<ListStyle> table{
+        {"text-color-selected", &ListStyle::mSelectedTextColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu),
+         kKeep},
+        {"border-color-selected", &ListStyle::mSelectedBorderColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu),
+         kKeep},
+    };
+    table.Read(WidgetAttributeReader(inNode, ioShared), ioList.mStyle);
 }
 
 void SampleBrowserList::InitAfterBuild()

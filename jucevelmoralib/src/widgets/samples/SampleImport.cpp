@@ -183,7 +183,7 @@ SampleBrowserSettings SampleBrowserSettings::Read(const rapidxml::xml_node<>& in
     settings.mDefaultBank = reader.Text("default-bank");
     settings.mDefaultSample = reader.Text("default-sample");
     settings.mDefaultUserBank = reader.Text("default-user-bank");
-    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, nullptr, "");
+    settings.mBankSubfolder = WidgetAttributeReader(&inNode, ioShared, false).Text("bank-subfolder");
     return settings;
 }
 

@@ -1,19 +1,31 @@
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include <algorithm>
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+
+const JuceVelmoraLib::AttributeTable<CurveSlopeSlider>& CurveSlopeRows()
+{
+    using C = CurveSlopeSlider;
+    using JuceVelmoraLib::AttributeParse;
+    static const JuceVelmoraLib::AttributeTable<C> table{
+        {"rising", &C::mRising, AttributeParse::Flag, true},
+        {"margin", &C::mMargin, AttributeParse::Number, 6.0f},
+        {"curve-size", &C::mCurveSize, AttributeParse::Number, 4.0f},
+    };
+    return table;
+}
+
+} // namespace
+
 void CurveSlopeSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    mRising = XMLUtils::GetAttribute<bool>("rising", &inNode, style, true, constants);
-    mMargin = XMLUtils::GetFloatAttribute("margin", &inNode, style, 6.0f, constants, XMLUtils::kNoFloatMaximum);
-    mCurveSize = XMLUtils::GetFloatAttribute("curve-size", &inNode, style, 4.0f, constants, XMLUtils::kNoFloatMaximum);
+    CurveSlopeRows().Read(JuceVelmoraLib::AttributeReader(inNode, ioShared), *this);
     mReverse = mRising;
 }
 
@@ -85,9 +97,7 @@ const CurveSlopeSlider::AttributesMap& CurveSlopeSlider::GetAttributesMap() cons
     static const AttributesMap sMap = [this]
     {
         AttributesMap map("curveslopeslider", ISlider::GetAttributesMap());
-        map.DefReadWrite<CurveSlopeSlider, float>("curve-size", &CurveSlopeSlider::mCurveSize, 4.0f)
-            .DefReadWrite<CurveSlopeSlider, float>("margin", &CurveSlopeSlider::mMargin, 6.0f)
-            .DefReadWrite<CurveSlopeSlider, bool>("rising", &CurveSlopeSlider::mRising, true);
+        CurveSlopeRows().EnterInto(map);
         return map;
     }();
     return sMap;

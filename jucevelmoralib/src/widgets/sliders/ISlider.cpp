@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
@@ -65,42 +66,70 @@ ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(std::stri
     return static_cast<DragReleasePos>(found - kNames.begin());
 }
 
+namespace {
+
+// The slider attributes read as they stand and declared for the map; the others are read in
+// SetAttributes.
+const JuceVelmoraLib::AttributeTable<ISliderAttribute>& ISliderRows()
+{
+    using A = ISliderAttribute;
+    using DragDirection = A::DragDirection;
+    using DragReleasePos = A::DragReleasePos;
+    using JuceVelmoraLib::AttributeParse;
+    using Rows = JuceVelmoraLib::AttributeRowFlags;
+    constexpr Rows kKeep = Rows::KeepWhenAbsent;
+    const JuceVelmoraLib::AttributeTextParser<DragDirection> horizontal{
+        [](const std::string& inText, const std::string& inContext, std::string_view inName)
+        {
+            return xml_tools::AttributeValueToBool(inText, inContext, inName) ? DragDirection::kHorizontal
+                                                                              : DragDirection::kVertical;
+        }};
+    const JuceVelmoraLib::AttributeTextParser<DragReleasePos> releasePos{
+        [](const std::string& inText, const std::string& inContext, std::string_view)
+        { return A::ParseDragReleasePos(inText, inContext); },
+        true};
+    static const JuceVelmoraLib::AttributeTable<A> table{
+        // Read after the table: a flag over the constants; the map takes the strict words.
+        {"horizontal", &A::mDragDirection, horizontal, DragDirection::kVertical, Rows::MapOnly},
+        {"reverse", &A::mReverse, AttributeParse::Flag, false, kKeep},
+        {"fine-tune", &A::mFineTune, AttributeParse::Flag, true, kKeep},
+        {"follow-mouse", &A::mFollowMouse, AttributeParse::Flag, false, kKeep},
+        {"sensitivity", &A::mSensitivity, AttributeParse::Number, 0.004f, Rows::XmlOnly},
+        {"discrete-auto-sensitivity", &A::mDiscreteAutoSensitivity, AttributeParse::Flag, true, kKeep | Rows::XmlOnly},
+        {"value-wrap", &A::mValueWrap, AttributeParse::Flag, false, kKeep},
+        {"wheel-nb-items-offset", &A::mWheelNbItemsOffset, AttributeParse::Number, 1, kKeep},
+        {"use-wheel", &A::mUseWheel, AttributeParse::Flag, false, kKeep},
+        {"discrete-wheel", &A::mDiscreteWheel, AttributeParse::Flag, false, kKeep},
+        // Read after the table with the base constants only.
+        {"show-standard-tooltip", &A::mStandardTooltipText, AttributeParse::Text, "", Rows::MapOnly},
+        {"unbounded-drag", &A::mUnboundedDrag, AttributeParse::Flag, true, kKeep},
+        {"drag-release-pos", &A::mDragReleasePos, releasePos, DragReleasePos::kClick},
+        {"move-in-parent", &A::mMoveInParent, AttributeParse::Flag, false, kKeep | Rows::XmlOnly},
+        // Read after the table as a double expression.
+        {"discrete-wheel-step-mapped", &A::mDiscreteWheelStepMapped, AttributeParse::Number, 0.1f, Rows::MapOnly},
+        // Read with the mapping, as written.
+        {"mapping-precision-finetune", &A::mMappingPrecisionFinetune, AttributeParse::PlainNumber, -1, Rows::MapOnly},
+        {"automatic-reset-ms", &A::mAutomaticResetMs, AttributeParse::Number, -1, kKeep | Rows::XmlOnly},
+        {"discrete-value-offset", &A::mDiscreteValueOffset, AttributeParse::Number, 0, kKeep},
+        {"slider-tooltip", &A::mSliderTooltip, AttributeParse::Flag, true, kKeep},
+    };
+    return table;
+}
+
+} // namespace
+
 void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, ISliderAttribute& ioRecord)
 {
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
-    const auto boolean = [&](std::string_view inName, bool inCurrent)
-    { return XMLUtils::GetAttribute<bool>(inName, &inNode, style, inCurrent, constants); };
-    const auto real = [&](std::string_view inName, float inCurrent)
-    { return XMLUtils::GetFloatAttribute(inName, &inNode, style, inCurrent, constants, XMLUtils::kNoFloatMaximum); };
-    const auto integer = [&](std::string_view inName, int32_t inCurrent)
-    { return XMLUtils::GetIntAttribute(inName, &inNode, style, inCurrent, constants, XMLUtils::kNoIntMaximum); };
-    const auto text = [&](std::string_view inName) -> const rapidxml::xml_attribute<>*
-    { return XMLUtils::GetAttribute(inName, &inNode, style); };
+    const JuceVelmoraLib::AttributeReader reader(inNode, ioShared);
+    const auto text = [&](std::string_view inName) { return reader.Find(inName); };
 
-    ioRecord.mDragDirection = boolean("horizontal", false) ? DragDirection::kHorizontal : DragDirection::kVertical;
-    ioRecord.mReverse = boolean("reverse", ioRecord.mReverse);
-    ioRecord.mFineTune = boolean("fine-tune", ioRecord.mFineTune);
-    ioRecord.mFollowMouse = boolean("follow-mouse", ioRecord.mFollowMouse);
-    ioRecord.mSensitivity = real("sensitivity", 0.004f);
-    ioRecord.mFineSensitivity = real("fine-sensitivity", ioRecord.mSensitivity * 0.0625f);
-    ioRecord.mDiscreteAutoSensitivity = boolean("discrete-auto-sensitivity", ioRecord.mDiscreteAutoSensitivity);
-    ioRecord.mValueWrap = boolean("value-wrap", ioRecord.mValueWrap);
-    ioRecord.mWheelNbItemsOffset = integer("wheel-nb-items-offset", ioRecord.mWheelNbItemsOffset);
-    ioRecord.mUseWheel = boolean("use-wheel", ioRecord.mUseWheel);
-    ioRecord.mDiscreteWheel = boolean("discrete-wheel", ioRecord.mDiscreteWheel);
+    ISliderRows().Read(reader, ioRecord);
+    ioRecord.mDragDirection = reader.Flag("horizontal", false) ? DragDirection::kHorizontal : DragDirection::kVertical;
+    ioRecord.mFineSensitivity = reader.Number("fine-sensitivity", ioRecord.mSensitivity * 0.0625f);
     if (const auto* tooltip = text("show-standard-tooltip"))
         ioRecord.mStandardTooltipText = ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*tooltip));
-    ioRecord.mUnboundedDrag = boolean("unbounded-drag", ioRecord.mUnboundedDrag);
-
-    const auto* release = text("drag-release-pos");
-    ioRecord.mDragReleasePos =
-        ParseDragReleasePos(release != nullptr ? xml_tools::ValueOf(*release) : "click", xml_tools::NameOf(inNode));
-
-    ioRecord.mMoveInParent = boolean("move-in-parent", ioRecord.mMoveInParent);
-    ioRecord.mDiscreteWheelStepMapped = static_cast<float>(
-        XMLUtils::GetAttribute<double>("discrete-wheel-step-mapped", &inNode, style, constants,
-                                       ioRecord.mDiscreteWheelStepMapped, std::numeric_limits<double>::max()));
+    ioRecord.mDiscreteWheelStepMapped =
+        static_cast<float>(reader.Double("discrete-wheel-step-mapped", ioRecord.mDiscreteWheelStepMapped));
 
     const auto* mapping = text("mapping");
     const auto* mappingMin = text("mapping-min");
@@ -141,14 +170,11 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
         ioRecord.mSnapToPrecision = SnapToPrecision::kAll;
     }
 
-    ioRecord.mAutomaticResetMs = integer("automatic-reset-ms", ioRecord.mAutomaticResetMs);
     if (const auto* hover = text("hover-animation"))
         ioRecord.mHoverAnimation = XMLUtils::EvaluateExpression(ioShared, xml_tools::ValueOf(*hover)) != 0.0;
-    ioRecord.mDiscreteValueOffset = integer("discrete-value-offset", ioRecord.mDiscreteValueOffset);
-    ioRecord.mSliderTooltip = boolean("slider-tooltip", ioRecord.mSliderTooltip);
     if (text("custom-reset-value") != nullptr)
     {
-        ioRecord.mCustomResetValue = real("custom-reset-value", ioRecord.mCustomResetValue);
+        ioRecord.mCustomResetValue = reader.Number("custom-reset-value", ioRecord.mCustomResetValue);
         ioRecord.mHasCustomResetValue = true;
     }
 }
@@ -196,28 +222,41 @@ void ISlider::PaintBackground(juce::Graphics& ioGraphics)
     GuardedSlot("paint", [&] { Paint(ioGraphics); });
 }
 
+constinit const SlotRow<ISlider> ISlider::kSlots[] = {
+    {"SetParamIdxToPaint", &ISlider::SetParamIdxToPaintSlot},
+    {"DisableWheel", &ISlider::DisableWheel},
+    {"SetSliderTooltip", &ISlider::SetSliderTooltip},
+    {"Reverse", &ISlider::Reverse},
+};
+
 void ISlider::Init()
 {
-    RegisterSlot("SetParamIdxToPaint", e_void_int,
-                 std::function<void(int)>(
-                     [this](int inIndex)
-                     {
-                         GuardedSlot("SetParamIdxToPaint",
-                                     [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
-                     }));
-    RegisterSlot("DisableWheel", e_void_int,
-                 std::function<void(int)>(
-                     [this](int inValue)
-                     {
-                         mUseWheel = inValue <= 0;
-                         mWheelPosition = 0.0f;
-                         if (inValue <= 0)
-                             mDragParamId = kNoParamId;
-                     }));
-    RegisterSlot(
-        "SetSliderTooltip", e_void_string,
-        std::function<void(const std::string&)>([this](const std::string& inText) { mStandardTooltipText = inText; }));
-    RegisterSlot("Reverse", e_void_int, std::function<void(int)>([this](int inValue) { mReverse = inValue > 0; }));
+    RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void ISlider::SetParamIdxToPaintSlot(int inIndex)
+{
+    GuardedSlot("SetParamIdxToPaint", [&] { SetParamIdxToPaint(static_cast<size_t>(static_cast<int64_t>(inIndex))); });
+}
+
+void ISlider::DisableWheel(int inValue)
+{
+    mUseWheel = inValue <= 0;
+    mWheelPosition = 0.0f;
+    if (inValue <= 0)
+        mDragParamId = kNoParamId;
+}
+
+void ISlider::SetSliderTooltip(const std::string& inText)
+{
+    mStandardTooltipText = inText;
+}
+
+void ISlider::Reverse(int inValue)
+{
+    mReverse = inValue > 0;
 }
 
 // ---- parameter side ----
@@ -947,31 +986,7 @@ const ISlider::AttributesMap& ISlider::GetAttributesMap() const
     static const AttributesMap sMap = [this]
     {
         AttributesMap map("slider", SmartComponent::GetAttributesMap());
-        map.DefReadWrite<ISlider, DragDirection>(
-               "horizontal", &ISlider::mDragDirection, DragDirection::kVertical,
-               [](const std::string& inText, const std::string& inContext)
-               {
-                   return JuceVelmoraLib::AttributeValue(
-                       xml_tools::AttributeValueToBool(inText, inContext, "horizontal") ? DragDirection::kHorizontal
-                                                                                        : DragDirection::kVertical);
-               })
-            .DefReadWrite<ISlider, bool>("reverse", &ISlider::mReverse, false)
-            .DefReadWrite<ISlider, int32_t>("mapping-precision-finetune", &ISlider::mMappingPrecisionFinetune, -1)
-            .DefReadWrite<ISlider, bool>("fine-tune", &ISlider::mFineTune, true)
-            .DefReadWrite<ISlider, std::string>("show-standard-tooltip", &ISlider::mStandardTooltipText, std::string())
-            .DefReadWrite<ISlider, bool>("follow-mouse", &ISlider::mFollowMouse, false)
-            .DefReadWrite<ISlider, bool>("unbounded-drag", &ISlider::mUnboundedDrag, true)
-            .DefReadWrite<ISlider, DragReleasePos>(
-                "drag-release-pos", &ISlider::mDragReleasePos, DragReleasePos::kClick,
-                [](const std::string& inText, const std::string& inContext)
-                { return JuceVelmoraLib::AttributeValue(ParseDragReleasePos(inText, inContext)); })
-            .DefReadWrite<ISlider, bool>("value-wrap", &ISlider::mValueWrap, false)
-            .DefReadWrite<ISlider, int32_t>("discrete-value-offset", &ISlider::mDiscreteValueOffset, 0)
-            .DefReadWrite<ISlider, bool>("use-wheel", &ISlider::mUseWheel, false)
-            .DefReadWrite<ISlider, int32_t>("wheel-nb-items-offset", &ISlider::mWheelNbItemsOffset, 1)
-            .DefReadWrite<ISlider, bool>("discrete-wheel", &ISlider::mDiscreteWheel, false)
-            .DefReadWrite<ISlider, float>("discrete-wheel-step-mapped", &ISlider::mDiscreteWheelStepMapped, 0.1f)
-            .DefReadWrite<ISlider, bool>("slider-tooltip", &ISlider::mSliderTooltip, true);
+        ISliderRows().EnterInto<ISlider>(map);
         return map;
     }();
     return sMap;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -310,6 +311,14 @@ protected:
     int32_t EffectiveBuildHeight() const noexcept { return mBuildHeight != 0 ? mBuildHeight : getHeight(); }
 
 private:
+    // Slots.
+    void SetParamIdxToPaintSlot(int inIndex);
+    void DisableWheel(int inValue);
+    void SetSliderTooltip(const std::string& inText);
+    void Reverse(int inValue);
+
+    static const SlotRow<ISlider> kSlots[];
+
     friend class ISliderTimerReset;
     friend class ISliderTimerHover;
 

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
@@ -98,17 +99,17 @@ std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                       JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const JuceVelmoraLib::AttributeReader read(inNode, ioShared);
     const auto resolve = [&](const rapidxml::xml_attribute<>& inAttribute)
     { return ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(inAttribute)); };
 
     const std::string tag(xml_tools::NameOf(inNode));
     std::string view = tag;
     if (tag == "slider")
-        if (const auto* attribute = XMLUtils::GetAttribute("view", &inNode, style))
+        if (const auto* attribute = read.Find("view"))
             view = resolve(*attribute);
     std::string type;
-    if (const auto* attribute = XMLUtils::GetAttribute("type", &inNode, style))
+    if (const auto* attribute = read.Find("type"))
         type = resolve(*attribute);
 
     std::unique_ptr<ISlider> slider;

@@ -130,11 +130,11 @@ std::unique_ptr<EQSpectrum> EQSpectrum::Create(const XmlNode& inNode, const std:
     const auto required = [&](std::string_view inAttribute)
     {
         return static_cast<size_t>(XMLUtils::GetRequiredAttribute<uint32_t>(
-            inAttribute, &inNode, read.mStyle, constants, XMLUtils::kNoUnsignedMaximum, inName));
+            inAttribute, &inNode, read.GetStyle(), constants, XMLUtils::kNoUnsignedMaximum, inName));
     };
     const size_t s = required("nb-spectrum-streams");
-    const bool editedBand = read.Bool("edited-band-param", false);
-    xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute("filter-curve-type", &inNode, read.mStyle), kSource,
+    const bool editedBand = read.Flag("edited-band-param", false);
+    xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute("filter-curve-type", &inNode, read.GetStyle()), kSource,
                                       __LINE__, "filter-curve-type", inName);
     const std::string type = read.Text("filter-curve-type");
 
@@ -263,14 +263,15 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mFilterColours.resize(c);
     mFilterThickness.resize(c);
     mFillAlphas.resize(c);
-    const auto alpha = [&](const std::string& inAttribute) {
+    const auto alpha = [&](const std::string& inAttribute)
+    {
         return static_cast<juce::uint8>(
-            XMLUtils::GetIntAttribute(inAttribute, &inNode, read.mStyle, 0, constants, 255));
+            XMLUtils::GetIntAttribute(inAttribute, &inNode, read.GetStyle(), 0, constants, 255));
     };
     if (c == 1)
     {
         mFilterColours[0] = read.Colour("filter-color", juce::Colour(kBisque)).getARGB();
-        mFilterThickness[0] = read.Float("filter-curve-thickness", 4.0f);
+        mFilterThickness[0] = read.Number("filter-curve-thickness", 4.0f);
         mFillAlphas[0] = alpha("filter-use-filling-alpha");
     }
     else
@@ -282,12 +283,12 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
             if (const auto* own = inNode.first_attribute(thickness.c_str()))
                 mFilterThickness[i] = xml_tools::AttributeNumber<float>(*own);
             else
-                mFilterThickness[i] = read.Float("filter-curve-thickness", 4.0f);
+                mFilterThickness[i] = read.Number("filter-curve-thickness", 4.0f);
             mFillAlphas[i] = alpha("filter-use-filling-alpha" + suffix);
         }
-    mRightClickControl = read.Bool("enable-right-click-control", false);
-    mFilterMinDb = read.Float("filter-min-db", -30.0f);
-    mFilterMaxDb = read.Float("filter-max-db", 20.0f);
+    mRightClickControl = read.Flag("enable-right-click-control", false);
+    mFilterMinDb = read.Number("filter-min-db", -30.0f);
+    mFilterMaxDb = read.Number("filter-max-db", 20.0f);
     mLegendColour = read.Colour("filter-legend-color", juce::Colour(kBisque)).getARGB();
     mFillColour = read.Colour("fill-between-filters-color", juce::Colour(kBisque)).getARGB();
     mControlPointsColour = read.Colour("filter-control-points-color", juce::Colour(0xFFFFFFFFu)).getARGB();
@@ -296,7 +297,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
     mSelectedPointBorderColour =
         read.Colour("filter-control-selected-point-border-color", juce::Colour(0xFF555555u)).getARGB();
 
-    const float fadeMs = read.Float("fill-between-filters-fadein", 0.0f);
+    const float fadeMs = read.Number("fill-between-filters-fadein", 0.0f);
     const float frames = std::max(fadeMs / static_cast<float>(std::max(mPullPeriodMs, 1)), 1.0f);
     const auto length = static_cast<int32_t>(std::min(frames, 1.0e6f));
     const auto easing = static_cast<int32_t>(Easing::EasingType::InQuad);
@@ -314,7 +315,7 @@ void EQSpectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName
         mFillPairs.emplace_back(static_cast<size_t>(parsed->first), static_cast<size_t>(parsed->second));
     }
     mSimpleCirclePoints = read.Text("point-style", "double-circle") == "simple-circle";
-    mResetFrequency = read.Bool("reset-frequency", true);
+    mResetFrequency = read.Flag("reset-frequency", true);
 }
 
 void EQSpectrum::InitAfterBuild()
@@ -330,107 +331,119 @@ std::optional<size_t> EQSpectrum::FilterIndex(int inNumber, const char* inSlot) 
 {
     if (inNumber < 1 || static_cast<size_t>(inNumber) > GetNumFilters())
     {
-        VLOG("gui", 4, getName().toStdString(), ": ", inSlot, " has no filter ", inNumber);
+        VLOG("gui", CLog::kError, getName().toStdString(), ": ", inSlot, " has no filter ", inNumber);
         return std::nullopt;
     }
     return static_cast<size_t>(inNumber - 1);
 }
 
+constinit const DeclarativeUI::SlotRow<EQSpectrum> EQSpectrum::kSlots[] = {
+    {"DisplayFilter", &EQSpectrum::DisplayFilter},
+    {"SetFilterMindB", &EQSpectrum::SetFilterMindB},
+    {"SetFilterMaxdB", &EQSpectrum::SetFilterMaxdB},
+    {"FillBetweenFilters", &EQSpectrum::FillBetweenFilters},
+    {"SetFillBetweenFiltersColor", &EQSpectrum::SetFillBetweenFiltersColor},
+    {"SetFilterColor", &EQSpectrum::SetFilterColor},
+    {"SetControlPointsColor", &EQSpectrum::SetControlPointsColor},
+    {"SetFilterControlSelectedPointBorderColor", &EQSpectrum::SetFilterControlSelectedPointBorderColor},
+};
+
 bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
 {
-    using namespace DeclarativeUI;
-    const auto colourSlot = [this, &inName](juce::uint32& ioColour)
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || Spectrum::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void EQSpectrum::DisplayFilter(int inNumber, int inShow)
+{
+    if (const auto k = FilterIndex(inNumber, "DisplayFilter"))
     {
-        RegisterSlot<void(const std::string&)>(inName, e_void_string,
-                                               [this, &ioColour](const std::string& inColour)
-                                               {
-                                                   ioColour = SlotColour(inColour).getARGB();
-                                                   repaint();
-                                               });
-    };
-    if (inName == "DisplayFilter")
-        RegisterSlot<void(int, int)>(
-            inName, e_void_int_int,
-            [this](int inNumber, int inShow)
-            {
-                if (const auto k = FilterIndex(inNumber, "DisplayFilter"))
-                {
-                    mFilterDisplayed[*k] = inShow >= 1;
-                    if (inShow < 1)
-                        mFilterFades[*k].SetAt(juce::Colour(mFilterColours[*k]).withAlpha(juce::uint8{0}).getARGB());
-                    else
-                        mFilterFades[*k].AimAt(mFilterColours[*k]);
-                }
-                repaint();
-            });
-    else if (inName == "SetFilterMindB" || inName == "SetFilterMaxdB")
-    {
-        const bool top = inName == "SetFilterMaxdB";
-        RegisterSlot<void(int)>(inName, e_void_int,
-                                [this, top](int inDb)
-                                {
-                                    (top ? mFilterMaxDb : mFilterMinDb) = static_cast<float>(inDb);
-                                    repaint();
-                                });
+        mFilterDisplayed[*k] = inShow >= 1;
+        if (inShow < 1)
+            mFilterFades[*k].SetAt(juce::Colour(mFilterColours[*k]).withAlpha(juce::uint8{0}).getARGB());
+        else
+            mFilterFades[*k].AimAt(mFilterColours[*k]);
     }
-    else if (inName == "FillBetweenFilters")
-        RegisterSlot<void(const std::string&, int)>(
-            inName, e_void_string_int,
-            [this](const std::string& inPair, int inAdd)
-            {
-                const auto parsed = ParsePair(inPair);
-                const size_t c = GetNumFilters();
-                if (!parsed || parsed->first < 0 || parsed->second < 0 || static_cast<size_t>(parsed->first) >= c ||
-                    static_cast<size_t>(parsed->second) >= c)
-                {
-                    VLOG("gui", 4, getName().toStdString(), ": FillBetweenFilters ignores \"", inPair, "\"");
-                    repaint();
-                    return;
-                }
-                const auto a = static_cast<size_t>(parsed->first);
-                const auto b = static_cast<size_t>(parsed->second);
-                const auto found =
-                    std::find_if(mFillPairs.begin(), mFillPairs.end(),
-                                 [&](const auto& inKnown)
-                                 { return inKnown == std::make_pair(a, b) || inKnown == std::make_pair(b, a); });
-                if (inAdd != 0 && found == mFillPairs.end())
-                {
-                    mFillPairs.emplace_back(a, b);
-                    mFillFade.AimAt(mFillColour);
-                }
-                else if (inAdd == 0 && found != mFillPairs.end())
-                {
-                    mFillPairs.erase(found);
-                    mFillFade.SetAt(juce::Colour(mFillColour).withAlpha(juce::uint8{0}).getARGB());
-                }
-                repaint();
-            });
-    else if (inName == "SetFillBetweenFiltersColor")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string,
-                                               [this](const std::string& inColour)
-                                               {
-                                                   mFillColour = SlotColour(inColour).getARGB();
-                                                   mFillFade.AimAt(mFillColour);
-                                                   repaint();
-                                               });
-    else if (inName == "SetFilterColor")
-        RegisterSlot<void(const std::string&, int)>(inName, e_void_string_int,
-                                                    [this](const std::string& inColour, int inNumber)
-                                                    {
-                                                        if (const auto k = FilterIndex(inNumber, "SetFilterColor"))
-                                                        {
-                                                            mFilterColours[*k] = SlotColour(inColour).getARGB();
-                                                            mFilterFades[*k].AimAt(mFilterColours[*k]);
-                                                        }
-                                                        repaint();
-                                                    });
-    else if (inName == "SetControlPointsColor")
-        colourSlot(mControlPointsColour);
-    else if (inName == "SetFilterControlSelectedPointBorderColor")
-        colourSlot(mSelectedPointBorderColour);
-    else
-        return Spectrum::RegisterSlotImpl(inName);
-    return true;
+    repaint();
+}
+
+void EQSpectrum::SetFilterdB(bool inTop, int inDb)
+{
+    (inTop ? mFilterMaxDb : mFilterMinDb) = static_cast<float>(inDb);
+    repaint();
+}
+
+void EQSpectrum::SetFilterMindB(int inDb)
+{
+    SetFilterdB(false, inDb);
+}
+
+void EQSpectrum::SetFilterMaxdB(int inDb)
+{
+    SetFilterdB(true, inDb);
+}
+
+void EQSpectrum::FillBetweenFilters(const std::string& inPair, int inAdd)
+{
+    const auto parsed = ParsePair(inPair);
+    const size_t c = GetNumFilters();
+    if (!parsed || parsed->first < 0 || parsed->second < 0 || static_cast<size_t>(parsed->first) >= c ||
+        static_cast<size_t>(parsed->second) >= c)
+    {
+        VLOG("gui", CLog::kError, getName().toStdString(), ": FillBetweenFilters ignores \"", inPair, "\"");
+        repaint();
+        return;
+    }
+    const auto a = static_cast<size_t>(parsed->first);
+    const auto b = static_cast<size_t>(parsed->second);
+    const auto found = std::find_if(mFillPairs.begin(), mFillPairs.end(),
+                                    [&](const auto& inKnown)
+                                    { return inKnown == std::make_pair(a, b) || inKnown == std::make_pair(b, a); });
+    if (inAdd != 0 && found == mFillPairs.end())
+    {
+        mFillPairs.emplace_back(a, b);
+        mFillFade.AimAt(mFillColour);
+    }
+    else if (inAdd == 0 && found != mFillPairs.end())
+    {
+        mFillPairs.erase(found);
+        mFillFade.SetAt(juce::Colour(mFillColour).withAlpha(juce::uint8{0}).getARGB());
+    }
+    repaint();
+}
+
+void EQSpectrum::SetFillBetweenFiltersColor(const std::string& inColour)
+{
+    mFillColour = SlotColour(inColour).getARGB();
+    mFillFade.AimAt(mFillColour);
+    repaint();
+}
+
+void EQSpectrum::SetFilterColor(const std::string& inColour, int inNumber)
+{
+    if (const auto k = FilterIndex(inNumber, "SetFilterColor"))
+    {
+        mFilterColours[*k] = SlotColour(inColour).getARGB();
+        mFilterFades[*k].AimAt(mFilterColours[*k]);
+    }
+    repaint();
+}
+
+void EQSpectrum::SetColourOf(juce::uint32& ioColour, const std::string& inColour)
+{
+    ioColour = SlotColour(inColour).getARGB();
+    repaint();
+}
+
+void EQSpectrum::SetControlPointsColor(const std::string& inColour)
+{
+    SetColourOf(mControlPointsColour, inColour);
+}
+
+void EQSpectrum::SetFilterControlSelectedPointBorderColor(const std::string& inColour)
+{
+    SetColourOf(mSelectedPointBorderColour, inColour);
 }
 
 bool EQSpectrum::IsModeParam(uint32_t inParamId) const

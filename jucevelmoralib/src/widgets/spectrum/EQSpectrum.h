@@ -6,6 +6,7 @@
 // show control points the mouse drags. Everything but the OpenGL pass runs on the message thread;
 // the pass runs inside the root's locked frame, so it sees the vectors whole.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
 #include <array>
@@ -118,6 +119,20 @@ public:
     juce::Point<int> GetLastMouse() const noexcept { return mLastMouse; }
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void DisplayFilter(int inNumber, int inShow);
+    void SetFilterdB(bool inTop, int inDb);
+    void SetFilterMindB(int inDb);
+    void SetFilterMaxdB(int inDb);
+    void FillBetweenFilters(const std::string& inPair, int inAdd);
+    void SetFillBetweenFiltersColor(const std::string& inColour);
+    void SetFilterColor(const std::string& inColour, int inNumber);
+    void SetColourOf(juce::uint32& ioColour, const std::string& inColour);
+    void SetControlPointsColor(const std::string& inColour);
+    void SetFilterControlSelectedPointBorderColor(const std::string& inColour);
+
+    static const DeclarativeUI::SlotRow<EQSpectrum> kSlots[];
+
     struct PointParams
     {
         uint32_t frequency = kNoParamId;

@@ -82,7 +82,7 @@ std::unique_ptr<Spectrum> Spectrum::Create(const XmlNode& inNode, const std::str
     if (ids.empty() || std::find(ids.begin(), ids.end(), kNoParamId) != ids.end())
         throw CException(inName + ": Stream parameter ID is mandatory.", kSource, __LINE__);
     const FeatureReader read(&inNode, ioShared);
-    const float order = read.Float("alpha-mapping-order", 4.0f);
+    const float order = read.Number("alpha-mapping-order", 4.0f);
     if (order == 0.0f || std::isnan(order))
         throw CException(inName + ": Exponential mapping can't have 0 order (not defined)", kSource, __LINE__);
     const size_t n = ids.size();
@@ -105,7 +105,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
             fail(problem);
     };
 
-    const bool visible = read.Bool("display-spectrum", true);
+    const bool visible = read.Flag("display-spectrum", true);
     mSpectrumColours.assign(n, juce::Colour(0xFFFFE4C4u));
     mOutlineColours.assign(n, juce::Colour(0xFFFFE4C4u));
     for (size_t i = 0; i < n; ++i)
@@ -122,7 +122,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     SpectrumSettings settings;
     settings.windowSizeSamples = read.Unsigned("window-size-samples", 16384);
     check(settings);
-    mDbAutoScale = read.Bool("db-auto-scale", false);
+    mDbAutoScale = read.Flag("db-auto-scale", false);
     if (mDbAutoScale)
     {
         mMinDb = kEmptyRangeMin;
@@ -130,18 +130,18 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     }
     else
     {
-        mMinDb = read.Float("min-db", -160.0f);
-        mMaxDb = read.Float("max-db", 0.0f);
+        mMinDb = read.Number("min-db", -160.0f);
+        mMaxDb = read.Number("max-db", 0.0f);
     }
-    mWantExpAlphaMapping = read.Bool("want-exp-alpha-mapping", false);
+    mWantExpAlphaMapping = read.Flag("want-exp-alpha-mapping", false);
     const std::string axis = read.Text("frequency-axis", "log");
     if (axis != "log" && axis != "lin")
         fail("Parameter frequency-axis has unknown value: " + axis + ". Can only be log or lin");
     settings.logFrequencyAxis = axis == "log";
-    settings.overlapFactor = read.Float("overlap-factor", -1.0f);
-    settings.hopSizeMs = read.Float("hop-size-ms", -1.0f);
+    settings.overlapFactor = read.Number("overlap-factor", -1.0f);
+    settings.hopSizeMs = read.Number("hop-size-ms", -1.0f);
     check(settings);
-    mPaddingRatio = read.Float("padding-ratio", 0.0f);
+    mPaddingRatio = read.Number("padding-ratio", 0.0f);
     // Half the width or more on each side leaves no point to draw.
     if (!(mPaddingRatio < 0.5f))
         fail("padding-ratio must be below 0.5");
@@ -156,24 +156,24 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     if (found == std::end(kModes))
         fail("Parameter display-mode has unknown value: " + mode + ". Can only be curve, curve-gradient or gradient");
     mDisplayMode = found->second;
-    mFillPrettyAlpha = read.Bool("fill-pretty-alpha", false);
-    mDisplayFrequencyLabels = read.Bool("display-frequency-labels", true);
-    mDisplayVerticalLines = read.Bool("display-vertical-lines", true);
-    mDisplayAmplitudeLabels = read.Bool("display-amplitude-labels", true);
-    mFrequencyLabelsOnTop = read.Bool("frequency-labels-on-top", true);
-    mFlipCurve = read.Bool("flip-curve", false);
-    settings.minFrequency = std::max(read.Float("min-frequency", 1.0f), 1.0f);
-    mDbLinesInterval = read.Int("db-lines-interval", 12);
-    mClipCurveInBounds = read.Bool("clip-curve-in-bounds", true);
+    mFillPrettyAlpha = read.Flag("fill-pretty-alpha", false);
+    mDisplayFrequencyLabels = read.Flag("display-frequency-labels", true);
+    mDisplayVerticalLines = read.Flag("display-vertical-lines", true);
+    mDisplayAmplitudeLabels = read.Flag("display-amplitude-labels", true);
+    mFrequencyLabelsOnTop = read.Flag("frequency-labels-on-top", true);
+    mFlipCurve = read.Flag("flip-curve", false);
+    settings.minFrequency = std::max(read.Number("min-frequency", 1.0f), 1.0f);
+    mDbLinesInterval = read.Integer("db-lines-interval", 12);
+    mClipCurveInBounds = read.Flag("clip-curve-in-bounds", true);
     if (mDbLinesInterval < 1)
         fail("Attribute db-lines-interval has value: " + std::to_string(mDbLinesInterval) + ", it must be at least 1");
-    settings.maxFrequency = std::min(read.Float("max-frequency", 22050.0f), 22050.0f);
-    settings.timeAvgMs = read.Float("time-avg-ms", 70.0f);
-    mPullPeriodMs = read.Int("pull-period-ms", 10);
-    mCurveThickness = read.Float("spectrum-curve-thickness", 4.0f);
-    settings.windowSizeFollowsSampleRate = read.Bool("window-size-follows-sample-rate", false);
-    settings.tiltAmount = read.Float("tilt-amount", 0.0f);
-    settings.tiltCenterFrequency = read.Float("tilt-center-frequency", 1000.0f);
+    settings.maxFrequency = std::min(read.Number("max-frequency", 22050.0f), 22050.0f);
+    settings.timeAvgMs = read.Number("time-avg-ms", 70.0f);
+    mPullPeriodMs = read.Integer("pull-period-ms", 10);
+    mCurveThickness = read.Number("spectrum-curve-thickness", 4.0f);
+    settings.windowSizeFollowsSampleRate = read.Flag("window-size-follows-sample-rate", false);
+    settings.tiltAmount = read.Number("tilt-amount", 0.0f);
+    settings.tiltCenterFrequency = read.Number("tilt-center-frequency", 1000.0f);
 
     mAnalysis = SpectrumAnalysis(settings, n);
     for (size_t i = 0; i < n; ++i)
@@ -194,67 +194,74 @@ void Spectrum::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioShared*/)
     startTimer(mPullPeriodMs);
 }
 
+constinit const DeclarativeUI::SlotRow<Spectrum> Spectrum::kSlots[] = {
+    {"SetSpectrumColor", &Spectrum::SetSpectrumColor},
+    {"SetSpectrumColorForIndex", &Spectrum::SetSpectrumColorForIndex},
+    {"SetSpectrumOutlineColorForIndex", &Spectrum::SetSpectrumOutlineColorForIndex},
+    {"DisplaySpectrum", &Spectrum::DisplaySpectrum},
+    {"SetdBScale", &Spectrum::SetdBScale},
+};
+
 bool Spectrum::RegisterSlotImpl(const std::string& inName)
 {
-    using namespace DeclarativeUI;
-    if (inName == "SetSpectrumColor")
-        RegisterSlot<void(const std::string&)>(inName, e_void_string,
-                                               [this](const std::string& inColour)
-                                               {
-                                                   std::fill(mSpectrumColours.begin(), mSpectrumColours.end(),
-                                                             SlotColour(inColour));
-                                                   TriggerOpenGLRepaint();
-                                               });
-    else if (inName == "SetSpectrumColorForIndex" || inName == "SetSpectrumOutlineColorForIndex")
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void Spectrum::SetSpectrumColor(const std::string& inColour)
+{
+    std::fill(mSpectrumColours.begin(), mSpectrumColours.end(), SlotColour(inColour));
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetStreamColour(bool inOutline, const std::string& inColour, int inNumber)
+{
+    const auto index =
+        StreamIndex(inNumber, inOutline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
+    if (!index)
+        return;
+    (inOutline ? mOutlineColours : mSpectrumColours)[*index] = SlotColour(inColour);
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetSpectrumColorForIndex(const std::string& inColour, int inNumber)
+{
+    SetStreamColour(false, inColour, inNumber);
+}
+
+void Spectrum::SetSpectrumOutlineColorForIndex(const std::string& inColour, int inNumber)
+{
+    SetStreamColour(true, inColour, inNumber);
+}
+
+void Spectrum::DisplaySpectrum(int inNumber, int inShow)
+{
+    const auto index = StreamIndex(inNumber, "DisplaySpectrum");
+    if (!index)
+        return;
+    mAnalysis.SetStreamVisible(*index, inShow > 0);
+    TriggerOpenGLRepaint();
+}
+
+void Spectrum::SetdBScale(int inMin, int inMax)
+{
+    // An empty range has no height to map levels onto: the last one stays.
+    if (inMin == inMax)
     {
-        const bool outline = inName == "SetSpectrumOutlineColorForIndex";
-        RegisterSlot<void(const std::string&, int)>(
-            inName, e_void_string_int,
-            [this, outline](const std::string& inColour, int inNumber)
-            {
-                const auto index =
-                    StreamIndex(inNumber, outline ? "SetSpectrumOutlineColorForIndex" : "SetSpectrumColorForIndex");
-                if (!index)
-                    return;
-                (outline ? mOutlineColours : mSpectrumColours)[*index] = SlotColour(inColour);
-                TriggerOpenGLRepaint();
-            });
+        VLOG("gui", CLog::kError, getName().toStdString(), ": SetdBScale ignores the empty range ", inMin);
+        return;
     }
-    else if (inName == "DisplaySpectrum")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int,
-                                     [this](int inNumber, int inShow)
-                                     {
-                                         const auto index = StreamIndex(inNumber, "DisplaySpectrum");
-                                         if (!index)
-                                             return;
-                                         mAnalysis.SetStreamVisible(*index, inShow > 0);
-                                         TriggerOpenGLRepaint();
-                                     });
-    else if (inName == "SetdBScale")
-        RegisterSlot<void(int, int)>(inName, e_void_int_int,
-                                     [this](int inMin, int inMax)
-                                     {
-                                         // An empty range has no height to map levels onto: the last one stays.
-                                         if (inMin == inMax)
-                                         {
-                                             VLOG("gui", 4, getName().toStdString(),
-                                                  ": SetdBScale ignores the empty range ", inMin);
-                                             return;
-                                         }
-                                         mMinDb = static_cast<float>(inMin);
-                                         mMaxDb = static_cast<float>(inMax);
-                                         repaint();
-                                     });
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    mMinDb = static_cast<float>(inMin);
+    mMaxDb = static_cast<float>(inMax);
+    repaint();
 }
 
 std::optional<size_t> Spectrum::StreamIndex(int inNumber, const char* inSlot) const
 {
     if (inNumber < 1 || static_cast<size_t>(inNumber) > mStreamParamIds.size())
     {
-        VLOG("gui", 4, getName().toStdString(), ": ", inSlot, " has no stream ", inNumber);
+        VLOG("gui", CLog::kError, getName().toStdString(), ": ", inSlot, " has no stream ", inNumber);
         return std::nullopt;
     }
     return static_cast<size_t>(inNumber - 1);

@@ -4,6 +4,7 @@
 // drawn in the OpenGL pass of the root (grid and curves) with the labels painted by JUCE. The
 // render thread reads the curves and the dB range only inside the root's try-locked frame.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/displays/FeedbackStreamReader.h"
@@ -129,6 +130,17 @@ protected:
     std::vector<std::vector<float>> mCurveStrips;
     std::vector<std::vector<float>> mFillPolygons;
     std::optional<bool> mShowingOverride;
+
+private:
+    // Slots, registered when a connection first asks for them.
+    void SetSpectrumColor(const std::string& inColour);
+    void SetStreamColour(bool inOutline, const std::string& inColour, int inNumber);
+    void SetSpectrumColorForIndex(const std::string& inColour, int inNumber);
+    void SetSpectrumOutlineColorForIndex(const std::string& inColour, int inNumber);
+    void DisplaySpectrum(int inNumber, int inShow);
+    void SetdBScale(int inMin, int inMax);
+
+    static const DeclarativeUI::SlotRow<Spectrum> kSlots[];
 };
 
 } // namespace Velmora::JuceVelmoraLib

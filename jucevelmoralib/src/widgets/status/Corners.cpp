@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -156,9 +157,8 @@ std::unique_ptr<ScaleCornerComponent> ScaleCornerComponent::Create(const rapidxm
                                                                    DeclarativeUI::UIBuilder* inBuilder)
 {
     auto corner = std::make_unique<ScaleCornerComponent>(inName);
-    if (const auto* resizers = inNode.first_attribute("resizers"))
-        for (const auto& name :
-             juce::StringArray::fromTokens(ToJuceText(ioShared.SubstituteConstants(resizers->value())), ",", ""))
+    if (const AttributeReader own(&inNode, ioShared, false); own.Has("resizers"))
+        for (const auto& name : juce::StringArray::fromTokens(ToJuceText(own.Text("resizers")), ",", ""))
             corner->mResizerNames.push_back(name.toStdString());
     corner->mMinScale = WidgetAttributeReader(inNode, ioShared).Number("min-scale", 0.25f);
     if (inBuilder != nullptr)
@@ -266,10 +266,11 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
                                                                            DeclarativeUI::SShared& ioShared)
 {
     auto corner = std::make_unique<ResizableCornerComponent>(inName);
-    if (const auto* attached = inNode.first_attribute("attached_comp"))
-        corner->mAttachedComponentName = attached->value();
-    const std::string_view mode =
-        inNode.first_attribute("mode") != nullptr ? inNode.first_attribute("mode")->value() : "";
+    // The node's own attributes only: no style fallback here.
+    const AttributeReader own(&inNode, ioShared, false);
+    if (own.Has("attached_comp"))
+        corner->mAttachedComponentName = own.Raw("attached_comp");
+    const std::string mode = own.Raw("mode");
     corner->mKeepRatio = mode == "uniform";
     corner->mFixedWidth = mode == "vertical";
     corner->mFixedHeight = mode == "horizontal";
@@ -277,17 +278,12 @@ std::unique_ptr<ResizableCornerComponent> ResizableCornerComponent::Create(const
         corner->setMouseCursor(juce::MouseCursor::BottomEdgeResizeCursor);
     else if (corner->mFixedHeight)
         corner->setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor);
-    // The node's own numbers only: no style fallback here.
-    const WidgetAttributeReader reader(inNode, ioShared);
-    const auto number = [&](const char* inAttribute, int inDefault)
-    {
-        return inNode.first_attribute(inAttribute) == nullptr
-                   ? inDefault
-                   : static_cast<int>(reader.Number(inAttribute, static_cast<float>(inDefault)));
-    };
-    corner->mMinWidth = number("resize-min-width", 0);
-    corner->mMinHeight = number("resize-min-height", 0);
-    corner->mMaxHeight = number("resize-max-height", CornerSizeLimits::kNoLimit);
+    // Float expressions cut to whole pixels; an absent limit keeps its default.
+    for (const auto& [name, member] : {std::pair{"resize-min-width", &ResizableCornerComponent::mMinWidth},
+                                       std::pair{"resize-min-height", &ResizableCornerComponent::mMinHeight},
+                                       std::pair{"resize-max-height", &ResizableCornerComponent::mMaxHeight}})
+        if (own.Has(name))
+            (*corner).*member = static_cast<int>(own.Number(name, 0.0f));
     return corner;
 }
 

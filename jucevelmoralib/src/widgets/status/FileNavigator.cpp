@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/IParameterController.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -15,6 +16,13 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+constinit const DeclarativeUI::SlotRow<FileNavigator> FileNavigator::kSlots[] = {
+    {"OpenFileBrowser", &FileNavigator::OpenFileBrowserSlot},
+    {"OpenMultiFileBrowser", &FileNavigator::OpenMultiFileBrowserSlot},
+    {"OpenFolderBrowser", &FileNavigator::OpenFolderBrowserSlot},
+    {"UseDefaultPath", &FileNavigator::UseDefaultPath},
+};
+
 FileNavigator::FileNavigator(const std::string& inName, const std::string& inWildcard,
                              DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
     : SmartComponent(inName),
@@ -27,32 +35,49 @@ FileNavigator::FileNavigator(const std::string& inName, const std::string& inWil
     RegisterSignal("MultiFileChanged", DeclarativeUI::e_void_string, &mMultiFileChanged);
     RegisterSignal("FolderChanged", DeclarativeUI::e_void_string, &mFolderChanged);
     RegisterSignal("FileChangedVoid", DeclarativeUI::e_void_void, &mFileChangedVoid);
-    RegisterSlot("OpenFileBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenFileBrowser(true); }));
-    RegisterSlot("OpenMultiFileBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenMultiFileBrowser(true); }));
-    RegisterSlot("OpenFolderBrowser", DeclarativeUI::e_void_void,
-                 std::function<void()>([this] { OpenFolderBrowser(true); }));
-    RegisterSlot("UseDefaultPath", DeclarativeUI::e_void_int,
-                 std::function<void(int)>([this](int inValue) { mUseDefaultPath = inValue > 0; }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void FileNavigator::OpenFileBrowserSlot()
+{
+    OpenFileBrowser(true);
+}
+
+void FileNavigator::OpenMultiFileBrowserSlot()
+{
+    OpenMultiFileBrowser(true);
+}
+
+void FileNavigator::OpenFolderBrowserSlot()
+{
+    OpenFolderBrowser(true);
+}
+
+void FileNavigator::UseDefaultPath(int inValue)
+{
+    mUseDefaultPath = inValue > 0;
 }
 
 std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
+    // The node's own attributes only.
+    const AttributeReader own(&inNode, ioShared, false);
     uint32_t paramId = kNoParamId;
-    if (inNode.first_attribute("param") != nullptr)
+    if (own.Has("param"))
         paramId = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param").mParamId;
-    const auto* wildcard = inNode.first_attribute("wildcard");
-    auto navigator = std::make_unique<FileNavigator>(inName, wildcard != nullptr ? wildcard->value() : "*",
+    auto navigator = std::make_unique<FileNavigator>(inName, own.Has("wildcard") ? own.Raw("wildcard") : "*",
                                                      ioShared.GetParameterControllerGenerator(), paramId);
     if (std::string programData; GetSystemFolder(0, programData))
         ioShared.GetStringConstants()["__PROGRAM_DATA__"] = programData;
     for (const auto* path = inNode.first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        // A relative text is refused before it becomes a juce::File, which takes absolute paths only, and
-        // so is a text the toolkit cannot name.
+        // Every "default-path" of the node in turn, which the reader's one look-up cannot give. A relative text is
+        // refused before it becomes a juce::File, which takes absolute paths only, and so is a text the toolkit cannot
+        // name.
         const std::string text = ioShared.SubstituteConstants(path->value());
         if (!IsWholeUtf8(text) || !juce::File::isAbsolutePath(ToJuceText(text)))
             continue;
@@ -62,15 +87,15 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
             break;
         }
     }
-    const auto text = [&](const char* inAttribute, std::string& ioValue)
-    {
-        if (const auto* attribute = inNode.first_attribute(inAttribute))
-            ioValue = ioShared.SubstituteConstants(attribute->value());
+    using F = FileNavigator;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<F> table{
+        {"file-navigator-title", &F::mFileTitle, AttributeParse::Text, "", kKeep},
+        {"multifile-navigator-title", &F::mMultiFileTitle, AttributeParse::Text, "", kKeep},
+        {"folder-navigator-title", &F::mFolderTitle, AttributeParse::Text, "", kKeep},
+        {"selector-name", &F::mSelectorName, AttributeParse::Text, "", kKeep},
     };
-    text("file-navigator-title", navigator->mFileTitle);
-    text("multifile-navigator-title", navigator->mMultiFileTitle);
-    text("folder-navigator-title", navigator->mFolderTitle);
-    text("selector-name", navigator->mSelectorName);
+    table.Read(own, *navigator);
     return navigator;
 }
 

@@ -4,6 +4,7 @@
 // the folder of the last choice in a data parameter and publishes the result through signals.
 // Choosers are asynchronous: the result arrives through the chooser seam's callback.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -53,6 +54,14 @@ public:
     const std::string& GetFileTitle() const noexcept { return mFileTitle; }
 
 private:
+    // Slots.
+    void OpenFileBrowserSlot();
+    void OpenMultiFileBrowserSlot();
+    void OpenFolderBrowserSlot();
+    void UseDefaultPath(int inValue);
+
+    static const DeclarativeUI::SlotRow<FileNavigator> kSlots[];
+
     // The parent folder of the chosen path into the bound parameter.
     void StoreFolder(const juce::File& inChosen);
     void OpenSingle(bool inFolder, bool inNotify, Done inDone);

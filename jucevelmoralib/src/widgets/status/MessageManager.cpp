@@ -1,13 +1,13 @@
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 
 #include "basictools/CException.h"
-#include "basictools/xml_tools.h"
 
 #include <charconv>
 
@@ -73,19 +73,23 @@ std::unique_ptr<MessageManager> MessageManager::Create(const rapidxml::xml_node<
 void MessageManager::ReadAttributes(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     // These three are the node's own; the colours and the root may come from its style.
-    const auto own = [&](const char* inName) { return inNode.first_attribute(inName); };
-    if (const auto* mode = own("show-description"))
-        mDescriptionMode = xml_tools::AttributeNumber<int>(*mode);
-    if (const auto* active = own("popup-active"))
-        mPopupActive = std::string_view(active->value()) == "true" || std::string_view(active->value()) == "1";
-    if (const auto* active = own("text-popup-active"))
-        mTextPopupActive = std::string_view(active->value()) == "true" || std::string_view(active->value()) == "1";
+    const AttributeReader own(&inNode, ioShared, false);
+    mDescriptionMode = own.PlainNumber<int>("show-description", mDescriptionMode);
+    // Any other text switches the popups off.
+    const auto on = [](const std::string& inText) { return inText == "true" || inText == "1"; };
+    if (own.Has("popup-active"))
+        mPopupActive = on(own.Raw("popup-active"));
+    if (own.Has("text-popup-active"))
+        mTextPopupActive = on(own.Raw("text-popup-active"));
     const WidgetAttributeReader reader(inNode, ioShared);
-    if (const auto colour = reader.Colour("popup-bg-color"))
-        mPopupBgColour = *colour;
+    static const AttributeTable<MessageManager> table{
+        {"popup-bg-color", &MessageManager::mPopupBgColour, AttributeParse::Colour, juce::Colours::black,
+         AttributeRowFlags::KeepWhenAbsent},
+        {"tooltip-root", &MessageManager::mTooltipRoot, AttributeParse::Text, ""},
+    };
+    table.Read(reader, *this);
     if (const auto colour = reader.Colour("popup-text-color"))
         mPopupTextColour = *colour;
-    mTooltipRoot = reader.Text("tooltip-root");
 }
 
 juce::Colour MessageManager::GetPopupTextColour() const

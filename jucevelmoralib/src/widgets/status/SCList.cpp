@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/status/SCList.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CLog.h"
@@ -44,16 +44,17 @@ std::unique_ptr<SCList> SCList::Create(const rapidxml::xml_node<>& inNode, const
                                        DeclarativeUI::SShared& ioShared)
 {
     auto list = std::make_unique<SCList>(inName, true);
-    const auto& constants = ioShared.GetDoubleConstants();
     // The node's own attributes: a style does not supply them.
-    list->mFitOnChildResize = XMLUtils::GetAttribute<bool>("fit-on-child-resize", &inNode, nullptr, false, constants);
-    list->mAllowEmptySelection =
-        XMLUtils::GetAttribute<bool>("allow-empty-selection", &inNode, nullptr, true, constants);
-    list->mAllowMultipleSelection =
-        XMLUtils::GetAttribute<bool>("allow-multiple-selection", &inNode, nullptr, true, constants);
-    list->mToggleMode = XMLUtils::GetAttribute<bool>("multi-select-order", &inNode, nullptr, false, constants) ? 0 : 1;
-    if (const auto* colour = inNode.first_attribute("active-color"))
-        list->SetActiveColour(ioShared.ParseColour(colour->value()));
+    const AttributeReader own(&inNode, ioShared, false);
+    static const AttributeTable<SCList> table{
+        {"fit-on-child-resize", &SCList::mFitOnChildResize, AttributeParse::Flag, false},
+        {"allow-empty-selection", &SCList::mAllowEmptySelection, AttributeParse::Flag, true},
+        {"allow-multiple-selection", &SCList::mAllowMultipleSelection, AttributeParse::Flag, true},
+    };
+    table.Read(own, *list);
+    list->mToggleMode = own.Flag("multi-select-order", false) ? 0 : 1;
+    if (own.Has("active-color"))
+        list->SetActiveColour(ioShared.ParseColour(own.Raw("active-color")));
     return list;
 }
 

@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/ModulationManager.h"
 #include "jucevelmoralib/src/declarative/SShared.h"

@@ -1283,20 +1283,32 @@ bool TextBox::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
+constinit const DeclarativeUI::SlotRow<TextBox> TextBox::kSlots[] = {
+    {"SetTextBoxText", &TextBox::SetTextBoxTextSlot},
+    {"SetEditable", &TextBox::SetEditableSlot},
+    {"OpenEditor", &TextBox::OpenEditor},
+};
+
 bool TextBox::RegisterSlotImpl(const std::string& inName)
 {
-    using namespace DeclarativeUI;
-    if (inName == "SetTextBoxText")
-        RegisterSlot(
-            inName, e_void_string,
-            std::function<void(const std::string&)>([this](const std::string& inText) { SetTextBoxText(inText); }));
-    else if (inName == "SetEditable")
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inValue) { SetEditable(inValue != 0); }));
-    else if (inName == "OpenEditor")
-        RegisterSlot(inName, e_void_int, std::function<void(int)>([this](int inValue) { SetEditing(inValue != 0); }));
-    else
-        return SmartComponent::RegisterSlotImpl(inName);
-    return true;
+    return DeclarativeUI::RegisterSlotNamed(*this, kSlots, inName) || SmartComponent::RegisterSlotImpl(inName);
+}
+
+// ---- Slots ----
+
+void TextBox::SetTextBoxTextSlot(const std::string& inText)
+{
+    SetTextBoxText(inText);
+}
+
+void TextBox::SetEditableSlot(int inValue)
+{
+    SetEditable(inValue != 0);
+}
+
+void TextBox::OpenEditor(int inValue)
+{
+    SetEditing(inValue != 0);
 }
 
 } // namespace Velmora::JuceVelmoraLib

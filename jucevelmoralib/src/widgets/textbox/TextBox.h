@@ -7,6 +7,7 @@
 // what is typed; a placeholder shows while empty; the editor may hide while not editing. Message
 // thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -35,7 +36,7 @@ public:
 
     struct STextBoxAttribute
     {
-        int32_t mDataType = kString;
+        DataType mDataType = kString;
         bool mEditable = false;
         bool mUseIBeamCursor = false;
         bool mShowScrollBar = false;
@@ -187,6 +188,13 @@ protected:
     void TellEditingStarted();
 
 private:
+    // Slots, registered when a connection first asks for them.
+    void SetTextBoxTextSlot(const std::string& inText);
+    void SetEditableSlot(int inValue);
+    void OpenEditor(int inValue);
+
+    static const DeclarativeUI::SlotRow<TextBox> kSlots[];
+
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
     // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.
@@ -254,7 +262,7 @@ private:
     bool mEditorVisible = true;
     std::map<int, juce::Colour> mEditorColours;
     std::vector<juce::KeyListener*> mEditorKeyListeners;
-    int32_t mDataType;
+    DataType mDataType;
     bool mEditable = false;
     bool mShowScrollBar = false;
     int32_t mScrollBarWidth = -1;

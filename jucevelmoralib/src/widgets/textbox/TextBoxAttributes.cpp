@@ -2,30 +2,62 @@
 
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/text/JuceText.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
-#include <algorithm>
-#include <iterator>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+using Record = TextBox::STextBoxAttribute;
+
+std::string UnknownDataType(std::string_view inLabel, std::string_view, std::string_view inText)
+{
+    return std::string(inLabel) + ": unknown data type '" + std::string(inText) + "'";
+}
+
+// The plain rows; the password, the cursor, the lines and the colours depend on other attributes
+// or refuse values.
+const AttributeTable<Record>& TextBoxRows()
+{
+    using R = Record;
+    static const AttributeNames<TextBox::DataType> dataTypes{{{"string", TextBox::kString},
+                                                              {"filename", TextBox::kFileName},
+                                                              {"limited-string", TextBox::kLimitedString},
+                                                              {"dec", TextBox::kDecimal},
+                                                              {"hex", TextBox::kHexadecimal}},
+                                                             UnknownDataType};
+    static const AttributeTable<R> table{
+        {"data-type", &R::mDataType, dataTypes, TextBox::kString},
+        {"editable", &R::mEditable, AttributeParse::Flag, false},
+        {"fit-to-text", &R::mFitToText, AttributeParse::Flag, false},
+        {"show-scrollbar", &R::mShowScrollBar, AttributeParse::Flag, false},
+        {"scrollbar-width", &R::mScrollBarWidth, AttributeParse::Number, -1},
+        {"max-length", &R::mMaxLength, AttributeParse::Number, 0},
+        {"immediate-text-update", &R::mImmediateTextUpdate, AttributeParse::Flag, true},
+        {"empty-text", &R::mEmptyText, AttributeParse::Text, ""},
+        {"dont-edit-on-simple-click", &R::mDontEditOnSimpleClick, AttributeParse::Flag, false},
+        {"discrete-offset", &R::mDiscreteOffset, AttributeParse::Number, 0},
+        {"justify-text-editor", &R::mJustifyTextEditor, AttributeParse::Flag, false},
+        {"hide-editor-if-not-focused", &R::mHideEditorIfNotFocused, AttributeParse::Flag, false},
+        {"force-empty-text", &R::mForceEmptyText, AttributeParse::Flag, false},
+    };
+    return table;
+}
+
+} // namespace
 
 TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     const std::string tag = reader.Tag();
     STextBoxAttribute record;
-    if (reader.Has("data-type"))
-    {
-        static constexpr const char* kTypes[] = {"string", "filename", "limited-string", "dec", "hex"};
-        const std::string type = reader.Text("data-type");
-        const auto found = std::find(std::begin(kTypes), std::end(kTypes), type);
-        if (found == std::end(kTypes))
-            throw CException(tag + ": unknown data type '" + type + "'", "GetTextBoxAttribute", __LINE__);
-        record.mDataType = static_cast<int32_t>(found - std::begin(kTypes));
-    }
+    TextBoxRows().Read(reader, record);
     if (reader.Has("password-char"))
     {
         const std::string text = reader.Text("password-char");
@@ -36,36 +68,25 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const XmlNode& inNode, D
                              __LINE__);
         record.mPasswordChar = decoded[0];
     }
-    record.mEditable = reader.Flag("editable", false);
     if (record.mEditable)
         record.mUseIBeamCursor = reader.Flag("use-ibeam-cursor", false);
-    record.mFitToText = reader.Flag("fit-to-text", false);
-    record.mShowScrollBar = reader.Flag("show-scrollbar", false);
-    record.mScrollBarWidth = reader.Integer("scrollbar-width", -1);
-    record.mMaxLength = reader.Integer("max-length", 0);
     if (reader.Has("multiline"))
     {
         record.mMultiline = reader.Flag("multiline", false);
         record.mReturnStartsNewLine = reader.Flag("return-starts-new-line", false);
     }
-    record.mImmediateTextUpdate = reader.Flag("immediate-text-update", true);
-    const auto colour = [&](const char* inName, std::optional<juce::Colour>& outColour)
+    // Transparent white means "no colour", so it cannot be given as one.
+    for (const auto& [name, member] : {std::pair{"highlight-color", &Record::mHighlightColour},
+                                       std::pair{"highlighted-text-color", &Record::mHighlightedTextColour},
+                                       std::pair{"focused-border-color", &Record::mFocusedBorderColour}})
     {
-        outColour = reader.Colour(inName);
-        if (outColour && outColour->getARGB() == 0x00FFFFFFu)
-            throw CException(std::string("Cannot use transparentwhite colour for attribute ") + inName +
+        std::optional<juce::Colour>& colour = record.*member;
+        colour = reader.Colour(name);
+        if (colour && colour->getARGB() == 0x00FFFFFFu)
+            throw CException(std::string("Cannot use transparentwhite colour for attribute ") + name +
                                  " on component " + tag + " as it is the default value",
                              "GetTextBoxAttribute", __LINE__);
-    };
-    colour("highlight-color", record.mHighlightColour);
-    colour("highlighted-text-color", record.mHighlightedTextColour);
-    colour("focused-border-color", record.mFocusedBorderColour);
-    record.mEmptyText = reader.Text("empty-text");
-    record.mDontEditOnSimpleClick = reader.Flag("dont-edit-on-simple-click", false);
-    record.mDiscreteOffset = reader.Integer("discrete-offset", 0);
-    record.mJustifyTextEditor = reader.Flag("justify-text-editor", false);
-    record.mHideEditorIfNotFocused = reader.Flag("hide-editor-if-not-focused", false);
-    record.mForceEmptyText = reader.Flag("force-empty-text", false);
+    }
     return record;
 }
 

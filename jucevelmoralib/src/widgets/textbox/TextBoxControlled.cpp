@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
 
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/text/JuceText.h"
@@ -39,7 +40,7 @@ std::unique_ptr<TextBox> TextBoxControlled::Create(const XmlNode& inNode, const 
                                                    DeclarativeUI::SShared& ioShared)
 {
     const STextBoxAttribute attributes = GetTextBoxAttribute(inNode, ioShared);
-    if (inNode.first_attribute("param") == nullptr)
+    if (!AttributeReader(&inNode, ioShared, false).Has("param"))
         return std::make_unique<TextBox>(inName, attributes);
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");

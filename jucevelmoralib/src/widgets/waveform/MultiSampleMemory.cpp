@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/dialogs/MessagePopup.h"
@@ -94,8 +95,7 @@ std::unique_ptr<MultiSampleMemory> MultiSampleMemory::Create(const rapidxml::xml
     settings.mMemoryIndex =
         XMLUtils::GetRequiredAttribute<int32_t>("memory-index", &inNode, nullptr, ioShared.GetDoubleConstants(),
                                                 2147483647, {}, XMLUtils::ContextPrefix::kWhenNotEmpty);
-    settings.mMaxDurationMs = XMLUtils::GetAttribute<uint32_t>(
-        "max-duration", &inNode, nullptr, ioShared.GetDoubleConstants(), 60000u, XMLUtils::kNoUnsignedMaximum);
+    settings.mMaxDurationMs = AttributeReader(&inNode, ioShared, false).Unsigned("max-duration", 60000u);
     settings.mSamplePathIds = SamplePathIds(params.mParamIds, params.mParamNames);
     if (settings.mSamplePathIds.empty())
         VELMORA_THROW_FILE(std::string(swappable ? "SwappableSampleMemory : swappable_sample_memory"

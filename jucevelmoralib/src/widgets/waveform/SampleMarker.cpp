@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleMarker.h"
 
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/VelmoraContext.h"
@@ -26,6 +27,22 @@ const std::array<const char*, SampleMarker::kRoleCount>& SampleMarker::RoleNames
     return sNames;
 }
 
+constinit const DeclarativeUI::SlotRow<SampleMarker> SampleMarker::kSlots[] = {
+    {"DeactivateConstraints", &SampleMarker::DeactivateConstraints},
+    {"ActivateConstraints", &SampleMarker::ActivateConstraints},
+    {"MarkerChanged", &SampleMarker::MarkerChanged},
+    {"TrimStartHover", &SampleMarker::TrimStartHover},
+    {"TrimEndHover", &SampleMarker::TrimEndHover},
+    {"LoopStartHover", &SampleMarker::LoopStartHover},
+    {"LoopEndHover", &SampleMarker::LoopEndHover},
+    {"NoHover", &SampleMarker::NoHover},
+    {"LockUpdate", &SampleMarker::LockUpdate},
+    {"SampleLength", &SampleMarker::SetSampleLength},
+    {"SampleLengthAndSR", &SampleMarker::SetSampleLengthAndRate},
+    {"SendOptimalZoom", &SampleMarker::SendOptimalZoom},
+    {"NewZoom", &SampleMarker::NewZoom},
+};
+
 SampleMarker::SampleMarker(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                            const std::vector<uint32_t>& inParamIds, const std::vector<std::string>& inParamNames)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
@@ -38,40 +55,92 @@ SampleMarker::SampleMarker(const std::string& inName, DeclarativeUI::IParameterC
             if (inParamNames[i] == RoleNames()[role])
                 mRoles[role] = static_cast<int32_t>(i);
     RegisterSignal("OptimalZoom", e_void_double_double, &mOptimalZoom);
-    const auto repaintAfter = [this](auto inChange)
-    {
-        return std::function<void()>(
-            [this, inChange]
-            {
-                inChange();
-                RequestRepaint();
-            });
-    };
-    RegisterSlot("DeactivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = true; }));
-    RegisterSlot("ActivateConstraints", e_void_void, std::function<void()>([this] { mConstraintsOff = false; }));
-    RegisterSlot("MarkerChanged", e_void_int_float,
-                 std::function<void(int, float)>(
-                     [this](int inId, float inValue)
-                     {
-                         ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
-                         RequestRepaint();
-                     }));
-    RegisterSlot("TrimStartHover", e_void_void, repaintAfter([this] { mHovered = kTrimStart; }));
-    RegisterSlot("TrimEndHover", e_void_void, repaintAfter([this] { mHovered = kTrimEnd; }));
-    RegisterSlot("LoopStartHover", e_void_void, repaintAfter([this] { mHovered = kLoopStart; }));
-    RegisterSlot("LoopEndHover", e_void_void, repaintAfter([this] { mHovered = kLoopEnd; }));
-    RegisterSlot("NoHover", e_void_void, repaintAfter([this] { mHovered = kNone; }));
-    RegisterSlot("LockUpdate", e_void_int, std::function<void(int)>([this](int inOn) { mUpdateLock = inOn != 0; }));
-    RegisterSlot("SampleLength", e_void_int,
-                 std::function<void(int)>([this](int inFrames) { SetSampleLength(inFrames); }));
-    RegisterSlot("SampleLengthAndSR", e_void_double_double,
-                 std::function<void(double, double)>([this](double inFrames, double inRate)
-                                                     { SetSampleLengthAndRate(inFrames, inRate); }));
-    RegisterSlot("SendOptimalZoom", e_void_void, std::function<void()>([this] { SendOptimalZoom(); }));
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inWidth, double inStart) { NewZoom(inWidth, inStart); }));
+    RegisterSlots(*this, kSlots);
     SetRendersOpenGL(true);
+}
+
+namespace {
+
+// The plain rows; the minimum loop width is cut to whole samples and the marker colours are
+// declared for the map with their own setters.
+const AttributeTable<SampleMarker>& SampleMarkerRows()
+{
+    using M = SampleMarker;
+    using Shape = M::LoopShape;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    // Any text but "full" draws the half shape.
+    const AttributeTextParser<Shape> shape{[](const std::string& inText, const std::string&, std::string_view)
+                                           { return inText == "full" ? Shape::kFull : Shape::kHalf; }};
+    static const AttributeTable<M> table{
+        {"min-loop-w-in-ms", &M::mMinLoopMs, AttributeParse::Number, 1.0f},
+        {"marker-height-ratio", &M::mHeightRatio, AttributeParse::Number, 0.15f},
+        {"sample-marker-color", &M::mSampleMarkerColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"loop-marker-color", &M::mLoopMarkerColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"fill-outside-markers", &M::mFillOutsideMarkers, AttributeParse::Flag, true},
+        {"hide-loop-markers-when-unactive", &M::mHideLoopWhenInactive, AttributeParse::Flag, false},
+        {"marker-hover-color", &M::mHoverColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu), kKeep},
+        {"preserve-loop-size", &M::mPreserveLoopSize, AttributeParse::Flag, false},
+        {"with-bottom-line", &M::mWithBottomLine, AttributeParse::Flag, false},
+        {"loop-fill-color", &M::mLoopFillColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu), kKeep},
+        {"loop-markers-shape", &M::mLoopShape, shape, Shape::kHalf},
+    };
+    return table;
+}
+
+} // namespace
+
+// ---- Slots ----
+
+void SampleMarker::DeactivateConstraints()
+{
+    mConstraintsOff = true;
+}
+
+void SampleMarker::ActivateConstraints()
+{
+    mConstraintsOff = false;
+}
+
+void SampleMarker::MarkerChanged(int inId, float inValue)
+{
+    ApplyMarkerValue(static_cast<uint32_t>(inId), false, inValue);
+    RequestRepaint();
+}
+
+void SampleMarker::Hover(Marker inMarker)
+{
+    mHovered = inMarker;
+    RequestRepaint();
+}
+
+void SampleMarker::TrimStartHover()
+{
+    Hover(kTrimStart);
+}
+
+void SampleMarker::TrimEndHover()
+{
+    Hover(kTrimEnd);
+}
+
+void SampleMarker::LoopStartHover()
+{
+    Hover(kLoopStart);
+}
+
+void SampleMarker::LoopEndHover()
+{
+    Hover(kLoopEnd);
+}
+
+void SampleMarker::NoHover()
+{
+    Hover(kNone);
+}
+
+void SampleMarker::LockUpdate(int inOn)
+{
+    mUpdateLock = inOn != 0;
 }
 
 std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -88,21 +157,9 @@ std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& i
     auto marker = std::make_unique<SampleMarker>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds,
                                                  params.mParamNames);
     marker->mMinLoopSamples = static_cast<int32_t>(reader.Number("min-loop-w", 0.0f));
-    marker->mMinLoopMs = reader.Number("min-loop-w-in-ms", 1.0f);
-    marker->mHeightRatio = reader.Number("marker-height-ratio", 0.15f);
-    if (const auto colour = reader.Colour("sample-marker-color"))
-        marker->mSampleMarkerColour = *colour;
-    if (const auto colour = reader.Colour("loop-marker-color"))
-        marker->mLoopMarkerColour = *colour;
+    SampleMarkerRows().Read(reader, *marker);
     marker->mMarkerColours = {marker->mSampleMarkerColour, marker->mSampleMarkerColour, marker->mLoopMarkerColour,
                               marker->mLoopMarkerColour};
-    marker->mFillOutsideMarkers = reader.Flag("fill-outside-markers", true);
-    marker->mHideLoopWhenInactive = reader.Flag("hide-loop-markers-when-unactive", false);
-    marker->mHoverColour = reader.Colour("marker-hover-color").value_or(marker->mHoverColour);
-    marker->mPreserveLoopSize = reader.Flag("preserve-loop-size", false);
-    marker->mWithBottomLine = reader.Flag("with-bottom-line", false);
-    marker->mLoopFillColour = reader.Colour("loop-fill-color").value_or(marker->mLoopFillColour);
-    marker->mLoopShape = reader.Text("loop-markers-shape", "half") == "full" ? 1 : 0;
     return marker;
 }
 
@@ -205,7 +262,7 @@ void SampleMarker::RebuildMarkerShape(int32_t inMarker)
     const float x = XOf(mPositions[static_cast<size_t>(inMarker)]);
     const auto height = static_cast<float>(getHeight());
     const float h = height * mHeightRatio;
-    const float tip = mLoopShape == 1 ? height - h / 2.0f : height;
+    const float tip = mLoopShape == LoopShape::kFull ? height - h / 2.0f : height;
     Triangle& shape = mShapes[static_cast<size_t>(inMarker)];
     switch (inMarker)
     {

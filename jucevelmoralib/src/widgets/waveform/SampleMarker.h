@@ -5,6 +5,7 @@
 // lines. It follows a zoom window, shades outside the trim range, draws with OpenGL and takes the
 // mouse only over its markers. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/IViewControlled.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
@@ -32,6 +33,12 @@ public:
         kLoopStart = 2,
         kLoopEnd = 3,
         kNone = 4,
+    };
+    // "loop-markers-shape": "half" or "full" triangles.
+    enum class LoopShape
+    {
+        kHalf,
+        kFull,
     };
     enum Role : size_t
     {
@@ -103,10 +110,24 @@ public:
     bool mFillOutsideMarkers = true;
     bool mHideLoopWhenInactive = false;
     bool mWithBottomLine = false;
-    int32_t mLoopShape = 0; // 0 "half", 1 "full"
+    LoopShape mLoopShape = LoopShape::kHalf;
     bool mPreserveLoopSize = false;
 
 private:
+    // Slots.
+    void DeactivateConstraints();
+    void ActivateConstraints();
+    void MarkerChanged(int inId, float inValue);
+    void Hover(Marker inMarker);
+    void TrimStartHover();
+    void TrimEndHover();
+    void LoopStartHover();
+    void LoopEndHover();
+    void NoHover();
+    void LockUpdate(int inOn);
+
+    static const DeclarativeUI::SlotRow<SampleMarker> kSlots[];
+
     void RebuildMarkerShape(int32_t inMarker);
     bool LoopMarkersHidden() const noexcept { return mHideLoopWhenInactive && !mLoopActive; }
     // The role's parameter written without notification; an absent role is logged and skipped.

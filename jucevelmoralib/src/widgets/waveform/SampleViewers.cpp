@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/declarative/graphics/OpenGLGraphicalUtility.h"
@@ -23,6 +22,12 @@ constexpr float kEmptyMinimum = std::numeric_limits<float>::max();
 constexpr float kEmptyMaximum = -std::numeric_limits<float>::max();
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ISampleViewer> ISampleViewer::kSlots[] = {
+    {"NewZoom", &ISampleViewer::NewZoomSlot},
+    {"ListenSlot", &ISampleViewer::OnListenSlot},
+    {"SetCurveColor", &ISampleViewer::SetCurveColorSlot},
+};
+
 ISampleViewer::ISampleViewer(const std::string& inName, MultiSampleMemory* inMemory, int64_t inSlot)
     : SmartComponent(inName), Listener(inMemory, inSlot)
 {
@@ -32,13 +37,25 @@ ISampleViewer::ISampleViewer(const std::string& inName, MultiSampleMemory* inMem
     RegisterSignal("LengthChanged", e_void_double, &mLengthChanged);
     RegisterSignal("SampleLength", e_void_int, &mSampleLength);
     RegisterSignal("SampleLengthAndSR", e_void_double_double, &mSampleLengthAndSR);
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inLength, double inStart) { NewZoom(inLength, inStart); }));
-    RegisterSlot("ListenSlot", e_void_int, std::function<void(int)>([this](int inSlot) { ListenSlot(inSlot); }));
-    RegisterSlot("SetCurveColor", e_void_string,
-                 std::function<void(const std::string&)>([this](const std::string& inText) { SetCurveColor(inText); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     SetRendersOpenGL(true);
+}
+
+// ---- Slots ----
+
+void ISampleViewer::NewZoomSlot(double inLength, double inStart)
+{
+    NewZoom(inLength, inStart);
+}
+
+void ISampleViewer::OnListenSlot(int inSlot)
+{
+    ListenSlot(inSlot);
+}
+
+void ISampleViewer::SetCurveColorSlot(const std::string& inText)
+{
+    SetCurveColor(inText);
 }
 
 ISampleViewer::~ISampleViewer() = default;
@@ -259,10 +276,10 @@ void DiscreteSampleViewer::SetWidgetAttributes(const XmlNode* inNode, const XmlN
                                                DeclarativeUI::SShared& ioShared)
 {
     ISampleViewer::SetWidgetAttributes(inNode, inStyle, ioShared);
-    const auto& constants = ioShared.GetDoubleConstants();
-    SetBarGeometry(
-        XMLUtils::GetFloatAttribute("bar-width", inNode, inStyle, 6.0f, constants, XMLUtils::kNoFloatMaximum),
-        XMLUtils::GetFloatAttribute("bar-padding", inNode, inStyle, 4.0f, constants, XMLUtils::kNoFloatMaximum));
+    if (inNode == nullptr)
+        return;
+    const WidgetAttributeReader reader(*inNode, inStyle, ioShared);
+    SetBarGeometry(reader.Number("bar-width", 6.0f), reader.Number("bar-padding", 4.0f));
 }
 
 void DiscreteSampleViewer::LayoutChildren()

@@ -6,6 +6,7 @@
 // columns' outline, the discrete viewer a row of rounded bars. The rebuild happens at the first
 // drawing after a change; the drawing reads the memory under the message thread's lock.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
@@ -72,6 +73,14 @@ protected:
     boost::signals2::signal<void(double)> mLengthChanged;
     boost::signals2::signal<void(int)> mSampleLength;
     boost::signals2::signal<void(double, double)> mSampleLengthAndSR;
+
+private:
+    // Slots.
+    void NewZoomSlot(double inLength, double inStart);
+    void OnListenSlot(int inSlot);
+    void SetCurveColorSlot(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<ISampleViewer> kSlots[];
 };
 
 class SampleViewer : public ISampleViewer

@@ -93,7 +93,8 @@ std::unique_ptr<TimeRuler> SyncedTimeRuler::Create(const rapidxml::xml_node<>& i
         VELMORA_THROW_FILE("Time Ruler - undefined ruler height");
     if (!reader.Has("length"))
         VELMORA_THROW_FILE("Synced Time Ruler - undefined length");
-    const bool bound = inNode.first_attribute("param") != nullptr || inNode.first_node("multiple_params") != nullptr;
+    const bool bound =
+        AttributeReader(&inNode, ioShared, false).Has("param") || inNode.first_node("multiple_params") != nullptr;
     if (!bound && !reader.Has("resolution"))
         VELMORA_THROW_FILE("Synced Time Ruler - undefined resolution");
     const auto height = static_cast<int32_t>(reader.Number("ruler_height", 0.0f));

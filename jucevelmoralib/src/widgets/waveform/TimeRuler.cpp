@@ -47,6 +47,12 @@ std::optional<juce::Rectangle<int>> TimeRuler::FindDisplay(juce::Point<int> inSc
     return std::nullopt;
 }
 
+constinit const DeclarativeUI::SlotRow<TimeRuler> TimeRuler::kSlots[] = {
+    {"AutoZoom", &TimeRuler::AutoZoomSlot},         {"ResetZoom", &TimeRuler::ResetZoomSlot},
+    {"NewZoom", &TimeRuler::NewZoomSlot},           {"SetMaxValue", &TimeRuler::SetMaxValueSlot},
+    {"SetMaxValueInt", &TimeRuler::SetMaxValueInt},
+};
+
 TimeRuler::TimeRuler(const std::string& inName, float inMaximumTime, int inRulerHeight, float inDefaultZoom)
     : SmartComponent(inName),
       mMaxTime(inMaximumTime),
@@ -57,15 +63,35 @@ TimeRuler::TimeRuler(const std::string& inName, float inMaximumTime, int inRuler
     using namespace DeclarativeUI;
     RegisterSignal("AutoZoomReset", e_void_void, &mAutoZoomResetSignal);
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
-    RegisterSlot("AutoZoom", e_void_double, std::function<void(double)>([this](double inValue) { AutoZoom(inValue); }));
-    RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(0.0f); }));
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
-    RegisterSlot("SetMaxValue", e_void_double,
-                 std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
-    RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+// ---- Slots ----
+
+void TimeRuler::AutoZoomSlot(double inValue)
+{
+    AutoZoom(inValue);
+}
+
+void TimeRuler::ResetZoomSlot()
+{
+    ResetZoom(0.0f);
+}
+
+void TimeRuler::NewZoomSlot(double inVisible, double inStart)
+{
+    NewZoom(inVisible, inStart);
+}
+
+void TimeRuler::SetMaxValueSlot(double inValue)
+{
+    SetMaxValue(inValue);
+}
+
+void TimeRuler::SetMaxValueInt(int inValue)
+{
+    SetMaxValue(inValue);
 }
 
 TimeRuler::~TimeRuler() = default;

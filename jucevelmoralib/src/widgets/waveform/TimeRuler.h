@@ -6,6 +6,7 @@
 // "ZoomChanged" (visible fraction, start fraction) and takes one through "NewZoom" without echoing
 // it. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -117,6 +118,16 @@ protected:
     bool mZooming = false;
     bool mEmitting = false;
     boost::signals2::signal<void()> mAutoZoomResetSignal;
+
+private:
+    // Slots.
+    void AutoZoomSlot(double inValue);
+    void ResetZoomSlot();
+    void NewZoomSlot(double inVisible, double inStart);
+    void SetMaxValueSlot(double inValue);
+    void SetMaxValueInt(int inValue);
+
+    static const DeclarativeUI::SlotRow<TimeRuler> kSlots[];
 };
 
 // The common attributes of the time rulers ("zoom_reset" to "trackpad-zoom"), read after creation.

@@ -1,11 +1,9 @@
 #include "jucevelmoralib/src/widgets/waveform/WaveformDisplay.h"
 
-#include "jucevelmoralib/src/declarative/AColour.h"
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
-
-#include "basictools/xml_tools.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -29,13 +27,15 @@ std::unique_ptr<WaveformDisplay> WaveformDisplay::Create(const rapidxml::xml_nod
         std::make_unique<WaveformDisplay>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     for (size_t i = 0; i < params.mParamIds.size(); ++i)
         display->mRoles[static_cast<int32_t>(params.mParamIds[i])] = params.mParamNames[i];
-    display->mWaveColour =
-        AColour::GetOptionalColourAttribute("wave-color", &inNode, nullptr, ioShared).value_or(display->mWaveColour);
-    if (const auto* centred = inNode.first_attribute("centered"))
-        display->mCentred =
-            xml_tools::AttributeValueToBool(xml_tools::ValueOf(*centred), xml_tools::NameOf(inNode), "centered");
-    display->mAxisColour =
-        AColour::GetOptionalColourAttribute("axis-color", &inNode, nullptr, ioShared).value_or(display->mAxisColour);
+    // The node's own looks; a style does not supply them.
+    using W = WaveformDisplay;
+    constexpr AttributeRowFlags kKeep = AttributeRowFlags::KeepWhenAbsent;
+    static const AttributeTable<W> table{
+        {"wave-color", &W::mWaveColour, AttributeParse::Colour, juce::Colour(0xFF7F0000u), kKeep},
+        {"centered", &W::mCentred, AttributeParse::StrictFlag, true, kKeep},
+        {"axis-color", &W::mAxisColour, AttributeParse::Colour, juce::Colour(0xFF000000u), kKeep},
+    };
+    table.Read(AttributeReader(&inNode, ioShared, false), *display);
     return display;
 }
 

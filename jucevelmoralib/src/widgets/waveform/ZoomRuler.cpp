@@ -1,27 +1,48 @@
 #include "jucevelmoralib/src/widgets/waveform/ZoomRuler.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Velmora::JuceVelmoraLib {
+
+constinit const DeclarativeUI::SlotRow<ZoomRuler> ZoomRuler::kSlots[] = {
+    {"ResetZoom", &ZoomRuler::ResetZoomSlot},
+    {"NewZoom", &ZoomRuler::NewZoomSlot},
+    {"SetMaxValue", &ZoomRuler::SetMaxValueSlot},
+    {"SetMaxValueInt", &ZoomRuler::SetMaxValueInt},
+};
 
 ZoomRuler::ZoomRuler(const std::string& inName) : SmartComponent(inName)
 {
     using namespace DeclarativeUI;
     RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
-    RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(); }));
-    RegisterSlot(
-        "NewZoom", e_void_double_double,
-        std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
-    RegisterSlot("SetMaxValue", e_void_double,
-                 std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
-    RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
+    DeclarativeUI::RegisterSlots(*this, kSlots);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+// ---- Slots ----
+
+void ZoomRuler::ResetZoomSlot()
+{
+    ResetZoom();
+}
+
+void ZoomRuler::NewZoomSlot(double inVisible, double inStart)
+{
+    NewZoom(inVisible, inStart);
+}
+
+void ZoomRuler::SetMaxValueSlot(double inValue)
+{
+    SetMaxValue(inValue);
+}
+
+void ZoomRuler::SetMaxValueInt(int inValue)
+{
+    SetMaxValue(inValue);
 }
 
 std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -29,12 +50,8 @@ std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode,
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     auto ruler = std::make_unique<ZoomRuler>(inName);
-    ruler->mMaxValue = static_cast<float>(XMLUtils::GetAttribute<double>("max-value", &inNode, reader.GetStyle(),
-                                                                         ioShared.GetDoubleConstants(), 10.0,
-                                                                         std::numeric_limits<double>::max()));
-    const double factor =
-        XMLUtils::GetAttribute<double>("max-zoom-factor", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
-                                       512.0, std::numeric_limits<double>::max());
+    ruler->mMaxValue = static_cast<float>(reader.Double("max-value", 10.0));
+    const double factor = reader.Double("max-zoom-factor", 512.0);
     ruler->mMinimumSpan = factor > 0.0 ? 1.0 / factor : 1.0;
     ruler->mDisplayMouse = reader.Flag("display-mouse", false);
     return ruler;

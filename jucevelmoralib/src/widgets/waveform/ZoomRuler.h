@@ -4,6 +4,7 @@
 // and resized by dragging around the press point, and published as "ZoomChanged" (end - start,
 // start). "NewZoom" takes a window without clamping and without echoing it. Message thread only.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -48,6 +49,14 @@ public:
     bool mDisplayMouse = false;
 
 private:
+    // Slots.
+    void ResetZoomSlot();
+    void NewZoomSlot(double inVisible, double inStart);
+    void SetMaxValueSlot(double inValue);
+    void SetMaxValueInt(int inValue);
+
+    static const DeclarativeUI::SlotRow<ZoomRuler> kSlots[];
+
     void Emit();
 
     double mStart = 0.0;

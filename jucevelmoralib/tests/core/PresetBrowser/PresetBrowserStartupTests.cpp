@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -408,6 +409,64 @@ TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
     EXPECT_FALSE(sawStop.load());
     controller.reset();
     EXPECT_TRUE(sawStop.load()) << "the destructor asked the task to stop and waited for it";
+}
+
+// The start-up asked for again while the population still fills the library: the running task ends
+// with the playlist side it started with before Initialize replaces that side.
+TEST_F(PresetBrowserStartup, ThreadInitializingAgainWhileThePopulationRunsWaitsForItsEnd)
+{
+    // Which side, by the order it was made in, the population asked to drop its orphaned playlists.
+    struct RecordingSide : PresetBrowserController::PlaylistController
+    {
+        RecordingSide(int inIndex, std::array<std::atomic<int>, 3>& ioCalls) : mIndex(inIndex), mCalls(ioCalls) {}
+        void RemovePlaylistsWithoutFile() override { ++mCalls[static_cast<size_t>(mIndex)]; }
+        int mIndex;
+        std::array<std::atomic<int>, 3>& mCalls;
+    };
+    std::array<std::atomic<int>, 3> calls{};
+    std::atomic<int> made{0};
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> again{false};
+    auto controller = Make();
+    controller->mPopulateAfterBody = true;
+    controller->SetPlaylistControllerMaker([&](PresetBrowserController&)
+                                           { return std::make_unique<RecordingSide>(std::min(++made, 2), calls); });
+    // The run waits for its release; the real population, which asks the playlist side, follows.
+    controller->mBody = [&](StartupController&)
+    {
+        entered.store(true);
+        while (!released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    controller->Initialize(true, true, false);
+    while (!entered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The run goes on once the second Initialize has made its playlist side, or has waited a while
+    // without making one.
+    std::thread releaser(
+        [&]
+        {
+            while (!again.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const auto start = std::chrono::steady_clock::now();
+            while (made.load() < 2 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            released.store(true);
+        });
+    again.store(true);
+    controller->Initialize(true, true, false);
+    releaser.join();
+
+    EXPECT_EQ(controller->mPopulations.load(), 1) << "the first population has ended";
+    EXPECT_EQ(calls[1].load(), 1) << "on the side it started with";
+    EXPECT_EQ(calls[2].load(), 0);
+    EXPECT_EQ(made.load(), 2);
+    EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
+    EXPECT_TRUE(controller->TickUntilTheResultIsTaken());
+    ASSERT_NE(controller->GetPlaylistController(), nullptr);
+    EXPECT_EQ(static_cast<RecordingSide*>(controller->GetPlaylistController())->mIndex, 2);
 }
 
 // The task's announcements reach the message thread as posts. One made while the task still runs shows

@@ -60,6 +60,8 @@ const std::string kHead =
     "AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode, f.featured_idx, is_allowed.value, v.variation_idx, "
     "pi.instrument_key_part1, pi.instrument_key_part2, v1.variation_idx, v2.variation_idx, pi.instrument_version, "
     "pi.instrument_version_part1, pi.instrument_version_part2, pi.quillbay_factory, a.name AS artistName";
+// The same without DISTINCT: where every join finds one row at most, the rows are distinct as they come.
+const std::string kPlainHead = "SELECT pi.key_id," + kHead.substr(std::string("SELECT DISTINCT(pi.key_id),").size());
 const std::string kJoins =
     " FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 LEFT OUTER JOIN Subtypes_V2 st ON st.key_id = "
     "pi.subtype_v2 INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack "
@@ -165,10 +167,10 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
     const std::vector<std::string> visible13{"100 Pads",     "100% Pad", "a_b",     "axb",
                                              "O'Brien Lead", "Tagged",   "Warm Pad"};
     const Case cases[] = {
-        {"no filter", [](auto&, auto&) {}, kHead + kJoins + kVisible13 + kByName, 27, visible13, all},
+        {"no filter", [](auto&, auto&) {}, kPlainHead + kJoins + kVisible13 + kByName, 27, visible13, all},
         {"a search",
          [](auto& model, auto&) { model.mSearchText = "O'Brien"; },
-         kHead + searchColumn + kJoins + kVisible13 +
+         kPlainHead + searchColumn + kJoins + kVisible13 +
              " AND  search_found  ORDER BY is_allowed.value DESC,  cast(search_found as text) ASC, LOWER(pi.name) "
              "ASC , LOWER(sd.name) ASC ",
          28,
@@ -191,7 +193,7 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
          [](auto& model, auto&) {
              model.mInstrumentKeys = {"5", "26"};
          },
-         "WITH insts_any AS (VALUES (5)) , insts_multi AS (VALUES (26)) " + kHead + kJoins +
+         "WITH insts_any AS (VALUES (5)) , insts_multi AS (VALUES (26)) " + kPlainHead + kJoins +
              " WHERE (pi.hide_in_browser = 0) AND (( (pi.instrument_key IN insts_any) OR (pi.mode=1 AND "
              "pi.instrument_key IN insts_multi) ))" +
              kByName,
@@ -200,14 +202,14 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
          all},
         {"featured first",
          [](auto& model, auto&) { model.mBrowsing.mFeaturedFirst = true; },
-         kHead + kJoins + kVisible13 +
+         kPlainHead + kJoins + kVisible13 +
              " ORDER BY is_allowed.value DESC, f.featured_idx DESC, LOWER(pi.name) ASC , LOWER(sd.name) ASC ",
          27,
          {"axb", "100 Pads", "100% Pad", "a_b", "O'Brien Lead", "Tagged", "Warm Pad"},
          all},
         {"liked",
          [](auto& model, auto&) { model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked; },
-         kHead + kJoins + " WHERE (pi.hide_in_browser = 0) AND  (pi.favorite = 1)  AND (pi.instrument_key=13)" +
+         kPlainHead + kJoins + " WHERE (pi.hide_in_browser = 0) AND  (pi.favorite = 1)  AND (pi.instrument_key=13)" +
              kByName,
          27,
          {"Warm Pad"},
@@ -243,7 +245,7 @@ TEST_F(PresetFilterQuery, StatementsAndTheirRowsFollowTheBrowseSettings)
          all},
         {"no sort key: no ORDER BY",
          [](auto& model, auto&) { model.mBrowsing.mPrimarySort = 0; },
-         kHead + kJoins + kVisible13,
+         kPlainHead + kJoins + kVisible13,
          27,
          {},
          all},
@@ -294,6 +296,32 @@ TEST_F(PresetFilterQuery, SearchTextsAreBoundWithWildcardsKept)
     }
     EXPECT_EQ(Query(mModel->GetDatabase(), "SELECT * FROM sqlite_master"), mLayout);
     EXPECT_EQ(Column(mModel->GetDatabase(), "SELECT count(*) FROM Preset_Id"), std::vector<std::string>{"11"});
+}
+
+// The result rows go without DISTINCT only where the file makes them distinct: in a file whose
+// featured rows may repeat, a preset featured twice alike is still listed once.
+TEST_F(PresetFilterQuery, RepeatedFeaturedRowsOfAFileWithoutTheirUniqueIndexAreListedOnce)
+{
+    Database& database = mModel->GetDatabase();
+    ASSERT_EQ(database.execute("CREATE TABLE Loose (key_id INTEGER NOT NULL, featured_idx INTEGER NOT NULL, "
+                               "instrument_key INTEGER NOT NULL, preset_key INTEGER NOT NULL, PRIMARY KEY(key_id)); "
+                               "INSERT INTO Loose SELECT * FROM Featured; DROP TABLE Featured; ALTER TABLE Loose "
+                               "RENAME TO Featured; INSERT INTO Featured VALUES (3, 3, 13, 6), (4, 5, 13, 6)"),
+              0);
+    FilterController reopened(DatabasePath());
+    reopened.Initialize(false, false, false);
+    PresetBrowserModel& model = *reopened.GetModel();
+    EXPECT_FALSE(model.HasDistinctFeaturedRows());
+    model.mInstrumentKeys = {"13"};
+    model.mBrowsing.mFeaturedFirst = true;
+    EXPECT_EQ(reopened.BuildFilterQuery().mResults.Render().rfind("SELECT DISTINCT(pi.key_id),", 0), 0u);
+    reopened.filterPresetList(true, false);
+    std::vector<std::string> names;
+    for (const ResultRow& row : model.mResultRows)
+        names.push_back(row.mId.mName);
+    // Featured at 3 (twice) and at 5: two distinct rows, the higher index first.
+    EXPECT_EQ(names, (std::vector<std::string>{"axb", "axb", "100 Pads", "100% Pad", "a_b", "O'Brien Lead", "Tagged",
+                                               "Warm Pad"}));
 }
 
 TEST_F(PresetFilterQuery, ANestedCallDoesNothingAndNoQueryOnlyRefreshes)

@@ -513,7 +513,7 @@ TEST_F(SoundDesignerTabTest, ADoubleClickLoadsThePresetWhereARepairMovedIt)
     tab.OnTaskEnded(current);
     ASSERT_EQ(tab.mErrorsContainer.mGroups.size(), 1u);
     GroupPresetToValidate& favourite = *tab.mErrorsContainer.mGroups.front();
-    EXPECT_EQ(favourite.GetKind(), 9);
+    EXPECT_EQ(favourite.GetKind(), PresetCheckError::FavoriteFlag);
     auto* line = dynamic_cast<LinePresetToValidate*>(favourite.refreshComponentForRow(0, false, nullptr));
     ASSERT_NE(line, nullptr);
     const std::unique_ptr<LinePresetToValidate> owned(line);

@@ -9,9 +9,38 @@
 
 namespace Velmora::WrapperLib {
 
-using DeclarativeUI::e_void_int;
-using DeclarativeUI::e_void_string;
-using DeclarativeUI::e_void_void;
+constinit const DeclarativeUI::SignalRow<MidiControllerBrowser> MidiControllerBrowser::kSignals[] = {
+    {"StateChanged", &MidiControllerBrowser::mStateChanged},
+    {"LikeChanged", &MidiControllerBrowser::mLikeChanged},
+    {"ShowSlotControls", &MidiControllerBrowser::mShowSlotControls},
+    {"ControlledSlotChanged", &MidiControllerBrowser::mControlledSlotChanged},
+    {"ControlledSlotColorChanged", &MidiControllerBrowser::mControlledSlotColorChanged},
+    {"HotswappedSlotChanged", &MidiControllerBrowser::mHotswappedSlotChanged},
+    {"LoadedPresetName", &MidiControllerBrowser::mLoadedPresetName},
+    {"IsCurrentPresetHighlighted", &MidiControllerBrowser::mIsCurrentPresetHighlighted},
+    {"PresetMultiChanged", &MidiControllerBrowser::mPresetMultiChanged},
+    {"LikedModeChanged", &MidiControllerBrowser::mLikedModeChanged},
+    {"RefreshFilters", &MidiControllerBrowser::mRefreshFilters},
+    {"SetTextForAddOrReplaceSlot", &MidiControllerBrowser::mSetTextForAddOrReplaceSlot},
+    {"SetTextAddPartButton", &MidiControllerBrowser::mSetTextAddPartButton},
+};
+
+constinit const DeclarativeUI::SlotRow<MidiControllerBrowser> MidiControllerBrowser::kSlots[] = {
+    {"UndoState", &MidiControllerBrowser::UndoStateSlot},
+    {"ChangeState", &MidiControllerBrowser::ChangeStateSlot},
+    {"SelectNextPreset", &MidiControllerBrowser::SelectNextPreset},
+    {"SelectPreviousPreset", &MidiControllerBrowser::SelectPreviousPreset},
+    {"OpenTypesFilter", &MidiControllerBrowser::OpenTypesFilter},
+    {"OpenInstrumentsFilter", &MidiControllerBrowser::OpenInstrumentsFilter},
+    {"OpenGenresFilter", &MidiControllerBrowser::OpenGenresFilter},
+    {"OpenBanksFilter", &MidiControllerBrowser::OpenBanksFilter},
+    {"SetLikedFilter", &MidiControllerBrowser::SetLikedFilter},
+    {"LikeHighlightedPreset", &MidiControllerBrowser::LikeHighlightedPreset},
+    {"SetControlledSlot", &MidiControllerBrowser::SetControlledSlot},
+    {"SetHotswappedSlot", &MidiControllerBrowser::OnHotswappedSlotChanged},
+    {"RemoveInstrumentFromSlot", &MidiControllerBrowser::RemoveInstrumentFromSlot},
+    {"ValidateHighlightedPreset", &MidiControllerBrowser::ValidateHighlightedPreset},
+};
 
 MidiControllerBrowser::MidiControllerBrowser(std::string_view inTitle, OutputHWManager& ioManager)
     : SysexComponent(inTitle), mManager(ioManager)
@@ -21,63 +50,86 @@ MidiControllerBrowser::MidiControllerBrowser(std::string_view inTitle, OutputHWM
     VLOG("controllers", CLog::kInfo, "[OutputHWManager] inBrowser ", address.str());
     mManager.RegisterBrowser(this);
 
-    RegisterSignal("StateChanged", e_void_int, &mStateChanged);
-    RegisterSignal("LikeChanged", e_void_int, &mLikeChanged);
-    RegisterSignal("ShowSlotControls", e_void_int, &mShowSlotControls);
-    RegisterSignal("ControlledSlotChanged", e_void_int, &mControlledSlotChanged);
-    RegisterSignal("ControlledSlotColorChanged", e_void_string, &mControlledSlotColorChanged);
-    RegisterSignal("HotswappedSlotChanged", e_void_int, &mHotswappedSlotChanged);
-    RegisterSignal("LoadedPresetName", e_void_string, &mLoadedPresetName);
-    RegisterSignal("IsCurrentPresetHighlighted", e_void_int, &mIsCurrentPresetHighlighted);
-    RegisterSignal("PresetMultiChanged", e_void_int, &mPresetMultiChanged);
-    RegisterSignal("LikedModeChanged", e_void_int, &mLikedModeChanged);
-    RegisterSignal("RefreshFilters", e_void_void, &mRefreshFilters);
-    RegisterSignal("SetTextForAddOrReplaceSlot", e_void_string, &mSetTextForAddOrReplaceSlot);
-    RegisterSignal("SetTextAddPartButton", e_void_string, &mSetTextAddPartButton);
-
-    RegisterSlot<void()>("UndoState", e_void_void, [this] { UndoState(); });
-    RegisterSlot<void(int)>("ChangeState", e_void_int, [this](int inState) { SetState(inState, false); });
-    RegisterSlot<void()>("SelectNextPreset", e_void_void, [this] { mManager.BrowsePresets(1, true); });
-    RegisterSlot<void()>("SelectPreviousPreset", e_void_void, [this] { mManager.BrowsePresets(-1, true); });
-    RegisterSlot<void()>("OpenTypesFilter", e_void_void, [this] { mManager.SetFilterCategory(0); });
-    RegisterSlot<void()>("OpenInstrumentsFilter", e_void_void, [this] { mManager.SetFilterCategory(3); });
-    RegisterSlot<void()>("OpenGenresFilter", e_void_void, [this] { mManager.SetFilterCategory(1); });
-    RegisterSlot<void()>("OpenBanksFilter", e_void_void, [this] { mManager.SetFilterCategory(2); });
-    RegisterSlot<void(int)>("SetLikedFilter", e_void_int,
-                            [this](int inOn)
-                            {
-                                IHardwareBrowser& browser = mManager.RequireBrowser();
-                                if (browser.HasBrowserView())
-                                    browser.SetLikedFilter(inOn > 0);
-                            });
-    RegisterSlot<void()>("LikeHighlightedPreset", e_void_void,
-                         [this]
-                         {
-                             IHardwareBrowser& browser = mManager.RequireBrowser();
-                             if (mManager.mBrowsing)
-                             {
-                                 if (mManager.GetHost() != nullptr)
-                                     mManager.GetHost()->ToggleLikedFromHardware(true);
-                             }
-                             else
-                                 browser.SetCurrentPresetFavorite(!mManager.mBrowsingRecord.mId.mLiked);
-                         });
-    RegisterSlot<void(int)>("SetControlledSlot", e_void_int,
-                            [this](int inSlot)
-                            {
-                                mManager.NotifyBrowserPartSelection(inSlot);
-                                OnControlledSlotChanged(inSlot);
-                            });
-    RegisterSlot<void(int)>("SetHotswappedSlot", e_void_int, [this](int inSlot) { OnHotswappedSlotChanged(inSlot); });
-    RegisterSlot<void(int)>("RemoveInstrumentFromSlot", e_void_int,
-                            [this](int inSlot) { RemoveInstrumentFromSlot(inSlot); });
-    RegisterSlot<void()>("ValidateHighlightedPreset", e_void_void, [this] { mManager.ValidatePreset(false); });
+    RegisterSignals(*this, kSignals);
+    RegisterSlots(*this, kSlots);
 
     // The tree's messages take the display route of the manager's own pages.
     mMessageSignal.connect([this](const std::vector<uint8_t>& inBytes) { mManager.SendDisplay(inBytes, false); });
 }
 
 MidiControllerBrowser::~MidiControllerBrowser() = default;
+
+// ---- Slots ----
+
+void MidiControllerBrowser::UndoStateSlot()
+{
+    UndoState();
+}
+
+void MidiControllerBrowser::ChangeStateSlot(int inState)
+{
+    SetState(inState, false);
+}
+
+void MidiControllerBrowser::SelectNextPreset()
+{
+    mManager.BrowsePresets(1, true);
+}
+
+void MidiControllerBrowser::SelectPreviousPreset()
+{
+    mManager.BrowsePresets(-1, true);
+}
+
+void MidiControllerBrowser::OpenTypesFilter()
+{
+    mManager.SetFilterCategory(0);
+}
+
+void MidiControllerBrowser::OpenInstrumentsFilter()
+{
+    mManager.SetFilterCategory(3);
+}
+
+void MidiControllerBrowser::OpenGenresFilter()
+{
+    mManager.SetFilterCategory(1);
+}
+
+void MidiControllerBrowser::OpenBanksFilter()
+{
+    mManager.SetFilterCategory(2);
+}
+
+void MidiControllerBrowser::SetLikedFilter(int inOn)
+{
+    IHardwareBrowser& browser = mManager.RequireBrowser();
+    if (browser.HasBrowserView())
+        browser.SetLikedFilter(inOn > 0);
+}
+
+void MidiControllerBrowser::LikeHighlightedPreset()
+{
+    IHardwareBrowser& browser = mManager.RequireBrowser();
+    if (mManager.mBrowsing)
+    {
+        if (mManager.GetHost() != nullptr)
+            mManager.GetHost()->ToggleLikedFromHardware(true);
+    }
+    else
+        browser.SetCurrentPresetFavorite(!mManager.mBrowsingRecord.mId.mLiked);
+}
+
+void MidiControllerBrowser::SetControlledSlot(int inSlot)
+{
+    mManager.NotifyBrowserPartSelection(inSlot);
+    OnControlledSlotChanged(inSlot);
+}
+
+void MidiControllerBrowser::ValidateHighlightedPreset()
+{
+    mManager.ValidatePreset(false);
+}
 
 bool MidiControllerBrowser::HandleControllerEvent(const ControllerEvent& inEvent)
 {

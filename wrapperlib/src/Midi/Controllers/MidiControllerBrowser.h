@@ -2,6 +2,7 @@
 
 #include "Midi/Controllers/SysexComponent.h"
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/core/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/core/PresetBrowser/FilterInfo.h"
 
@@ -86,6 +87,23 @@ protected:
     OutputHWManager& mManager;
 
 private:
+    // Slots.
+    void UndoStateSlot();
+    void ChangeStateSlot(int inState);
+    void SelectNextPreset();
+    void SelectPreviousPreset();
+    void OpenTypesFilter();
+    void OpenInstrumentsFilter();
+    void OpenGenresFilter();
+    void OpenBanksFilter();
+    void SetLikedFilter(int inOn);
+    void LikeHighlightedPreset();
+    void SetControlledSlot(int inSlot);
+    void ValidateHighlightedPreset();
+
+    static const DeclarativeUI::SignalRow<MidiControllerBrowser> kSignals[];
+    static const DeclarativeUI::SlotRow<MidiControllerBrowser> kSlots[];
+
     bool mChangingState = false;
     bool mUndoing = false;
     std::deque<int64_t> mStateHistory;

@@ -33,6 +33,12 @@ uint64_t SysexAttributes::ReadUnsigned(const rapidxml::xml_node<>& inNode, std::
     return value < 0 ? static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
 }
 
+constinit const DeclarativeUI::SlotRow<SysexButton> SysexButton::kSlots[] = {
+    {"Press", &SysexButton::Press},
+    {"SetTextActive", &SysexButton::SetTextActive},
+    {"SetColorActive", &SysexButton::SetColorActive},
+};
+
 SysexButton::SysexButton(std::string_view inTitle, std::optional<uint64_t> inIndex)
     : SysexComponent(inTitle), mIndex(inIndex)
 {
@@ -42,26 +48,31 @@ SysexButton::SysexButton(std::string_view inTitle, std::optional<uint64_t> inInd
     RegisterSignal("ToggleStatus", e_void_int, &mToggleStatus);
     RegisterSignal("ButtonPressed", e_void_int, &mButtonPressed);
     RegisterSignal("ButtonLongPressed", e_void_void, &mButtonLongPressed);
-    RegisterSlot<void(int, int)>("Press", e_void_int_int,
-                                 [this](int inOn, int inNotify) { SetToggled(inOn > 0, inNotify > 0); });
-    RegisterSlot<void(const std::string&)>("SetTextActive", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mTextActive = inText;
-                                               Display(true);
-                                           });
-    RegisterSlot<void(const std::string&)>("SetColorActive", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               if (inText.empty())
-                                               {
-                                                   mHasColorActive = false;
-                                                   return;
-                                               }
-                                               mColorActive =
-                                                   JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB();
-                                               mHasColorActive = true;
-                                           });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SysexButton::Press(int inOn, int inNotify)
+{
+    SetToggled(inOn > 0, inNotify > 0);
+}
+
+void SysexButton::SetTextActive(const std::string& inText)
+{
+    mTextActive = inText;
+    Display(true);
+}
+
+void SysexButton::SetColorActive(const std::string& inText)
+{
+    if (inText.empty())
+    {
+        mHasColorActive = false;
+        return;
+    }
+    mColorActive = JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB();
+    mHasColorActive = true;
 }
 
 SysexButton::~SysexButton() = default;

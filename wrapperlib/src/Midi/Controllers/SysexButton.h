@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Midi/Controllers/SysexComponent.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -56,6 +57,14 @@ protected:
     boost::signals2::signal<void()> mButtonLongPressed;
 
     friend class SysexTabGroup;
+
+private:
+    // Slots.
+    void Press(int inOn, int inNotify);
+    void SetTextActive(const std::string& inText);
+    void SetColorActive(const std::string& inText);
+
+    static const DeclarativeUI::SlotRow<SysexButton> kSlots[];
 };
 
 namespace SysexAttributes {

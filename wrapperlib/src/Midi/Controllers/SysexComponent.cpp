@@ -10,50 +10,63 @@ using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_void;
 
+constinit const DeclarativeUI::SlotRow<SysexComponent> SysexComponent::kSlots[] = {
+    {"SetText", &SysexComponent::SetTextSlot},         {"SetColor", &SysexComponent::SetColor},
+    {"ResetColor", &SysexComponent::ResetColor},       {"ShowComponent", &SysexComponent::ShowComponent},
+    {"HideComponent", &SysexComponent::HideComponent},
+};
+
 SysexComponent::SysexComponent(std::string_view inTitle)
     : mTitle(inTitle), mTimers(ControllerTimers::Make([this](int inTimerId) { timerCallback(inTimerId); }))
 {
     RegisterSignal("Shown", e_void_void, &mShown);
     RegisterSignal("Hidden", e_void_void, &mHidden);
     RegisterSignal("VisibilityChanged", e_void_int, &mVisibilityChanged);
-    RegisterSlot<void(const std::string&)>("SetText", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               mText = inText;
-                                               Display(true);
-                                           });
-    RegisterSlot<void(const std::string&)>("SetColor", e_void_string,
-                                           [this](const std::string& inText)
-                                           {
-                                               if (inText.empty())
-                                               {
-                                                   mHasColour = false;
-                                                   return;
-                                               }
-                                               SetColour(JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB());
-                                               Display(true);
-                                           });
-    RegisterSlot<void()>("ResetColor", e_void_void, [this] { mHasColour = false; });
-    RegisterSlot<void(int)>("ShowComponent", e_void_int,
-                            [this](int inShow)
-                            {
-                                const bool visible = inShow != 0;
-                                if (visible != mVisible)
-                                {
-                                    mVisible = visible;
-                                    UpdateVisibility();
-                                }
-                            });
-    RegisterSlot<void(int)>("HideComponent", e_void_int,
-                            [this](int inHide)
-                            {
-                                const bool visible = inHide == 0;
-                                if (visible != mVisible)
-                                {
-                                    mVisible = visible;
-                                    UpdateVisibility();
-                                }
-                            });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SysexComponent::SetTextSlot(const std::string& inText)
+{
+    mText = inText;
+    Display(true);
+}
+
+void SysexComponent::SetColor(const std::string& inText)
+{
+    if (inText.empty())
+    {
+        mHasColour = false;
+        return;
+    }
+    SetColour(JuceVelmoraLib::AColour::ParseColourOrThrow(inText).getARGB());
+    Display(true);
+}
+
+void SysexComponent::ResetColor()
+{
+    mHasColour = false;
+}
+
+void SysexComponent::ShowComponent(int inShow)
+{
+    const bool visible = inShow != 0;
+    if (visible != mVisible)
+    {
+        mVisible = visible;
+        UpdateVisibility();
+    }
+}
+
+void SysexComponent::HideComponent(int inHide)
+{
+    const bool visible = inHide == 0;
+    if (visible != mVisible)
+    {
+        mVisible = visible;
+        UpdateVisibility();
+    }
 }
 
 // The timers go first, so that no callback reaches a half-destroyed component.

@@ -4,6 +4,7 @@
 #include "Midi/Controllers/ControllerTimers.h"
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -81,6 +82,15 @@ protected:
     bool mDisplayOnRequest = false;
 
 private:
+    // Slots.
+    void SetTextSlot(const std::string& inText);
+    void SetColor(const std::string& inText);
+    void ResetColor();
+    void ShowComponent(int inShow);
+    void HideComponent(int inHide);
+
+    static const DeclarativeUI::SlotRow<SysexComponent> kSlots[];
+
     std::string mTitle;
     std::string mText;
     uint32_t mColour = 0;

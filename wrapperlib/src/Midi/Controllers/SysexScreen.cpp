@@ -20,12 +20,33 @@ MidiControllerBrowser& RequireControllerBrowser(const OutputHWManager& inManager
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<SysexScreen> SysexScreen::kSlots[] = {
+    {"DisplayScreen", &SysexScreen::DisplayScreen},
+    {"UpdateScreenContent", &SysexScreen::UpdateScreenContent},
+    {"UpdateScreenContentAndDisplay", &SysexScreen::UpdateScreenContentAndDisplay},
+};
+
 SysexScreen::SysexScreen(std::string_view inTitle, const OutputHWManager& inManager)
     : SysexComponent(inTitle), mControllerBrowser(RequireControllerBrowser(inManager))
 {
-    RegisterSlot<void()>("DisplayScreen", e_void_void, [this] { Display(true); });
-    RegisterSlot<void()>("UpdateScreenContent", e_void_void, [this] { UpdateContent(false); });
-    RegisterSlot<void()>("UpdateScreenContentAndDisplay", e_void_void, [this] { UpdateContent(true); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SysexScreen::DisplayScreen()
+{
+    Display(true);
+}
+
+void SysexScreen::UpdateScreenContent()
+{
+    UpdateContent(false);
+}
+
+void SysexScreen::UpdateScreenContentAndDisplay()
+{
+    UpdateContent(true);
 }
 
 SysexScreen::~SysexScreen() = default;

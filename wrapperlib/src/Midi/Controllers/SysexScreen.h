@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Midi/Controllers/SysexComponent.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <string_view>
 
@@ -23,6 +24,14 @@ public:
 
 protected:
     MidiControllerBrowser& mControllerBrowser;
+
+private:
+    // Slots.
+    void DisplayScreen();
+    void UpdateScreenContent();
+    void UpdateScreenContentAndDisplay();
+
+    static const DeclarativeUI::SlotRow<SysexScreen> kSlots[];
 };
 
 } // namespace Velmora::WrapperLib

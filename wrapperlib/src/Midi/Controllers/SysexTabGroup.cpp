@@ -31,25 +31,41 @@ std::string Underscored(std::string inText)
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<SysexTabGroup> SysexTabGroup::kSlots[] = {
+    {"Prev", &SysexTabGroup::Prev},
+    {"Next", &SysexTabGroup::Next},
+    {"SetActive", &SysexTabGroup::SetActive},
+    {"Reset", &SysexTabGroup::Reset},
+};
+
 SysexTabGroup::SysexTabGroup(std::string_view inTitle) : ISysexAction(inTitle)
 {
     RegisterSignal("StateChanged", e_void_int, &mStateChanged);
-    RegisterSlot<void()>("Prev", e_void_void,
-                         [this]
-                         {
-                             if (mCurrentState != 0)
-                                 SetState(mCurrentState - 1, false, true);
-                         });
-    RegisterSlot<void()>("Next", e_void_void,
-                         [this]
-                         {
-                             if (mCurrentState + 1 < mButtons.size())
-                                 SetState(mCurrentState + 1, false, true);
-                         });
-    RegisterSlot<void(int)>("SetActive", e_void_int,
-                            [this](int inState)
-                            { SetState(static_cast<uint64_t>(static_cast<int64_t>(inState)), false, true); });
-    RegisterSlot<void()>("Reset", e_void_void, [this] { SetState(mDefaultState, false, true); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SysexTabGroup::Prev()
+{
+    if (mCurrentState != 0)
+        SetState(mCurrentState - 1, false, true);
+}
+
+void SysexTabGroup::Next()
+{
+    if (mCurrentState + 1 < mButtons.size())
+        SetState(mCurrentState + 1, false, true);
+}
+
+void SysexTabGroup::SetActive(int inState)
+{
+    SetState(static_cast<uint64_t>(static_cast<int64_t>(inState)), false, true);
+}
+
+void SysexTabGroup::Reset()
+{
+    SetState(mDefaultState, false, true);
 }
 
 SysexTabGroup::~SysexTabGroup() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Midi/Controllers/SysexComponent.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -42,6 +43,14 @@ public:
     size_t GetStatesCount() const noexcept { return mButtons.size(); }
 
 private:
+    // Slots.
+    void Prev();
+    void Next();
+    void SetActive(int inState);
+    void Reset();
+
+    static const DeclarativeUI::SlotRow<SysexTabGroup> kSlots[];
+
     struct StateEntry
     {
         std::set<SysexComponent*> components;

@@ -31,7 +31,7 @@ void WithHideOnDefaultValue::SetAttributes(const rapidxml::xml_node<>* inNode, c
 {
     const FeatureReader read(inNode, ioShared);
     mHidingColor = read.Colour("hidding-color", mHidingColor);
-    mHideComponentMode = read.Bool("hide-component-mode", mHideComponentMode);
+    mHideComponentMode = read.Flag("hide-component-mode", mHideComponentMode);
 }
 
 // A reversed slider shows 1 - value, but the default is the parameter's own: the two are compared
@@ -101,13 +101,13 @@ void WithVaryingColor::SetAttributes(const rapidxml::xml_node<>* inNode, const s
     const FeatureReader read(inNode, ioShared);
     const auto fail = [&](const char* inWhat)
     { VELMORA_THROW_FILE("(" + inName + ") WithVaryingColor: Invalid " + inWhat); };
-    mMinAlpha = read.Float("min-alpha", mMinAlpha);
+    mMinAlpha = read.Number("min-alpha", mMinAlpha);
     if (!(mMinAlpha >= 0.0f && mMinAlpha <= 1.0f))
         fail("min alpha");
-    mMaxAlpha = read.Float("max-alpha", mMaxAlpha);
+    mMaxAlpha = read.Number("max-alpha", mMaxAlpha);
     if (!(mMaxAlpha >= 0.0f && mMaxAlpha <= 1.0f && mMaxAlpha >= mMinAlpha))
         fail("max alpha");
-    mAlphaOrigin = read.Float("alpha-origin", mAlphaOrigin);
+    mAlphaOrigin = read.Number("alpha-origin", mAlphaOrigin);
     if (!(mAlphaOrigin >= 0.0f && mAlphaOrigin <= 1.0f))
         fail("alpha origin");
     mPositiveColor = read.Colour("positive-color", mPositiveColor);

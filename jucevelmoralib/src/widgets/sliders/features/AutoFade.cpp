@@ -129,7 +129,7 @@ void WithAutoFade::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     const FeatureReader read(inNode, ioShared);
     const auto milliseconds = [&](std::string_view inName, uint32_t inCurrent)
     {
-        const auto number = read.Number(inName);
+        const auto number = read.LiteralNumber(inName);
         if (!number)
             return inCurrent;
         return static_cast<uint32_t>(std::clamp(std::trunc(*number), 0.0, static_cast<double>(UINT32_MAX)));
@@ -137,7 +137,7 @@ void WithAutoFade::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
     mFadeInMs = milliseconds("fade-in-time-ms", mFadeInMs);
     mIdleMs = milliseconds("idle-time-ms", mFadeInMs);
     mFadeOutMs = milliseconds("fade-out-time-ms", mFadeOutMs);
-    if (const auto hide = read.Number("hide-when-transparent"))
+    if (const auto hide = read.LiteralNumber("hide-when-transparent"))
         mHideWhenTransparent = *hide != 0.0;
 
     ISlider& slider = GetSlider();

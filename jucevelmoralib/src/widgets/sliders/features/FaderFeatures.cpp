@@ -118,8 +118,8 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     const std::string imagePath = read.Text("fader-image");
     const std::string hoverPath = read.Text("fader-image-hover");
     const std::string disabledPath = read.Text("fader-image-disabled");
-    mSize = read.Float("fader-size", 0.0f);
-    mMoustacheSize = read.Float("fader-moustache-box-external-size", 0.0f);
+    mSize = read.Number("fader-size", 0.0f);
+    mMoustacheSize = read.Number("fader-moustache-box-external-size", 0.0f);
     mShape = ParseShape(read.Text("fader-shape", "rectangle"), inName);
 
     CheckFaderImage(inName, imagePath);
@@ -138,8 +138,8 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
 
     mColour = read.Colour("fader-color", mColour);
     mHoverColour = read.Colour("fader-hover-color", mColour);
-    mJumpToMouse = read.Bool("jump-to-mouse", mJumpToMouse);
-    const float glowSize = read.Float("fader-glow-size", -1.0f);
+    mJumpToMouse = read.Flag("jump-to-mouse", mJumpToMouse);
+    const float glowSize = read.Number("fader-glow-size", -1.0f);
     if (glowSize != -1.0f)
     {
         mGlowSize = glowSize;
@@ -149,30 +149,30 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
     {
         mGlowSize = 17.0f;
     }
-    mGlow = read.Bool("fader-glow", mGlow);
-    mHoverSizeRatio = read.Float("fader-hover-size-ratio", mHoverSizeRatio);
-    mCornerSize = read.Float("fader-corners-size", mCornerSize);
-    mWithText = read.Bool("fader-with-text", mWithText);
-    mWithStaticText = read.Bool("fader-with-static-text", mWithStaticText);
+    mGlow = read.Flag("fader-glow", mGlow);
+    mHoverSizeRatio = read.Number("fader-hover-size-ratio", mHoverSizeRatio);
+    mCornerSize = read.Number("fader-corners-size", mCornerSize);
+    mWithText = read.Flag("fader-with-text", mWithText);
+    mWithStaticText = read.Flag("fader-with-static-text", mWithStaticText);
     if (mWithText && mWithStaticText)
         VELMORA_THROW_FILE(inName + ": cannot have both fader-display-text and fader-display-static-text.");
-    mHitTest = read.Bool("enable-hit-test", mHitTest);
-    mHitBoxExpand = read.Float("fader-hit-box-expand", mHitBoxExpand);
-    mBorderThickness = read.Float("fader-border-thickness", mBorderThickness);
+    mHitTest = read.Flag("enable-hit-test", mHitTest);
+    mHitBoxExpand = read.Number("fader-hit-box-expand", mHitBoxExpand);
+    mBorderThickness = read.Number("fader-border-thickness", mBorderThickness);
     mBorderColour = read.Colour("fader-border-color", mBorderColour);
-    mHoverBorderThickness = read.Float("fader-hover-border-thickness", mHoverBorderThickness);
+    mHoverBorderThickness = read.Number("fader-hover-border-thickness", mHoverBorderThickness);
     mHoverBorderColour = read.Colour("fader-hover-border-color", mHoverBorderColour);
     mShadowColour = read.Colour("fader-shadow-color", juce::Colour(0xFF000000u));
-    mShadowSize = read.Float("fader-shadow-size", 0.0f);
-    mShadowX = read.Float("fader-shadow-x", 0.0f);
-    mShadowY = read.Float("fader-shadow-y", 0.0f);
-    mPaddingWidth = std::max(read.Int("fader-padding-width", 0), 0);
-    mPaddingHeight = std::max(read.Int("fader-padding-height", 0), 0);
+    mShadowSize = read.Number("fader-shadow-size", 0.0f);
+    mShadowX = read.Number("fader-shadow-x", 0.0f);
+    mShadowY = read.Number("fader-shadow-y", 0.0f);
+    mPaddingWidth = std::max(read.Integer("fader-padding-width", 0), 0);
+    mPaddingHeight = std::max(read.Integer("fader-padding-height", 0), 0);
 
     if (!read.Has("drag-release-pos"))
         slider.mDragReleasePos = FaderReleasePos(slider);
     else
-        mForceDragReleasePos = read.Bool("fader-force-drag-release-pos", mForceDragReleasePos);
+        mForceDragReleasePos = read.Flag("fader-force-drag-release-pos", mForceDragReleasePos);
 
     const auto colourSlot = [this, &slider](std::string_view inSlot, juce::Colour WithFader::*inMember)
     {
@@ -210,19 +210,19 @@ void WithFader::SetAttributes(const rapidxml::xml_node<>* inNode, const std::str
                                 }));
     }
 
-    mDisplayArrows = read.Bool("fader-display-arrows", mDisplayArrows);
-    mArrowsHoverOnly = read.Bool("fader-display-arrows-hover-only", mArrowsHoverOnly);
+    mDisplayArrows = read.Flag("fader-display-arrows", mDisplayArrows);
+    mArrowsHoverOnly = read.Flag("fader-display-arrows-hover-only", mArrowsHoverOnly);
     if (mDisplayArrows || mArrowsHoverOnly)
     {
         mArrowsFont = CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(
             read.Text("fader-arrows-font", "fontawesome-webfont.ttf"));
-        mArrowsSize = read.Float("fader-arrows-size", mArrowsSize);
+        mArrowsSize = read.Number("fader-arrows-size", mArrowsSize);
         mArrowsColour = read.Colour("fader-arrows-color", mArrowsColour);
         mNextIcon = read.Text("fader-arrow-next-icon", "\xEF\x81\xB7");
         mPrevIcon = read.Text("fader-arrow-prev-icon", "\xEF\x81\xB8");
-        mArrowsSpacing = read.Float("fader-arrows-spacing", mArrowsSpacing);
+        mArrowsSpacing = read.Number("fader-arrows-spacing", mArrowsSpacing);
     }
-    mTooltipTracking = read.Bool("fader-tooltip-tracking", mTooltipTracking);
+    mTooltipTracking = read.Flag("fader-tooltip-tracking", mTooltipTracking);
 }
 
 void WithFader::CheckFaderImage(const std::string& inName, const std::string& inPath)
@@ -574,10 +574,10 @@ void WithFaderRandom::SetAttributes(const rapidxml::xml_node<>* inNode, const st
     const FeatureReader read(inNode, ioShared);
     mRangeColour = read.Colour("rand-color", mRangeColour);
     mMarkerColour = read.Colour("rand-fader-color", mColour.withAlpha(static_cast<juce::uint8>(0x4C)));
-    mAmount = read.Float("rand-default-value", mAmount);
-    mTriangle = read.Bool("triangle-random", mTriangle);
-    mShowRangeBand = read.Bool("show-random-background", mShowRangeBand);
-    mScaledDeviation = read.Bool("scaled-rand-amount", mScaledDeviation);
+    mAmount = read.Number("rand-default-value", mAmount);
+    mTriangle = read.Flag("triangle-random", mTriangle);
+    mShowRangeBand = read.Flag("show-random-background", mShowRangeBand);
+    mScaledDeviation = read.Flag("scaled-rand-amount", mScaledDeviation);
     GetSlider().RegisterSlot("ShowRandomBackground", e_void_int,
                              std::function<void(int)>(
                                  [this](int inOn)
@@ -668,7 +668,7 @@ void WithFaderRandomAndTooltip::SetAttributes(const rapidxml::xml_node<>* inNode
                                               SShared& ioShared, const SParameterAttribute& inParams)
 {
     const FeatureReader own(inNode, ioShared, false);
-    mOctave = own.Bool("is-octave", mOctave);
+    mOctave = own.Flag("is-octave", mOctave);
     WithFaderRandom::SetAttributes(inNode, inName, ioShared, inParams);
     mStepColours = UIBuilderUtils::GetAttributeColourList(ioShared, "discrete-colors", inNode, nullptr, ",");
     mOffColour = own.Colour("off-color", mOffColour);
@@ -799,9 +799,9 @@ void WithAutoFoldFader::SetAttributes(const rapidxml::xml_node<>* inNode, const 
     mUnfoldedHeight = static_cast<float>(mPaddingHeight);
     mUnfoldedWidth = static_cast<float>(mPaddingWidth);
     const FeatureReader read(inNode, ioShared);
-    mFoldedHeight = read.Float("fader-padding-fold-height", mFoldedHeight);
-    mFoldedWidth = read.Float("fader-padding-fold-width", mFoldedWidth);
-    const float duration = read.Float("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs));
+    mFoldedHeight = read.Number("fader-padding-fold-height", mFoldedHeight);
+    mFoldedWidth = read.Number("fader-padding-fold-width", mFoldedWidth);
+    const float duration = read.Number("fold-animation-duration-ms", static_cast<float>(mFoldDurationMs));
     mFoldDurationMs = duration > 0.0f ? static_cast<uint64_t>(duration) : 0u;
     mPaddingWidth = static_cast<int32_t>(mFoldedWidth);
     mPaddingHeight = static_cast<int32_t>(mFoldedHeight);

@@ -5,6 +5,8 @@
 
 #include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeReader.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/GuardedCall.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
@@ -24,71 +26,7 @@
 namespace Velmora::DeclarativeUI {
 
 // Attributes of one element, each looked up on the element, then on its predefined style.
-class FeatureReader
-{
-public:
-    using XmlNode = rapidxml::xml_node<>;
-
-    FeatureReader(const XmlNode* inNode, SShared& ioShared, bool inWithStyle = true)
-        : mNode(inNode),
-          mStyle(inWithStyle ? UIBuilderUtils::GetStyleNode(ioShared, inNode->first_attribute("predefined-style"))
-                             : nullptr),
-          mShared(ioShared)
-    {
-    }
-
-    bool Has(std::string_view inName) const { return XMLUtils::GetAttribute(inName, mNode, mStyle) != nullptr; }
-    bool Bool(std::string_view inName, bool inDefault) const
-    {
-        return XMLUtils::GetAttribute<bool>(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants());
-    }
-    float Float(std::string_view inName, float inDefault) const
-    {
-        return XMLUtils::GetFloatAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
-                                           XMLUtils::kNoFloatMaximum);
-    }
-    int32_t Int(std::string_view inName, int32_t inDefault) const
-    {
-        return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
-                                         XMLUtils::kNoIntMaximum);
-    }
-    uint32_t Unsigned(std::string_view inName, uint32_t inDefault) const
-    {
-        return XMLUtils::GetUnsignedAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
-                                              XMLUtils::kNoUnsignedMaximum);
-    }
-    uint64_t Unsigned64(std::string_view inName, uint64_t inDefault) const
-    {
-        return XMLUtils::GetAttribute<uint64_t>(inName, mNode, mStyle, mShared.GetDoubleConstants(), inDefault,
-                                                XMLUtils::kNoUnsigned64Maximum);
-    }
-    std::string Text(std::string_view inName, std::string_view inDefault = {}) const
-    {
-        return XMLUtils::GetStringAttribute(mShared, inName, mNode, mStyle, inDefault);
-    }
-    juce::Colour Colour(std::string_view inName, juce::Colour inDefault) const
-    {
-        return JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, mNode, mStyle, mShared).value_or(inDefault);
-    }
-    std::optional<double> Number(std::string_view inName) const
-    {
-        return XMLUtils::GetAttributeNumber(inName, mNode, mStyle);
-    }
-    // The text after constants (no expression) read as a number, or the default when absent; a
-    // text that is no number of the type throws, naming the attribute and the text.
-    template <class T>
-    T PlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
-                  int inLine = __builtin_LINE()) const
-    {
-        const auto* attribute = XMLUtils::GetAttribute(inName, mNode, mStyle);
-        return attribute == nullptr ? inDefault
-                                    : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
-    }
-
-    const XmlNode* mNode;
-    const XmlNode* mStyle;
-    SShared& mShared;
-};
+using FeatureReader = JuceVelmoraLib::AttributeReader;
 
 // The index of the first parameter with that title; -1 when there is none.
 inline int32_t TitledParamIndex(const SParameterAttribute& inParams, std::string_view inTitle)

@@ -33,58 +33,65 @@ std::string SumText(uint64_t inA, uint64_t inB)
     return digits;
 }
 
+using JuceVelmoraLib::AttributeParse;
+using Keep = JuceVelmoraLib::AttributeRowFlags;
+constexpr Keep kKeep = Keep::KeepWhenAbsent;
+
+// What the modifier attributes' texts are to the map; the XML build keeps a member for an empty text.
+JuceVelmoraLib::AttributeTextParser<int> ModifiersText()
+{
+    return {[](const std::string& inText, const std::string&, std::string_view)
+            { return ISlider::ParseMouseModifiers(inText); }};
+}
+
 } // namespace
 
 // ---- WithFeedback ----
 
-void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
+const JuceVelmoraLib::AttributeTable<WithFeedback>& WithFeedback::FeedbackTable()
 {
     using F = WithFeedback;
-    ioMap.DefReadWrite<F, bool>("feedback-hide-main-param", &F::mHideMainParam, false)
-        .DefReadWrite<F, bool>("feedback-reverse", &F::mReverse, false)
-        .DefReadWrite<F, bool>("feedback-display-span", &F::mDisplaySpan, false)
-        .DefReadWrite<F, bool>("feedback-over-modulation", &F::mOverModulation, false)
-        .DefReadWrite<F, bool>("use-assign-param-as-data", &F::mUseAssignParamAsData, false)
-        .DefReadWrite<F, bool>("hide-slider-if-not-assigned", &F::mHideSliderIfNotAssigned, false)
-        .DefReadWrite<F, juce::Colour>("feedback-color", &F::mColour, juce::Colour(0xFFFF0000u))
-        .DefReadWrite<F, uint64_t>("feedback-history-size", &F::mHistorySize, uint64_t{0})
-        .DefReadWrite<F, uint64_t>("feedback-data-offset", &F::mConfiguredDataOffset, uint64_t{0})
-        .DefReadWrite<F, uint64_t>("feedback-data-size", &F::mDataSize, uint64_t{0})
-        .DefReadWrite<F, uint32_t>("feedback-smooth-window", &F::mSmoothWindow, 0u)
-        .DefReadWrite<F, FeedbackDataType>(
-            "feedback-data-type", &F::mDataType, FeedbackDataType::kFloat,
-            [](const std::string& inText, const std::string& inContext)
-            { return JuceVelmoraLib::AttributeValue(ParseFeedbackDataType(inText, inContext)); });
+    static const JuceVelmoraLib::AttributeNames<FeedbackDataType> dataTypes{{"float", FeedbackDataType::kFloat},
+                                                                            {"byte", FeedbackDataType::kByte}};
+    static const JuceVelmoraLib::AttributeTable<F> table{
+        {"feedback-color", &F::mColour, AttributeParse::Colour, juce::Colour(0xFFFF0000u), kKeep},
+        {"feedback-over-modulation", &F::mOverModulation, AttributeParse::Flag, false, kKeep},
+        {"feedback-reverse", &F::mReverse, AttributeParse::Flag, false, kKeep},
+        {"feedback-hide-main-param", &F::mHideMainParam, AttributeParse::Flag, false, kKeep},
+        {"feedback-display-span", &F::mDisplaySpan, AttributeParse::Flag, false, kKeep},
+        {"feedback-smooth-span", &F::mSmoothSpan, AttributeParse::Flag, false, kKeep | Keep::XmlOnly},
+        {"feedback-smooth-window", &F::mSmoothWindow, AttributeParse::Number, 0u, kKeep},
+        {"feedback-data-type", &F::mDataType, dataTypes, FeedbackDataType::kFloat},
+        {"feedback-data-offset", &F::mConfiguredDataOffset, AttributeParse::Number, uint64_t{0}},
+        {"feedback-data-size", &F::mDataSize, AttributeParse::Number, uint64_t{0}},
+        {"use-assign-param-as-data", &F::mUseAssignParamAsData, AttributeParse::Flag, false, kKeep},
+        {"hide-slider-if-not-assigned", &F::mHideSliderIfNotAssigned, AttributeParse::Flag, false, kKeep},
+        // Read as a 32-bit count after the table: the map holds it whole.
+        {"feedback-history-size", &F::mHistorySize, AttributeParse::Number, uint64_t{0}, Keep::MapOnly},
+    };
+    return table;
 }
 
-WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(const std::string& inText, const std::string& inName)
+void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
 {
-    if (inText == "float")
-        return FeedbackDataType::kFloat;
-    if (inText == "byte")
-        return FeedbackDataType::kByte;
-    VELMORA_THROW_FILE(inName + ": feedback-data-type unknown: " + inText);
+    FeedbackTable().EnterInto(ioMap);
 }
+
+constinit const SlotRow<WithFeedback> WithFeedback::kSlots[] = {
+    {"ShowHideFeedback", &WithFeedback::ShowHideFeedback},
+    {"HideShowFeedback", &WithFeedback::HideShowFeedback},
+    {"SetFeedbackColor", &WithFeedback::SetFeedbackColor},
+};
 
 void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                                  const SParameterAttribute& inParams)
 {
     ISlider& slider = GetSlider();
     const FeatureReader read(inNode, ioShared);
-    mColour = read.Colour("feedback-color", mColour);
-    mOverModulation = read.Bool("feedback-over-modulation", mOverModulation);
-    mReverse = read.Bool("feedback-reverse", mReverse);
-    mHideMainParam = read.Bool("feedback-hide-main-param", mHideMainParam);
-    mDisplaySpan = read.Bool("feedback-display-span", mDisplaySpan);
-    mSmoothSpan = read.Bool("feedback-smooth-span", mSmoothSpan);
+    FeedbackTable().Read(read, *this, inName);
     mFeedbackParamIdx = TitledParamIndex(inParams, "feedback");
     mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
-    mSmoothWindow = read.Unsigned("feedback-smooth-window", mSmoothWindow);
-    mDataType = ParseFeedbackDataType(read.Text("feedback-data-type", "float"), inName);
-    mDataOffset = mConfiguredDataOffset = read.Unsigned64("feedback-data-offset", 0);
-    mDataSize = read.Unsigned64("feedback-data-size", 0);
-    mUseAssignParamAsData = read.Bool("use-assign-param-as-data", mUseAssignParamAsData);
-    mHideSliderIfNotAssigned = read.Bool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
+    mDataOffset = mConfiguredDataOffset;
     if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
         VELMORA_THROW_FILE(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
                            std::to_string(mDataSize) + " bytes.");
@@ -108,30 +115,28 @@ void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
         }
     }
     mRange.mMin = mRange.mMax = mRange.mAverage = kNoValue;
-    slider.RegisterSlot("ShowHideFeedback", e_void_int,
-                        std::function<void(int)>(
-                            [this](int inOn)
-                            {
-                                SetShown(inOn > 0);
-                                GetSlider().repaint();
-                            }));
-    slider.RegisterSlot("HideShowFeedback", e_void_int,
-                        std::function<void(int)>(
-                            [this](int inOff)
-                            {
-                                SetShown(inOff <= 0);
-                                GetSlider().repaint();
-                            }));
-    slider.RegisterSlot("SetFeedbackColor", e_void_string,
-                        std::function<void(const std::string&)>(
-                            [this](const std::string& inText)
-                            {
-                                const juce::Colour colour = ColourFromSlotText(inText);
-                                if (colour == mColour)
-                                    return;
-                                mColour = colour;
-                                GetSlider().repaint();
-                            }));
+    RegisterSlots(slider, *this, kSlots);
+}
+
+void WithFeedback::ShowHideFeedback(int inOn)
+{
+    SetShown(inOn > 0);
+    GetSlider().repaint();
+}
+
+void WithFeedback::HideShowFeedback(int inOff)
+{
+    SetShown(inOff <= 0);
+    GetSlider().repaint();
+}
+
+void WithFeedback::SetFeedbackColor(const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    if (colour == mColour)
+        return;
+    mColour = colour;
+    GetSlider().repaint();
 }
 
 uint32_t WithFeedback::FeedbackId() const
@@ -368,24 +373,41 @@ void WithFeedback::Paint(juce::Graphics& ioGraphics) const
 
 // ---- WithModulationDisplay ----
 
+const JuceVelmoraLib::AttributeTable<WithModulationDisplay>& WithModulationDisplay::ModulationTable()
+{
+    using F = WithModulationDisplay;
+    static const JuceVelmoraLib::AttributeTable<F> table{
+        {"mod-color", &F::mModColour, AttributeParse::Colour, juce::Colour(0xFFE88723u), kKeep},
+        {"mod-inactive-color", &F::mInactiveColour, AttributeParse::Colour, juce::Colour(0xFFA0A0A0u), kKeep},
+        {"mod-no-amount-color", &F::mNoAmountColour, AttributeParse::Colour, juce::Colour(0xFFA0A0A0u), kKeep},
+        {"mod-hover-color", &F::mHoverColour, AttributeParse::Colour, juce::Colour(0x00FFFFFFu), kKeep},
+        {"mod-amount-click", &F::mAmountClick, ModifiersText(), 0, Keep::MapOnly},
+        {"mod-base-click", &F::mBaseClick, ModifiersText(), static_cast<int>(juce::ModifierKeys::shiftModifier),
+         Keep::MapOnly},
+        {"mod-reverse", &F::mModReverse, AttributeParse::Flag, false, kKeep},
+        {"mod-range-multiplier", &F::mRangeMultiplier, AttributeParse::Number, 1.0f, kKeep},
+        {"mod-dead-zone", &F::mDeadZone, AttributeParse::Number, 0.075f, kKeep},
+        {"show-empty-amount", &F::mShowEmptyAmount, AttributeParse::Flag, false, kKeep},
+        {"use-dest-index-as-feedback-offset", &F::mUseDestIndexAsFeedbackOffset, AttributeParse::Flag, false, kKeep},
+        {"mod-assign-always-on", &F::mAssignAlwaysOn, AttributeParse::Flag, false, kKeep},
+    };
+    return table;
+}
+
 void WithModulationDisplay::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
 {
     WithFeedback::AddAttributesToMap(ioMap);
-    using F = WithModulationDisplay;
-    ioMap.DefReadWrite<F, juce::Colour>("mod-color", &F::mModColour, juce::Colour(0xFFE88723u))
-        .DefReadWrite<F, juce::Colour>("mod-inactive-color", &F::mInactiveColour, juce::Colour(0xFFA0A0A0u))
-        .DefReadWrite<F, juce::Colour>("mod-no-amount-color", &F::mNoAmountColour, juce::Colour(0xFFA0A0A0u))
-        .DefReadWrite<F, juce::Colour>("mod-hover-color", &F::mHoverColour, juce::Colour(0x00FFFFFFu))
-        .DefReadWrite<F, int>("mod-amount-click", &F::mAmountClick, 0, MouseModifiersParser())
-        .DefReadWrite<F, int>("mod-base-click", &F::mBaseClick, static_cast<int>(juce::ModifierKeys::shiftModifier),
-                              MouseModifiersParser())
-        .DefReadWrite<F, bool>("mod-reverse", &F::mModReverse, false)
-        .DefReadWrite<F, bool>("show-empty-amount", &F::mShowEmptyAmount, false)
-        .DefReadWrite<F, bool>("use-dest-index-as-feedback-offset", &F::mUseDestIndexAsFeedbackOffset, false)
-        .DefReadWrite<F, bool>("mod-assign-always-on", &F::mAssignAlwaysOn, false)
-        .DefReadWrite<F, float>("mod-range-multiplier", &F::mRangeMultiplier, 1.0f)
-        .DefReadWrite<F, float>("mod-dead-zone", &F::mDeadZone, 0.075f);
+    ModulationTable().EnterInto(ioMap);
 }
+
+constinit const SlotRow<WithModulationDisplay> WithModulationDisplay::kSlots[] = {
+    {"SetModColor", &WithModulationDisplay::SetModColor},
+    {"SetModHoverColor", &WithModulationDisplay::SetModHoverColor},
+    {"SetAmountUnipolar", &WithModulationDisplay::SetAmountUnipolar},
+    {"SetAmountBipolar", &WithModulationDisplay::SetAmountBipolar},
+    {"SetAmountPolarity", &WithModulationDisplay::SetAmountPolarity},
+    {"ShowHideModulation", &WithModulationDisplay::ShowHideModulation},
+};
 
 void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
                                           SShared& ioShared, const SParameterAttribute& inParams)
@@ -393,55 +415,66 @@ void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, co
     WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
     ISlider& slider = GetSlider();
     const FeatureReader read(inNode, ioShared);
-    mModColour = read.Colour("mod-color", mModColour);
-    mInactiveColour = read.Colour("mod-inactive-color", mInactiveColour);
-    mNoAmountColour = read.Colour("mod-no-amount-color", mNoAmountColour);
-    mHoverColour = read.Colour("mod-hover-color", mHoverColour);
+    ModulationTable().Read(read, *this, inName);
     if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
         mAmountClick = ISlider::ParseMouseModifiers(clicks);
     if (const std::string clicks = read.Text("mod-base-click"); !clicks.empty())
         mBaseClick = ISlider::ParseMouseModifiers(clicks);
     mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay");
     mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
-    mModReverse = read.Bool("mod-reverse", mModReverse);
-    mRangeMultiplier = read.Float("mod-range-multiplier", mRangeMultiplier);
-    mDeadZone = read.Float("mod-dead-zone", mDeadZone);
-    mShowEmptyAmount = read.Bool("show-empty-amount", mShowEmptyAmount);
-    mUseDestIndexAsFeedbackOffset = read.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
-    mAssignAlwaysOn = read.Bool("mod-assign-always-on", mAssignAlwaysOn);
     if (mHideSliderIfNotAssigned)
-        mShowSliderWhenAssigning = read.Bool("show-slider-when-assigning", mShowSliderWhenAssigning);
+        mShowSliderWhenAssigning = read.Flag("show-slider-when-assigning", mShowSliderWhenAssigning);
 
     slider.RegisterSignal("HasModulation", e_void_int, &mHasModulationSignal);
-    const auto colourSlot = [&](const char* inSlot, juce::Colour WithModulationDisplay::*inMember)
-    {
-        slider.RegisterSlot(inSlot, e_void_string,
-                            std::function<void(const std::string&)>(
-                                [this, inMember](const std::string& inText)
-                                {
-                                    const juce::Colour colour = ColourFromSlotText(inText);
-                                    if (colour == this->*inMember)
-                                        return;
-                                    this->*inMember = colour;
-                                    RepaintIfAmountShown();
-                                }));
-    };
-    colourSlot("SetModColor", &WithModulationDisplay::mModColour);
-    colourSlot("SetModHoverColor", &WithModulationDisplay::mHoverColour);
-    const auto polarity = [this](bool inBipolar)
-    {
-        if (inBipolar == mBipolarAmount)
-            return;
-        mBipolarAmount = inBipolar;
-        RepaintIfAmountShown();
-    };
-    slider.RegisterSlot("SetAmountUnipolar", e_void_void, std::function<void()>([polarity] { polarity(false); }));
-    slider.RegisterSlot("SetAmountBipolar", e_void_void, std::function<void()>([polarity] { polarity(true); }));
-    slider.RegisterSlot("SetAmountPolarity", e_void_int,
-                        std::function<void(int)>([polarity](int inValue) { polarity(inValue != 0); }));
-    slider.RegisterSlot("ShowHideModulation", e_void_int,
-                        std::function<void(int)>([this](int inOn) { SetAssigning(inOn != 0); }));
+    RegisterSlots(slider, *this, kSlots);
     SetAssigning(mAssignAlwaysOn);
+}
+
+void WithModulationDisplay::SetColourOf(juce::Colour WithModulationDisplay::*inMember, const std::string& inText)
+{
+    const juce::Colour colour = ColourFromSlotText(inText);
+    if (colour == this->*inMember)
+        return;
+    this->*inMember = colour;
+    RepaintIfAmountShown();
+}
+
+void WithModulationDisplay::SetModColor(const std::string& inText)
+{
+    SetColourOf(&WithModulationDisplay::mModColour, inText);
+}
+
+void WithModulationDisplay::SetModHoverColor(const std::string& inText)
+{
+    SetColourOf(&WithModulationDisplay::mHoverColour, inText);
+}
+
+void WithModulationDisplay::SetPolarity(bool inBipolar)
+{
+    if (inBipolar == mBipolarAmount)
+        return;
+    mBipolarAmount = inBipolar;
+    RepaintIfAmountShown();
+}
+
+void WithModulationDisplay::SetAmountUnipolar()
+{
+    SetPolarity(false);
+}
+
+void WithModulationDisplay::SetAmountBipolar()
+{
+    SetPolarity(true);
+}
+
+void WithModulationDisplay::SetAmountPolarity(int inValue)
+{
+    SetPolarity(inValue != 0);
+}
+
+void WithModulationDisplay::ShowHideModulation(int inOn)
+{
+    SetAssigning(inOn != 0);
 }
 
 uint32_t WithModulationDisplay::AmountId() const

@@ -3,6 +3,7 @@
 // Values the engine sends back, drawn over a slider: the fed-back value or the range of its recent
 // history, and the modulation amount of a modulation destination with its assign mode.
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/ModulationManagerDest.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -27,8 +28,9 @@ public:
         kByte = 1,
     };
 
+    // The attributes the XML build and the map share.
+    static const JuceVelmoraLib::AttributeTable<WithFeedback>& FeedbackTable();
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
-    static FeedbackDataType ParseFeedbackDataType(const std::string& inText, const std::string& inName);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void Paint(juce::Graphics& ioGraphics) const;
@@ -67,6 +69,13 @@ protected:
     uint32_t AssignedId() const;
 
 private:
+    // Slots, on the slider.
+    void ShowHideFeedback(int inOn);
+    void HideShowFeedback(int inOff);
+    void SetFeedbackColor(const std::string& inText);
+
+    static const SlotRow<WithFeedback> kSlots[];
+
     // The bytes of this slider's samples in the data block: the configured segment when it fits,
     // else the whole block.
     std::pair<const unsigned char*, size_t> Segment() const;
@@ -79,6 +88,7 @@ private:
 class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
 {
 public:
+    static const JuceVelmoraLib::AttributeTable<WithModulationDisplay>& ModulationTable();
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
@@ -131,6 +141,17 @@ public:
 
 private:
     void RepaintIfAmountShown();
+    // Slots, on the slider.
+    void SetColourOf(juce::Colour WithModulationDisplay::*inMember, const std::string& inText);
+    void SetModColor(const std::string& inText);
+    void SetModHoverColor(const std::string& inText);
+    void SetPolarity(bool inBipolar);
+    void SetAmountUnipolar();
+    void SetAmountBipolar();
+    void SetAmountPolarity(int inValue);
+    void ShowHideModulation(int inOn);
+
+    static const SlotRow<WithModulationDisplay> kSlots[];
 };
 
 } // namespace Velmora::DeclarativeUI

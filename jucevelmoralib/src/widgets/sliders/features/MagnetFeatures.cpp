@@ -62,7 +62,7 @@ void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std:
                                   const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    const XmlNode* style = read.mStyle;
+    const XmlNode* style = read.GetStyle();
     static const std::string kExclusive = "WithMagnetism: <zone> and <magnet-values> are exclusive.";
     Running running;
     if (HasChild(inNode, "magnet-values"))
@@ -110,12 +110,10 @@ void WithMagnetism::SetAttributes(const rapidxml::xml_node<>* inNode, const std:
 void WithMagnetism::ReadZone(const std::string& inName, const rapidxml::xml_node<>& inZone, SShared& ioShared,
                              Running& ioRunning)
 {
-    const auto has = [&](const char* inAttribute) { return inZone.first_attribute(inAttribute) != nullptr; };
-    const auto number = [&](const char* inAttribute)
-    {
-        return XMLUtils::GetFloatAttribute(inAttribute, &inZone, nullptr, 0.0f, ioShared.GetDoubleConstants(),
-                                           XMLUtils::kNoFloatMaximum);
-    };
+    // A zone's own attributes: zones have no style.
+    const FeatureReader read(&inZone, ioShared, false);
+    const auto has = [&](const char* inAttribute) { return read.Has(inAttribute); };
+    const auto number = [&](const char* inAttribute) { return read.Number(inAttribute, 0.0f); };
     MagnetZone zone;
     if (has("val"))
         zone.valueFrom = zone.valueTo = number("val");
@@ -151,15 +149,14 @@ void WithMagnetism::ReadZone(const std::string& inName, const rapidxml::xml_node
         zone.dragFrom = ioRunning.dragTo;
         zone.dragTo = zone.dragFrom + (zone.valueTo - zone.valueFrom);
     }
-    zone.skipAtDragStart =
-        XMLUtils::GetAttribute<bool>("skip-at-drag-start", &inZone, nullptr, false, ioShared.GetDoubleConstants());
+    zone.skipAtDragStart = read.Flag("skip-at-drag-start", false);
     if (zone.HasNoTravel() && !zone.IsDead())
         Fail(inName, "WithMagnetism: punctual zone can't have a val-from and a val-to");
     if (zone.dragFrom > zone.dragTo)
         Fail(inName, "WithMagnetism: zone attribute 'to' must be greater than attribute 'from'.");
     if (zone.skipAtDragStart && !zone.IsDead())
         Fail(inName, "WithMagnetism: skip-at-drag-start is only for zones with a single 'val'.");
-    zone.tooltip = XMLUtils::GetStringAttribute(ioShared, "tooltip", &inZone, nullptr, "");
+    zone.tooltip = read.Text("tooltip");
     ioRunning.dragTo = zone.dragTo;
     ioRunning.valueTo = zone.valueTo;
     mZones.push_back(std::move(zone));
@@ -173,16 +170,15 @@ void WithMagnetism::GenerateMagnetValues(const std::string& inName, const rapidx
         inNode, ioShared, "magnet-values",
         [&](const XmlNode& inList)
         {
-            const bool normalized = inList.first_attribute("norm-values") != nullptr;
-            if (normalized == (inList.first_attribute("mapped-values") != nullptr))
+            const FeatureReader list(&inList, ioShared, false);
+            const bool normalized = list.Has("norm-values");
+            if (normalized == list.Has("mapped-values"))
                 Fail(inName, "magnet-values: needs either norm-values or mapped-values attribute.");
             MagnetValue shared;
             shared.deadZoneSize = PlainFloat("dead-zone-size", &inList, nullptr, 0.1f);
-            shared.tooltip = XMLUtils::GetStringAttribute(ioShared, "tooltip", &inList, nullptr, "");
-            if (const auto* after = inList.first_attribute("use-tooltip-after"))
-                shared.useTooltipAfter = xml_tools::AttributeToBool(after, xml_tools::NameOf(inList));
-            const std::string text = XMLUtils::GetStringAttribute(
-                ioShared, normalized ? "norm-values" : "mapped-values", &inList, nullptr, "");
+            shared.tooltip = list.Text("tooltip");
+            shared.useTooltipAfter = list.StrictFlag("use-tooltip-after", shared.useTooltipAfter);
+            const std::string text = list.Text(normalized ? "norm-values" : "mapped-values");
             if (text.empty())
                 return;
             auto pieces = SplitString(text, ",", SplitMode::WholeSeparator);

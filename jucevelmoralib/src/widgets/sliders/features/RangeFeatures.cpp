@@ -52,12 +52,12 @@ void WithSwitch::SetAttributes(const rapidxml::xml_node<>* inNode, const std::st
     if (onMin && onMax)
         VELMORA_THROW_FILE("Can't have both switch-on-min & switch-on-max in Switch Slider " + inName);
     if (onMin)
-        mSwitchOnMin = read.Bool("switch-on-min", mSwitchOnMin);
+        mSwitchOnMin = read.Flag("switch-on-min", mSwitchOnMin);
     if (onMax)
-        mSwitchOnMin = !read.Bool("switch-on-max", !mSwitchOnMin);
-    mOnValue = read.Float("switch-on-state", 1.0f);
+        mSwitchOnMin = !read.Flag("switch-on-max", !mSwitchOnMin);
+    mOnValue = read.Number("switch-on-state", 1.0f);
     mOffValue = mOnValue == 1.0f ? 0.0f : 1.0f;
-    mSwitchSensitivity = read.Float("switch-sensitivity", 0.15f);
+    mSwitchSensitivity = read.Number("switch-sensitivity", 0.15f);
     mSwitchParamIdx = TitledParamIndex(inParams, "Switch");
     if (mSwitchParamIdx == -1)
         VELMORA_THROW_FILE("Can't find switch parameter for component " + inName);
@@ -226,8 +226,8 @@ void WithHighlightedRegion::SetAttributes(const rapidxml::xml_node<>* inNode, co
     ISlider& slider = GetSlider();
     const FeatureReader read(inNode, ioShared);
     mColour = read.Colour("highlight-color", mColour);
-    mEditRange = read.Bool("highlight-edit-range", true);
-    mDisplayExtremities = read.Bool("highlight-display-extremities", true);
+    mEditRange = read.Flag("highlight-edit-range", true);
+    mDisplayExtremities = read.Flag("highlight-display-extremities", true);
     mRegionParamIdx = TitledParamIndex(inParams, "highlighted-region");
     if (mRegionParamIdx == -1)
         VELMORA_THROW_FILE("WithHighlightedRegion: Can't find highlighted-region parameter for component " + inName);

@@ -28,17 +28,17 @@ void WithMappedSensitivity::SetAttributes(const rapidxml::xml_node<>* inNode, co
                                           SShared& ioShared, const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    const float minimum = read.Float("min-sensitivity", 0.004f);
+    const float minimum = read.Number("min-sensitivity", 0.004f);
     if (!(minimum > 0.0f))
         throw CException("(" + inName + ") WithMappedSensitivity: Invalid min sensitivity", kMappedSensitivityPlace,
                          __LINE__);
-    const float maximum = read.Float("max-sensitivity", 0.004f);
+    const float maximum = read.Number("max-sensitivity", 0.004f);
     if (!(maximum > 0.0f))
         throw CException("(" + inName + ") WithMappedSensitivity: Invalid max sensitivity", kMappedSensitivityPlace,
                          __LINE__);
     mSensitivityMapping =
         MappingTools::CreatePotardMappingFromTag(read.Text("sensitivity-mapping", "linear"), -1, minimum, maximum);
-    mBipolar = read.Bool("bipolar-sensitivity", mBipolar);
+    mBipolar = read.Flag("bipolar-sensitivity", mBipolar);
 }
 
 float WithMappedSensitivity::AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float) const
@@ -73,7 +73,7 @@ void WithDiscretization::SetAttributes(const rapidxml::xml_node<>* inNode, const
                                        const SParameterAttribute&)
 {
     const FeatureReader read(inNode, ioShared);
-    mSteps = read.Int("steps", -1);
+    mSteps = read.Integer("steps", -1);
     if (const std::string modifiers = read.Text("apply-discretization-only-on"); !modifiers.empty())
         mModifiers = ISlider::ParseMouseModifiers(modifiers);
     GetSlider().RegisterSlot("SetNbDiscretizationSteps", e_void_int,
@@ -123,8 +123,8 @@ void WithParamConstrainer::SetAttributes(const rapidxml::xml_node<>* inNode, con
                              "or \"constrain-lower\"",
                          kParamConstrainerPlace, __LINE__);
     const FeatureReader read(inNode, ioShared);
-    mUpperMargin = read.Float("constrain-upper-margin", mUpperMargin);
-    mLowerMargin = read.Float("constrain-lower-margin", mLowerMargin);
+    mUpperMargin = read.Number("constrain-upper-margin", mUpperMargin);
+    mLowerMargin = read.Number("constrain-lower-margin", mLowerMargin);
 }
 
 uint32_t WithParamConstrainer::IdAt(int32_t inIndex) const
@@ -165,7 +165,7 @@ void WithCustomResetValue::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioM
 void WithCustomResetValue::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string&, SShared& ioShared,
                                          const SParameterAttribute&)
 {
-    mCustomResetValue = FeatureReader(inNode, ioShared).Float("custom-reset-value", mCustomResetValue);
+    mCustomResetValue = FeatureReader(inNode, ioShared).Number("custom-reset-value", mCustomResetValue);
     GetSlider().RegisterSlot("UseCustomReset", e_void_int,
                              std::function<void(int)>([this](int inOn) { mUseCustomReset = inOn > 0; }));
 }

@@ -29,8 +29,8 @@ void WithSecondaryParam::SetAttributes(const rapidxml::xml_node<>* inNode, const
 {
     mSecondaryIndex = RequireTitledParam(inParams, "secondary", inName, "WithSecondaryParam");
     const FeatureReader read(inNode, ioShared);
-    mHideSecondaryTooltip = read.Bool("hide-secondary-tooltip", mHideSecondaryTooltip);
-    mShowBoth = read.Bool("show-both-params", mShowBoth);
+    mHideSecondaryTooltip = read.Flag("hide-secondary-tooltip", mHideSecondaryTooltip);
+    mShowBoth = read.Flag("show-both-params", mShowBoth);
     mSecondaryColour = read.Colour("secondary-color", mSecondaryColour);
 }
 
@@ -147,7 +147,7 @@ void WithParamSum::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
         VELMORA_THROW_FILE("(" + inName +
                            ") WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\"");
     const FeatureReader read(inNode, ioShared);
-    mSumMappedValues = read.Bool("sum-mapped-values", mSumMappedValues);
+    mSumMappedValues = read.Flag("sum-mapped-values", mSumMappedValues);
     const std::string type = read.Text("sum-offset-type");
     if (type == "positive")
         mOffsetType = OffsetType::kPositive;

@@ -1,6 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 
 #include "basictools/CException.h"
@@ -23,17 +23,33 @@ SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(std::string_view inTe
     VELMORA_THROW_FILE(std::string(inSliderName) + ": thumb-position unknown: '" + std::string(inText) + "'.");
 }
 
+namespace {
+
+const JuceVelmoraLib::AttributeTable<SlidingKnob>& SlidingRows()
+{
+    using K = SlidingKnob;
+    using JuceVelmoraLib::AttributeParse;
+    static const JuceVelmoraLib::AttributeTable<K> table{
+        {"thumb-angle", &K::mThumbAngle, AttributeParse::Number, 0.15707963f,
+         JuceVelmoraLib::AttributeRowFlags::KeepWhenAbsent},
+        {"thumb-position", &K::mThumbPosition,
+         JuceVelmoraLib::AttributeTextParser<K::ThumbPosition>{
+             [](const std::string& inText, const std::string& inName, std::string_view)
+             { return K::ParseThumbPosition(inText, inName); }},
+         K::ThumbPosition::Standard},
+    };
+    return table;
+}
+
+} // namespace
+
 void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     SoftKnob::SetSpecificAttributes(inNode, ioShared);
     const std::string name = getName().toStdString();
     if (mBipolar)
         VELMORA_THROW_FILE(name + ": SlidingKnob can't be bipolar.");
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    mThumbAngle = XMLUtils::GetFloatAttribute("thumb-angle", &inNode, style, mThumbAngle, ioShared.GetDoubleConstants(),
-                                              XMLUtils::kNoFloatMaximum);
-    mThumbPosition =
-        ParseThumbPosition(XMLUtils::GetStringAttribute(ioShared, "thumb-position", &inNode, style, "standard"), name);
+    SlidingRows().Read(JuceVelmoraLib::AttributeReader(inNode, ioShared), *this, name);
 }
 
 const SlidingKnob::AttributesMap& SlidingKnob::GetAttributesMap() const
@@ -41,11 +57,7 @@ const SlidingKnob::AttributesMap& SlidingKnob::GetAttributesMap() const
     static const AttributesMap sMap = [this]
     {
         AttributesMap map("slidingknob", this->SoftKnob::GetAttributesMap());
-        map.DefReadWrite<SlidingKnob, float>("thumb-angle", &SlidingKnob::mThumbAngle, 0.15707963f)
-            .DefReadWrite<SlidingKnob, ThumbPosition>(
-                "thumb-position", &SlidingKnob::mThumbPosition, ThumbPosition::Standard,
-                [](const std::string& inText, const std::string& inContext)
-                { return JuceVelmoraLib::AttributeValue(ParseThumbPosition(inText, inContext)); });
+        SlidingRows().EnterInto(map);
         return map;
     }();
     return sMap;

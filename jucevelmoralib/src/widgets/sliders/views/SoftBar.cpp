@@ -75,10 +75,8 @@ void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared&
     mHoverBehaviour = integer("hover-behavior", 0);
     mReverseBarDrawing = flag("reverse-bar-drawing", false);
     const std::string element(xml_tools::NameOf(inNode));
-    mInnerShadowPosition = ParseShadowPosition(
-        XMLUtils::GetStringAttribute(ioShared, "bar-inner-shadow-position", &inNode, style, "all"), element);
-    mDropShadowPosition = ParseShadowPosition(
-        XMLUtils::GetStringAttribute(ioShared, "bar-drop-shadow-position", &inNode, style, "all"), element);
+    mInnerShadowPosition = ParseShadowPosition(read.Text("bar-inner-shadow-position", "all"), element);
+    mDropShadowPosition = ParseShadowPosition(read.Text("bar-drop-shadow-position", "all"), element);
     JuceVelmoraLib::ShadowEffect::InitFromXML(mInnerShadow, &inNode, style, ioShared, "bar-inner-");
     JuceVelmoraLib::ShadowEffect::InitFromXML(mDropShadow, &inNode, style, ioShared, "bar-drop-");
 }

@@ -37,10 +37,7 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
     { return read.Colour(inName).value_or(inDefault); };
     const auto path = [&](std::string_view inName)
-    {
-        return ioShared.BasicShared::SubstituteConstants(
-            XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, ""));
-    };
+    { return ioShared.BasicShared::SubstituteConstants(read.Text(inName)); };
     const std::string name = getName().toStdString();
     const auto image = [&](const char* inAttribute, const std::string& inPath)
     {

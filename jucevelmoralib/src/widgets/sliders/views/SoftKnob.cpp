@@ -1,7 +1,7 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
-#include "jucevelmoralib/src/core/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/declarative/AColour.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -15,16 +15,6 @@
 #define VELMORA_FILE "jucevelmoralib/src/widgets/sliders/views/SoftKnob.cpp"
 
 namespace Velmora::DeclarativeUI {
-
-namespace {
-
-std::string ElementName(const rapidxml::xml_node<>& inNode)
-{
-    const auto* name = inNode.first_attribute("name");
-    return name != nullptr ? std::string(xml_tools::ValueOf(*name)) : std::string();
-}
-
-} // namespace
 
 SoftKnob::SoftKnob(const std::string& inName, const ISliderAttribute& inAttribute,
                    IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
@@ -51,49 +41,158 @@ SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(std::string_view 
     VELMORA_THROW_FILE(std::string(inElement) + ": unknown ring shadow position : '" + std::string(inText) + "'");
 }
 
+namespace {
+
+using Outline = SoftKnob::Outline;
+
+enum class OutlineKind
+{
+    Centre,
+    Outer,
+    Extra,
+};
+
+// The rows of one outline ring, named after its prefix. The centre ring's hover colour falls back
+// to its colour and the extra ring's start colour to the outer ring's: both are read after the table.
+JuceVelmoraLib::AttributeTable<Outline> MakeOutlineRows(const std::string& inPrefix, OutlineKind inKind)
+{
+    using JuceVelmoraLib::AttributeParse;
+    using Rows = JuceVelmoraLib::AttributeRowFlags;
+    constexpr Rows kKeep = Rows::KeepWhenAbsent;
+    const Rows afterCentre = inKind == OutlineKind::Centre ? kKeep | Rows::MapOnly : kKeep;
+    const Rows afterExtra = inKind == OutlineKind::Extra ? kKeep | Rows::MapOnly : kKeep;
+    const juce::Colour unset(SoftKnob::kUnset);
+    return {
+        {inPrefix, &Outline::mWidth, AttributeParse::Number, 0.0f, kKeep},
+        {inPrefix + "-contrast", &Outline::mContrast, AttributeParse::Number, 0.1f, kKeep},
+        {inPrefix + "-gradient", &Outline::mGradient, AttributeParse::Flag, inKind == OutlineKind::Centre},
+        {inPrefix + "-gradient-follow-value", &Outline::mGradientFollowsValue, AttributeParse::Flag, false},
+        {inPrefix + "-gradient-size", &Outline::mGradientSize, AttributeParse::Number, 1.0f, kKeep},
+        {inPrefix + "-gradient-angle", &Outline::mGradientAngle, AttributeParse::Number, 0.0f, kKeep},
+        {inPrefix + "-gradient-start-color", &Outline::mGradientStart, AttributeParse::Colour, unset, afterExtra},
+        {inPrefix + "-gradient-end-color", &Outline::mGradientEnd, AttributeParse::Colour, unset, kKeep},
+        {inPrefix + "-color", &Outline::mColour, AttributeParse::Colour, unset, kKeep},
+        {inPrefix + "-hover-color", &Outline::mHoverColour, AttributeParse::Colour, unset, afterCentre},
+    };
+}
+
+const JuceVelmoraLib::AttributeTable<Outline>& OutlineRows(OutlineKind inKind)
+{
+    static const JuceVelmoraLib::AttributeTable<Outline> centre =
+        MakeOutlineRows("center-outline", OutlineKind::Centre);
+    static const JuceVelmoraLib::AttributeTable<Outline> outer =
+        MakeOutlineRows("center-outer-outline", OutlineKind::Outer);
+    static const JuceVelmoraLib::AttributeTable<Outline> extra =
+        MakeOutlineRows("center-extra-outline", OutlineKind::Extra);
+    return inKind == OutlineKind::Centre ? centre : inKind == OutlineKind::Outer ? outer : extra;
+}
+
+} // namespace
+
+const JuceVelmoraLib::AttributeTable<SoftKnob>& SoftKnob::Rows()
+{
+    using K = SoftKnob;
+    using JuceVelmoraLib::AttributeParse;
+    using Rows = JuceVelmoraLib::AttributeRowFlags;
+    constexpr Rows kKeep = Rows::KeepWhenAbsent;
+    constexpr Rows kXml = Rows::XmlOnly;
+    // Read after the table: their defaults are other attributes' values, or they name the element.
+    constexpr Rows kMap = Rows::MapOnly;
+    const juce::Colour unset(kUnset);
+    const JuceVelmoraLib::AttributeTextParser<CenterLayerPosition> layer{
+        [](const std::string& inText, const std::string& inContext, std::string_view)
+        { return ParseCenterLayerPosition(inText, inContext); }};
+    const JuceVelmoraLib::AttributeTextParser<RingShadowPosition> ringShadow{
+        [](const std::string& inText, const std::string& inContext, std::string_view)
+        { return ParseRingShadowPosition(inText, inContext); }};
+    static const JuceVelmoraLib::AttributeTable<K> table{
+        {"angle", &K::mAngle, AttributeParse::Number, 2.670354f, kKeep},
+        {"radius", &K::mRadius, AttributeParse::Number, 1.0f, kKeep},
+        {"ring-thickness", &K::mRingThickness, AttributeParse::Number, 0.4f, kKeep},
+        {"ring-gradient-fit", &K::mRingGradientFit, AttributeParse::Flag, true, kKeep | kXml},
+        {"ring-rounded-corners", &K::mRingRoundedCorners, AttributeParse::Flag, false},
+        {"ring-discrete", &K::mRingDiscrete, AttributeParse::Flag, false},
+        {"ring-discrete-nb-values", &K::mRingDiscreteValueCount, AttributeParse::Number, 0, kKeep},
+        {"ring-discrete-values-radius", &K::mRingDiscreteDotSize, AttributeParse::Number, 10.0f, kKeep},
+        {"ring-outline-thickness", &K::mRingOutlineThickness, AttributeParse::Number, 0.0f, kKeep},
+        {"ring-outline-3D", &K::mRingOutline3D, AttributeParse::Flag, false},
+        {"ring-outline-color", &K::mRingOutlineColour, AttributeParse::Colour, juce::Colour(0xFF808080u), kKeep},
+        {"ring-hover-color", &K::mRingHoverColour, AttributeParse::Colour, unset, kKeep | kXml},
+        {"inner-ring-thickness", &K::mInnerRingThickness, AttributeParse::Number, 0.133f, kKeep},
+        {"bipolar", &K::mBipolar, AttributeParse::Flag, false},
+        {"reverse-ring-drawing", &K::mReverseRingDrawing, AttributeParse::Flag, false, kKeep | kXml},
+        {"show-span-outline", &K::mShowSpanOutline, AttributeParse::Flag, false},
+        {"span-glow", &K::mSpanGlow, AttributeParse::Number, 0.0f},
+        {"span-hover-glow", &K::mSpanHoverGlow, AttributeParse::Number, 0.0f, kMap},
+        {"value-marker-width", &K::mValueMarkerWidth, AttributeParse::Number, 0.03f, kKeep},
+        {"value-marker-rounded", &K::mValueMarkerRounded, AttributeParse::Flag, false, kKeep},
+        {"background-value-span-min", &K::mBackgroundSpanMin, AttributeParse::Number, 0.0f, kKeep | kXml},
+        {"background-value-span-max", &K::mBackgroundSpanMax, AttributeParse::Number, 1.0f, kKeep | kXml},
+        // The map's centre colours update the split; see GetAttributesMap.
+        {"center-color", &K::mCenterColour, AttributeParse::Colour, unset, kKeep | kXml},
+        {"center-gradient", &K::mCenterGradientOn, AttributeParse::Flag, false},
+        {"center-hover-color", &K::mCenterHoverColour, AttributeParse::Colour, unset, kKeep | kXml},
+        {"center-value-color", &K::mCenterValueColour, AttributeParse::Colour, unset, kKeep | kXml},
+        {"center-value-min-color", &K::mCenterValueMinColour, AttributeParse::Colour, unset, kMap},
+        {"center-value-max-color", &K::mCenterValueMaxColour, AttributeParse::Colour, unset, kMap},
+        {"center-value-thickness", &K::mCenterValueThickness, AttributeParse::Number, 0.2f, kKeep},
+        {"center-value-width", &K::mCenterValueWidth, AttributeParse::Number, 0.6f, kKeep},
+        {"center-value-start", &K::mCenterValueStart, AttributeParse::Number, 0.0f, kKeep},
+        {"center-text-display", &K::mCenterTextDisplay, AttributeParse::Flag, false, kKeep},
+        {"center-text-display-value", &K::mCenterTextShowsValue, AttributeParse::Flag, false, kKeep},
+        {"center-text-value-unit-display", &K::mCenterTextValueUnitDisplay, AttributeParse::Flag, false, kKeep},
+        {"center-text-value-display-mapping", &K::mCenterTextUsesMapping, AttributeParse::Flag, true, kKeep},
+        {"center-text-auto-rotate", &K::mCenterTextAutoRotate, AttributeParse::Flag, false, kKeep},
+        {"center-text-size", &K::mCenterTextSize, AttributeParse::Number, 20.0f, kKeep},
+        {"center-text-color", &K::mCenterTextColour, AttributeParse::Colour, juce::Colour(0xFFFFFFFFu), kKeep},
+        {"center-text-font", &K::mCenterTextFontName, AttributeParse::Text, "Velmora.ttf", kXml},
+        {"center-text", &K::mCenterText, AttributeParse::Text, ""},
+        {"center-value-display-as-icon", &K::mCenterValueAsIcon, AttributeParse::Flag, false},
+        {"center-value-icon-color", &K::mIconColour, AttributeParse::Colour, unset, kKeep},
+        {"center-value-icon-text", &K::mIconText, AttributeParse::Text, "\xEE\xA4\x93"},
+        {"center-value-icon-size", &K::mIconSize, AttributeParse::Number, 20.0f, kKeep | kXml},
+        {"center-value-icon-position", &K::mIconPosition, AttributeParse::Number, 1.0f, kKeep},
+        {"hittest-radius", &K::mHitTestRadius, AttributeParse::Number, 0.0f, kKeep | kXml},
+        {"rounded-center-value", &K::mRoundedCenterValue, AttributeParse::Flag, false, kKeep},
+        {"center-size", &K::mCenterSize, AttributeParse::Number, 0.0f},
+        {"center-shadow", &K::mCenterShadow, AttributeParse::Flag, false},
+        {"center-hover-shadow", &K::mCenterHoverShadow, AttributeParse::Flag, false, kMap},
+        {"center-shadow-position", &K::mCenterShadowPosition, layer, CenterLayerPosition::UnderEverything, kMap},
+        {"center-position", &K::mCenterPosition, layer, CenterLayerPosition::OverOutlinesRing, kMap},
+        {"shadow-color", &K::mShadowColour, AttributeParse::Colour, juce::Colour(0x90000000u), kKeep},
+        {"shadow-offset-x-factor", &K::mShadowOffsetXFactor, AttributeParse::Number, 4.0f, kKeep},
+        {"shadow-offset-y-factor", &K::mShadowOffsetYFactor, AttributeParse::Number, 4.0f, kKeep},
+        {"center-shadow-size", &K::mCenterShadowSize, AttributeParse::Number, 0.0f, kKeep | kXml},
+        {"shadow-hover-color", &K::mShadowHoverColour, AttributeParse::Colour, juce::Colour(0x90000000u), kMap},
+        {"border-hover-color", &K::mBorderHoverColour, AttributeParse::Colour, unset, kKeep},
+        {"hover-color-on-ring", &K::mHoverColourOnRing, AttributeParse::Flag, true, kKeep},
+        {"max-angle-color", &K::mMaxAngleColour, AttributeParse::Colour, unset, kKeep},
+        {"bipolar-side-opacity", &K::mBipolarSideOpacity, AttributeParse::Number, 1.0f, kKeep},
+        {"features-intercept-center", &K::mFeaturesInterceptCenter, AttributeParse::Flag, false, kXml},
+        {"ring-inner-shadow-position", &K::mRingInnerShadowPosition, ringShadow, RingShadowPosition::All, kMap},
+        {"ring-drop-shadow-position", &K::mRingDropShadowPosition, ringShadow, RingShadowPosition::All, kMap},
+    };
+    return table;
+}
+
 void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     const auto* style = read.GetStyle();
-    const std::string element = ElementName(inNode);
-    const auto number = [&](std::string_view inName, float inDefault) { return read.Number(inName, inDefault); };
-    const auto flag = [&](std::string_view inName, bool inDefault) { return read.Flag(inName, inDefault); };
-    const auto colour = [&](std::string_view inName, juce::Colour inDefault)
-    { return read.Colour(inName).value_or(inDefault); };
-    const auto text = [&](std::string_view inName, std::string_view inDefault)
-    { return XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, inDefault); };
+    // Messages name the element by its own name, empty when it has none.
+    const std::string element = JuceVelmoraLib::AttributeReader(&inNode, ioShared, false).Raw("name");
     const auto fail = [&](const std::string& inPieces) { VELMORA_THROW_FILE(element + inPieces); };
 
-    mAngle = number("angle", mAngle);
-    mLeftAngle = number("left-angle", mAngle);
-    mRadius = number("radius", mRadius);
-    mHoverRadius = number("hover-radius", mRadius);
-    mRingThickness = number("ring-thickness", mRingThickness);
+    Rows().Read(read, *this);
+    mLeftAngle = read.Number("left-angle", mAngle);
+    mHoverRadius = read.Number("hover-radius", mRadius);
     mRingGradient.InitFromXML(&inNode, style, ioShared, element, "ring-");
-    mRingGradientFit = flag("ring-gradient-fit", mRingGradientFit);
-    mRingRoundedCorners = flag("ring-rounded-corners", false);
-    mRingDiscrete = flag("ring-discrete", false);
-    mRingDiscreteValueCount = read.Integer("ring-discrete-nb-values", mRingDiscreteValueCount);
-    mRingDiscreteDotSize = number("ring-discrete-values-radius", mRingDiscreteDotSize);
-    mRingOutlineThickness = number("ring-outline-thickness", mRingOutlineThickness);
-    mRingOutline3D = flag("ring-outline-3D", false);
-    mRingOutlineColour = colour("ring-outline-color", mRingOutlineColour);
-    mRingHoverColour = colour("ring-hover-color", mRingHoverColour);
-    mHoverRingThickness = number("hover-ring-thickness", mRingThickness);
-    mInnerRingThickness = number("inner-ring-thickness", mInnerRingThickness);
-    mBipolar = flag("bipolar", false);
-    mReverseRingDrawing = flag("reverse-ring-drawing", mReverseRingDrawing);
+    mHoverRingThickness = read.Number("hover-ring-thickness", mRingThickness);
     if (mBipolar && mReverseRingDrawing)
         fail(": bipolar and reverse-ring-drawing can't be used at the same time.");
-    mShowSpanOutline = flag("show-span-outline", false);
-    mSpanGlow = number("span-glow", 0.0f);
-    mSpanHoverGlow = number("span-hover-glow", mSpanGlow);
-    mValueMarkerWidth = number("value-marker-width", mValueMarkerWidth);
-    mValueMarkerRounded = flag("value-marker-rounded", mValueMarkerRounded);
-    mBackgroundSpanMin = number("background-value-span-min", mBackgroundSpanMin);
+    mSpanHoverGlow = read.Number("span-hover-glow", mSpanGlow);
     if (!(mBackgroundSpanMin >= 0.0f && mBackgroundSpanMin < 1.0f))
         fail(": value of background-value-span-min should be in [0;1[");
-    mBackgroundSpanMax = number("background-value-span-max", mBackgroundSpanMax);
     if (!(mBackgroundSpanMax > 0.0f && mBackgroundSpanMax <= 1.0f))
         fail(": value of background-value-span-max should be in ]0;1]");
     if (mRingOutline3D && (mBackgroundSpanMin != 0.0f || mBackgroundSpanMax != 1.0f))
@@ -101,37 +200,13 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     if (!(mBackgroundSpanMin < mBackgroundSpanMax))
         fail(": value of background-value-span-min should be strictly less than value of background-value-span-max");
 
-    mCenterColour = colour("center-color", mCenterColour);
-    mCenterGradientOn = flag("center-gradient", false);
     mCenterGradient.InitFromXML(&inNode, style, ioShared, element, "center-");
-    mCenterHoverColour = colour("center-hover-color", mCenterHoverColour);
     if (!IsSet(mCenterHoverColour))
         mCenterHoverColour = mCenterColour;
-    mCenterValueColour = colour("center-value-color", mCenterValueColour);
-    mCenterValueMinColour = colour("center-value-min-color", mCenterValueColour);
-    mCenterValueMaxColour = colour("center-value-max-color", mCenterValueColour);
-    mCenterValueThickness = number("center-value-thickness", mCenterValueThickness);
-    mCenterValueWidth = number("center-value-width", mCenterValueWidth);
-    mCenterValueStart = number("center-value-start", mCenterValueStart);
-    mCenterTextDisplay = flag("center-text-display", mCenterTextDisplay);
-    mCenterTextShowsValue = flag("center-text-display-value", mCenterTextShowsValue);
-    mCenterTextValueUnitDisplay = flag("center-text-value-unit-display", mCenterTextValueUnitDisplay);
-    mCenterTextUsesMapping = flag("center-text-value-display-mapping", mCenterTextUsesMapping);
-    mCenterTextAutoRotate = flag("center-text-auto-rotate", mCenterTextAutoRotate);
-    mCenterTextSize = number("center-text-size", mCenterTextSize);
-    mCenterTextColour = colour("center-text-color", mCenterTextColour);
-    mCenterTextFontName = text("center-text-font", "Velmora.ttf");
-    mCenterText = text("center-text", "");
-    mCenterValueAsIcon = flag("center-value-display-as-icon", false);
-    mIconColour = colour("center-value-icon-color", mIconColour);
+    mCenterValueMinColour = read.Colour("center-value-min-color", mCenterValueColour);
+    mCenterValueMaxColour = read.Colour("center-value-max-color", mCenterValueColour);
     mIconFontName = "Velmora.ttf";
-    mIconText = text("center-value-icon-text", "\xEE\xA4\x93");
-    mIconSize = number("center-value-icon-size", mIconSize);
-    mIconPosition = number("center-value-icon-position", mIconPosition);
-    mHitTestRadius = number("hittest-radius", mHitTestRadius);
-    mRoundedCenterValue = flag("rounded-center-value", mRoundedCenterValue);
-    mCenterSize = number("center-size", 0.0f);
-    mHoverCenterSize = number("hover-center-size", mCenterSize);
+    mHoverCenterSize = read.Number("hover-center-size", mCenterSize);
     UpdateCenterColoursSet();
     // A knob that states neither size gets a ring 0.4 wide and a centre of 0.54.
     const auto pairSizes = [](float& ioRing, float& ioCenter)
@@ -148,65 +223,29 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     pairSizes(mRingThickness, mCenterSize);
     pairSizes(mHoverRingThickness, mHoverCenterSize);
 
-    const auto readOutline = [&](Outline& ioOutline, const std::string& inName, bool inGradientDefault,
-                                 bool inHoverFollows, const Outline* inExtraStartFrom)
-    {
-        ioOutline.mWidth = number(inName, ioOutline.mWidth);
-        if (inHoverFollows)
-        {
-            ioOutline.mContrast = number(inName + "-contrast", ioOutline.mContrast);
-            ioOutline.mGradient = flag(inName + "-gradient", inGradientDefault);
-            ioOutline.mGradientFollowsValue = flag(inName + "-gradient-follow-value", false);
-            ioOutline.mGradientSize = number(inName + "-gradient-size", ioOutline.mGradientSize);
-            ioOutline.mGradientAngle = number(inName + "-gradient-angle", ioOutline.mGradientAngle);
-            ioOutline.mGradientStart = colour(inName + "-gradient-start-color", ioOutline.mGradientStart);
-            ioOutline.mGradientEnd = colour(inName + "-gradient-end-color", ioOutline.mGradientEnd);
-            ioOutline.mColour = colour(inName + "-color", ioOutline.mColour);
-            ioOutline.mHoverColour = colour(inName + "-hover-color", ioOutline.mColour);
-            return;
-        }
-        ioOutline.mColour = colour(inName + "-color", ioOutline.mColour);
-        ioOutline.mHoverColour = colour(inName + "-hover-color", ioOutline.mHoverColour);
-        ioOutline.mContrast = number(inName + "-contrast", ioOutline.mContrast);
-        ioOutline.mGradient = flag(inName + "-gradient", inGradientDefault);
-        ioOutline.mGradientFollowsValue = flag(inName + "-gradient-follow-value", false);
-        ioOutline.mGradientSize = number(inName + "-gradient-size", ioOutline.mGradientSize);
-        ioOutline.mGradientAngle = number(inName + "-gradient-angle", ioOutline.mGradientAngle);
-        // The extra ring's start colour falls back to the outer ring's, not to its own.
-        ioOutline.mGradientStart =
-            colour(inName + "-gradient-start-color",
-                   inExtraStartFrom != nullptr ? inExtraStartFrom->mGradientStart : ioOutline.mGradientStart);
-        ioOutline.mGradientEnd = colour(inName + "-gradient-end-color", ioOutline.mGradientEnd);
-    };
-    readOutline(mCenterOutline, "center-outline", true, true, nullptr);
-    readOutline(mOuterOutline, "center-outer-outline", false, false, nullptr);
-    readOutline(mExtraOutline, "center-extra-outline", false, false, &mOuterOutline);
+    OutlineRows(OutlineKind::Centre).Read(read, mCenterOutline);
+    mCenterOutline.mHoverColour = read.Colour("center-outline-hover-color", mCenterOutline.mColour);
+    OutlineRows(OutlineKind::Outer).Read(read, mOuterOutline);
+    OutlineRows(OutlineKind::Extra).Read(read, mExtraOutline);
+    mExtraOutline.mGradientStart =
+        read.Colour("center-extra-outline-gradient-start-color", mOuterOutline.mGradientStart);
 
-    mCenterShadow = flag("center-shadow", false);
-    mCenterHoverShadow = flag("center-hover-shadow", mCenterShadow);
-    mCenterShadowPosition = ParseCenterLayerPosition(text("center-shadow-position", "under-everything"), element);
-    mCenterPosition = ParseCenterLayerPosition(text("center-position", "over-outlines-ring"), element);
-    mShadowColour = colour("shadow-color", mShadowColour);
-    mShadowOffsetXFactor = number("shadow-offset-x-factor", mShadowOffsetXFactor);
-    mShadowOffsetYFactor = number("shadow-offset-y-factor", mShadowOffsetYFactor);
-    mCenterShadowSize = number("center-shadow-size", mCenterShadowSize);
-    mShadowHoverColour = colour("shadow-hover-color", mShadowColour);
-    mBorderHoverColour = colour("border-hover-color", mBorderHoverColour);
-    mHoverColourOnRing = flag("hover-color-on-ring", mHoverColourOnRing);
-    mMaxAngleColour = colour("max-angle-color", mMaxAngleColour);
-    mBipolarSideOpacity = number("bipolar-side-opacity", mBipolarSideOpacity);
-    if (flag("center-noise", false))
+    mCenterHoverShadow = read.Flag("center-hover-shadow", mCenterShadow);
+    mCenterShadowPosition = ParseCenterLayerPosition(read.Text("center-shadow-position", "under-everything"), element);
+    mCenterPosition = ParseCenterLayerPosition(read.Text("center-position", "over-outlines-ring"), element);
+    mShadowHoverColour = read.Colour("shadow-hover-color", mShadowColour);
+    if (read.Flag("center-noise", false))
     {
         mCenterNoise = true;
-        const auto* texture = XMLUtils::GetAttribute("center-noise-texture", &inNode, style);
+        const auto* texture = read.Find("center-noise-texture");
         xml_tools::CheckRequiredAttribute(texture, VELMORA_FILE, __LINE__, "center-noise-texture", element);
+        // The base constants only.
         SetImageAttribute("center-noise-texture",
                           ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*texture)), false);
-        mCenterNoiseAlpha = number("center-noise-alpha", 1.0f);
+        mCenterNoiseAlpha = read.Number("center-noise-alpha", 1.0f);
     }
-    mFeaturesInterceptCenter = flag("features-intercept-center", false);
-    mRingInnerShadowPosition = ParseRingShadowPosition(text("ring-inner-shadow-position", "all"), element);
-    mRingDropShadowPosition = ParseRingShadowPosition(text("ring-drop-shadow-position", "all"), element);
+    mRingInnerShadowPosition = ParseRingShadowPosition(read.Text("ring-inner-shadow-position", "all"), element);
+    mRingDropShadowPosition = ParseRingShadowPosition(read.Text("ring-drop-shadow-position", "all"), element);
     JuceVelmoraLib::ShadowEffect::InitFromXML(mRingInnerShadow, &inNode, style, ioShared, "ring-inner-");
     JuceVelmoraLib::ShadowEffect::InitFromXML(mRingDropShadow, &inNode, style, ioShared, "ring-drop-");
     JuceVelmoraLib::ShadowEffect::InitFromXML(mCenterValueDropShadow, &inNode, style, ioShared, "center-value-drop-");
@@ -402,58 +441,7 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
         using JuceVelmoraLib::AttributeValue;
         AttributesMap map("softknob", this->ISlider::GetAttributesMap());
         const juce::Colour unset(kUnset);
-        for (const auto& [name, member, value] : std::initializer_list<std::tuple<const char*, float K::*, float>>{
-                 {"angle", &K::mAngle, 2.670354f},
-                 {"radius", &K::mRadius, 1.0f},
-                 {"ring-thickness", &K::mRingThickness, 0.4f},
-                 {"ring-discrete-values-radius", &K::mRingDiscreteDotSize, 10.0f},
-                 {"ring-outline-thickness", &K::mRingOutlineThickness, 0.0f},
-                 {"inner-ring-thickness", &K::mInnerRingThickness, 0.133f},
-                 {"span-glow", &K::mSpanGlow, 0.0f},
-                 {"span-hover-glow", &K::mSpanHoverGlow, 0.0f},
-                 {"value-marker-width", &K::mValueMarkerWidth, 0.03f},
-                 {"center-size", &K::mCenterSize, 0.0f},
-                 {"center-value-thickness", &K::mCenterValueThickness, 0.2f},
-                 {"center-value-width", &K::mCenterValueWidth, 0.6f},
-                 {"center-value-start", &K::mCenterValueStart, 0.0f},
-                 {"center-value-icon-position", &K::mIconPosition, 1.0f},
-                 {"center-text-size", &K::mCenterTextSize, 20.0f},
-                 {"bipolar-side-opacity", &K::mBipolarSideOpacity, 1.0f},
-                 {"shadow-offset-x-factor", &K::mShadowOffsetXFactor, 4.0f},
-                 {"shadow-offset-y-factor", &K::mShadowOffsetYFactor, 4.0f}})
-            map.DefReadWrite<K, float>(name, member, value);
-        map.DefReadWrite<K, int32_t>("ring-discrete-nb-values", &K::mRingDiscreteValueCount, 0);
-        for (const auto& [name, member, value] : std::initializer_list<std::tuple<const char*, bool K::*, bool>>{
-                 {"ring-rounded-corners", &K::mRingRoundedCorners, false},
-                 {"ring-discrete", &K::mRingDiscrete, false},
-                 {"ring-outline-3D", &K::mRingOutline3D, false},
-                 {"show-span-outline", &K::mShowSpanOutline, false},
-                 {"value-marker-rounded", &K::mValueMarkerRounded, false},
-                 {"bipolar", &K::mBipolar, false},
-                 {"center-gradient", &K::mCenterGradientOn, false},
-                 {"center-value-display-as-icon", &K::mCenterValueAsIcon, false},
-                 {"center-text-display", &K::mCenterTextDisplay, false},
-                 {"center-text-display-value", &K::mCenterTextShowsValue, false},
-                 {"center-text-value-unit-display", &K::mCenterTextValueUnitDisplay, false},
-                 {"center-text-auto-rotate", &K::mCenterTextAutoRotate, false},
-                 {"rounded-center-value", &K::mRoundedCenterValue, false},
-                 {"center-shadow", &K::mCenterShadow, false},
-                 {"center-hover-shadow", &K::mCenterHoverShadow, false},
-                 {"center-text-value-display-mapping", &K::mCenterTextUsesMapping, true},
-                 {"hover-color-on-ring", &K::mHoverColourOnRing, true}})
-            map.DefReadWrite<K, bool>(name, member, value);
-        for (const auto& [name, member, value] :
-             std::initializer_list<std::tuple<const char*, juce::Colour K::*, juce::Colour>>{
-                 {"ring-outline-color", &K::mRingOutlineColour, juce::Colour(0xFF808080u)},
-                 {"center-text-color", &K::mCenterTextColour, juce::Colour(0xFFFFFFFFu)},
-                 {"shadow-color", &K::mShadowColour, juce::Colour(0x90000000u)},
-                 {"shadow-hover-color", &K::mShadowHoverColour, juce::Colour(0x90000000u)},
-                 {"center-value-min-color", &K::mCenterValueMinColour, unset},
-                 {"center-value-max-color", &K::mCenterValueMaxColour, unset},
-                 {"center-value-icon-color", &K::mIconColour, unset},
-                 {"border-hover-color", &K::mBorderHoverColour, unset},
-                 {"max-angle-color", &K::mMaxAngleColour, unset}})
-            map.DefReadWrite<K, juce::Colour>(name, member, value);
+        Rows().EnterInto(map);
         // The three centre colours decide whether the knob is split.
         for (const auto& [name, member] : std::initializer_list<std::pair<const char*, juce::Colour K::*>>{
                  {"center-color", &K::mCenterColour},
@@ -470,58 +458,10 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
                     knob.UpdateCenterColoursSet();
                     knob.repaint();
                 });
-        // The outline rings' fields.
-        for (const auto& [prefix, outline] :
-             std::initializer_list<std::pair<std::string, Outline K::*>>{{"center-outline", &K::mCenterOutline},
-                                                                         {"center-outer-outline", &K::mOuterOutline},
-                                                                         {"center-extra-outline", &K::mExtraOutline}})
-        {
-            const auto field =
-                [&map, outline = outline](const std::string& inName, auto Outline::*inField, auto inDefault)
-            {
-                using T = std::remove_cvref_t<decltype(std::declval<Outline>().*inField)>;
-                map.Def(
-                    inName, JuceVelmoraLib::AttributeTypeOf<T>(), AttributeValue(T(inDefault)),
-                    [outline, inField](const JuceVelmoraLib::AttributesHolder& inHolder)
-                    { return AttributeValue((AttributesMap::Cast<K>(inHolder).*outline).*inField); },
-                    [outline, inField](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
-                    {
-                        auto& knob = AttributesMap::Cast<K>(ioHolder);
-                        (knob.*outline).*inField = JuceVelmoraLib::AttributeCast<T>(inValue);
-                        knob.repaint();
-                    });
-            };
-            const bool isCentre = outline == &K::mCenterOutline;
-            field(prefix, &Outline::mWidth, 0.0f);
-            field(prefix + "-contrast", &Outline::mContrast, 0.1f);
-            field(prefix + "-gradient-size", &Outline::mGradientSize, 1.0f);
-            field(prefix + "-gradient-angle", &Outline::mGradientAngle, 0.0f);
-            field(prefix + "-gradient", &Outline::mGradient, isCentre);
-            field(prefix + "-gradient-follow-value", &Outline::mGradientFollowsValue, false);
-            field(prefix + "-gradient-start-color", &Outline::mGradientStart, unset);
-            field(prefix + "-gradient-end-color", &Outline::mGradientEnd, unset);
-            field(prefix + "-color", &Outline::mColour, unset);
-            field(prefix + "-hover-color", &Outline::mHoverColour, unset);
-        }
-        map.DefReadWrite<K, CenterLayerPosition>("center-shadow-position", &K::mCenterShadowPosition,
-                                                 CenterLayerPosition::UnderEverything,
-                                                 [](const std::string& inText, const std::string& inContext) {
-                                                     return AttributeValue(ParseCenterLayerPosition(inText, inContext));
-                                                 })
-            .DefReadWrite<K, CenterLayerPosition>(
-                "center-position", &K::mCenterPosition, CenterLayerPosition::OverOutlinesRing,
-                [](const std::string& inText, const std::string& inContext)
-                { return AttributeValue(ParseCenterLayerPosition(inText, inContext)); });
-        for (const auto& [name, member] : std::initializer_list<std::pair<const char*, RingShadowPosition K::*>>{
-                 {"ring-inner-shadow-position", &K::mRingInnerShadowPosition},
-                 {"ring-drop-shadow-position", &K::mRingDropShadowPosition}})
-            map.DefReadWrite<K, RingShadowPosition>(
-                name, member, RingShadowPosition::All,
-                [](const std::string& inText, const std::string& inContext)
-                { return AttributeValue(ParseRingShadowPosition(inText, inContext)); });
+        OutlineRows(OutlineKind::Centre).EnterInto(map, &K::mCenterOutline);
+        OutlineRows(OutlineKind::Outer).EnterInto(map, &K::mOuterOutline);
+        OutlineRows(OutlineKind::Extra).EnterInto(map, &K::mExtraOutline);
         JuceVelmoraLib::Gradient::AddAttributesToMap<K>(map, &K::RingGradient, &K::RingGradientRead, "ring-");
-        map.DefReadWrite<K, std::string>("center-value-icon-text", &K::mIconText, std::string("\xEE\xA4\x93"))
-            .DefReadWrite<K, std::string>("center-text", &K::mCenterText, std::string());
         return map;
     }();
     return sMap;

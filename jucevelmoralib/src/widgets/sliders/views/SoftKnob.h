@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace Velmora::JuceVelmoraLib {
+template <class Record> class AttributeTable;
+}
+
 namespace Velmora::DeclarativeUI {
 
 // The rotary knob: a ring with the value span, a centre disc with up to three outline rings, a
@@ -244,6 +248,8 @@ public:
     const JuceVelmoraLib::Gradient& RingGradientRead() const { return mRingGradient; }
 
 protected:
+    // The knob's plain attributes, for the XML build and the map.
+    static const JuceVelmoraLib::AttributeTable<SoftKnob>& Rows();
     static Outline CentreOutline()
     {
         Outline outline;

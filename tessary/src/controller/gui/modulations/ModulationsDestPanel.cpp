@@ -61,6 +61,12 @@ Widget* FindRowChild(DeclarativeUI::SmartComponent& ioPanel, const std::string& 
 
 } // namespace
 
+constinit const DeclarativeUI::SlotRow<ModulationsDestPanel> ModulationsDestPanel::kSlots[] = {
+    {"ReloadFromDestIdx", &ModulationsDestPanel::ReloadFromDestIdxSlot},
+    {"MIDILearn_ModeChange", &ModulationsDestPanel::MidiLearnModeChange},
+    {"Parameter_NotifyIdx", &ModulationsDestPanel::NotifyParamIdx},
+};
+
 ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModulationsCache* inCache,
                                            int32_t inRowCount)
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mCache(inCache), mRowCount(inRowCount)
@@ -85,22 +91,7 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
     };
     RegisterSlot<void(int)>("OneDestinationChanged", e_void_int, reloadSelected);
     RegisterSlot<void(int)>("OneSourceChanged", e_void_int, reloadSelected);
-    RegisterSlot<void(int)>("ReloadFromDestIdx", e_void_int,
-                            [this](int inDestination)
-                            {
-                                ReloadFromDestIdx(inDestination);
-                                UpdateDestinationSignals();
-                            });
-    RegisterSlot<void(int)>("MIDILearn_ModeChange", e_void_int,
-                            [this](int inOn)
-                            {
-                                if (inOn == 0)
-                                    ReloadFromDestIdx(mSelectedDestination);
-                                else
-                                    ShowEveryRow();
-                            });
-    RegisterSlot<void(int, int)>("Parameter_NotifyIdx", DeclarativeUI::e_void_int_int,
-                                 [this](int inIndex, int inActive) { SelectMatrix(inIndex, inActive); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
 
     for (auto& entry : mCache->GetEntries())
         for (const auto& [name, line] : {std::pair{"OneDestinationChanged", kDestinationSignalLine},
@@ -116,6 +107,27 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
         auto& signal = *mDestinationSignals.emplace_back(std::make_unique<boost::signals2::signal<void(int)>>());
         RegisterSignal<void(int)>("IsModulationOnDestination_" + std::to_string(k), e_void_int, &signal);
     }
+}
+
+// ---- Slots ----
+
+void ModulationsDestPanel::ReloadFromDestIdxSlot(int inDestination)
+{
+    ReloadFromDestIdx(inDestination);
+    UpdateDestinationSignals();
+}
+
+void ModulationsDestPanel::MidiLearnModeChange(int inOn)
+{
+    if (inOn == 0)
+        ReloadFromDestIdx(mSelectedDestination);
+    else
+        ShowEveryRow();
+}
+
+void ModulationsDestPanel::NotifyParamIdx(int inIndex, int inActive)
+{
+    SelectMatrix(inIndex, inActive);
 }
 
 ModulationsDestPanel::~ModulationsDestPanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 #include "jucevelmoralib/src/declarative/SmartComponent.h"
 
 #include <boost/signals2/signal.hpp>
@@ -55,6 +56,13 @@ public:
     size_t GetDestinationSignalCount() const noexcept { return mDestinationSignals.size(); }
 
 private:
+    // Slots.
+    void ReloadFromDestIdxSlot(int inDestination);
+    void MidiLearnModeChange(int inOn);
+    void NotifyParamIdx(int inIndex, int inActive);
+
+    static const DeclarativeUI::SlotRow<ModulationsDestPanel> kSlots[];
+
     void SelectMatrix(int inIndex, int inActive);
     void ShowEveryRow();
     void FreeRowsShowing(int32_t inSlot);

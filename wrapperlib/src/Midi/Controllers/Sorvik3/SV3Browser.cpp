@@ -14,6 +14,16 @@ using DeclarativeUI::e_void_int_int;
 using DeclarativeUI::e_void_void;
 using namespace SV3;
 
+constinit const DeclarativeUI::SlotRow<SV3Browser> SV3Browser::kSlots[] = {
+    {"SetKeyboardSettingsSlot", &SV3Browser::SetKeyboardSettingsSlot},
+    {"SetEditPresetControl", &SV3Browser::SetEditPresetControl},
+    {"SetCurrentFilterCategory", &SV3Browser::SetCurrentFilterCategory},
+    {"SplitShortcutPressed", &SV3Browser::SplitShortcutPressed},
+    {"PartShortcutPressed", &SV3Browser::PartShortcutPressed},
+    {"EnterEditPresetState", &SV3Browser::EnterEditPresetState},
+    {"EnterKeyboardSettingsState", &SV3Browser::EnterKeyboardSettingsState},
+};
+
 SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
     : MidiControllerBrowser(inTitle, ioManager),
       mStateColour(kWhite),
@@ -21,39 +31,52 @@ SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
       mEditPresetColour(kPart1Colour),
       mLastGlobalColour(kNoPartColour)
 {
-    RegisterSlot<void(int)>("SetKeyboardSettingsSlot", e_void_int,
-                            [this](int inSlot)
-                            {
-                                mKeyboardSettingsColour =
-                                    IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
-                                UpdateGlobalColor();
-                            });
-    RegisterSlot<void(int)>(
-        "SetEditPresetControl", e_void_int,
-        [this](int inControl)
-        {
-            mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
-            UpdateGlobalColor();
-        });
-    RegisterSlot<void(int)>("SetCurrentFilterCategory", e_void_int,
-                            [this](int inCategory)
-                            {
-                                if (inCategory < 0 || inCategory > 5)
-                                {
-                                    VLOG("controllers", CLog::kError,
-                                         "[SV3Browser] Trying to set a filter category that does not exists. ",
-                                         inCategory);
-                                    return;
-                                }
-                                mCurrentFilterCategory = inCategory;
-                            });
-    RegisterSlot<void(int)>("SplitShortcutPressed", e_void_int,
-                            [this](int inValue) { mManager.SetSplitPointMode(inValue > 0); });
-    RegisterSlot<void(int, int)>("PartShortcutPressed", e_void_int_int,
-                                 [this](int inPart, int inValue)
-                                 { mManager.SetControlPartShortcuts(inPart, inValue > 0); });
-    RegisterSlot<void()>("EnterEditPresetState", e_void_void, [this] { EnterEditingPreset(); });
-    RegisterSlot<void()>("EnterKeyboardSettingsState", e_void_void, [this] { EnterKeyboardSettings(); });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SV3Browser::SetKeyboardSettingsSlot(int inSlot)
+{
+    mKeyboardSettingsColour = IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+    UpdateGlobalColor();
+}
+
+void SV3Browser::SetEditPresetControl(int inControl)
+{
+    mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
+    UpdateGlobalColor();
+}
+
+void SV3Browser::SetCurrentFilterCategory(int inCategory)
+{
+    if (inCategory < 0 || inCategory > 5)
+    {
+        VLOG("controllers", CLog::kError, "[SV3Browser] Trying to set a filter category that does not exists. ",
+             inCategory);
+        return;
+    }
+    mCurrentFilterCategory = inCategory;
+}
+
+void SV3Browser::SplitShortcutPressed(int inValue)
+{
+    mManager.SetSplitPointMode(inValue > 0);
+}
+
+void SV3Browser::PartShortcutPressed(int inPart, int inValue)
+{
+    mManager.SetControlPartShortcuts(inPart, inValue > 0);
+}
+
+void SV3Browser::EnterEditPresetState()
+{
+    EnterEditingPreset();
+}
+
+void SV3Browser::EnterKeyboardSettingsState()
+{
+    EnterKeyboardSettings();
 }
 
 SV3Browser::~SV3Browser() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <string>
 
@@ -52,6 +53,17 @@ public:
     const std::string& GetSavedPresetPath() const noexcept { return mSavedPresetPath; }
 
 private:
+    // Slots.
+    void SetKeyboardSettingsSlot(int inSlot);
+    void SetEditPresetControl(int inControl);
+    void SetCurrentFilterCategory(int inCategory);
+    void SplitShortcutPressed(int inValue);
+    void PartShortcutPressed(int inPart, int inValue);
+    void EnterEditPresetState();
+    void EnterKeyboardSettingsState();
+
+    static const DeclarativeUI::SlotRow<SV3Browser> kSlots[];
+
     void SwitchTo(int inState);
     int HotswappedSlot() const;
 

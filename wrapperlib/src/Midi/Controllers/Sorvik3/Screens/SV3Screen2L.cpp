@@ -213,44 +213,50 @@ bool SV3BrowsePresetsScreen::HandleControllerEvent(const ControllerEvent& inEven
 
 //--- SV3ParamControlScreen
 
+constinit const DeclarativeUI::SlotRow<SV3ParamControlScreen> SV3ParamControlScreen::kSlots[] = {
+    {"SetActiveControl", &SV3ParamControlScreen::SetActiveControlSlot},
+    {"SetControlActiveParam", &SV3ParamControlScreen::SetControlActiveParam},
+    {"SetParamValue", &SV3ParamControlScreen::SetParamValue},
+};
+
 SV3ParamControlScreen::SV3ParamControlScreen(const std::string& inTitle, OutputHWManager& ioManager,
                                              const Table& inTable)
     : SV3Screen2L(inTitle, ioManager), mTable(inTable)
 {
-    RegisterSlot<void(int)>("SetActiveControl", e_void_int,
-                            [this](int inControl)
-                            {
-                                if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()))
-                                {
-                                    VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
-                                         " - Trying to update the active control with a non existing value ",
-                                         inControl);
-                                    return;
-                                }
-                                SetActiveControl(static_cast<uint64_t>(inControl));
-                                UpdateContent(true);
-                            });
-    RegisterSlot<void(int, int)>(
-        "SetControlActiveParam", e_void_int_int,
-        [this](int inControl, int inPage)
-        {
-            if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()) ||
-                static_cast<uint32_t>(inPage) >= static_cast<uint32_t>(GetParamsCount()))
-            {
-                VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
-                     " - Trying to set an active parameter that does not exists ", inPage, " for control ", inControl);
-                return;
-            }
-            SetActiveParam(static_cast<uint64_t>(inControl), static_cast<uint64_t>(inPage));
-            UpdateContent(true);
-        });
-    RegisterSlot<void(const std::string&, int, int)>(
-        "SetParamValue", e_void_string_int_int,
-        [this](const std::string& inText, int inControl, int inParam)
-        {
-            if (inControl >= 0 && static_cast<int64_t>(inParam) + 1 == GetActiveParam(static_cast<uint64_t>(inControl)))
-                SetValueText(static_cast<uint64_t>(inControl), inText);
-        });
+    DeclarativeUI::RegisterSlots(*this, kSlots);
+}
+
+// ---- Slots ----
+
+void SV3ParamControlScreen::SetActiveControlSlot(int inControl)
+{
+    if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()))
+    {
+        VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
+             " - Trying to update the active control with a non existing value ", inControl);
+        return;
+    }
+    SetActiveControl(static_cast<uint64_t>(inControl));
+    UpdateContent(true);
+}
+
+void SV3ParamControlScreen::SetControlActiveParam(int inControl, int inPage)
+{
+    if (static_cast<uint32_t>(inControl) >= static_cast<uint32_t>(GetControlsCount()) ||
+        static_cast<uint32_t>(inPage) >= static_cast<uint32_t>(GetParamsCount()))
+    {
+        VLOG("controllers", CLog::kError, "[SYXML] SV3 Param Control Screen ", GetTitle(),
+             " - Trying to set an active parameter that does not exists ", inPage, " for control ", inControl);
+        return;
+    }
+    SetActiveParam(static_cast<uint64_t>(inControl), static_cast<uint64_t>(inPage));
+    UpdateContent(true);
+}
+
+void SV3ParamControlScreen::SetParamValue(const std::string& inText, int inControl, int inParam)
+{
+    if (inControl >= 0 && static_cast<int64_t>(inParam) + 1 == GetActiveParam(static_cast<uint64_t>(inControl)))
+        SetValueText(static_cast<uint64_t>(inControl), inText);
 }
 
 SV3ParamControlScreen::~SV3ParamControlScreen() = default;

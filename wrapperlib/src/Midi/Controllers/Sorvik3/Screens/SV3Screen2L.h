@@ -2,6 +2,7 @@
 
 #include "Midi/Controllers/Sorvik3/SV3Message.h"
 #include "Midi/Controllers/SysexScreen.h"
+#include "jucevelmoralib/src/core/DeclarativeUI/SlotTable.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -110,6 +111,13 @@ public:
     std::string GetParamName(int inControl, int inPage) const;
 
 private:
+    // Slots.
+    void SetActiveControlSlot(int inControl);
+    void SetControlActiveParam(int inControl, int inPage);
+    void SetParamValue(const std::string& inText, int inControl, int inParam);
+
+    static const DeclarativeUI::SlotRow<SV3ParamControlScreen> kSlots[];
+
     std::string MainLine2(int inControl) const;
 
     const Table& mTable;

@@ -1,0 +1,150 @@
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/Preset/PresetData.h"
+#include "jucevelmoralib/src/core/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+// The current and previous generations of the multi-part preset player, and one more product of it.
+constexpr int32_t kPlayerInstrumentKeys[] = {1, 50, 60};
+
+bool IsPlayerInstrument(int32_t inKey)
+{
+    return std::find(std::begin(kPlayerInstrumentKeys), std::end(kPlayerInstrumentKeys), inKey) !=
+           std::end(kPlayerInstrumentKeys);
+}
+
+} // namespace
+
+bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset)
+{
+    // A factory file stays as shipped: its liked state goes to its editable record.
+    return inPreset.mId.mFactory ? ioManager.WritePresetId(inPath, inPreset.mId)
+                                 : ioManager.WritePresetFile(inPath, inPreset);
+}
+
+bool BrowserFavorites::SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
+                                   bool inWriteDatabase)
+{
+    CTiming timing("SetFavorite", "timing", CLog::kNotice, true);
+    PresetBrowserModel* const model = mBrowser.GetModel();
+    IPresetManager* const manager = mBrowser.GetPresetManager();
+    if (inKey.empty() || model == nullptr || manager == nullptr)
+        return false;
+    if (mBrowser.RefuseWrite(inLiked ? "The preset cannot be liked" : "The preset cannot be unliked"))
+        return false;
+    const char* action = inLiked ? "Liked" : "Unliked";
+    std::string path;
+    try
+    {
+        path = mBrowser.GetPresetPathByKey(inKey);
+        PresetData preset;
+        if (path.empty() || !manager->ReadPresetFile(path, preset, 3))
+        {
+            VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+            return false;
+        }
+        preset.mId.mLiked = inLiked;
+        manager->RecordUsageEvent("Preset", action, manager->GetPresetInfoAsJson(preset.mId, false), 1);
+        if (!WriteLikedState(*manager, path, preset))
+        {
+            VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+            return false;
+        }
+        if (inWriteDatabase)
+            model->SetFavorite({inKey}, inLiked);
+
+        auto& rows = model->mResultRows;
+        if (inRow >= 0 && inRow < static_cast<int32_t>(rows.size()))
+            rows[static_cast<size_t>(inRow)].mId.mLiked = inLiked;
+        else
+        {
+            int32_t key = 0;
+            std::from_chars(inKey.data(), inKey.data() + inKey.size(), key);
+            const auto found = std::find_if(rows.begin(), rows.end(),
+                                            [key](const ResultRow& inRowData) { return inRowData.mPresetKey == key; });
+            if (found != rows.end())
+                found->mId.mLiked = inLiked;
+        }
+        mBrowser.MarkResultRowsLiked(preset.mId, inLiked);
+        if (inIsCurrent)
+        {
+            manager->SetCurrentPresetLikedFlag(inLiked);
+            if (mBrowser.GetToolbar() != nullptr)
+                mBrowser.SetToolbarLiked(inLiked);
+            mBrowser.RefreshPresetOnHardware(false);
+        }
+        mBrowser.Announce(preset.mId.mName + " : " + action);
+        if (inWriteDatabase &&
+            (model->mBrowsing.mFavoritesFirst || model->mBrowsing.mBrowseMode == PresetBrowserController::kBrowseLiked))
+            mBrowser.filterPresetList(true, true);
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        // Called from views and the hardware: an error ends here and never reaches the host.
+        VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] ", path, ": ", error.what());
+    }
+    catch (...)
+    {
+        VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] ", path);
+    }
+    return false;
+}
+
+void BrowserFavorites::SetCurrentPresetLiked(bool inLiked)
+{
+    PresetBrowserModel* const model = mBrowser.GetModel();
+    IPresetManager* const manager = mBrowser.GetPresetManager();
+    if (manager == nullptr || model == nullptr)
+        return;
+    PresetDataId id = manager->mCurrentPresetId;
+    // The player's single preset likes the preset of its first part.
+    if (IsPlayerInstrument(id.mInstrumentKey) && id.mMode == 0 && !manager->mCurrentParts.empty())
+        id = manager->mCurrentParts.front();
+    const std::string path = mBrowser.FindPresetFilePath(id, true);
+    if (path.empty())
+        return;
+    mBrowser.SetFavorite(model->GetPresetKeyFromPath(path), inLiked, true, -1, true);
+}
+
+bool BrowserFavorites::ToggleCurrentPresetLiked()
+{
+    if (mBrowser.GetModel() == nullptr)
+        return false;
+    PresetBrowserModel& model = *mBrowser.GetModel();
+    if (model.mPendingRow >= 0 && model.mPendingRow < mBrowser.GetResultCount())
+    {
+        const ResultRow& row = model.mResultRows[static_cast<size_t>(model.mPendingRow)];
+        model.SetCurrentPreset(row.mId, row.mFilePath, model.mPendingRow);
+    }
+    model.mPendingRow = -1;
+    if (model.mCurrentPresetPath.empty())
+        return false;
+    const PresetDataId stored = mBrowser.GetPresetInfoByPath(model.mCurrentPresetPath);
+    const std::string key = model.GetPresetKeyFromPath(model.mCurrentPresetPath);
+    bool isCurrent = false;
+    if (IPresetManager* const manager = mBrowser.GetPresetManager(); manager != nullptr)
+    {
+        const PresetDataId& loaded = manager->mCurrentPresetId;
+        isCurrent = GetPresetPath(loaded, "", loaded.mFactory) ==
+                    GetPresetPath(model.mCurrentPreset, "", model.mCurrentPreset.mFactory);
+    }
+    const bool liked = !stored.mLiked;
+    mBrowser.SetFavorite(key, liked, isCurrent, model.mCurrentRow, true);
+    return liked;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,160 @@
+#pragma once
+
+// The sides other subsystems give the preset browser: the playlists', the tags' and the context
+// menus'. A population task reads the playlist side it started with; one replaced meanwhile stays
+// alive until the task has ended. Message thread, except the task's use of its playlist side.
+
+#include "jucevelmoralib/src/core/Preset/PresetDataId.h"
+#include "jucevelmoralib/src/core/PresetBrowser/ImportLegacyKesh.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+// The playlist side of the browser, as the host's state reads and restores it. This form
+// knows no playlist; the playlists' own subsystem gives the real one.
+class BrowserPlaylistSide
+{
+public:
+    virtual ~BrowserPlaylistSide() = default;
+    // The current playlist's name and the UUID of its current entry ("": no current entry).
+    virtual std::string GetCurrentPlaylistName() const { return {}; }
+    virtual std::string GetCurrentEntryUuid() const { return {}; }
+    virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
+    virtual void SelectPlaylist(const std::string& /*inName*/) {}
+    // True when the current playlist has an entry of that UUID.
+    virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
+    virtual void SelectFirstEntry() {}
+    //--- The population's steps (population task).
+    // One playlist file per converted project, a song per older playlist.
+    virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
+    // Brings the playlists' preset rows into the database once their copies are filed.
+    virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
+    virtual void RemovePlaylistsWithoutFile() {}
+    // The database opened on the population task: the list of playlists is read again.
+    virtual void ReloadPlaylists() {}
+    // The copies a population found in one instrument's playlist folders, by playlist and song:
+    // (the copy's folder name, its full path), their rows written already.
+    using FoundCopies = std::vector<std::pair<std::string, std::string>>;
+    struct FoundPlaylist
+    {
+        std::string mInstrument;
+        std::string mName;
+        std::vector<std::pair<std::string, FoundCopies>> mSongs;
+    };
+    virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
+    //--- Play mode, as the browser steps through the entries (message thread). This form plays
+    // nothing; an entry is a song header or a preset.
+    virtual bool IsPlaying() const { return false; }
+    virtual int GetEntryCount() const { return 0; }
+    virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
+    // Entries passed over when stepping.
+    virtual bool IsSkipped(int /*inIndex*/) const { return false; }
+    // The highlighted entry; -1 for none.
+    virtual int GetCurrentEntryIndex() const { return -1; }
+    virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
+    // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
+    virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
+    virtual void EnsureCurrentEntry() {}
+    // The entry's numbered display text; empty for a song header.
+    virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
+    // The identity built from the entry.
+    virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
+    virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
+    // The entry loaded last; -1 for none.
+    virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
+    // Moves the loaded entry without loading anything: a song header the stepping passed over.
+    virtual void SetLoadedEntryIndex(int inIndex) { SetCurrentEntryIndex(inIndex); }
+    // The playlist's views hear that the current entry changed.
+    virtual void NotifyCurrentEntryChanged() {}
+    //--- Songs: each song header entry starts one, in order.
+    // -1 for none.
+    virtual int GetCurrentSongIndex() const { return -1; }
+    virtual void SetCurrentSongIndex(int /*inIndex*/) {}
+    virtual std::string GetCurrentSongName() const { return {}; }
+    // The cursor goes to the next or previous song, on its header or its first preset.
+    virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
+    virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
+    // Loads the first preset of the next or previous song that has presets.
+    virtual void StepSong(bool /*inForward*/) {}
+    // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
+    // message thread.
+    virtual void StopPlaying() {}
+    // The playlists menu's highlighted row; -1 for none.
+    virtual void HighlightMenuRow(int /*inRow*/) {}
+};
+
+// The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
+class BrowserTagsSide
+{
+public:
+    virtual ~BrowserTagsSide() = default;
+    virtual const std::string& GetCurrentTag() const noexcept = 0;
+    // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
+    virtual void SetCurrentTag(const std::string& /*inName*/) {}
+    // A moved preset keeps its place in the tag's file.
+    virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
+                                 const std::string& /*inTag*/)
+    {
+    }
+    // The tag of that name is highlighted in the tags menu; "" highlights none.
+    virtual void HighlightTag(const std::string& /*inName*/) {}
+    // The tag list is read again from the database once the population has finished.
+    virtual void Reload() {}
+    // The tag views show the tags' states again.
+    virtual void RefreshViews() = 0;
+};
+
+// What the context menus of the browser's views ask the controller to add: menus are GUI
+// objects, so the views' library gives this side (installed on first use); a product may
+// install its own. None until then.
+class BrowserContextMenuSide
+{
+public:
+    virtual ~BrowserContextMenuSide() = default;
+};
+
+class BrowserSides
+{
+public:
+    BrowserSides() = default;
+    BrowserSides(const BrowserSides&) = delete;
+    BrowserSides& operator=(const BrowserSides&) = delete;
+
+    // None until a playlist side is given.
+    BrowserPlaylistSide* GetPlaylists() const noexcept { return mPlaylists.get(); }
+    // With inTaskMayUseIt the side replaced stays alive until EndTask: a task may still hold it.
+    void SetPlaylists(std::unique_ptr<BrowserPlaylistSide> inSide, bool inTaskMayUseIt);
+    // A population task starts on the current playlist side.
+    void BeginTask() noexcept { mTaskPlaylists = mPlaylists.get(); }
+    // The task has ended: the sides replaced while it ran go.
+    void EndTask();
+    // The playlist side a population uses: the task's own while one runs.
+    BrowserPlaylistSide* GetPopulationPlaylists() const noexcept
+    {
+        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylists.get();
+    }
+
+    // None until a tags side is given; it goes before the playlist side.
+    BrowserTagsSide* GetTags() const noexcept { return mTags.get(); }
+    void SetTags(std::unique_ptr<BrowserTagsSide> inTags) { mTags = std::move(inTags); }
+    BrowserContextMenuSide* GetContextMenu() const noexcept { return mContextMenu.get(); }
+    void SetContextMenu(std::unique_ptr<BrowserContextMenuSide> inSide) { mContextMenu = std::move(inSide); }
+
+    // The owner's end: the task's sides, then the tags side, then the playlist side go.
+    void Release();
+
+private:
+    std::unique_ptr<BrowserPlaylistSide> mPlaylists;
+    // The playlist side the running task was started with, and those replaced since.
+    BrowserPlaylistSide* mTaskPlaylists = nullptr;
+    std::vector<std::unique_ptr<BrowserPlaylistSide>> mRetiredPlaylists;
+    // Declared after the playlist side, so it goes first.
+    std::unique_ptr<BrowserTagsSide> mTags;
+    std::unique_ptr<BrowserContextMenuSide> mContextMenu;
+};
+
+} // namespace Velmora::JuceVelmoraLib

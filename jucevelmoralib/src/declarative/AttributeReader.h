@@ -1,0 +1,97 @@
+#pragma once
+
+// The attribute look-ups every element's reader repeats: the node's attribute, else its predefined
+// style's, with the context's constants.
+
+#include "jucevelmoralib/src/declarative/SShared.h"
+
+#include "basictools/xml_tools.h"
+#include <juce_graphics/juce_graphics.h>
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Velmora::JuceVelmoraLib {
+
+class AttributeReader
+{
+public:
+    using XmlNode = rapidxml::xml_node<>;
+    using XmlAttribute = rapidxml::xml_attribute<>;
+
+    // The style is the one the node names in "predefined-style".
+    AttributeReader(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // The same, or without a style at all.
+    AttributeReader(const XmlNode* inNode, DeclarativeUI::SShared& ioShared, bool inWithStyle = true);
+    // A style found by the caller (may be null).
+    AttributeReader(const XmlNode& inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared);
+    // For the widgets whose style is named by "style"; a node without one keeps "predefined-style".
+    static AttributeReader StyleNamedByStyle(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+
+    // Flag messages name the node by this label; the tag unless set (a component reads under its name).
+    AttributeReader& WithLabel(std::string inLabel);
+    const std::string& Label() const noexcept { return mLabel; }
+
+    const XmlAttribute* Find(std::string_view inName) const;
+    bool Has(std::string_view inName) const { return Find(inName) != nullptr; }
+    // The tag, as messages name the node.
+    std::string Tag() const;
+
+    // An expression over the numeric constants, as the type (beyond its range throws).
+    float Number(std::string_view inName, float inDefault) const;
+    // The same, refusing a value above the maximum.
+    float Number(std::string_view inName, float inDefault, float inMaximum) const;
+    double Double(std::string_view inName, double inDefault) const;
+    int32_t Integer(std::string_view inName, int32_t inDefault) const;
+    uint32_t Unsigned(std::string_view inName, uint32_t inDefault) const;
+    uint32_t Unsigned(std::string_view inName, uint32_t inDefault, uint32_t inMaximum) const;
+    uint64_t Unsigned64(std::string_view inName, uint64_t inDefault) const;
+    // An expression of literals and operators only (no constants); nothing when absent.
+    std::optional<double> LiteralNumber(std::string_view inName) const;
+    // A bool that may name a constant ("0", "1", "true", "false" otherwise).
+    bool Flag(std::string_view inName, bool inDefault) const;
+    // Exactly "0", "1", "true" or "false".
+    bool StrictFlag(std::string_view inName, bool inDefault) const;
+    std::optional<juce::Colour> Colour(std::string_view inName) const;
+    juce::Colour Colour(std::string_view inName, juce::Colour inDefault) const
+    {
+        return Colour(inName).value_or(inDefault);
+    }
+    // The text with the context's text constants substituted.
+    std::string Text(std::string_view inName, std::string_view inDefault = {}) const;
+    // The text as written.
+    std::string Raw(std::string_view inName) const;
+    // The text as written read as a number (no constants, no expression), or the default when
+    // absent; a text that is no number of the type throws, naming the attribute and the text.
+    template <class T>
+    T PlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
+                  int inLine = __builtin_LINE()) const
+    {
+        return xml_tools::AttributeNumberOr<T>(Find(inName), inDefault, 10, inFile, inLine);
+    }
+    // The same after the text constants are substituted.
+    template <class T>
+    T ResolvedPlainNumber(std::string_view inName, T inDefault, const char* inFile = __builtin_FILE(),
+                          int inLine = __builtin_LINE()) const
+    {
+        const XmlAttribute* attribute = Find(inName);
+        return attribute == nullptr ? inDefault
+                                    : xml_tools::AttributeNumber<T>(*attribute, Text(inName), 10, inFile, inLine);
+    }
+
+    const XmlNode& GetNode() const noexcept { return *mNode; }
+    const XmlNode* GetStyle() const noexcept { return mStyle; }
+    DeclarativeUI::SShared& GetShared() const noexcept { return *mShared; }
+
+private:
+    const XmlNode* mNode;
+    const XmlNode* mStyle;
+    DeclarativeUI::SShared* mShared;
+    std::string mLabel;
+};
+
+} // namespace Velmora::JuceVelmoraLib
