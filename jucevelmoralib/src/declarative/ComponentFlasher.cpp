@@ -106,7 +106,7 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
     return flasher;
 }
 
-constinit const SlotRow<ComponentFlasher> ComponentFlasher::kSlots[] = {
+const SlotRow<ComponentFlasher> ComponentFlasher::kSlots[] = {
     {"FinishFlash", &ComponentFlasher::FinishFlashSlot},
     {"FlashComponents", &ComponentFlasher::FlashComponentsSlot},
     {"FlashComponentsInt", &ComponentFlasher::FlashComponentsInt},

@@ -172,15 +172,15 @@ std::unique_ptr<DiscreteSignalConverter> DiscreteSignalConverter::Create(const X
     return std::make_unique<DiscreteSignalConverter>(inName, type, std::move(children));
 }
 
-constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kSlots[] = {
+const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kSlots[] = {
     {"Convert", &DiscreteSignalConverter::ConvertIndex},
     {"ConvertVoid", &DiscreteSignalConverter::ConvertAll},
     {"SetDisabled", &DiscreteSignalConverter::SetDisabled},
 };
-constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kTextChildSlots[] = {
+const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kTextChildSlots[] = {
     {"ChangeChildValue", &DiscreteSignalConverter::ChangeChildText},
 };
-constinit const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kIntChildSlots[] = {
+const SlotRow<DiscreteSignalConverter> DiscreteSignalConverter::kIntChildSlots[] = {
     {"ChangeChildValue", &DiscreteSignalConverter::ChangeChildInt},
 };
 
@@ -328,7 +328,7 @@ std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const Xml
     return converter;
 }
 
-constinit const SlotRow<DiscreteParamConverter> DiscreteParamConverter::kSlots[] = {
+const SlotRow<DiscreteParamConverter> DiscreteParamConverter::kSlots[] = {
     {"SetParamValue", &DiscreteParamConverter::SetParamFromIndex},
     {"ConvertAndSignalParam", &DiscreteParamConverter::ConvertAndSignalParam},
 };

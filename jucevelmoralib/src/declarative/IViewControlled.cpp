@@ -511,7 +511,7 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* inCompone
     return false;
 }
 
-constinit const SlotRow<IViewControlled> IViewControlled::kSlots[] = {
+const SlotRow<IViewControlled> IViewControlled::kSlots[] = {
     {"SwitchParam", &IViewControlled::SetMainParamIndex},
     {"ResetParam", &IViewControlled::ResetParam},
     {"SetParamValue", &IViewControlled::SetParamValue},

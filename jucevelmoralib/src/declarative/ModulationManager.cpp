@@ -345,7 +345,7 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
 
 // ---- Construction ----
 
-constinit const SlotRow<ModulationManager> ModulationManager::kSlots[] = {
+const SlotRow<ModulationManager> ModulationManager::kSlots[] = {
     {"NotifyFocusedSrc", &ModulationManager::NotifyFocusedSrc},
     {"UnselectModSrc", &ModulationManager::UnselectModSrc},
     {"SrcAmountChanged", &ModulationManager::SrcAmountChanged},

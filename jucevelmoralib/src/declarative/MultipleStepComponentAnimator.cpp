@@ -173,7 +173,7 @@ MultipleStepComponentAnimator::~MultipleStepComponentAnimator()
             component->RemoveListener(this);
 }
 
-constinit const SlotRow<MultipleStepComponentAnimator> MultipleStepComponentAnimator::kSlots[] = {
+const SlotRow<MultipleStepComponentAnimator> MultipleStepComponentAnimator::kSlots[] = {
     {"animate", &MultipleStepComponentAnimator::Animate},
     {"animateVoid", &MultipleStepComponentAnimator::AnimateVoid},
     {"interuptVoid", &MultipleStepComponentAnimator::InterruptVoid},

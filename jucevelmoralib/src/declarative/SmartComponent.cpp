@@ -1330,7 +1330,7 @@ bool SmartComponent::RegisterSignalImpl(const std::string& inName)
 
 // Standard slots.
 
-constinit const SlotRow<SmartComponent> SmartComponent::kStandardSlots[] = {
+const SlotRow<SmartComponent> SmartComponent::kStandardSlots[] = {
     {"SetImage", &SmartComponent::SetImage},
     {"SetBackgroundImage", &SmartComponent::SetBackgroundImage},
     {"SetBackgroundImageHover", &SmartComponent::SetBackgroundImageHover},

@@ -110,14 +110,14 @@ std::unique_ptr<TabbedGroup> TabbedGroup::Create(const XmlNode& inNode, const st
     return group;
 }
 
-constinit const SignalRow<TabbedGroup> TabbedGroup::kSignals[] = {
+const SignalRow<TabbedGroup> TabbedGroup::kSignals[] = {
     {"SwitchVisible", &TabbedGroup::mSwitchVisible},
     {"SwitchVisibleByClick", &TabbedGroup::mSwitchVisibleByClick},
     {"ChangeFinished", &TabbedGroup::mChangeFinished},
     {"ChangeFinishedForComponent", &TabbedGroup::mChangeFinishedForComponent},
 };
 
-constinit const SlotRow<TabbedGroup> TabbedGroup::kSlots[] = {
+const SlotRow<TabbedGroup> TabbedGroup::kSlots[] = {
     {"AllVisible", &TabbedGroup::AllVisible},   {"SetActive", &TabbedGroup::SetActiveLogged},
     {"HidePage", &TabbedGroup::HidePage},       {"ShowPage", &TabbedGroup::ShowPage},
     {"SetPrevious", &TabbedGroup::SetPrevious}, {"ResetActive", &TabbedGroup::ResetActive},
@@ -414,7 +414,7 @@ std::unique_ptr<TabbedGroupControlled> TabbedGroupControlled::Create(const XmlNo
     return MakeControlled<TabbedGroupControlled>(inNode, inTitle, ioShared);
 }
 
-constinit const SlotRow<TabbedGroupControlled> TabbedGroupControlled::kSlots[] = {
+const SlotRow<TabbedGroupControlled> TabbedGroupControlled::kSlots[] = {
     {"ActivateParameter", &TabbedGroupControlled::ActivateParameter},
     {"ResetParameter", &TabbedGroupControlled::ResetParameter},
     {"RefreshParameter", &TabbedGroupControlled::RefreshParameter},

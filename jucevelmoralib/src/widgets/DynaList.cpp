@@ -106,7 +106,7 @@ std::unique_ptr<DynaList> DynaList::Create(const XmlNode& inNode, const std::str
     return list;
 }
 
-constinit const DeclarativeUI::SlotRow<DynaList> DynaList::kSlots[] = {
+const DeclarativeUI::SlotRow<DynaList> DynaList::kSlots[] = {
     {"Resize", &DynaList::ResizeSlot},
     {"EmplaceBack", &DynaList::EmplaceBack},
     {"DeleteBack", &DynaList::DeleteBackSlot},

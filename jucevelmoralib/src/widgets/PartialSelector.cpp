@@ -59,7 +59,7 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
     return selector;
 }
 
-constinit const DeclarativeUI::SlotRow<PartialSelector> PartialSelector::kSlots[] = {
+const DeclarativeUI::SlotRow<PartialSelector> PartialSelector::kSlots[] = {
     {"PartialSelect_LastActive", &PartialSelector::SelectLastActive},
     {"PartialSelect_UpdateItemStatus", &PartialSelector::UpdateItemStatus},
     {"PartialSelect_SendAllStatus", &PartialSelector::SendAllStatus},

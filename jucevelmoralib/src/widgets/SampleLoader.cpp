@@ -188,7 +188,7 @@ bool ISampleLoader::RegisterSignalImpl(const std::string& inName)
     return Button::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<ISampleLoader> ISampleLoader::kSlots[] = {
+const DeclarativeUI::SlotRow<ISampleLoader> ISampleLoader::kSlots[] = {
     {"FileSelected", &ISampleLoader::FileSelected},
     {"FileSelectedChecked", &ISampleLoader::FileSelectedChecked},
     {"FileDeleted", &ISampleLoader::FileDeleted},

@@ -38,7 +38,7 @@ int AtLeastZero(double inValue)
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<ZoomableComponent> ZoomableComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<ZoomableComponent> ZoomableComponent::kSlots[] = {
     {"ChildDraggedY", &ZoomableComponent::ChildDraggedYSlot},
     {"ScrollToTopLeft", &ZoomableComponent::ScrollToTopLeftSlot},
     {"ScrollToBottomRight", &ZoomableComponent::ScrollToBottomRightSlot},

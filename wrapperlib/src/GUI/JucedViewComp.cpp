@@ -9,7 +9,7 @@
 
 namespace Velmora::WrapperLib {
 
-constinit const DeclarativeUI::SlotRow<JucedViewComp> JucedViewComp::kSlots[] = {
+const DeclarativeUI::SlotRow<JucedViewComp> JucedViewComp::kSlots[] = {
     {"OpenAudioSettings", &JucedViewComp::OpenAudioSettings},
     {"OpenAbout", &JucedViewComp::OpenAbout},
     {"OptimizeSize", &JucedViewComp::OptimizeSize},

@@ -3,10 +3,11 @@
 // An object's fixed slots and signals as constant tables of rows (name, member) instead of lambdas
 // registered one by one in its constructor. The kind of each row is read from its member's type, so a
 // row cannot register a member under a kind it does not have, and a member whose signature is not
-// usable does not compile. Rows are made at compile time: no static initialiser reads them early.
-// A class declares its table as a private static member (`static const SlotRow<X> kSlots[];`) so that
-// the rows may name private members, and defines it `constinit` in its source before the function that
-// registers it, where the array's size is known.
+// usable does not compile. A class declares its table as a private static member (`static const
+// SlotRow<X> kSlots[];`) so that the rows may name private members, and defines it `const` in its source
+// before the function that registers it, where the array's size is known. Not `constinit`: a row naming
+// a member of a base that sits at an offset converts its pointer at run time under GCC; tables are read
+// only by constructors, after every static initialiser has run.
 
 #include "jucevelmoralib/src/core/DeclarativeUI/Signals.h"
 

@@ -192,7 +192,7 @@ void MCBBrowserWidgetBase::AskNameWithPopup(const std::string& inTitle, const st
     mTextInputPopup->Show();
 }
 
-constinit const DeclarativeUI::SlotRow<MCBFileBrowserWidget> MCBFileBrowserWidget::kSlots[] = {
+const DeclarativeUI::SlotRow<MCBFileBrowserWidget> MCBFileBrowserWidget::kSlots[] = {
     {"Save", &MCBFileBrowser::Save},
     {"SaveAs", &MCBFileBrowser::SaveAs},
     {"DeletePreSelected", &MCBFileBrowserWidget::DeletePreSelected},

@@ -85,7 +85,7 @@ struct LoadingPhase
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<PresetMultiLoaderComponent> PresetMultiLoaderComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<PresetMultiLoaderComponent> PresetMultiLoaderComponent::kSlots[] = {
     {"presetchanged", &PresetMultiLoaderComponent::OnPresetChanged},
     {"presetmodified", &PresetMultiLoaderComponent::OnPresetModified},
     {"EditPreviousGroup", &PresetMultiLoaderComponent::EditPreviousGroup},

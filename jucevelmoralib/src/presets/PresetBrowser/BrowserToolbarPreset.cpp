@@ -224,7 +224,7 @@ void BrowserToolbarPreset::ApplySettings(const Settings& inSettings, Declarative
         mUsingPlaylists = text->second == "1";
 }
 
-constinit const DeclarativeUI::SignalRow<BrowserToolbarPreset> BrowserToolbarPreset::kSignals[] = {
+const DeclarativeUI::SignalRow<BrowserToolbarPreset> BrowserToolbarPreset::kSignals[] = {
     {"CustomItemClicked", &BrowserToolbarPreset::mCustomItemClicked},
     {"LoadAnyPreset", &BrowserToolbarPreset::mLoadAnyPreset},
     {"LoadPreset", &BrowserToolbarPreset::mLoadPreset},
@@ -253,7 +253,7 @@ constinit const DeclarativeUI::SignalRow<BrowserToolbarPreset> BrowserToolbarPre
     {"DiscoverSimilarPresets", &BrowserToolbarPreset::mDiscoverSimilarPresets},
 };
 
-constinit const DeclarativeUI::SlotRow<BrowserToolbarPreset> BrowserToolbarPreset::kSlots[] = {
+const DeclarativeUI::SlotRow<BrowserToolbarPreset> BrowserToolbarPreset::kSlots[] = {
     {"SetAudioSettingsEnabled", &BrowserToolbarPreset::SetAudioSettingsEnabled},
     {"ResultListChanged", &BrowserToolbarPreset::OnResultListChanged},
     {"NewPresetToLoad", &BrowserToolbarPreset::LoadPresetFile},

@@ -77,7 +77,7 @@ void SetEnabledFlag(DeclarativeUI::SmartComponent* ioComponent, bool inEnabled)
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<PresetInfoViewer> PresetInfoViewer::kSlots[] = {
+const DeclarativeUI::SlotRow<PresetInfoViewer> PresetInfoViewer::kSlots[] = {
     {"AddOrRemoveCharacteristicsView", &PresetInfoViewer::AddOrRemoveCharacteristicsView},
     {"AddOrRemoveCharacteristicsSet", &PresetInfoViewer::AddOrRemoveCharacteristicsSet},
     {"UpdateInfo", &PresetInfoViewer::RefreshFromCurrentPreset},

@@ -212,7 +212,7 @@ bool SimpleFilledComponent::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<SimpleFilledComponent> SimpleFilledComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<SimpleFilledComponent> SimpleFilledComponent::kSlots[] = {
     {"FillWithNames", &SimpleFilledComponent::FillWithNames},
     {"SelectedNames", &SimpleFilledComponent::SetSelectedNamesText},
     {"ClearSelection", &SimpleFilledComponent::ClearSelectionOnly},

@@ -29,7 +29,7 @@ std::unique_ptr<Lumaket> Lumaket::Create(const std::string& inName, IPresetManag
     return std::make_unique<Lumaket>(inName, *controller);
 }
 
-constinit const DeclarativeUI::SlotRow<Lumaket> Lumaket::kSlots[] = {
+const DeclarativeUI::SlotRow<Lumaket> Lumaket::kSlots[] = {
     {"LumaketOpened", &Lumaket::LumaketOpened},
     {"LumaketFreeTabOpened", &Lumaket::LumaketFreeTabOpened},
     {"FilterBanks", &Lumaket::FilterBanks},

@@ -80,7 +80,7 @@ void PresetsDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.drawText(ToJuceText(mEntry.typeName), m + w + third, 0, third, h, justification, true);
 }
 
-constinit const DeclarativeUI::SlotRow<PlaylistComponent> PlaylistComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<PlaylistComponent> PlaylistComponent::kSlots[] = {
     {"DeleteSelectedPresets", &PlaylistComponent::DeleteSelectedPresets},
     {"CreateNewSong", &PlaylistComponent::CreateNewSong},
     {"PlaylistMenuClicked", &PlaylistComponent::PlaylistMenuClicked},

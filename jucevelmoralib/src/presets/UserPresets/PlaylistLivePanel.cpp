@@ -149,7 +149,7 @@ void PlaylistLiveComponent::LayoutChildren()
 
 //--- PlaylistLivePanel
 
-constinit const DeclarativeUI::SlotRow<PlaylistLivePanel> PlaylistLivePanel::kSlots[] = {
+const DeclarativeUI::SlotRow<PlaylistLivePanel> PlaylistLivePanel::kSlots[] = {
     {"previous-preset", &PlaylistLivePanel::PreviousPreset},
     {"next-preset", &PlaylistLivePanel::NextPreset},
     {"previous-song", &PlaylistLivePanel::PreviousSong},

@@ -29,7 +29,7 @@ PlaylistDetailComponent::PlaylistDetailComponent(const std::string& inName, Play
 {
 }
 
-constinit const DeclarativeUI::SlotRow<PlaylistsMenu> PlaylistsMenu::kSlots[] = {
+const DeclarativeUI::SlotRow<PlaylistsMenu> PlaylistsMenu::kSlots[] = {
     {"ExitPlaylists", &PlaylistsMenu::ExitPlaylists},
     {"RenameCurrentPlaylist", &PlaylistsMenu::RenameCurrentPlaylist},
     {"DeleteCurrentPlaylist", &PlaylistsMenu::DeleteCurrentPlaylist},

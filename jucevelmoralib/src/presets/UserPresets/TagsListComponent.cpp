@@ -74,7 +74,7 @@ void TagDetailComponent::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.fillEllipse(x, 0.3f * fh + m, d, d);
 }
 
-constinit const DeclarativeUI::SlotRow<TagsListComponent> TagsListComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<TagsListComponent> TagsListComponent::kSlots[] = {
     {"ExitTagsMode", &TagsListComponent::ExitTagsMode},
     {"ToggleEditMode", &TagsListComponent::ToggleEditMode},
     {"ShouldHideEditButton", &TagsListComponent::ShouldHideEditButton},

@@ -72,7 +72,7 @@ std::string GetTutorialDisplayName(const std::string& inName)
     return runs[0];
 }
 
-constinit const DeclarativeUI::SlotRow<TutorialAction> TutorialAction::kSlots[] = {
+const DeclarativeUI::SlotRow<TutorialAction> TutorialAction::kSlots[] = {
     {"LoadTutoHelp", &TutorialAction::LoadTutoHelp},
     {"CloseTutoHelp", &TutorialAction::CloseTutoHelp},
     {"CloseTuto", &TutorialAction::CloseTutoSlot},

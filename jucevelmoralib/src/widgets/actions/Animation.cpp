@@ -105,7 +105,7 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     return animation;
 }
 
-constinit const SlotRow<Animation> Animation::kSlots[] = {
+const SlotRow<Animation> Animation::kSlots[] = {
     {"TrigAnimation", &Animation::TrigAnimation},
     {"SetImgPath", &Animation::SetImgPathSlot},
     {"CancelAnimation", &Animation::CancelAnimation},

@@ -47,7 +47,7 @@ bool StartsUnlinked(const XmlNode& inNode)
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<ViewLinked> ViewLinked::kSlots[] = {
+const DeclarativeUI::SlotRow<ViewLinked> ViewLinked::kSlots[] = {
     {"CheckLink", &ViewLinked::CheckLink},
     {"Parameter_NotifyIdx", &ViewLinked::NotifyParamIdx},
     {"ToggleLinkedViewActive", &ViewLinked::ToggleLinkedViewActive},

@@ -507,7 +507,7 @@ bool Button::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<Button> Button::kSlots[] = {
+const DeclarativeUI::SlotRow<Button> Button::kSlots[] = {
     {"SwitchOn", &Button::SwitchOn},
     {"SwitchOff", &Button::SwitchOff},
     {"InverseToggleState", &Button::InverseToggleState},

@@ -469,7 +469,7 @@ bool Combobox::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<Combobox> Combobox::kSlots[] = {
+const DeclarativeUI::SlotRow<Combobox> Combobox::kSlots[] = {
     {"SetNextItem", &Combobox::SetNextItem},
     {"SetPreviousItem", &Combobox::SetPreviousItem},
     {"SwitchToIdx", &Combobox::SwitchToIdx},

@@ -17,7 +17,7 @@ namespace Velmora::JuceVelmoraLib {
 using DeclarativeUI::ButtonBase;
 using DeclarativeUI::SmartComponent;
 
-constinit const DeclarativeUI::SlotRow<ComboboxCustom> ComboboxCustom::kSlots[] = {
+const DeclarativeUI::SlotRow<ComboboxCustom> ComboboxCustom::kSlots[] = {
     {"OpenCustomComp", &ComboboxCustom::OpenCustomCompSlot},
     {"OpenCustomCompVoid", &ComboboxCustom::OpenCustomCompVoid},
     {"CloseCustomComp", &ComboboxCustom::CloseCustomCompSlot},

@@ -61,7 +61,7 @@ BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& in
 {
 }
 
-constinit const DeclarativeUI::SlotRow<BasicMultiPointEnvelopEditor> BasicMultiPointEnvelopEditor::kSlots[] = {
+const DeclarativeUI::SlotRow<BasicMultiPointEnvelopEditor> BasicMultiPointEnvelopEditor::kSlots[] = {
     {"ShowRandom", &BasicMultiPointEnvelopEditor::ShowRandom},
     {"LastPtPositionAsked", &BasicMultiPointEnvelopEditor::LastPtPositionAsked},
     {"Status", &BasicMultiPointEnvelopEditor::Status},

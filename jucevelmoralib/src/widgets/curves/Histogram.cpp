@@ -69,7 +69,7 @@ std::unique_ptr<Histogram> Histogram::Create(const rapidxml::xml_node<>& inNode,
     return histogram;
 }
 
-constinit const DeclarativeUI::SlotRow<Histogram> Histogram::kSlots[] = {
+const DeclarativeUI::SlotRow<Histogram> Histogram::kSlots[] = {
     {"SwitchTool", &Histogram::SwitchTool},
     {"SwitchRestriction", &Histogram::SetRestriction},
     {"Reset", &Histogram::Reset},

@@ -92,7 +92,7 @@ std::unique_ptr<StepSequencer> StepSequencer::Create(const rapidxml::xml_node<>&
     return sequencer;
 }
 
-constinit const DeclarativeUI::SlotRow<StepSequencer> StepSequencer::kSlots[] = {
+const DeclarativeUI::SlotRow<StepSequencer> StepSequencer::kSlots[] = {
     {"SelectCurrentTool", &StepSequencer::SelectCurrentTool},
     {"EraseAll", &StepSequencer::EraseAll},
     {"Randomize", &StepSequencer::Randomize},

@@ -81,7 +81,7 @@ void FeedbackTracer::InitAfterBuild()
         mLineThickness /= static_cast<float>(getWidth());
 }
 
-constinit const DeclarativeUI::SlotRow<FeedbackTracer> FeedbackTracer::kSlots[] = {
+const DeclarativeUI::SlotRow<FeedbackTracer> FeedbackTracer::kSlots[] = {
     {"SetFeedbackColor", &FeedbackTracer::SetFeedbackColor},
     {"SetBipolar", &FeedbackTracer::SetBipolar},
     {"SetUnipolar", &FeedbackTracer::SetUnipolar},

@@ -143,7 +143,7 @@ std::unique_ptr<ADSREnvelope> ADSREnvelope::Create(const rapidxml::xml_node<>& i
     return envelope;
 }
 
-constinit const DeclarativeUI::SlotRow<ADSREnvelope> ADSREnvelope::kSlots[] = {
+const DeclarativeUI::SlotRow<ADSREnvelope> ADSREnvelope::kSlots[] = {
     {"adsrenvelope_status", &ADSREnvelope::OnStatus},
     {"LastPtPositionAsked", &ADSREnvelope::LastPtPositionAsked},
     {"SetPointInnerDotColor", &ADSREnvelope::SetPointInnerDotColor},

@@ -487,7 +487,7 @@ bool FunctionEditor::SetCurrentPresetRelativeToRoot(const std::string& inRelativ
     return true;
 }
 
-constinit const DeclarativeUI::SlotRow<FunctionEditor> FunctionEditor::kSlots[] = {
+const DeclarativeUI::SlotRow<FunctionEditor> FunctionEditor::kSlots[] = {
     {"DoubleCurve", &FunctionEditor::DoubleCurve},
     {"Shift", &FunctionEditor::ShiftPoints},
     {"Clear", &FunctionEditor::ClearPoints},

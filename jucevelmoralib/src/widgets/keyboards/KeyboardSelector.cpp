@@ -97,7 +97,7 @@ std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_n
     return selector;
 }
 
-constinit const DeclarativeUI::SlotRow<KeyboardSelector> KeyboardSelector::kSlots[] = {
+const DeclarativeUI::SlotRow<KeyboardSelector> KeyboardSelector::kSlots[] = {
     {"SetActiveZone", &KeyboardSelector::SetActiveZoneSlot},
     {"SetActiveNote", &KeyboardSelector::SetActiveNote},
     {"SetBlackActiveColor", &KeyboardSelector::SetBlackActiveColor},

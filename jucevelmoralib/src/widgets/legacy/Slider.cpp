@@ -163,7 +163,7 @@ Slider::~Slider()
     EndOpenGestures();
 }
 
-constinit const DeclarativeUI::SlotRow<Slider> Slider::kSlots[] = {
+const DeclarativeUI::SlotRow<Slider> Slider::kSlots[] = {
     {"Reverse", &Slider::Reverse},
     {"SetNbDiscretizationSteps", &Slider::SetNbDiscretizationSteps},
     {"SetImage", &Slider::SetImage},

@@ -164,7 +164,7 @@ struct SourceEditorBase::Layout
     bool perEntryWidgets = false;
 };
 
-constinit const DeclarativeUI::SlotRow<SourceEditorBase> SourceEditorBase::kSlots[] = {
+const DeclarativeUI::SlotRow<SourceEditorBase> SourceEditorBase::kSlots[] = {
     {"SetSrcIsBipolar", &SourceEditorBase::SetSrcIsBipolar},
     {"SetSrcTooltip", &SourceEditorBase::SetSrcTooltip},
     {"SetSrcColor", &SourceEditorBase::SetSrcColor},

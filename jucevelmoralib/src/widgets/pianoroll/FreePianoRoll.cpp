@@ -128,7 +128,7 @@ bool FreeRoll::RegisterSignalImpl(const std::string& inName)
     return true;
 }
 
-constinit const SlotRow<FreeRoll> FreeRoll::kSlots[] = {
+const SlotRow<FreeRoll> FreeRoll::kSlots[] = {
     {"clear", &FreeRoll::ClearNotes},      {"legato", &FreeRoll::Legato},         {"duplicate", &FreeRoll::Duplicate},
     {"applyscale", &FreeRoll::ApplyScale}, {"loadfile", &FreeRoll::LoadFileSlot}, {"transpose", &FreeRoll::Transpose},
 };

@@ -122,7 +122,7 @@ bool NewSampleBrowser::RegisterSignalImpl(const std::string& inName)
     return mSignals.Register(*this, inName) || SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<NewSampleBrowser> NewSampleBrowser::kSlots[] = {
+const DeclarativeUI::SlotRow<NewSampleBrowser> NewSampleBrowser::kSlots[] = {
     {"AddFolder", &NewSampleBrowser::AddFolderSlot},
     {"AddSample", &NewSampleBrowser::AddSampleSlot},
     {"AddSamples", &NewSampleBrowser::AddSamples},

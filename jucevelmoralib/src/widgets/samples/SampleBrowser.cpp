@@ -111,7 +111,7 @@ bool SampleBrowser::RegisterSignalImpl(const std::string& inName)
     return mSignals.Register(*this, inName) || SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<SampleBrowser> SampleBrowser::kSlots[] = {
+const DeclarativeUI::SlotRow<SampleBrowser> SampleBrowser::kSlots[] = {
     {"AddFolder", &SampleBrowser::AddFolder},
     {"AddSample", &SampleBrowser::AddSample},
     {"AddSamples", &SampleBrowser::AddSamples},

@@ -222,7 +222,7 @@ void ISlider::PaintBackground(juce::Graphics& ioGraphics)
     GuardedSlot("paint", [&] { Paint(ioGraphics); });
 }
 
-constinit const SlotRow<ISlider> ISlider::kSlots[] = {
+const SlotRow<ISlider> ISlider::kSlots[] = {
     {"SetParamIdxToPaint", &ISlider::SetParamIdxToPaintSlot},
     {"DisableWheel", &ISlider::DisableWheel},
     {"SetSliderTooltip", &ISlider::SetSliderTooltip},

@@ -337,7 +337,7 @@ std::optional<size_t> EQSpectrum::FilterIndex(int inNumber, const char* inSlot) 
     return static_cast<size_t>(inNumber - 1);
 }
 
-constinit const DeclarativeUI::SlotRow<EQSpectrum> EQSpectrum::kSlots[] = {
+const DeclarativeUI::SlotRow<EQSpectrum> EQSpectrum::kSlots[] = {
     {"DisplayFilter", &EQSpectrum::DisplayFilter},
     {"SetFilterMindB", &EQSpectrum::SetFilterMindB},
     {"SetFilterMaxdB", &EQSpectrum::SetFilterMaxdB},

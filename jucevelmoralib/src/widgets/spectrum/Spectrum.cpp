@@ -194,7 +194,7 @@ void Spectrum::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioShared*/)
     startTimer(mPullPeriodMs);
 }
 
-constinit const DeclarativeUI::SlotRow<Spectrum> Spectrum::kSlots[] = {
+const DeclarativeUI::SlotRow<Spectrum> Spectrum::kSlots[] = {
     {"SetSpectrumColor", &Spectrum::SetSpectrumColor},
     {"SetSpectrumColorForIndex", &Spectrum::SetSpectrumColorForIndex},
     {"SetSpectrumOutlineColorForIndex", &Spectrum::SetSpectrumOutlineColorForIndex},

@@ -16,7 +16,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-constinit const DeclarativeUI::SlotRow<FileNavigator> FileNavigator::kSlots[] = {
+const DeclarativeUI::SlotRow<FileNavigator> FileNavigator::kSlots[] = {
     {"OpenFileBrowser", &FileNavigator::OpenFileBrowserSlot},
     {"OpenMultiFileBrowser", &FileNavigator::OpenMultiFileBrowserSlot},
     {"OpenFolderBrowser", &FileNavigator::OpenFolderBrowserSlot},

@@ -1283,7 +1283,7 @@ bool TextBox::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
-constinit const DeclarativeUI::SlotRow<TextBox> TextBox::kSlots[] = {
+const DeclarativeUI::SlotRow<TextBox> TextBox::kSlots[] = {
     {"SetTextBoxText", &TextBox::SetTextBoxTextSlot},
     {"SetEditable", &TextBox::SetEditableSlot},
     {"OpenEditor", &TextBox::OpenEditor},

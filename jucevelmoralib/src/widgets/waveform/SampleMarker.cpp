@@ -27,7 +27,7 @@ const std::array<const char*, SampleMarker::kRoleCount>& SampleMarker::RoleNames
     return sNames;
 }
 
-constinit const DeclarativeUI::SlotRow<SampleMarker> SampleMarker::kSlots[] = {
+const DeclarativeUI::SlotRow<SampleMarker> SampleMarker::kSlots[] = {
     {"DeactivateConstraints", &SampleMarker::DeactivateConstraints},
     {"ActivateConstraints", &SampleMarker::ActivateConstraints},
     {"MarkerChanged", &SampleMarker::MarkerChanged},

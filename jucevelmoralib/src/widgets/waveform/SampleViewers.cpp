@@ -22,7 +22,7 @@ constexpr float kEmptyMinimum = std::numeric_limits<float>::max();
 constexpr float kEmptyMaximum = -std::numeric_limits<float>::max();
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<ISampleViewer> ISampleViewer::kSlots[] = {
+const DeclarativeUI::SlotRow<ISampleViewer> ISampleViewer::kSlots[] = {
     {"NewZoom", &ISampleViewer::NewZoomSlot},
     {"ListenSlot", &ISampleViewer::OnListenSlot},
     {"SetCurveColor", &ISampleViewer::SetCurveColorSlot},

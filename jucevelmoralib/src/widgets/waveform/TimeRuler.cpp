@@ -47,7 +47,7 @@ std::optional<juce::Rectangle<int>> TimeRuler::FindDisplay(juce::Point<int> inSc
     return std::nullopt;
 }
 
-constinit const DeclarativeUI::SlotRow<TimeRuler> TimeRuler::kSlots[] = {
+const DeclarativeUI::SlotRow<TimeRuler> TimeRuler::kSlots[] = {
     {"AutoZoom", &TimeRuler::AutoZoomSlot},         {"ResetZoom", &TimeRuler::ResetZoomSlot},
     {"NewZoom", &TimeRuler::NewZoomSlot},           {"SetMaxValue", &TimeRuler::SetMaxValueSlot},
     {"SetMaxValueInt", &TimeRuler::SetMaxValueInt},

@@ -8,7 +8,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-constinit const DeclarativeUI::SlotRow<ZoomRuler> ZoomRuler::kSlots[] = {
+const DeclarativeUI::SlotRow<ZoomRuler> ZoomRuler::kSlots[] = {
     {"ResetZoom", &ZoomRuler::ResetZoomSlot},
     {"NewZoom", &ZoomRuler::NewZoomSlot},
     {"SetMaxValue", &ZoomRuler::SetMaxValueSlot},

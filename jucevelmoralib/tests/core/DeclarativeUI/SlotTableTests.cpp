@@ -44,7 +44,7 @@ private:
     static const SlotRow<TabledSlots> kRows[];
 };
 
-constinit const SlotRow<TabledSlots> TabledSlots::kRows[] = {
+const SlotRow<TabledSlots> TabledSlots::kRows[] = {
     {"e_void_void", &TabledSlots::Note<>},
     {"e_void_int", &TabledSlots::Note<int>},
     {"e_void_int_int", &TabledSlots::Note<int, int>},
@@ -89,7 +89,7 @@ private:
     static const SlotRow<OnDemandTable> kRows[];
 };
 
-constinit const SlotRow<OnDemandTable> OnDemandTable::kRows[] = {
+const SlotRow<OnDemandTable> OnDemandTable::kRows[] = {
     {"Open", &OnDemandTable::Open},
     {"Close", &OnDemandTable::Close},
 };
@@ -113,7 +113,7 @@ private:
     static const SlotRow<Tally> kRows[];
 };
 
-constinit const SlotRow<Tally> Tally::kRows[] = {
+const SlotRow<Tally> Tally::kRows[] = {
     {"Add", &Tally::Add},
 };
 
@@ -135,7 +135,7 @@ private:
     static const SignalRow<TabledSignals> kRows[];
 };
 
-constinit const SignalRow<TabledSignals> TabledSignals::kRows[] = {
+const SignalRow<TabledSignals> TabledSignals::kRows[] = {
     {"Changed", &TabledSignals::mChanged},
     {"Renamed", &TabledSignals::mRenamed},
     {"Cleared", &TabledSignals::mCleared},

@@ -9,7 +9,7 @@
 
 namespace Velmora::WrapperLib {
 
-constinit const DeclarativeUI::SignalRow<MidiControllerBrowser> MidiControllerBrowser::kSignals[] = {
+const DeclarativeUI::SignalRow<MidiControllerBrowser> MidiControllerBrowser::kSignals[] = {
     {"StateChanged", &MidiControllerBrowser::mStateChanged},
     {"LikeChanged", &MidiControllerBrowser::mLikeChanged},
     {"ShowSlotControls", &MidiControllerBrowser::mShowSlotControls},
@@ -25,7 +25,7 @@ constinit const DeclarativeUI::SignalRow<MidiControllerBrowser> MidiControllerBr
     {"SetTextAddPartButton", &MidiControllerBrowser::mSetTextAddPartButton},
 };
 
-constinit const DeclarativeUI::SlotRow<MidiControllerBrowser> MidiControllerBrowser::kSlots[] = {
+const DeclarativeUI::SlotRow<MidiControllerBrowser> MidiControllerBrowser::kSlots[] = {
     {"UndoState", &MidiControllerBrowser::UndoStateSlot},
     {"ChangeState", &MidiControllerBrowser::ChangeStateSlot},
     {"SelectNextPreset", &MidiControllerBrowser::SelectNextPreset},

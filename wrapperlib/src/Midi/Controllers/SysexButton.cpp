@@ -33,7 +33,7 @@ uint64_t SysexAttributes::ReadUnsigned(const rapidxml::xml_node<>& inNode, std::
     return value < 0 ? static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
 }
 
-constinit const DeclarativeUI::SlotRow<SysexButton> SysexButton::kSlots[] = {
+const DeclarativeUI::SlotRow<SysexButton> SysexButton::kSlots[] = {
     {"Press", &SysexButton::Press},
     {"SetTextActive", &SysexButton::SetTextActive},
     {"SetColorActive", &SysexButton::SetColorActive},

@@ -10,7 +10,7 @@ using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_void;
 
-constinit const DeclarativeUI::SlotRow<SysexComponent> SysexComponent::kSlots[] = {
+const DeclarativeUI::SlotRow<SysexComponent> SysexComponent::kSlots[] = {
     {"SetText", &SysexComponent::SetTextSlot},         {"SetColor", &SysexComponent::SetColor},
     {"ResetColor", &SysexComponent::ResetColor},       {"ShowComponent", &SysexComponent::ShowComponent},
     {"HideComponent", &SysexComponent::HideComponent},

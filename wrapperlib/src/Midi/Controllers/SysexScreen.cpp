@@ -20,7 +20,7 @@ MidiControllerBrowser& RequireControllerBrowser(const OutputHWManager& inManager
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<SysexScreen> SysexScreen::kSlots[] = {
+const DeclarativeUI::SlotRow<SysexScreen> SysexScreen::kSlots[] = {
     {"DisplayScreen", &SysexScreen::DisplayScreen},
     {"UpdateScreenContent", &SysexScreen::UpdateScreenContent},
     {"UpdateScreenContentAndDisplay", &SysexScreen::UpdateScreenContentAndDisplay},

@@ -31,7 +31,7 @@ std::string Underscored(std::string inText)
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<SysexTabGroup> SysexTabGroup::kSlots[] = {
+const DeclarativeUI::SlotRow<SysexTabGroup> SysexTabGroup::kSlots[] = {
     {"Prev", &SysexTabGroup::Prev},
     {"Next", &SysexTabGroup::Next},
     {"SetActive", &SysexTabGroup::SetActive},

@@ -77,7 +77,7 @@ void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
     FeedbackTable().EnterInto(ioMap);
 }
 
-constinit const SlotRow<WithFeedback> WithFeedback::kSlots[] = {
+const SlotRow<WithFeedback> WithFeedback::kSlots[] = {
     {"ShowHideFeedback", &WithFeedback::ShowHideFeedback},
     {"HideShowFeedback", &WithFeedback::HideShowFeedback},
     {"SetFeedbackColor", &WithFeedback::SetFeedbackColor},
@@ -400,7 +400,7 @@ void WithModulationDisplay::AddAttributesToMap(JuceVelmoraLib::AttributesMap& io
     ModulationTable().EnterInto(ioMap);
 }
 
-constinit const SlotRow<WithModulationDisplay> WithModulationDisplay::kSlots[] = {
+const SlotRow<WithModulationDisplay> WithModulationDisplay::kSlots[] = {
     {"SetModColor", &WithModulationDisplay::SetModColor},
     {"SetModHoverColor", &WithModulationDisplay::SetModHoverColor},
     {"SetAmountUnipolar", &WithModulationDisplay::SetAmountUnipolar},

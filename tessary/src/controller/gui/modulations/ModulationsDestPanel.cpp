@@ -61,7 +61,7 @@ Widget* FindRowChild(DeclarativeUI::SmartComponent& ioPanel, const std::string& 
 
 } // namespace
 
-constinit const DeclarativeUI::SlotRow<ModulationsDestPanel> ModulationsDestPanel::kSlots[] = {
+const DeclarativeUI::SlotRow<ModulationsDestPanel> ModulationsDestPanel::kSlots[] = {
     {"ReloadFromDestIdx", &ModulationsDestPanel::ReloadFromDestIdxSlot},
     {"MIDILearn_ModeChange", &ModulationsDestPanel::MidiLearnModeChange},
     {"Parameter_NotifyIdx", &ModulationsDestPanel::NotifyParamIdx},

@@ -14,7 +14,7 @@ using DeclarativeUI::e_void_int_int;
 using DeclarativeUI::e_void_void;
 using namespace SV3;
 
-constinit const DeclarativeUI::SlotRow<SV3Browser> SV3Browser::kSlots[] = {
+const DeclarativeUI::SlotRow<SV3Browser> SV3Browser::kSlots[] = {
     {"SetKeyboardSettingsSlot", &SV3Browser::SetKeyboardSettingsSlot},
     {"SetEditPresetControl", &SV3Browser::SetEditPresetControl},
     {"SetCurrentFilterCategory", &SV3Browser::SetCurrentFilterCategory},

@@ -213,7 +213,7 @@ bool SV3BrowsePresetsScreen::HandleControllerEvent(const ControllerEvent& inEven
 
 //--- SV3ParamControlScreen
 
-constinit const DeclarativeUI::SlotRow<SV3ParamControlScreen> SV3ParamControlScreen::kSlots[] = {
+const DeclarativeUI::SlotRow<SV3ParamControlScreen> SV3ParamControlScreen::kSlots[] = {
     {"SetActiveControl", &SV3ParamControlScreen::SetActiveControlSlot},
     {"SetControlActiveParam", &SV3ParamControlScreen::SetControlActiveParam},
     {"SetParamValue", &SV3ParamControlScreen::SetParamValue},
