@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -134,51 +135,76 @@ TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineAsOneUndoStep)
 TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSilencedTheSlot)
 {
     ASSERT_EQ(mHost.SetUp(48000.0, 64), Steinberg::kResultOk);
-    JuceVelmoraLib::PresetData preset;
-    preset.mId = JuceVelmoraLib::PresetDataId("Bright", "Bank", 0);
-    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
-    preset.mFloatValues = {{"Release", 0.5f}};
-    const std::string path = (mFolder / "Bright.preset").string();
-    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
     // The engine is read under the slot's guard: the audio thread skips the slot meanwhile.
     const auto engineValue = [&]
     {
         const OtherThreadSlotLock guard(mHost.Manager().GetProcessLock(0));
         return EngineValue("Release");
     };
-    const float releaseBefore = engineValue();
 
-    // The furthest the slot's fade went, as the audio thread saw it after each block.
+    // The furthest the slot's fade went, and the longest pause between two blocks, as the audio
+    // thread saw them.
     std::atomic<bool> stop{false};
     std::atomic<int> fadeSeen{SlotRecord::kFadeIdle};
+    std::atomic<std::chrono::steady_clock::rep> longestPause{0};
     std::thread audio(
         [&]
         {
+            auto last = std::chrono::steady_clock::now();
             while (!stop.load())
             {
                 mHost.Host().Start(64);
                 mHost.Process();
                 fadeSeen.store(std::max(fadeSeen.load(), Controller().GetSlot(0).fadeState.load()));
+                const auto now = std::chrono::steady_clock::now();
+                longestPause.store(std::max(longestPause.load(), (now - last).count()));
+                last = now;
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
         });
 
-    JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
-    info.mPresetPath = path;
-    info.mInstrumentKey = 13;
-    info.mReadOptions = 0;
-    mPresets->RequestPresetLoad(info);
+    // A host whose blocks pause for 20 ms has stopped, for the controller, and a load then takes its
+    // values at once without a fade: a loaded machine may pause the test's audio thread that long.
+    // The load is made again, with another value, until the blocks came throughout one.
     const ParamId release = EngineControllerHost::Id("Release");
-    EXPECT_TRUE(PumpMessagesUntil([&] { return Controller().GetParamValue(release) == 0.5f; }));
-    // The bulk update comes once the slot is silent, and the slot then sounds again.
-    EXPECT_TRUE(PumpMessagesUntil(
-        [&] {
-            return engineValue() != releaseBefore && Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle;
-        }));
+    float value = 0.0f;
+    int attempt = 0;
+    for (const float wanted : {0.5f, 0.25f, 0.75f, 0.375f, 0.625f})
+    {
+        value = wanted;
+        JuceVelmoraLib::PresetData preset;
+        const std::string name = "Bright " + std::to_string(++attempt);
+        preset.mId = JuceVelmoraLib::PresetDataId(name, "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = {{"Release", value}};
+        const std::string path = (mFolder / (name + ".preset")).string();
+        ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
+        ASSERT_GT(std::fabs(engineValue() - value), 1e-6f);
+        fadeSeen = SlotRecord::kFadeIdle;
+        longestPause = 0;
+
+        JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
+        info.mPresetPath = path;
+        info.mInstrumentKey = 13;
+        info.mReadOptions = 0;
+        mPresets->RequestPresetLoad(info);
+        EXPECT_TRUE(PumpMessagesUntil([&] { return Controller().GetParamValue(release) == value; }));
+        // The bulk update comes once the slot is silent, and the slot then sounds again.
+        EXPECT_TRUE(PumpMessagesUntil(
+            [&]
+            {
+                return std::fabs(engineValue() - value) < 1e-6f &&
+                       Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle;
+            }));
+        if (std::chrono::steady_clock::duration(longestPause.load()) < std::chrono::milliseconds(20))
+            break;
+    }
     stop = true;
     audio.join();
+    ASSERT_LT(std::chrono::steady_clock::duration(longestPause.load()), std::chrono::milliseconds(20))
+        << "the blocks paused in every load";
     EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
-    EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+    EXPECT_FLOAT_EQ(engineValue(), value);
     EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
 }
 

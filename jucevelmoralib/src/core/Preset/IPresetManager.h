@@ -127,6 +127,9 @@ public:
     void RunOnMessageThread(Task inTask);
     // Whether tasks reach the message thread later (a plug-in), or run where they are asked (tests).
     bool PostsToMessageThread() const noexcept { return static_cast<bool>(mPoster); }
+    // Posts the task to the message thread, behind what is queued there, even from that thread;
+    // dropped when the manager is gone first. Without a poster it runs at once.
+    void Post(Task inTask);
     // Tells every listener that the modified mark changed (on the message thread).
     void NotifyPresetModifiedChanged();
 
@@ -459,7 +462,6 @@ protected:
     std::vector<IListener*> ListenerSnapshot() const;
     bool IsListening(IListener* inListener) const { return mListeners.count(inListener) != 0; }
     bool IsOnMessageThread() const { return mIsMessageThread(); }
-    void Post(Task inTask);
 
 private:
     void Dispatch(int inEvent);

@@ -939,8 +939,18 @@ private:
     std::vector<std::string> ConvertLegacyProjects();
 
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
-    // kept for the timer to report.
+    // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
+    // a host call waiting for the message thread waits for one step, not for them all.
     void RunCompletionSteps();
+    // The refresh numbered inStep of the completion numbered inRun, then the next one later; a newer
+    // completion drops them.
+    void ContinueCompletion(uint64_t inRun, size_t inStep);
+    // Message thread: runs the step as a message of its own behind those queued, or at once where
+    // the manager does not post (test programs); dropped when the controller is gone first. An
+    // error it throws is logged.
+    void RunStepLater(std::function<void()> inStep);
+    // While the population runs: the filter tiles, then the results, show the rows it added.
+    void RefreshWhatThePopulationAdded();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
     bool UsesQueryWorker();
@@ -1032,6 +1042,9 @@ private:
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
+    // The completion under way, and what a posted step checks before it touches the controller.
+    uint64_t mCompletionRun = 0;
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only

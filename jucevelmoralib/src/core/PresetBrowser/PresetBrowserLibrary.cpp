@@ -183,7 +183,8 @@ void PresetBrowserController::AnnounceLibraryProgress(bool inTaskEnds)
     if (mPresetManager == nullptr || !mPresetManager->PostsToMessageThread())
         return;
     // Through the manager, which outlives the post or drops it: the controller may be replaced.
-    mPresetManager->RunOnMessageThread(
+    // Posted even from the message thread, where the last announcement asks again.
+    mPresetManager->Post(
         [manager = mPresetManager, inTaskEnds]
         {
             if (manager->HasPresetBrowserController())
@@ -199,8 +200,10 @@ void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
         if (!mPopulationTask.valid())
             return;
         // Only the task's last announcement waits, and its result follows at once: one made while the
-        // task runs would hold the message thread, and a host call waiting for it, for nothing.
-        const auto wait = inTaskEnds ? std::chrono::milliseconds(20) : std::chrono::milliseconds(0);
+        // task runs would hold the message thread, and a host call waiting for it, for nothing. The
+        // last waits a short moment at a time for the task's thread to end (a loaded machine may stop
+        // it long between its announcement and its end), posting itself again between the waits.
+        const auto wait = inTaskEnds ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0);
         if (mPopulationTask.wait_for(wait) == std::future_status::ready)
         {
             RunCompletionSteps();
@@ -208,11 +211,13 @@ void PresetBrowserController::OnLibraryProgress(bool inTaskEnds)
                 StartTimer(0);
             return;
         }
-        if (mRefreshPending.exchange(false))
+        if (inTaskEnds)
         {
-            UpdateSmartFilledControllers(false);
-            RefreshResults();
+            AnnounceLibraryProgress(true);
+            return;
         }
+        if (mRefreshPending.exchange(false))
+            RefreshWhatThePopulationAdded();
     }
     catch (const std::exception& error)
     {

@@ -525,6 +525,10 @@ TEST_F(PresetBrowserStartup, ThreadAnAnnouncementWhileThePopulationRunsDoesNotWa
         fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
     }
     EXPECT_LT(fastest, std::chrono::milliseconds(20));
+    // The results' refresh is a message of its own, after the filter tiles'.
+    EXPECT_GE(controller.mRecomputes, 1);
+    EXPECT_EQ(controller.mRefreshes, 0);
+    runPosts();
     EXPECT_GE(controller.mRefreshes, 1);
     EXPECT_TRUE(controller.HasPopulationTask()) << "the completion waits for the task";
 

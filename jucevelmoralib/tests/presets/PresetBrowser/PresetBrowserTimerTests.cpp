@@ -52,8 +52,9 @@ TEST_F(PresetBrowserTimer, TheStartUpCompletesOnARealTickAndTheTimerStopsWithThe
     ASSERT_TRUE(controller->HasPopulationTask()) << "the file opens on the task";
     ASSERT_EQ(controller->GetTimerInterval(), 1000);
 
-    // The task ends; the next tick of the loop takes its result.
-    EXPECT_TRUE(PumpUntil([&] { return !controller->HasPopulationTask(); }, std::chrono::seconds(5)));
+    // The task ends; the next tick of the loop takes its result. A task that outlasts the first tick
+    // (a loaded machine's) is taken by the one after, five seconds on.
+    EXPECT_TRUE(PumpUntil([&] { return !controller->HasPopulationTask(); }, std::chrono::seconds(20)));
     EXPECT_EQ(manager.mNotified, 1);
     EXPECT_EQ(controller->GetTimerInterval(), 5000);
     EXPECT_EQ(controller->GetLibraryState(), PresetBrowserController::LibraryState::kReady);
