@@ -150,9 +150,17 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                           const std::string fullPath = GetFullPath(inEntry.path);
                           const std::string key = mModel->GetPresetKeyFromPath(fullPath);
                           std::error_code error;
-                          if (!key.empty() && (!mIsLocal || fs::exists(fs::symlink_status(fullPath, error))))
+                          const bool onDisk = fs::exists(fs::symlink_status(fullPath, error));
+                          if (!key.empty() && (!mIsLocal || onDisk))
                           {
                               keys[inEntry.path] = key;
+                              return false;
+                          }
+                          // A preset the library has not listed yet (its population is still running)
+                          // has not vanished: the entry stays, and its row comes with the next rebuild.
+                          if (key.empty() && onDisk)
+                          {
+                              VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
                               return false;
                           }
                           CLog::GetInstance().LogAt(
@@ -194,7 +202,9 @@ bool PlaylistFile::UpdateDatabase()
         for (const JsonData::SongPreset& entry : song.presets)
         {
             const auto found = keys.find(entry.path);
-            const auto presetKey = found != keys.end() ? ParseDatabaseKey(found->second) : std::nullopt;
+            if (found == keys.end())
+                continue; // not in the library yet
+            const auto presetKey = ParseDatabaseKey(found->second);
             if (!presetKey)
                 return false;
             values.insert(values.end(), {*presetKey, *playlistKey, *songKey, entry.idx, entry.uuid});

@@ -338,3 +338,21 @@ TEST_F(PlaylistFileTest, DuplicatesCopyEveryPresetThatCanStillBeReadAndVanishedC
     EXPECT_EQ(gig.mData.songs[0].presets.size(), 1u);
     EXPECT_EQ(Select("SELECT count(*) FROM Preset_Id WHERE file_path = ?", {leadCopy}), (Rows{{"0"}}));
 }
+
+// A copy whose file is on disk but that the library has not listed yet (the first start's population
+// still running) keeps its entry in the playlist's file; only its row waits for the next rebuild.
+TEST_F(PlaylistFileTest, AnEntryTheLibraryHasNotListedYetIsKeptInTheFile)
+{
+    PlaylistFile gig = MakeGig();
+    const std::string leadCopy = gig.GetFullPath(gig.mData.songs[0].presets[1].path);
+    ASSERT_TRUE(fs::exists(leadCopy));
+    const size_t rowsBefore = PlaylistRows().size();
+    ASSERT_EQ(Model().GetDatabase().execute("DELETE FROM Preset_Id WHERE file_path = ?", {leadCopy}), 0);
+
+    ASSERT_TRUE(gig.Save(true));
+    EXPECT_EQ(gig.mData.songs[0].presets.size(), 2u);
+    EXPECT_FALSE(mLog.Contains("Couldn't find preset key or file"));
+    EXPECT_EQ(PlaylistRows().size(), rowsBefore - 1) << "every other entry keeps its row";
+    const auto json = nlohmann::json::parse(ReadText(JsonPath("Gig")));
+    EXPECT_NE(json.dump().find(gig.mData.songs[0].presets[1].uuid), std::string::npos) << "the file still lists it";
+}
