@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/StepSequencer.h"
 
 #include "jucevelmoralib/src/declarative/ALookAndFeel.h"
+#include "jucevelmoralib/src/declarative/AttributeTable.h"
 #include "jucevelmoralib/src/declarative/ParametersAttributes.h"
 #include "jucevelmoralib/src/declarative/SShared.h"
 #include "jucevelmoralib/src/declarative/graphics/GridLines.h"
@@ -54,6 +55,31 @@ DeclarativeUI::IParameterController* StepController(SmartComponent& ioStep)
     return nullptr;
 }
 
+// The sequencer's plain looks and switches; the axis colour, the gradient's alpha, the step counts and
+// the grids depend on other attributes or are checked, and are read after.
+const AttributeTable<StepSequencer::SStepSequencerAttribute>& StepSequencerRows()
+{
+    using Record = StepSequencer::SStepSequencerAttribute;
+    constexpr AttributeParse kFlag = AttributeParse::Flag;
+    constexpr AttributeParse kColour = AttributeParse::Colour;
+    constexpr AttributeParse kNumber = AttributeParse::Number;
+    const juce::Colour none(0x00000000u);
+    static const AttributeTable<Record> table{
+        {"accent-color", &Record::mAccentColour, kColour, none},
+        {"current-color", &Record::mCurrentColour, kColour, none},
+        {"draw-gradient", &Record::mDrawGradient, kFlag, true},
+        {"reset-value", &Record::mResetValue, kNumber, 0.5f},
+        {"step-margin", &Record::mStepMargin, kNumber, 4.0f},
+        {"glow-on-axis", &Record::mGlowOnAxis, kFlag, false},
+        {"link", &Record::mLink, kFlag, true},
+        {"accent", &Record::mAccent, kFlag, true},
+        {"auto-layout", &Record::mAutoLayout, kFlag, false},
+        {"uniform-steps-color", &Record::mUniformStepsColour, kFlag, false},
+        {"grid-color", &Record::mGridColour, kColour, none},
+    };
+    return table;
+}
+
 } // namespace StepSequencerDetail
 using namespace StepSequencerDetail;
 
@@ -64,23 +90,13 @@ std::unique_ptr<StepSequencer> StepSequencer::Create(const rapidxml::xml_node<>&
     const auto params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const WidgetAttributeReader read(inNode, ioShared);
     SStepSequencerAttribute attributes;
-    attributes.mAccentColour = read.Colour("accent-color").value_or(juce::Colour(0x00000000u));
-    attributes.mCurrentColour = read.Colour("current-color").value_or(juce::Colour(0x00000000u));
+    StepSequencerRows().Read(read, attributes);
     attributes.mAxisColour = read.Colour("axis-color").value_or(attributes.mCurrentColour);
-    attributes.mDrawGradient = read.Flag("draw-gradient", true);
     if (attributes.mDrawGradient)
         attributes.mGradientAlpha = read.Number("gradient-alpha", 0.3f);
-    attributes.mResetValue = read.Number("reset-value", 0.5f);
-    attributes.mStepMargin = read.Number("step-margin", 4.0f);
-    attributes.mGlowOnAxis = read.Flag("glow-on-axis", false);
     // A missing step count counts as 0, which the step-count check refuses.
     attributes.mMaxStep = UnsignedOf(read, "max-step", 0);
     attributes.mMinStep = UnsignedOf(read, "min-step", 0);
-    attributes.mLink = read.Flag("link", true);
-    attributes.mAccent = read.Flag("accent", true);
-    attributes.mAutoLayout = read.Flag("auto-layout", false);
-    attributes.mUniformStepsColour = read.Flag("uniform-steps-color", false);
-    attributes.mGridColour = read.Colour("grid-color").value_or(juce::Colour(0x00000000u));
     attributes.mHorizontalGrid = CheckedGridCount(UnsignedOf(read, "horizontal-grid", 1), "horizontal-grid");
     attributes.mVerticalGrid = CheckedGridCount(UnsignedOf(read, "vertical-grid", 1), "vertical-grid");
     auto sequencer = std::make_unique<StepSequencer>(inName, attributes, ioShared.GetParameterControllerGenerator(),
