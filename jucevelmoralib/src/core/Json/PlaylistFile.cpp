@@ -144,32 +144,33 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
     for (JsonData::Song& song : mData.songs)
     {
         const size_t before = song.presets.size();
-        std::erase_if(song.presets,
-                      [&](const JsonData::SongPreset& inEntry)
-                      {
-                          const std::string fullPath = GetFullPath(inEntry.path);
-                          const std::string key = mModel->GetPresetKeyFromPath(fullPath);
-                          std::error_code error;
-                          const bool onDisk = fs::exists(fs::symlink_status(fullPath, error));
-                          if (!key.empty() && (!mIsLocal || onDisk))
-                          {
-                              keys[inEntry.path] = key;
-                              return false;
-                          }
-                          // A preset the library has not listed yet (its population is still running)
-                          // has not vanished: the entry stays, and its row comes with the next rebuild.
-                          if (key.empty() && onDisk)
-                          {
-                              VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
-                              return false;
-                          }
-                          CLog::GetInstance().LogAt(
-                              kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
-                              "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
-                          if (!key.empty() && mController != nullptr)
-                              mController->DeletePreset(key, fullPath);
-                          return true;
-                      });
+        std::erase_if(
+            song.presets,
+            [&](const JsonData::SongPreset& inEntry)
+            {
+                const std::string fullPath = GetFullPath(inEntry.path);
+                const std::string key = mModel->GetPresetKeyFromPath(fullPath);
+                std::error_code error;
+                // Only asked where the answer counts: a keyed entry of a shared playlist stays as it is.
+                const bool onDisk = (key.empty() || mIsLocal) && fs::exists(fs::symlink_status(fullPath, error));
+                if (!key.empty() && (!mIsLocal || onDisk))
+                {
+                    keys[inEntry.path] = key;
+                    return false;
+                }
+                // A preset the library has not listed yet (its population is still running)
+                // has not vanished: the entry stays, and its row comes with the next rebuild.
+                if (key.empty() && onDisk)
+                {
+                    VLOG_AT(kCategory, CLog::kInfo, "Playlist entry not in the library yet: ", fullPath);
+                    return false;
+                }
+                CLog::GetInstance().LogAt(kCategory, CLog::kError, VELMORA_FILE, __LINE__, "CheckPresets",
+                                          "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
+                if (!key.empty() && mController != nullptr)
+                    mController->DeletePreset(key, fullPath);
+                return true;
+            });
         if (song.presets.size() != before && !mKeepIndexes)
             for (size_t i = 0; i < song.presets.size(); ++i)
                 song.presets[i].idx = static_cast<int>(i);
