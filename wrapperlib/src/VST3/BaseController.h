@@ -14,7 +14,7 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
-#include "VST3/EditorMessagePopup.h"
+#include "VST3/EditorHost.h"
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
@@ -280,28 +280,23 @@ public:
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
     // Loads the GUI description on the first call, then wraps the root view component in a new
     // editor view and runs the tasks that waited for an editor. Null (logged) on failure.
-    JucedBaseView* createView();
+    JucedBaseView* createView() { return mEditorHost.CreateView(); }
     // Builds slot 0's GUI from the GUI description (again): root view component, UI builder, the
     // version check. Whether the GUI was built; the error panel shows the builder's error when not.
-    bool LoadGUIDescription(bool inValidation);
+    bool LoadGUIDescription(bool inValidation) { return mEditorHost.LoadGUIDescription(inValidation); }
     // Rebuilds the open editor's GUI; false without an open editor.
-    bool RebuildGUI();
+    bool RebuildGUI() { return mEditorHost.RebuildGUI(); }
     // The editor view's own rebuild marks the GUI busy and the mappings active as RebuildGUI does,
     // unless the GUI or a load is busy already; true when it did (EndEditorRebuild undoes it).
-    bool BeginEditorRebuild();
-    void EndEditorRebuild();
+    bool BeginEditorRebuild() { return mEditorHost.BeginEditorRebuild(); }
+    void EndEditorRebuild() { mEditorHost.EndEditorRebuild(); }
     // After a GUI rebuild: a connected hardware controller shows its current screen again.
     void RefreshHardwareDisplay();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
-    // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
-    void CreateViewComp();
-    JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
-    Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mPlugView; }
-    // The message logged (and shown by the error panel) when the instrument and its resources
-    // differ in version.
-    static std::string VersionMismatchMessage(std::string_view inInstrument, std::string_view inResources);
+    JucedViewComp* GetViewComp() const noexcept { return mEditorHost.GetViewComp(); }
+    Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mEditorHost.GetPlugView(); }
     //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (message thread).
     // Builds the part's GUI from "<instrument>_gui.xml" into "Slot <n> View", moves its toolbars and
     // settings panel into the main GUI's places for them and colours the slot's controls. True when
@@ -348,13 +343,11 @@ public:
     // with the live set into the current record under the slot's process lock, then bound to the
     // slot's parameters. Nothing without an engine host.
     void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
-    // The letter-case check of image and font file names; off also forgets the names it saw.
-    static void SetCaseChecking(bool inOn);
     // Runs the call on the message thread after the delay, only while the controller lives.
     void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
-    void editorAttached(Steinberg::Vst::EditorView* inView) override;
-    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
-    void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
+    void editorAttached(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorAttached(); }
+    void editorRemoved(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorRemoved(); }
+    void editorDestroyed(Steinberg::Vst::EditorView* inView) override { mEditorHost.EditorDestroyed(inView); }
 
     //--- IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
@@ -1090,6 +1083,7 @@ public:
     const std::string& GetGUIXML() const noexcept { return mGUIXML; }
     const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityState.GetPath(); }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
+    const std::string& GetResourcesVersion() const noexcept { return mResourcesVersion; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
     ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
     JuceVelmoraLib::Performance::PerformanceManagerImpl& GetPerformanceManager() noexcept
@@ -1130,12 +1124,12 @@ protected:
     void TerminateSteps();
     // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
     // message popup); the face stays valid until the next look-up.
-    virtual bool HasMainUIBuilder() const;
-    virtual IMessagePopup* FindMessagePopup();
+    virtual bool HasMainUIBuilder() const { return mEditorHost.HasMainUIBuilder(); }
+    virtual IMessagePopup* FindMessagePopup() { return mEditorHost.FindMessagePopup(); }
     // The editor's root (slot 0's view component, kept across openings) and the notifier to the
     // stand-alone application of the editor view it is shown in (null while no editor is open).
-    virtual bool HasGuiRoot() const;
-    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier();
+    virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
+    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
 
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
@@ -1212,8 +1206,6 @@ protected:
     int32_t mPerformEditParamId = -1;
     int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;
-    // The open editor view; not owned (the host releases it). Termination must leave it null.
-    Steinberg::Vst::EditorView* mPlugView = nullptr;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
     std::array<SlotRecord, mSlotNb> mSlots;
@@ -1253,9 +1245,9 @@ protected:
     int32_t panicParamId = -1;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
-    // Slot 0's root view component, kept across editor openings; declared before the builders,
-    // which refer to its tree, so that it goes after them.
-    std::unique_ptr<JucedViewComp> mViewComp;
+    // Slot 0's root view component, kept across editor openings, each slot's UI builder and the
+    // editor view the host holds.
+    EditorHost mEditorHost{*this, mRenderStatisticsSink.get()};
     // The root view component as the preset manager hands it on.
     class RootViewUpdater final : public JuceVelmoraLib::IControllerView
     {
@@ -1267,10 +1259,7 @@ protected:
         const BaseController& mController;
     };
     mutable RootViewUpdater mRootViewUpdater{*this};
-    // Each slot's UI builder, made when its editor loads its GUI description.
-    std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
-    // What FindMessagePopup hands out: the face of slot 0's builder's popup.
-    EditorMessagePopup mEditorPopup;
+    static_assert(EditorHost::kSlotCount == mSlotNb);
     // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
     bool mPartGuiOpening = false;
     int32_t mQueuedPart = -1;
@@ -1589,9 +1578,6 @@ private:
     bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void OnLongPressTimer(int inTimerId);
-    // The editor-focus timer's tick: the root view component takes the keyboard focus until the
-    // focused component lies inside it; then the timer stops.
-    void OnEditorFocusTimer();
 };
 
 } // namespace Velmora::WrapperLib

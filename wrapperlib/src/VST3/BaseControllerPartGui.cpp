@@ -134,7 +134,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
 
     Resources& resources = Resources::GetInstance();
     std::string guiFile;
-    if (!resources.FindFile(inInstrumentName + "_gui.xml", guiFile, false, true) || mViewComp == nullptr)
+    if (!resources.FindFile(inInstrumentName + "_gui.xml", guiFile, false, true) || GetViewComp() == nullptr)
         return false;
     const std::string resourcesFolder = resources.GetResourcesFolder();
     struct RestoreResources
@@ -144,7 +144,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
         ~RestoreResources() { mResources.AddNewResourcesPath(mFolder); }
     } restoreResources{resources, resourcesFolder};
 
-    SmartComponent* container = mViewComp->GetChild(SlotText("Slot ", inSlot, " View"), true);
+    SmartComponent* container = GetViewComp()->GetChild(SlotText("Slot ", inSlot, " View"), true);
     if (container == nullptr)
     {
         VLOG("gui", CLog::kError, "The GUI file does not contain any instrument View");
@@ -153,9 +153,9 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
     container->ClearChildEntries();
     auto partView = std::make_unique<SmartComponent>(SlotText("Slot ", inSlot, " View Comp"));
     partView->SetRendersOpenGL(true);
-    DeclarativeUI::UIBuilder* mainBuilder = mUIBuilders[0].get();
+    DeclarativeUI::UIBuilder* mainBuilder = mEditorHost.GetUIBuilder(0);
     const std::string resolution = mainBuilder != nullptr ? mainBuilder->GetShared().mCurrentResolution : std::string();
-    mUIBuilders[inSlot].reset();
+    mEditorHost.ResetUIBuilder(inSlot);
 
     JuceVelmoraLib::VelmoraContext* context = ContextServing(*container);
     const float scale = context != nullptr ? context->mUIScale : 1.0f;
@@ -166,9 +166,9 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
     }
 
     CreateUIBuilder(static_cast<int>(inSlot), inInstrumentName, partView.get());
-    DeclarativeUI::UIBuilder& builder = *mUIBuilders[inSlot];
+    DeclarativeUI::UIBuilder& builder = *mEditorHost.GetUIBuilder(inSlot);
     DeclarativeUI::SShared& shared = builder.GetShared();
-    shared.GetComponents()[std::string(DeclarativeUI::SShared::kViewComponentName)] = mViewComp.get();
+    shared.GetComponents()[std::string(DeclarativeUI::SShared::kViewComponentName)] = GetViewComp();
     if (inInstrumentName == "Rotan Q")
         shared.GetDoubleConstants()["QUILL_BAY_BOTTOM_PADDING"] = 30.0;
     shared.mHosted = true;
@@ -182,7 +182,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
         if (entry.second != nullptr)
             entry.second->SetBuildFlags(2);
 
-    SetCaseChecking(inCheckLetterCase);
+    EditorHost::SetCaseChecking(inCheckLetterCase);
     bool built = false;
     if (inLight)
     {
@@ -196,7 +196,7 @@ bool BaseController::BuildGUI(uint32_t inSlot, const std::string& inInstrumentNa
             mPresetManager->RecordUsageEvent("GUI", "Open Instrument", nlohmann::json(inInstrumentName), 0);
         built = builder.BuildUI(guiFile, inInstrumentName, {}, true, nullptr);
     }
-    SetCaseChecking(false);
+    EditorHost::SetCaseChecking(false);
     if (context != nullptr)
         context->mUIScale = scale;
 
@@ -331,11 +331,11 @@ void BaseController::DestroyGUI(uint32_t inSlot, bool inNotify)
     if (inSlot == 0 || inSlot >= mSlotNb)
         return;
     mSlots[inSlot].mInstrumentUI.clear();
-    if (mViewComp == nullptr)
+    if (GetViewComp() == nullptr)
         return;
-    JucedViewComp& mainView = *mViewComp;
-    DeclarativeUI::UIBuilder* mainBuilder = mUIBuilders[0].get();
-    if (DeclarativeUI::UIBuilder* part = mUIBuilders[inSlot].get())
+    JucedViewComp& mainView = *GetViewComp();
+    DeclarativeUI::UIBuilder* mainBuilder = mEditorHost.GetUIBuilder(0);
+    if (DeclarativeUI::UIBuilder* part = mEditorHost.GetUIBuilder(inSlot))
     {
         // Every moved piece goes back to its holder in the part's tree, so that the part's view
         // deletes it once.
@@ -392,7 +392,7 @@ void BaseController::DestroyGUI(uint32_t inSlot, bool inNotify)
                 juce::OpenGLContext::deactivateCurrentContext();
             }
         }
-        mUIBuilders[inSlot].reset();
+        mEditorHost.ResetUIBuilder(inSlot);
         container->ClearChildEntries();
     }
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().ClearImagesAndStrips();
@@ -422,7 +422,7 @@ void OpenPartGUIOrLog(BaseController& ioController, uint32_t inPart)
 
 JuceVelmoraLib::IControllerView* BaseController::GetControllerView() const
 {
-    return mViewComp != nullptr ? &mRootViewUpdater : nullptr;
+    return GetViewComp() != nullptr ? &mRootViewUpdater : nullptr;
 }
 
 void BaseController::RootViewUpdater::UpdateView()
@@ -439,7 +439,7 @@ void BaseController::OnCurrentSlotSelected(int32_t inSlot)
 
 void BaseController::RebuildPartGUI(uint32_t inPart)
 {
-    if ((inPart != 1 && inPart != 2) || inPart >= mSlotNb || mViewComp == nullptr || mPartGuiOpening)
+    if ((inPart != 1 && inPart != 2) || inPart >= mSlotNb || GetViewComp() == nullptr || mPartGuiOpening)
         return;
     // The name of the instrument whose GUI is shown; empty while the part shows none.
     const std::string name = mSlots[inPart].mInstrumentUI;
@@ -462,7 +462,7 @@ void BaseController::OpenPartGUI(uint32_t inPart)
     if (mPresetManager == nullptr || mPresetManager->mCurrentParts.size() < inPart)
         return;
     const uint32_t key = static_cast<uint32_t>(mPresetManager->mCurrentParts[inPart - 1].mInstrumentKey);
-    if (key == 0 || mViewComp == nullptr)
+    if (key == 0 || GetViewComp() == nullptr)
         return;
     // A rebuild waits for its splash: this part is shown once it is done.
     if (mPartGuiOpening)
@@ -472,19 +472,19 @@ void BaseController::OpenPartGUI(uint32_t inPart)
     }
     const std::string name = GetInstrumentNameFromKey(key, true);
     const bool changed = name != mSlots[inPart].mInstrumentUI;
-    mViewComp->EmitCurrentSlotEdited(static_cast<int>(inPart));
+    GetViewComp()->EmitCurrentSlotEdited(static_cast<int>(inPart));
     if (mPresetManager->GetPresetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     const std::string variation = PartGuiVariation(key, mPresetManager->mCurrentParts[inPart - 1].mVariation);
 
     const auto finish = [](BaseController& ioController, bool inFailed)
     {
-        if (ioController.mViewComp != nullptr)
+        if (ioController.GetViewComp() != nullptr)
         {
-            ioController.mViewComp->EmitSlotLoaded();
-            ioController.mViewComp->EmitGuiVariation({});
+            ioController.GetViewComp()->EmitSlotLoaded();
+            ioController.GetViewComp()->EmitGuiVariation({});
             if (inFailed)
-                ioController.mViewComp->EmitGuiBuildInvalid();
+                ioController.GetViewComp()->EmitGuiBuildInvalid();
         }
     };
     if (!changed)
@@ -493,7 +493,7 @@ void BaseController::OpenPartGUI(uint32_t inPart)
         return;
     }
     DestroyGUI(inPart, true);
-    mViewComp->EmitGuiVariation(variation);
+    GetViewComp()->EmitGuiVariation(variation);
     mPartGuiOpening = true;
     // The splash is painted while the message loop runs; the build resumes after the wait.
     CallLater(kSplashWaitMs,
@@ -502,7 +502,7 @@ void BaseController::OpenPartGUI(uint32_t inPart)
                   bool failed = false;
                   try
                   {
-                      if (ioController.mSlots[inPart].instrumentId.Load() != 0 && ioController.mViewComp != nullptr)
+                      if (ioController.mSlots[inPart].instrumentId.Load() != 0 && ioController.GetViewComp() != nullptr)
                       {
                           if (ioController.BuildGUI(inPart, name, false, false))
                               ioController.mSlots[inPart].mInstrumentUI = name;

@@ -105,13 +105,13 @@ class TestController : public BaseController
 public:
     using BaseController::CreateOutputHWManager;
     using BaseController::CreateOutputMidiManager;
+    using BaseController::mEditorHost;
     using BaseController::mHostFamily;
     using BaseController::mHostName;
     using BaseController::mLearn;
     using BaseController::mLoadingParameters;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
-    using BaseController::mPlugView;
     using BaseController::mPresetLoading;
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;
