@@ -33,6 +33,7 @@
 #include "VST3/NKSInterfaces.h"
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
+#include "VST3/PartEditors.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -297,25 +298,15 @@ public:
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return mEditorVisibility.IsShown(inSlot); }
     JucedViewComp* GetViewComp() const noexcept { return mEditorHost.GetViewComp(); }
     Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mEditorHost.GetPlugView(); }
-    //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (message thread).
-    // Builds the part's GUI from "<instrument>_gui.xml" into "Slot <n> View", moves its toolbars and
-    // settings panel into the main GUI's places for them and colours the slot's controls. True when
-    // the view was built and every toolbar fitted (a light view of a variation instrument: true at
-    // once). Callers tear the slot down first.
-    bool BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase);
-    // Hands the moved pieces back to the part's builder, cuts the main view's connections to the
-    // part, deletes the builder and the part's view; with inNotify "GUI Visible" becomes 0 (not while
-    // terminating). Without a main view only the slot's GUI instrument name is forgotten.
-    void DestroyGUI(uint32_t inSlot, bool inNotify);
-    // Shows part 1 or 2: "CurrentSlotEdited", a rebuild of the part's GUI when its instrument changed
-    // (behind the splash, painted during a 100 ms wait that returns to the message loop), then
-    // "SlotLoaded" and the splash hidden. A call while a rebuild waits runs after it.
-    // std::runtime_error without the preset browser controller.
-    void OpenPartGUI(uint32_t inPart);
-    // Builds the part's GUI again from its instrument's GUI description, when the editor shows one
-    // and no opening of a part GUI is waiting; a failed build is torn down and logged.
-    void RebuildPartGUI(uint32_t inPart);
-    bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
+    //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (PartEditors).
+    bool BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase)
+    {
+        return mPartEditors.Build(inSlot, inInstrumentName, inLight, inCheckLetterCase);
+    }
+    void DestroyGUI(uint32_t inSlot, bool inNotify) { mPartEditors.Destroy(inSlot, inNotify); }
+    void OpenPartGUI(uint32_t inPart) { mPartEditors.Open(inPart); }
+    void RebuildPartGUI(uint32_t inPart) { mPartEditors.Rebuild(inPart); }
+    bool IsPartGuiOpening() const noexcept { return mPartEditors.IsOpening(); }
     // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
     // The root view component while it exists; its update repaints it.
@@ -394,6 +385,10 @@ public:
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
     // preset browser (std::runtime_error without it). Message thread.
     void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
+    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
+    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
+    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
+    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
     // The end of a load: a part mode follows the part that alone has an instrument; without one
     // the part GUIs are built again.
     void UpdatePartMode();
@@ -1084,6 +1079,8 @@ public:
     const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityState.GetPath(); }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
     const std::string& GetResourcesVersion() const noexcept { return mResourcesVersion; }
+    EditorHost& GetEditorHost() noexcept { return mEditorHost; }
+    EditorVisibility& GetEditorVisibility() noexcept { return mEditorVisibility; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
     ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
     JuceVelmoraLib::Performance::PerformanceManagerImpl& GetPerformanceManager() noexcept
@@ -1147,11 +1144,6 @@ protected:
     // The same for the preset side's look-ups, whose keys are signed: null also where the default
     // descriptor would answer.
     const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;
-
-    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
-    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
-    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
-    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
     // controller; otherwise whether the queue took the bytes.
@@ -1260,9 +1252,8 @@ protected:
     };
     mutable RootViewUpdater mRootViewUpdater{*this};
     static_assert(EditorHost::kSlotCount == mSlotNb);
-    // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
-    bool mPartGuiOpening = false;
-    int32_t mQueuedPart = -1;
+    // The part GUIs inside the editor's root.
+    PartEditors mPartEditors{*this};
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
     // Set by the preset loader's thread, read by the host's calls.

@@ -276,7 +276,7 @@ TEST_F(GuiParamControllers, EditGesturesAndNotifiedWritesReachTheOpenView)
 {
     auto time = Make(kTime);
     auto* view = new ListeningView(mController.get());
-    mController->mEditorHost.SetPlugView(view);
+    mController->GetEditorHost().SetPlugView(view);
     EXPECT_TRUE(time->BeginEdit());
     time->SetValue(false, 0.3f);
     time->SetValue(true, 0.4f);

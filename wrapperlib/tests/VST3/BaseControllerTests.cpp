@@ -160,7 +160,7 @@ TEST(BaseControllerLifecycle, AViewLeftSetIsReportedAtDestruction)
     auto* view = new Steinberg::Vst::EditorView(nullptr);
     {
         auto controller = MakeController();
-        controller->mEditorHost.SetPlugView(view);
+        controller->GetEditorHost().SetPlugView(view);
     }
     const auto reports = MessagesContaining(log, "PlugView should have been reset in terminate");
     ASSERT_EQ(reports.size(), 1u);
@@ -170,7 +170,7 @@ TEST(BaseControllerLifecycle, AViewLeftSetIsReportedAtDestruction)
     log.Clear();
     {
         auto controller = MakeController();
-        controller->mEditorHost.SetPlugView(view = new Steinberg::Vst::EditorView(nullptr));
+        controller->GetEditorHost().SetPlugView(view = new Steinberg::Vst::EditorView(nullptr));
         controller->editorDestroyed(view);
     }
     EXPECT_TRUE(MessagesContaining(log, "PlugView").empty());

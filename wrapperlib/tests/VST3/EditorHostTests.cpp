@@ -31,7 +31,7 @@ protected:
     EditorHostFixture() { mController->SetPresetManager(mPresets.get()); }
     ~EditorHostFixture() override { mController->SetPresetManager(nullptr); }
 
-    EditorHost& Host() { return mController->mEditorHost; }
+    EditorHost& Host() { return mController->GetEditorHost(); }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();
