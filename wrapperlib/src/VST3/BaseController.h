@@ -14,11 +14,11 @@
 #include "Remote/IConsoleController.h"
 #include "VST3/AccessibilityStateFile.h"
 #include "VST3/BaseControllerInitFirst.h"
+#include "VST3/ControllerFadeHost.h"
 #include "VST3/EditorHost.h"
 #include "VST3/EditorTaskQueue.h"
 #include "VST3/EditorVisibility.h"
 #include "VST3/EngineLatency.h"
-#include "VST3/FadeScheduler.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
 #include "VST3/HostBlockPieces.h"
@@ -1034,25 +1034,15 @@ public:
     bool ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, bool inStopSounds);
     // Applies what waits for a fade, when the fade has silenced its slot, the host stopped
     // processing, or the fade's time is up (inForce: now, whatever the fade). Message thread.
-    void FinishFadedApplications(bool inForce);
+    void FinishFadedApplications(bool inForce) { mFades.Finish(inForce); }
     // A restored state's engine step asks for its fade only once the rest of the restore is done
     // (the browser, the hardware display, the mappings, the MIDI configuration): a fade asked for
     // at the step itself would end while that work still runs, and the slot would stay silent
     // until the restore's end, for longer the busier the machine. Nested holds; the outermost
     // release asks for the fades that waited, and the timer (or the caller's next
     // FinishFadedApplications) ends their steps (message thread).
-    void HoldRestoreFades(bool inHold) noexcept;
-    struct RestoreFadeHold
-    {
-        explicit RestoreFadeHold(BaseController& ioController) : mController(ioController)
-        {
-            mController.HoldRestoreFades(true);
-        }
-        ~RestoreFadeHold() { mController.HoldRestoreFades(false); }
-        RestoreFadeHold(const RestoreFadeHold&) = delete;
-        RestoreFadeHold& operator=(const RestoreFadeHold&) = delete;
-        BaseController& mController;
-    };
+    // RestoreFadeHold holds them for a scope.
+    void HoldRestoreFades(bool inHold) noexcept { mFades.HoldRestoreFades(inHold); }
     // Whether host blocks are coming: the host processes and its last block is recent (three of
     // its largest blocks, at least 20 ms).
     bool AreHostBlocksComing() const noexcept;
@@ -1280,22 +1270,8 @@ protected:
     std::atomic<int64_t> mLastBlockTime{0};
     // How long a gap between host blocks may last while the host still plays (message thread).
     std::chrono::nanoseconds mHostBlockGap{std::chrono::milliseconds(20)};
-    // What the fade scheduler works on: the slots' fade states, the host's blocks, the message
-    // listener's timer and the controller's engine steps.
-    class FadeSchedulerHost final : public FadeScheduler::Host
-    {
-    public:
-        explicit FadeSchedulerHost(BaseController& ioController) : mController(ioController) {}
-        std::atomic<int32_t>& GetFadeState(uint32_t inSlot) override;
-        bool AreHostBlocksComing() const noexcept override;
-        void StartWaitTimer() override;
-        void StopWaitTimer() override;
-        void RunWaitingStep(uint32_t inSlot) override;
-
-    private:
-        BaseController& mController;
-    };
-    FadeSchedulerHost mFadeHost{*this};
+    // What the fade scheduler works on.
+    ControllerFadeHost mFadeHost{*this};
     // The engine steps of loads that wait for their slots' fades (message thread).
     FadeScheduler mFades{mFadeHost, mSlotNb};
     // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
