@@ -31,6 +31,7 @@
 #include "VST3/MidiLearnState.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/NKSKeyColours.h"
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/PartEditors.h"
@@ -101,7 +102,6 @@ class ParameterDescriptors;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
-class NKSColourTimer;
 class ContentLoader;
 class IMessagePopup;
 class OutputHWManager;
@@ -788,15 +788,15 @@ public:
     // The item of a normalised value among n: min(n - 1, trunc(v x n)), at least 0; 0 for no items.
     static int32_t ItemIndex(float inValue, size_t inCount) noexcept;
     // For UpdateNKSKeyColours: every rule's parameters, as after the editor's creation.
-    static constexpr ParamId kAllKeyColours = kNoParamId;
+    static constexpr ParamId kAllKeyColours = NKSKeyColours::kAll;
     // Sends the key colours that the changed reserved parameter decides (opcode 20 per key).
-    void UpdateNKSKeyColours(ParamId inId);
+    void UpdateNKSKeyColours(ParamId inId) { mNKSKeyColours.Update(inId); }
     // A host that takes vendor-specific messages: the VST3 host's NKS interface, or a VST2 host that
     // answers the capability query.
     bool HostTakesVendorMessages() const;
     // Once the editor exists: every key colour, 500 ms later, for a host that takes them.
-    void StartNKSColourTimer();
-    bool IsNKSColourTimerRunning() const;
+    void StartNKSColourTimer() { mNKSKeyColours.StartTimer(); }
+    bool IsNKSColourTimerRunning() const { return mNKSKeyColours.IsTimerRunning(); }
     bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
     // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
     // writer refuses ("[NKS] Failed to write").
@@ -1214,11 +1214,7 @@ protected:
     HostMidiMapping mHostMidi;
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
-    struct NKSColourTimerDeleter
-    {
-        void operator()(NKSColourTimer* inTimer) const noexcept;
-    };
-    std::unique_ptr<NKSColourTimer, NKSColourTimerDeleter> mNKSColourTimer;
+    NKSKeyColours mNKSKeyColours{*this};
     // The host's application name, or the name of the wrapper the controller runs in.
     std::string mHostName;
     int32_t mHostFamily = 0;

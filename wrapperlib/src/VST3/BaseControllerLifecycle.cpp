@@ -609,7 +609,7 @@ void BaseController::TerminateSteps()
     mNKSHostNotifier.SetHostInterface(nullptr);
     mNKSHostInterface = nullptr;
     // A colour update still waiting would read the tables just emptied.
-    mNKSColourTimer.reset();
+    mNKSKeyColours.StopTimer();
 }
 
 } // namespace Velmora::WrapperLib
