@@ -75,12 +75,7 @@ PresetBrowserController::~PresetBrowserController()
     mDisposal.reset();
     mPendingFilter.reset();
     mPendingItems.reset();
-    if (mPopulationTask.valid())
-    {
-        mStopPopulation.store(true);
-        mPopulationTask.wait();
-        mPopulationTask = {};
-    }
+    mLibraryStart.Stop();
     mSides.Release();
 }
 
@@ -107,9 +102,9 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
 {
     // A task still running works on the playlist side it started with and clears the flags as it
     // ends: it ends before either is replaced.
-    if (mPopulationTask.valid())
+    if (mLibraryStart.HasTask())
     {
-        mPopulationTask.wait();
+        mLibraryStart.WaitForEnd();
         mSides.EndTask();
     }
     SetUpdatingDatabase(inPopulateInBackground);
@@ -143,19 +138,18 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         // none of it, nor for another instance that holds the file.
         mSides.BeginTask();
         mLibraryStatus.SetState(LibraryState::kPreparing);
-        mPopulationTask = std::async(std::launch::async,
-                                     [this, inStartDatabaseUpdate, inMigrateFavorites]
-                                     {
-                                         // Cleared on every path: an error that escapes still travels in the result to
-                                         // the timer.
-                                         struct ClearOnExit
-                                         {
-                                             PresetBrowserController& mController;
-                                             ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
-                                         } clear{*this};
-                                         StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
-                                         AnnounceLibraryProgress(true);
-                                     });
+        mLibraryStart.Launch(
+            [this, inStartDatabaseUpdate, inMigrateFavorites]
+            {
+                // Cleared on every path: an error that escapes still travels in the result to the timer.
+                struct ClearOnExit
+                {
+                    PresetBrowserController& mController;
+                    ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+                } clear{*this};
+                StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
+                AnnounceLibraryProgress(true);
+            });
         StartTimer(kPopulatingIntervalMs);
     }
     else
@@ -439,15 +433,7 @@ void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
 
 void PresetBrowserController::RunCompletionSteps()
 {
-    std::future<void> task = std::move(mPopulationTask);
-    try
-    {
-        task.get();
-    }
-    catch (...)
-    {
-        mPopulationError = std::current_exception();
-    }
+    mLibraryStart.TakeResult();
     mSides.EndTask();
     ReportLibraryOpening();
     mRefreshPending.store(false);
@@ -519,7 +505,7 @@ void PresetBrowserController::CheckInitializationDone()
     if (mInitializationDone)
         return;
     mInitializationDone = true;
-    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (mLibraryStart.HasEnded(std::chrono::milliseconds(0)))
         RunCompletionSteps();
     else
         UpdateSmartFilledControllers(true);
@@ -559,17 +545,15 @@ void PresetBrowserController::timerCallback(int inTimerId)
     try
     {
         ReportLibraryOpening();
-        if (mPopulationError)
-            std::rethrow_exception(std::exchange(mPopulationError, nullptr));
-        if (mPopulationTask.valid())
+        mLibraryStart.RethrowError();
+        if (mLibraryStart.HasTask())
         {
-            if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            if (mLibraryStart.HasEnded(std::chrono::milliseconds(1)))
             {
                 RunCompletionSteps();
                 if (mLibraryStatus.GetState() == LibraryState::kUnavailable)
                     StartTimer(0);
-                if (mPopulationError)
-                    std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+                mLibraryStart.RethrowError();
                 return;
             }
             if (mRefreshPending.exchange(false))
@@ -630,7 +614,7 @@ void PresetBrowserController::RefreshBrowserView()
 
 void PresetBrowserController::SetPlaylistController(std::unique_ptr<PlaylistController> inController)
 {
-    mSides.SetPlaylists(std::move(inController), mPopulationTask.valid());
+    mSides.SetPlaylists(std::move(inController), mLibraryStart.HasTask());
 }
 
 void PresetBrowserController::RefreshTagViews()

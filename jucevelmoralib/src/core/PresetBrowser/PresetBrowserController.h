@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserAnnouncer.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserHardwarePanel.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStart.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
@@ -19,10 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -874,7 +873,7 @@ public:
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
-    bool HasPopulationTask() const { return mPopulationTask.valid(); }
+    bool HasPopulationTask() const { return mLibraryStart.HasTask(); }
     bool IsInitializationDone() const { return mInitializationDone; }
 
 protected:
@@ -1004,8 +1003,8 @@ private:
     std::atomic<bool> mIsUpdatingDatabase{false};
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
-    std::future<void> mPopulationTask;
-    std::exception_ptr mPopulationError;
+    // The population task, waited for before its sides are replaced and at the controller's end.
+    BrowserLibraryStart mLibraryStart{mStopPopulation};
     BrowserLibraryStatus mLibraryStatus;
     BrowserNotices mNotices;
     std::string mFactoryContentFolder;

@@ -484,7 +484,7 @@ void PresetBrowserController::SetGuiOpen(bool inOpen)
         return;
     mGuiOpenedOnce = true;
     // A population that ended while no GUI was open has its completion run now.
-    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    if (mLibraryStart.HasEnded(std::chrono::milliseconds(0)))
         CheckInitializationDone();
     RefreshFilterViews();
     RefreshBrowserView();
