@@ -9,7 +9,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
-#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -55,7 +55,8 @@ void LogCaught(const char* inFunction, const std::exception_ptr& inError)
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                                                  std::vector<std::string> inInstrumentNames)
-    : mDatabasePath(std::move(inDatabasePath)),
+    : mQueries(std::make_unique<BrowserQueries>(*this)),
+      mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
@@ -71,10 +72,7 @@ PresetBrowserController::~PresetBrowserController()
         DriveTimer(kQueryResultsTimer, 0);
     // The worker's query under way stops; nothing it read is taken any more. What was handed over
     // to be let go goes before the controller does.
-    mQueryWorker.reset();
-    mDisposal.reset();
-    mPendingFilter.reset();
-    mPendingItems.reset();
+    mQueries->Release();
     mLibraryStart.Stop();
     mSides.Release();
 }

@@ -36,10 +36,9 @@
 namespace Velmora::JuceVelmoraLib {
 
 class BrowserBanks;
-class BrowserDisposal;
 class BrowserFavorites;
 class BrowserPresetEdits;
-class BrowserQueryWorker;
+class BrowserQueries;
 class IOutputHWManager;
 class IPresetManager;
 class PrefetchedRows;
@@ -420,7 +419,7 @@ public:
     struct PendingFilter;
     struct PendingItems;
     // A result list or item pass of the worker has not come in yet.
-    bool HasPendingQueries() const noexcept { return mPendingFilter != nullptr || mPendingItems != nullptr; }
+    bool HasPendingQueries() const noexcept;
     // The statement through the reader: from the rows the worker fetched ahead for what is being
     // completed, else on this thread's connection.
     int32_t RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext);
@@ -952,20 +951,8 @@ private:
     void RefreshWhatThePopulationAdded();
     // False when the rows come later (see filterPresetList).
     bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
-    bool UsesQueryWorker();
-    // The largest preset key, 0 for none: what stands for the library's size.
-    uint64_t LargestPresetKey();
     // The most rows a list that streams in reserves room for at its start.
     static constexpr uint64_t kMostReservedRows = 4'000'000;
-    BrowserQueryWorker& QueryWorker();
-    BrowserDisposal& Disposal();
-    void CancelPendingFilter();
-    void CancelPendingItems();
-    // The record's job will not run, or stops; the record is let go.
-    template <class Pending> void CancelPending(std::shared_ptr<Pending>& ioPending);
-    // The rows that came in, into the model, within the budget when there is one.
-    size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
-    static bool HasArrivedRows(PendingFilter& ioPending);
     // What follows the result rows: the shuffle, the categories' matching names, the instruments.
     void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
     // The items into the tiles, then the list when the pass asks for it; inAtTick when the pass
@@ -993,13 +980,9 @@ private:
     void SetUpdatingDatabase(bool inUpdating);
 
     std::unique_ptr<PresetBrowserModel> mModel;
-    // Goes before the model, whose database its thread reads.
-    std::unique_ptr<BrowserQueryWorker> mQueryWorker;
-    // Old lists and finished records go there; what they hold needs nothing of the controller's.
-    std::unique_ptr<BrowserDisposal> mDisposal;
-    std::shared_ptr<PendingFilter> mPendingFilter;
-    std::shared_ptr<PendingItems> mPendingItems;
-    const PrefetchedRows* mPrefetched = nullptr;
+    // The worker, the records still coming in and the rows replayed; goes before the model, whose
+    // database the worker's thread reads.
+    std::unique_ptr<BrowserQueries> mQueries;
     std::atomic<bool> mIsUpdatingDatabase{false};
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};

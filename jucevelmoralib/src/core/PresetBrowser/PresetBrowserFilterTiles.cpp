@@ -9,6 +9,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserPending.h"
@@ -187,7 +188,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
             pending->mUpdates.push_back({&ioController, inQuery, inLookup, inDropStaleSelection});
         });
     // A newer pass replaces one still coming in.
-    CancelPendingItems();
+    mQueries->CancelPass();
     struct Statements
     {
         std::vector<SqlClause> mLookup;
@@ -220,7 +221,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         for (const SqlClause& statement : inStatements.mPlain)
             ioRows.Fetch(ioDatabase, statement);
     };
-    if (!UsesQueryWorker())
+    if (!mQueries->UsesWorker())
     {
         // Without a model there is nothing to read: the categories' statements answer nothing.
         if (mModel)
@@ -229,7 +230,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         ApplyItemUpdates(*pending);
         return;
     }
-    pending->mJob = QueryWorker().Submit(
+    pending->mJob = mQueries->Worker().Submit(
         [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements),
          fetch](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
         {
@@ -248,7 +249,7 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         ApplyItemUpdates(*pending);
         return;
     }
-    mPendingItems = std::move(pending);
+    mQueries->PendingPass() = std::move(pending);
     DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
 }
 
@@ -301,20 +302,10 @@ void PresetBrowserController::ForEachItemsQuery(
     }
 }
 
-void PresetBrowserController::CancelPendingItems()
-{
-    CancelPending(mPendingItems);
-}
-
 void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending, bool inAtTick)
 {
     {
-        struct PrefetchScope
-        {
-            const PrefetchedRows*& mSlot;
-            ~PrefetchScope() { mSlot = nullptr; }
-        } prefetch{mPrefetched};
-        mPrefetched = &ioPending.mRows;
+        const BrowserQueries::Replay replay = mQueries->Replaying(&ioPending.mRows);
         for (const PendingItems::Update& update : ioPending.mUpdates)
         {
             const bool lookedUp = update.mLookup && ioPending.mRows.Contains(*update.mLookup);
@@ -358,17 +349,7 @@ int32_t PresetBrowserController::RunLookupOrStatement(const SqlClause& inQuery,
                                                       const std::optional<SqlClause>& inLookup, RowCallback inCallback,
                                                       void* ioContext)
 {
-    if (inLookup)
-    {
-        if (mPrefetched != nullptr && mPrefetched->Contains(*inLookup))
-            return RunBrowserQuery(*inLookup, inCallback, ioContext);
-        if (mPrefetched == nullptr && mModel)
-            if (const int32_t result =
-                    mModel->GetDatabase().executeBounded(*inLookup, kLookupMostSteps, inCallback, ioContext);
-                result != Database::kStopped)
-                return result;
-    }
-    return RunBrowserQuery(inQuery, inCallback, ioContext);
+    return mQueries->RunLookupOrStatement(inQuery, inLookup, inCallback, ioContext);
 }
 
 bool PresetBrowserController::NarrowsPresets(const FilterClauses& inClauses, unsigned inParts)
