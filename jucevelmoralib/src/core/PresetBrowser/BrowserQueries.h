@@ -1,9 +1,11 @@
 #pragma once
 
-// How the preset browser's statements run: on the calling thread's connection, or, in a library of
-// kWorkerLibrarySize presets or more, on the browser's worker, whose result rows stream in to be
-// taken at the message thread's pace; the rows the worker fetched ahead, replayed for what is being
-// completed; the list and the item pass still coming in; and the thread that frees what they leave.
+// How the preset browser's statements are built and run: the result, item and matching-names
+// statements from the browser's settings, filters and hooks; their run on the calling thread's
+// connection, or, in a library of kWorkerLibrarySize presets or more, on the browser's worker, whose
+// result rows stream in to be taken at the message thread's pace; the rows the worker fetched ahead,
+// replayed for what is being completed; the list and the item pass still coming in; and the thread
+// that frees what they leave.
 // Message thread, except the worker's readers.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueryWorker.h"
@@ -12,8 +14,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -22,9 +27,12 @@ class BrowserQueries
 public:
     using PendingFilter = PresetBrowserController::PendingFilter;
     using PendingItems = PresetBrowserController::PendingItems;
+    using FilterClauses = PresetBrowserController::FilterClauses;
+    using FilterQuery = PresetBrowserController::FilterQuery;
 
-    // The statements read the browser's model, once it has one.
-    explicit BrowserQueries(const PresetBrowserController& inBrowser) noexcept : mBrowser(inBrowser) {}
+    // The statements are built from the browser's settings, filters and hooks, and read its model
+    // once it has one.
+    explicit BrowserQueries(PresetBrowserController& ioBrowser) noexcept : mBrowser(ioBrowser) {}
     ~BrowserQueries() { Release(); }
     BrowserQueries(const BrowserQueries&) = delete;
     BrowserQueries& operator=(const BrowserQueries&) = delete;
@@ -61,6 +69,19 @@ public:
     };
     [[nodiscard]] Replay Replaying(const PrefetchedRows* inRows) noexcept { return Replay(mPrefetched, inRows); }
 
+    //--- The statements (see the browser's methods of the same names).
+    // The result query, the instruments query and the WHERE part, as filterPresetList runs them.
+    FilterQuery BuildResultQuery();
+    void ForEachItemsQuery(const std::function<void(SmartFilledController&, const SqlClause&,
+                                                    const std::optional<SqlClause>&, bool)>& inVisit);
+    void ForEachMatchingNamesQuery(
+        const std::function<void(SmartFilledController&, const SqlClause&, const std::optional<SqlClause>&)>& inVisit);
+    // The chosen clauses appended in the result query's order; bound values go to ioValues.
+    static void AppendClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues, const FilterClauses& inClauses,
+                              unsigned inParts);
+    // Whether the chosen clauses hold a category's selection.
+    static bool Narrows(const FilterClauses& inClauses, unsigned inParts);
+
     //--- The records of the worker's list and item pass still coming in; empty for none.
     std::shared_ptr<PendingFilter>& PendingList() noexcept { return mPendingFilter; }
     std::shared_ptr<PendingItems>& PendingPass() noexcept { return mPendingItems; }
@@ -79,7 +100,7 @@ public:
 private:
     template <class Pending> void Cancel(std::shared_ptr<Pending>& ioPending);
 
-    const PresetBrowserController& mBrowser;
+    PresetBrowserController& mBrowser;
     std::unique_ptr<BrowserQueryWorker> mWorker;
     // Old lists and finished records go there; what they hold needs nothing of the browser's.
     std::unique_ptr<BrowserDisposal> mDisposal;

@@ -241,109 +241,12 @@ void PresetBrowserController::OnQueryResultsTimer()
 void PresetBrowserController::AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
                                                   const FilterClauses& inClauses, unsigned inParts)
 {
-    const std::pair<FilterClausePart, const std::string*> parts[] = {
-        {kBankPart, &inClauses.mBankClause},
-        {kTypePart, &inClauses.mTypeClause},
-        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
-        {kInstrumentPart, &inClauses.mInstrumentCondition},
-        {kVariationPart, &inClauses.mVariationClause},
-        {kArtistPart, &inClauses.mArtistClause},
-        {kDesignerPart, &inClauses.mDesignerClause},
-        {kSearchPart, &inClauses.mSearchClause}};
-    for (const auto& [part, clause] : parts)
-    {
-        if ((inParts & part) == 0)
-            continue;
-        AppendWhereOrAnd(ioWhere, *clause);
-        if (part == kCharacteristicsPart)
-            ioValues.insert(ioValues.end(), inClauses.mCharacteristicsClause.mValues.begin(),
-                            inClauses.mCharacteristicsClause.mValues.end());
-    }
+    BrowserQueries::AppendClauses(ioWhere, ioValues, inClauses, inParts);
 }
 
 PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
 {
-    FilterQuery built;
-    if (!mModel)
-        return built;
-    const BrowsingSettings& browsing = mModel->mBrowsing;
-    const std::string& searchText = mModel->mSearchText;
-
-    std::ostringstream conditions;
-    FilterClauses clauses;
-    BuildFilterClauses(searchText, conditions, clauses, false);
-
-    std::ostringstream where;
-    where << conditions.str();
-    std::vector<SqlValue> whereValues = clauses.mConditionValues;
-    AppendFilterClauses(where, whereValues, clauses, kEveryPart);
-    // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
-    if (const size_t selected = mCharacteristicsFilter.GetSelection().size();
-        mCharacteristicsFilter.mEnabled && selected > 0)
-        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << selected << " ";
-    if (mHasVariationKey)
-        AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
-
-    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
-    const std::string joins =
-        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
-    // Without the tags' or the characteristics' joins every join finds one row at most, the featured
-    // rows of a preset differing in their index: the rows are distinct as they come, and comparing
-    // each with the one before took a fifth of the statement at a million presets.
-    const bool distinctRows = clauses.mExtraJoins == kJoinAllowedFlag && mModel->HasDistinctFeaturedRows();
-    built.mResults.mText =
-        clauses.mWithPrefix + std::string(distinctRows ? kSelectPresetResults : kSelectDistinctPresetResults) +
-        searchColumn.mText + std::string(kFromPresets) + joins + where.str() +
-        PresetBrowserModel::BuildOrderByClause(browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
-                                               browsing.mPrimaryDescending, browsing.mSecondarySort,
-                                               browsing.mSecondaryDescending, !searchText.empty());
-    built.mResults.mValues = searchColumn.mValues;
-    built.mResults.mValues.insert(built.mResults.mValues.end(), whereValues.begin(), whereValues.end());
-    built.mWhere = {where.str(), whereValues};
-
-    // The instruments under every filter but the instrument, artist and designer ones. DISTINCT
-    // changes no triple, it only spares the transfer of one row per preset.
-    std::ostringstream instrumentWhere;
-    instrumentWhere << conditions.str();
-    std::vector<SqlValue> instrumentValues = clauses.mConditionValues;
-    AppendFilterClauses(instrumentWhere, instrumentValues, clauses,
-                        kBankPart | kTypePart | kCharacteristicsPart | kVariationPart | kSearchPart);
-    built.mInstruments.mText = clauses.mWithPrefix + "SELECT DISTINCT" +
-                               std::string(kSelectPresetInstruments.substr(6)) + searchColumn.mText +
-                               std::string(kFromPresets) + joins + instrumentWhere.str();
-    built.mInstruments.mValues = searchColumn.mValues;
-    built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
-                                      instrumentValues.end());
-    // The same triples from the presets' variation and part keys, each kept when one of its presets
-    // passes. The keys come by skipping through their index from one value to the next, a few steps
-    // each, where reading it whole takes millions at a million presets. Each variation's part keys
-    // end on a missing (NULL) one, which is a key of its own and whose presets the check finds, or not,
-    // through the same index.
-    constexpr unsigned kInstrumentParts = kBankPart | kTypePart | kCharacteristicsPart | kVariationPart;
-    static const std::string kDistinctVariationParts =
-        "WITH RECURSIVE nmv1(v) AS (SELECT min(instrument_variation_key_id) FROM Preset_Id UNION ALL SELECT (SELECT "
-        "min(instrument_variation_key_id) FROM Preset_Id WHERE instrument_variation_key_id > nmv1.v) FROM nmv1 WHERE "
-        "nmv1.v IS NOT NULL), "
-        "nmp1(v, p1) AS (SELECT v, (SELECT min(instrument_key_part1) FROM Preset_Id WHERE "
-        "instrument_variation_key_id = nmv1.v) FROM nmv1 WHERE nmv1.v IS NOT NULL UNION ALL SELECT v, (SELECT "
-        "min(instrument_key_part1) FROM Preset_Id WHERE instrument_variation_key_id = nmp1.v AND "
-        "instrument_key_part1 > nmp1.p1) FROM nmp1 WHERE nmp1.p1 IS NOT NULL), "
-        "nmp2(v, p1, p2) AS (SELECT v, p1, (SELECT min(instrument_key_part2) FROM Preset_Id WHERE "
-        "instrument_variation_key_id = nmp1.v AND instrument_key_part1 IS nmp1.p1) FROM nmp1 UNION ALL SELECT v, p1, "
-        "(SELECT min(instrument_key_part2) FROM Preset_Id WHERE instrument_variation_key_id = nmp2.v AND "
-        "instrument_key_part1 IS nmp2.p1 AND instrument_key_part2 > nmp2.p2) FROM nmp2 WHERE nmp2.p2 IS NOT NULL) "
-        "SELECT v AS variation, p1 AS part1, p2 AS part2 FROM nmp2";
-    if (!NarrowsPresets(clauses, kInstrumentParts))
-        built.mInstrumentsLookup =
-            SqlClause{clauses.mWithPrefix + "SELECT DISTINCT nmv.instrument_id, nmc.part1, nmc.part2 FROM (" +
-                          kDistinctVariationParts +
-                          ") nmc JOIN Variations nmv ON nmv.key_id = nmc.variation WHERE EXISTS (SELECT 1" +
-                          searchColumn.mText + std::string(kFromPresets) + joins + instrumentWhere.str() +
-                          (instrumentWhere.str().empty() ? " WHERE " : " AND ") +
-                          "pi.instrument_variation_key_id = nmc.variation AND pi.instrument_key_part1 IS nmc.part1 AND "
-                          "pi.instrument_key_part2 IS nmc.part2)",
-                      built.mInstruments.mValues};
-    return built;
+    return mQueries->BuildResultQuery();
 }
 
 bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged)

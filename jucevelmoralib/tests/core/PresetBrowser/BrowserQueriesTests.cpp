@@ -1,6 +1,6 @@
-// How the browser's statements run, alone: the rows fetched ahead replayed only while their scope
-// lives, the look-up or its statement, the streamed rows taken within a tick's budget, and a record
-// still coming in cancelled with its job.
+// How the browser's statements are built and run, alone: the clauses a WHERE text takes, the rows
+// fetched ahead replayed only while their scope lives, the look-up or its statement, the streamed rows taken within a
+// tick's budget, and a record still coming in cancelled with its job.
 
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/PresetBrowserModel.h"
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,4 +178,42 @@ TEST_F(BrowserQueriesOnALibrary, ACancelledListStopsItsJobAndIsLetGo)
     EXPECT_TRUE(job->WaitFor(std::chrono::seconds(20))) << "the job saw the cancel and ended";
     mQueries.CancelPass();
     mQueries.Release();
+}
+
+TEST(BrowserQueries, TheChosenClausesJoinInTheResultQuerysOrderWithTheirValuesAndOnlySelectionsNarrow)
+{
+    using Part = PresetBrowserController::FilterClausePart;
+    PresetBrowserController::FilterClauses clauses;
+    clauses.mBankClause = "(bank)";
+    clauses.mCharacteristicsClause = SqlClause{"(c.name IN (?, ?))", {SqlValue("Warm"), SqlValue("Dark")}};
+    clauses.mInstrumentCondition = "(pi.instrument_key=13)";
+    clauses.mSearchClause = " search_found ";
+    struct Case
+    {
+        unsigned mParts;
+        const char* mWhere;
+        size_t mValues;
+        bool mNarrows;
+    };
+    const Case cases[] = {
+        {0, "", 0, false},
+        {Part::kInstrumentPart | Part::kSearchPart, " WHERE (pi.instrument_key=13) AND  search_found ", 0, false},
+        {Part::kEveryPart, " WHERE (bank) AND (c.name IN (?, ?)) AND (pi.instrument_key=13) AND  search_found ", 2,
+         true},
+        {Part::kCharacteristicsPart, " WHERE (c.name IN (?, ?))", 2, true},
+        // An empty clause adds nothing, and a category without a selection does not narrow.
+        {Part::kTypePart | Part::kArtistPart, "", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mParts);
+        std::ostringstream where;
+        std::vector<SqlValue> values{SqlValue("tag")};
+        BrowserQueries::AppendClauses(where, values, clauses, c.mParts);
+        EXPECT_EQ(where.str(), c.mWhere);
+        ASSERT_EQ(values.size(), 1 + c.mValues) << "the values come after those bound before";
+        if (c.mValues > 0)
+            EXPECT_EQ(values[1], SqlValue("Warm"));
+        EXPECT_EQ(BrowserQueries::Narrows(clauses, c.mParts), c.mNarrows);
+    }
 }
