@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserBanks.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserFavorites.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPopulation.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserPresetEdits.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserQueries.h"
 #include "jucevelmoralib/src/core/PresetBrowser/InstrumentTable.h"
@@ -59,6 +60,7 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
       mDatabasePath(std::move(inDatabasePath)),
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames)),
+      mPopulation(std::make_unique<BrowserPopulation>(*this, mStopPopulation, mRefreshPending, mSides)),
       mFavorites(std::make_unique<BrowserFavorites>(*this)),
       mBanks(std::make_unique<BrowserBanks>(*this)),
       mPresetEdits(std::make_unique<BrowserPresetEdits>(*this))
@@ -268,7 +270,7 @@ void PresetBrowserController::populateDatabase()
     try
     {
         if (!mStopPopulation.load())
-            RunPopulationSteps();
+            mPopulation->RunSteps();
     }
     catch (...)
     {

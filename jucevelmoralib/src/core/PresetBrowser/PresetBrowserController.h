@@ -37,6 +37,7 @@ namespace Velmora::JuceVelmoraLib {
 
 class BrowserBanks;
 class BrowserFavorites;
+class BrowserPopulation;
 class BrowserPresetEdits;
 class BrowserQueries;
 class IOutputHWManager;
@@ -930,11 +931,6 @@ private:
     // Once per library: the favourite flags the database holds are written into the product's preset
     // files, then a marker file records that it was done.
     void MigrateFavoritesToFiles();
-    // The population's steps between the stop check and the status rows; errors escape to the caller.
-    void RunPopulationSteps();
-    // Older projects of the resources become playlist files; a failure is logged and the population
-    // goes on. The names of the playlists written.
-    std::vector<std::string> ConvertLegacyProjects();
 
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report. Each refresh after the first is a step of its own (RunStepLater):
@@ -1017,7 +1013,9 @@ private:
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowserMenuTree mMenuTree;
-    // They work through this class's public operations.
+    // They work through this class's public operations (the population also on the stop and refresh
+    // flags and the sides it is given).
+    std::unique_ptr<BrowserPopulation> mPopulation;
     std::unique_ptr<BrowserFavorites> mFavorites;
     std::unique_ptr<BrowserBanks> mBanks;
     std::unique_ptr<BrowserPresetEdits> mPresetEdits;
