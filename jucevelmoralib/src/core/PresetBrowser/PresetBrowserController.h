@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserLibraryStatus.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserMenuTree.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserNotices.h"
+#include "jucevelmoralib/src/core/PresetBrowser/BrowserPlaylistStepping.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserSides.h"
 #include "jucevelmoralib/src/core/PresetBrowser/BrowserTimerDrive.h"
 #include "jucevelmoralib/src/core/PresetBrowser/Database.h"
@@ -899,21 +900,12 @@ private:
     void PressBrowseNodeView(const BrowseNode& inNode);
     void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
-    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
-    // current one; false at the end.
-    bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
-    // The playlist's display: the current song's name over the current entry's text.
-    BrowseDisplay GetPlaylistDisplay();
-    // The playing flag goes, with the playlists menu's highlight.
-    void LeavePlayMode();
     IOutputHWManager* GetHardwareManager() const;
     template <class Call> void ForwardToHardware(Call&& inCall) const
     {
         if (IOutputHWManager* hardware = GetHardwareManager())
             inCall(*hardware);
     }
-    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
-    int32_t StepPlaylistPastSkipped(int32_t inDirection);
     // Decides whether this instance fills the database (true) from the Status rows, under the
     // library's lock.
     bool RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
@@ -1022,6 +1014,7 @@ private:
     BrowserAnnouncer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     BrowserSides mSides;
+    BrowserPlaylistStepping mPlaylistStepping{mSides};
     // The completion under way, and what a posted step checks before it touches the controller.
     uint64_t mCompletionRun = 0;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
