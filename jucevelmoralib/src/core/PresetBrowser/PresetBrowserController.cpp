@@ -3,6 +3,7 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "basictools/DataFolderPath.h"
+#include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/core/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/core/Preset/PresetData.h"
 #include "jucevelmoralib/src/core/Preset/PresetFiles.h"
@@ -153,6 +154,10 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
                                              PresetBrowserController& mController;
                                              ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
                                          } clear{*this};
+                                         // The first start copies the factory content and fills the
+                                         // database meanwhile: on a busy or single core, the host's
+                                         // thread making the instance goes first.
+                                         LowerCurrentThreadPriority();
                                          StartLibrary(inStartDatabaseUpdate, true, inMigrateFavorites);
                                          AnnounceLibraryProgress(true);
                                      });
