@@ -35,6 +35,7 @@
 #include "VST3/NKSMetadata.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/PartEditors.h"
+#include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -776,13 +777,15 @@ public:
     // Hardware part control goes to part 1, part 2 (both may be set).
     void SetHardwarePartRouting(bool inPart1, bool inPart2) noexcept
     {
-        mRouteToPart1 = inPart1;
-        mRouteToPart2 = inPart2;
+        mReservedReactions.SetHardwarePartRouting(inPart1, inPart2);
     }
     // What the hardware reactions store.
-    bool IsFilterPresetActive() const noexcept { return mFilterPresetActive; }
-    bool IsFilterCategoryActive() const noexcept { return mFilterCategoryActive; }
-    int32_t GetFrameLimit() const noexcept { return mFrameLimit; }
+    bool IsFilterPresetActive() const noexcept { return mReservedReactions.IsFilterPresetActive(); }
+    bool IsFilterCategoryActive() const noexcept { return mReservedReactions.IsFilterCategoryActive(); }
+    int32_t GetFrameLimit() const noexcept { return mReservedReactions.GetFrameLimit(); }
+    // The current hardware controller's input port name to the stand-alone application (event 1),
+    // then its output port name when it differs. Needs the MIDI output manager.
+    void SendControllerPortNames();
 
     //--- NKS (the senders on the message thread; requests on the host's thread).
     // The item of a normalised value among n: min(n - 1, trunc(v x n)), at least 0; 0 for no items.
@@ -1047,6 +1050,7 @@ public:
     // its largest blocks, at least 20 ms).
     bool AreHostBlocksComing() const noexcept;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
+    void SetMultiCore(bool inOn) noexcept { mMultiCore = inOn; }
     // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
     // MIDI configuration (a state taken as a preset) makes it the current one.
     void ReloadSlotMidiSettings(uint32_t inSlot) override;
@@ -1322,6 +1326,7 @@ public:
     static bool IsAccessibilityEnabled() noexcept { return AccessibilityStateFile::IsEnabled(); }
     // 0 until a "MIDI Channel" preference selects one.
     int32_t GetSelectedMidiChannel() const noexcept { return mHostMidi.GetSelectedChannel(); }
+    void SetSelectedMidiChannel(int32_t inChannel) noexcept { mHostMidi.SetSelectedChannel(inChannel); }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
@@ -1517,30 +1522,9 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     // Released by termination and the destructor before any member it reaches goes.
     std::unique_ptr<RemoteController> mRemoteController;
-    // The reserved-parameter reactions' state.
     HardwareBrowsingServices mHardwareBrowsing{*this};
-    bool mPartButtonLongPress = false;
-    bool mRouteToPart1 = false;
-    bool mRouteToPart2 = false;
-    bool mFilterPresetActive = false;
-    bool mFilterCategoryActive = false;
-    bool mLatencyFlag = false;
-    int32_t mFrameLimit = 1;
-    // The reactions' steps, one per row family of ParamChanged; true when the row applied.
-    bool ReactToInternalAndGui(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource);
-    // The pick-up mode of every assigned control follows the "MIDITakeOverMode" item of inValue.
-    void ApplyTakeoverMode(ParamId inId, float inValue);
-    // The current hardware controller's input port name to the stand-alone application (event 1),
-    // then its output port name when it differs. Needs the MIDI output manager.
-    void SendControllerPortNames();
-    bool ReactToBrowsing(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    bool ReactToParts(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void StepPartsFromHardware(int32_t inSteps, bool inSemitones);
-    void OnPartButton(float inValue);
-    bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
-    void OnLongPressTimer(int inTimerId);
+    // The reserved-parameter reactions and their state; ParamChanged dispatches to them.
+    ReservedReactions mReservedReactions{*this};
 };
 
 } // namespace Velmora::WrapperLib

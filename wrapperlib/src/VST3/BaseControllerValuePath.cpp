@@ -451,7 +451,7 @@ void BaseController::OnControllerTimer(int inTimerId)
         FinishFadedApplications(false);
     if (inTimerId == BaseControllerMessageListener::kEditorFocusTimer)
         mEditorHost.OnFocusTimer();
-    OnLongPressTimer(inTimerId);
+    mReservedReactions.OnLongPressTimer(inTimerId);
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)
