@@ -37,6 +37,7 @@
 #include "VST3/PartEditors.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
+#include "VST3/SlotInstrumentLoader.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
@@ -313,28 +314,28 @@ public:
     // The root view component while it exists; its update repaints it.
     JuceVelmoraLib::IControllerView* GetControllerView() const override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
-    // Gives the slot the instrument: its parameter description (parsed once per process), its
-    // parameters and actions, MIDI configuration and preferences folder. The same key reloads
-    // nothing; key 0 empties the slot. GUI work goes to the message thread.
-    void SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey) override;
+    // Gives the slot the instrument (SlotInstrumentLoader). The same key reloads nothing; key 0
+    // empties the slot. GUI work goes to the message thread.
+    void SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey) override
+    {
+        mSlotInstrumentLoader.SetInstrument(inSlot, inInstrumentKey);
+    }
     // Parses "<name with version>.xml" from the resource folders unless any instance did: (parsed,
     // path); (false, "") when there is no such file.
-    std::pair<bool, std::string> LoadInstrumentParamFile(uint32_t inInstrumentKey);
+    std::pair<bool, std::string> LoadInstrumentParamFile(uint32_t inInstrumentKey)
+    {
+        return mSlotInstrumentLoader.LoadParamFile(inInstrumentKey);
+    }
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
-    // Saves the slot's preferences, tears its GUI down, empties the live set's parameters and
-    // exchanges them with the loading set's.
-    void SwapSlotParamSets(uint32_t inSlot);
     // Writes the slot instrument's parameter names (host, then internal; XML-escaped) to the path,
     // or "<name>_ParamNames.xml" on the desktop for an empty path. False for a slot above 2 or a
     // file that cannot be written.
     bool ExportParamNames(const std::string& inPath, uint32_t inSlot);
     // The per-user folder of an instrument: program data + "/Velmora/" + name.
-    static std::string InstrumentUserFolder(std::string_view inName);
-    // Puts an engine of the processor (-1: none) for the key into the slot's engine record: with
-    // the loading set (inTableSet 1) into the next record, which the load's swap wait brings in;
-    // with the live set into the current record under the slot's process lock, then bound to the
-    // slot's parameters. Nothing without an engine host.
-    void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
+    static std::string InstrumentUserFolder(std::string_view inName)
+    {
+        return SlotInstrumentLoader::UserFolder(inName);
+    }
     // Runs the call on the message thread after the delay, only while the controller lives.
     void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
     void editorAttached(Steinberg::Vst::EditorView* /*inView*/) override { mEditorHost.EditorAttached(); }
@@ -1082,18 +1083,28 @@ public:
         return *mPerformanceManager;
     }
     SlotRecord& GetSlot(uint32_t inSlot, uint8_t inTableSet = 0);
+    // The reserved tables of the table set (0 live, 1 loading), which a slot's parameter build fills.
+    ReservedParamIds& GetWritableReservedParamIds(uint8_t inTableSet) noexcept
+    {
+        return GetReservedParamIds(inTableSet);
+    }
+    // The preset manager's load-state object; none until the preset manager exists, and then
+    // every thread sees the live tables.
+    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
+    // The loader of an instrument's content; a product may give its own (initialize's main load and
+    // each part's parameter file).
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
+                                                               std::vector<std::string> inMidiControllerNames);
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
 protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
-    // The product's managers and loader; initialize makes them. Each manager factory stores what it
+    // The product's managers; initialize makes them. Each manager factory stores what it
     // makes (SetMidiOutputManager, SetOutputHWManager) and so destroys the manager it replaces.
     virtual void CreateOutputMidiManager();
     virtual void CreateOutputHWManager();
-    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
-                                                               std::vector<std::string> inMidiControllerNames);
     // Whether the preset-pack store front replaces the browser; not in this controller.
     virtual bool UsesStoreBrowser() const { return false; }
     // Runs at the end of initialize's hardware steps; nothing here.
@@ -1121,10 +1132,6 @@ protected:
     // stand-alone application of the editor view it is shown in (null while no editor is open).
     virtual bool HasGuiRoot() const { return mEditorHost.HasGuiRoot(); }
     virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return mEditorHost.GetGuiRootNotifier(); }
-
-    // The preset manager's load-state object; none until the preset manager exists, and then
-    // every thread sees the live tables.
-    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
 
     // The parameter of the identifier in the caller's table set, or null (logged).
     ParamInterface* FindParamInCallerSet(ParamId inId) const;
@@ -1525,6 +1532,8 @@ private:
     HardwareBrowsingServices mHardwareBrowsing{*this};
     // The reserved-parameter reactions and their state; ParamChanged dispatches to them.
     ReservedReactions mReservedReactions{*this};
+    // The parts' instrument switches.
+    SlotInstrumentLoader mSlotInstrumentLoader{*this};
 };
 
 } // namespace Velmora::WrapperLib
