@@ -37,6 +37,7 @@
 #include "VST3/PartEditors.h"
 #include "VST3/ReservedReactions.h"
 #include "VST3/SingleComponentEffect.h"
+#include "VST3/SlotEngineSwaps.h"
 #include "VST3/SlotInstrumentLoader.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
@@ -1097,10 +1098,11 @@ public:
                                                                std::vector<std::string> inMidiControllerNames);
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
-protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
+
+protected:
     // The product's managers; initialize makes them. Each manager factory stores what it
     // makes (SetMidiOutputManager, SetOutputHWManager) and so destroys the manager it replaces.
     virtual void CreateOutputMidiManager();
@@ -1489,16 +1491,6 @@ private:
         std::vector<ParamInterface*> mHost;
     };
     std::array<SlotContextTables, mSlotNb> mSlotContextTables;
-    // The engine-swap steps of process (audio thread).
-    void RunSwapPass(int32_t inMode);
-    void SwapSlotEngine(uint32_t inSlot);
-    void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
-    // Unloads the engines of slots whose swap finished; true while a swap is still running.
-    bool UnloadFinishedSwaps();
-    // The wait of WaitEndOfEngineSwap over the slots of the mask.
-    void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
-    void RunFadeRequestPass() noexcept;
-    void AdvanceFades(int32_t inSamples) noexcept;
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
     // fades' advance, the latency read and the silence rules. A host block runs through it once, or
     // once per piece when it is longer than the mixer takes.
@@ -1534,6 +1526,10 @@ private:
     ReservedReactions mReservedReactions{*this};
     // The parts' instrument switches.
     SlotInstrumentLoader mSlotInstrumentLoader{*this};
+    // The engine swaps of process and of a load's wait, over the live slot records and the
+    // transition record.
+    SlotEngineSwaps mEngineSwaps{*this, mSlots, mTransition, mEngineBusy, mProcessCalled};
+    static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
 };
 
 } // namespace Velmora::WrapperLib
