@@ -21,6 +21,7 @@
 #include "VST3/EngineLatency.h"
 #include "VST3/FailedBlockLog.h"
 #include "VST3/HardwareBrowsingServices.h"
+#include "VST3/HardwareInputConversions.h"
 #include "VST3/HostBlockPieces.h"
 #include "VST3/HostMidiMapping.h"
 #include "VST3/HostParameterList.h"
@@ -1400,12 +1401,10 @@ public:
     // A host change of the parameter: its helpers forget the hardware position (-1).
     void ResetMidiHelpersOf(ParamId inId);
 
-    //--- The hardware controller's input conversions (message thread).
+    //--- The hardware controller's input conversions (message thread; HardwareInputConversions).
     // A relative encoder's step: generic controllers by the direction from the last value, others
     // around 64/127 (the control is re-centred, and the step accelerated).
     int32_t RelativeEncoderStep(ParamId inControl, float inValue);
-    // The step's sign; the "PemBrin mkII" gives one step for five detents in one direction.
-    int32_t AccelerateStep(int32_t inStep);
     // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
     void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
     // The "DrovaNex" buttons in host code 10 (GetHostName) are momentary: a press flips the
@@ -1431,8 +1430,7 @@ public:
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
     MidiAssignmentsView mMidiAssignmentsView{*this};
-    // Detents of the accelerated encoder in the current direction.
-    int32_t mAcceleratedDetents = 0;
+    HardwareInputConversions mHardwareInput{*this};
 
 public:
     // Applies a record as the instrument's state: browser context, the modified mark (only with
