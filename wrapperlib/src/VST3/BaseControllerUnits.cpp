@@ -100,7 +100,7 @@ private:
 
 std::vector<ParamGroup> BaseController::BuildParamGroups()
 {
-    return GroupParameters(mHostParameterList.GetCount(),
+    return GroupParameters(mSlotTables.LiveHostParameters().GetCount(),
                            [this](int32_t inIndex) -> const ParamDescriptor&
                            { return GetParamDescriptor(static_cast<ParamId>(inIndex)); });
 }
@@ -130,7 +130,7 @@ void BaseController::PlaceHostParameterUnits(HostParameterList& ioList) const no
 
 void BaseController::CreateUnits()
 {
-    mHostParameterUnits.assign(static_cast<size_t>(mHostParameterList.GetCount()), Vst::kRootUnitId);
+    mHostParameterUnits.assign(static_cast<size_t>(mSlotTables.LiveHostParameters().GetCount()), Vst::kRootUnitId);
     addUnit(MakeUnit("Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
 
     // The program-change parameters: one per MIDI channel, from "VST_ProgramChange_0" on. Slot 0's
@@ -144,8 +144,8 @@ void BaseController::CreateUnits()
             const Vst::UnitID unit = channel + 1;
             addUnit(MakeUnit("Program Ch" + number, unit, Vst::kRootUnitId, channel));
             const int64_t index = static_cast<int64_t>(*first) + channel;
-            if (index >= 0 && index < mHostParameterList.GetCount() &&
-                mHostParameterList.GetByIndex(static_cast<int32>(index)) != nullptr)
+            if (index >= 0 && index < mSlotTables.LiveHostParameters().GetCount() &&
+                mSlotTables.LiveHostParameters().GetByIndex(static_cast<int32>(index)) != nullptr)
                 mHostParameterUnits[static_cast<size_t>(index)] = unit;
 
             Vst::String128 listName{};
@@ -169,7 +169,7 @@ void BaseController::CreateUnits()
             }
             for (const ParamSectionEntry& entry : section.mEntries)
             {
-                if (mHostParameterList.GetByIndex(entry.mIndex) == nullptr)
+                if (mSlotTables.LiveHostParameters().GetByIndex(entry.mIndex) == nullptr)
                     throw std::out_of_range("No host parameter " + std::to_string(entry.mIndex) + " for unit " +
                                             section.mName);
                 mHostParameterUnits[static_cast<size_t>(entry.mIndex)] = sectionUnit;
@@ -177,8 +177,8 @@ void BaseController::CreateUnits()
         }
     }
     // Both lists: the first preset load makes the loading one the host's.
-    PlaceHostParameterUnits(mHostParameterList);
-    PlaceHostParameterUnits(*mLoadingParameters);
+    PlaceHostParameterUnits(mSlotTables.LiveHostParameters());
+    PlaceHostParameterUnits(mSlotTables.LoadingHostParameters());
 }
 
 } // namespace Velmora::WrapperLib
