@@ -128,19 +128,19 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
         {"liked, favourites first",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::BrowseScope::kBrowseLiked;
+             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
              model.mBrowsing.mFavoritesFirst = true;
          }},
         {"user banks by bank",
          [](auto& model, auto&)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::BrowseScope::kBrowseUserBanks;
+             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseUserBanks;
              model.mBrowsing.mPrimarySort = kSortPack;
          }},
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::BrowseScope::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
         {"featured first, descending",
@@ -263,7 +263,7 @@ TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatement
         {"a tag",
          [](auto& model, auto& controller)
          {
-             model.mBrowsing.mBrowseMode = PresetBrowserController::BrowseScope::kBrowseTag;
+             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
              controller.mTagName = "Tag 3";
          }},
     };
