@@ -371,6 +371,16 @@ TEST_F(EditorFixture, ShortcutsHoldWhateverElseIsHeld)
 // When the editor's window stops holding the keyboard, a shown tooltip goes 50 ms later.
 TEST_F(EditorFixture, TheTooltipGoesWhenTheWindowLosesTheKeyboard)
 {
+    // The bubble's clock stands still until the test moves it: on a loaded machine the pump that
+    // brings the window's look may run past the delay and the bubble's own timer, which would hide
+    // the bubble before the test saw the hide asked for.
+    using DeclarativeUI::Tooltip;
+    uint32_t now = 1000;
+    Tooltip::SetClock([&] { return now; });
+    struct ClockReset
+    {
+        ~ClockReset() { Tooltip::SetClock({}); }
+    } clockReset;
     mController->mGUIXML = WriteGui(R"(<rootnode><sharedcomponents><text_tooltip/></sharedcomponents>)"
                                     R"(<components title="GUI" x="0" y="0" w="800" h="600">)"
                                     R"(<smartcomponent title="Tipped" x="0" y="0" w="100" h="40" tooltip="Cutoff"/>)"
@@ -392,7 +402,17 @@ TEST_F(EditorFixture, TheTooltipGoesWhenTheWindowLosesTheKeyboard)
     ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
     EXPECT_FALSE(view->hasKeyboardFocus(true));
     EXPECT_EQ(tooltips->GetTarget(), nullptr);
-    EXPECT_NE(tooltips->GetBubble()->GetHideTime(), 0u) << "hidden after its delay";
+    Tooltip& bubble = *tooltips->GetBubble();
+    EXPECT_EQ(bubble.GetHideTime(), now + Tooltip::kHideDelayMs) << "hidden after its delay";
+    ASSERT_TRUE(bubble.isVisible());
+    now += Tooltip::kHideDelayMs - 1;
+    bubble.timerCallback();
+    EXPECT_TRUE(bubble.isVisible()) << "hidden before its delay";
+    now += 1;
+    bubble.timerCallback();
+    EXPECT_FALSE(bubble.isVisible()) << "still shown after its delay";
+    // Its fade's stand-in window goes before the editor does.
+    EXPECT_TRUE(PumpMessagesUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
 }
 
 // A real window on the virtual display: the debug window goes on the desktop.

@@ -142,33 +142,45 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
         return EngineValue("Release");
     };
 
-    // The furthest the slot's fade went, and the longest pause between two blocks, as the audio
-    // thread saw them.
+    // The furthest the slot's fade went, and the longest pause between the starts of two blocks, as
+    // the audio thread saw them: the controller stamps a block as its call starts, so a long call
+    // followed by a short sleep is a pause to it, though the ends of the calls come close together.
+    using Clock = std::chrono::steady_clock;
     std::atomic<bool> stop{false};
     std::atomic<int> fadeSeen{SlotRecord::kFadeIdle};
-    std::atomic<std::chrono::steady_clock::rep> longestPause{0};
+    std::atomic<Clock::rep> longestPause{0};
+    std::atomic<Clock::rep> lastStart{Clock::now().time_since_epoch().count()};
+    // Each load starts both afresh while the audio thread raises them: a raise must not bring back
+    // what the audio thread read before the reset.
+    const auto raise = [](auto& ioMost, auto inValue)
+    {
+        auto most = ioMost.load();
+        while (most < inValue && !ioMost.compare_exchange_weak(most, inValue))
+        {
+        }
+    };
     std::thread audio(
         [&]
         {
-            auto last = std::chrono::steady_clock::now();
             while (!stop.load())
             {
                 mHost.Host().Start(64);
+                const Clock::rep start = Clock::now().time_since_epoch().count();
+                raise(longestPause, start - lastStart.exchange(start));
                 mHost.Process();
-                fadeSeen.store(std::max(fadeSeen.load(), Controller().GetSlot(0).fadeState.load()));
-                const auto now = std::chrono::steady_clock::now();
-                longestPause.store(std::max(longestPause.load(), (now - last).count()));
-                last = now;
+                raise(fadeSeen, Controller().GetSlot(0).fadeState.load());
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
         });
 
     // A host whose blocks pause for 20 ms has stopped, for the controller, and a load then takes its
     // values at once without a fade: a loaded machine may pause the test's audio thread that long.
-    // The load is made again, with another value, until the blocks came throughout one.
+    // The load is made again, with another value, until the blocks came throughout one. A pause
+    // still running when the load ended counts: the whole load may have passed inside it.
     const ParamId release = EngineControllerHost::Id("Release");
     float value = 0.0f;
     int attempt = 0;
+    Clock::duration pause{};
     for (const float wanted : {0.5f, 0.25f, 0.75f, 0.375f, 0.625f})
     {
         value = wanted;
@@ -196,13 +208,14 @@ TEST_F(PresetLoadEngine, ThreadALoadWhileBlocksComeReachesTheEngineOnceItsFadeSi
                 return std::fabs(engineValue() - value) < 1e-6f &&
                        Controller().GetSlot(0).fadeState.load() == SlotRecord::kFadeIdle;
             }));
-        if (std::chrono::steady_clock::duration(longestPause.load()) < std::chrono::milliseconds(20))
+        const Clock::rep now = Clock::now().time_since_epoch().count();
+        pause = Clock::duration(std::max(longestPause.load(), now - lastStart.load()));
+        if (pause < std::chrono::milliseconds(20))
             break;
     }
     stop = true;
     audio.join();
-    ASSERT_LT(std::chrono::steady_clock::duration(longestPause.load()), std::chrono::milliseconds(20))
-        << "the blocks paused in every load";
+    ASSERT_LT(pause, std::chrono::milliseconds(20)) << "the blocks paused in every load";
     EXPECT_EQ(fadeSeen.load(), SlotRecord::kFadedOut) << "the slot faded out for the update";
     EXPECT_FLOAT_EQ(engineValue(), value);
     EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
