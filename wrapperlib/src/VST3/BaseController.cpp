@@ -70,7 +70,6 @@ BaseController::BaseController()
       mParamListenerRegistry(std::make_unique<ParamListenerRegistry>([](ParamListenerRegistry::Task inTask)
                                                                      { PostToMessageThread(std::move(inTask)); },
                                                                      [] { return IsOnMessageThread(); })),
-      mLoadingParameters(std::make_unique<HostParameterList>()),
       mUndo([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
     const HostCallScope scope;
@@ -126,7 +125,7 @@ BaseController::~BaseController()
         CLog::GetInstance().LogConditionFailure("internal", "mPlugView == 0", __FILE__, __LINE__,
                                                 "PlugView should have been reset in terminate");
     mRemoteController.reset();
-    mLoadingParameters->ReleaseAll();
+    mSlotTables.LoadingHostParameters().ReleaseAll();
 }
 
 tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
@@ -222,8 +221,8 @@ void BaseController::LoadResources(const std::string& inPluginFileName)
     // The preferences are written: they go to the per-user folder, not beside the (read-only)
     // resources.
     const std::string userFolder = resources.GetUserDataFolder();
-    mSlots[0].mPreferences.SetPreferencesFolder(userFolder);
-    mLoadingSlots[0].mPreferences.SetPreferencesFolder(userFolder);
+    mSlotTables.Live()[0].mPreferences.SetPreferencesFolder(userFolder);
+    mSlotTables.Loading()[0].mPreferences.SetPreferencesFolder(userFolder);
 }
 
 bool BaseController::IsAAXWrapper() const
@@ -233,7 +232,7 @@ bool BaseController::IsAAXWrapper() const
 
 bool BaseController::IsBusy() const
 {
-    for (const SlotRecord& slot : mSlots)
+    for (const SlotRecord& slot : mSlotTables.Live())
         if (slot.mBusy)
             return true;
     return mPresetLoading || mStateRestore;
@@ -246,21 +245,12 @@ bool BaseController::TakeProcessCalledFlag()
 
 SlotRecord& BaseController::GetSlot(uint32_t inSlot, uint8_t inTableSet)
 {
-    if (inSlot >= mSlotNb)
-        throw std::out_of_range("BaseController: no slot " + std::to_string(inSlot));
-    return inTableSet == 0 ? mSlots[inSlot] : mLoadingSlots[inSlot];
+    return mSlotTables.Record(inSlot, inTableSet);
 }
 
 SlotData BaseController::MakeSlotData(uint32_t inSlot, uint8_t inTableSet)
 {
-    SlotData data;
-    data.mSlot = &GetSlot(inSlot, inTableSet);
-    data.mVstParameters = inTableSet == 0 ? &mHostParameterList : mLoadingParameters.get();
-    data.mRegistry = mParamListenerRegistry.get();
-    data.mSlotId = inSlot;
-    data.mTableSet = inTableSet;
-    data.mAudioReads = inTableSet == 0 ? &mLiveTableReads : nullptr;
-    return data;
+    return mSlotTables.View(inSlot, inTableSet, mParamListenerRegistry.get());
 }
 
 ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData& inSlotData, size_t& outTableSize)
@@ -320,11 +310,11 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
     if (inSlot == 0 || inSlot == kNoParamId)
     {
         for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-            if (mSlots[slot].mRefreshPending && mSlots[slot].instrumentId != 0)
+            if (mSlotTables.Live()[slot].mRefreshPending && mSlotTables.Live()[slot].instrumentId != 0)
                 RefreshSlot(slot, inSource, inCallback);
     }
     // A slot number beyond the records refreshes nothing.
-    else if (inSlot < mSlotNb && mSlots[inSlot].mRefreshPending)
+    else if (inSlot < mSlotNb && mSlotTables.Live()[inSlot].mRefreshPending)
         RefreshSlot(inSlot, inSource, inCallback);
 
     if (inSource != kFinishPresetLoadSource)
@@ -443,7 +433,9 @@ std::string BaseController::GetParamName(uint32_t inParamId) const
     const uint32_t slot = SlotOf(inParamId);
     if (slot >= mSlotNb)
         return ParamDescriptor::GetDefault().mName;
-    return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
+    return InstrumentParamDescArray::GetInstance()
+        .GetDescriptor(mSlotTables.Live()[slot].instrumentId, LocalIdOf(inParamId))
+        .mName;
 }
 
 void BaseController::OnPresetManagerChanged() {}

@@ -40,6 +40,7 @@
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/SlotEngineSwaps.h"
 #include "VST3/SlotInstrumentLoader.h"
+#include "VST3/SlotTables.h"
 #include "VST3/UndoRecorder.h"
 #include "VST3/VstParam.h"
 #include "VelmoraProcessor/EngineTransitionRecord.h"
@@ -114,101 +115,6 @@ class PlugInsMixer;
 class ProcessDataManager;
 class RemoteController;
 
-// One part of a multi-part instrument and its parameters. The controller keeps three twice: the
-// live set, and the loading set that a preset load fills on the loader's thread.
-struct SlotRecord
-{
-    // 0: the slot has no instrument. The bridge reads it on the audio thread.
-    RelaxedAtomic<uint32_t> instrumentId = 0;
-    // The name under which the GUI knows the slot's instrument.
-    std::string mInstrumentUI;
-    // Indexed by the identifier's table index; a deque never moves its elements, so the
-    // listeners' references stay valid while parameters are added.
-    std::deque<InternalParam> mInternalParameters;
-    // Host-visible parameters of slots 1 and 2; slot 0's are the controller's host parameter lists.
-    std::vector<Steinberg::IPtr<VstParam>> mHostParameters;
-    // What the slot's actions file built.
-    SlotActions mActions;
-    // Null until the slot's voice budget is set up.
-    std::unique_ptr<PolyLimiter> mPolyLimiter;
-    Preferences mPreferences;
-    // Set from any thread by the controller's event entry.
-    std::atomic<bool> mRefreshPending{false};
-    bool engineChangePending = false;
-    bool mMappingExchangePending = false;
-    // Set while the slot's editor, view or preset browser is being built.
-    bool mBusy = false;
-    // Slots 1 and 2: the MIDI configuration of the slot's instrument and the file it came from.
-    std::unique_ptr<JuceVelmoraLib::MidiConfigManager> mMidiConfig;
-    std::string mMidiConfigFile;
-    bool mMidiConfigIsUsers = false;
-    // Engine swaps: fade 0 idle, 1 requested, 2 fading, 3 silent; swap 0 idle, 1 requested,
-    // 2 swapped, 3 finished.
-    static constexpr int32_t kSwapIdle = 0;
-    static constexpr int32_t kSwapRequested = 1;
-    static constexpr int32_t kSwapped = 2;
-    static constexpr int32_t kSwapFinished = 3;
-    static constexpr int32_t kFadeIdle = 0;
-    static constexpr int32_t kFadeRequested = 1;
-    static constexpr int32_t kFading = 2;
-    static constexpr int32_t kFadedOut = 3;
-    std::atomic<int32_t> fadeState{0};
-    std::atomic<int32_t> swapState{0};
-    int32_t previousInstrumentId = 0;
-    int32_t currentInstrumentId = 0;
-    int32_t requestedInstrumentId = 0;
-};
-
-// Tables that the audio thread reads without a lock while another thread may exchange or rebuild
-// them (the live internal parameters): a change waits, a few instructions' time, for the reads under
-// way to end, and a read that meets a change finds nothing.
-class AudioReadGuard
-{
-public:
-    // Audio thread: runs the read unless a change is under way; false when it did not run.
-    template <class Read> bool TryRead(Read&& inRead) const noexcept
-    {
-        // Counted before the check: a change that begins after it waits for this read.
-        mReaders.fetch_add(1);
-        const bool free = !mChanging.load();
-        if (free)
-            inRead();
-        mReaders.fetch_sub(1, std::memory_order_release);
-        return free;
-    }
-
-    // Any other thread, one at a time: the tables may change for the scope's life.
-    class Change
-    {
-    public:
-        explicit Change(AudioReadGuard& ioGuard) noexcept;
-        ~Change() { mGuard.mChanging.store(false, std::memory_order_release); }
-        Change(const Change&) = delete;
-        Change& operator=(const Change&) = delete;
-
-    private:
-        AudioReadGuard& mGuard;
-    };
-
-private:
-    mutable std::atomic<int32_t> mReaders{0};
-    std::atomic<bool> mChanging{false};
-};
-
-// A parameter look-up's view of one slot of one table set, built on the stack; it owns nothing.
-struct SlotData
-{
-    SlotRecord* mSlot = nullptr;
-    // Slot 0's host parameters of the live set, or of the loading set.
-    HostParameterList* mVstParameters = nullptr;
-    ParamListenerRegistry* mRegistry = nullptr;
-    uint32_t mSlotId = 0;
-    // 0 live, 1 loading.
-    uint8_t mTableSet = 0;
-    // The live set's: its rebuild waits for the audio thread's reads.
-    AudioReadGuard* mAudioReads = nullptr;
-};
-
 // The object the host creates for each plug-in instance: component, audio processor and edit
 // controller in one, and the controller the plug-in's own code talks to.
 //
@@ -268,7 +174,10 @@ public:
                                                         Steinberg::Vst::ParamValue& outValue) override;
 
     // Slot 0's live host parameter of the identifier, or null.
-    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept { return mHostParameterList.Find(inId); }
+    VstParam* FindHostParameter(Steinberg::Vst::ParamID inId) const noexcept
+    {
+        return mSlotTables.LiveHostParameters().Find(inId);
+    }
 
     // Slot 0's live host parameters; an index out of range is refused.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
@@ -1185,10 +1094,10 @@ protected:
     // The editor's frame timings go to the manager; outlives the view component.
     std::unique_ptr<JuceVelmoraLib::Performance::RenderStatisticsSink> mRenderStatisticsSink;
     std::unique_ptr<ParamListenerRegistry> mParamListenerRegistry;
-    // Slot 0's host-visible parameters of the live set and of the loading set. Declared early:
-    // destroyed after every member that may still hold one of them.
-    HostParameterList mHostParameterList;
-    std::unique_ptr<HostParameterList> mLoadingParameters;
+    // The slots' live and loading records, slot 0's host-visible parameters of both sets and the
+    // audio read guard. Declared early: destroyed after every member that may still hold one of them.
+    SlotTables mSlotTables;
+    static_assert(SlotTables::kSlotCount == mSlotNb);
     // The unit of each of slot 0's host parameters, by index (CreateUnits); empty before.
     std::vector<Steinberg::Vst::UnitID> mHostParameterUnits;
     bool mHardwareSyncDone = false;
@@ -1204,8 +1113,6 @@ protected:
     int32_t mEditedParamId = -1;
     int32_t mRegistrationCounter = kFirstRegistrationId;
     JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
-    std::array<SlotRecord, mSlotNb> mSlots;
-    std::array<SlotRecord, mSlotNb> mLoadingSlots;
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
     // Outlives the manager that uses it.
@@ -1289,8 +1196,6 @@ protected:
     // Slot 0's "MidiEvent", read on the audio thread.
     std::atomic<ParamId> mMidiEventParamId{kNoParamId};
     std::atomic<bool> mMultiCore{false};
-    // The audio thread's reads of the live internal parameters (GetInternalParamValue).
-    AudioReadGuard mLiveTableReads;
     // Each slot's editor shown; the engine feedback reads it.
     EditorVisibility mEditorVisibility;
     static_assert(EditorVisibility::kSlotCount == mSlotNb);
@@ -1482,13 +1387,6 @@ protected:
     bool mApplyingStateRecord = false;
 
 private:
-    // The slot-context tables GetSlotContext hands out.
-    struct SlotContextTables
-    {
-        std::vector<ParamInterface*> mInternal;
-        std::vector<ParamInterface*> mHost;
-    };
-    std::array<SlotContextTables, mSlotNb> mSlotContextTables;
     // What process does for each block the mixer takes: the swap and fade passes, the mixer, the
     // fades' advance, the latency read and the silence rules. A host block runs through it once, or
     // once per piece when it is longer than the mixer takes.
@@ -1526,7 +1424,7 @@ private:
     SlotInstrumentLoader mSlotInstrumentLoader{*this};
     // The engine swaps of process and of a load's wait, over the live slot records and the
     // transition record.
-    SlotEngineSwaps mEngineSwaps{*this, mSlots, mTransition, mEngineBusy, mProcessCalled};
+    SlotEngineSwaps mEngineSwaps{*this, mSlotTables.Live(), mTransition, mEngineBusy, mProcessCalled};
     static_assert(SlotEngineSwaps::kSlotCount == mSlotNb);
 };
 

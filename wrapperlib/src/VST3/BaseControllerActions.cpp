@@ -151,7 +151,7 @@ bool BaseController::IsApplyingPresetAsState() const
 
 bool BaseController::IsBuildingGui(uint32_t inSlot) const
 {
-    return inSlot < mSlotNb && mSlots[inSlot].mBusy;
+    return inSlot < mSlotNb && mSlotTables.Live()[inSlot].mBusy;
 }
 
 bool BaseController::IsUndoingOrRedoing() const

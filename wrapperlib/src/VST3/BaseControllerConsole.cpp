@@ -41,7 +41,7 @@ void BaseController::SetSmoothPresetTransition(bool inOn)
         mPlugInsManager->SetTransitionSettings(EngineCache::kNoTransition, false);
         return;
     }
-    const EngineCache* cache = mSlots[0].mActions.mEngineCache.get();
+    const EngineCache* cache = mSlotTables.Live()[0].mActions.mEngineCache.get();
     const int32_t kind = cache != nullptr ? cache->GetTransitionKind() : EngineCache::kNoTransition;
     mPlugInsManager->SetTransitionSettings(kind != EngineCache::kNoTransition ? kind : EngineCache::kAutoTransition,
                                            cache != nullptr && cache->GetWaitForAsyncLoad());

@@ -98,7 +98,7 @@ bool BaseController::InitProcessing()
     mPlugInsMixer = std::make_unique<PlugInsMixer>(*mPlugInsManager, *mProcessDataManager);
     mPlugInsMixer->SetPerformanceManager(mPerformanceManager.get());
 
-    if (PolyLimiter* limiter = mSlots[0].mPolyLimiter.get())
+    if (PolyLimiter* limiter = mSlotTables.Live()[0].mPolyLimiter.get())
         limiter->ApplySetting(kStartPolySetting, 0);
 
     bool result = true;
@@ -122,7 +122,7 @@ bool BaseController::InitProcessing()
         mPerformanceManager->AddMeasure("Audio Engine Creation", "ms", elapsed.count());
     }
 
-    if (const EngineCache* cache = mSlots[0].mActions.mEngineCache.get())
+    if (const EngineCache* cache = mSlotTables.Live()[0].mActions.mEngineCache.get())
     {
         mPlugInsManager->SetCacheSettings(cache->GetCounts(), cache->GetMaxCount(), cache->GetTransitionKind(),
                                           cache->GetWaitForAsyncLoad());
@@ -255,7 +255,7 @@ void BaseController::UpdateFromEngineOutputs()
     InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
     for (uint32_t slot = 0; slot < mSlotNb && slot < states.size(); ++slot)
     {
-        const uint32_t instrument = mSlots[slot].instrumentId;
+        const uint32_t instrument = mSlotTables.Live()[slot].instrumentId;
         if (instrument == 0)
             continue;
         const bool internalShown = IsEditorVisible(slot);
@@ -283,29 +283,14 @@ void BaseController::UpdateFromEngineOutputs()
 
 SlotContext BaseController::GetSlotContext(uint32_t inSlot, uint8_t inTableSet)
 {
-    SlotRecord& slot = GetSlot(inSlot, inTableSet);
-    SlotContextTables& tables = mSlotContextTables[inSlot];
-    tables.mInternal.clear();
-    for (InternalParam& parameter : slot.mInternalParameters)
-        tables.mInternal.push_back(&parameter);
-    tables.mHost.clear();
-    if (inSlot == 0)
-    {
-        const HostParameterList& list = inTableSet == 0 ? mHostParameterList : *mLoadingParameters;
-        for (int32 index = 0; index < list.GetCount(); ++index)
-            tables.mHost.push_back(list.GetByIndex(index));
-    }
-    else
-        for (const Steinberg::IPtr<VstParam>& parameter : slot.mHostParameters)
-            tables.mHost.push_back(parameter.get());
-    return SlotContext{slot.instrumentId, inSlot, tables.mInternal, tables.mHost};
+    return mSlotTables.Context(inSlot, inTableSet);
 }
 
 // --- The bridge's face ---------------------------------------------------------------------------
 
 uint32_t BaseController::GetSlotInstrumentKey(uint32_t inSlot) const noexcept
 {
-    return inSlot < mSlotNb ? mSlots[inSlot].instrumentId.Load() : 0;
+    return inSlot < mSlotNb ? mSlotTables.Live()[inSlot].instrumentId.Load() : 0;
 }
 
 std::optional<float> BaseController::GetInternalParamValue(ParamId inId) const noexcept
@@ -314,21 +299,14 @@ std::optional<float> BaseController::GetInternalParamValue(ParamId inId) const n
     if (inId == kNoParamId || !IsInternal(inId) || slot >= mSlotNb)
         return std::nullopt;
     std::optional<float> value;
-    mLiveTableReads.TryRead(
+    mSlotTables.AudioReads().TryRead(
         [&]
         {
-            const std::deque<InternalParam>& parameters = mSlots[slot].mInternalParameters;
+            const std::deque<InternalParam>& parameters = mSlotTables.Live()[slot].mInternalParameters;
             if (const uint32_t index = IndexOf(inId); index < parameters.size())
                 value = parameters[index].GetFloatForAudio();
         });
     return value;
-}
-
-AudioReadGuard::Change::Change(AudioReadGuard& ioGuard) noexcept : mGuard(ioGuard)
-{
-    mGuard.mChanging.store(true);
-    while (mGuard.mReaders.load() != 0)
-        std::this_thread::yield();
 }
 
 // --- The unsupported sample-rate notice ----------------------------------------------------------

@@ -189,7 +189,7 @@ std::optional<std::string> BaseController::ChooseMidiController()
     if (!id)
         return std::nullopt;
     std::string stored;
-    mSlots[0].mPreferences.GetStringPref("MidiController", stored);
+    mSlotTables.Live()[0].mPreferences.GetStringPref("MidiController", stored);
     const std::vector<std::string> devices =
         mMidiOutputManager ? mMidiOutputManager->GetControllersWithPresentOutputs() : std::vector<std::string>{};
 

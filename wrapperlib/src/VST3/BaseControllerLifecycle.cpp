@@ -313,11 +313,11 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             if (!mMidiAssignmentsXML.empty())
                 mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
 
-            if (mSlots[0].instrumentId == 0)
-                mSlots[0].instrumentId = kMainInstrumentKey;
+            if (mSlotTables.Live()[0].instrumentId == 0)
+                mSlotTables.Live()[0].instrumentId = kMainInstrumentKey;
             // The loading set takes the key with its parameters (below): a slot that already holds
             // the key would keep its (empty) tables.
-            const uint32_t key = mSlots[0].instrumentId;
+            const uint32_t key = mSlotTables.Live()[0].instrumentId;
             mContentLoader = CreateContentLoader(key, true, mMidiControllerList);
 
             mHostName = QueryHostName(hostContext);
@@ -394,7 +394,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             }
 
             for (uint32_t slot = 0; slot < mSlotNb && mPresetManager != nullptr; ++slot)
-                SetSlotActive(slot + 1, mSlots[slot].instrumentId);
+                SetSlotActive(slot + 1, mSlotTables.Live()[slot].instrumentId);
 
             if (mPresetManager != nullptr)
                 mOwnedPresetManager->MergeSessionRecord(BuildSessionRecord(hostCode, mHostName, mChosenMidiController));
@@ -521,7 +521,7 @@ tresult PLUGIN_API BaseController::terminate()
     try
     {
         SingleComponentEffect::terminate();
-        mHostParameterList.ReleaseAll();
+        mSlotTables.LiveHostParameters().ReleaseAll();
         mDefaultPreset = JuceVelmoraLib::PresetData{};
         mInitialized = 0;
     }
@@ -561,11 +561,11 @@ void BaseController::TerminateSteps()
     }
 
     // The engines' stream parameters hold ring addresses of the bridge: unbound while it exists.
-    UnbindEngineStreams(mSlots[0].instrumentId, 0);
+    UnbindEngineStreams(mSlotTables.Live()[0].instrumentId, 0);
     if (mPlugInsManager)
         for (uint32_t slot = 1; slot < mPlugInsManager->GetSlotCount() && slot < mSlotNb; ++slot)
-            if (mSlots[slot].instrumentId != 0)
-                UnbindEngineStreams(mSlots[slot].instrumentId, slot);
+            if (mSlotTables.Live()[slot].instrumentId != 0)
+                UnbindEngineStreams(mSlotTables.Live()[slot].instrumentId, slot);
     mPlugInsMixer.reset();
     mProcessDataManager.reset();
     mPlugInsManager.reset();
@@ -587,13 +587,13 @@ void BaseController::TerminateSteps()
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
         SaveParamsToPreferences(slot);
 
-    for (SlotRecord& slot : mSlots)
+    for (SlotRecord& slot : mSlotTables.Live())
         ClearActions(slot.mActions);
 
     mPresetManager = nullptr;
     mOwnedPresetManager.reset();
 
-    for (SlotRecord& slot : mSlots)
+    for (SlotRecord& slot : mSlotTables.Live())
     {
         while (!slot.mHostParameters.empty())
             slot.mHostParameters.pop_back();

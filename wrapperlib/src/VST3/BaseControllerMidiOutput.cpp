@@ -78,7 +78,7 @@ void BaseController::ConnectOutputMidiManager()
         [this]
         {
             std::string name;
-            mSlots[0].mPreferences.GetStringPref("MidiController", name);
+            mSlotTables.Live()[0].mPreferences.GetStringPref("MidiController", name);
             return name;
         });
     // Each selection remembers the controller, builds its screen tree and names it in the browser.

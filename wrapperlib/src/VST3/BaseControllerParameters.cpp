@@ -152,7 +152,7 @@ uint32_t BaseController::GetSlotInstrumentId(uint32_t inSlot) const
 {
     if (inSlot >= mSlotNb)
         return 0;
-    const auto& slots = TableSetOf(GetCurrentRecordSet()) == 0 ? mSlots : mLoadingSlots;
+    const auto& slots = TableSetOf(GetCurrentRecordSet()) == 0 ? mSlotTables.Live() : mSlotTables.Loading();
     return slots[inSlot].instrumentId;
 }
 
@@ -306,7 +306,7 @@ bool BaseController::GetInternalParamData(ParamId inId, int32_t& outLength, cons
     const uint32_t slot = SlotOf(inId);
     if (inId == kNoParamId || slot >= mSlotNb)
         return false;
-    const auto& slots = TableSetOf(GetCurrentRecordSet()) == 0 ? mSlots : mLoadingSlots;
+    const auto& slots = TableSetOf(GetCurrentRecordSet()) == 0 ? mSlotTables.Live() : mSlotTables.Loading();
     const std::deque<InternalParam>& parameters = slots[slot].mInternalParameters;
     const uint32_t index = IndexOf(inId);
     if (index >= parameters.size())
@@ -369,7 +369,7 @@ bool BaseController::WantsSecondStateList(uint32_t inSlot) const
 
 const PolyLimiter* BaseController::GetPolyLimiter(uint32_t inSlot) const
 {
-    return inSlot < mSlotNb ? mSlots[inSlot].mPolyLimiter.get() : nullptr;
+    return inSlot < mSlotNb ? mSlotTables.Live()[inSlot].mPolyLimiter.get() : nullptr;
 }
 
 void BaseController::SetPresetBrowserMode(uint32_t inMode)
@@ -391,7 +391,7 @@ void BaseController::SetPresetBrowserMode(uint32_t inMode)
 
 void BaseController::OnMidiControllerChanged(const std::string& inName)
 {
-    mSlots[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
+    mSlotTables.Live()[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
     // The controller's screen tree, when its description names one.
     if (mOutputHWManager)
         mOutputHWManager->Guarded("BuildSysexBrowser",

@@ -80,8 +80,8 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
 {
     if (inSlot >= mSlotNb || !inCommit)
         return;
-    SlotRecord& live = mSlots[inSlot];
-    SlotRecord& loading = mLoadingSlots[inSlot];
+    SlotRecord& live = mSlotTables.Live()[inSlot];
+    SlotRecord& loading = mSlotTables.Loading()[inSlot];
 
     // Slot 0's host-visible parameters live in two containers; they follow the slot.
     const bool exchangeHostLists = inSlot == 0;
@@ -94,12 +94,7 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
 
     // The parameter tables and the instrument change places; what the slot built around them (its
     // actions, voice budget, GUI name) belongs to the live record and stays.
-    {
-        const AudioReadGuard::Change change(mLiveTableReads);
-        std::swap(live.instrumentId, loading.instrumentId);
-        std::swap(live.mInternalParameters, loading.mInternalParameters);
-    }
-    std::swap(live.mHostParameters, loading.mHostParameters);
+    mSlotTables.ExchangeParameterTables(inSlot);
     // The loading tables still hold the values of the load before: what presets do not hold (the
     // editor's page, its views) stays as the user left it.
     if (live.instrumentId == loading.instrumentId)
@@ -109,9 +104,9 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);
     if (exchangeHostLists)
     {
-        mHostParameterList.Exchange(*mLoadingParameters);
+        mSlotTables.LiveHostParameters().Exchange(mSlotTables.LoadingHostParameters());
         // A list rebuilt for the load holds parameters made with the root unit.
-        PlaceHostParameterUnits(mHostParameterList);
+        PlaceHostParameterUnits(mSlotTables.LiveHostParameters());
     }
 
     // The engine exchange already happened in the swap wait. The live tables are the loaded ones
@@ -154,7 +149,7 @@ void BaseController::KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoa
 
 void BaseController::RebindSlotStreams(uint32_t inSlot, bool inEngineChanged)
 {
-    if (!mProcessDataManager || inSlot >= mSlotNb || (inSlot != 0 && mSlots[inSlot].instrumentId == 0))
+    if (!mProcessDataManager || inSlot >= mSlotNb || (inSlot != 0 && mSlotTables.Live()[inSlot].instrumentId == 0))
         return;
     if (inEngineChanged && mPlugInsManager && inSlot < mPlugInsManager->GetSlotCount())
     {
@@ -171,7 +166,7 @@ void BaseController::RebindSlotStreams(uint32_t inSlot, bool inEngineChanged)
     // A content error in the streams leaves the slot without displays, not the load unfinished.
     try
     {
-        BindEngineStreams(mSlots[inSlot].instrumentId, inSlot);
+        BindEngineStreams(mSlotTables.Live()[inSlot].instrumentId, inSlot);
     }
     catch (const std::exception& inError)
     {
@@ -197,10 +192,10 @@ void BaseController::SyncAppliedSlotsWithBridge() noexcept
 void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
 {
     if (inSlot < mSlotNb)
-        mSlots[inSlot].mRefreshPending = true;
+        mSlotTables.Live()[inSlot].mRefreshPending = true;
     if (inSlot == 0)
         for (uint32_t slot = 1; slot < mSlotNb; ++slot)
-            mSlots[slot].mRefreshPending = true;
+            mSlotTables.Live()[slot].mRefreshPending = true;
     RefreshPendingSlots(inSlot, inSource);
     // The refresh gave the audio thread time to silence a slot whose engine step waits.
     FinishFadedApplications(false);
@@ -208,7 +203,7 @@ void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
 
 void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
 {
-    SlotRecord& record = mSlots[inSlot];
+    SlotRecord& record = mSlotTables.Live()[inSlot];
     const SlotData view = MakeSlotData(inSlot, 0);
 
     // Slots 1 and 2 say that their values are being re-announced.
@@ -311,7 +306,7 @@ bool BaseController::AreHostBlocksComing() const noexcept
 
 uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet)
 {
-    const auto& records = inTableSet == 1 ? mLoadingSlots : mSlots;
+    const auto& records = inTableSet == 1 ? mSlotTables.Loading() : mSlotTables.Live();
     std::array<bool, 3> pending{};
     bool any = false;
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
@@ -328,7 +323,7 @@ uint32_t BaseController::WaitEndOfSlotEngineSwap(uint32_t inSlot, uint32_t inIns
 {
     if (inSlot >= mSlotNb)
         return 0;
-    const auto& records = inTableSet == 1 ? mLoadingSlots : mSlots;
+    const auto& records = inTableSet == 1 ? mSlotTables.Loading() : mSlotTables.Live();
     if (!records[inSlot].engineChangePending)
         return 0;
     std::array<bool, 3> pending{};
@@ -442,8 +437,9 @@ bool BaseController::ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, boo
 {
     if (!mPlugInsManager)
         return true;
-    const bool bothParts = mSlotNb > 2 && mSlots[1].instrumentId != 0 && mSlots[2].instrumentId != 0;
-    for (SlotRecord& record : mSlots)
+    const bool bothParts =
+        mSlotNb > 2 && mSlotTables.Live()[1].instrumentId != 0 && mSlotTables.Live()[2].instrumentId != 0;
+    for (SlotRecord& record : mSlotTables.Live())
         if (record.mPolyLimiter)
             record.mPolyLimiter->SetInstrument(record.instrumentId, bothParts);
     const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount()));
@@ -454,7 +450,7 @@ bool BaseController::ApplyValuesToEngines(uint32_t inSlot, bool inPresetSet, boo
         if (inApplied >= mSlotNb)
             return true;
         mBridgeSyncPending[inApplied] = true;
-        if (inApplied >= engineSlots || mSlots[inApplied].instrumentId == 0)
+        if (inApplied >= engineSlots || mSlotTables.Live()[inApplied].instrumentId == 0)
             return true;
         return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], inPresetSet,
                                                       GetSlotContext(inApplied), {}, true, inStopSounds);

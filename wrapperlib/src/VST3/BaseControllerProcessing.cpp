@@ -146,10 +146,10 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
                     mProcessDataManager->SetFeedbackSampleRate(slot, clamped);
                 // A content error in one slot's streams fails the call, not the steps after it.
                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
-                    if (slot == 0 || mSlots[slot].instrumentId != 0)
+                    if (slot == 0 || mSlotTables.Live()[slot].instrumentId != 0)
                         try
                         {
-                            BindEngineStreams(mSlots[slot].instrumentId, slot);
+                            BindEngineStreams(mSlotTables.Live()[slot].instrumentId, slot);
                         }
                         catch (const std::exception& inError)
                         {
@@ -205,8 +205,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                 {
                     mTransition.mState[slot] = Record::kCurrentRuns;
                     mTransition.mFadeKind[slot] = Record::kNoFade;
-                    mSlots[slot].fadeState.store(kFadeIdle);
-                    mSlots[slot].swapState.store(kSwapFinished);
+                    mSlotTables.Live()[slot].fadeState.store(kFadeIdle);
+                    mSlotTables.Live()[slot].swapState.store(kSwapFinished);
                 }
                 // What waited for a fade takes its values now: no block comes.
                 FinishFadedApplications(true);

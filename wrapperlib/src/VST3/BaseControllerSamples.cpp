@@ -24,7 +24,7 @@ void BaseController::HandSamplesManagersToEditor(DeclarativeUI::SShared& ioShare
     auto* popup = dynamic_cast<JuceVelmoraLib::SampleMissingPopup*>(ioShared.mSampleMissingPopup);
     if (popup == nullptr)
         return;
-    for (SlotRecord& slot : mSlots)
+    for (SlotRecord& slot : mSlotTables.Live())
     {
         if (SamplesManager* manager = slot.mActions.mSamplesManager.get())
         {
@@ -38,7 +38,7 @@ void BaseController::CheckAllSamples(uint32_t inSlot)
 {
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
         if (inSlot == 0 || slot == inSlot)
-            if (SamplesManager* manager = mSlots[slot].mActions.mSamplesManager.get())
+            if (SamplesManager* manager = mSlotTables.Live()[slot].mActions.mSamplesManager.get())
                 manager->CheckAllSamples();
 }
 
@@ -48,12 +48,12 @@ bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey
     // for the product's own key); any other instrument is described by its own actions file.
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
     {
-        const bool matches = slot == 0
-                                 ? inInstrumentKey == kProductInstrumentKey || inInstrumentKey == mSlots[0].instrumentId
-                                 : inInstrumentKey == mSlots[slot].instrumentId;
+        const bool matches = slot == 0 ? inInstrumentKey == kProductInstrumentKey ||
+                                             inInstrumentKey == mSlotTables.Live()[0].instrumentId
+                                       : inInstrumentKey == mSlotTables.Live()[slot].instrumentId;
         if (!matches)
             continue;
-        const SamplesManager* manager = mSlots[slot].mActions.mSamplesManager.get();
+        const SamplesManager* manager = mSlotTables.Live()[slot].mActions.mSamplesManager.get();
         if (manager == nullptr)
             return false;
         outHelper = manager->GetSampleExportHelper();
@@ -105,7 +105,7 @@ void BaseController::PrepareToSendToHardware(JuceVelmoraLib::PresetData& ioPrese
     const auto key = static_cast<uint32_t>(ioPreset.mId.mInstrumentKey);
     if (key == kProductInstrumentKey)
     {
-        const SamplesManager* manager = mSlots[0].mActions.mSamplesManager.get();
+        const SamplesManager* manager = mSlotTables.Live()[0].mActions.mSamplesManager.get();
         if (manager == nullptr)
             return;
         helper = manager->GetSampleExportHelper();

@@ -187,7 +187,7 @@ bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<Para
 {
     if (inSlot >= mSlotNb)
         return false;
-    SlotRecord& slot = mSlots[inSlot];
+    SlotRecord& slot = mSlotTables.Live()[inSlot];
     if (inSlot != 0 && slot.instrumentId == 0)
         return true;
 

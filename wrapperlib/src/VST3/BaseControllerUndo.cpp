@@ -49,7 +49,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     bool record = true;
     const uint32_t slot = SlotOf(inId);
     if (slot < mSlotNb)
-        record = mUndo.ApplyInstrumentRules(inSource, descriptor.mName, inValue, mSlots[slot].instrumentId);
+        record = mUndo.ApplyInstrumentRules(inSource, descriptor.mName, inValue, mSlotTables.Live()[slot].instrumentId);
     else
         VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", slot);
     const ParamInterface* parameter = FindParamInCallerSet(inId);

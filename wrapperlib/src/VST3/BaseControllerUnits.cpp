@@ -26,11 +26,81 @@ Vst::Unit* MakeUnit(std::string_view inName, Vst::UnitID inId, Vst::UnitID inPar
     return new Vst::Unit(name, inId, inParent, inList);
 }
 
+void WriteProgramName(int32_t inIndex, Vst::String128 outName)
+{
+    CopyToString128("ProgramChange " + std::to_string(inIndex + 1), outName);
+}
+
+// A channel's 128 programs, "ProgramChange 1" on: the names are written when the host reads them,
+// and held only once one is changed or the list's parameter is made. Sixteen lists of 128 held
+// names were some four thousand allocations for each instance, most of which no host reads.
+class ChannelProgramList final : public Vst::ProgramList
+{
+public:
+    ChannelProgramList(const Vst::String128 inName, Vst::ProgramListID inId, Vst::UnitID inUnit)
+        : ProgramList(inName, inId, inUnit)
+    {
+        info.programCount = kProgramsPerList;
+    }
+
+    tresult getProgramName(int32 inIndex, Vst::String128 outName) override
+    {
+        if (IsHeld())
+            return ProgramList::getProgramName(inIndex, outName);
+        if (inIndex < 0 || inIndex >= info.programCount)
+            return kResultFalse;
+        WriteProgramName(inIndex, outName);
+        return kResultTrue;
+    }
+    tresult setProgramName(int32 inIndex, const Vst::String128 inName) override
+    {
+        Hold();
+        return ProgramList::setProgramName(inIndex, inName);
+    }
+    tresult getProgramInfo(int32 inIndex, Vst::CString inAttribute, Vst::String128 outValue) override
+    {
+        // No program has an attribute until one is set, which holds the names first.
+        return IsHeld() ? ProgramList::getProgramInfo(inIndex, inAttribute, outValue) : kResultFalse;
+    }
+    bool setProgramInfo(int32 inIndex, Vst::CString inAttribute, const Vst::String128 inValue) override
+    {
+        Hold();
+        return ProgramList::setProgramInfo(inIndex, inAttribute, inValue);
+    }
+    int32 addProgram(const Vst::String128 inName) override
+    {
+        Hold();
+        return ProgramList::addProgram(inName);
+    }
+    Vst::Parameter* getParameter() override
+    {
+        Hold();
+        return ProgramList::getParameter();
+    }
+
+private:
+    bool IsHeld() const noexcept { return !programNames.empty(); }
+    // The list as the base class holds it, the same names in the same order.
+    void Hold()
+    {
+        if (IsHeld())
+            return;
+        programNames.reserve(static_cast<size_t>(info.programCount));
+        programInfos.resize(static_cast<size_t>(info.programCount));
+        for (int32_t program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name{};
+            WriteProgramName(program, name);
+            programNames.emplace_back(name);
+        }
+    }
+};
+
 } // namespace
 
 std::vector<ParamGroup> BaseController::BuildParamGroups()
 {
-    return GroupParameters(mHostParameterList.GetCount(),
+    return GroupParameters(mSlotTables.LiveHostParameters().GetCount(),
                            [this](int32_t inIndex) -> const ParamDescriptor&
                            { return GetParamDescriptor(static_cast<ParamId>(inIndex)); });
 }
@@ -60,7 +130,7 @@ void BaseController::PlaceHostParameterUnits(HostParameterList& ioList) const no
 
 void BaseController::CreateUnits()
 {
-    mHostParameterUnits.assign(static_cast<size_t>(mHostParameterList.GetCount()), Vst::kRootUnitId);
+    mHostParameterUnits.assign(static_cast<size_t>(mSlotTables.LiveHostParameters().GetCount()), Vst::kRootUnitId);
     addUnit(MakeUnit("Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
 
     // The program-change parameters: one per MIDI channel, from "VST_ProgramChange_0" on. Slot 0's
@@ -74,20 +144,13 @@ void BaseController::CreateUnits()
             const Vst::UnitID unit = channel + 1;
             addUnit(MakeUnit("Program Ch" + number, unit, Vst::kRootUnitId, channel));
             const int64_t index = static_cast<int64_t>(*first) + channel;
-            if (index >= 0 && index < mHostParameterList.GetCount() &&
-                mHostParameterList.GetByIndex(static_cast<int32>(index)) != nullptr)
+            if (index >= 0 && index < mSlotTables.LiveHostParameters().GetCount() &&
+                mSlotTables.LiveHostParameters().GetByIndex(static_cast<int32>(index)) != nullptr)
                 mHostParameterUnits[static_cast<size_t>(index)] = unit;
 
             Vst::String128 listName{};
             CopyToString128("ProgramList Ch" + number, listName);
-            auto* list = new Vst::ProgramList(listName, channel, unit);
-            for (int32_t program = 1; program <= kProgramsPerList; ++program)
-            {
-                Vst::String128 programName{};
-                CopyToString128("ProgramChange " + std::to_string(program), programName);
-                list->addProgram(programName);
-            }
-            addProgramList(list);
+            addProgramList(new ChannelProgramList(listName, channel, unit));
         }
     }
 
@@ -106,7 +169,7 @@ void BaseController::CreateUnits()
             }
             for (const ParamSectionEntry& entry : section.mEntries)
             {
-                if (mHostParameterList.GetByIndex(entry.mIndex) == nullptr)
+                if (mSlotTables.LiveHostParameters().GetByIndex(entry.mIndex) == nullptr)
                     throw std::out_of_range("No host parameter " + std::to_string(entry.mIndex) + " for unit " +
                                             section.mName);
                 mHostParameterUnits[static_cast<size_t>(entry.mIndex)] = sectionUnit;
@@ -114,8 +177,8 @@ void BaseController::CreateUnits()
         }
     }
     // Both lists: the first preset load makes the loading one the host's.
-    PlaceHostParameterUnits(mHostParameterList);
-    PlaceHostParameterUnits(*mLoadingParameters);
+    PlaceHostParameterUnits(mSlotTables.LiveHostParameters());
+    PlaceHostParameterUnits(mSlotTables.LoadingHostParameters());
 }
 
 } // namespace Velmora::WrapperLib

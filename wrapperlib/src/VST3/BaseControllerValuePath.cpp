@@ -329,7 +329,7 @@ void BaseController::KeepInSlotPreferences(uint32_t inSlot, const std::string& i
 {
     if (inSlot >= mSlotNb || inName.empty())
         return;
-    Preferences& preferences = mSlots[inSlot].mPreferences;
+    Preferences& preferences = mSlotTables.Live()[inSlot].mPreferences;
     if (const std::optional<float> number = inValue.TryGetFloat())
         preferences.SetFloatPref(inName, *number);
     else
@@ -363,7 +363,7 @@ void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float
     if (inKind == BaseControllerMessageListener::eRefreshSlots)
     {
         // Every slot's values are announced again.
-        for (SlotRecord& slot : mSlots)
+        for (SlotRecord& slot : mSlotTables.Live())
             slot.mRefreshPending = true;
         message.mSecond = 0;
     }
@@ -521,7 +521,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
                                  return value >= 0.0f ? std::min(static_cast<double>(value), 1.0) : 0.0;
                              }
                              // The host's copy of the value is kept within 0..1 (a sentinel reads 0).
-                             return mHostParameterList.Read(
+                             return mSlotTables.LiveHostParameters().Read(
                                  [inId](const HostParameterList& inList)
                                  {
                                      const VstParam* parameter = inList.Find(inId);
@@ -536,7 +536,7 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst:
     return GuardBoundary("getParamStringByValue", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             return mHostParameterList.Read(
+                             return mSlotTables.LiveHostParameters().Read(
                                  [&](const HostParameterList& inList)
                                  {
                                      const VstParam* parameter = inList.Find(inId);
@@ -550,9 +550,11 @@ tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst:
 
 int32 PLUGIN_API BaseController::getParameterCount()
 {
-    return GuardBoundary(
-        "getParameterCount", 0,
-        [&] { return mHostParameterList.Read([](const HostParameterList& inList) { return inList.GetCount(); }); });
+    return GuardBoundary("getParameterCount", 0,
+                         [&] {
+                             return mSlotTables.LiveHostParameters().Read([](const HostParameterList& inList)
+                                                                          { return inList.GetCount(); });
+                         });
 }
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::ParameterInfo& outInfo)
@@ -560,7 +562,7 @@ tresult PLUGIN_API BaseController::getParameterInfo(int32 inIndex, Vst::Paramete
     return GuardBoundary("getParameterInfo", static_cast<tresult>(kInvalidArgument),
                          [&]
                          {
-                             return mHostParameterList.Read(
+                             return mSlotTables.LiveHostParameters().Read(
                                  [&](const HostParameterList& inList)
                                  {
                                      const VstParam* parameter = inList.GetByIndex(inIndex);
@@ -585,7 +587,7 @@ tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst:
     return GuardBoundary("getParamValueByString", static_cast<tresult>(kResultFalse),
                          [&]
                          {
-                             return mHostParameterList.Read(
+                             return mSlotTables.LiveHostParameters().Read(
                                  [&](const HostParameterList& inList)
                                  {
                                      const VstParam* parameter = inList.Find(inId);

@@ -220,7 +220,7 @@ TEST_F(Vst2Effect, ABlockThatThrowsIsHeardAsSilence)
     // An engine swap at the next block, whose hook throws.
     mHost.Manager().SetCacheSettings({}, 0, EngineTransitionRecord::kPlayBoth, false);
     mController.mSwapHookThrows = "swap hook failed";
-    mController.mSlots[0].swapState = 1;
+    mController.mSlotTables.Live()[0].swapState = 1;
     std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs), std::vector<float>(256, 0.0f));
     channels.resize(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs), std::vector<float>(256, 2.0f));
     std::vector<float*> pointers;

@@ -893,29 +893,29 @@ protected:
 TEST_F(ControllerSwaps, ASwapWaitsWhileASlotStillPlaysBothEngines)
 {
     mRecord.mState[0] = Record::kBothRun;
-    mController.mSlots[1].swapState = 1;
+    mController.mSlotTables.Live()[1].swapState = 1;
 
     Block(64);
     EXPECT_EQ(mRecord.mFadeKind[0], Record::kFastFade) << "slot 0 fades out first, quickly";
-    EXPECT_EQ(mController.mSlots[0].fadeState.load(), 2);
+    EXPECT_EQ(mController.mSlotTables.Live()[0].fadeState.load(), 2);
     EXPECT_NEAR(mRecord.mGain[0], 1.0f - 64.0f * 200.0f / 48000.0f, 1e-4f);
-    EXPECT_EQ(mController.mSlots[1].swapState.load(), 1) << "the swap waits";
+    EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 1) << "the swap waits";
     EXPECT_FALSE(mRecord.mSwapped[1]);
 
     // 5 ms at 48 kHz: 240 samples in all.
     Block(128);
     Block(64);
-    EXPECT_EQ(mController.mSlots[0].fadeState.load(), 3);
+    EXPECT_EQ(mController.mSlotTables.Live()[0].fadeState.load(), 3);
     EXPECT_EQ(mRecord.mState, (std::array<int32_t, 3>{0, 0, 0}));
-    EXPECT_EQ(mController.mSlots[1].swapState.load(), 1) << "the waiting request survives the fade's end";
+    EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 1) << "the waiting request survives the fade's end";
 
     Block(64);
     EXPECT_TRUE(mRecord.mSwapped[1]) << "now the swap happens";
     EXPECT_EQ(mRecord.mKind, Record::kPlayBoth);
     EXPECT_TRUE(mHost.Manager().GetProcessLock(1).IsRequested());
-    EXPECT_EQ(mController.mSlots[1].swapState.load(), 2);
+    EXPECT_EQ(mController.mSlotTables.Live()[1].swapState.load(), 2);
     EXPECT_EQ(mRecord.mState[1], Record::kSecondRuns);
-    EXPECT_EQ(mController.mSlots[0].swapState.load(), 3) << "slot 0's fade ended its transition";
+    EXPECT_EQ(mController.mSlotTables.Live()[0].swapState.load(), 3) << "slot 0's fade ended its transition";
     mHost.Manager().GetProcessLock(1).SetRequest(false);
 }
 
@@ -926,17 +926,17 @@ TEST_F(ControllerSwaps, ASwapOfSlotZeroExchangesTheEnginesAndHoldsTheNewOne)
     PlugInHandler* playing = current.mHandler.get();
     ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
     PlugInHandler* prepared = next.mHandler.get();
-    mController.mSlots[0].currentInstrumentId = 13;
-    mController.mSlots[0].swapState = 1;
+    mController.mSlotTables.Live()[0].currentInstrumentId = 13;
+    mController.mSlotTables.Live()[0].swapState = 1;
 
     Block(64);
     EXPECT_EQ(current.mHandler.get(), prepared);
     EXPECT_EQ(next.mHandler.get(), playing);
     EXPECT_TRUE(mRecord.mSwapped[0]);
-    EXPECT_EQ(mController.mSlots[0].previousInstrumentId, 13);
+    EXPECT_EQ(mController.mSlotTables.Live()[0].previousInstrumentId, 13);
     EXPECT_TRUE(mHost.Manager().GetProcessLock(0).IsRequested()) << "the new engine waits for the preset step";
     for (uint32_t slot = 0; slot < 3; ++slot)
-        EXPECT_EQ(mController.mSlots[slot].swapState.load(), 2) << slot;
+        EXPECT_EQ(mController.mSlotTables.Live()[slot].swapState.load(), 2) << slot;
     mHost.Manager().GetProcessLock(0).SetRequest(false);
 }
 
@@ -984,7 +984,7 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
             auto& next = mHost.Manager().GetPendingSlots()[slot];
             next.Clear();
             ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
-            mController.mSlots[slot].swapState = SlotRecord::kSwapRequested;
+            mController.mSlotTables.Live()[slot].swapState = SlotRecord::kSwapRequested;
         }
         play({}, {});
         ASSERT_EQ(mRecord.mState[0], Record::kSecondRuns);
@@ -1012,7 +1012,7 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
         EXPECT_EQ(mRecord.mState, (std::array<int32_t, 3>{0, 0, 0}));
         EXPECT_EQ(mRecord.mFadeKind[0], Record::kNoFade);
         for (uint32_t slot = 0; slot < 3; ++slot)
-            EXPECT_EQ(mController.mSlots[slot].swapState.load(), SlotRecord::kSwapFinished) << slot;
+            EXPECT_EQ(mController.mSlotTables.Live()[slot].swapState.load(), SlotRecord::kSwapFinished) << slot;
         play({}, {kNextNote});
         if (HasFailure())
             return;
@@ -1022,14 +1022,14 @@ TEST_F(ControllerSwaps, PlayingBothWaitsForWhatTheOutgoingEngineHoldsWhenBothSta
 TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
 {
     mHost.Manager().SetCacheSettings({}, 0, Record::kNoTransition, false);
-    mController.mSlots[2].fadeState = 1;
+    mController.mSlotTables.Live()[2].fadeState = 1;
     Block(48);
-    EXPECT_EQ(mController.mSlots[2].fadeState.load(), 2);
+    EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(), 2);
     EXPECT_EQ(mRecord.mFadeKind[2], Record::kFastFade);
     EXPECT_NEAR(mRecord.mGain[2], 1.0f - 48.0f * 200.0f / 48000.0f, 1e-5f);
     Block(256);
     EXPECT_EQ(mRecord.mGain[2], 0.0f);
-    EXPECT_EQ(mController.mSlots[2].fadeState.load(), 3);
+    EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(), 3);
 }
 
 // The load's end writes idle from the message thread at any moment, also while the mixer runs in
@@ -1041,7 +1041,7 @@ TEST_F(ControllerSwaps, ALoadEndingWhileTheMixerRunsLeavesTheSlotSounding)
     {
         std::atomic<int32_t>* mFadeState;
         std::atomic<bool> mArmed{false};
-    } probe{&mController.mSlots[2].fadeState};
+    } probe{&mController.mSlotTables.Live()[2].fadeState};
     mHost.Hooks().mObserverContext = &probe;
     mHost.Hooks().mObserver = [](void* inContext, const TestEngine::TraceEntry& inEntry)
     {
@@ -1056,18 +1056,18 @@ TEST_F(ControllerSwaps, ALoadEndingWhileTheMixerRunsLeavesTheSlotSounding)
     for (const int32_t fadeBlock : {256, 64})
     {
         SCOPED_TRACE(fadeBlock == 256 ? "after the fade ended" : "the load gave up during the fade");
-        mController.mSlots[2].fadeState = SlotRecord::kFadeRequested;
+        mController.mSlotTables.Live()[2].fadeState = SlotRecord::kFadeRequested;
         Block(48);
         Block(fadeBlock);
-        EXPECT_EQ(mController.mSlots[2].fadeState.load(),
+        EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(),
                   fadeBlock == 256 ? SlotRecord::kFadedOut : SlotRecord::kFading);
         probe.mArmed = true;
         Block(64);
         EXPECT_FALSE(probe.mArmed) << "the engine ran no block";
-        EXPECT_EQ(mController.mSlots[2].fadeState.load(), SlotRecord::kFadeIdle);
+        EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(), SlotRecord::kFadeIdle);
         EXPECT_EQ(mRecord.mFadeKind[2], Record::kNoFade) << "the slot stays faded";
         Block(64);
-        EXPECT_EQ(mController.mSlots[2].fadeState.load(), SlotRecord::kFadeIdle);
+        EXPECT_EQ(mController.mSlotTables.Live()[2].fadeState.load(), SlotRecord::kFadeIdle);
         EXPECT_EQ(mRecord.mFadeKind[2], Record::kNoFade);
     }
     mHost.Hooks().mObserver = nullptr;
@@ -1077,14 +1077,14 @@ TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
 {
     mRecord.mState = {1, 2, 1};
     mRecord.mFadeKind = {1, 2, 0};
-    mController.mSlots[1].fadeState = 2;
-    mController.mSlots[2].swapState = 1;
+    mController.mSlotTables.Live()[1].fadeState = 2;
+    mController.mSlotTables.Live()[2].swapState = 1;
     ASSERT_EQ(mController.setActive(true), kResultOk);
     ASSERT_EQ(mController.setActive(false), kResultOk);
     for (uint32_t slot = 0; slot < 3; ++slot)
     {
-        EXPECT_EQ(mController.mSlots[slot].swapState.load(), 3) << slot;
-        EXPECT_EQ(mController.mSlots[slot].fadeState.load(), 0) << slot;
+        EXPECT_EQ(mController.mSlotTables.Live()[slot].swapState.load(), 3) << slot;
+        EXPECT_EQ(mController.mSlotTables.Live()[slot].fadeState.load(), 0) << slot;
         EXPECT_EQ(mRecord.mState[slot], 0) << slot;
         EXPECT_EQ(mRecord.mFadeKind[slot], 0) << slot;
     }
@@ -1237,7 +1237,7 @@ TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItSilentWithTheHostsInputsBackAndI
     for (const char* failure : {"swap hook failed", "second failure"})
     {
         mController.mSwapHookThrows = failure;
-        mController.mSlots[0].swapState = 1;
+        mController.mSlotTables.Live()[0].swapState = 1;
         mHost.Host().Start(64);
         for (int32_t channel = 0; channel < 2; ++channel)
             std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);

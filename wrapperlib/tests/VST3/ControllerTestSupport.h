@@ -108,17 +108,17 @@ public:
     using BaseController::mHostFamily;
     using BaseController::mHostName;
     using BaseController::mLearn;
-    using BaseController::mLoadingParameters;
     using BaseController::mNKSHostInterface;
     using BaseController::mParamActionsXML;
     using BaseController::mPresetLoading;
     using BaseController::mProcessCalled;
+    using BaseController::mSlotTables;
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
     using IParametersModifier::mStateDataReceived;
 
-    HostParameterList& HostParameters() { return mHostParameterList; }
+    HostParameterList& HostParameters() { return mSlotTables.LiveHostParameters(); }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
     void ResetDefaultPreset() { mDefaultPreset = JuceVelmoraLib::PresetData(); }
 

@@ -94,7 +94,7 @@ class EngineController : public TestController
 public:
     using BaseController::mHostMidi;
     using BaseController::mProcessing;
-    using BaseController::mSlots;
+    using BaseController::mSlotTables;
     using BaseController::mTransition;
     using BaseController::panicParamId;
 

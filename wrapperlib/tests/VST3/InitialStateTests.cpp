@@ -27,7 +27,7 @@ namespace {
 class InitialState : public StateFixture
 {
 public:
-    Preferences& SlotPreferences() { return mController->mSlots[0].mPreferences; }
+    Preferences& SlotPreferences() { return mController->mSlotTables.Live()[0].mPreferences; }
     std::string ReadFile(const std::filesystem::path& inPath)
     {
         std::ifstream file(inPath, std::ios::binary);

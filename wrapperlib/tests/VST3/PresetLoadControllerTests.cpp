@@ -237,7 +237,7 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     EXPECT_FALSE(mController->GetSlot(0, 1).engineChangePending);
     EXPECT_EQ(mController->GetSlot(0).mInstrumentUI, "Main") << "what the slot built stays live";
     EXPECT_NE(mController->HostParameters().Find(kCutoff), liveHostParam) << "the host's container follows";
-    EXPECT_EQ(mController->mLoadingParameters->Find(kCutoff), liveHostParam);
+    EXPECT_EQ(mController->mSlotTables.LoadingHostParameters().Find(kCutoff), liveHostParam);
 
     // Without commit nothing moves.
     mController->SwapSlotTables(0, false);

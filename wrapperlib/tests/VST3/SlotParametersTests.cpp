@@ -286,7 +286,7 @@ TEST_F(SlotParameters, ContainersOfBothSetsAreExchangedAndReleasedWhole)
     ASSERT_TRUE(Build(0, kBasic));
     ASSERT_TRUE(Build(0, kReserved, 1));
     HostParameterList& live = mController->HostParameters();
-    HostParameterList& loading = *mController->mLoadingParameters;
+    HostParameterList& loading = mController->mSlotTables.LoadingHostParameters();
     VstParam* cutoff = live.Find(0);
     cutoff->addRef();
 

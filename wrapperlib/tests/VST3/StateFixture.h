@@ -25,7 +25,7 @@ class StateController : public TestController
 {
 public:
     using BaseController::mAccessibilityState;
-    using BaseController::mSlots;
+    using BaseController::mSlotTables;
     using IParametersModifier::mComponentStateData;
     using IParametersModifier::mStateData;
     using IParametersModifier::mStateDataReceived;

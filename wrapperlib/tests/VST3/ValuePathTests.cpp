@@ -41,7 +41,7 @@ class ValuePathController : public TestController
 public:
     using BaseController::mEditedParamId;
     using BaseController::mInitialisingState;
-    using BaseController::mSlots;
+    using BaseController::mSlotTables;
     using BaseController::mUndo;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
 
@@ -339,7 +339,7 @@ TEST(ValuePathPreferences, ThePreferencesFollowTheChangesThatGoOn)
     BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kPrefsInstrument);
     Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
     controller->setComponentHandler(handler);
-    const Preferences& preferences = controller->mSlots[0].mPreferences;
+    const Preferences& preferences = controller->mSlotTables.Live()[0].mPreferences;
     const auto kept = [&](const std::string& inName) -> std::optional<float>
     {
         float value = 0.0f;
@@ -368,7 +368,7 @@ TEST(ValuePathPreferences, ThePreferencesFollowTheChangesThatGoOn)
         SCOPED_TRACE(testing::Message() << "source " << c.mSource << ", " << c.mName << ", initialised "
                                         << c.mInitialised);
         controller->mInitialized = c.mInitialised ? 1 : 0;
-        controller->mSlots[0].mPreferences.Clear();
+        controller->mSlotTables.Live()[0].mPreferences.Clear();
         value += 0.0625f;
         ParamValue changed(value);
         EXPECT_TRUE(controller->SetParamValue(c.mSource, c.mId, changed));

@@ -50,7 +50,7 @@ TEST(ControllerRealtime, ProcessWithNotesAutomationAndASwapNeitherAllocatesLocks
         hostBlock.InputChannel(0, 0).assign(static_cast<size_t>(kBlock), 0.25f);
         // The preset step's request, from the message thread between two blocks.
         if (block == 300)
-            controller.mSlots[0].swapState = 1;
+            controller.mSlotTables.Live()[0].swapState = 1;
 
         Steinberg::tresult result = Steinberg::kResultFalse;
         if (block < 50)
@@ -75,7 +75,7 @@ TEST(ControllerRealtime, ProcessWithNotesAutomationAndASwapNeitherAllocatesLocks
             // The preset step lets the new engine run.
             manager.GetProcessLock(0).SetRequest(false);
         }
-        if (swapped && controller.mSlots[0].swapState.load() == 3)
+        if (swapped && controller.mSlotTables.Live()[0].swapState.load() == 3)
             finished = true;
     }
     EXPECT_GT(sounding, 700) << "the engines ran";
