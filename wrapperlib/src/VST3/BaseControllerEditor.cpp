@@ -149,17 +149,24 @@ bool BaseController::LoadGUIDescription(bool inValidation)
 
 void BaseController::OnEditorFocusTimer()
 {
-    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-    const bool inside =
-        mViewComp != nullptr && focused != nullptr && (focused == mViewComp.get() || mViewComp->isParentOf(focused));
-    if (mViewComp == nullptr || inside)
+    const auto focusInside = [this]
+    {
+        const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr && (focused == mViewComp.get() || mViewComp->isParentOf(focused));
+    };
+    if (mViewComp == nullptr || focusInside())
     {
         mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
         return;
     }
     // A view not yet on the screen cannot take the focus: the next tick asks again.
-    if (mViewComp->isShowing())
-        mViewComp->grabKeyboardFocus();
+    if (!mViewComp->isShowing())
+        return;
+    mViewComp->grabKeyboardFocus();
+    // Taken: stop at once. A tick later, an editor opened at the same moment may have taken it in
+    // between, and the two would trade it back and forth before they settle.
+    if (focusInside())
+        mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)

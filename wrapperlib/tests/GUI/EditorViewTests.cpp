@@ -104,11 +104,12 @@ size_t CountLines(const LogCapture& inLog, std::string_view inText)
                                              { return inLine.find(inText) != std::string::npos; }));
 }
 
-// A controller of a small instrument with a preset manager and a GUI description of 800 x 600.
-class EditorFixture : public testing::Test
+// A controller of a small instrument with a preset manager and a GUI description of 800 x 600, and
+// the editor view it opens.
+class EditorRig
 {
-protected:
-    EditorFixture()
+public:
+    EditorRig()
     {
         DefineInstrument(kEditorInstrument, {TestParam::Host("Cutoff").Default(0.5f),
                                              TestParam::Internal("GUI Size").Default(0.0f).Items(3),
@@ -128,11 +129,14 @@ protected:
         mController->GetSlot(0).mPreferences.SetPreferencesFolder(mFolder.Path().string());
     }
 
-    ~EditorFixture() override
+    ~EditorRig()
     {
         mView = nullptr;
         mController->SetPresetManager(nullptr);
     }
+
+    EditorRig(const EditorRig&) = delete;
+    EditorRig& operator=(const EditorRig&) = delete;
 
     std::string WriteGui(const std::string& inText)
     {
@@ -148,11 +152,20 @@ protected:
         return view;
     }
 
-    ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<EditorController> mController = MakeController<EditorController>();
     TempFolder mFolder;
     std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets;
     Steinberg::IPtr<Steinberg::Vst::EditorView> mView;
+};
+
+// The test's thread is the message thread before the rig's controller exists and after it is gone.
+struct WithTestMessageThread
+{
+    ScopedTestMessageThread mMessageThread;
+};
+
+class EditorFixture : public testing::Test, private WithTestMessageThread, protected EditorRig
+{
 };
 
 TEST_F(EditorFixture, OpensOverTheSlotViewAndLoadsTheDescriptionOnce)
@@ -781,6 +794,19 @@ TEST_F(EditorFixture, CtrlFEditsTheBrowsersSearchAndAltCtrlDigitsBrowseATagOfThe
     EXPECT_EQ(browser->GetBrowserView(), nullptr);
 }
 
+// Counts the keyboard focus a root view gains, as it gains it.
+class FocusGains : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    explicit FocusGains(DeclarativeUI::SmartComponent& ioRoot) : ISmartComponentListener("FocusGains")
+    {
+        ioRoot.AddListener(this);
+    }
+    void onSmartComponentFocusGained(DeclarativeUI::SmartComponent*) override { ++mGains; }
+
+    int mGains = 0;
+};
+
 TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
 {
     Velmora::Testing::DesktopLock desktop;
@@ -792,22 +818,52 @@ TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
     PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(120));
     EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
 
+    JucedViewComp* root = mController->GetViewComp();
+    FocusGains focus(*root);
     view->addToDesktop(0);
     view->setVisible(true);
-    JucedViewComp* root = mController->GetViewComp();
     root->setWantsKeyboardFocus(true);
     // The focus comes once the display has mapped the window and told the toolkit so, and the timer's
     // next try takes it: on a loaded machine, with the display shared by other test programs, that can
-    // take several seconds.
-    EXPECT_TRUE(PumpMessagesUntil(
-        [&]
-        {
-            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
-            return (focused == root || root->isParentOf(focused)) &&
-                   !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer);
-        },
-        std::chrono::seconds(20)));
+    // take several seconds. The timer stops as its own try succeeds; a menu of another test program may
+    // take the focus after that, so what counts is that the root had it.
+    EXPECT_TRUE(
+        PumpMessagesUntil([&] { return !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer); },
+                          std::chrono::seconds(20)));
+    EXPECT_GE(focus.mGains, 1);
     view->removeFromDesktop();
+}
+
+TEST_F(EditorFixture, TwoEditorsOnScreenEachTakeTheFocusAndThenLeaveIt)
+{
+    Velmora::Testing::DesktopLock desktop;
+    EditorRig other;
+    JucedBaseView* firstView = Open();
+    JucedBaseView* secondView = other.Open();
+    ASSERT_NE(firstView, nullptr);
+    ASSERT_NE(secondView, nullptr);
+    BaseControllerMessageListener& first = mController->GetMessageListener();
+    BaseControllerMessageListener& second = other.mController->GetMessageListener();
+    FocusGains firstFocus(*mController->GetViewComp());
+    FocusGains secondFocus(*other.mController->GetViewComp());
+    for (JucedBaseView* view : {firstView, secondView})
+    {
+        view->addToDesktop(0);
+        view->setVisible(true);
+    }
+    mController->GetViewComp()->setWantsKeyboardFocus(true);
+    other.mController->GetViewComp()->setWantsKeyboardFocus(true);
+    // Each editor's step stops once it has taken the focus; neither takes it back from the other later.
+    const auto asking = [](BaseControllerMessageListener& inListener)
+    { return inListener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer); };
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !asking(first) && !asking(second); }, std::chrono::seconds(20)));
+    EXPECT_GE(firstFocus.mGains, 1);
+    EXPECT_GE(secondFocus.mGains, 1);
+    const int gains = firstFocus.mGains + secondFocus.mGains;
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(firstFocus.mGains + secondFocus.mGains, gains);
+    firstView->removeFromDesktop();
+    secondView->removeFromDesktop();
 }
 
 TEST_F(EditorFixture, TheViewsOwnRebuildMarksTheGuiBusyWhileItLoads)
