@@ -589,12 +589,15 @@ TEST_F(DatabaseTest, EveryRowComesWithItsStatementsColumnsAndNames)
         std::vector<std::string> mRows;
     } cases[] = {
         {"", star, {"name=a size=1", "name=b size=-", "name=c size=3"}},
-        {"", "SELECT name AS n FROM Items WHERE size IS NOT NULL ORDER BY n; SELECT count(*) AS k, 7 AS s FROM Items",
+        {"",
+         "SELECT name AS n FROM Items WHERE size IS NOT NULL ORDER BY n; SELECT count(*) AS k, 7 AS s FROM Items",
          {"n=a", "n=c", "k=3 s=7"}},
         // The kept text of the first case, prepared again at its first step.
-        {"ALTER TABLE Items ADD COLUMN extra TEXT DEFAULT 'e'", star,
+        {"ALTER TABLE Items ADD COLUMN extra TEXT DEFAULT 'e'",
+         star,
          {"name=a size=1 extra=e", "name=b size=- extra=e", "name=c size=3 extra=e"}},
-        {"ALTER TABLE Items RENAME COLUMN size TO weight", star,
+        {"ALTER TABLE Items RENAME COLUMN size TO weight",
+         star,
          {"name=a weight=1 extra=e", "name=b weight=- extra=e", "name=c weight=3 extra=e"}},
     };
     for (const auto& test : cases)
